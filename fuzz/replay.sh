@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses with clang and runs each once over its seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+status=0
+for dir in fuzz/corpus/*/; do
+  name=$(basename "$dir")
+  bin=build/fuzz/fuzz/$name/fuzz_$name
+  [ -x "$bin" ] || bin=$(find build/fuzz -name "fuzz_$name" -type f -perm -u+x | head -n 1)
+  if [ -z "$bin" ] || [ ! -x "$bin" ]; then
+    echo "no harness built for corpus $name"; status=1; continue
+  fi
+  files=$(find "$dir" -type f | sort)
+  echo "replaying $(echo "$files" | wc -l) inputs through $name"
+  # Files are passed one by one so that libFuzzer never writes into the corpus.
+  "$bin" -runs=1 $files >/tmp/fuzz_$name.log 2>&1 || { cat /tmp/fuzz_$name.log; status=1; }
+done
+exit $status

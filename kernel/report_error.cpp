@@ -1,0 +1,14 @@
+#include "kernel/report_error.h"
+
+namespace {
+ErrorSink error_sink = nullptr;
+}
+
+int report_error(const char* module, int line, const char* message) {
+  if (error_sink) error_sink(module ? module : "", line, message ? message : "");
+  return 1;
+}
+
+void set_error_sink(ErrorSink sink) { error_sink = sink; }
+
+void error_break_hook() {}

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the tree with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+. tools/deps.sh
+gh_ensure_packages
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan "$@"

@@ -1,0 +1,19 @@
+#include "tools/datakit/demo.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace datakit {
+
+std::string write_demo_directory(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return "cannot create " + dir + ": " + ec.message();
+  auto abs = std::filesystem::absolute(dir).string();
+  std::ofstream cfg(dir + "/gaoler.cfg", std::ios::binary);
+  if (!cfg) return "cannot write gaoler.cfg";
+  cfg << "INSTALL_PATH=" << abs << "\r\nINSTALL_TYPE=MAX\r\nLANGUAGE=ENG\r\n";
+  return cfg.good() ? "" : "cannot write gaoler.cfg";
+}
+
+}  // namespace datakit
