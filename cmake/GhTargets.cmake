@@ -4,12 +4,16 @@
 set(GH_VARIANTS xp base)
 set_property(GLOBAL PROPERTY GH_GAME_LIBS "")
 
-# gh_game_library(<folder> SOURCES ... [LIBS ...])
-# Makes <folder>_xp and <folder>_base static libraries. Subsystems call each other
+# gh_game_library(<folder> [SOURCES ...] [LIBS ...])
+# Makes <folder>_xp and <folder>_base static libraries from the folder's *.cpp files
+# (plus any SOURCES given). Subsystems call each other
 # freely, so they are not linked to one another here: gh_link_game puts them all in
 # one link group.
 function(gh_game_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(APPEND A_SOURCES ${found})
+  list(REMOVE_DUPLICATES A_SOURCES)
   foreach(v IN LISTS GH_VARIANTS)
     add_library(${name}_${v} STATIC ${A_SOURCES})
     if(v STREQUAL "xp")

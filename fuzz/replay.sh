@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
+shopt -s nullglob
 status=0
 for dir in fuzz/corpus/*/; do
   name=$(basename "$dir")
