@@ -1,0 +1,3 @@
+#include "kernel/STRUCTS.h"
+
+GameStructure game_structure;
