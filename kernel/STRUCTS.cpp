@@ -1,3 +1,3 @@
-#include "kernel/STRUCTS.h"
+#include "kernel/GameStructure.h"
 
-GameStructure game_structure;
+GameStructure game;

@@ -282,6 +282,6 @@ GH_ASSERT_GS(armageddon, 1382397);
 GH_ASSERT_GS(front_end_values, 1382411);
 #undef GH_ASSERT_GS
 
-// The one game structure, and the accessor by which all code reaches it.
-extern GameStructure game_structure;
-inline GameStructure& game() { return game_structure; }
+// The one game structure. All code reaches it by this name (`game.things[i]`); the
+// accessors of kernel/STRUCTS.h read its stored indices with range checks.
+extern GameStructure game;
