@@ -116,7 +116,7 @@ constexpr uint32_t kTrapRows = 71657, kTrapRowCount = 7;
 constexpr uint32_t kDoorRows = 71797, kDoorRowCount = 5;
 constexpr uint32_t kSlabHealth = 1370397, kSlabHealthCount = 9;
 constexpr uint32_t kSpellValues = 71897, kSpellValueCount = 30;
-constexpr uint32_t kCreatureStatsAt = 1359990, kCreatureKinds = 32, kCreatureRowBytes = 230;
+constexpr uint32_t kCreatureStatsAt = 1359990, kCreatureRowBytes = sizeof(CreatureStats);
 
 // ---- Reading a line --------------------------------------------------------------
 

@@ -9,7 +9,9 @@
 #include "kernel/GameStructure.h"
 #include "rooms/standin_door_kinds.h"
 #include "rooms/standin_research.h"
+#include "program_directory_fixture.h"
 #include "support/error_capture.h"
+#include "tools/datakit/creature_text.h"
 
 namespace {
 
@@ -149,6 +151,59 @@ TEST_F(CreatureDataText, NulEndsALineAndTheLastLineNeedsNoLineFeed) {
   read(text);
   EXPECT_EQ(read_at(1370451, 2), 12u);
   EXPECT_EQ(read_at(1370455, 2), 34u);
+}
+
+// The data kit's text, read from data\creature.txt in the current directory.
+class CreatureDataFile : public ProgramDirectoryTest {
+ protected:
+  void SetUp() override {
+    ProgramDirectoryTest::SetUp();
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    std::memset(&game, 0, sizeof game);
+    clear_research_lists();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    ProgramDirectoryTest::TearDown();
+  }
+  std::filesystem::path previous_;
+};
+
+TEST_F(CreatureDataFile, DataKitTextFillsEveryTable) {
+  ASSERT_EQ(datakit::write_creature_text_files(dir_.string()), "");
+  ErrorCapture errors;
+  ASSERT_EQ(load_creature_data(), 1);
+  EXPECT_TRUE(errors.all().empty());
+  for (int kind = 1; kind < 32; ++kind) {
+    const CreatureStats& s = game.creature_stats[kind];
+    EXPECT_EQ(+s.health, datakit::creature_text_value(kind, 5));
+    EXPECT_EQ(+s.eye_height, datakit::creature_text_value(kind, 44));
+    EXPECT_EQ(+s.max_turn_rate, datakit::creature_text_value(kind, 43) * 2048 / 360);
+    EXPECT_EQ(+s.experience_for_level[9], static_cast<uint32_t>(datakit::creature_text_value(kind, 40)));
+    EXPECT_EQ(+s.instance_levels[0], datakit::creature_text_value(kind, 62));
+    EXPECT_EQ(+s.anger_eating, datakit::creature_text_value(kind, 119));
+  }
+  EXPECT_EQ(+game.level_values.gold_per_hoard, datakit::creature_text_game_value(1));
+  EXPECT_EQ(research_item_count(0), 15 + 19);
+  EXPECT_EQ(shot_model[29].speed, 24 + 58);
+  EXPECT_EQ(+game.settings.doors[4].values[4], 600);  // value 3 of DOOR lands at +16
+
+  ASSERT_EQ(datakit::write_creature_text_files(dir_.string()), "");
+  load_ceiling_table();
+  for (int n : {0, 15, 16, 591}) EXPECT_EQ(ceiling_table[n], datakit::ceiling_table_value(n)) << n;
+}
+
+TEST_F(CreatureDataFile, MissingOrTooLargeTextIsRefused) {
+  ErrorCapture errors;
+  EXPECT_EQ(load_creature_data(), 0);
+  EXPECT_TRUE(errors.saw("Cannot load XLS file"));
+  write("DATA/creature.txt", std::string(kCreatureDataBufferBytes, '\n'));
+  EXPECT_EQ(load_creature_data(), 0);
+  EXPECT_TRUE(errors.saw("Cannot load XLS file, scratch too small"));
+  write("DATA/creature.txt", "GAME\t1\t77\n" + std::string(kCreatureDataBufferBytes - 12, ' '));
+  EXPECT_EQ(load_creature_data(), 1);  // one byte under the limit
+  EXPECT_EQ(+game.level_values.gold_per_hoard, 77);
 }
 
 TEST(CeilingTable, SeparatorsMixAndTokensStopAtThree) {

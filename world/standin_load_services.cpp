@@ -1,0 +1,3 @@
+#include "world/standin_load_services.h"
+
+int init_navigation_map() { return 1; }
