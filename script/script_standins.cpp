@@ -22,8 +22,6 @@ const char* const kStandinEventNames[] = {"EVENT DUNGEON BREACH", "EVENT PAY DAY
 
 bool computer_set_up[kScriptPlayers];
 uint8_t swapped_kinds[32];
-bool action_points[kScriptMaxActionPoint + 1];
-bool hero_gates[256];
 
 template <size_t N>
 int count_named(int player, const char* const (&names)[N], const char* name) {
@@ -111,22 +109,3 @@ int standin_swap_creature_model(int slot, int kind) {
 }
 
 void standin_swap_reset() { std::memset(swapped_kinds, 0, sizeof swapped_kinds); }
-
-void standin_set_action_point(int n, bool in_use) {
-  if (n >= 1 && n <= kScriptMaxActionPoint) action_points[n] = in_use;
-}
-
-void standin_set_hero_gate(int g, bool present) {
-  if (g >= 1 && g < 256) hero_gates[g] = present;
-}
-
-void standin_clear_level_markers() {
-  std::memset(action_points, 0, sizeof action_points);
-  std::memset(hero_gates, 0, sizeof hero_gates);
-}
-
-bool script_action_point_in_use(int n) {
-  return n >= 1 && n <= kScriptMaxActionPoint && action_points[n];
-}
-
-bool script_hero_gate_exists(int g) { return g >= 1 && g < 256 && hero_gates[g]; }

@@ -44,8 +44,3 @@ int standin_computer_set_process(int player, const char* name, const int32_t val
 // Creature kind swap: returns 0 when the kind was swapped already, else 1.
 int standin_swap_creature_model(int slot, int kind);
 void standin_swap_reset();
-
-// Game-structure pieces not yet laid out: action points in use and hero gates.
-void standin_set_action_point(int n, bool in_use);
-void standin_set_hero_gate(int g, bool present);
-void standin_clear_level_markers();

@@ -1,16 +1,16 @@
-// The parser's view of the game structure. Until the game structure is laid out
-// these pieces live here (a stand-in); afterwards they point into it.
+// The parser's view of the game structure: its own tables, the dungeon fields that
+// START_MONEY and RESEARCH touch, the level music word, the action points and the
+// hero gates among the things.
 #include "script/script_state.h"
 
 #include <cstring>
 
+#include "kernel/GameStructure.h"
 #include "script/script_tables.h"
 
 namespace {
 
-ScriptTables standin_script_tables;
-uint8_t standin_dungeons[kScriptPlayers][5388];
-int32_t standin_level_music;
+constexpr uint8_t kHeroGateModel = 49;
 
 int32_t read_i32(const uint8_t* p) {
   uint32_t v;
@@ -28,13 +28,17 @@ void add_i32(uint8_t* p, int32_t amount) {
                                     static_cast<uint32_t>(amount)));
 }
 
+uint8_t* level_music_word() {
+  return reinterpret_cast<uint8_t*>(&game) + gs_offset(kLevelMusicOffset);
+}
+
 }  // namespace
 
-ScriptTables& script_tables() { return standin_script_tables; }
+ScriptTables& script_tables() { return game.level_values.script; }
 
 uint8_t* script_dungeon(int player) {
   if (player < 0 || player >= kScriptPlayers) return nullptr;
-  return standin_dungeons[player];
+  return reinterpret_cast<uint8_t*>(&game.dungeons[player]);
 }
 
 void script_add_dungeon_gold(int player, int32_t amount) {
@@ -54,5 +58,20 @@ int script_dungeon_research_count(int player) {
   return d ? d[kDungeonResearchCount] : 0;
 }
 
-void script_set_level_music(int32_t track) { standin_level_music = track; }
-int32_t script_level_music() { return standin_level_music; }
+void script_set_level_music(int32_t track) { write_i32(level_music_word(), track); }
+int32_t script_level_music() { return read_i32(level_music_word()); }
+
+bool script_action_point_in_use(int n) {
+  return n >= 1 && n <= kScriptMaxActionPoint && (game.action_points[n].flags & 0x01);
+}
+
+bool script_hero_gate_exists(int g) {
+  if (g < 1 || g > 255) return false;
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    if ((t.flags & kThingInUse) && t.thing_class == kThingObject && t.model == kHeroGateModel &&
+        t.class_data[0] == g)
+      return true;
+  }
+  return false;
+}

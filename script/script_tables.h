@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/layout.h"
+
 inline constexpr int kScriptMaxTunnellers = 16;
 inline constexpr int kScriptMaxArrivals = 48;
 inline constexpr int kScriptMaxValues = 64;
@@ -135,8 +137,9 @@ struct ScriptTables {
 inline constexpr size_t kScriptTablesOffset = 1371067;
 inline constexpr size_t kScriptTablesSize = 5884;
 
-// Offsets inside the block, written as game-structure offsets less the block's start.
-static_assert(sizeof(ScriptTables) == kScriptTablesSize);
+// Offsets inside the block, written as game-structure offsets less the block's start
+// (the game structure asserts where the block itself sits, in both builds).
+GH_ASSERT_SIZE(ScriptTables, kScriptTablesSize);
 static_assert(offsetof(ScriptTables, tunnellers) == 1371067 - kScriptTablesOffset);
 static_assert(offsetof(ScriptTables, tunneller_count) == 1371355 - kScriptTablesOffset);
 static_assert(offsetof(ScriptTables, arrivals) == 1371359 - kScriptTablesOffset);
@@ -153,5 +156,5 @@ static_assert(offsetof(ScriptTables, lose_conditions) == 1376939 - kScriptTables
 static_assert(offsetof(ScriptTables, lose_count) == 1376947 - kScriptTablesOffset);
 static_assert(kScriptTablesOffset + kScriptTablesSize == 1376951);
 
-// The script tables of the game in progress.
+// The script tables of the game in progress (inside the game structure).
 ScriptTables& script_tables();

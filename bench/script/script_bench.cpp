@@ -40,9 +40,7 @@ std::string make_script() {
 void prepare_level() {
   reset_level_script();
   standin_journal().clear();
-  standin_clear_level_markers();
-  for (int n = 1; n <= 5; ++n) standin_set_action_point(n, true);
-  standin_set_hero_gate(1, true);
+  datakit::lay_script_markers();
 }
 
 void parse_once(const std::string& text) {

@@ -5,15 +5,14 @@
 
 #include "script/COMMAND.h"
 #include "script/script_standins.h"
+#include "tools/datakit/scripts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_level_script();
   standin_journal().clear();
   standin_computer_reset();
   standin_swap_reset();
-  standin_clear_level_markers();
-  for (int n = 1; n <= 5; ++n) standin_set_action_point(n, true);
-  standin_set_hero_gate(1, true);
+  datakit::lay_script_markers();
   parse_script_text(reinterpret_cast<const char*>(data), size);
   // The pre-scan hands the first two words of a SWAP_CREATURE line over as they stand.
   if (size > 2) {

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,11 @@ TEST_F(ScriptTest, ImmediateCommandsActWhileTheScriptLoads) {
   EXPECT_EQ(script_dungeon_gold(1), 2601);  // inside IF too: it is never recorded
   EXPECT_EQ(script_dungeon_gold(4), 100);
   EXPECT_EQ(script_level_music(), 7);
+  int32_t stored;
+  std::memcpy(&stored, reinterpret_cast<const uint8_t*>(&game) + 1378026, 4);
+  EXPECT_EQ(stored, 7);  // the level music word
+  std::memcpy(&stored, reinterpret_cast<const uint8_t*>(&game.dungeons[1]) + 2813, 4);
+  EXPECT_EQ(stored, 2601);  // the second gold counter
   ASSERT_EQ(journal_count("activate_computer_player"), 1u);
   EXPECT_EQ(standin_journal().back().args, (std::vector<int32_t>{2, 12}));
   EXPECT_EQ(+t().value_count, 0);

@@ -1,13 +1,15 @@
 #pragma once
-// A fresh level for the script parser: empty tables, action points 1-5 and hero
-// gates 1-2 in the level, empty dungeons, no computer players set up.
+// A fresh level for the script parser: a cleared game structure with the kit's
+// action points 1-5 and hero gates 1-2, no computer players set up.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "kernel/GameStructure.h"
 #include "script/COMMAND.h"
 #include "script/script_standins.h"
+#include "tools/datakit/scripts.h"
 #include "script/script_state.h"
 #include "script/script_tables.h"
 #include "support/error_capture.h"
@@ -15,15 +17,12 @@
 class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    std::memset(&game, 0, sizeof game);  // as a level start leaves it
     reset_level_script();
     standin_journal().clear();
-    standin_clear_level_markers();
     standin_computer_reset();
     standin_swap_reset();
-    for (int n = 1; n <= 5; ++n) standin_set_action_point(n, true);
-    standin_set_hero_gate(1, true);
-    standin_set_hero_gate(2, true);
-    for (int p = 0; p < kScriptPlayers; ++p) std::memset(script_dungeon(p), 0, 5388);
+    datakit::lay_script_markers();
   }
 
   // Parses lines one by one, raising the line number as the loader does.

@@ -1,8 +1,11 @@
 #include "tools/datakit/scripts.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "kernel/GameStructure.h"
 
 namespace datakit {
 namespace {
@@ -118,6 +121,28 @@ std::string level_script_text(int level) {
     case 1: return join_crlf(kLevel1);
     case 2: return join_crlf(kLevel2);
     default: return {};
+  }
+}
+
+void lay_script_markers() {
+  std::memset(game.action_points, 0, sizeof game.action_points);
+  std::memset(game.things, 0, sizeof game.things);
+  for (int n = 1; n <= 5; ++n) {
+    ActionPoint& ap = game.action_points[n];
+    ap.flags = 0x01;
+    ap.x = static_cast<uint16_t>((20 + 30 * n) << 8);
+    ap.y = static_cast<uint16_t>((40 + 20 * n) << 8);
+    ap.range = 3 << 8;
+    ap.number = static_cast<uint16_t>(n);
+  }
+  for (int g = 1; g <= 2; ++g) {
+    Thing& gate = game.things[g];
+    gate.flags = kThingInUse;
+    gate.thing_class = kThingObject;
+    gate.model = 49;  // hero gate
+    gate.class_data[0] = static_cast<uint8_t>(g);
+    gate.index = static_cast<uint16_t>(g);
+    gate.pos = {static_cast<uint16_t>((100 + 50 * g) << 8), static_cast<uint16_t>(30 << 8), 0};
   }
 }
 

@@ -35,9 +35,7 @@ TEST(BaseScript, HasNoCreatureSwapSlots) {
 TEST(BaseScript, TheKitScriptsParseCleanly) {
   for (int level : datakit::script_levels()) {
     reset_level_script();
-    standin_clear_level_markers();
-    for (int n = 1; n <= 5; ++n) standin_set_action_point(n, true);
-    standin_set_hero_gate(1, true);
+    datakit::lay_script_markers();
     ErrorCapture errors;
     std::string text = datakit::level_script_text(level);
     parse_script_text(text.data(), text.size());
