@@ -71,9 +71,9 @@ int KySpriteSetup(const Sprite* first, const Sprite* end, const uint8_t* data, s
 }
 
 int KySpriteSetupAll(const SpriteSetupEntry* list) {
-  for (; list && list->first; ++list) {
-    const Sprite* first = *list->first;
-    const Sprite* end = list->end ? *list->end : nullptr;
+  for (; list && list->table; ++list) {
+    auto* first = reinterpret_cast<const Sprite*>(*list->table);
+    auto* end = reinterpret_cast<const Sprite*>(list->table_end ? *list->table_end : nullptr);
     const uint8_t* data = list->data ? *list->data : nullptr;
     const uint8_t* data_end = list->data_end ? *list->data_end : nullptr;
     size_t size = data && data_end && data_end > data ? size_t(data_end - data) : 0;

@@ -30,15 +30,15 @@ enum DrawFlags : uint16_t {
 // draws nothing. Setting up the same table again changes nothing. Returns 1.
 int KySpriteSetup(const Sprite* first, const Sprite* end, const uint8_t* data, size_t data_size);
 
-// One entry of a set-up list: the variables that hold the table's first record and
-// end, and the data's start and end (as the data-file lists fill them).
+// One entry of a set-up list: the variables that hold the table's start and end and
+// the data's start and end, as the data-file lists fill them.
 struct SpriteSetupEntry {
-  Sprite* const* first;
-  Sprite* const* end;
+  uint8_t* const* table;
+  uint8_t* const* table_end;
   uint8_t* const* data;
   uint8_t* const* data_end;
 };
-// Sets up each entry up to the one whose `first` is null. Returns 1.
+// Sets up each entry up to the one whose `table` is null. Returns 1.
 int KySpriteSetupAll(const SpriteSetupEntry* list);
 
 // Forgets every registered table (for tests and for freed sets).

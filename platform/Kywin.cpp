@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/Kyerror.h"
 #include "platform/Kykeybd.h"
 #include "platform/Kymouse.h"
 #include "platform/Sddsdk.h"
@@ -30,7 +31,7 @@ int64_t wnd_proc(const host::WindowMessage& m) {
 }
 
 void sdk_thread(std::shared_ptr<WindowThread> state, SdkWindow* window) {
-  sdk_debug_print(" Starting Sdk Thread.\n");
+  KyDebugPrintf(" Starting Sdk Thread.\n");
   if (!host::window_create(window_name, window_icon_id)) {
     state->failed.store(true);
     state->ended.store(true);
@@ -46,8 +47,6 @@ void sdk_thread(std::shared_ptr<WindowThread> state, SdkWindow* window) {
 }
 
 }  // namespace
-
-void sdk_debug_print(const char*, ...) {}
 
 // --- command line ---------------------------------------------------------------------
 
@@ -235,7 +234,7 @@ void DirectDrawScreen::end_window_thread() {
   if (!state) return;
   if (state->running.load()) {
     host::window_post({host::kMsgDestroy, 0, 0});
-    sdk_debug_print("closing down Sdk Window.\n");
+    KyDebugPrintf("closing down Sdk Window.\n");
   }
   bool ended = false;
   for (int waited = 0; waited <= 10000; waited += 1) {
@@ -248,7 +247,7 @@ void DirectDrawScreen::end_window_thread() {
   if (ended) {
     thread.join();
   } else {
-    sdk_debug_print(" Timed out waiting for Sdk thread to terminate.\n");
+    KyDebugPrintf(" Timed out waiting for Sdk thread to terminate.\n");
     thread.detach();
   }
   thread_state.reset();

@@ -122,5 +122,3 @@ extern std::atomic<int32_t> quit_word;
 extern char window_name[128];
 extern uint16_t window_icon_id;
 
-// Debug channel of the library: takes printf-style texts and prints nothing.
-void sdk_debug_print(const char* format, ...);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/display.h"
+#include "platform/Kyerror.h"
 #include "platform/Kymouse.h"
 #include "gui/text_window_standin.h"
 #include "platform/Kypal.h"
@@ -13,9 +14,6 @@
 namespace {
 
 constexpr const char* kModule = "Sddsdk";
-
-// Texts that the library hands to its error log; the log shows nothing.
-void screen_log(const char*, ...) {}
 
 }  // namespace
 
@@ -167,8 +165,8 @@ bool DirectDrawScreen::create_direct_draw() {
   flags.fetch_and(~uint32_t(kSdkDeviceSetUp));
   if (!device) {
     if (host::display_open() != host::DisplayResult::ok) {
-      sdk_debug_print("from %s (%d) ... ", kModule, __LINE__);
-      sdk_debug_print("Could not create direct draw object.\n");
+      KyDebugPrintf("from %s (%d) ... ", kModule, __LINE__);
+      KyDebugPrintf("Could not create direct draw object.\n");
       return false;
     }
     device = true;
@@ -176,8 +174,8 @@ bool DirectDrawScreen::create_direct_draw() {
   last_result = host::display_set_exclusive(true) == host::DisplayResult::ok ? kDdOk : kDdFailed;
   host::display_set_mode(640, 480, 8);
   if (last_result != kDdOk) {
-    sdk_debug_print("from %s (%d) ... ", kModule, __LINE__);
-    sdk_debug_print("Could not set cooperative level.\n");
+    KyDebugPrintf("from %s (%d) ... ", kModule, __LINE__);
+    KyDebugPrintf("Could not set cooperative level.\n");
     return false;
   }
   flags.fetch_or(kSdkDeviceSetUp);
@@ -215,7 +213,7 @@ bool DirectDrawScreen::setup_surfaces(int w, int h, int bits) {
   if (flags.load() & kSdkSetModeWithSurfaces) {
     host::display_set_exclusive(true);
     if (host::display_set_mode(w, h, bits) != host::DisplayResult::ok) {
-      screen_log("setup_surfaces: Could not set screen res");
+      KyErrorLogPrintf("setup_surfaces: Could not set screen res");
       return false;
     }
   }
@@ -244,7 +242,7 @@ bool DirectDrawScreen::setup_surfaces(int w, int h, int bits) {
 bool DirectDrawScreen::setup_dds_double_video() {
   if (host::display_create_surface(host::SurfaceKind::primary, width, height) !=
       host::DisplayResult::ok) {
-    screen_log("setup_dds_double_video: Could not create primary surface");
+    KyErrorLogPrintf("setup_dds_double_video: Could not create primary surface");
     return false;
   }
   primary = make_surface(width, height);
@@ -253,7 +251,7 @@ bool DirectDrawScreen::setup_dds_double_video() {
   fill_surface(*primary, 0);
   if (host::display_create_surface(host::SurfaceKind::back_buffer, width, height) !=
       host::DisplayResult::ok) {
-    screen_log("setup_dds_double_video: Could not create back buffer");
+    KyErrorLogPrintf("setup_dds_double_video: Could not create back buffer");
     if (active.load()) {
       flags.fetch_and(~uint32_t(kSdkSurfacesExist));
       release_primary_and_system();
@@ -285,19 +283,19 @@ int DirectDrawScreen::setup_screen(int mode_index) {
   f |= 0x40 | 0x80 | 0x100 | 0x200;
   flags.store(f);
   if (screen_start_thread() != 1) {
-    sdk_debug_print("from %s (%d) ... ", kModule, __LINE__);
-    sdk_debug_print("Could not set up the SDK window.\n");
+    KyDebugPrintf("from %s (%d) ... ", kModule, __LINE__);
+    KyDebugPrintf("Could not set up the SDK window.\n");
     return 0;
   }
   if (send_request(kRequestCreateDevice, 0) != 0) return -1;
   if (KyVideoModeAvailable(mode_index) == 0) {
-    screen_log("setup_screen: screen mode not available");
+    KyErrorLogPrintf("setup_screen: screen mode not available");
     return -1;
   }
   if (send_request(kRequestSetMode, uint64_t(mode_index)) != 0) return -1;
   const VideoMode& row = video_modes[mode_index];
   if (row.width == 320 && !(flags.load() & kSdkBackBuffer)) {
-    screen_log(" Could not setup double buffering for ModeX");
+    KyErrorLogPrintf(" Could not setup double buffering for ModeX");
     return -1;
   }
   mode = mode_index;
@@ -305,14 +303,15 @@ int DirectDrawScreen::setup_screen(int mode_index) {
   if ((flags.load() & kSdkDrawDirect) && row.width != 320) {
     SurfaceBuffer* video = (flags.load() & kSdkBackBuffer) ? back.get() : primary.get();
     if (!video || host::display_surfaces_lost()) {
-      screen_log((flags.load() & kSdkBackBuffer) ? "setup_screen: Could not lock back surface"
-                                                 : "setup_screen: Could not lock primary surface");
+      KyErrorLogPrintf("%s", (flags.load() & kSdkBackBuffer)
+                                 ? "setup_screen: Could not lock back surface"
+                                 : "setup_screen: Could not lock primary surface");
       return -1;
     }
-    screen_log("Changing Pitch from %d to %d", pitch, video->pitch);
+    KyErrorLogPrintf("Changing Pitch from %d to %d", pitch, video->pitch);
     pitch = video->pitch;
   } else {
-    screen_log("Pitch stays at %d", pitch);
+    KyErrorLogPrintf("Pitch stays at %d", pitch);
   }
   draw_state.draw_flags = 0;
   draw_state.line_colour = 0;
@@ -338,7 +337,7 @@ int DirectDrawScreen::reset() {
 
 int DirectDrawScreen::find_video_modes() {
   if (!(flags.load() & kSdkDeviceSetUp)) {
-    screen_log("find_video_modes: direct draw not setup");
+    KyErrorLogPrintf("find_video_modes: direct draw not setup");
     return 0;
   }
   host::DisplayMode offered[64];
@@ -399,8 +398,8 @@ int DirectDrawScreen::lock() {
 int DirectDrawScreen::unlock() {
   SurfaceBuffer* s = drawing_surface();
   if (!s) {
-    sdk_debug_print("from %s (%d) ... ", kModule, __LINE__);
-    sdk_debug_print("ERROR no valid wscreen.\n");
+    KyDebugPrintf("from %s (%d) ... ", kModule, __LINE__);
+    KyDebugPrintf("ERROR no valid wscreen.\n");
     return 0;
   }
   // Whatever the outcome, the lock is over: a counter left up would make every
@@ -411,7 +410,7 @@ int DirectDrawScreen::unlock() {
     restore_surfaces();
     return 1;
   }
-  if (!s->locked) sdk_debug_print("surface not locked in unlock()");
+  if (!s->locked) KyDebugPrintf("surface not locked in unlock()");
   s->locked = false;
   graphics_window.screen_buffer = nullptr;
   graphics_window.window_origin = 0;
@@ -421,7 +420,7 @@ int DirectDrawScreen::unlock() {
 int DirectDrawScreen::clear(uint8_t colour) {
   SurfaceBuffer* s = drawing_surface();
   if (!s) {
-    sdk_debug_print("ERROR no valid wscreen.\n");
+    KyDebugPrintf("ERROR no valid wscreen.\n");
     return 0;
   }
   if (host::display_surfaces_lost()) {
