@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/datakit/scripts.h"
+
 namespace datakit {
 
 std::string write_demo_directory(const std::string& dir) {
@@ -17,7 +19,8 @@ std::string write_demo_directory(const std::string& dir) {
   std::ofstream cfg(dir + "/gaoler.cfg", std::ios::binary);
   if (!cfg) return "cannot write gaoler.cfg";
   cfg << "INSTALL_PATH=" << abs << "\r\nINSTALL_TYPE=MAX\r\nLANGUAGE=ENG\r\n";
-  return cfg.good() ? "" : "cannot write gaoler.cfg";
+  if (!cfg.good()) return "cannot write gaoler.cfg";
+  return write_level_scripts(abs);
 }
 
 }  // namespace datakit
