@@ -8,6 +8,7 @@
 
 #include "kernel/install_config.h"
 #include "platform/Kyfile.h"
+#include "platform/Kypal.h"
 
 uint8_t colour_cube[kColourCubeBytes];
 uint8_t red_remap[kRemapBytes];
@@ -22,7 +23,7 @@ int channel(const uint8_t* palette, int entry, int c) { return palette[entry * 3
 
 void remap_each(const uint8_t* palette, uint8_t* out, int (*f)(int value, int c)) {
   for (int e = 0; e < 256; ++e)
-    out[e] = static_cast<uint8_t>(nearest_palette_entry(palette, f(channel(palette, e, 0), 0),
+    out[e] = static_cast<uint8_t>(KyPaletteFindNearest(palette, f(channel(palette, e, 0), 0),
                                                         f(channel(palette, e, 1), 1),
                                                         f(channel(palette, e, 2), 2)));
 }
@@ -35,36 +36,12 @@ constexpr TintStep kTintSteps[5] = {{4, 4, 4}, {7, 4, 0}, {6, 1, 1}, {2, 2, 6}, 
 
 }  // namespace
 
-int nearest_palette_entry(const uint8_t* palette, int r, int g, int b) {
-  r &= 0xFF, g &= 0xFF, b &= 0xFF;
-  int dist[256];
-  int best = 999999;
-  for (int e = 0; e < 256; ++e) {
-    int dr = r - channel(palette, e, 0), dg = g - channel(palette, e, 1),
-        db = b - channel(palette, e, 2);
-    dist[e] = dr * dr + dg * dg + db * db;
-    if (dist[e] == 0) return e;
-    best = std::min(best, dist[e]);
-  }
-  int chosen = -1, best_sum = 999999, best_weight = 0;
-  for (int e = 0; e < 256; ++e) {
-    if (dist[e] != best) continue;
-    int R = channel(palette, e, 0), G = channel(palette, e, 1), B = channel(palette, e, 2);
-    int sum = std::abs(r - R) + std::abs(g - G) + std::abs(b - B);
-    int weight = 2 * (R * R + G * G) + B * B;
-    if (sum < best_sum || (sum == best_sum && weight < best_weight)) {
-      chosen = e, best_sum = sum, best_weight = weight;
-    }
-  }
-  return chosen;
-}
-
 void compute_colour_cube(const uint8_t* palette, uint8_t* out) {
   for (int r = 0; r < 16; ++r)
     for (int g = 0; g < 16; ++g)
       for (int b = 0; b < 16; ++b)
         out[r * 256 + g * 16 + b] =
-            static_cast<uint8_t>(nearest_palette_entry(palette, 4 * r + 3, 4 * g + 3, 4 * b + 3));
+            static_cast<uint8_t>(KyPaletteFindNearest(palette, 4 * r + 3, 4 * g + 3, 4 * b + 3));
 }
 
 void compute_red_remap(const uint8_t* palette, uint8_t* out) {
@@ -82,7 +59,7 @@ void compute_tables_dat(const uint8_t* palette, uint8_t* out) {
     int f = level < 32 ? level : 32 + 3 * (level - 32);
     for (int e = 0; e < 256; ++e)
       out[level * 256 + e] = static_cast<uint8_t>(
-          nearest_palette_entry(palette, f * channel(palette, e, 0) / 32,
+          KyPaletteFindNearest(palette, f * channel(palette, e, 0) / 32,
                                 f * channel(palette, e, 1) / 32, f * channel(palette, e, 2) / 32));
   }
   uint8_t* blend = out + kFadeBytes;
@@ -90,7 +67,7 @@ void compute_tables_dat(const uint8_t* palette, uint8_t* out) {
     for (int b = 0; b < 256; ++b) {
       int rgb[3];
       for (int c = 0; c < 3; ++c) rgb[c] = (channel(palette, a, c) + 2 * channel(palette, b, c)) / 3;
-      blend[a * 256 + b] = static_cast<uint8_t>(nearest_palette_entry(palette, rgb[0], rgb[1], rgb[2]));
+      blend[a * 256 + b] = static_cast<uint8_t>(KyPaletteFindNearest(palette, rgb[0], rgb[1], rgb[2]));
     }
 }
 
@@ -100,7 +77,7 @@ void compute_alpha_tables(const uint8_t* palette, uint8_t* out) {
     const TintStep& s = kTintSteps[(t - 1) / 8];
     int k = (t - 1) % 8;
     for (int e = 0; e < 256; ++e)
-      out[t * 256 + e] = static_cast<uint8_t>(nearest_palette_entry(
+      out[t * 256 + e] = static_cast<uint8_t>(KyPaletteFindNearest(
           palette, std::min(channel(palette, e, 0) + s.r * k, 63),
           std::min(channel(palette, e, 1) + s.g * k, 63), std::min(channel(palette, e, 2) + s.b * k, 63)));
   }

@@ -30,16 +30,13 @@ inline uint8_t* fade_table(int level) { return tables_dat + level * 256; }
 inline uint8_t* blend_table() { return tables_dat + kFadeBytes; }
 inline uint8_t* tint_table(int n) { return alpha_tables + n * 256; }
 
-// Computations from a 768-byte palette of 6-bit components.
+// Computations from a 768-byte palette of 6-bit components, each entry the
+// platform's nearest palette entry (KyPaletteFindNearest) of the rule's colour.
 void compute_colour_cube(const uint8_t* palette, uint8_t* out);
 void compute_red_remap(const uint8_t* palette, uint8_t* out);
 void compute_white_remap(const uint8_t* palette, uint8_t* out);
 void compute_tables_dat(const uint8_t* palette, uint8_t* out);  // as the file holds it
 void compute_alpha_tables(const uint8_t* palette, uint8_t* out);
-
-// Nearest palette entry by the platform's rule: squared distance, then the sum of
-// absolute differences, then the smallest 2 × (R² + G²) + B², then the lower index.
-int nearest_palette_entry(const uint8_t* palette, int r, int g, int b);
 
 // colours.col, redpal.col, whitepal.col.
 void setup_palette_remaps(const uint8_t* palette);

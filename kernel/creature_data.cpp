@@ -110,13 +110,13 @@ constexpr uint32_t kGameRow31Copy = 1351312;
 // HEALTH rows 0 … 6; rows 3 and 4 are not kept.
 constexpr uint32_t kHealthRows[7] = {1371055, 1371057, 1371059, 0, 0, 1371062, 1371064};
 
-constexpr uint32_t kRoomRows = 1367350, kRoomRowCount = 17;
-constexpr uint32_t kPowerRows = 1367418, kPowerRowCount = 20, kPowerRowBytes = 76;
-constexpr uint32_t kTrapRows = 71657, kTrapRowCount = 7;
-constexpr uint32_t kDoorRows = 71797, kDoorRowCount = 5;
+// GameConfig: 17 room rows of two 16-bit values, then 20 power rows of 19 values.
+constexpr uint32_t kRoomRowCount = 17;
+constexpr uint32_t kPowerRowCount = 20, kPowerRowValues = 19, kFirstPowerValue = 17;
+constexpr uint32_t kTrapRowCount = 7, kDoorRowCount = 5;
 constexpr uint32_t kSlabHealth = 1370397, kSlabHealthCount = 9;
-constexpr uint32_t kSpellValues = 71897, kSpellValueCount = 30;
-constexpr uint32_t kCreatureStatsAt = 1359990, kCreatureRowBytes = sizeof(CreatureStats);
+constexpr uint32_t kSpellValueCount = 30;
+static_assert(sizeof(GameConfig) == 4 * (kRoomRowCount + kPowerRowCount * kPowerRowValues));
 
 // ---- Reading a line --------------------------------------------------------------
 
@@ -159,7 +159,7 @@ bool row_in(const char* keyword, int32_t row, uint32_t count) {
 void read_creature_line(FieldReader& f) {
   int32_t row, v;
   if (!f.next(&row) || !row_in("CREATURE", row, kCreatureKinds)) return;
-  uint8_t* stats = game_structure_at(kCreatureStatsAt) + kCreatureRowBytes * static_cast<uint32_t>(row);
+  auto* stats = reinterpret_cast<uint8_t*>(&game.creature_stats[row]);
   for (int field = 1; field <= kCreatureFieldLimit && f.next(&v); ++field) {
     if (field > 122 || kCreatureFields[field].width == 0) continue;
     if (field == kCreatureFieldDegrees) v = static_cast<int32_t>(int64_t{v} * 2048 / 360);
@@ -170,14 +170,15 @@ void read_creature_line(FieldReader& f) {
 void read_room_line(FieldReader& f) {
   int32_t row, v;
   if (!f.next(&row) || !row_in("ROOM", row, kRoomRowCount)) return;
-  for (uint32_t k = 0; k < 2 && f.next(&v); ++k) store_game(kRoomRows + 4 * row + 2 * k, 16, v);
+  auto* room = reinterpret_cast<uint8_t*>(&game.game_config.values[row]);
+  for (int k = 0; k < 2 && f.next(&v); ++k) store(room + 2 * k, 16, v);
 }
 
 void read_magic_line(FieldReader& f) {
   int32_t row, v;
   if (!f.next(&row) || !row_in("MAGIC", row, kPowerRowCount)) return;
-  for (uint32_t k = 0; k < 19 && f.next(&v); ++k)
-    store_game(kPowerRows + kPowerRowBytes * row + 4 * k, 32, v);
+  for (uint32_t k = 0; k < kPowerRowValues && f.next(&v); ++k)
+    game.game_config.values[kFirstPowerValue + kPowerRowValues * row + k] = v;
 }
 
 void read_instance_line(FieldReader& f) {
@@ -204,16 +205,16 @@ void read_shot_line(FieldReader& f) {
 void read_trap_line(FieldReader& f) {
   int32_t row, v;
   if (!f.next(&row) || !row_in("TRAP", row, kTrapRowCount)) return;
-  for (uint32_t k = 0; k < 5 && f.next(&v); ++k) store_game(kTrapRows + 20 * row + 4 * k, 32, v);
+  for (int k = 0; k < 5 && f.next(&v); ++k) game.settings.traps[row].values[k] = v;
 }
 
 void read_door_line(FieldReader& f) {
   int32_t row, v;
   if (!f.next(&row) || !row_in("DOOR", row, kDoorRowCount)) return;
-  constexpr uint32_t kPlaces[3] = {0, 4, 16};
+  constexpr int kColumns[3] = {0, 1, 4};  // values 1 to 3 land at +0, +4 and +16
   for (int k = 0; k < 4 && f.next(&v); ++k) {
     if (k < 3)
-      store_game(kDoorRows + 20 * row + kPlaces[k], 32, v);
+      game.settings.doors[row].values[kColumns[k]] = v;
     else
       door_kind_health[row][0] = door_kind_health[row][1] = v;
   }
@@ -232,7 +233,7 @@ void read_single_line(FieldReader& f, const char* keyword) {
   } else if (std::strcmp(keyword, "BLOCK") == 0) {
     if (row_in(keyword, row, kSlabHealthCount)) store_game(kSlabHealth + 2 * row, 16, v);
   } else if (row_in(keyword, row, kSpellValueCount)) {
-    store_game(kSpellValues + 4 * row, 32, v);
+    game.settings.spell_values[row] = v;
   }
 }
 

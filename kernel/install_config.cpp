@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Kyfile.h"
-#include "platform/standin_keyboard_layout.h"
+#include "platform/Kykeybd.h"
 
 char program_directory[kProgramDirectoryChars];
 char install_path[kInstallPathChars + 1];

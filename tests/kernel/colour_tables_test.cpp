@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/Kypal.h"
 #include "program_directory_fixture.h"
 
 namespace {
@@ -30,25 +31,13 @@ int first_of_colour(const Palette& p, int e) {
   return e;
 }
 
-TEST(NearestPaletteEntry, TieBreaks) {
-  Palette p{};
-  for (auto& v : p) v = 63;
-  p[5 * 3 + 0] = 10;                       // (10, 0, 0) at entry 5
-  p[5 * 3 + 1] = p[5 * 3 + 2] = 0;
-  p[9 * 3 + 0] = p[9 * 3 + 1] = 0;         // (0, 0, 10) at entry 9
-  p[9 * 3 + 2] = 10;
-  EXPECT_EQ(nearest_palette_entry(p.data(), 5, 0, 5), 9);  // equal distances; smaller weight wins
-  EXPECT_EQ(nearest_palette_entry(p.data(), 63, 63, 63), 0);  // present many times: the lowest
-  EXPECT_EQ(nearest_palette_entry(p.data(), 256 + 10, 0, 0), 5);  // only the low 8 bits count
-}
-
 TEST(ColourTableRules, IdentityLevelsAndTables) {
   Palette p = test_palette();
   static uint8_t tables[kTablesDatBytes];
   static uint8_t alpha[kAlphaBytes];
   compute_tables_dat(p.data(), tables);
   compute_alpha_tables(p.data(), alpha);
-  int black = nearest_palette_entry(p.data(), 0, 0, 0);
+  int black = KyPaletteFindNearest(p.data(), 0, 0, 0);
   for (int e = 0; e < 256; ++e) {
     int self = first_of_colour(p, e);
     EXPECT_EQ(tables[32 * 256 + e], self) << e;             // fade level 32
@@ -70,7 +59,7 @@ TEST(ColourTableRules, ComputedEntriesFollowTheirFormulas) {
   compute_white_remap(p.data(), white);
   compute_tables_dat(p.data(), tables);
   compute_alpha_tables(p.data(), alpha);
-  auto n = [&](int r, int g, int b) { return nearest_palette_entry(p.data(), r, g, b); };
+  auto n = [&](int r, int g, int b) { return KyPaletteFindNearest(p.data(), r, g, b); };
   const int e = 77;  // (27, 41, 57)
   const int r = p[e * 3], g = p[e * 3 + 1], b = p[e * 3 + 2];
   const int f = 32 + 3 * (50 - 32);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/standin_keyboard_layout.h"
+#include "platform/Kykeybd.h"
 #include "program_directory_fixture.h"
 
 namespace {
@@ -32,7 +32,7 @@ TEST_P(InstallConfigCases, ReadsPathAndLanguage) {
   EXPECT_EQ(load_install_config(), c.result);
   EXPECT_STREQ(install_path, c.path);
   EXPECT_EQ(install_language, c.language);
-  EXPECT_EQ(KyGetKeyboardLayout(), c.language);
+  EXPECT_EQ(keyboard_state.layout.load(), c.language);
 }
 
 
