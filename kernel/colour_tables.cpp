@@ -15,7 +15,7 @@ uint8_t red_remap[kRemapBytes];
 uint8_t white_remap[kRemapBytes];
 uint8_t tables_dat[kTablesDatBytes];
 uint8_t alpha_tables[kAlphaBytes];
-uint8_t* texture_blocks[kTextureBlocks + kAnimatedTextureBlocks];
+uint8_t* texture_blocks[kTextureBlocks];
 
 namespace {
 

@@ -13,7 +13,6 @@ inline constexpr int kTablesDatBytes = 84424;   // fades, blend, then zero bytes
 inline constexpr int kTintTables = 41;
 inline constexpr int kAlphaBytes = kTintTables * 256;  // alpha.col
 inline constexpr int kTextureBlocks = 544;
-inline constexpr int kAnimatedTextureBlocks = 48;
 inline constexpr int kTexturePageBytes = 557056;
 static_assert(kFadeBytes + kBlendBytes + 2504 == kTablesDatBytes);
 
@@ -22,9 +21,9 @@ extern uint8_t red_remap[kRemapBytes];
 extern uint8_t white_remap[kRemapBytes];
 extern uint8_t tables_dat[kTablesDatBytes];  // in memory the dark fades hold no 0
 extern uint8_t alpha_tables[kAlphaBytes];
-// The 32 × 32 blocks of the texture page, then the animated blocks (set by the
-// texture animation).
-extern uint8_t* texture_blocks[kTextureBlocks + kAnimatedTextureBlocks];
+// The 32 × 32 blocks of the texture page; the animated blocks that follow them are
+// chosen each turn by the texture animation.
+extern uint8_t* texture_blocks[kTextureBlocks];
 
 inline uint8_t* fade_table(int level) { return tables_dat + level * 256; }
 inline uint8_t* blend_table() { return tables_dat + kFadeBytes; }
