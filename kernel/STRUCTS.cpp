@@ -1,0 +1,3 @@
+#include "kernel/GameStructure.h"
+
+GameStructure game;

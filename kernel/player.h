@@ -1,0 +1,117 @@
+#pragma once
+// The per-player record: five rows in the block "Player" of the game structure.
+// Bytes not yet named belong to the parts that will name them (wander lists, tints,
+// hand state …); they keep their places so that the record stays 1263 bytes.
+#include <cstdint>
+
+#include "kernel/layout.h"
+#include "render/camera.h"
+
+#pragma pack(push, 1)
+
+struct Player {
+  uint8_t flags;  // bit 0 in use; bit 2 chat typing; bit 3 options over possession; bit 6 computer
+  uint8_t flags1;
+  uint8_t unnamed_2;
+  uint8_t flags2;  // bit 3 special palette on; bit 4 back to the network front end
+  uint8_t binding27_held;
+  uint8_t binding28_held;
+  uint8_t leave_flags;  // bit 1 the player has left the level
+  uint8_t unnamed_7[4];
+  uint8_t packet_slot;
+  uint32_t hand_animation;
+  uint32_t hand_hold_turn;
+  uint8_t mouse_look_divisor;
+  char name[20];
+  uint8_t victory_state;  // 0 playing, 1 won, 2 lost
+  uint8_t alliances;      // bit p: allied with player p
+  uint8_t player_number;
+  uint8_t kind;  // 1 a Gaoler
+  uint8_t unnamed_45[2];
+  uint16_t controlled_thing;
+  uint8_t unnamed_49[4];
+  uint16_t pointer_thing;
+  uint8_t view_mode;        // mode of the current camera
+  uint32_t current_camera;  // index into cameras, 0..3
+  Camera cameras[4];        // isometric, first person, parchment map, front view
+  uint16_t zoom_target_x;
+  uint16_t zoom_target_y;
+  uint8_t unnamed_232[850];
+  uint16_t hand_thing;
+  uint16_t banner_thing;
+  uint16_t instance_target;
+  uint8_t unnamed_1088[4];
+  uint16_t view_width;
+  uint16_t view_height;
+  uint16_t view_x;
+  uint16_t view_y;
+  uint16_t minimap_x;
+  uint16_t minimap_y;
+  uint16_t map_zoom;
+  uint8_t view_type;  // 1 dungeon, 2 possessing, 3 riding along, 4 parchment map, 5, 6 passages
+  uint8_t work_state;
+  uint8_t pointer_target_kind;
+  uint8_t drag_state;
+  uint8_t previous_work_state;
+  uint8_t unnamed_1111[9];
+  uint16_t pointer_light;
+  uint8_t unnamed_1122;
+  char chat_text[64];
+  uint8_t room_kind;
+  uint8_t hand_active;
+  uint8_t trap_model;
+  uint8_t door_model;
+  uint8_t unnamed_1191[9];
+  uint8_t player_instance;
+  uint32_t instance_turns;
+  uint8_t dungeon_view_mode;
+  uint8_t unnamed_1206[28];
+  int32_t power_charge;
+  uint8_t unnamed_1238[4];
+  uint8_t display_option;
+  uint8_t unnamed_1243[16];
+  uint32_t end_screen_turn;  // the turn at which the end-of-level screen follows
+};
+GH_ASSERT_SIZE(Player, 1263);
+GH_ASSERT_OFFSET(Player, flags2, 3);
+GH_ASSERT_OFFSET(Player, packet_slot, 11);
+GH_ASSERT_OFFSET(Player, name, 21);
+GH_ASSERT_OFFSET(Player, victory_state, 41);
+GH_ASSERT_OFFSET(Player, player_number, 43);
+GH_ASSERT_OFFSET(Player, controlled_thing, 47);
+GH_ASSERT_OFFSET(Player, pointer_thing, 53);
+GH_ASSERT_OFFSET(Player, view_mode, 55);
+GH_ASSERT_OFFSET(Player, current_camera, 56);
+GH_ASSERT_OFFSET(Player, cameras, 60);
+GH_ASSERT_OFFSET(Player, zoom_target_x, 228);
+GH_ASSERT_OFFSET(Player, hand_thing, 1082);
+GH_ASSERT_OFFSET(Player, view_width, 1092);
+GH_ASSERT_OFFSET(Player, map_zoom, 1104);
+GH_ASSERT_OFFSET(Player, view_type, 1106);
+GH_ASSERT_OFFSET(Player, pointer_light, 1120);
+GH_ASSERT_OFFSET(Player, chat_text, 1123);
+GH_ASSERT_OFFSET(Player, room_kind, 1187);
+GH_ASSERT_OFFSET(Player, player_instance, 1200);
+GH_ASSERT_OFFSET(Player, instance_turns, 1201);
+GH_ASSERT_OFFSET(Player, dungeon_view_mode, 1205);
+GH_ASSERT_OFFSET(Player, power_charge, 1234);
+GH_ASSERT_OFFSET(Player, display_option, 1242);
+GH_ASSERT_OFFSET(Player, end_screen_turn, 1259);
+
+#pragma pack(pop)
+
+inline constexpr int kPlayerCount = 5;  // players 0..3 and the heroes (4)
+
+inline constexpr uint8_t kPlayerInUse = 0x01;
+inline constexpr uint8_t kPlayerComputer = 0x40;
+inline constexpr uint8_t kPlayerKindGaoler = 1;
+
+inline constexpr uint8_t kVictoryNone = 0;
+inline constexpr uint8_t kVictoryWon = 1;
+inline constexpr uint8_t kVictoryLost = 2;
+
+// Index of each camera in Player::cameras.
+inline constexpr uint32_t kCameraIsometric = 0;
+inline constexpr uint32_t kCameraFirstPerson = 1;
+inline constexpr uint32_t kCameraParchment = 2;
+inline constexpr uint32_t kCameraFront = 3;

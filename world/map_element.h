@@ -1,0 +1,17 @@
+#pragma once
+// One of the 256 × 256 map cells of the block "Map".
+#include <cstdint>
+
+#include "kernel/layout.h"
+
+#pragma pack(push, 1)
+
+struct MapElement {
+  uint8_t flags;
+  uint32_t data;  // column, first thing, wibble, ceiling, revealed bits
+};
+GH_ASSERT_SIZE(MapElement, 5);
+
+#pragma pack(pop)
+
+inline constexpr int kMapCells = 256 * 256;
