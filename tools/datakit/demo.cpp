@@ -1,4 +1,5 @@
 #include "tools/datakit/demo.h"
+#include "tools/datakit/sprite_encoder.h"
 #include "tools/datakit/wav_writer.h"
 
 #include <filesystem>
@@ -13,6 +14,7 @@ std::string write_demo_directory(const std::string& dir) {
   std::filesystem::create_directories(dir, ec);
   if (ec) return "cannot create " + dir + ": " + ec.message();
   if (auto e = write_sound_files(dir); !e.empty()) return e;
+  if (auto e = write_display_files(dir); !e.empty()) return e;
   auto abs = std::filesystem::absolute(dir).string();
   std::ofstream cfg(dir + "/gaoler.cfg", std::ios::binary);
   if (!cfg) return "cannot write gaoler.cfg";
