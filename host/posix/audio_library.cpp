@@ -58,7 +58,8 @@ Library& lib() {
 int clamp_level(int v) { return std::clamp(v, 0, 127); }
 
 void note(const char* name, std::initializer_list<int64_t> args, const char* text = nullptr) {
-  device().record(AudioCall{name, std::vector<int64_t>(args), text ? text : ""});
+  Device& d = device();
+  if (d.records()) d.record(AudioCall{name, std::vector<int64_t>(args), text ? text : ""});
 }
 
 void render(void* user, int16_t* out, int frames) {

@@ -101,6 +101,20 @@ TEST_F(MovieTest, KeysEndItUnlessFlagTwoOnlyTheClosingApplicationThen) {
   EXPECT_EQ(decoder.decoded_frames(), (std::vector<uint32_t>{1, 2, 3}));
 }
 
+TEST_F(MovieTest, LoopPlaysOnUntilTheUserEndsIt) {
+  SyntheticMovieSpec spec = movie(16, 8, 3);
+  int waits = 0;
+  spec.on_wait = [&waits](uint32_t) { keyboard_state.key_down[1] = ++waits > 20 ? 1 : 0; };
+  decoder.add("loop", spec);
+  for (uint32_t flags : {uint32_t(kMovieLoop), kMovieLoop | kMovieDoubleLines}) {
+    waits = 0;
+    EXPECT_EQ(KyPlaySmackerFile("loop", 0, flags), 2);
+    EXPECT_GT(decoder.decoded_frames().size(), 6u);
+    EXPECT_EQ(decoder.decoded_frames()[3], 1u);  // the movie began again
+    keyboard_state.key_down[1] = 0;
+  }
+}
+
 TEST_F(MovieTest, SmallFrameIsCentredLargeOneStartsAtTheCorner) {
   decoder.add("small", movie(16, 8, 2));
   ASSERT_EQ(KyPlaySmackerFile("small", 0, kMovieGameFlag), 1);
