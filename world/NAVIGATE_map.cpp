@@ -22,16 +22,6 @@ int nav_passability(uint8_t from, uint8_t to) {
   return 1;
 }
 
-int route_passability(uint8_t from, uint8_t to) {
-  if (rise(from, to) > 1) return 0;
-  if ((to & 0xF0) == 0) return 1;
-  if (nav_route_player != -1) {
-    const int owner = ((to & 0xE0) >> 5) - 1;
-    if (owner == nav_route_player) return 0;
-  }
-  if (to & 0x10) return ((from & 0x10) || nav_may_cross_hazard) ? 1 : 0;
-  return 1;
-}
 
 // Stand-in until the game structure lands: the trace only.
 uint32_t nav_game_turn() { return 0; }
