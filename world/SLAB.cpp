@@ -554,7 +554,9 @@ void place_animating_slab_frame(int kind, int entry, int cell_x, int cell_y, int
   if (!slab_on_map(sx, sy) || kind < 0 || kind >= kSlabKinds) return;
   SlabMap& slab = slab_at(sx, sy);
   slab.health = slab_health_for_kind(kind);
-  set_slab_cells(kind, 3 * sx, 3 * sy, slab_set_entries()[entry].refs);
+  int16_t refs[9];
+  for (int j = 0; j < 9; ++j) refs[j] = slab_set_entries()[entry].refs[j];
+  set_slab_cells(kind, 3 * sx, 3 * sy, refs);
   slab_set_owner(slab, static_cast<uint32_t>(owner));
   for (int j = 0; j < 9; ++j) {
     const int x = 3 * sx + j % 3;

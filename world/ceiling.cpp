@@ -17,7 +17,7 @@ CeilingParameters& params() { return game.turn_state.ceiling; }
 
 // The ceiling of one cell from a source of wall heights.
 template <typename WallHeight>
-uint32_t compute_cell_ceiling(int x, int y, WallHeight wall_height) {
+uint32_t compute_cell_ceiling(int x, int y, const WallHeight& wall_height) {
   const CeilingParameters p = params();
   const int count = std::clamp<int32_t>(p.search_count, 0, kSpiralSteps);
   for (int i = 0; i < count; ++i) {
@@ -45,6 +45,28 @@ int live_wall_height(int x, int y) {
   return slab_wall_height(static_cast<uint32_t>(y * 256 + x), static_cast<uint32_t>(x),
                           static_cast<uint32_t>(y));
 }
+
+// The wall height seen from every cell of a box, held in the shared scratch grid
+// (255 for none); cells outside the box are looked up on the map.
+class WallHeights {
+ public:
+  WallHeights(int x0, int y0, int x1, int y1) : x0_(x0), y0_(y0), x1_(x1), y1_(y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const int h = live_wall_height(x, y);
+        scratch_[y * 256 + x] = h < 0 ? 255 : static_cast<uint8_t>(h);
+      }
+  }
+  int operator()(int x, int y) const {
+    if (x < x0_ || x > x1_ || y < y0_ || y > y1_) return live_wall_height(x, y);
+    const uint8_t h = scratch_[y * 256 + x];
+    return h == 255 ? -1 : h;
+  }
+
+ private:
+  static inline uint8_t scratch_[256 * 256];
+  int x0_, y0_, x1_, y1_;
+};
 
 }  // namespace
 
@@ -85,37 +107,24 @@ int ceiling_setup(int32_t maximum, int32_t minimum, int32_t step) {
 }
 
 int ceiling_compute_all() {
+  WallHeights heights(0, 0, 255, 255);
   for (int y = 0; y < 255; ++y)
     for (int x = 0; x < 255; ++x)
-      map_set_ceiling_bits(map_element_at(x, y), compute_cell_ceiling(x, y, live_wall_height));
+      map_set_ceiling_bits(map_element_at(x, y), compute_cell_ceiling(x, y, heights));
   return 1;
 }
 
 void ceiling_update_area(int x0, int y0, int x1, int y1) {
-  const CeilingParameters p = params();
-  const int distance = std::clamp<int32_t>(p.search_distance, 0, 20);
+  const int distance = std::clamp<int32_t>(params().search_distance, 0, 20);
   const int w = std::min(distance, 4);
   const int ax0 = std::max(x0 - w, 0);
   const int ay0 = std::max(y0 - w, 0);
   const int ax1 = std::min(x1 + w, 256) - 1;
   const int ay1 = std::min(y1 + w, 256) - 1;
   if (ax0 > ax1 || ay0 > ay1) return;
-  // Wall heights of the area widened by the search distance, 255 for none.
-  static uint8_t scratch[256 * 256];
-  const int bx0 = std::max(ax0 - distance, 0);
-  const int by0 = std::max(ay0 - distance, 0);
-  const int bx1 = std::min(ax1 + distance, 255);
-  const int by1 = std::min(ay1 + distance, 255);
-  for (int y = by0; y <= by1; ++y)
-    for (int x = bx0; x <= bx1; ++x) {
-      const int h = live_wall_height(x, y);
-      scratch[y * 256 + x] = h < 0 ? 255 : static_cast<uint8_t>(h);
-    }
-  auto from_scratch = [&](int x, int y) {
-    const uint8_t h = scratch[y * 256 + x];
-    return h == 255 ? -1 : static_cast<int>(h);
-  };
+  WallHeights heights(std::max(ax0 - distance, 0), std::max(ay0 - distance, 0),
+                      std::min(ax1 + distance, 255), std::min(ay1 + distance, 255));
   for (int y = ay0; y <= ay1; ++y)
     for (int x = ax0; x <= ax1; ++x)
-      map_set_ceiling_bits(map_element_at(x, y), compute_cell_ceiling(x, y, from_scratch));
+      map_set_ceiling_bits(map_element_at(x, y), compute_cell_ceiling(x, y, heights));
 }

@@ -1,5 +1,7 @@
 #include "tools/datakit/demo.h"
 
+#include "tools/datakit/map_builder.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -13,7 +15,9 @@ std::string write_demo_directory(const std::string& dir) {
   std::ofstream cfg(dir + "/gaoler.cfg", std::ios::binary);
   if (!cfg) return "cannot write gaoler.cfg";
   cfg << "INSTALL_PATH=" << abs << "\r\nINSTALL_TYPE=MAX\r\nLANGUAGE=ENG\r\n";
-  return cfg.good() ? "" : "cannot write gaoler.cfg";
+  if (!cfg.good()) return "cannot write gaoler.cfg";
+  if (std::string error = write_shared_map_data(dir + "/DATA"); !error.empty()) return error;
+  return "";
 }
 
 }  // namespace datakit
