@@ -20,7 +20,7 @@
 #include "rooms/standin_load_services.h"
 #include "sound/standin_load_services.h"
 #include "sound/standin_sound_services.h"
-#include "world/standin_load_services.h"
+#include "world/NAVIGATE_map.h"
 
 namespace {
 
