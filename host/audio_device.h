@@ -1,0 +1,36 @@
+#pragma once
+// What the sound library needs of a back end: an output that pulls stereo 16-bit
+// frames, and a place to note every call made to the library. The SDL back end
+// plays on the sound card; the null back end keeps the calls for tests and mixes
+// only when asked (host/null/audio_null.h).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host::audio {
+
+// One call made to the library: its name, its numeric arguments in order and,
+// for a call that takes a name, that name.
+struct AudioCall {
+  std::string name;
+  std::vector<int64_t> args;
+  std::string text;
+};
+
+using RenderFn = void (*)(void* user, int16_t* stereo_out, int frames);
+
+class Device {
+ public:
+  virtual ~Device() = default;
+  // Starts output; `render` is called whenever the output wants frames (from
+  // another thread on a real device). Returns the output rate, or 0 on failure.
+  virtual uint32_t open(RenderFn render, void* user) = 0;
+  // Stops output; `render` is not called after this returns.
+  virtual void close() = 0;
+  virtual void record(const AudioCall& call) { (void)call; }
+};
+
+// The back end's device; defined once by each back end.
+Device& device();
+
+}  // namespace host::audio

@@ -1,0 +1,194 @@
+// The SDL window and its message queue.
+#include "host/input.h"
+#include "host/sdl/sdl_state.h"
+
+namespace host::sdl {
+
+SdlState& state() {
+  static SdlState s;
+  return s;
+}
+
+void wake_window_thread() {
+  if (!state().exists || state().wake_event == 0) return;
+  SDL_Event e{};
+  e.type = state().wake_event;
+  SDL_PushEvent(&e);
+}
+
+namespace {
+
+void add(uint32_t message, uint64_t wparam, int64_t lparam) {
+  state().translated.push_back({message, wparam, lparam});
+}
+
+void translate_window_event(const SDL_WindowEvent& w) {
+  switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE: add(kMsgClose, 0, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      state().foreground = true;
+      add(kMsgActivateApp, 1, 0);
+      add(kMsgSetCursor, 0, 0);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      state().foreground = false;
+      add(kMsgActivateApp, 0, 0);
+      add(kMsgSetCursor, 0, 0);
+      break;
+    case SDL_WINDOWEVENT_ENTER: add(kMsgSetCursor, 0, 0); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      std::lock_guard lock(state().mutex);
+      state().dirty = true;
+      break;
+    }
+    default: break;
+  }
+}
+
+void translate_key(const SDL_KeyboardEvent& k) {
+  uint8_t scan;
+  bool extended;
+  if (!to_set1(k.keysym.scancode, scan, extended)) return;
+  bool released = k.type == SDL_KEYUP;
+  bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+  uint32_t message = released ? (alt ? kMsgSysKeyUp : kMsgKeyUp)
+                              : (alt ? kMsgSysKeyDown : kMsgKeyDown);
+  add(message, scan, key_lparam(scan, extended, released));
+}
+
+void translate_button(const SDL_MouseButtonEvent& b) {
+  bool down = b.type == SDL_MOUSEBUTTONDOWN;
+  bool twice = down && b.clicks == 2;
+  uint32_t base;
+  switch (b.button) {
+    case SDL_BUTTON_LEFT: base = kMsgLButtonDown; break;
+    case SDL_BUTTON_RIGHT: base = kMsgRButtonDown; break;
+    case SDL_BUTTON_MIDDLE: base = kMsgMButtonDown; break;
+    default: return;
+  }
+  add(base + (down ? (twice ? 2 : 0) : 1), 0, mouse_lparam(b.x, b.y));
+}
+
+void translate(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: add(kMsgClose, 0, 0); break;
+    case SDL_WINDOWEVENT: translate_window_event(e.window); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: translate_key(e.key); break;
+    case SDL_MOUSEMOTION:
+      add(kMsgSetCursor, 0, 0);
+      add(kMsgMouseMove, 0, mouse_lparam(e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: translate_button(e.button); break;
+    default: break;
+  }
+}
+
+bool take_posted() {
+  std::lock_guard lock(state().mutex);
+  if (state().posted.empty()) return false;
+  for (auto& m : state().posted) state().translated.push_back(m);
+  state().posted.clear();
+  return true;
+}
+
+bool frame_dirty() {
+  std::lock_guard lock(state().mutex);
+  return state().dirty;
+}
+
+}  // namespace
+}  // namespace host::sdl
+
+namespace host {
+
+using host::sdl::state;
+
+bool window_create(const char* title, uint16_t) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  auto& s = state();
+  s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                              SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  if (s.window) {
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!s.window || !s.renderer) {
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_RaiseWindow(s.window);
+  s.foreground = true;
+  s.translated.clear();
+  std::lock_guard lock(s.mutex);
+  s.wake_event = SDL_RegisterEvents(1);
+  s.posted.clear();
+  s.exists = true;
+  return true;
+}
+
+bool window_get_message(WindowMessage& out) {
+  auto& s = state();
+  for (;;) {
+    if (!s.translated.empty()) {
+      out = s.translated.front();
+      s.translated.pop_front();
+      return out.message != kMsgQuit;
+    }
+    if (host::sdl::take_posted()) continue;
+    if (host::sdl::frame_dirty()) host::sdl::render_frame();
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 10)) {
+      do host::sdl::translate(e);
+      while (SDL_PollEvent(&e));
+    }
+  }
+}
+
+int64_t window_default(const WindowMessage& m) {
+  if (m.message == kMsgSetCursor) SDL_ShowCursor(SDL_ENABLE);
+  return 0;
+}
+
+void window_post_quit() {
+  std::lock_guard lock(state().mutex);
+  state().posted.push_back({kMsgQuit, 0, 0});
+  host::sdl::wake_window_thread();
+}
+
+bool window_is_foreground() { return state().foreground; }
+
+void window_show_cursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void window_destroy() {
+  auto& s = state();
+  {
+    std::lock_guard lock(s.mutex);
+    s.exists = false;
+    s.posted.clear();
+  }
+  s.translated.clear();
+  if (s.texture) SDL_DestroyTexture(s.texture);
+  if (s.renderer) SDL_DestroyRenderer(s.renderer);
+  if (s.window) SDL_DestroyWindow(s.window);
+  s.texture = nullptr;
+  s.renderer = nullptr;
+  s.window = nullptr;
+  s.texture_width = s.texture_height = 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool window_post(const WindowMessage& m) {
+  std::lock_guard lock(state().mutex);
+  if (!state().exists) return false;
+  state().posted.push_back(m);
+  host::sdl::wake_window_thread();
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,22 @@
+#pragma once
+// The error log and the debug print. The log records where it would write, but its file
+// operations are empty: no log file is ever created or written, and a line handed to it
+// gives -1. The debug print prints nothing.
+#include <cstdint>
+
+// Records the path (current directory, directory, name or "ERROR.LOG"), mode and the
+// line prefix "Error: ". -1 when already open or when the path would not fit.
+int KyErrorLogOpen(const char* directory, const char* name, int mode);
+// Formats one line (at most 512 bytes with its line feed) and hands it to the log;
+// -1 when the log is not open, else the write's result (always -1: nothing is written).
+int KyErrorLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// What the log recorded, for checks: its path, mode, prefix, and the last line handed
+// to it (with its line feed); empty strings before it is opened.
+const char* KyErrorLogPath();
+int KyErrorLogMode();
+const char* KyErrorLogPrefix();
+const char* KyErrorLogLastLine();
+
+// The library's debug print: takes printf-style texts and shows nothing.
+void KyDebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,32 @@
+#pragma once
+// The keyboard state the window thread keeps for the game thread: which keys are
+// down (by set-1 scan code, + 128 for extended keys), the modifiers and one pending key.
+#include <atomic>
+#include <cstdint>
+
+enum KeyModifiers : uint8_t {
+  kModShift = 0x10,
+  kModControl = 0x20,
+  kModAlt = 0x40,
+};
+
+struct KeyboardState {
+  std::atomic<uint8_t> key_down[256];  // 0 up; 1 | modifiers at the press while down
+  std::atomic<uint8_t> modifiers;
+  std::atomic<uint8_t> last_key;
+  std::atomic<uint8_t> extended;
+  std::atomic<uint8_t> pending_key;       // 0 when empty; the game empties it
+  std::atomic<uint8_t> pending_modifiers;
+  std::atomic<int32_t> layout;
+};
+
+extern KeyboardState keyboard_state;
+
+void KySetKeyboardLayout(int32_t type);
+
+// The decoder of one key message (window thread): lParam bits 16-23 scan code,
+// bit 24 extended, bit 31 released.
+void keyboard_decode(uint32_t lparam);
+
+// Everything up and empty, layout 0 (program start).
+void keyboard_reset();

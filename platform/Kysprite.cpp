@@ -1,0 +1,447 @@
+// Run-length sprites and the drawing primitives.
+#include "platform/Kysprite.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/Sddsdk.h"
+#include "render/scaled_sprite_standin.h"
+
+// --- sprite tables ----------------------------------------------------------------------
+
+namespace {
+
+struct SpriteSet {
+  const Sprite* first;
+  const Sprite* end;
+  const uint8_t* data;
+  size_t size;
+  std::vector<uint8_t> usable;  // per sprite: 1 when its rows fit its size and the data
+};
+
+std::vector<SpriteSet> sprite_sets;
+size_t last_set = 0;
+
+bool rows_fit(const Sprite& s, const uint8_t* data, size_t size) {
+  if (s.width == 0 || s.height == 0) return true;  // draws nothing, reads nothing
+  size_t at = s.data;
+  for (int row = 0; row < s.height; ++row) {
+    int column = 0;
+    for (;;) {
+      if (at >= size) return false;
+      int n = int8_t(data[at++]);
+      if (n == 0) break;
+      if (n > 0) {
+        if (size - at < size_t(n)) return false;
+        at += size_t(n);
+        column += n;
+      } else {
+        column -= n;
+      }
+      if (column > s.width) return false;
+    }
+  }
+  return true;
+}
+
+bool inside(const Sprite* p, const Sprite* first, const Sprite* end) {
+  auto a = reinterpret_cast<uintptr_t>(p);
+  return a >= reinterpret_cast<uintptr_t>(first) && a < reinterpret_cast<uintptr_t>(end);
+}
+
+}  // namespace
+
+int KySpriteSetup(const Sprite* first, const Sprite* end, const uint8_t* data, size_t data_size) {
+  if (!first || !end || reinterpret_cast<uintptr_t>(end) <= reinterpret_cast<uintptr_t>(first))
+    return 1;
+  size_t count = size_t(reinterpret_cast<uintptr_t>(end) - reinterpret_cast<uintptr_t>(first)) /
+                 sizeof(Sprite);
+  end = first + count;
+  // A table set up again (or laid over the memory of a freed one) replaces the old entry.
+  std::erase_if(sprite_sets, [&](const SpriteSet& s) {
+    return reinterpret_cast<uintptr_t>(s.first) < reinterpret_cast<uintptr_t>(end) &&
+           reinterpret_cast<uintptr_t>(first) < reinterpret_cast<uintptr_t>(s.end);
+  });
+  SpriteSet set{first, end, data, data ? data_size : 0, std::vector<uint8_t>(count, 0)};
+  for (size_t i = 0; i < count; ++i) set.usable[i] = data && rows_fit(first[i], data, set.size);
+  sprite_sets.push_back(std::move(set));
+  last_set = 0;
+  return 1;
+}
+
+int KySpriteSetupAll(const SpriteSetupEntry* list) {
+  for (; list && list->table; ++list) {
+    auto* first = reinterpret_cast<const Sprite*>(*list->table);
+    auto* end = reinterpret_cast<const Sprite*>(list->table_end ? *list->table_end : nullptr);
+    const uint8_t* data = list->data ? *list->data : nullptr;
+    const uint8_t* data_end = list->data_end ? *list->data_end : nullptr;
+    size_t size = data && data_end && data_end > data ? size_t(data_end - data) : 0;
+    KySpriteSetup(first, end, data, size);
+  }
+  return 1;
+}
+
+void sprite_forget_all() {
+  sprite_sets.clear();
+  last_set = 0;
+}
+
+const uint8_t* sprite_rows(const Sprite* sprite) {
+  if (!sprite) return nullptr;
+  if (last_set >= sprite_sets.size() ||
+      !inside(sprite, sprite_sets[last_set].first, sprite_sets[last_set].end)) {
+    size_t i = 0;
+    while (i < sprite_sets.size() && !inside(sprite, sprite_sets[i].first, sprite_sets[i].end)) ++i;
+    if (i == sprite_sets.size()) return nullptr;
+    last_set = i;
+  }
+  const SpriteSet& set = sprite_sets[last_set];
+  if (!set.usable[size_t(sprite - set.first)]) return nullptr;
+  return set.data + sprite->data;
+}
+
+// --- drawing run-length sprites ----------------------------------------------------------
+
+namespace {
+
+enum class Source { plain, one_colour, remapped };
+enum class Blend { none, new_old, old_new };
+
+struct PixelSource {
+  uint8_t colour;
+  const uint8_t* remap;
+  const uint8_t* ghost;
+};
+
+template <Source S, Blend B>
+inline void put(uint8_t* d, uint8_t src, const PixelSource& ps) {
+  uint8_t c = S == Source::plain ? src : S == Source::one_colour ? ps.colour : ps.remap[src];
+  if constexpr (B == Blend::new_old)
+    c = ps.ghost[c * 256u + *d];
+  else if constexpr (B == Blend::old_new)
+    c = ps.ghost[*d * 256u + c];
+  *d = c;
+}
+
+// Skips one row's codes.
+inline const uint8_t* skip_row(const uint8_t* p) {
+  for (;;) {
+    int n = int8_t(*p++);
+    if (n == 0) return p;
+    if (n > 0) p += n;
+  }
+}
+
+// Draws one row: columns [lo, hi) of the sprite are visible; `line` is the screen
+// address of the sprite's column 0 (mirrored: of its last column, drawing leftwards).
+template <Source S, Blend B, bool Mirror>
+const uint8_t* draw_row(const uint8_t* p, uint8_t* line, int lo, int hi, const PixelSource& ps) {
+  int column = 0;
+  for (;;) {
+    int n = int8_t(*p++);
+    if (n == 0) return p;
+    if (n < 0) {
+      column -= n;
+      continue;
+    }
+    int a = std::max(column, lo), b = std::min(column + n, hi);
+    const uint8_t* src = p + (a - column);
+    if constexpr (!Mirror && S == Source::plain && B == Blend::none) {
+      if (b > a) std::memcpy(line + a, src, size_t(b - a));
+    } else {
+      for (int c = a; c < b; ++c, ++src) put<S, B>(Mirror ? line - c : line + c, *src, ps);
+    }
+    p += n;
+    column += n;
+  }
+}
+
+struct Placement {
+  int64_t screen_x, screen_y;  // the sprite's corner on the screen
+  int lo, hi;                  // visible columns of the sprite
+  int skip_rows, draw_rows;    // rows of the data skipped, then drawn
+};
+
+bool place(int32_t x, int32_t y, const Sprite& s, uint16_t flags, Placement& out) {
+  const GraphicsWindow& gw = graphics_window;
+  if (gw.window_width <= 0 || gw.window_height <= 0) return false;
+  int64_t sx = int64_t(x) + gw.window_x, sy = int64_t(y) + gw.window_y;
+  int64_t w = s.width, h = s.height;
+  int64_t cut_left = std::max<int64_t>(0, gw.window_x - sx);
+  int64_t cut_right = std::max<int64_t>(0, sx + w - (int64_t(gw.window_x) + gw.window_width));
+  int64_t cut_top = std::max<int64_t>(0, gw.window_y - sy);
+  int64_t cut_bottom = std::max<int64_t>(0, sy + h - (int64_t(gw.window_y) + gw.window_height));
+  if (cut_left + cut_right >= w || cut_top + cut_bottom >= h) return false;
+  out.screen_x = sx;
+  out.screen_y = sy;
+  if (flags & kDrawMirror) {
+    out.lo = int(cut_right);
+    out.hi = int(w - cut_left);
+  } else {
+    out.lo = int(cut_left);
+    out.hi = int(w - cut_right);
+  }
+  out.skip_rows = int((flags & kDrawUpsideDown) ? cut_bottom : cut_top);
+  out.draw_rows = int(h - cut_top - cut_bottom);
+  return true;
+}
+
+template <Source S, Blend B, bool Mirror>
+void draw_rows(const uint8_t* p, const Sprite& s, const Placement& pl, bool upside_down,
+               const PixelSource& ps) {
+  const GraphicsWindow& gw = graphics_window;
+  for (int r = 0; r < pl.skip_rows; ++r) p = skip_row(p);
+  int64_t pitch = gw.pitch;
+  for (int r = 0; r < pl.draw_rows; ++r) {
+    int sprite_row = pl.skip_rows + r;
+    int64_t screen_row = upside_down ? pl.screen_y + (s.height - 1 - sprite_row)
+                                     : pl.screen_y + sprite_row;
+    int64_t column0 = Mirror ? pl.screen_x + s.width - 1 : pl.screen_x;
+    uint8_t* line = gw.screen_buffer + screen_row * pitch + column0;
+    p = draw_row<S, B, Mirror>(p, line, pl.lo, pl.hi, ps);
+  }
+}
+
+template <Source S, Blend B>
+void draw_with_blend(const uint8_t* p, const Sprite& s, const Placement& pl, uint16_t flags,
+                     const PixelSource& ps) {
+  bool upside_down = flags & kDrawUpsideDown;
+  if (flags & kDrawMirror)
+    draw_rows<S, B, true>(p, s, pl, upside_down, ps);
+  else
+    draw_rows<S, B, false>(p, s, pl, upside_down, ps);
+}
+
+template <Source S>
+void draw_sprite(int32_t x, int32_t y, const Sprite* sprite, const PixelSource& in) {
+  if (!sprite || sprite->width == 0 || sprite->height == 0) return;
+  if (!graphics_window.screen_buffer) return;
+  const uint8_t* rows = sprite_rows(sprite);
+  if (!rows) return;
+  uint16_t flags = draw_state.draw_flags;
+  Placement pl;
+  if (!place(x, y, *sprite, flags, pl)) return;
+  PixelSource ps = in;
+  ps.ghost = graphics_window.ghost_table;
+  if (ps.ghost && (flags & kDrawBlendNewOld))
+    draw_with_blend<S, Blend::new_old>(rows, *sprite, pl, flags, ps);
+  else if (ps.ghost && (flags & kDrawBlendOldNew))
+    draw_with_blend<S, Blend::old_new>(rows, *sprite, pl, flags, ps);
+  else
+    draw_with_blend<S, Blend::none>(rows, *sprite, pl, flags, ps);
+}
+
+}  // namespace
+
+int KyDrawSprite(int32_t x, int32_t y, const Sprite* sprite) {
+  draw_sprite<Source::plain>(x, y, sprite, {0, nullptr, nullptr});
+  return 1;
+}
+
+int KyDrawSpriteOneColour(int32_t x, int32_t y, const Sprite* sprite, uint8_t colour) {
+  draw_sprite<Source::one_colour>(x, y, sprite, {colour, nullptr, nullptr});
+  return 1;
+}
+
+int KyDrawSpriteRemapped(int32_t x, int32_t y, const Sprite* sprite, const uint8_t* remap) {
+  if (!remap) return 1;
+  draw_sprite<Source::remapped>(x, y, sprite, {0, remap, nullptr});
+  return 1;
+}
+
+int KyDrawSpriteScaled(int32_t x, int32_t y, const Sprite* sprite, int32_t width, int32_t height) {
+  if (!sprite || width < 1 || height < 1) return 1;
+  if ((draw_state.draw_flags & kDrawRemapScaled) && graphics_window.fade_tables)
+    sprite_remap_table = graphics_window.fade_tables + 256u * (draw_state.line_colour & 63u);
+  draw_scaled_sprite_setup(x, y, sprite->width, sprite->height, width, height);
+  draw_scaled_sprite(sprite);
+  return 1;
+}
+
+void sprite_draw_into(uint8_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                      const Sprite* sprite) {
+  const uint8_t* p = sprite_rows(sprite);
+  if (!p || !pixels) return;
+  int rows = std::min<int>(sprite->height, height);
+  PixelSource ps{0, nullptr, nullptr};
+  for (int r = 0; r < rows; ++r)
+    p = draw_row<Source::plain, Blend::none, false>(p, pixels + int64_t(r) * pitch, 0,
+                                                     std::min<int>(sprite->width, width), ps);
+}
+
+// --- primitives ---------------------------------------------------------------------------
+
+namespace {
+
+// Writes one pixel at screen coordinates already known to be inside the window.
+inline void blend_pixel(uint8_t* d, uint8_t colour) {
+  const uint8_t* ghost = graphics_window.ghost_table;
+  uint16_t flags = draw_state.draw_flags;
+  if (ghost && (flags & kDrawBlendNewOld))
+    *d = ghost[colour * 256u + *d];
+  else if (ghost && (flags & kDrawBlendOldNew))
+    *d = ghost[*d * 256u + colour];
+  else
+    *d = colour;
+}
+
+// Fills the window-relative rectangle, clipped to the window.
+void fill_rect(int64_t x, int64_t y, int64_t w, int64_t h, uint8_t colour) {
+  const GraphicsWindow& gw = graphics_window;
+  if (!gw.screen_buffer || w <= 0 || h <= 0) return;
+  int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+  int64_t right = std::min<int64_t>(x + w, gw.window_width);
+  int64_t bottom = std::min<int64_t>(y + h, gw.window_height);
+  if (right <= left || bottom <= top) return;
+  bool blend = gw.ghost_table && (draw_state.draw_flags & (kDrawBlendNewOld | kDrawBlendOldNew));
+  for (int64_t row = top; row < bottom; ++row) {
+    uint8_t* d = gw.screen_buffer + (row + gw.window_y) * gw.pitch + gw.window_x + left;
+    if (!blend)
+      std::memset(d, colour, size_t(right - left));
+    else
+      for (int64_t i = 0; i < right - left; ++i) blend_pixel(d + i, colour);
+  }
+}
+
+}  // namespace
+
+void draw_clipped_pixel(int32_t x, int32_t y, uint8_t colour) {
+  const GraphicsWindow& gw = graphics_window;
+  if (!gw.screen_buffer || x < 0 || y < 0 || x >= gw.window_width || y >= gw.window_height) return;
+  blend_pixel(gw.screen_buffer + (int64_t(y) + gw.window_y) * gw.pitch + gw.window_x + x, colour);
+}
+
+int KyDrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
+  if (x1 == x2)
+    fill_rect(x1, std::min(y1, y2), 1, int64_t(std::max(y1, y2)) - std::min(y1, y2) + 1, colour);
+  else
+    fill_rect(std::min(x1, x2), std::min(y1, y2), int64_t(std::max(x1, x2)) - std::min(x1, x2) + 1,
+              1, colour);
+  return 1;
+}
+
+int KyDrawBox(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t colour) {
+  if (draw_state.draw_flags & kDrawOutline) {
+    if (width < 1 || height < 1) return -1;
+    int64_t right = int64_t(x) + width - 1, bottom = int64_t(y) + height - 1;
+    fill_rect(x, y, width, 1, colour);
+    fill_rect(x, bottom, width, 1, colour);
+    if (height > 2) {
+      fill_rect(x, int64_t(y) + 1, 1, height - 2, colour);
+      fill_rect(right, int64_t(y) + 1, 1, height - 2, colour);
+    }
+    return 1;
+  }
+  fill_rect(x, y, width, height, colour);
+  return 1;
+}
+
+int KyDrawCircle(int32_t cx, int32_t cy, int32_t radius, uint8_t colour) {
+  if (radius < 0) return 1;
+  int64_t x = 0, y = radius, d = 3 - 2 * int64_t(radius);
+  bool outline = draw_state.draw_flags & kDrawOutline;
+  auto span = [&](int64_t x1, int64_t x2, int64_t row) {
+    fill_rect(cx + x1, cy + row, x2 - x1 + 1, 1, colour);
+  };
+  auto point = [&](int64_t px, int64_t py) {
+    int64_t ax = cx + px, ay = cy + py;
+    if (ax >= INT32_MIN && ax <= INT32_MAX && ay >= INT32_MIN && ay <= INT32_MAX)
+      draw_clipped_pixel(int32_t(ax), int32_t(ay), colour);
+  };
+  while (x <= y) {
+    if (outline) {
+      point(x, y); point(-x, y); point(x, -y); point(-x, -y);
+      point(y, x); point(-y, x); point(y, -x); point(-y, -x);
+    } else {
+      span(-x, x, y);
+      if (y != 0) span(-x, x, -y);
+      span(-y, y, x);
+      if (x != 0) span(-y, y, -x);
+    }
+    if (d < 0) {
+      d += 4 * x + 6;
+    } else {
+      d += 4 * (x - y) + 10;
+      --y;
+    }
+    ++x;
+  }
+  return 1;
+}
+
+int KyDrawPixel(int32_t x, int32_t y, uint8_t colour) {
+  const GraphicsWindow& gw = graphics_window;
+  if (!gw.screen_buffer || x < 0 || y < 0 || x >= gw.pitch || y >= gw.physical_height) return 1;
+  gw.screen_buffer[int64_t(y) * gw.pitch + x] = colour;
+  return 1;
+}
+
+int KyDrawBitmask(uint8_t* destination, int32_t destination_pitch, const uint8_t* bits,
+                  int32_t width_in_bits, int32_t skipped_columns, int32_t first_row,
+                  int32_t columns, int32_t rows, int32_t foreground, int32_t background) {
+  if (!destination || !bits || width_in_bits <= 0) return 0;
+  int32_t row_bytes = (width_in_bits + 7) / 8;
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint8_t* row = bits + int64_t(first_row + r) * row_bytes;
+    uint8_t* d = destination + int64_t(r) * destination_pitch;
+    for (int32_t c = skipped_columns; c < skipped_columns + columns; ++c) {
+      bool set = (row[c / 8] >> (7 - c % 8)) & 1;
+      int32_t colour = set ? foreground : background;
+      if (colour < 256) *d = uint8_t(colour);
+      ++d;
+    }
+  }
+  return 0;
+}
+
+// --- line-break tables ----------------------------------------------------------------------
+
+namespace {
+
+constexpr uint16_t kNoLineStart[58] = {
+    0x8191, 0x818B, 0x8166, 0x8168, 0x81F1, 0x818C, 0x818D, 0x818E, 0x8141, 0x8142,
+    0x8158, 0x8172, 0x8174, 0x8176, 0x8178, 0x817A, 0x816C, 0x829F, 0x82A1, 0x82A3,
+    0x82A5, 0x82A7, 0x82C1, 0x82E1, 0x82E3, 0x82E5, 0x82EC, 0x814A, 0x814B, 0x8154,
+    0x8155, 0x8340, 0x8342, 0x8344, 0x8346, 0x8348, 0x8362, 0x8383, 0x8385, 0x8387,
+    0x838E, 0x8395, 0x8396, 0x8145, 0x815B, 0x8152, 0x8153, 0x8149, 0x8193, 0x816A,
+    0x8143, 0x8144, 0x8146, 0x8147, 0x8148, 0x816E, 0x8170, 0x8191};
+constexpr uint16_t kNoLineEnd[15] = {0x8192, 0x8165, 0x8167, 0x8171, 0x8173,
+                                     0x8175, 0x8177, 0x8179, 0x816B, 0x8190,
+                                     0x8169, 0x816D, 0x816F, 0x8192, 0x818F};
+
+template <size_t N>
+uint16_t find_code(const uint16_t (&table)[N], uint16_t code) {
+  for (uint16_t c : table)
+    if (c == code) return code;
+  return 0;
+}
+
+}  // namespace
+
+uint16_t KyDbcNoLineStart(uint16_t code) { return find_code(kNoLineStart, code); }
+uint16_t KyDbcNoLineEnd(uint16_t code) { return find_code(kNoLineEnd, code); }
+
+// --- block copiers ------------------------------------------------------------------------
+
+void KyCopy640x480From1280(uint8_t* destination, const uint8_t* source) {
+  for (int row = 0; row < 480; ++row)
+    std::memcpy(destination + row * 640, source + row * 1280, 640);
+}
+
+void KyCopyBlockSkip255(uint8_t* destination, const uint8_t* source, int32_t width,
+                        int32_t height) {
+  for (int32_t row = 0; row < height; ++row)
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t c = source[int64_t(row) * width + x];
+      if (c != 255) destination[int64_t(row) * 640 + x] = c;
+    }
+}
+
+void KyCopy320Doubled(uint8_t* destination, const uint8_t* source, int32_t rows) {
+  for (int32_t row = 0; row < rows; ++row) {
+    uint8_t* d = destination + int64_t(row) * 2 * 640;
+    for (int x = 0; x < 320; ++x) d[2 * x] = d[2 * x + 1] = source[int64_t(row) * 320 + x];
+    std::memcpy(d + 640, d, 640);
+  }
+}

@@ -1,0 +1,164 @@
+#include "tools/datakit/scripts.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "kernel/GameStructure.h"
+
+namespace datakit {
+namespace {
+
+// Level 1: a first dungeon; one Gaoler, a few heroes, win by destroying the good.
+const char* const kLevel1[] = {
+    "REM Gloomhold data kit: level 1, first steps",
+    "SET_GENERATE_SPEED(500)",
+    "START_MONEY(PLAYER0,3000)",
+    "MAX_CREATURES(PLAYER0,12)",
+    "ROOM_AVAILABLE(PLAYER0,TREASURE,1,1)",
+    "ROOM_AVAILABLE(PLAYER0,LAIR,1,1)",
+    "ROOM_AVAILABLE(PLAYER0,GARDEN,1,1)",
+    "ROOM_AVAILABLE(PLAYER0,TRAINING,1,0)",
+    "CREATURE_AVAILABLE(PLAYER0,FLY,1,1)",
+    "CREATURE_AVAILABLE(PLAYER0,BUG,1,1)",
+    "MAGIC_AVAILABLE(PLAYER0,POWER_HAND,1,1)",
+    "MAGIC_AVAILABLE(PLAYER0,POWER_IMP,1,1)",
+    "MAGIC_AVAILABLE(PLAYER0,POWER_SLAP,1,1)",
+    "ADD_CREATURE_TO_POOL(FLY,6)",
+    "ADD_CREATURE_TO_POOL(BUG,4)",
+    "DISPLAY_OBJECTIVE(1,PLAYER0)",
+    "",
+    "CREATE_PARTY(SCOUTS)",
+    "ADD_TO_PARTY(SCOUTS,ARCHER,2,100,ATTACK_ENEMIES,0)",
+    "ADD_TO_PARTY(SCOUTS,DWARFA,1,50,STEAL_GOLD,200)",
+    "",
+    "IF(PLAYER0,GAME_TURN,>=,2400)",
+    "    ADD_PARTY_TO_LEVEL(PLAYER_GOOD,SCOUTS,-1,1)",
+    "    DISPLAY_INFORMATION(2)",
+    "ENDIF",
+    "",
+    "IF(PLAYER0,TRAINING,>=,9)",
+    "    ROOM_AVAILABLE(PLAYER0,RESEARCH,1,0)",
+    "    IF(PLAYER0,TOTAL_CREATURES,>=,6)",
+    "        DISPLAY_OBJECTIVE_WITH_POS(3,40,41)",
+    "        ADD_CREATURE_TO_LEVEL(PLAYER_GOOD,WIZARD,2,2,3,150)",
+    "    ENDIF",
+    "ENDIF",
+    "",
+    "IF_ACTION_POINT(3,PLAYER0)",
+    "    NEXT_COMMAND_REUSABLE",
+    "    ADD_CREATURE_TO_LEVEL(PLAYER_GOOD,MONK,1,1,2,0)",
+    "ENDIF",
+    "",
+    "IF(PLAYER_GOOD,DUNGEON_DESTROYED,==,1)",
+    "    WIN_GAME",
+    "ENDIF",
+    "IF(PLAYER0,DUNGEON_DESTROYED,==,1)",
+    "    LOSE_GAME",
+    "ENDIF",
+};
+
+// Level 2: a rival Gaoler run by the computer, research, a tunneller party.
+const char* const kLevel2[] = {
+    "REM Gloomhold data kit: level 2, a rival",
+    "COMPUTER_PLAYER(PLAYER1,3)",
+    "SET_COMPUTER_PROCESS(PLAYER1,\"dig to gold\",0,2000,0,0,0)",
+    "START_MONEY(ALL_PLAYERS,2500)",
+    "MAX_CREATURES(ALL_PLAYERS,20)",
+    "RESEARCH(ALL_PLAYERS,ROOM,WORKSHOP,4000)",
+    "RESEARCH(PLAYER0,MAGIC,POWER_SPEED,9000)",
+    "RESEARCH(PLAYER0,CREATURE,TROLL,1)",
+    "TRAP_AVAILABLE(PLAYER0,BOULDER,1,0)",
+    "DOOR_AVAILABLE(PLAYER0,WOOD,1,0)",
+    "SET_CREATURE_MAX_LEVEL(PLAYER0,ORC,6)",
+    "SET_HATE(1,0,60)",
+    "SET_TIMER(PLAYER0,TIMER0)",
+    "SET_FLAG(PLAYER0,FLAG2,1)",
+    "ALLY_PLAYERS(PLAYER2,PLAYER3)",
+    "DISPLAY_OBJECTIVE(4,PLAYER1)",
+    "",
+    "CREATE_PARTY(DIGGERS)",
+    "ADD_TO_PARTY(DIGGERS,KNIGHT,5,400,ATTACK_DUNGEON_HEART,0)",
+    "ADD_TO_PARTY(DIGGERS,THIEF,3,0,STEAL_SPELLS,0)",
+    "",
+    "IF(PLAYER0,TIMER0,>,3600)",
+    "    ADD_TUNNELLER_PARTY_TO_LEVEL(PLAYER_GOOD,DIGGERS,-1,DUNGEON,0,4,300)",
+    "    IF_AVAILABLE(PLAYER0,MAGIC,==,1)",
+    "        SET_FLAG(PLAYER0,FLAG3,1)",
+    "    ENDIF",
+    "ENDIF",
+    "IF(PLAYER0,FLAG2,==,1)",
+    "    ADD_TUNNELLER_TO_LEVEL(PLAYER_GOOD,2,ACTION_POINT,1,2,0)",
+    "ENDIF",
+    "",
+    "IF(PLAYER1,DUNGEON_DESTROYED,==,1)",
+    "    IF(PLAYER_GOOD,TOTAL_CREATURES,==,0)",
+    "        WIN_GAME",
+    "    ENDIF",
+    "ENDIF",
+    "IF(PLAYER0,DUNGEON_DESTROYED,==,1)",
+    "    LOSE_GAME",
+    "ENDIF",
+};
+
+template <size_t N>
+std::string join_crlf(const char* const (&lines)[N]) {
+  std::string text;
+  for (const char* line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<int> script_levels() { return {1, 2}; }
+
+std::string level_script_text(int level) {
+  switch (level) {
+    case 1: return join_crlf(kLevel1);
+    case 2: return join_crlf(kLevel2);
+    default: return {};
+  }
+}
+
+void lay_script_markers() {
+  std::memset(game.action_points, 0, sizeof game.action_points);
+  std::memset(game.things, 0, sizeof game.things);
+  for (int n = 1; n <= 5; ++n) {
+    ActionPoint& ap = game.action_points[n];
+    ap.flags = 0x01;
+    ap.x = static_cast<uint16_t>((20 + 30 * n) << 8);
+    ap.y = static_cast<uint16_t>((40 + 20 * n) << 8);
+    ap.range = 3 << 8;
+    ap.number = static_cast<uint16_t>(n);
+  }
+  for (int g = 1; g <= 2; ++g) {
+    Thing& gate = game.things[g];
+    gate.flags = kThingInUse;
+    gate.thing_class = kThingObject;
+    gate.model = 49;  // hero gate
+    gate.class_data[0] = static_cast<uint8_t>(g);
+    gate.index = static_cast<uint16_t>(g);
+    gate.pos = {static_cast<uint16_t>((100 + 50 * g) << 8), static_cast<uint16_t>(30 << 8), 0};
+  }
+}
+
+std::string write_level_scripts(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir + "/LEVELS", ec);
+  if (ec) return "cannot create " + dir + "/LEVELS: " + ec.message();
+  for (int level : script_levels()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/LEVELS/map%05d.txt", level);
+    std::ofstream out(dir + name, std::ios::binary);
+    std::string text = level_script_text(level);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) return std::string("cannot write ") + name;
+  }
+  return "";
+}
+
+}  // namespace datakit

@@ -1,0 +1,25 @@
+#pragma once
+// Level scripts of the data kit. The scripts name action points 1 to 3 and hero
+// gate 1, which the kit's levels provide (lay_script_markers puts them in place).
+#include <string>
+#include <vector>
+
+namespace datakit {
+
+// The kit's level numbers that have a script.
+std::vector<int> script_levels();
+
+// The script of a kit level, lines ended by CR LF as the game's own files are;
+// empty for a level without one.
+std::string level_script_text(int level);
+
+// Writes LEVELS/map%05d.txt for every kit level into dir. Returns an empty string on
+// success, else what failed.
+std::string write_level_scripts(const std::string& dir);
+
+// Clears the game structure's action points and things and puts in what the kit's
+// levels hold for their scripts, as the level loader would: action points 1 to 5
+// (in use, 3 map cells wide) and hero gates 1 and 2.
+void lay_script_markers();
+
+}  // namespace datakit
