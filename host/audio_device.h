@@ -27,6 +27,8 @@ class Device {
   virtual uint32_t open(RenderFn render, void* user) = 0;
   // Stops output; `render` is not called after this returns.
   virtual void close() = 0;
+  // Whether record() keeps anything (the calls are not built otherwise).
+  virtual bool records() const { return false; }
   virtual void record(const AudioCall& call) { (void)call; }
 };
 

@@ -133,6 +133,47 @@ inline const uint8_t* skip_row(const uint8_t* p) {
   }
 }
 
+// Writes `count` source pixels from `d` on, rightwards (mirrored: leftwards).
+template <Source S, Blend B, bool Mirror>
+inline void copy_run(const uint8_t* __restrict src, uint8_t* __restrict d, int count,
+                     const PixelSource& ps) {
+  if constexpr (S == Source::plain && B == Blend::none && !Mirror) {
+    std::memcpy(d, src, size_t(count));
+  } else if constexpr (S == Source::one_colour && B == Blend::none && !Mirror) {
+    std::memset(d, ps.colour, size_t(count));
+  } else if constexpr (S == Source::one_colour && B == Blend::none) {
+    std::memset(d - count + 1, ps.colour, size_t(count));
+  } else if constexpr (S == Source::plain && B == Blend::none) {
+    // mirrored: eight pixels at a time, byte order reversed
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, src + i, 8);
+      v = __builtin_bswap64(v);
+      std::memcpy(d - i - 7, &v, 8);
+    }
+    for (; i < count; ++i) d[-i] = src[i];
+  } else {
+    constexpr ptrdiff_t step = Mirror ? -1 : 1;
+    int i = 0;
+    // eight pixels at a time through one load and one store of the screen
+    for (; i + 8 <= count; i += 8) {
+      uint8_t* block = Mirror ? d - i - 7 : d + i;
+      uint8_t px[8];
+      std::memcpy(px, block, 8);
+      for (int k = 0; k < 8; ++k) put<S, B>(&px[Mirror ? 7 - k : k], src[i + k], ps);
+      std::memcpy(block, px, 8);
+    }
+    for (; i + 4 <= count; i += 4) {
+      put<S, B>(d + step * i, src[i], ps);
+      put<S, B>(d + step * (i + 1), src[i + 1], ps);
+      put<S, B>(d + step * (i + 2), src[i + 2], ps);
+      put<S, B>(d + step * (i + 3), src[i + 3], ps);
+    }
+    for (; i < count; ++i) put<S, B>(d + step * i, src[i], ps);
+  }
+}
+
 // Draws one row: columns [lo, hi) of the sprite are visible; `line` is the screen
 // address of the sprite's column 0 (mirrored: of its last column, drawing leftwards).
 template <Source S, Blend B, bool Mirror>
@@ -146,12 +187,7 @@ const uint8_t* draw_row(const uint8_t* p, uint8_t* line, int lo, int hi, const P
       continue;
     }
     int a = std::max(column, lo), b = std::min(column + n, hi);
-    const uint8_t* src = p + (a - column);
-    if constexpr (!Mirror && S == Source::plain && B == Blend::none) {
-      if (b > a) std::memcpy(line + a, src, size_t(b - a));
-    } else {
-      for (int c = a; c < b; ++c, ++src) put<S, B>(Mirror ? line - c : line + c, *src, ps);
-    }
+    if (b > a) copy_run<S, B, Mirror>(p + (a - column), Mirror ? line - a : line + a, b - a, ps);
     p += n;
     column += n;
   }

@@ -2,14 +2,17 @@
 #include "script/script_standins.h"
 
 #include <cstring>
-#include <strings.h>
 
 #include "script/script_state.h"
 
 namespace {
 
+// Bounded, so that a long session of level loads does not grow it without end.
+constexpr size_t kJournalLimit = 4096;
+
 void note(const char* what, std::vector<int32_t> args, const char* text = "") {
-  standin_journal().push_back({what, std::move(args), text});
+  if (standin_journal().size() < kJournalLimit)
+    standin_journal().push_back({what, std::move(args), text});
 }
 
 // A few row names of each kind, enough for scripts to address them by name.
@@ -23,12 +26,19 @@ const char* const kStandinEventNames[] = {"EVENT DUNGEON BREACH", "EVENT PAY DAY
 bool computer_set_up[kScriptPlayers];
 uint8_t swapped_kinds[32];
 
+bool same_name(const char* a, const char* b) {
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (; *a && *b; ++a, ++b)
+    if (lower(*a) != lower(*b)) return false;
+  return *a == *b;
+}
+
 template <size_t N>
 int count_named(int player, const char* const (&names)[N], const char* name) {
   if (player < 0 || player >= kScriptPlayers || !computer_set_up[player]) return 0;
   int found = 0;
   for (const char* n : names)
-    if (strcasecmp(n, name) == 0) ++found;
+    if (same_name(n, name)) ++found;
   return found;
 }
 

@@ -14,6 +14,7 @@ class NullDevice : public host::audio::Device {
     return kAudioNullRate;
   }
   void close() override { render = nullptr; }
+  bool records() const override { return true; }
   void record(const host::audio::AudioCall& call) override { calls.push_back(call); }
 
   bool available = true;

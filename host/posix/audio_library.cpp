@@ -1,9 +1,6 @@
 // The sound library's calls over the mixer and the back end's device. Every call
 // runs on the game thread; the mutex guards the voices and streams that the
 // device's thread mixes. The sample-info records are touched only here.
-#include <dirent.h>
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +12,7 @@
 #include "host/audio.h"
 #include "host/audio_device.h"
 #include "host/audio_mixer.h"
+#include "host/files.h"
 
 namespace host::audio {
 namespace {
@@ -60,7 +58,8 @@ Library& lib() {
 int clamp_level(int v) { return std::clamp(v, 0, 127); }
 
 void note(const char* name, std::initializer_list<int64_t> args, const char* text = nullptr) {
-  device().record(AudioCall{name, std::vector<int64_t>(args), text ? text : ""});
+  Device& d = device();
+  if (d.records()) d.record(AudioCall{name, std::vector<int64_t>(args), text ? text : ""});
 }
 
 void render(void* user, int16_t* out, int frames) {
@@ -69,41 +68,10 @@ void render(void* user, int16_t* out, int frames) {
   mix(l.voices, kSampleInfoCount, &l.speech, &l.redbook, l.levels, l.rate, out, frames);
 }
 
-// Game names use '\' and any letter case; our files may differ in case. A name
-// with a ".." component is refused rather than allowed out of its directory.
-std::string resolve_path(const char* name) {
-  if (!name || !*name) return {};
-  std::string path = name;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  std::string resolved = path[0] == '/' ? "/" : "";
-  size_t pos = path[0] == '/' ? 1 : 0;
-  while (pos <= path.size()) {
-    size_t end = path.find('/', pos);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(pos, end - pos);
-    pos = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") return {};
-    std::string candidate = resolved + part;
-    if (std::FILE* probe = std::fopen(candidate.c_str(), "rb")) {
-      std::fclose(probe);
-    } else if (DIR* dir = opendir(resolved.empty() ? "." : resolved.c_str())) {
-      std::string match;
-      while (dirent* e = readdir(dir))
-        if (strcasecmp(e->d_name, part.c_str()) == 0 && (match.empty() || match > e->d_name))
-          match = e->d_name;
-      closedir(dir);
-      if (!match.empty()) candidate = resolved + match;
-    }
-    resolved = candidate + (end < path.size() ? "/" : "");
-  }
-  return resolved;
-}
-
 // Opens a WAV file for streaming and starts `stream` in its format.
 bool open_stream(Library& l, const char* name, StreamFile& sf, Stream& stream) {
-  const std::string path = resolve_path(name);
-  if (path.empty()) return false;
+  std::string path;
+  if (!name || !host::map_path(name, &path)) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   uint8_t head[kStreamHeadBytes];

@@ -7,6 +7,7 @@
 #include "host/display.h"
 #include "host/sdl/present8.h"
 #include "host/sdl/sdl_state.h"
+#include "host/sdl/sdl_testing.h"
 
 namespace host::sdl {
 namespace {
@@ -18,7 +19,15 @@ constexpr DisplayMode kOffered[] = {
 
 bool open_device = false;
 
+std::mutex rendered_mutex;
+RenderedFrame rendered{0, 0, 0, 0, 0};
+
 }  // namespace
+
+RenderedFrame rendered_frame() {
+  std::lock_guard lock(rendered_mutex);
+  return rendered;
+}
 
 bool make_texture(int width, int height) {
   auto& s = state();
@@ -58,6 +67,12 @@ void render_frame() {
       palette_to_argb(palette.data(), lut);
       convert_8bit_frame(frame.data(), width, width, height, lut, static_cast<uint32_t*>(pixels),
                          pitch / 4);
+      {
+        std::lock_guard lock(rendered_mutex);
+        const auto* argb = static_cast<const uint32_t*>(pixels);
+        rendered = {rendered.count + 1, width, height, argb[0],
+                    argb[(height / 2) * (pitch / 4) + width / 2]};
+      }
       SDL_UnlockTexture(s.texture);
       SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
     }

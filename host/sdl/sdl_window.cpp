@@ -1,12 +1,21 @@
 // The SDL window and its message queue.
 #include "host/input.h"
 #include "host/sdl/sdl_state.h"
+#include "host/sdl/sdl_testing.h"
 
 namespace host::sdl {
 
 SdlState& state() {
   static SdlState s;
   return s;
+}
+
+void push_close_request() {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  std::lock_guard lock(state().mutex);
+  if (state().exists) SDL_PushEvent(&e);
 }
 
 void wake_window_thread() {
@@ -119,6 +128,7 @@ bool window_create(const char* title, uint16_t) {
     if (s.window) SDL_DestroyWindow(s.window);
     s.window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_TLSCleanup();
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -181,6 +191,7 @@ void window_destroy() {
   s.window = nullptr;
   s.texture_width = s.texture_height = 0;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_TLSCleanup();  // the window thread ends next: free what SDL kept for it
 }
 
 bool window_post(const WindowMessage& m) {

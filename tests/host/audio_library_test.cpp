@@ -227,3 +227,19 @@ TEST_F(AudioLibrary, SpeechStreamsInChunksToItsEnd) {
   PlayStreamedSample("SOUND\\ATLAS\\MISSING.WAV", 1622, 0, 1);
   EXPECT_EQ(StreamedSampleFinished(), 1);
 }
+
+TEST_F(AudioLibrary, DemoSoundFilesPlay) {
+  use_temp_directory();
+  ASSERT_EQ(datakit::write_sound_files("."), "");
+  PlayStreamedSample("SOUND\\ATLAS\\GOOD01.WAV", 1622, 0, 1);
+  EXPECT_EQ(StreamedSampleFinished(), 0);
+  PlayRedbookTrack(2);
+  EXPECT_GT(sounding_frames(audio_render(100)), 0);
+  StopStreamedSample();
+  StopRedbookTrack();
+  for (const auto& s : datakit::sample_wavs()) {
+    SampleInfo* r = play(1, 1, s.bytes);
+    ASSERT_NE(r, nullptr) << s.name;
+  }
+  EXPECT_EQ(sounding_frames(audio_render(10)), 10);
+}

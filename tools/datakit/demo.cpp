@@ -1,5 +1,7 @@
 #include "tools/datakit/demo.h"
+#include "tools/datakit/sprite_encoder.h"
 #include "tools/datakit/wav_writer.h"
+#include "tools/datakit/map_builder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,15 +11,20 @@
 namespace datakit {
 
 std::string write_demo_directory(const std::string& dir) {
+  auto abs = std::filesystem::absolute(dir).lexically_normal().string();
+  if (abs.size() > 1 && abs.back() == '/') abs.pop_back();
+  // The game reads at most 149 characters of the installation path.
+  if (abs.size() > 149) return "the path of " + dir + " is longer than 149 characters";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return "cannot create " + dir + ": " + ec.message();
   if (auto e = write_sound_files(dir); !e.empty()) return e;
-  auto abs = std::filesystem::absolute(dir).string();
+  if (auto e = write_display_files(dir); !e.empty()) return e;
   std::ofstream cfg(dir + "/gaoler.cfg", std::ios::binary);
   if (!cfg) return "cannot write gaoler.cfg";
   cfg << "INSTALL_PATH=" << abs << "\r\nINSTALL_TYPE=MAX\r\nLANGUAGE=ENG\r\n";
   if (!cfg.good()) return "cannot write gaoler.cfg";
+  if (std::string error = write_shared_map_data(dir + "/DATA"); !error.empty()) return error;
   return write_level_scripts(abs);
 }
 

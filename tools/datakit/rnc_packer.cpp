@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
 
 #include "platform/Kyrnc.h"
 
@@ -281,6 +282,49 @@ std::vector<uint8_t> rnc_pack(const std::vector<uint8_t>& data, const RncPackOpt
   }
   file[16] = uint8_t(lo);
   return file;
+}
+
+std::vector<uint8_t> mixed_content(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const char* words[] = {"gaoler ", "imp ", "dig ", "gold ", "the ", "lair ", "hatchery ", "\r\n"};
+  std::vector<uint8_t> v;
+  v.reserve(size + 4096);
+  while (v.size() < size) {
+    switch (rng() % 4) {
+      case 0:  // text-like
+        for (int i = 0; i < 40; ++i)
+          for (const char* p = words[rng() % 8]; *p; ++p) v.push_back(uint8_t(*p));
+        break;
+      case 1:  // a run, matched at distance 1 over its own output
+        v.insert(v.end(), 64 + rng() % 512, uint8_t(rng()));
+        break;
+      case 2:  // noise
+        for (int i = 0; i < 300; ++i) v.push_back(uint8_t(rng()));
+        break;
+      default:  // a repeat from far back
+        if (v.size() > 100) {
+          size_t from = rng() % (v.size() - 50), n = 20 + rng() % 30;
+          for (size_t i = 0; i < n; ++i) v.push_back(v[from + i]);
+        }
+    }
+  }
+  v.resize(size);
+  return v;
+}
+
+std::vector<NamedFile> rnc_seed_corpus() {
+  std::vector<NamedFile> files;
+  files.push_back({"mixed_small_chunks.rnc", rnc_pack(mixed_content(3000, 11), {.chunk_size = 500})});
+  files.push_back({"mixed_one_chunk.rnc", rnc_pack(mixed_content(2500, 12))});
+  files.push_back({"literals_only.rnc", rnc_pack(mixed_content(1200, 13), {.chunk_size = 400, .matches = false})});
+  files.push_back({"long_run.rnc", rnc_pack(std::vector<uint8_t>(3000, 'r'), {.chunk_size = 1000})});
+  std::vector<uint8_t> text;
+  for (const char* p = "INSTALL_PATH=C:\\GAME\r\nINSTALL_TYPE=MAX\r\nLANGUAGE=ENG\r\n"; *p; ++p) text.push_back(uint8_t(*p));
+  files.push_back({"text.rnc", rnc_pack(text)});
+  files.push_back({"one_byte.rnc", rnc_pack({42})});
+  files.push_back({"empty.rnc", rnc_pack({})});
+  files.push_back({"plain.bin", text});
+  return files;
 }
 
 }  // namespace datakit

@@ -1,0 +1,139 @@
+// Sprite drawing into a 640 x 480 buffer and presenting an 8-bit frame through a
+// palette, each against memcpy of the same number of bytes in the same run. The
+// sprites' reference copies, with one memcpy per visible sprite row, as many bytes
+// as the row has opaque pixels on the screen, to the same place: the work of a
+// blitter that knows no transparency or flags. The present's reference copies the
+// 32-bit frame it writes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "host/sdl/present8.h"
+#include "platform/Kysprite.h"
+#include "platform/Sddsdk.h"
+#include "tools/datakit/sprite_encoder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Draw {
+  int sprite, x, y;
+  int kind;  // 0 plain, 1 mirrored, 2 blended, 3 remapped, 4 upside down
+};
+
+struct RowCopy {
+  size_t at;  // first visible screen byte of the row
+  size_t n;   // opaque pixels of the row on the screen
+};
+
+// The rows of the bitmap that land on the 640 x 480 screen.
+void visible_rows(const datakit::Bitmap& b, int x, int y, std::vector<RowCopy>& out) {
+  for (int sy = 0; sy < b.height; ++sy) {
+    if (y + sy < 0 || y + sy >= 480) continue;
+    size_t n = 0;
+    int left = 640;
+    for (int sx = 0; sx < b.width; ++sx)
+      if (b.at(sx, sy) >= 0 && x + sx >= 0 && x + sx < 640) {
+        ++n;
+        left = std::min(left, x + sx);
+      }
+    if (n) out.push_back({size_t(y + sy) * 640 + size_t(left), n});
+  }
+}
+
+void BM_SpritesVsMemcpy(benchmark::State& state) {
+  std::vector<datakit::Bitmap> bitmaps;
+  for (int i = 0; i < 16; ++i) {
+    auto b = datakit::id_sprite(i, 16 + 3 * i, 12 + 4 * i);
+    for (int y = 0; y < b.height; ++y)  // a hole in each row, as real sprites have
+      for (int x = b.width / 2; x < b.width / 2 + 2; ++x) b.pixels[size_t(y) * b.width + x] = -1;
+    bitmaps.push_back(b);
+  }
+  auto set = datakit::encode_sprite_set(bitmaps);
+  auto* first = reinterpret_cast<const Sprite*>(set.tab.data());
+  KySpriteSetup(first, first + bitmaps.size(), set.dat.data(), set.dat.size());
+
+  std::vector<uint8_t> screen(640 * 480), copy_src(640 * 480 * 2), copy_dst(640 * 480 * 2);
+  std::vector<uint8_t> ghost(65536), remap(256);
+  for (int i = 0; i < 65536; ++i) ghost[i] = uint8_t((i >> 8) / 2 + (i & 255) / 2);
+  for (int i = 0; i < 256; ++i) remap[i] = uint8_t(255 - i);
+  graphics_window = GraphicsWindow{};
+  graphics_window.screen_buffer = screen.data();
+  graphics_window.pitch = graphics_window.screen_width = 640;
+  graphics_window.physical_height = graphics_window.screen_height = 480;
+  graphics_window.ghost_table = ghost.data();
+  KySetGraphicsWindow(0, 0, 640, 480);
+
+  std::vector<Draw> draws;
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  std::vector<RowCopy> rows;
+  for (int i = 0; i < 400; ++i) {
+    Draw d{int(next() % 16), int(next() % 700) - 30, int(next() % 540) - 30, i % 5};
+    draws.push_back(d);
+    visible_rows(bitmaps[size_t(d.sprite)], d.x, d.y, rows);
+  }
+  int64_t bytes = 0;
+  for (const auto& r : rows) bytes += int64_t(r.n);
+  const uint16_t flags[] = {0, kDrawMirror, kDrawBlendNewOld, 0, kDrawUpsideDown};
+
+  double sprite_s = 0, copy_s = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (const auto& d : draws) {
+      draw_state.draw_flags = flags[d.kind];
+      if (d.kind == 3)
+        KyDrawSpriteRemapped(d.x, d.y, first + d.sprite, remap.data());
+      else
+        KyDrawSprite(d.x, d.y, first + d.sprite);
+    }
+    benchmark::DoNotOptimize(screen.data());
+    auto t1 = Clock::now();
+    for (const auto& r : rows) std::memcpy(copy_dst.data() + r.at, copy_src.data() + r.at, r.n);
+    benchmark::DoNotOptimize(copy_dst.data());
+    auto t2 = Clock::now();
+    double s = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(s);
+    sprite_s += s;
+    copy_s += std::chrono::duration<double>(t2 - t1).count();
+  }
+  draw_state.draw_flags = 0;
+  graphics_window = GraphicsWindow{};
+  sprite_forget_all();
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["ratio_vs_memcpy"] = sprite_s > 0 ? copy_s / sprite_s : 0;
+}
+BENCHMARK(BM_SpritesVsMemcpy)->UseManualTime();
+
+void BM_Present8bitVsMemcpy(benchmark::State& state) {
+  std::vector<uint8_t> frame(640 * 480);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i * 7 + i / 640);
+  uint8_t rgb[768];
+  for (int i = 0; i < 768; ++i) rgb[i] = uint8_t(i);
+  uint32_t lut[256];
+  host::sdl::palette_to_argb(rgb, lut);
+  std::vector<uint32_t> out(640 * 480), copy_src(640 * 480), copy_dst(640 * 480);
+  const size_t bytes = out.size() * sizeof(uint32_t);
+  double present_s = 0, copy_s = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    host::sdl::convert_8bit_frame(frame.data(), 640, 640, 480, lut, out.data(), 640);
+    benchmark::DoNotOptimize(out.data());
+    auto t1 = Clock::now();
+    std::memcpy(copy_dst.data(), copy_src.data(), bytes);
+    benchmark::DoNotOptimize(copy_dst.data());
+    auto t2 = Clock::now();
+    double s = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(s);
+    present_s += s;
+    copy_s += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+  state.counters["ratio_vs_memcpy"] = present_s > 0 ? copy_s / present_s : 0;
+}
+BENCHMARK(BM_Present8bitVsMemcpy)->UseManualTime();
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "platform_fixture.h"
+
+namespace {
+
+void key(uint8_t scan, bool released, bool extended = false) {
+  keyboard_decode(uint32_t(host::key_lparam(scan, extended, released)));
+}
+
+using KeyboardTest = PlatformTest;
+
+TEST_F(KeyboardTest, LayoutsRemapKeys) {
+  struct Case {
+    int32_t layout;
+    uint8_t scan, code;
+  } cases[] = {
+      {0, 16, 16}, {2, 16, 30}, {2, 30, 16}, {2, 17, 44}, {2, 44, 17}, {2, 39, 50},
+      {2, 50, 51}, {2, 51, 39}, {3, 21, 44}, {3, 44, 21}, {7, 21, 44}, {5, 21, 21},
+      {0, 43, 86}, {2, 43, 86}, {3, 43, 86},
+  };
+  for (const auto& c : cases) {
+    keyboard_reset();
+    KySetKeyboardLayout(c.layout);
+    key(c.scan, false);
+    EXPECT_EQ(keyboard_state.key_down[c.code].load(), 1) << c.layout << " " << int(c.scan);
+    EXPECT_EQ(keyboard_state.last_key.load(), c.code);
+  }
+}
+
+TEST_F(KeyboardTest, ModifiersAreRecordedWithTheKey) {
+  key(42, false);  // left Shift
+  key(30, false);
+  EXPECT_EQ(keyboard_state.key_down[30].load(), 1 | kModShift);
+  key(29, false, true);  // right Control: code 157
+  EXPECT_EQ(keyboard_state.key_down[157].load(), 1 | kModShift | kModControl);
+  EXPECT_EQ(keyboard_state.extended.load(), 1);
+  key(56, false);
+  EXPECT_EQ(keyboard_state.modifiers.load(), kModShift | kModControl | kModAlt);
+  key(42, true);
+  key(29, true, true);
+  EXPECT_EQ(keyboard_state.modifiers.load(), kModAlt);
+  EXPECT_EQ(keyboard_state.extended.load(), 0);
+  EXPECT_EQ(keyboard_state.key_down[30].load(), 1 | kModShift);  // as it was when pressed
+  key(30, true);
+  EXPECT_EQ(keyboard_state.key_down[30].load(), 0);
+}
+
+TEST_F(KeyboardTest, ThePendingSlotTakesTheFirstPlainKey) {
+  key(72, false, true);  // an arrow key: code 200, not pending
+  EXPECT_EQ(keyboard_state.pending_key.load(), 0);
+  key(42, false);
+  key(31, false);
+  EXPECT_EQ(keyboard_state.pending_key.load(), 42);  // the Shift came first
+  key(32, false);
+  EXPECT_EQ(keyboard_state.pending_key.load(), 42);
+  keyboard_state.pending_key.store(0);  // the game used it
+  key(32, true);                        // a release records the last key again
+  EXPECT_EQ(keyboard_state.pending_key.load(), 32);
+  EXPECT_EQ(keyboard_state.pending_modifiers.load(), kModShift);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Area re-triangulation and connectivity regions, checked against the invariant checker,
+// the cell coverage of the mesh and a grid flood fill.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "navigate_support.h"
+#include "support/error_capture.h"
+#include "world/NAVIGATE.h"
+
+namespace {
+
+const std::vector<std::string> kRooms = {
+    "###########################",
+    "#.......#.........#########",
+    "#.......#..2222...#########",
+    "#...h...#..2222...#########",
+    "#.......#.........#.......#",
+    "#.......#####.#####.......#",
+    "#.......#.........#...3...#",
+    "#...........D.....#.......#",
+    "#.......#.........#.......#",
+    "###########################",
+};
+
+int32_t cell(int c) { return c * 256 + 128; }
+
+// Cell by cell, the mesh's connectivity agrees with a 4-connected flood of the grid:
+// every open cell is connected to the first cell of its grid component, and to the
+// first cell of the largest component exactly when it belongs to it.
+void expect_connectivity_matches_grid(const uint8_t* map) {
+  const std::vector<int> label = nav_grid_components(map);
+  std::vector<int> first, size;
+  for (int c = 0; c < 256 * 256; ++c) {
+    if (label[c] < 0) continue;
+    if (label[c] >= int(first.size())) {
+      first.resize(label[c] + 1, -1);
+      size.resize(label[c] + 1, 0);
+    }
+    if (first[label[c]] < 0) first[label[c]] = c;
+    ++size[label[c]];
+  }
+  int largest = 0;
+  for (size_t l = 0; l < size.size(); ++l)
+    if (size[l] > size[largest]) largest = int(l);
+  const int big = first[largest];
+  for (int c = 0; c < 256 * 256; ++c) {
+    if (label[c] < 0) continue;
+    const int own = first[label[c]];
+    ASSERT_EQ(nav_same_component(cell(own & 255), cell(own >> 8), cell(c & 255), cell(c >> 8)), 1)
+        << "cell " << (c & 255) << "," << (c >> 8);
+    ASSERT_EQ(nav_same_component(cell(big & 255), cell(big >> 8), cell(c & 255), cell(c >> 8)),
+              label[c] == largest ? 1 : 0)
+        << "cell " << (c & 255) << "," << (c >> 8);
+  }
+}
+
+// A deterministic pseudo-random cave map: rock with rooms, corridors and level steps.
+TestNavMap cave_map(uint32_t seed) {
+  TestNavMap m = nav_map_from_art({});
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int i = 0; i < 40; ++i) {
+    const int w = 3 + next() % 12, h = 3 + next() % 12;
+    const int x = 1 + next() % (250 - w), y = 1 + next() % (250 - h);
+    const uint8_t level = uint8_t(1 + next() % 3);
+    for (int yy = y; yy < y + h; ++yy)
+      for (int xx = x; xx < x + w; ++xx) m.at(xx, yy) = level;
+  }
+  return m;
+}
+
+TEST(NavArea, WholeMapBuildCoversEveryCellWithItsByte) {
+  const TestNavMap m = nav_map_from_art(kRooms);
+  ErrorCapture errors;
+  triangulate_map(m.data());
+  EXPECT_EQ(nav_mesh_check(m.data()), "");
+  EXPECT_TRUE(errors.all().empty()) << errors.all()[0].message;
+  const TestNavMap cave = cave_map(7);
+  triangulate_map(cave.data());
+  EXPECT_EQ(nav_mesh_check(cave.data()), "");
+  EXPECT_TRUE(errors.all().empty());
+}
+
+TEST(NavArea, LocalRebuildsKeepTheMeshSoundAndMatchTheGrid) {
+  TestNavMap m = cave_map(11);
+  triangulate_map(m.data());
+  ErrorCapture errors;
+  uint32_t seed = 5;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) & 0x7FFF);
+  };
+  for (int i = 0; i < 40; ++i) {
+    // Dig or fill a slab-sized block, then rebuild the enlarged rectangle as the map
+    // refresh does.
+    const int x = 3 + next() % 240, y = 3 + next() % 240;
+    const uint8_t b = uint8_t((next() % 3 == 0) ? 15 : 1 + next() % 3);
+    for (int yy = y; yy < y + 3; ++yy)
+      for (int xx = x; xx < x + 3; ++xx) m.at(xx, yy) = b;
+    triangulate_area(m.data(), x - 1, y - 1, x + 4, y + 4);
+    ASSERT_EQ(nav_mesh_check(m.data()), "") << "after change " << i;
+  }
+  EXPECT_TRUE(errors.all().empty()) << errors.all()[0].message;
+  expect_connectivity_matches_grid(m.data());
+}
+
+TEST(NavArea, SingleCellAndDegenerateAreas) {
+  TestNavMap m = nav_map_from_art(kRooms);
+  triangulate_map(m.data());
+  const int points = pt_live;
+  ErrorCapture errors;
+  // Equal corners in x or y: nothing happens.
+  triangulate_area(m.data(), 20, 20, 20, 30);
+  triangulate_area(m.data(), 20, 20, 30, 20);
+  EXPECT_EQ(pt_live, points);
+  // One cell dug out of a wall: one rectangle, a sound mesh, no interior point deleted.
+  m.at(18, 13) = 1;
+  triangulate_area(m.data(), 18, 13, 19, 14);
+  EXPECT_EQ(nav_mesh_check(m.data()), "");
+  EXPECT_TRUE(errors.all().empty());
+}
+
+TEST(NavArea, AreaTouchingTheMapEdgeRebuildsTheWholeMap) {
+  TestNavMap m = nav_map_from_art(kRooms, 0, 0);
+  const int fresh = nav_fresh_triangle_count(m.data());
+  insert_point(200, 200);  // a stray point that only a whole rebuild removes
+  triangulate_area(m.data(), 0, 0, 3, 3);
+  EXPECT_EQ(tri_live, fresh);
+  EXPECT_EQ(nav_mesh_check(m.data()), "");
+}
+
+TEST(NavArea, BorderPointBetweenEqualCellsIsRemoved) {
+  TestNavMap m = nav_map_from_art(kRooms);
+  triangulate_map(m.data());
+  // Fill the pillar-free middle of the left room with floor again over a rectangle
+  // whose border crosses uniform floor: its border points separate nothing.
+  const int points = pt_live;
+  triangulate_area(m.data(), 12, 12, 16, 16);
+  EXPECT_EQ(pt_live, points);
+  EXPECT_EQ(nav_mesh_check(m.data()), "");
+}
+
+TEST(NavRegions, DiggingThroughAWallJoinsTwoRegions) {
+  TestNavMap m = nav_map_from_art({
+      "#########",
+      "#...#...#",
+      "#...#...#",
+      "#...#...#",
+      "#########",
+  });
+  triangulate_map(m.data());
+  EXPECT_EQ(nav_same_component(cell(11), cell(12), cell(17), cell(12)), 0);
+  const int left = nav_region_of(triangle_find(cell(11), cell(12)));
+  EXPECT_TRUE(nav_regions[left].valid);
+  m.at(14, 12) = 1;
+  triangulate_area(m.data(), 13, 11, 16, 14);
+  EXPECT_FALSE(nav_regions[left].valid);
+  EXPECT_EQ(nav_same_component(cell(11), cell(12), cell(17), cell(12)), 1);
+  EXPECT_EQ(nav_mesh_check(m.data()), "");
+}
+
+TEST(NavRegions, HeightStepOfTwoIsStillOneRegion) {
+  const TestNavMap m = nav_map_from_art({
+      "#######",
+      "#..333#",
+      "#..333#",
+      "#######",
+  });
+  triangulate_map(m.data());
+  EXPECT_EQ(nav_same_component(cell(11), cell(11), cell(15), cell(11)), 1);
+}
+
+TEST(NavRegions, RunningOutOfRegionsStartsAfresh) {
+  // 400 separate pockets: more than there are regions.
+  TestNavMap m = nav_map_from_art({});
+  for (int i = 0; i < 400; ++i) m.at(2 + (i % 20) * 3, 2 + (i / 20) * 3) = 1;
+  triangulate_map(m.data());
+  ErrorCapture errors;
+  for (int i = 0; i < 400; ++i) {
+    const int x = 2 + (i % 20) * 3, y = 2 + (i / 20) * 3;
+    EXPECT_EQ(nav_same_component(cell(x), cell(y), x * 256 + 200, y * 256 + 60), 1);
+  }
+  EXPECT_TRUE(errors.saw("region_alloc:overflow"));
+  EXPECT_EQ(nav_same_component(cell(2), cell(2), cell(5), cell(2)), 0);
+  EXPECT_EQ(nav_mesh_check(nullptr), "");
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// Path search on the navigation mesh.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "navigate_support.h"
+#include "support/error_capture.h"
+#include "world/NAVIGATE.h"
+#include "world/NAVIGATE_map.h"
+
+namespace {
+
+int32_t cell(int c) { return c * 256 + 128; }
+
+// Whether a point lies in rock: the cells at two units around it are all solid, so a
+// line grazing a rock cell (waypoints sit one unit off mesh corners) stays clear.
+bool in_rock(const TestNavMap& m, int32_t x, int32_t y) {
+  for (int dy : {-2, 2})
+    for (int dx : {-2, 2})
+      if ((m.data()[((y + dy) >> 8) * 256 + ((x + dx) >> 8)] & 15) != 15) return false;
+  return true;
+}
+
+void build(const TestNavMap& m) {
+  triangulate_map(m.data());
+  nav_passability_test = route_passability;
+  nav_route_player = -1;
+  nav_may_cross_hazard = 0;
+}
+
+TEST(NavPath, StartAndFinishInOneTriangleGiveTheFinish) {
+  const TestNavMap m = nav_map_from_art({"#####", "#...#", "#...#", "#####"});
+  build(m);
+  NavPath path;
+  path_init8(path, cell(11), cell(11), cell(12) + 50, cell(11) + 20, -2, 0);
+  ASSERT_EQ(triangle_find(cell(11), cell(11)), triangle_find(cell(12) + 50, cell(11) + 20));
+  ASSERT_EQ(path.count, 1);
+  EXPECT_EQ(path.waypoints[0].x, cell(12) + 50);
+  EXPECT_EQ(path.waypoints[0].y, cell(11) + 20);
+}
+
+TEST(NavPath, SizeClassesAgainstNarrowCorridors) {
+  struct Case {
+    int width;
+    int largest_class_through;
+  };
+  for (const Case c : {Case{1, 0}, Case{2, 1}, Case{3, 2}}) {
+    std::vector<std::string> art(12, std::string(30, '#'));
+    for (int y = 1; y <= 10; ++y)
+      for (int x = 1; x <= 7; ++x) art[y][x] = art[y][x + 21] = '.';
+    for (int y = 4; y < 4 + c.width; ++y)
+      for (int x = 8; x <= 21; ++x) art[y][x] = '.';
+    const TestNavMap m = nav_map_from_art(art);
+    build(m);
+    for (int size = 0; size <= 2; ++size) {
+      NavPath path;
+      path_init8(path, cell(14), cell(15), cell(35), cell(15), -2, size);
+      EXPECT_EQ(path.count > 0, size <= c.largest_class_through)
+          << "corridor " << c.width << " class " << size;
+    }
+  }
+}
+
+TEST(NavPath, SeparateRegionsGiveNoPathWithoutASearch) {
+  const TestNavMap m = nav_map_from_art({"#########", "#...#...#", "#...#...#", "#########"});
+  build(m);
+  NavPath path;
+  path.count = 99;
+  path_init8(path, cell(11), cell(11), cell(17), cell(11), -2, 0);
+  EXPECT_EQ(path.count, 0);
+  EXPECT_EQ(nav_route_length, -1);
+}
+
+TEST(NavPath, CornerWaypointMovesOffTheWall) {
+  const TestNavMap m = nav_map_from_art({
+      "#########",
+      "#####...#",
+      "#####...#",
+      "#####...#",
+      "#.......#",
+      "#.......#",
+      "#########",
+  });
+  build(m);
+  NavPath path;
+  path_init8(path, cell(11), cell(15), cell(16), cell(11), -2, 0);
+  ASSERT_EQ(path.count, 2);
+  // The rock lies up and to the left of corner (15, 14): one unit down and right.
+  EXPECT_EQ(path.waypoints[0].x, 15 * 256 + 1);
+  EXPECT_EQ(path.waypoints[0].y, 14 * 256 + 1);
+  EXPECT_EQ(path.waypoints[1].x, cell(16));
+  EXPECT_EQ(path.waypoints[1].y, cell(11));
+}
+
+TEST(NavPath, HazardsAndLockedDoorsFollowTheRouteFilters) {
+  const TestNavMap m = nav_map_from_art({"#########", "#..hhh..#", "#########"});
+  build(m);
+  NavPath path;
+  path_init8(path, cell(11), cell(11), cell(17), cell(11), -2, 0);
+  EXPECT_EQ(path.count, 0);
+  nav_may_cross_hazard = 1;
+  path_init8(path, cell(11), cell(11), cell(17), cell(11), -2, 0);
+  EXPECT_GT(path.count, 0);
+  const TestNavMap doors = nav_map_from_art({"#########", "#...D...#", "#########"});
+  build(doors);
+  nav_route_player = 2;  // player 2's own locked door closes its routes
+  path_init8(path, cell(11), cell(11), cell(17), cell(11), -2, 0);
+  EXPECT_EQ(path.count, 0);
+  nav_route_player = 1;
+  path_init8(path, cell(11), cell(11), cell(17), cell(11), -2, 0);
+  EXPECT_GT(path.count, 0);
+}
+
+TEST(NavPath, NearestPointForATargetInRock) {
+  const TestNavMap m = nav_map_from_art({
+      "#######",
+      "#.....#",
+      "#.....#",
+      "#.....#",
+      "#.....#",
+      "#.....#",
+      "#######",
+  });
+  build(m);
+  int32_t x = 0, y = 0;
+  nearest_search(0, cell(13), cell(13), cell(20), cell(12), x, y);
+  // Half a cell off the room's corner (16, 11), into its open cell (15, 11).
+  EXPECT_EQ(x, cell(15));
+  EXPECT_EQ(y, cell(11));
+  nearest_search(0, cell(13), cell(13), cell(14), cell(14), x, y);
+  EXPECT_EQ(x, cell(14));
+  EXPECT_EQ(y, cell(14));
+}
+
+TEST(NavPath, WaypointSegmentsStayInOpenCellsOnFlatMaps) {
+  uint32_t seed = 3;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) & 0x7FFF);
+  };
+  for (int map = 0; map < 4; ++map) {
+    // A flat maze of rooms and pillars.
+    std::vector<std::string> art(40, std::string(40, '.'));
+    for (int i = 0; i < 40; ++i) art[0][i] = art[39][i] = art[i][0] = art[i][39] = '#';
+    for (int i = 0; i < 60; ++i) {
+      const int w = 1 + next() % 5, h = 1 + next() % 5, x = 2 + next() % 33, y = 2 + next() % 33;
+      for (int yy = y; yy < y + h; ++yy)
+        for (int xx = x; xx < x + w; ++xx) art[yy][xx] = '#';
+    }
+    const TestNavMap m = nav_map_from_art(art);
+    build(m);
+    const std::vector<int> label = nav_grid_components(m.data());
+    ErrorCapture errors;
+    for (int pair = 0; pair < 60; ++pair) {
+      const int ax = 11 + next() % 38, ay = 11 + next() % 38;
+      const int bx = 11 + next() % 38, by = 11 + next() % 38;
+      if (label[ay * 256 + ax] < 0 || label[ay * 256 + ax] != label[by * 256 + bx]) continue;
+      NavPath path;
+      path_init8(path, cell(ax), cell(ay), cell(bx), cell(by), -2, 0);
+      ASSERT_GT(path.count, 0) << ax << "," << ay << " -> " << bx << "," << by;
+      int32_t px = cell(ax), py = cell(ay);
+      for (int w = 0; w < path.count; ++w) {
+        const int32_t qx = path.waypoints[w].x, qy = path.waypoints[w].y;
+        for (int s = 0; s <= 64; ++s) {
+          const int32_t x = px + (qx - px) * s / 64, y = py + (qy - py) * s / 64;
+          ASSERT_FALSE(in_rock(m, x, y))
+              << "segment " << w << " of " << ax << "," << ay << " -> " << bx << "," << by;
+        }
+        px = qx;
+        py = qy;
+      }
+      EXPECT_EQ(px, cell(bx));
+      EXPECT_EQ(py, cell(by));
+    }
+    EXPECT_TRUE(errors.all().empty()) << errors.all()[0].message;
+  }
+}
+
+TEST(NavPath, GateModeEndsAtTheFinishAndModeMinusOneIsReported) {
+  const TestNavMap m = nav_map_from_art({
+      "#########",
+      "#####...#",
+      "#####...#",
+      "#.......#",
+      "#########",
+  });
+  build(m);
+  ErrorCapture errors;
+  NavPath path;
+  path_init8(path, cell(11), cell(13), cell(16), cell(11), 8192, 0);
+  ASSERT_GT(path.count, 0);
+  EXPECT_EQ(path.waypoints[path.count - 1].x, cell(16));
+  EXPECT_TRUE(errors.all().empty());
+  path_init8(path, cell(11), cell(13), cell(16), cell(11), -1, 0);
+  EXPECT_TRUE(errors.saw("path_init8 : implement random externally"));
+  creature_radius_set(3);
+  EXPECT_TRUE(errors.saw("nav.creature_radius_set : only radius 1..3 allowed"));
+}
+
+}  // namespace

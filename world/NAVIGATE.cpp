@@ -1,0 +1,846 @@
+// Navigation mesh storage and editing: fixed tables with free lists, point location
+// with a per-square cache, point insertion and deletion, forced, locked and flipped
+// edges, and the shaping pass.
+#include "world/NAVIGATE.h"
+
+#include <cstdio>
+
+#include "kernel/report_error.h"
+
+NavPoint nav_points[NAV_POINTS_MAX];
+NavTriangle nav_triangles[NAV_TRIANGLES_MAX];
+int32_t pt_high, pt_live, pt_free = -1;
+int32_t tri_high, tri_live, tri_free = -1;
+int32_t triangle_find_cache[4][4];
+uint8_t mesh_initialised;
+uint8_t nav_pass_stamp[NAV_TRIANGLES_MAX];
+uint8_t nav_pass;
+
+namespace {
+
+const char kModule[] = "world/NAVIGATE.cpp";
+#define NAV_REPORT(message) report_error(kModule, __LINE__, message)
+
+// Width class of an edge by its cell extent [dy][dx], each clamped to 3.
+constexpr uint8_t kEdgeClass[4][4] = {{1, 1, 2, 3}, {1, 1, 2, 3}, {2, 2, 2, 3}, {3, 3, 3, 3}};
+
+int64_t cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
+int sign(int64_t v) { return (v > 0) - (v < 0); }
+
+int32_t fx(int p) { return int32_t(nav_points[p].x) * 256; }
+int32_t fy(int p) { return int32_t(nav_points[p].y) * 256; }
+
+// Sign of cross(a - q, b - q) with points a, b and the fixed-point query q: > 0 when q
+// lies strictly outside the edge a -> b.
+int side_of(int a, int b, int32_t qx, int32_t qy) {
+  return sign(cross(int64_t(fx(a)) - qx, int64_t(fy(a)) - qy, int64_t(fx(b)) - qx,
+                    int64_t(fy(b)) - qy));
+}
+
+// Orientation of three points in cells: negative for a valid triangle.
+int orient(int a, int b, int c) {
+  const NavPoint& A = nav_points[a];
+  const NavPoint& B = nav_points[b];
+  const NavPoint& C = nav_points[c];
+  return sign(cross(B.x - A.x, B.y - A.y, C.x - A.x, C.y - A.y));
+}
+
+uint8_t edge_bits(uint8_t flags, int j) {
+  return uint8_t(((flags >> j) & 1) | (((flags >> (j + 3)) & 1) << 1));
+}
+uint8_t with_edge_bits(uint8_t flags, int j, uint8_t bits) {
+  flags = uint8_t(flags & ~((1 << j) | (1 << (j + 3))));
+  return uint8_t(flags | ((bits & 1) << j) | (((bits >> 1) & 1) << (j + 3)));
+}
+constexpr uint8_t kNewEdge = 1;  // flippable, unlocked
+bool edge_locked(int t, int j) { return (nav_triangles[t].edge_flags >> (j + 3)) & 1; }
+
+// Points the neighbour link of n that leads to old_t at new_t instead.
+bool relink(int n, int old_t, int new_t) {
+  if (n < 0) return true;
+  for (int k = 0; k < 3; ++k) {
+    if (nav_triangles[n].n[k] == old_t) {
+      nav_triangles[n].n[k] = int16_t(new_t);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether k more triangles and p more points can be had; reports as the allocators do.
+bool reserve(int triangles, int points) {
+  if (tri_live + triangles > NAV_TRIANGLES_MAX) {
+    NAV_REPORT("tri_new : out of memory");
+    return false;
+  }
+  if (pt_live + points > NAV_POINTS_MAX) {
+    NAV_REPORT("point_new:overflow");
+    return false;
+  }
+  return true;
+}
+
+void tri_release(int t) {
+  nav_triangle_leave_region(t);
+  NavTriangle& tr = nav_triangles[t];
+  tr.colour = NAV_COLOUR_FREE;
+  tr.n[0] = int16_t(tri_free);
+  tri_free = t;
+  --tri_live;
+}
+
+void point_release(int p) {
+  nav_points[p].x = int16_t(pt_free);
+  nav_points[p].y = int16_t(-32768);
+  pt_free = p;
+  --pt_live;
+}
+
+int square_of(int32_t v) {
+  int32_t s = v >> 14;
+  return s < 0 ? 0 : (s > 3 ? 3 : s);
+}
+
+int find_point_index(int x, int y, int& t, int& j) {
+  if (!triangle_find_corner(x, y, t, j)) return -1;
+  return nav_triangles[t].p[j];
+}
+
+}  // namespace
+
+bool nav_triangle_live(int t) {
+  return t >= 0 && t < tri_high && nav_triangles[t].colour != NAV_COLOUR_FREE;
+}
+
+void nav_new_pass() {
+  if (nav_pass >= 255) {
+    for (auto& s : nav_pass_stamp) s = 0;
+    nav_pass = 0;
+  }
+  ++nav_pass;
+}
+
+int nav_corner_of(int t, int p) {
+  for (int k = 0; k < 3; ++k)
+    if (nav_triangles[t].p[k] == p) return k;
+  return -1;
+}
+
+int nav_edge_to(int t, int n) {
+  for (int k = 0; k < 3; ++k)
+    if (nav_triangles[t].n[k] == n) return k;
+  return -1;
+}
+
+bool nav_fan_step_cw(int& t, int& j) {
+  const int v = nav_triangles[t].p[j];
+  const int n = nav_triangles[t].n[j];
+  if (n < 0) return false;
+  const int k = nav_corner_of(n, v);
+  if (k < 0) return false;
+  t = n;
+  j = k;
+  return true;
+}
+
+bool nav_fan_step_ccw(int& t, int& j) {
+  const int v = nav_triangles[t].p[j];
+  const int n = nav_triangles[t].n[nav_prev(j)];
+  if (n < 0) return false;
+  const int k = nav_corner_of(n, v);
+  if (k < 0) return false;
+  t = n;
+  j = k;
+  return true;
+}
+
+void update_edgebits(int t) {
+  NavTriangle& tr = nav_triangles[t];
+  uint16_t bits = 0;
+  for (int j = 0; j < 3; ++j) {
+    const NavPoint& a = nav_points[tr.p[j]];
+    const NavPoint& b = nav_points[tr.p[nav_next(j)]];
+    int dx = a.x > b.x ? a.x - b.x : b.x - a.x;
+    int dy = a.y > b.y ? a.y - b.y : b.y - a.y;
+    if (dx > 3) dx = 3;
+    if (dy > 3) dy = 3;
+    bits = uint16_t(bits | (kEdgeClass[dy][dx] << (2 * j)));
+  }
+  tr.region_edgebits = uint16_t((tr.region_edgebits & 0xFFC0) | bits);
+}
+
+void triangulation_init(int x1, int y1, int x2, int y2) {
+  for (auto& tr : nav_triangles) tr = NavTriangle{{0, 0, 0}, {-1, -1, -1}, NAV_COLOUR_FREE, 0, 0};
+  tri_high = tri_live = 2;
+  tri_free = -1;
+  for (auto& p : nav_points) p = NavPoint{0, int16_t(-32768)};
+  pt_high = pt_live = 4;
+  pt_free = -1;
+  nav_points[0] = NavPoint{int16_t(x1), int16_t(y1)};
+  nav_points[1] = NavPoint{int16_t(x2), int16_t(y1)};
+  nav_points[2] = NavPoint{int16_t(x2), int16_t(y2)};
+  nav_points[3] = NavPoint{int16_t(x1), int16_t(y2)};
+  nav_triangles[0] = NavTriangle{{3, 1, 0}, {1, -1, -1}, 15, 7, 0};
+  nav_triangles[1] = NavTriangle{{1, 3, 2}, {0, -1, -1}, 15, 7, 0};
+  update_edgebits(0);
+  update_edgebits(1);
+  nav_regions_clear();
+  const int first = triangle_find_first_used(0, 0);
+  for (auto& row : triangle_find_cache)
+    for (auto& e : row) e = first;
+}
+
+int tri_new() {
+  int t;
+  if (tri_free >= 0) {
+    t = tri_free;
+    tri_free = nav_triangles[t].n[0];
+  } else if (tri_high < NAV_TRIANGLES_MAX) {
+    t = tri_high++;
+  } else {
+    NAV_REPORT("tri_new : out of memory");
+    return -1;
+  }
+  ++tri_live;
+  return t;
+}
+
+int point_new(int x, int y) {
+  int p;
+  if (pt_free >= 0) {
+    p = pt_free;
+    pt_free = nav_points[p].x;
+  } else if (pt_high < NAV_POINTS_MAX) {
+    p = pt_high++;
+  } else {
+    NAV_REPORT("point_new:overflow");
+    return -1;
+  }
+  ++pt_live;
+  nav_points[p] = NavPoint{int16_t(x), int16_t(y)};
+  return p;
+}
+
+int triangle_find_first_used(int32_t x, int32_t y) {
+  const int sx = square_of(x), sy = square_of(y);
+  const int around[4][2] = {{sx - 1, sy}, {sx + 1, sy}, {sx, sy - 1}, {sx, sy + 1}};
+  for (auto& a : around) {
+    if (a[0] < 0 || a[0] > 3 || a[1] < 0 || a[1] > 3) continue;
+    const int t = triangle_find_cache[a[1]][a[0]];
+    if (nav_triangle_live(t)) return t;
+  }
+  for (auto& row : triangle_find_cache)
+    for (int t : row)
+      if (nav_triangle_live(t)) return t;
+  for (int t = 0; t < tri_high; ++t)
+    if (nav_triangle_live(t)) return t;
+  NAV_REPORT("triangle_find_first_used:not found!!");
+  return -1;
+}
+
+int rotate_to_wedge(int32_t x, int32_t y, int& t, int& j) {
+  const int start = t;
+  for (int steps = 0; steps <= tri_live; ++steps) {
+    const NavTriangle& tr = nav_triangles[t];
+    const int v = tr.p[j];
+    if (side_of(v, tr.p[nav_prev(j)], x, y) > 0 && side_of(v, tr.p[nav_next(j)], x, y) <= 0)
+      return nav_next(j);
+    if (!nav_fan_step_cw(t, j)) return -1;
+    if (t == start) return -1;
+  }
+  return -1;
+}
+
+int triangle_find_cache_get(int32_t x, int32_t y) {
+  const int sx = square_of(x), sy = square_of(y);
+  int t = triangle_find_cache[sy][sx];
+  if (t < 0 || t >= NAV_TRIANGLES_MAX) {
+    NAV_REPORT("triangle_find_cache_get:overflow");
+    t = triangle_find_first_used(x, y);
+  } else if (!nav_triangle_live(t)) {
+    t = triangle_find_first_used(x, y);
+  }
+  if (t < 0) return -1;
+  // A walk in a valid mesh ends long before this; the bound only guards a broken one.
+  for (int steps = 0; steps < 4 * NAV_TRIANGLES_MAX; ++steps) {
+    const NavTriangle& tr = nav_triangles[t];
+    int code = 0;
+    for (int e = 0; e < 3; ++e)
+      if (side_of(tr.p[e], tr.p[nav_next(e)], x, y) > 0) code |= 1 << e;
+    if (code == 0) {
+      triangle_find_cache[sy][sx] = t;
+      return t;
+    }
+    int j;
+    switch (code) {
+      case 1: t = tr.n[0]; break;
+      case 2: t = tr.n[1]; break;
+      case 4: t = tr.n[2]; break;
+      case 3: j = 1; if (rotate_to_wedge(x, y, t, j) < 0) return -1; break;
+      case 5: j = 0; if (rotate_to_wedge(x, y, t, j) < 0) return -1; break;
+      default: j = 2; if (rotate_to_wedge(x, y, t, j) < 0) return -1; break;
+    }
+    if (t < 0) return -1;
+  }
+  return -1;
+}
+
+int triangle_find(int32_t x, int32_t y) {
+  int t = triangle_find_cache_get(x, y);
+  if (t < 0) return t;
+  const int32_t gx = 257 * 256, gy = 257 * 256;
+  const NavTriangle& tr = nav_triangles[t];
+  for (int j = 0; j < 3; ++j) {
+    if (fx(tr.p[j]) == x && fy(tr.p[j]) == y) {
+      int tt = t, jj = j;
+      if (rotate_to_wedge(gx, gy, tt, jj) >= 0) return tt;
+      return t;
+    }
+  }
+  for (int j = 0; j < 3; ++j) {
+    if (side_of(tr.p[j], tr.p[nav_next(j)], x, y) == 0) {
+      if (tr.n[j] >= 0 && side_of(tr.p[j], tr.p[nav_next(j)], gx, gy) > 0) return tr.n[j];
+      return t;
+    }
+  }
+  return t;
+}
+
+int triangle_find_corner(int x, int y, int& t, int& j) {
+  const int f = triangle_find(x * 256, y * 256);
+  if (f < 0) return 0;
+  for (int k = 0; k < 3; ++k) {
+    const NavPoint& p = nav_points[nav_triangles[f].p[k]];
+    if (p.x == x && p.y == y) {
+      t = f;
+      j = k;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int triangle_find_edge_towards(int ax, int ay, int bx, int by, int& t, int& j) {
+  const int dx = bx - ax, dy = by - ay;
+  if (dx == 0 && dy == 0) return 0;
+  int t0, j0;
+  if (!triangle_find_corner(ax, ay, t0, j0)) return 0;
+  auto on_ray = [&](int tt, int jj) {
+    const NavPoint& q = nav_points[nav_triangles[tt].p[nav_next(jj)]];
+    const int ex = q.x - ax, ey = q.y - ay;
+    return cross(ex, ey, dx, dy) == 0 && sign(ex) == sign(dx) && sign(ey) == sign(dy);
+  };
+  int tt = t0, jj = j0;
+  for (int steps = 0; steps <= tri_live; ++steps) {
+    if (on_ray(tt, jj)) {
+      t = tt;
+      j = jj;
+      return 1;
+    }
+    if (!nav_fan_step_cw(tt, jj)) break;
+    if (tt == t0) return 0;
+  }
+  // The hull stopped the walk: look the other way round as well.
+  tt = t0;
+  jj = j0;
+  for (int steps = 0; steps <= tri_live; ++steps) {
+    if (!nav_fan_step_ccw(tt, jj)) return 0;
+    if (tt == t0) return 0;
+    if (on_ray(tt, jj)) {
+      t = tt;
+      j = jj;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void edge_points(int t, int n, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
+  const int j = (t >= 0 && t < NAV_TRIANGLES_MAX) ? nav_edge_to(t, n) : -1;
+  if (j < 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "edge_points : edge not found %d->%d", t, n);
+    NAV_REPORT(text);
+    x0 = y0 = x1 = y1 = 0;
+    return;
+  }
+  const NavTriangle& tr = nav_triangles[t];
+  x0 = fx(tr.p[nav_next(j)]);
+  y0 = fy(tr.p[nav_next(j)]);
+  x1 = fx(tr.p[j]);
+  y1 = fy(tr.p[j]);
+}
+
+int32_t triangle_area2(int t) {
+  const NavTriangle& tr = nav_triangles[t];
+  const NavPoint& a = nav_points[tr.p[0]];
+  const NavPoint& b = nav_points[tr.p[1]];
+  const NavPoint& c = nav_points[tr.p[2]];
+  const int64_t v = cross(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
+  return int32_t(v < 0 ? -v : v);
+}
+
+int tri_split3(int t, int x, int y) {
+  if (!reserve(2, 1)) return -1;
+  const int P = point_new(x, y);
+  const int t2 = tri_new();
+  const int t3 = tri_new();
+  NavTriangle old = nav_triangles[t];
+  const int a = old.p[0], b = old.p[1], c = old.p[2];
+  nav_triangles[t2] = old;
+  nav_triangles[t3] = old;
+  NavTriangle& T1 = nav_triangles[t];
+  NavTriangle& T2 = nav_triangles[t2];
+  NavTriangle& T3 = nav_triangles[t3];
+  T1.p[0] = uint16_t(a); T1.p[1] = uint16_t(b); T1.p[2] = uint16_t(P);
+  T1.n[0] = old.n[0]; T1.n[1] = int16_t(t2); T1.n[2] = int16_t(t3);
+  T2.p[0] = uint16_t(b); T2.p[1] = uint16_t(c); T2.p[2] = uint16_t(P);
+  T2.n[0] = old.n[1]; T2.n[1] = int16_t(t3); T2.n[2] = int16_t(t);
+  T3.p[0] = uint16_t(c); T3.p[1] = uint16_t(a); T3.p[2] = uint16_t(P);
+  T3.n[0] = old.n[2]; T3.n[1] = int16_t(t); T3.n[2] = int16_t(t2);
+  uint8_t f = 0;
+  T1.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(f, 0, edge_bits(old.edge_flags, 0)), 1, kNewEdge), 2, kNewEdge);
+  T2.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(f, 0, edge_bits(old.edge_flags, 1)), 1, kNewEdge), 2, kNewEdge);
+  T3.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(f, 0, edge_bits(old.edge_flags, 2)), 1, kNewEdge), 2, kNewEdge);
+  T2.region_edgebits &= 0x003F;
+  T3.region_edgebits &= 0x003F;
+  if (!relink(old.n[1], t, t2)) NAV_REPORT("tri_split3 : A not found");
+  if (!relink(old.n[2], t, t3)) NAV_REPORT("tri_split3 : B not found");
+  nav_triangle_leave_region(t);
+  update_edgebits(t);
+  update_edgebits(t2);
+  update_edgebits(t3);
+  return P;
+}
+
+int tri_split2(int t, int j, int P) {
+  const int u = tri_new();
+  if (u < 0) return -1;
+  const NavTriangle old = nav_triangles[t];
+  const int a = old.p[j], b = old.p[nav_next(j)], c = old.p[nav_prev(j)];
+  nav_triangles[u] = old;
+  NavTriangle& T = nav_triangles[t];
+  NavTriangle& U = nav_triangles[u];
+  const uint8_t bj = edge_bits(old.edge_flags, j);
+  T.p[0] = uint16_t(a); T.p[1] = uint16_t(P); T.p[2] = uint16_t(c);
+  T.n[0] = old.n[j]; T.n[1] = int16_t(u); T.n[2] = old.n[nav_prev(j)];
+  T.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, bj), 1, kNewEdge), 2,
+                                edge_bits(old.edge_flags, nav_prev(j)));
+  U.p[0] = uint16_t(P); U.p[1] = uint16_t(b); U.p[2] = uint16_t(c);
+  U.n[0] = old.n[j]; U.n[1] = old.n[nav_next(j)]; U.n[2] = int16_t(t);
+  U.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, bj), 1,
+                                               edge_bits(old.edge_flags, nav_next(j))), 2, kNewEdge);
+  U.region_edgebits &= 0x003F;
+  if (!relink(old.n[nav_next(j)], t, u)) NAV_REPORT("tri_split2 : A not found");
+  nav_triangle_leave_region(t);
+  update_edgebits(t);
+  update_edgebits(u);
+  return u;
+}
+
+int insert_point(int x, int y) {
+  const int t = triangle_find(x * 256, y * 256);
+  if (t < 0) {
+    NAV_REPORT("insert_point : triangle not found");
+    return -1;
+  }
+  const NavTriangle& tr = nav_triangles[t];
+  for (int k = 0; k < 3; ++k) {
+    const NavPoint& p = nav_points[tr.p[k]];
+    if (p.x == x && p.y == y) return tr.p[k];
+  }
+  for (int j = 0; j < 3; ++j) {
+    if (side_of(tr.p[j], tr.p[nav_next(j)], x * 256, y * 256) != 0) continue;
+    const int s = tr.n[j];
+    const int k = s >= 0 ? nav_edge_to(s, t) : -1;
+    if (!reserve(k >= 0 ? 2 : 1, 1)) return -1;
+    const int P = point_new(x, y);
+    const int u = tri_split2(t, j, P);  // t keeps a->P, u takes P->b
+    if (k >= 0) {
+      const int v = tri_split2(s, k, P);  // s keeps b->P, v takes P->a
+      nav_triangles[t].n[0] = int16_t(v);
+      nav_triangles[v].n[0] = int16_t(t);
+      nav_triangles[u].n[0] = int16_t(s);
+      nav_triangles[s].n[0] = int16_t(u);
+    } else {
+      nav_triangles[t].n[0] = -1;
+      nav_triangles[u].n[0] = -1;
+    }
+    return P;
+  }
+  return tri_split3(t, x, y);
+}
+
+int edge_rotateAC(int t, int j) {
+  const int n = nav_triangles[t].n[j];
+  if (n < 0) return 0;
+  const int k = nav_edge_to(n, t);
+  if (k < 0) return 0;
+  if (edge_locked(t, j) || edge_locked(n, k)) return 0;
+  const NavTriangle T = nav_triangles[t];
+  const NavTriangle N = nav_triangles[n];
+  const int a = T.p[j], b = T.p[nav_next(j)], c = T.p[nav_prev(j)];
+  const int d = N.p[nav_prev(k)];
+  if (N.p[k] != b || N.p[nav_next(k)] != a) return 0;
+  // The new diagonal c-d must cross a-b strictly: both new triangles strictly valid.
+  if (orient(a, d, c) >= 0 || orient(d, b, c) >= 0) return 0;
+  const int n_bc = T.n[nav_next(j)], n_ca = T.n[nav_prev(j)];
+  const int n_ad = N.n[nav_next(k)], n_db = N.n[nav_prev(k)];
+  NavTriangle& A = nav_triangles[t];
+  NavTriangle& B = nav_triangles[n];
+  A.p[0] = uint16_t(a); A.p[1] = uint16_t(d); A.p[2] = uint16_t(c);
+  A.n[0] = int16_t(n_ad); A.n[1] = int16_t(n); A.n[2] = int16_t(n_ca);
+  A.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, edge_bits(N.edge_flags, nav_next(k))), 1,
+                                               edge_bits(T.edge_flags, j)), 2,
+                                edge_bits(T.edge_flags, nav_prev(j)));
+  B.p[0] = uint16_t(d); B.p[1] = uint16_t(b); B.p[2] = uint16_t(c);
+  B.n[0] = int16_t(n_db); B.n[1] = int16_t(n_bc); B.n[2] = int16_t(t);
+  B.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, edge_bits(N.edge_flags, nav_prev(k))), 1,
+                                               edge_bits(T.edge_flags, nav_next(j))), 2,
+                                edge_bits(N.edge_flags, k));
+  if (!relink(n_bc, t, n)) NAV_REPORT("edge_rotateAC : A not found");
+  if (!relink(n_ad, n, t)) NAV_REPORT("edge_rotateAC : B not found");
+  update_edgebits(t);
+  update_edgebits(n);
+  return 1;
+}
+
+namespace {
+
+// Counts the fan of point t.p[j]; -1 when it reaches the hull.
+int fan_count(int t, int j) {
+  int tt = t, jj = j, count = 0;
+  do {
+    ++count;
+    if (!nav_fan_step_cw(tt, jj)) return -1;
+    if (count > tri_live) return -1;
+  } while (tt != t);
+  return count;
+}
+
+}  // namespace
+
+int make_3or4point(int& t, int& j) {
+  const int v = nav_triangles[t].p[j];
+  int count = fan_count(t, j);
+  if (count < 0) return -1;
+  while (count > 4) {
+    const int l0 = count;
+    int removed = 0;
+    for (int step = 0; step < l0 && l0 - removed > 4; ++step) {
+      if (edge_rotateAC(t, j)) {
+        ++removed;
+        j = nav_corner_of(t, v);
+      } else if (!nav_fan_step_cw(t, j)) {
+        return -1;
+      }
+    }
+    const int l1 = fan_count(t, j);
+    if (removed == 0 || l1 != l0 - removed) {
+      char text[48];
+      std::snprintf(text, sizeof text, "l0:%02ld n:%02ld l1:%02ld", long(l0), long(removed),
+                    long(l1));
+      NAV_REPORT(text);
+      if (removed == 0 || l1 < 0) return -1;
+    }
+    count = l1;
+  }
+  return count;
+}
+
+int delete_point(int t, int j) {
+  const int r = make_3or4point(t, j);
+  if (r < 0) {
+    NAV_REPORT("delete_point : make_3or4point failure");
+    return 0;
+  }
+  const int v = nav_triangles[t].p[j];
+  int fan[4], corner[4];
+  int tt = t, jj = j;
+  for (int i = 0; i < r; ++i) {
+    fan[i] = tt;
+    corner[i] = jj;
+    nav_fan_step_cw(tt, jj);
+  }
+  // Fan triangle i is (V, X[i], X[i-1]); its outer edge X[i] -> X[i-1].
+  int X[4], outer[4];
+  uint8_t bits[4];
+  for (int i = 0; i < r; ++i) {
+    const NavTriangle& tr = nav_triangles[fan[i]];
+    const int e = nav_next(corner[i]);
+    X[i] = tr.p[e];
+    outer[i] = tr.n[e];
+    bits[i] = edge_bits(tr.edge_flags, e);
+  }
+  auto set = [&](int slot, int p0, int p1, int p2, int n0, uint8_t b0, int n1, uint8_t b1, int n2,
+                 uint8_t b2) {
+    NavTriangle& tr = nav_triangles[slot];
+    tr.p[0] = uint16_t(p0); tr.p[1] = uint16_t(p1); tr.p[2] = uint16_t(p2);
+    tr.n[0] = int16_t(n0); tr.n[1] = int16_t(n1); tr.n[2] = int16_t(n2);
+    tr.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, b0), 1, b1), 2, b2);
+  };
+  if (r == 3) {
+    // Polygon X2 -> X1 -> X0.
+    if (orient(X[2], X[1], X[0]) >= 0) {
+      NAV_REPORT("delete_point : 3 fails");
+      return 0;
+    }
+    const int keep = fan[0];
+    set(keep, X[2], X[1], X[0], outer[2], bits[2], outer[1], bits[1], outer[0], bits[0]);
+    if (!relink(outer[1], fan[1], keep) || !relink(outer[2], fan[2], keep))
+      NAV_REPORT("delete_point : 3 fails");
+    tri_release(fan[1]);
+    tri_release(fan[2]);
+    update_edgebits(keep);
+  } else {
+    // Polygon X3 -> X2 -> X1 -> X0; diagonal X3-X1 or X2-X0.
+    const int a = fan[0], b = fan[1];
+    if (orient(X[3], X[2], X[1]) < 0 && orient(X[3], X[1], X[0]) < 0) {
+      set(a, X[3], X[2], X[1], outer[3], bits[3], outer[2], bits[2], b, kNewEdge);
+      set(b, X[3], X[1], X[0], a, kNewEdge, outer[1], bits[1], outer[0], bits[0]);
+    } else if (orient(X[2], X[1], X[0]) < 0 && orient(X[2], X[0], X[3]) < 0) {
+      set(a, X[2], X[1], X[0], outer[2], bits[2], outer[1], bits[1], b, kNewEdge);
+      set(b, X[2], X[0], X[3], a, kNewEdge, outer[0], bits[0], outer[3], bits[3]);
+    } else {
+      NAV_REPORT("delete_point : 4 fails");
+      return 0;
+    }
+    for (int i = 0; i < 4; ++i) {
+      const int now = (nav_corner_of(a, X[i]) >= 0 && nav_corner_of(a, X[i == 0 ? 3 : i - 1]) >= 0) ? a : b;
+      if (!relink(outer[i], fan[i], now)) NAV_REPORT("delete_point : 4 fails");
+    }
+    tri_release(fan[2]);
+    tri_release(fan[3]);
+    update_edgebits(a);
+    update_edgebits(b);
+  }
+  point_release(v);
+  return 1;
+}
+
+namespace {
+
+// Classifies the segment from point a towards point b by walking the triangles it
+// crosses: 0 the edge a->b exists; 1 a mesh point *mid lies on the open segment (the
+// first from a); 2 edges cross it, listed in crossing[] as point pairs; -1 failure.
+constexpr int kCrossingMax = 2 * NAV_TRIANGLES_MAX;
+int crossing[kCrossingMax][2];
+
+int segment_probe(int a, int b, int& mid, int& ncross) {
+  ncross = 0;
+  const NavPoint A = nav_points[a], B = nav_points[b];
+  int t, j;
+  if (!triangle_find_corner(A.x, A.y, t, j)) return -1;
+  if (rotate_to_wedge(B.x * 256, B.y * 256, t, j) < 0) {
+    NAV_REPORT("make_edge : border point");
+    return -1;
+  }
+  auto s = [&](int p) {
+    const NavPoint& P = nav_points[p];
+    return sign(cross(B.x - A.x, B.y - A.y, P.x - A.x, P.y - A.y));
+  };
+  const NavTriangle& tr = nav_triangles[t];
+  const int X = tr.p[nav_next(j)], Y = tr.p[nav_prev(j)];
+  if (X == b) return 0;
+  if (s(X) == 0) {
+    mid = X;
+    return 1;
+  }
+  int cur = t, e = nav_next(j);
+  for (int steps = 0; steps < NAV_TRIANGLES_MAX; ++steps) {
+    const NavTriangle& c = nav_triangles[cur];
+    if (ncross < kCrossingMax) {
+      crossing[ncross][0] = c.p[e];
+      crossing[ncross][1] = c.p[nav_next(e)];
+      ++ncross;
+    }
+    const int n = c.n[e];
+    if (n < 0) return -1;
+    const int m = nav_edge_to(n, cur);
+    if (m < 0) return -1;
+    const NavTriangle& nt = nav_triangles[n];
+    const int W = nt.p[nav_prev(m)];
+    if (W == b) return 2;
+    const int sw = s(W);
+    if (sw == 0) {
+      mid = W;
+      return 1;
+    }
+    cur = n;
+    e = (s(nt.p[nav_next(m)]) != sw) ? nav_next(m) : nav_prev(m);
+  }
+  (void)Y;
+  return -1;
+}
+
+// Finds the triangle holding the directed edge a -> b.
+bool find_edge(int a, int b, int& t, int& j) {
+  const NavPoint& A = nav_points[a];
+  const NavPoint& B = nav_points[b];
+  if (!triangle_find_edge_towards(A.x, A.y, B.x, B.y, t, j)) return false;
+  return nav_triangles[t].p[nav_next(j)] == b;
+}
+
+// Makes the edge a-b where no mesh point lies on the open segment.
+void force_edge(int a, int b) {
+  for (int pass = 0; pass < 4096; ++pass) {
+    int mid = -1, ncross = 0;
+    const int kind = segment_probe(a, b, mid, ncross);
+    if (kind == 0 || kind == -1) return;
+    if (kind == 1) {
+      NAV_REPORT("make_edge : point on segment");
+      return;
+    }
+    int flipped, skipped;
+    do {
+      flipped = skipped = 0;
+      if (pass > 0 || flipped) {
+        if (segment_probe(a, b, mid, ncross) != 2) return;
+      }
+      for (int i = 0; i < ncross; ++i) {
+        int t, j;
+        if (!find_edge(crossing[i][0], crossing[i][1], t, j)) continue;
+        if (edge_rotateAC(t, j))
+          ++flipped;
+        else
+          ++skipped;
+      }
+      ++pass;
+    } while (flipped && skipped && pass < 4096);
+    const int swap = a;
+    a = b;
+    b = swap;
+  }
+  NAV_REPORT("make_edge : no progress");
+}
+
+}  // namespace
+
+void make_edge(int ax, int ay, int bx, int by) {
+  int t, j;
+  const int a = find_point_index(ax, ay, t, j);
+  const int b = find_point_index(bx, by, t, j);
+  if (a < 0 || b < 0 || a == b) return;
+  // Split the segment at the mesh points lying on it, then force each piece from the
+  // far end back towards a.
+  static int stops[2 * 1024];
+  int count = 0;
+  stops[count++] = a;
+  int from = a;
+  for (int guard = 0; guard < 2 * 1024 - 2; ++guard) {
+    int mid = -1, ncross = 0;
+    const int kind = segment_probe(from, b, mid, ncross);
+    if (kind != 1) break;
+    stops[count++] = mid;
+    from = mid;
+  }
+  stops[count++] = b;
+  for (int i = count - 1; i > 0; --i) force_edge(stops[i - 1], stops[i]);
+}
+
+void lock_edge(int ax, int ay, int bx, int by) {
+  int cx = bx, cy = by;
+  for (int guard = 0; (cx != ax || cy != ay) && guard < 1024; ++guard) {
+    int t, j;
+    if (!triangle_find_edge_towards(cx, cy, ax, ay, t, j)) {
+      NAV_REPORT("lock_edge : not found");
+      return;
+    }
+    nav_triangles[t].edge_flags = uint8_t(nav_triangles[t].edge_flags | (1 << (j + 3)));
+    const NavPoint& q = nav_points[nav_triangles[t].p[nav_next(j)]];
+    cx = q.x;
+    cy = q.y;
+  }
+}
+
+void edge_setlock_record(int ax, int ay, int bx, int by) {
+  int cx = bx, cy = by;
+  for (int guard = 0; (cx != ax || cy != ay) && guard < 1024; ++guard) {
+    int t, j;
+    if (!triangle_find_edge_towards(cx, cy, ax, ay, t, j)) {
+      NAV_REPORT("lock_edge : not found");
+      return;
+    }
+    if (nav_recorded_count < NAV_RECORDED_POINTS_MAX) {
+      nav_recorded_points[nav_recorded_count++] = NavPoint{int16_t(cx), int16_t(cy)};
+    } else {
+      NAV_REPORT("edge_setlock_record:overflow");
+    }
+    nav_triangles[t].edge_flags = uint8_t(nav_triangles[t].edge_flags & ~(1 << (j + 3)));
+    nav_triangle_region_stale(t);
+    const NavPoint& q = nav_points[nav_triangles[t].p[nav_next(j)]];
+    cx = q.x;
+    cy = q.y;
+  }
+}
+
+int edge_wants_flip(int t, int j) {
+  const NavTriangle& T = nav_triangles[t];
+  const int n = T.n[j];
+  if (n < 0) return 0;
+  const NavTriangle& N = nav_triangles[n];
+  if (N.colour != T.colour) return 0;
+  const int k = nav_edge_to(n, t);
+  if (k < 0) return 0;
+  if (!((T.edge_flags >> j) & 1) || !((N.edge_flags >> k) & 1)) return 0;
+  const int a = T.p[j], b = T.p[nav_next(j)], c = T.p[nav_prev(j)];
+  const int d = N.p[nav_prev(k)];
+  if (orient(a, d, c) >= 0 || orient(d, b, c) >= 0) return 0;
+  const NavPoint &A = nav_points[a], &B = nav_points[b], &C = nav_points[c], &D = nav_points[d];
+  const int64_t ab = int64_t(B.x - A.x) * (B.x - A.x) + int64_t(B.y - A.y) * (B.y - A.y);
+  const int64_t cd = int64_t(D.x - C.x) * (D.x - C.x) + int64_t(D.y - C.y) * (D.y - C.y);
+  return cd < ab;
+}
+
+int delaunay_seeded(int x1, int y1, int x2, int y2) {
+  nav_new_pass();
+  static int stack[NAV_FLIP_STACK_MAX];
+  int top = 0;
+  auto push = [&](int t) {
+    if (!nav_triangle_live(t)) return;
+    if (nav_colour_solid(nav_triangles[t].colour)) return;
+    if (nav_pass_stamp[t] == nav_pass) return;
+    if (top >= NAV_FLIP_STACK_MAX) return;
+    nav_pass_stamp[t] = nav_pass;
+    stack[top++] = t;
+  };
+  const int corners[4][2] = {{x1, y1}, {x1, y2}, {x2, y1}, {x2, y2}};
+  for (auto& c : corners) {
+    const int t = triangle_find(c[0] * 256, c[1] * 256);
+    if (t < 0) continue;
+    push(t);
+    for (int k = 0; k < 3; ++k) push(nav_triangles[t].n[k]);
+    int ft, fj;
+    if (!triangle_find_corner(c[0], c[1], ft, fj)) continue;
+    int tt = ft, jj = fj;
+    bool closed = false;
+    for (int steps = 0; steps <= tri_live; ++steps) {
+      push(tt);
+      if (!nav_fan_step_cw(tt, jj)) break;
+      if (tt == ft) {
+        closed = true;
+        break;
+      }
+    }
+    if (!closed) {
+      tt = ft;
+      jj = fj;
+      for (int steps = 0; steps <= tri_live && nav_fan_step_ccw(tt, jj) && tt != ft; ++steps) push(tt);
+    }
+  }
+  int flips = 0;
+  while (top > 0) {
+    const int t = stack[--top];
+    for (int j = 0; j < 3; ++j) {
+      if (!edge_wants_flip(t, j)) continue;
+      if (!edge_rotateAC(t, j)) continue;
+      ++flips;
+      for (int k = 0; k < 3; ++k) push(nav_triangles[t].n[k]);
+      if (top >= NAV_FLIP_STACK_MAX - 4) {
+        NAV_REPORT("delaunay_seeded:stack full");
+        return flips;
+      }
+    }
+  }
+  return flips;
+}

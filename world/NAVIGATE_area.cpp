@@ -1,0 +1,545 @@
+// Area re-triangulation of the navigation mesh and its connectivity regions.
+#include <cstdarg>
+#include <cstdio>
+
+#include "kernel/report_error.h"
+#include "world/NAVIGATE.h"
+#include "world/NAVIGATE_map.h"
+
+NavRegion nav_regions[NAV_REGIONS_MAX];
+int32_t hull_ring[NAV_HULL_RING_MAX];
+int32_t hull_ring_count;
+int32_t region_queue_max_depth;
+int32_t nav_recorded_count;
+NavPoint nav_recorded_points[NAV_RECORDED_POINTS_MAX];
+int32_t nav_verbose;
+const uint8_t* nav_map_in_use;
+
+namespace {
+
+const char kModule[] = "world/NAVIGATE_area.cpp";
+#define NAV_REPORT(message) report_error(kModule, __LINE__, message)
+
+int16_t add16(int16_t v, int d) { return int16_t(uint16_t(uint16_t(v) + uint16_t(d))); }
+
+// Region flood queue: every triangle fits, so a fill never stops short.
+constexpr int kQueueSize = NAV_TRIANGLES_MAX + 1;
+int32_t region_queue[kQueueSize];
+int32_t queue_read, queue_write;
+
+int32_t area_frontier[256];
+const uint8_t* area_map;
+int32_t area_x1, area_y1, area_x2, area_y2;
+
+std::FILE* nav_log;
+int32_t nav_log_turn = -1;
+
+uint8_t map_byte(const uint8_t* map, int x, int y) { return map[(y & 255) * 256 + (x & 255)]; }
+
+bool on_border_line(const NavPoint& p, int x1, int y1, int x2, int y2) {
+  return p.x == x1 || p.x == x2 || p.y == y1 || p.y == y2;
+}
+
+}  // namespace
+
+void nav_trace(const char* format, ...) {
+  if (!nav_verbose) return;
+  if (!nav_log) nav_log = std::fopen("nav.log", "w");
+  if (!nav_log) return;
+  const int32_t turn = int32_t(nav_game_turn());
+  if (turn != nav_log_turn) {
+    std::fputc('\n', nav_log);
+    std::fflush(nav_log);
+    nav_log_turn = turn;
+  }
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(nav_log, format, args);
+  va_end(args);
+}
+
+// ---------------------------------------------------------------- regions
+
+void nav_regions_clear() {
+  for (auto& r : nav_regions) r = NavRegion{0, 0};
+}
+
+void nav_triangle_leave_region(int t) {
+  const int r = nav_region_of(t);
+  if (r == 0) return;
+  nav_regions[r].count = add16(nav_regions[r].count, -1);
+  nav_regions[r].valid = 0;
+  nav_regions[0].count = add16(nav_regions[0].count, 1);
+  nav_triangles[t].region_edgebits &= 0x003F;
+}
+
+void nav_triangle_region_stale(int t) {
+  const int r = nav_region_of(t);
+  if (r != 0) nav_regions[r].valid = 0;
+}
+
+void nav_triangle_set_region(int t, int region) {
+  const int old = nav_region_of(t);
+  if (old == region) return;
+  if (old != 0) {
+    nav_regions[old].count = add16(nav_regions[old].count, -1);
+    nav_regions[old].valid = 0;
+  } else {
+    nav_regions[0].count = add16(nav_regions[0].count, -1);
+  }
+  nav_triangles[t].region_edgebits =
+      uint16_t((nav_triangles[t].region_edgebits & 0x003F) | (region << 6));
+  if (region != 0) nav_regions[region].count = add16(nav_regions[region].count, 1);
+}
+
+namespace {
+
+int region_alloc() {
+  for (int r = 1; r < NAV_REGIONS_MAX; ++r)
+    if (nav_regions[r].count == 0) return r;
+  int best = -1;
+  for (int r = 1; r < NAV_REGIONS_MAX; ++r)
+    if (!nav_regions[r].valid && (best < 0 || nav_regions[r].count < nav_regions[best].count))
+      best = r;
+  if (best >= 0) return best;
+  // Every region is valid: start connectivity afresh rather than give a wrong answer.
+  NAV_REPORT("region_alloc:overflow");
+  for (int t = 0; t < tri_high; ++t)
+    if (nav_triangle_live(t)) nav_triangles[t].region_edgebits &= 0x003F;
+  nav_regions_clear();
+  return 1;
+}
+
+bool region_put(int t) {
+  const int next = (queue_write + 1) % kQueueSize;
+  if (next == queue_read) {
+    NAV_REPORT("region_put:Q overflow");
+    return false;
+  }
+  region_queue[queue_write] = t;
+  queue_write = next;
+  const int depth = (queue_write - queue_read + kQueueSize) % kQueueSize;
+  if (depth > region_queue_max_depth) region_queue_max_depth = depth;
+  return true;
+}
+
+}  // namespace
+
+void widen_interior_edges(int t) {
+  for (int j = 0; j < 3; ++j) {
+    int tt = t, jj = j;
+    bool open = true;
+    for (int steps = 0; steps <= tri_live; ++steps) {
+      if (nav_colour_solid(nav_triangles[tt].colour)) {
+        open = false;
+        break;
+      }
+      if (!nav_fan_step_cw(tt, jj)) {
+        open = false;
+        break;
+      }
+      if (tt == t) break;
+    }
+    if (!open) continue;
+    // Every edge leaving the point gets class 3 on both of its sides.
+    tt = t;
+    jj = j;
+    do {
+      nav_triangles[tt].region_edgebits |= uint16_t(3 << (2 * jj));
+      nav_triangles[tt].region_edgebits |= uint16_t(3 << (2 * nav_prev(jj)));
+      if (!nav_fan_step_cw(tt, jj)) break;
+    } while (tt != t);
+  }
+}
+
+void region_fill(int t) {
+  const int region = region_alloc();
+  if (nav_regions[region].count != 0) {
+    nav_trace(" garbage");
+    for (int u = 0; u < tri_high && nav_regions[region].count != 0; ++u)
+      if (nav_triangle_live(u) && nav_region_of(u) == region) nav_triangle_leave_region(u);
+    nav_regions[region].count = 0;
+  }
+  nav_regions[region].valid = 1;
+  nav_triangle_set_region(t, region);
+  nav_regions[region].valid = 1;
+  queue_read = queue_write = 0;
+  region_put(t);
+  widen_interior_edges(t);
+  while (queue_read != queue_write) {
+    const int d = region_queue[queue_read];
+    queue_read = (queue_read + 1) % kQueueSize;
+    bool widened = false;
+    for (int j = 0; j < 3; ++j) {
+      const int n = nav_triangles[d].n[j];
+      if (n < 0 || nav_colour_solid(nav_triangles[n].colour) || nav_region_of(n) == region)
+        continue;
+      if (!widened) {
+        widen_interior_edges(d);
+        widened = true;
+      }
+      nav_triangle_set_region(n, region);
+      nav_regions[region].valid = 1;
+      if (!region_put(n)) return;
+    }
+  }
+}
+
+int triangles_connected(int a, int b) {
+  if (!nav_triangle_live(a) || !nav_triangle_live(b)) return 0;
+  if (nav_colour_solid(nav_triangles[a].colour) || nav_colour_solid(nav_triangles[b].colour))
+    return 0;
+  const int ra = nav_region_of(a), rb = nav_region_of(b);
+  if ((ra != 0 && nav_regions[ra].valid) || (rb != 0 && nav_regions[rb].valid)) return ra == rb;
+  nav_trace(" fill");
+  region_fill(a);
+  return nav_region_of(a) == nav_region_of(b);
+}
+
+int nav_same_component(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  nav_trace("\nF=%d Connect %03d,%03d %03d,%03d", int(nav_game_turn()), int(ax), int(ay),
+            int(bx), int(by));
+  const int a = triangle_find(ax, ay);
+  const int b = triangle_find(bx, by);
+  nav_trace(" c=%d %s", 0, " find");
+  if (a < 0 || b < 0) {
+    NAV_REPORT("nav_same_component:triangle not found");
+    return 0;
+  }
+  const int result = triangles_connected(a, b);
+  nav_trace(" c=%d %s", 0, " connect");
+  nav_trace(result ? " y" : " n");
+  return result;
+}
+
+// ---------------------------------------------------------------- rectangles
+
+void colour_rectangle_scan(int x1, int y1, int x2, int y2, uint8_t colour) {
+  const int32_t target = 2 * (x2 - x1) * (y2 - y1);
+  int32_t sum = 0;
+  for (int t = tri_high - 1; t >= 0 && sum != target; --t) {
+    if (!nav_triangle_live(t)) continue;
+    bool inside = true;
+    for (int k = 0; k < 3; ++k) {
+      const NavPoint& p = nav_points[nav_triangles[t].p[k]];
+      if (p.x < x1 || p.x > x2 || p.y < y1 || p.y > y2) inside = false;
+    }
+    if (!inside) continue;
+    // A recoloured triangle no longer stands for what its region was filled from.
+    if (nav_triangles[t].colour != colour) nav_triangle_leave_region(t);
+    nav_triangles[t].colour = colour;
+    sum += triangle_area2(t);
+  }
+}
+
+void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
+  const int32_t target = 2 * (x2 - x1) * (y2 - y1);
+  const int sides[4][4] = {{x1, y1, x1, y2}, {x2, y2, x2, y1}, {x2, y1, x1, y1}, {x1, y2, x2, y2}};
+  int seen[4];
+  int nseen = 0;
+  int32_t sum = 0;
+  for (auto& s : sides) {
+    int t, j;
+    if (!triangle_find_edge_towards(s[0], s[1], s[2], s[3], t, j)) continue;
+    bool before = false;
+    for (int i = 0; i < nseen; ++i) before = before || seen[i] == t;
+    if (before) continue;
+    seen[nseen++] = t;
+    if (nav_triangles[t].colour != colour) nav_triangle_leave_region(t);
+    nav_triangles[t].colour = colour;
+    sum += triangle_area2(t);
+    if (sum == target) return;
+  }
+  colour_rectangle_scan(x1, y1, x2, y2, colour);
+}
+
+void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
+  if (x1 > x2) { const int s = x1; x1 = x2; x2 = s; }
+  if (y1 > y2) { const int s = y1; y1 = y2; y2 = s; }
+  insert_point(x1, y1);
+  insert_point(x1, y2);
+  insert_point(x2, y2);
+  insert_point(x2, y1);
+  make_edge(x1, y1, x1, y2);
+  make_edge(x1, y2, x2, y2);
+  make_edge(x2, y2, x2, y1);
+  make_edge(x2, y1, x1, y1);
+  colour_rectangle(x1, y1, x2, y2, colour);
+}
+
+// ---------------------------------------------------------------- hull ring
+
+int triangulation_border_start(int& t, int& j) {
+  if (hull_ring_count > 0 && nav_triangle_live(hull_ring[0])) {
+    for (int k = 0; k < 3; ++k) {
+      if (nav_triangles[hull_ring[0]].n[k] < 0) {
+        t = hull_ring[0];
+        j = k;
+        return 1;
+      }
+    }
+  }
+  for (int u = 0; u < tri_high; ++u) {
+    if (!nav_triangle_live(u)) continue;
+    for (int k = 0; k < 3; ++k) {
+      if (nav_triangles[u].n[k] < 0) {
+        t = u;
+        j = k;
+        return 1;
+      }
+    }
+  }
+  NAV_REPORT("triangulation_border_start : not found");
+  return 0;
+}
+
+void triangulation_border_init() {
+  int t, j;
+  if (!triangulation_border_start(t, j)) {
+    hull_ring_count = 0;
+    return;
+  }
+  hull_ring_count = 0;
+  const int t0 = t, j0 = j;
+  for (int guard = 0; guard <= tri_live; ++guard) {
+    if (hull_ring_count >= NAV_HULL_RING_MAX) {
+      NAV_REPORT("triangulation_border_init:overflow");
+      return;
+    }
+    hull_ring[hull_ring_count++] = t;
+    // Round the end point of this hull edge to the next hull edge.
+    int tt = t, jj = nav_next(j);
+    for (int steps = 0; steps <= tri_live; ++steps) {
+      if (nav_triangles[tt].n[jj] < 0) break;
+      if (!nav_fan_step_cw(tt, jj)) break;
+    }
+    t = tt;
+    j = jj;
+    if (t == t0 && j == j0) return;
+  }
+}
+
+// ---------------------------------------------------------------- area re-triangulation
+
+namespace {
+
+void fix_border_side(const uint8_t* map, int fixed, int from, int to, bool horizontal) {
+  // Pair of cells on either side of the side line at the point `v` along it.
+  auto pair = [&](int v) {
+    if (horizontal) return (map_byte(map, v, fixed - 1) << 8) | map_byte(map, v, fixed);
+    return (map_byte(map, fixed - 1, v) << 8) | map_byte(map, fixed, v);
+  };
+  auto put = [&](int v) {
+    if (horizontal)
+      insert_point(v, fixed);
+    else
+      insert_point(fixed, v);
+  };
+  put(from);
+  int last = pair(from);
+  for (int v = from + 1; v <= to - 1; ++v) {
+    const int p = pair(v);
+    if (p != last) {
+      put(v);
+      last = p;
+    }
+  }
+  put(to);
+  if (horizontal)
+    make_edge(from, fixed, to, fixed);
+  else
+    make_edge(fixed, from, fixed, to);
+}
+
+// Deletes every point inside the locked border of the area, walking the inside of the
+// border from the top side's first edge round to it again.
+void border_internal_points_delete(int x1, int y1, int x2, int y2) {
+  int ot, oj;
+  if (!triangle_find_edge_towards(x1, y1, x2, y1, ot, oj) || nav_triangles[ot].n[oj] < 0) {
+    NAV_REPORT("border_internal_points_delete:top not found");
+    return;
+  }
+  int t = nav_triangles[ot].n[oj];
+  int j = nav_edge_to(t, ot);
+  if (j < 0) {
+    NAV_REPORT("border_internal_points_delete:top not found");
+    return;
+  }
+  const int first_u = nav_triangles[t].p[j], first_w = nav_triangles[t].p[nav_next(j)];
+  bool moved = false;
+  const int limit = 8 * NAV_TRIANGLES_MAX;
+  for (int guard = 0; guard < limit; ++guard) {
+    const int u = nav_triangles[t].p[j], w = nav_triangles[t].p[nav_next(j)];
+    if (moved && u == first_u && w == first_w) return;
+    nav_triangle_leave_region(t);
+    const int c = nav_triangles[t].p[nav_prev(j)];
+    if (!on_border_line(nav_points[c], x1, y1, x2, y2)) {
+      int dt = t, dj = nav_prev(j);
+      if (!delete_point(dt, dj)) return;
+      // Find the inside triangle on the border edge u -> w again.
+      const NavPoint& U = nav_points[u];
+      const NavPoint& W = nav_points[w];
+      if (!triangle_find_edge_towards(U.x, U.y, W.x, W.y, t, j) ||
+          nav_triangles[t].p[nav_next(j)] != w) {
+        NAV_REPORT("border_internal_points_delete:top not found");
+        return;
+      }
+      continue;
+    }
+    // Step on: round w, inside the area, to the next locked edge leaving it.
+    int tt = t, jj = nav_next(j);
+    bool found = false;
+    for (int steps = 0; steps <= tri_live; ++steps) {
+      const int n = nav_triangles[tt].n[jj];
+      if (n < 0) {
+        NAV_REPORT("outer_locked:border edge");
+        return;
+      }
+      const int k = nav_edge_to(n, tt);
+      const bool locked = ((nav_triangles[tt].edge_flags >> (jj + 3)) & 1) ||
+                          (k >= 0 && ((nav_triangles[n].edge_flags >> (k + 3)) & 1));
+      if (locked) {
+        found = true;
+        break;
+      }
+      if (!nav_fan_step_cw(tt, jj)) {
+        NAV_REPORT("outer_locked:border edge");
+        return;
+      }
+      nav_triangle_leave_region(tt);
+    }
+    if (!found) return;
+    t = tt;
+    j = jj;
+    moved = true;
+  }
+}
+
+void border_unlock(int x1, int y1, int x2, int y2) {
+  nav_recorded_count = 0;
+  edge_setlock_record(x1, y1, x1, y2);
+  edge_setlock_record(x1, y2, x2, y2);
+  edge_setlock_record(x2, y2, x2, y1);
+  edge_setlock_record(x2, y1, x1, y1);
+  for (int i = nav_recorded_count - 1; i >= 0; --i) {
+    const NavPoint p = nav_recorded_points[i];
+    int t, j;
+    if (!triangle_find_corner(p.x, p.y, t, j)) {
+      NAV_REPORT("border_unlock:point not found");
+      continue;
+    }
+    const uint8_t colour = nav_triangles[t].colour;
+    bool same = true, closed = false;
+    int tt = t, jj = j;
+    for (int steps = 0; steps <= tri_live; ++steps) {
+      if (nav_triangles[tt].colour != colour) same = false;
+      if (!nav_fan_step_cw(tt, jj)) break;
+      if (tt == t) {
+        closed = true;
+        break;
+      }
+    }
+    if (closed && same) delete_point(t, j);
+  }
+}
+
+// Cuts the area into rectangles of equal byte, leftmost lowest frontier first.
+template <typename Yield>
+void cut_area(const uint8_t* map, int x1, int y1, int x2, int y2, Yield yield) {
+  for (int x = x1; x < x2; ++x) area_frontier[x] = y1;
+  for (;;) {
+    int best_c = y2, best_d = -1, best_len = 0;
+    for (int x = x1; x < x2;) {
+      const int v = area_frontier[x];
+      const int start = x;
+      while (x < x2 && area_frontier[x] == v) ++x;
+      if (v < best_c) {
+        best_c = v;
+        best_d = start;
+        best_len = x - start;
+      }
+    }
+    if (best_d < 0) return;
+    const int d = best_d, c = best_c;
+    const uint8_t e = map_byte(map, d, c);
+    int w = 1;
+    while (w < best_len && map_byte(map, d + w, c) == e) ++w;
+    int h = 1;
+    for (; c + h < y2; ++h) {
+      bool same = true;
+      for (int x = d; x < d + w && same; ++x) same = map_byte(map, x, c + h) == e;
+      if (!same) break;
+    }
+    for (int x = d; x < d + w; ++x) area_frontier[x] = c + h;
+    yield(d, c, d + w, c + h, e);
+  }
+}
+
+}  // namespace
+
+void triangulate_area(const uint8_t* map, int x1, int y1, int x2, int y2) {
+  nav_trace("\nF=%d Area %03d,%03d %03d,%03d T=%04d", int(nav_game_turn()), x1, y1, x2, y2,
+            int(tri_live));
+  if (x1 > x2) { const int s = x1; x1 = x2; x2 = s; }
+  if (y1 > y2) { const int s = y1; y1 = y2; y2 = s; }
+  if (x1 == -1 || y1 == -1 || x1 == x2 || y1 == y2) return;
+  bool single = x2 == x1 + 1 && y2 == y1 + 1;
+  bool local = !(x1 == 0 && y1 == 0 && x2 == 256 && y2 == 256);
+  if (x1 < 1 || y1 < 1 || x2 >= 255 || y2 >= 255) {
+    x1 = 0;
+    y1 = 0;
+    x2 = 256;
+    y2 = 256;
+    local = false;
+    single = false;
+  }
+  nav_map_in_use = map;
+  area_map = map;
+  area_x1 = x1;
+  area_y1 = y1;
+  area_x2 = x2;
+  area_y2 = y2;
+  if (!mesh_initialised) {
+    mesh_initialised = 1;
+    triangulation_init(-256, -256, 512, 512);
+  }
+  if (local) {
+    fix_border_side(map, y1, x1, x2, true);
+    fix_border_side(map, y2, x1, x2, true);
+    fix_border_side(map, x1, y1, y2, false);
+    fix_border_side(map, x2, y1, y2, false);
+    lock_edge(x1, y1, x1, y2);
+    lock_edge(x1, y2, x2, y2);
+    lock_edge(x2, y2, x2, y1);
+    lock_edge(x2, y1, x1, y1);
+    if (!single) border_internal_points_delete(x1, y1, x2, y2);
+  } else {
+    triangulation_init(-256, -256, 512, 512);
+    insert_rectangle(0, 0, 256, 256, 0);
+  }
+  bool uniform = false;
+  uint8_t colour = map_byte(map, x1, y1);
+  if (single) {
+    uniform = true;
+  } else if (local && x2 - x1 <= 3 && y2 - y1 <= 3) {
+    uniform = true;
+    for (int y = y1; y < y2; ++y)
+      for (int x = x1; x < x2; ++x) uniform = uniform && map_byte(map, x, y) == colour;
+  }
+  if (uniform) {
+    insert_rectangle(x1, y1, x2, y2, colour);
+  } else {
+    cut_area(map, x1, y1, x2, y2, [&](int rx1, int ry1, int rx2, int ry2, uint8_t e) {
+      if (!local && e == 0) return;
+      insert_rectangle(rx1, ry1, rx2, ry2, e);
+      delaunay_seeded(rx1, ry1, rx2, ry2);
+    });
+  }
+  delaunay_seeded(x1, y1, x2, y2);
+  if (local) border_unlock(x1, y1, x2, y2);
+  triangulation_border_init();
+  area_map = nullptr;
+  nav_trace(" c=%d %s", 0, "");
+}
+
+void triangulate_map(const uint8_t* map) { triangulate_area(map, 0, 0, 256, 256); }

@@ -1,0 +1,699 @@
+// Path search on the navigation mesh: a best-first corridor search over triangles run
+// from both ends, a funnel pass that turns the corridor into waypoints, and the nudge
+// that moves corner waypoints off the walls they hug.
+#include <cstdio>
+
+#include "kernel/report_error.h"
+#include "world/NAVIGATE.h"
+#include "world/NAVIGATE_map.h"
+
+int32_t nav_route[NAV_TRIANGLES_MAX];
+int32_t nav_route_length = -1;
+
+namespace {
+
+const char kModule[] = "world/NAVIGATE_path.cpp";
+#define NAV_REPORT(message) report_error(kModule, __LINE__, message)
+
+int32_t fits_thro[3][64];
+bool fits_thro_built;
+const int32_t* fits_thro_table;
+constexpr int kEdgeMask[3] = {0x3C, 0x33, 0x0F};
+
+// The query points; the search's estimate is measured from query A.
+int32_t query_ax, query_ay, query_bx, query_by;
+
+// Search tables. The heap holds every triangle at once if need be.
+int32_t search_cost[NAV_TRIANGLES_MAX];
+int32_t search_parent[NAV_TRIANGLES_MAX];
+int32_t heap[NAV_TRIANGLES_MAX + 1];
+int32_t heap_size;
+
+int32_t other_route[NAV_TRIANGLES_MAX];
+int32_t waypoint_edge[NAV_WAYPOINTS_MAX];
+
+int64_t cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
+int sgn(int64_t v) { return (v > 0) - (v < 0); }
+
+uint32_t isqrt64(uint64_t n) {
+  uint64_t r = 0, bit = uint64_t(1) << 62;
+  while (bit > n) bit >>= 2;
+  while (bit != 0) {
+    if (n >= r + bit) {
+      n -= r + bit;
+      r = (r >> 1) + bit;
+    } else {
+      r >>= 1;
+    }
+    bit >>= 2;
+  }
+  return uint32_t(r);
+}
+
+uint32_t distance(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  const int64_t dx = int64_t(bx) - ax, dy = int64_t(by) - ay;
+  return isqrt64(uint64_t(dx * dx + dy * dy));
+}
+
+void heap_push(int32_t t) {
+  int pos = ++heap_size;
+  while (pos > 1 && search_cost[heap[pos / 2]] >= search_cost[t]) {
+    heap[pos] = heap[pos / 2];
+    pos /= 2;
+  }
+  heap[pos] = t;
+}
+
+int32_t heap_pop() {
+  const int32_t top = heap[1];
+  const int32_t last = heap[heap_size--];
+  int pos = 1;
+  while (2 * pos <= heap_size) {
+    int child = 2 * pos;
+    if (child + 1 <= heap_size && search_cost[heap[child + 1]] < search_cost[heap[child]]) ++child;
+    if (search_cost[heap[child]] > search_cost[last]) break;
+    heap[pos] = heap[child];
+    pos = child;
+  }
+  if (heap_size > 0) heap[pos] = last;
+  return top;
+}
+
+// Whether a creature of the selected size may cross edge j of triangle t.
+bool fits_across(int t, int j) {
+  if (!fits_thro_built) {
+    NAV_REPORT("fits_thro:uninit");
+    return false;
+  }
+  if (!fits_thro_table) {
+    NAV_REPORT("fits_thro:table err");
+    return false;
+  }
+  const int index = nav_edgebits_of(t) | kEdgeMask[j];
+  if (index > 63) {
+    NAV_REPORT("edgebits:overflow");
+    return false;
+  }
+  return fits_thro_table[index] != 0;
+}
+
+void expand(int d, bool backward) {
+  const NavTriangle& D = nav_triangles[d];
+  for (int j = 0; j < 3; ++j) {
+    const int n = D.n[j];
+    if (n < 0 || nav_pass_stamp[n] == nav_pass) continue;
+    if (!fits_across(d, j)) continue;
+    const NavTriangle& N = nav_triangles[n];
+    const int pass = backward ? nav_passability_test(N.colour, D.colour)
+                              : nav_passability_test(D.colour, N.colour);
+    if (pass == 0) continue;
+    int64_t best = 16777215;
+    const int32_t qx = query_ax >> 8, qy = query_ay >> 8;
+    for (int k = 0; k < 3; ++k) {
+      const NavPoint& p = nav_points[N.p[k]];
+      const int64_t dx = int64_t(p.x) - qx, dy = int64_t(p.y) - qy;
+      const int64_t dd = dx * dx + dy * dy;
+      if (dd < best) best = dd;
+    }
+    if (pass == 2) best *= 16;
+    search_cost[n] = int32_t(best);
+    nav_pass_stamp[n] = nav_pass;
+    search_parent[n] = d;
+    if (heap_size >= NAV_TRIANGLES_MAX) {
+      NAV_REPORT("navigate.heap_add : heap overflow");
+      continue;
+    }
+    heap_push(n);
+  }
+}
+
+// Best-first search from `from` until `to` is on top of the heap; the route length in
+// edges, or -1.
+int search(int from, int to, bool backward) {
+  nav_new_pass();
+  for (int i = 0; i < hull_ring_count; ++i)
+    if (hull_ring[i] >= 0 && hull_ring[i] < NAV_TRIANGLES_MAX) nav_pass_stamp[hull_ring[i]] = nav_pass;
+  heap_size = 0;
+  search_cost[from] = 1;
+  search_parent[from] = from;
+  nav_pass_stamp[from] = nav_pass;
+  heap_push(from);
+  for (;;) {
+    if (heap_size == 0) return -1;
+    if (heap[1] == to) break;
+    const int d = heap_pop();
+    int e = -1;
+    if (heap_size > 0) {
+      if (heap[1] == to) break;
+      e = heap_pop();
+    }
+    expand(d, backward);
+    if (e >= 0) expand(e, backward);
+  }
+  int length = 0;
+  for (int t = to; t != from && length < NAV_TRIANGLES_MAX; t = search_parent[t]) ++length;
+  return length;
+}
+
+// Route list, start first, from a search: the backward search's parents lead from the
+// start to the finish; the forward search's lead back.
+void read_route(int32_t* route, int from, int to, int length, bool reverse) {
+  int t = to;
+  for (int i = 0; i <= length; ++i) {
+    route[reverse ? length - i : i] = t;
+    t = search_parent[t];
+  }
+  (void)from;
+}
+
+bool add_waypoint(NavPath& path, int32_t x, int32_t y, int edge, int route_length, char side,
+                  uint32_t& length, int32_t& apex_x, int32_t& apex_y) {
+  if (path.count >= NAV_WAYPOINTS_MAX) {
+    char text[128];
+    if (side == 0) {
+      std::snprintf(text, sizeof text, "rtp:Exceeded max path length - gate_route_to_coords");
+    } else {
+      std::snprintf(text, sizeof text, "rtp:Exceeded max path length (i:%d,%c:%d) (%d,%d)->(%d,%d)",
+                    edge, side, route_length, int(path.start_x), int(path.start_y),
+                    int(path.finish_x), int(path.finish_y));
+    }
+    NAV_REPORT(text);
+    return false;
+  }
+  length += distance(apex_x, apex_y, x, y);
+  path.waypoints[path.count] = NavWaypoint{x, y};
+  waypoint_edge[path.count] = edge;
+  ++path.count;
+  apex_x = x;
+  apex_y = y;
+  return true;
+}
+
+// The funnel over the shared edges of a route of n edges; fills the path's waypoints
+// and returns their count.
+int rtp(int32_t ax, int32_t ay, int32_t bx, int32_t by, const int32_t* route, int n,
+        NavPath& path, uint32_t& length) {
+  path.count = 0;
+  length = 0;
+  int32_t Ax = ax, Ay = ay;
+  if (n > 0) {
+    auto portal = [&](int k, int32_t& lx, int32_t& ly, int32_t& rx, int32_t& ry) {
+      edge_points(route[k], route[k + 1], lx, ly, rx, ry);
+    };
+    int32_t P0x, P0y, P1x, P1y;
+    int k0 = 0, k1 = 0, k = 1;
+    portal(0, P0x, P0y, P1x, P1y);
+    auto restart = [&](int at) {
+      portal(at, P0x, P0y, P1x, P1y);
+      k0 = k1 = at;
+      k = at + 1;
+    };
+    for (int guard = 0; guard < 64 * NAV_TRIANGLES_MAX; ++guard) {
+      if (k < n) {
+        int32_t Q0x, Q0y, Q1x, Q1y;
+        portal(k, Q0x, Q0y, Q1x, Q1y);
+        const int64_t p0x = int64_t(P0x) - Ax, p0y = int64_t(P0y) - Ay;
+        const int64_t p1x = int64_t(P1x) - Ax, p1y = int64_t(P1y) - Ay;
+        const int64_t q0x = int64_t(Q0x) - Ax, q0y = int64_t(Q0y) - Ay;
+        const int64_t q1x = int64_t(Q1x) - Ax, q1y = int64_t(Q1y) - Ay;
+        const bool q0_widens = cross(p0x, p0y, q0x, q0y) < 0;
+        const bool q0_crosses = cross(p1x, p1y, q0x, q0y) > 0;
+        const bool q1_crosses = cross(p0x, p0y, q1x, q1y) < 0;
+        const bool q1_widens = cross(p1x, p1y, q1x, q1y) > 0;
+        if (!q0_widens && !q0_crosses) {
+          P0x = Q0x;
+          P0y = Q0y;
+          k0 = k;
+        }
+        if (!q1_crosses && !q1_widens) {
+          P1x = Q1x;
+          P1y = Q1y;
+          k1 = k;
+        }
+        if (q1_crosses) {
+          if (!add_waypoint(path, P0x, P0y, k0, n, 'L', length, Ax, Ay)) return path.count;
+          restart(k0);
+        } else if (q0_crosses) {
+          if (!add_waypoint(path, P1x, P1y, k1, n, 'R', length, Ax, Ay)) return path.count;
+          restart(k1);
+        } else {
+          ++k;
+        }
+        continue;
+      }
+      const int64_t gx = int64_t(bx) - Ax, gy = int64_t(by) - Ay;
+      if (cross(int64_t(P0x) - Ax, int64_t(P0y) - Ay, gx, gy) < 0) {
+        if (!add_waypoint(path, P0x, P0y, k0, n, 'L', length, Ax, Ay)) return path.count;
+        restart(k0);
+      } else if (cross(int64_t(P1x) - Ax, int64_t(P1y) - Ay, gx, gy) > 0) {
+        if (!add_waypoint(path, P1x, P1y, k1, n, 'R', length, Ax, Ay)) return path.count;
+        restart(k1);
+      } else {
+        break;
+      }
+    }
+  }
+  add_waypoint(path, bx, by, n, n, 0, length, Ax, Ay);
+  return path.count;
+}
+
+// The far end of the edge at which a walk round point v, starting across edge `e` of
+// triangle t, is refused by the passability test (or comes full circle).
+int walk_round(int t, int j, bool clockwise, bool& full_circle) {
+  full_circle = false;
+  int cur = t, cj = j;
+  for (int steps = 0; steps <= tri_live; ++steps) {
+    const int edge = clockwise ? cj : nav_prev(cj);
+    const int n = nav_triangles[cur].n[edge];
+    if (n < 0 || nav_passability_test(nav_triangles[cur].colour, nav_triangles[n].colour) == 0)
+      return clockwise ? nav_triangles[cur].p[nav_next(cj)] : nav_triangles[cur].p[nav_prev(cj)];
+    const int v = nav_triangles[cur].p[cj];
+    const int k = nav_corner_of(n, v);
+    if (k < 0) break;
+    cur = n;
+    cj = k;
+    if (cur == t) break;
+  }
+  full_circle = true;
+  return -1;
+}
+
+void path_out_a_bit(NavPath& path, const int32_t* route) {
+  if (path.count < 2) return;
+  for (int w = 0; w + 1 < path.count; ++w) {
+    const int k = waypoint_edge[w];
+    if (k < 0 || k >= nav_route_length) continue;
+    const int earlier = route[k], later = route[k + 1];
+    const int32_t cx = path.waypoints[w].x >> 8, cy = path.waypoints[w].y >> 8;
+    int t = -1, j = -1;
+    const int ej = nav_edge_to(earlier, later);
+    if (ej >= 0) {
+      const NavPoint& p = nav_points[nav_triangles[earlier].p[nav_next(ej)]];
+      if (p.x == cx && p.y == cy) {
+        t = earlier;
+        j = nav_next(ej);
+      }
+    }
+    if (t < 0) {
+      const int lj = nav_edge_to(later, earlier);
+      if (lj >= 0) {
+        const NavPoint& p = nav_points[nav_triangles[later].p[nav_next(lj)]];
+        if (p.x == cx && p.y == cy) {
+          t = later;
+          j = nav_next(lj);
+        }
+      }
+    }
+    if (t < 0) {
+      NAV_REPORT("path_out_a_bit: waypoint mismatch");
+      continue;
+    }
+    bool circle_r, circle_s;
+    int r = walk_round(t, j, true, circle_r);
+    int s = walk_round(t, j, false, circle_s);
+    if (circle_r) {
+      const int v = nav_triangles[t].p[j];
+      const int n = nav_triangles[t].n[j];
+      const int k2 = n >= 0 ? nav_corner_of(n, v) : -1;
+      r = k2 >= 0 ? nav_triangles[n].p[nav_next(k2)] : nav_triangles[t].p[nav_next(j)];
+    }
+    if (circle_s) s = nav_triangles[t].p[nav_prev(j)];
+    const NavPoint& R = nav_points[r];
+    const NavPoint& S = nav_points[s];
+    path.waypoints[w].x += sgn(R.y - S.y);
+    path.waypoints[w].y += sgn(S.x - R.x);
+  }
+}
+
+}  // namespace
+
+void fits_thro_init() {
+  if (fits_thro_built) return;
+  for (int i = 0; i < 64; ++i) {
+    fits_thro[0][i] = 1;
+    fits_thro[1][i] = (i & 0x2A) == 0x2A;
+    fits_thro[2][i] = (i & 0x3F) == 0x3F;
+  }
+  fits_thro_built = true;
+}
+
+void creature_radius_set(int size_class) {
+  if (size_class < 0 || size_class > 2) {
+    NAV_REPORT("nav.creature_radius_set : only radius 1..3 allowed");
+    size_class = size_class < 0 ? 0 : 2;
+  }
+  fits_thro_table = fits_thro[size_class];
+}
+
+int route_search(int from, int to) { return search(from, to, false); }
+
+int find_route(int s, int g) {
+  // Backward: expand from the finish, estimate towards the start.
+  const int back = search(g, s, true);
+  if (back < 0) return -1;
+  read_route(other_route, g, s, back, false);
+  NavPath scratch;
+  scratch.start_x = query_ax;
+  scratch.start_y = query_ay;
+  scratch.finish_x = query_bx;
+  scratch.finish_y = query_by;
+  uint32_t l1 = 0, l2 = 0;
+  nav_route_length = back;
+  rtp(query_ax, query_ay, query_bx, query_by, other_route, back, scratch, l1);
+  // Forward: expand from the start, estimate towards the finish.
+  int32_t sx = query_ax, sy = query_ay;
+  query_ax = query_bx;
+  query_ay = query_by;
+  query_bx = sx;
+  query_by = sy;
+  const int fwd = search(s, g, false);
+  sx = query_ax;
+  sy = query_ay;
+  query_ax = query_bx;
+  query_ay = query_by;
+  query_bx = sx;
+  query_by = sy;
+  if (fwd < 0) return -1;
+  read_route(nav_route, s, g, fwd, true);
+  nav_route_length = fwd;
+  rtp(query_ax, query_ay, query_bx, query_by, nav_route, fwd, scratch, l2);
+  if (l1 < l2) {
+    for (int i = 0; i <= back; ++i) nav_route[i] = other_route[i];
+    nav_route_length = back;
+    return back;
+  }
+  return fwd;
+}
+
+void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, int mode,
+                int size_class) {
+  nav_trace("\nF=%d Path    %03d,%03d %03d,%03d", int(nav_game_turn()), int(ax), int(ay),
+            int(bx), int(by));
+  path.start_x = ax;
+  path.start_y = ay;
+  path.finish_x = bx;
+  path.finish_y = by;
+  path.count = 0;
+  query_ax = ax;
+  query_ay = ay;
+  query_bx = bx;
+  query_by = by;
+  nav_route_length = -1;
+  const int s = triangle_find(ax, ay);
+  const int g = triangle_find(bx, by);
+  if (s < 0 || g < 0) {
+    NAV_REPORT("path_init8:triangle not found");
+    return;
+  }
+  if (!triangles_connected(s, g)) {
+    nav_trace(" c=%d %s", 0, " retC");
+    return;
+  }
+  fits_thro_init();
+  creature_radius_set(size_class);
+  if (mode != -2) {
+    if (mode == -1) NAV_REPORT("path_init8 : implement random externally");
+    nav_trace(" gate");
+    static NavGateRoute gates;
+    gate_path_init(gates, ax, ay, bx, by);
+    gate_path_to_waypoints(gates, path, mode < 0 ? 0 : mode);
+    return;
+  }
+  const int length = find_route(s, g);
+  nav_trace(" route=%d", length);
+  if (length >= 0) {
+    uint32_t l = 0;
+    rtp(ax, ay, bx, by, nav_route, length, path, l);
+    path_out_a_bit(path, nav_route);
+    nav_trace(" way=%d", int(path.count));
+  }
+  nav_trace(" c=%d %s", 0, "");
+}
+
+void set_nearpoint(int t, int j, int32_t& x, int32_t& y) {
+  const NavPoint V = nav_points[nav_triangles[t].p[j]];
+  auto solid = [](int cx, int cy) {
+    if (cx < 0 || cy < 0 || cx > 255 || cy > 255 || !nav_map_in_use) return true;
+    return (nav_map_in_use[cy * 256 + cx] & 15) == 15;
+  };
+  int c = (solid(V.x - 1, V.y - 1) ? 1 : 0) | (solid(V.x, V.y - 1) ? 2 : 0) |
+          (solid(V.x - 1, V.y) ? 4 : 0) | (solid(V.x, V.y) ? 8 : 0);
+  const NavPoint N = nav_points[nav_triangles[t].p[nav_next(j)]];
+  if (c == 6) c = (N.x < V.x || N.y < V.y) ? 14 : 7;
+  if (c == 9) c = (N.x < V.x || N.y > V.y) ? 11 : 13;
+  if (c == 15) NAV_REPORT("set_nearpoint:solid");
+  static const int16_t kOffset[16][2] = {
+      {0, 0},       {128, 128},  {-128, 128}, {0, 128},  {128, -128}, {128, 0},
+      {0, 0},       {128, 128},  {-128, -128}, {0, 0},   {-128, 0},   {-128, 128},
+      {0, -128},    {128, -128}, {-128, -128}, {0, 0}};
+  x = int32_t(V.x) * 256 + kOffset[c][0];
+  y = int32_t(V.y) * 256 + kOffset[c][1];
+}
+
+void nearest_search(int size_class, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t& x,
+                    int32_t& y) {
+  fits_thro_init();
+  creature_radius_set(size_class);
+  nav_new_pass();
+  const int s = triangle_find(ax, ay);
+  const int g = triangle_find(bx, by);
+  if (s < 0 || g < 0) {
+    // A position off the mesh: stay where the creature stands.
+    NAV_REPORT("nearest_search:triangle not found");
+    x = ax;
+    y = ay;
+    return;
+  }
+  if (s == g) {
+    x = bx;
+    y = by;
+    return;
+  }
+  int best_t = s, best_j = 0;
+  int64_t best = -1;
+  auto offer = [&](int t) {
+    for (int k = 0; k < 3; ++k) {
+      const NavPoint& p = nav_points[nav_triangles[t].p[k]];
+      const int64_t dx = (int64_t(p.x) * 256 - bx) >> 5, dy = (int64_t(p.y) * 256 - by) >> 5;
+      const int64_t d = dx * dx + dy * dy;
+      if (best < 0 || d < best) {
+        best = d;
+        best_t = t;
+        best_j = k;
+      }
+    }
+  };
+  offer(s);
+  static int32_t queue[NAV_TRIANGLES_MAX + 1];
+  int read = 0, write = 0;
+  nav_pass_stamp[s] = nav_pass;
+  queue[write++] = s;
+  while (read != write) {
+    const int d = queue[read];
+    read = (read + 1) % (NAV_TRIANGLES_MAX + 1);
+    for (int j = 0; j < 3; ++j) {
+      const int n = nav_triangles[d].n[j];
+      if (n < 0 || nav_pass_stamp[n] == nav_pass || nav_colour_solid(nav_triangles[n].colour))
+        continue;
+      if (!fits_across(d, j)) continue;
+      nav_pass_stamp[n] = nav_pass;
+      if (n == g) {
+        x = bx;
+        y = by;
+        return;
+      }
+      offer(n);
+      const int next = (write + 1) % (NAV_TRIANGLES_MAX + 1);
+      if (next == read) {
+        NAV_REPORT("region_put:Q overflow");
+        continue;
+      }
+      queue[write] = n;
+      write = next;
+    }
+  }
+  if (nav_colour_solid(nav_triangles[best_t].colour)) NAV_REPORT("nearest_search:non navigable found");
+  set_nearpoint(best_t, best_j, x, y);
+}
+
+// ---------------------------------------------------------------- gate mode
+// Corridors described by gates (the shared edges where the corridor turns), each cut
+// down near the funnel line, from which a path is drawn at a fraction across each gate.
+
+namespace {
+
+int64_t gate_distance(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  int64_t dx = int64_t(bx) - ax, dy = int64_t(by) - ay;
+  if (dx < 0) dx = -dx;
+  if (dy < 0) dy = -dy;
+  return dx > dy ? dx + dy / 2 : dy + dx / 2;
+}
+
+// Whether q lies inside the wedge at apex spanned by the edge's left and right ends.
+bool in_wedge(int32_t px, int32_t py, int32_t lx, int32_t ly, int32_t rx, int32_t ry, int32_t qx,
+              int32_t qy) {
+  const int64_t l = cross(int64_t(lx) - px, int64_t(ly) - py, int64_t(qx) - px, int64_t(qy) - py);
+  const int64_t r = cross(int64_t(rx) - px, int64_t(ry) - py, int64_t(qx) - px, int64_t(qy) - py);
+  return l >= 0 && r <= 0;
+}
+
+// Moves the far end of the gate to at most `keep` units from its near end.
+void cut_from(int32_t nx, int32_t ny, int32_t& fx, int32_t& fy, int64_t keep) {
+  const int64_t dx = int64_t(fx) - nx, dy = int64_t(fy) - ny;
+  const int64_t len = isqrt64(uint64_t(dx * dx + dy * dy));
+  if (len <= keep || len == 0) return;
+  fx = int32_t(nx + dx * keep / len);
+  fy = int32_t(ny + dy * keep / len);
+}
+
+// Where segment a-b crosses segment c-d, as a fraction 0..65536 along c-d; -1 none.
+int64_t crossing_along(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t cx, int32_t cy,
+                       int32_t dx, int32_t dy) {
+  const int64_t rx = int64_t(bx) - ax, ry = int64_t(by) - ay;
+  const int64_t sx = int64_t(dx) - cx, sy = int64_t(dy) - cy;
+  const int64_t den = cross(rx, ry, sx, sy);
+  if (den == 0) return -1;
+  const int64_t qx = int64_t(cx) - ax, qy = int64_t(cy) - ay;
+  int64_t t = cross(qx, qy, sx, sy), u = cross(qx, qy, rx, ry);
+  int64_t d = den;
+  if (d < 0) {
+    d = -d;
+    t = -t;
+    u = -u;
+  }
+  if (t < 0 || t > d || u < 0 || u > d) return -1;
+  return u * 65536 / d;
+}
+
+void gate_route_to_coords(NavGateRoute& gates, const int32_t* route, int n, int64_t limit) {
+  NavPath funnel;
+  funnel.start_x = gates.start_x;
+  funnel.start_y = gates.start_y;
+  funnel.finish_x = gates.finish_x;
+  funnel.finish_y = gates.finish_y;
+  uint32_t length = 0;
+  rtp(gates.start_x, gates.start_y, gates.finish_x, gates.finish_y, route, n, funnel, length);
+  const int m = funnel.count;
+  gates.count = 0;
+  int32_t g0x = gates.start_x, g0y = gates.start_y, g1x = g0x, g1y = g0y;
+  int32_t prev_x = gates.start_x, prev_y = gates.start_y;
+  int wi = 0;
+  const int64_t near_cut = limit * 15 / 16, side = limit / 2;
+  for (int k = 0; k < n; ++k) {
+    int32_t lx, ly, rx, ry, nlx, nly, nrx, nry;
+    edge_points(route[k], route[k + 1], lx, ly, rx, ry);
+    if (k + 1 < n) {
+      edge_points(route[k + 1], route[k + 2], nlx, nly, nrx, nry);
+    } else {
+      nlx = nrx = gates.finish_x;
+      nly = nry = gates.finish_y;
+    }
+    const bool seen0 = in_wedge(g0x, g0y, lx, ly, rx, ry, nlx, nly) &&
+                       in_wedge(g0x, g0y, lx, ly, rx, ry, nrx, nry);
+    const bool seen1 = in_wedge(g1x, g1y, lx, ly, rx, ry, nlx, nly) &&
+                       in_wedge(g1x, g1y, lx, ly, rx, ry, nrx, nry);
+    if (seen0 || seen1) continue;
+    if (gates.count >= NAV_GATES_MAX - 1) {
+      char text[64];
+      std::snprintf(text, sizeof text, "grtc:Exceeded max path length (i:%d,rl:%d)", k, n);
+      NAV_REPORT(text);
+      break;
+    }
+    NavGate& g = gates.gates[gates.count++];
+    g.x0 = lx; g.y0 = ly; g.x1 = rx; g.y1 = ry;
+    g.cross_x = g.cross_y = 0;
+    const NavWaypoint cur = funnel.waypoints[wi < m ? wi : m - 1];
+    const NavWaypoint nxt = funnel.waypoints[wi + 1 < m ? wi + 1 : m - 1];
+    const int64_t to_cur = gate_distance(lx, ly, cur.x, cur.y) < gate_distance(rx, ry, cur.x, cur.y)
+                               ? gate_distance(lx, ly, cur.x, cur.y) : gate_distance(rx, ry, cur.x, cur.y);
+    const int64_t to_nxt = gate_distance(lx, ly, nxt.x, nxt.y) < gate_distance(rx, ry, nxt.x, nxt.y)
+                               ? gate_distance(lx, ly, nxt.x, nxt.y) : gate_distance(rx, ry, nxt.x, nxt.y);
+    NavWaypoint aim = cur;
+    if (to_nxt < to_cur && wi + 1 < m) {
+      prev_x = cur.x;
+      prev_y = cur.y;
+      ++wi;
+      aim = nxt;
+    }
+    const int64_t d0 = gate_distance(lx, ly, aim.x, aim.y), d1 = gate_distance(rx, ry, aim.x, aim.y);
+    g.state = d0 <= d1 ? 0 : 1;
+    const int64_t near = d0 <= d1 ? d0 : d1;
+    if (near <= 256) {
+      if (g.state == 0) cut_from(g.x0, g.y0, g.x1, g.y1, near_cut);
+      else cut_from(g.x1, g.y1, g.x0, g.y0, near_cut);
+    } else {
+      int64_t f = crossing_along(prev_x, prev_y, aim.x, aim.y, lx, ly, rx, ry);
+      if (f < 0 && wi + 1 < m) {
+        const NavWaypoint after = funnel.waypoints[wi + 1];
+        f = crossing_along(aim.x, aim.y, after.x, after.y, lx, ly, rx, ry);
+        if (f >= 0) {
+          prev_x = aim.x;
+          prev_y = aim.y;
+          ++wi;
+        }
+      }
+      if (f < 0) {
+        if (g.state == 0) cut_from(g.x0, g.y0, g.x1, g.y1, near_cut);
+        else cut_from(g.x1, g.y1, g.x0, g.y0, near_cut);
+      } else {
+        g.state = 2;
+        g.cross_x = int32_t(lx + (int64_t(rx) - lx) * f / 65536);
+        g.cross_y = int32_t(ly + (int64_t(ry) - ly) * f / 65536);
+        const int64_t c0 = gate_distance(lx, ly, g.cross_x, g.cross_y);
+        const int64_t c1 = gate_distance(rx, ry, g.cross_x, g.cross_y);
+        if (c0 < side) {
+          cut_from(g.x0, g.y0, g.x1, g.y1, near_cut);
+        } else if (c1 < side) {
+          cut_from(g.x1, g.y1, g.x0, g.y0, near_cut);
+        } else {
+          cut_from(g.cross_x, g.cross_y, g.x0, g.y0, side);
+          cut_from(g.cross_x, g.cross_y, g.x1, g.y1, side);
+        }
+      }
+    }
+    g0x = g.x0; g0y = g.y0; g1x = g.x1; g1y = g.y1;
+  }
+  NavGate& last = gates.gates[gates.count++];
+  last.x0 = last.x1 = last.cross_x = gates.finish_x;
+  last.y0 = last.y1 = last.cross_y = gates.finish_y;
+  last.state = 0;
+}
+
+}  // namespace
+
+void gate_path_init(NavGateRoute& gates, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  gates.start_x = ax;
+  gates.start_y = ay;
+  gates.finish_x = bx;
+  gates.finish_y = by;
+  gates.count = 0;
+  const int s = triangle_find(ax, ay), g = triangle_find(bx, by);
+  if (s < 0 || g < 0) {
+    NAV_REPORT("path_init8:triangle not found");
+    return;
+  }
+  const int length = find_route(s, g);
+  if (length < 0) return;
+  gate_route_to_coords(gates, nav_route, length, 4096);
+}
+
+void gate_path_to_waypoints(const NavGateRoute& gates, NavPath& path, int fraction) {
+  if (fraction < 0) fraction = 0;
+  if (fraction > 16383) fraction = 16383;
+  path.start_x = gates.start_x;
+  path.start_y = gates.start_y;
+  path.finish_x = gates.finish_x;
+  path.finish_y = gates.finish_y;
+  path.count = 0;
+  if (gates.count <= 0) return;
+  for (int i = 0; i + 1 < gates.count && path.count < NAV_WAYPOINTS_MAX - 1; ++i) {
+    const NavGate& g = gates.gates[i];
+    int64_t fx = g.x0, fy = g.y0, tx = g.x1, ty = g.y1;
+    if (g.state != 0) {
+      fx = g.x1; fy = g.y1; tx = g.x0; ty = g.y0;
+    }
+    path.waypoints[path.count++] =
+        NavWaypoint{int32_t(fx + (tx - fx) * fraction / 16384), int32_t(fy + (ty - fy) * fraction / 16384)};
+  }
+  path.waypoints[path.count++] = NavWaypoint{gates.finish_x, gates.finish_y};
+}
