@@ -26,8 +26,6 @@ void process_player_instance(Player& player) {}
 
 void refresh_wander_list(Player& player, int list) {}
 
-Thing* create_effect(const Coord3d& pos, int kind, int owner) { return nullptr; }
-
 bool is_near_any_player_camera(const Coord3d& pos) {
   for (Player& player : game.players) {
     if (!(player.flags & kPlayerInUse)) continue;

@@ -22,8 +22,9 @@ int32_t get_creature_speed(const Thing& creature);
 void process_player_instance(Player& player);
 void refresh_wander_list(Player& player, int list);
 
-// Effects (Part 4.122): no effect is made; the camera test is the real rule.
-Thing* create_effect(const Coord3d& pos, int kind, int owner);
+// Effects: no effect is made (creatures/world_standins.cpp); the camera test is the
+// real rule.
+Thing* create_effect(const Coord3d& pos, uint16_t kind, uint16_t owner);
 bool is_near_any_player_camera(const Coord3d& pos);
 
 // Possession (Part 4.104).

@@ -9,7 +9,7 @@ int32_t get_angle_xy(const Coord3d& from, const Coord3d& to) {
 
 int32_t get_angle_xyz(const Coord3d& from, const Coord3d& to) {
   const int32_t dz = static_cast<int32_t>(static_cast<int16_t>(to.z)) - static_cast<int16_t>(from.z);
-  return KyArcTan(dz, approx_distance_2d(from, to)) & 2047;
+  return KyArcTan(dz, static_cast<int32_t>(approx_distance_2d(from, to))) & 2047;
 }
 
 int32_t get_angle_difference(int32_t a, int32_t b) {

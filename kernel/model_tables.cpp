@@ -27,6 +27,9 @@ constexpr std::array<ObjectModelInfo, kObjectModelRows> make_object_models() {
   rows[43].graphic = 43;            // gold carried off a hoard
   rows[49].not_drawn = 1;           // hero gate
   rows[49].initial_state = 2;
+  for (int gold : {3, 6, 43}) rows[gold].liquid = 1;  // melts in lava, sinks in water
+  rows[60].slab_change_rule = 2;                      // removed when its slab changes
+  rows[61].slab_change_rule = 3;                      // removed with its slab's objects
   return rows;
 }
 

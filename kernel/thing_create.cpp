@@ -70,11 +70,11 @@ uint16_t make_light(const Thing& thing, uint16_t radius, uint8_t intensity, uint
   LightDescription description{};
   description.radius = radius;
   description.intensity = intensity;
-  description.flags = flags;
+  description.flicker = flags;
   description.x = thing.pos.x;
   description.y = thing.pos.y;
   description.z = thing.pos.z;
-  description.is_dynamic = dynamic ? 1 : 0;
+  description.dynamic = dynamic ? 1 : 0;
   const uint16_t light = light_create(description);
   if (light == 0) report_error(kModule, line, failure);
   return light;
@@ -126,12 +126,13 @@ Thing* create_ambient_sound(const Coord3d& pos, int kind, int owner) {
 
 Thing* create_thing(const Coord3d& pos, int thing_class, int model, int owner, int32_t parent) {
   switch (thing_class) {
-    case kThingObject: return create_object(pos, model, owner, parent);
+    case kThingObject:
+      return create_object(pos, static_cast<uint16_t>(model), static_cast<uint16_t>(owner), parent);
     case kThingShot: return create_shot(pos, model, owner);
     case kThingEffectElement: return create_effect_element(pos, model, owner);
     case kThingDeadCreature: return create_dead_creature(pos, model, 1, owner, 0);
     case kThingCreature: return create_creature(pos, model, owner);
-    case kThingEffect: return create_effect(pos, model, owner);
+    case kThingEffect: return create_effect(pos, static_cast<uint16_t>(model), static_cast<uint16_t>(owner));
     case kThingTrap: return create_trap(pos, model, owner);
     case kThingAmbientSound: return create_ambient_sound(pos, model, owner);
     case kThingPowerHazard: return create_class13_thing(pos, model, owner);
@@ -139,8 +140,8 @@ Thing* create_thing(const Coord3d& pos, int thing_class, int model, int owner, i
   }
 }
 
-Thing* create_object(const Coord3d& pos, int model, int owner, int32_t parent) {
-  if (model <= 0 || model >= kObjectModelRows || !valid_owner(owner)) {
+Thing* create_object(const Coord3d& pos, uint16_t model, uint16_t owner, int32_t parent) {
+  if (model == 0 || model >= kObjectModelRows || !valid_owner(owner)) {
     refuse_argument(__LINE__, "object model", model);
     return nullptr;
   }
@@ -386,8 +387,9 @@ Thing* create_creature(const Coord3d& pos, int kind, int owner) {
   return thing;
 }
 
-Thing* create_effect_generator(const Coord3d& pos, int kind, int range, int owner, int32_t parent) {
-  if (kind <= 0 || kind > 6 || !valid_owner(owner)) {
+Thing* create_effect_generator(const Coord3d& pos, uint16_t kind, uint16_t range, uint16_t owner,
+                               int32_t parent) {
+  if (kind == 0 || kind > 6 || !valid_owner(owner)) {
     refuse_argument(__LINE__, "effect generator kind", kind);
     return nullptr;
   }
@@ -488,4 +490,18 @@ Thing* create_class13_thing(const Coord3d& pos, int power_level, int owner) {
   }
   link_thing(*thing, false);
   return thing;
+}
+
+int object_model_slab_change_rule(uint32_t model) {
+  return model < kObjectModelRows ? object_model_info(static_cast<int>(model)).slab_change_rule : 0;
+}
+
+bool object_model_is_liquid_sensitive(uint32_t model) {
+  return model < kObjectModelRows && object_model_info(static_cast<int>(model)).liquid != 0;
+}
+
+void restart_object_animation(Thing& object) {
+  const ObjectModelInfo& info = object_model_info(object.model);
+  set_thing_sprite_animation(object, info.graphic, info.anim_speed, info.sprite_size, 255,
+                             info.random_start_frame ? 255 : 0, info.draw_kind);
 }

@@ -8,36 +8,6 @@
 
 bool lights_on = true;
 
-uint16_t light_create(const LightDescription& description) {
-  for (uint16_t i = 1; i < kLightSlots; ++i) {
-    Light& light = game.lights[i];
-    if (light.bytes[0] & 0x01) continue;
-    std::memset(&light, 0, sizeof light);
-    light.bytes[0] = static_cast<uint8_t>(0x01 | (description.is_dynamic ? 0x04 : 0));
-    light.bytes[2] = description.intensity;
-    light.bytes[14] = static_cast<uint8_t>(i);
-    light.bytes[15] = static_cast<uint8_t>(i >> 8);
-    return i;
-  }
-  return 0;
-}
-
-void light_delete(uint16_t light) {
-  if (light == 0) {
-    report_error("LIGHT", __LINE__, "Attempt to delete light 0");
-    return;
-  }
-  if (light < kLightSlots) std::memset(&game.lights[light], 0, sizeof(Light));
-}
-
-void light_reset_all() {
-  for (int i = 1; i < kLightSlots; ++i) std::memset(&game.lights[i], 0, sizeof(Light));
-}
-
-bool light_is_allocated(uint16_t light) {
-  return light != 0 && light < kLightSlots && (game.lights[light].bytes[0] & 0x01);
-}
-
 void light_set_position(uint16_t light, const Coord3d& pos) {}
 void light_set_minimum_size(uint16_t light, int size, int cache_value) {}
 

@@ -1,34 +1,15 @@
 #pragma once
 // STAND-INS for the rendering services that thing storage, thing creation and the
-// game turn call, until the renderer is built. Lights are handed out from the light
-// block so that creation and freeing keep their bookkeeping; nothing is lit or drawn.
+// game turn call, until the renderer is built: nothing is lit or drawn.
 #include <cstdint>
 
 #include "kernel/thing.h"
+#include "render/LIGHT.h"
 
 struct Player;
 struct Camera;
 
-// The 20-byte light description of light_create.
-struct LightDescription {
-  uint16_t radius;
-  uint8_t intensity;
-  uint8_t flags;
-  uint16_t value_4;
-  uint8_t unnamed_6[2];
-  uint16_t value_8;
-  uint16_t x;
-  uint16_t y;
-  uint16_t z;
-  uint8_t unnamed_16;
-  uint8_t is_dynamic;
-  uint16_t value_18;
-};
-
-uint16_t light_create(const LightDescription& description);  // 1..399, or 0 when none is free
-void light_delete(uint16_t light);
-void light_reset_all();
-bool light_is_allocated(uint16_t light);
+// Light creation, deletion and the pool are the renderer's (render/LIGHT.h).
 void light_set_position(uint16_t light, const Coord3d& pos);
 void light_set_minimum_size(uint16_t light, int size, int cache_value);
 extern bool lights_on;
