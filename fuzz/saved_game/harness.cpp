@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
 #include "kernel/install_config.h"
 #include "kernel/saved_games.h"
 
@@ -31,6 +32,7 @@ std::string& save_path() {
 
 void reset_game() {
   std::memset(&game, 0, sizeof game);
+  free_all_structures();
   game.level_campaign.current_level = 1;
 }
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "gui/standin_load_services.h"
+#include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
 #include "kernel/standin_load_services.h"
 #include "program_directory_fixture.h"
+#include "world/NAVIGATE_map.h"
 #include "support/error_capture.h"
 
 namespace {
@@ -18,13 +21,22 @@ constexpr size_t kPacketFileOpen = 1351469 - 1351299;
 
 std::string game_bytes() { return std::string(reinterpret_cast<const char*>(&game), kBytes); }
 
+// The offset of the first byte where the game differs from the bytes, or -1.
+long first_difference(const std::string& bytes) {
+  std::string now = game_bytes();
+  auto mismatch = std::mismatch(now.begin(), now.end(), bytes.begin(), bytes.end());
+  return mismatch.first == now.end() ? -1 : static_cast<long>(mismatch.first - now.begin());
+}
+
 class SavedGames : public ProgramDirectoryTest {
  protected:
   void SetUp() override {
     ProgramDirectoryTest::SetUp();
     // A running game whose state the refresh after loading leaves as it is.
     std::memset(&game, 0, kBytes);
+    free_all_structures();
     for (size_t i = 0; i < sizeof game.map; ++i) reinterpret_cast<uint8_t*>(game.map)[i] = uint8_t(i * 7);
+    init_navigation_map();  // derived from the map, as a running game has it
     game.level_campaign.current_level = 7;
     game.game_turn = 1234;
     game.game_seed = 0xDEADBEEF;
@@ -50,7 +62,7 @@ TEST_F(SavedGames, SaveThenLoadGivesBackTheSameBytes) {
   EXPECT_STREQ(game.save_catalogue[3].name, "A rather long ");
   ASSERT_EQ(save_game(3), 1);
   std::string saved = game_bytes();
-  EXPECT_EQ(read("SAVE/XP1G0003.SAV"), saved);
+  EXPECT_TRUE(read("SAVE/XP1G0003.SAV") == saved);
   EXPECT_EQ(saved[0], 7);  // the header: level, versions 1 and 12, zero
   EXPECT_EQ(uint32_t{game.header.version1}, 1u);
   EXPECT_EQ(uint32_t{game.header.version2}, 12u);
@@ -60,7 +72,7 @@ TEST_F(SavedGames, SaveThenLoadGivesBackTheSameBytes) {
   std::memset(game.map, 0, sizeof game.map);
   game.packet_recording[kPacketFileOpen] = 1;
   ASSERT_EQ(load_game(3), 1);
-  EXPECT_EQ(game_bytes(), saved);
+  EXPECT_EQ(first_difference(saved), -1);
 }
 
 TEST_F(SavedGames, LoadClearsThePacketFileAndRefreshesLocalState) {
@@ -87,7 +99,7 @@ TEST_F(SavedGames, RefusedSaveLeavesTheGameUntouched) {
   game.game_turn = 77;
   std::string running = game_bytes();
   EXPECT_EQ(load_game(1), 0);
-  EXPECT_EQ(game_bytes(), running);
+  EXPECT_EQ(first_difference(running), -1);
   EXPECT_EQ(standin_level_starts, 0);
 }
 

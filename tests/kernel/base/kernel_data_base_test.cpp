@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "kernel/STRUCTS.h"
 #include "kernel/creature_data.h"
 #include "kernel/program_directory_fixture.h"
 #include "kernel/saved_games.h"
@@ -13,6 +14,7 @@ using BaseBuild = ProgramDirectoryTest;
 
 TEST_F(BaseBuild, SavesUnderTheBaseNames) {
   std::memset(&game, 0, sizeof game);
+  free_all_structures();
   set_save_catalogue_entry(game.save_catalogue, 2, "base");
   ASSERT_EQ(save_game(2), 1);
   EXPECT_EQ(read("SAVE/GAME0002.SAV").size(), 1382437u);
