@@ -132,7 +132,7 @@ TEST(NavPath, NearestPointForATargetInRock) {
   EXPECT_EQ(y, cell(14));
 }
 
-TEST(NavPath, WaypointSegmentsStayInOpenCellsOnFlatMaps) {
+TEST(NavPath, WaypointSegmentsStayInOpenCellsOnFlatMapsForEverySize) {
   uint32_t seed = 3;
   auto next = [&]() {
     seed = seed * 1103515245u + 12345u;
@@ -155,9 +155,11 @@ TEST(NavPath, WaypointSegmentsStayInOpenCellsOnFlatMaps) {
       const int ax = 11 + next() % 38, ay = 11 + next() % 38;
       const int bx = 11 + next() % 38, by = 11 + next() % 38;
       if (label[ay * 256 + ax] < 0 || label[ay * 256 + ax] != label[by * 256 + bx]) continue;
+      const int size = pair % 3;
       NavPath path;
-      path_init8(path, cell(ax), cell(ay), cell(bx), cell(by), -2, 0);
-      ASSERT_GT(path.count, 0) << ax << "," << ay << " -> " << bx << "," << by;
+      path_init8(path, cell(ax), cell(ay), cell(bx), cell(by), -2, size);
+      if (size == 0) ASSERT_GT(path.count, 0) << ax << "," << ay << " -> " << bx << "," << by;
+      if (path.count == 0) continue;
       int32_t px = cell(ax), py = cell(ay);
       for (int w = 0; w < path.count; ++w) {
         const int32_t qx = path.waypoints[w].x, qy = path.waypoints[w].y;
