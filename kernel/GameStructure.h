@@ -98,7 +98,8 @@ struct OtherTurnState {
   uint8_t object_sound_counter;
   uint8_t creature_sound_counter;
   uint16_t footstep_creatures[3];
-  uint8_t unnamed_17[1186];
+  CeilingParameters ceiling;
+  uint8_t unnamed_37[1166];
   uint8_t minimap_pointer_state;
   uint8_t unnamed_1204[6];
 };

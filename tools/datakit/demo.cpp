@@ -1,6 +1,7 @@
 #include "tools/datakit/demo.h"
 #include "tools/datakit/sprite_encoder.h"
 #include "tools/datakit/wav_writer.h"
+#include "tools/datakit/map_builder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@ std::string write_demo_directory(const std::string& dir) {
   if (!cfg) return "cannot write gaoler.cfg";
   cfg << "INSTALL_PATH=" << abs << "\r\nINSTALL_TYPE=MAX\r\nLANGUAGE=ENG\r\n";
   if (!cfg.good()) return "cannot write gaoler.cfg";
+  if (std::string error = write_shared_map_data(dir + "/DATA"); !error.empty()) return error;
   return write_level_scripts(abs);
 }
 

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include "support/error_capture.h"
+#include "thing_fakes.h"
+#include "world/COLUMN.h"
+#include "world/MAPWHO.h"
+#include "world/SLAB.h"
+#include "world/world_services.h"
+
+namespace {
+
+Coord3d at(int x, int y, int z = 0) {
+  return Coord3d{static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(z)};
+}
+
+Thing& new_object(int model, int x, int y) {
+  Thing* t = create_object(at(x, y), static_cast<uint16_t>(model), 0, -1);
+  EXPECT_NE(t, nullptr);
+  return *t;
+}
+
+// Gives cell (x, y) a column of cubes at the given levels and ceiling bits.
+void shape_cell(int x, int y, std::initializer_list<int> levels, int ceiling_bits = 15) {
+  Column c{};
+  c.floor_texture = 1;
+  for (int level : levels) c.cubes[level] = 5;
+  column_update_solid_mask(c);
+  set_cell_column(c, x, y);
+  map_set_ceiling_bits(map_element_at(x, y), static_cast<uint32_t>(ceiling_bits));
+}
+
+class MapwhoTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fakes::reset_world(); }
+};
+
+TEST_F(MapwhoTest, ListsKeepMostRecentFirstAndRelinkTheHead) {
+  Thing& a = new_object(10, 0x0580, 0x0380);
+  Thing& b = new_object(11, 0x05F0, 0x0310);
+  Thing& c = new_object(10, 0x0510, 0x0301);
+  MapElement& cell = map_element_at(5, 3);
+  EXPECT_EQ(map_first_thing(cell), +c.index);
+  EXPECT_EQ(find_thing_on_cell(kThingObject, 10, 5, 3), &c);
+  EXPECT_EQ(find_thing_on_cell(kThingObject, -1, 5, 3), &c);
+  EXPECT_EQ(find_thing_on_cell(kThingObject, 12, 5, 3), nullptr);
+  EXPECT_EQ(find_like_thing_on_cell(c), &a);
+  EXPECT_EQ(find_thing_at_coord(kThingObject, 11, at(0x0500, 0x0300)), &b);
+
+  remove_thing_from_mapwho(c);  // the head: its next becomes the head
+  EXPECT_EQ(map_first_thing(cell), +b.index);
+  EXPECT_EQ(+b.mapwho_prev, 0);
+  EXPECT_EQ(c.flags & kThingInMapwho, 0);
+  EXPECT_EQ(+c.mapwho_next, 0);
+
+  remove_thing_from_mapwho(c);  // without the in-map flag nothing changes
+  EXPECT_EQ(map_first_thing(cell), +b.index);
+
+  // A thing whose flag is clear is not unlinked even if links say otherwise.
+  b.flags = static_cast<uint8_t>(b.flags & ~kThingInMapwho);
+  remove_thing_from_mapwho(b);
+  EXPECT_EQ(map_first_thing(cell), +b.index);
+  b.flags = static_cast<uint8_t>(b.flags | kThingInMapwho);
+
+  remove_thing_from_mapwho(a);  // the tail
+  EXPECT_EQ(+b.mapwho_next, 0);
+  clear_all_mapwho_lists();
+  EXPECT_EQ(map_first_thing(cell), 0u);
+}
+
+TEST_F(MapwhoTest, FootprintWidthsByClass) {
+  Thing t{};
+  t.solid_width = 300;
+  t.thing_class = kThingCreature;
+  EXPECT_EQ(thing_footprint_width(t), 462u);
+  t.thing_class = kThingObject;
+  EXPECT_EQ(thing_footprint_width(t), 300u);
+  t.thing_class = kThingCreature;
+  t.solid_width = 60000;  // beyond the table: the widest band
+  EXPECT_EQ(thing_footprint_width(t), 974u);
+  EXPECT_EQ(creature_footprint_table[206], 206);
+  EXPECT_EQ(creature_footprint_table[207], 462);
+  EXPECT_EQ(footprint_cells_table[718], 3);
+  EXPECT_EQ(footprint_cells_table[719], 4);
+}
+
+TEST_F(MapwhoTest, FloorAndCeilingQueries) {
+  // Cubes at levels 0-1 with a gap above, ceiling bits 6.
+  shape_cell(10, 10, {0, 1}, 6);
+  Thing t{};
+  t.thing_class = kThingObject;
+  t.solid_height = 1100;
+  const Coord3d p = at(10 * 256 + 128, 10 * 256 + 128, 700);
+  EXPECT_EQ(get_floor_height(p), 512u);
+  EXPECT_EQ(get_ceiling_height(p), 1536u);
+  EXPECT_EQ(get_thing_height_at(t, p), 700u);  // 512 + 1100 >= 1536: own z
+  t.solid_height = 1000;
+  EXPECT_EQ(get_thing_height_at(t, p), 512u);
+  EXPECT_EQ(get_thing_height_under_ceiling(t, p), 1536u - 1000u - 1u);
+
+  // An own ceiling in the column wins over the cell's ceiling bits.
+  shape_cell(11, 10, {0, 5, 6, 7}, 12);
+  EXPECT_EQ(get_ceiling_height(at(11 * 256, 10 * 256)), 6u * 256);
+  EXPECT_EQ(get_map_ceiling_height(at(11 * 256, 10 * 256)), 12u * 256);
+
+  // A wide object reaches both cells: highest floor and lowest ceiling.
+  t.solid_width = 200;
+  t.solid_height = 10;
+  const Coord3d between = at(11 * 256, 10 * 256 + 128);
+  EXPECT_EQ(get_floor_height_under_thing_at(t, between), 512u);
+  EXPECT_EQ(get_ceiling_height_above_thing_at(t, between), 6u * 256);
+  FloorAndCeiling fc{};
+  get_floor_and_ceiling_at(between, fc);
+  EXPECT_EQ(fc.floor, 1u);
+  EXPECT_EQ(fc.ceiling, 6u);
+}
+
+TEST_F(MapwhoTest, FootprintsStopAtTheMapEdges) {
+  // A raised cell at the far corner and one just beyond a low wrap-around.
+  shape_cell(255, 255, {0, 1, 2});
+  shape_cell(0, 0, {0, 1, 2, 3});
+  shape_cell(255, 0, {0, 1, 2, 3, 4});
+  Thing t{};
+  t.thing_class = kThingObject;
+  t.solid_width = 400;  // half-size 200
+  EXPECT_EQ(get_floor_height_under_thing_at(t, at(100, 100)), 4u * 256);  // cell 0, not 255
+  EXPECT_EQ(get_floor_height_under_thing_at(t, at(65500, 65500)), 3u * 256);
+  EXPECT_EQ(get_thing_height_at_radius(t, at(100, 300), 0), 0u);
+}
+
+TEST_F(MapwhoTest, TopCubeAndHazard) {
+  shape_cell(3, 3, {0, 1});
+  EXPECT_EQ(get_top_cube_at(3, 3), 5);
+  game.cube_kinds[40].textures[4] = 77;
+  init_cube_lookup();
+  Column liquid{};
+  liquid.floor_texture = 77;
+  set_cell_column(liquid, 4, 3);
+  EXPECT_EQ(get_top_cube_at(4, 3), 40);
+  liquid.floor_texture = 4000;  // outside the lookup
+  set_cell_column(liquid, 5, 3);
+  EXPECT_EQ(get_top_cube_at(5, 3), 0);
+  game.navigation_map.cells[3 * 256 + 4] = 0x11;
+  EXPECT_EQ(cell_has_hazard_floor(4, 3), 16);
+  EXPECT_EQ(position_has_hazard_floor(at(4 * 256 + 9, 3 * 256)), 1);
+  EXPECT_EQ(position_has_hazard_floor(at(3 * 256, 3 * 256)), 0);
+}
+
+class GoldTest : public MapwhoTest {
+ protected:
+  void SetUp() override {
+    MapwhoTest::SetUp();
+    game.level_values.gold_per_hoard = 1000;  // step 1800, at most 9000 in a hoard
+    set_game_gold_pile_maximum(1000);
+    room = &game.rooms[3];
+    room->owner = 1;
+    set_room_slab_count(*room, 2);
+    set_room_total_capacity(*room, 20);  // cap 1800 * 10
+  }
+  Room* room = nullptr;
+};
+
+TEST_F(GoldTest, HoardHoldsAtMostNineTimesTheSetting) {
+  Thing* hoard = create_gold_hoard(*room, at(0x0480, 0x0480), 10000);
+  ASSERT_NE(hoard, nullptr);
+  EXPECT_EQ(thing_gold(*hoard), 9000);
+  EXPECT_EQ(+hoard->model, 56);
+  EXPECT_EQ(room_stored_total(*room), 9000);
+  EXPECT_EQ(room_used_capacity(*room), 4);
+  EXPECT_EQ(dungeon_total_gold(1), 9000);
+  EXPECT_EQ(find_gold_hoard_on_cell(4, 4), hoard);
+  EXPECT_TRUE(thing_is_gold_hoard(*hoard));
+}
+
+TEST_F(GoldTest, AddAndRemoveKeepRoomAndDungeonTotals) {
+  Thing* hoard = create_gold_hoard(*room, at(0x0480, 0x0480), 1000);
+  ASSERT_NE(hoard, nullptr);
+  EXPECT_EQ(+hoard->model, 52);
+  EXPECT_EQ(add_gold_to_hoard(*hoard, *room, 2700), 2700);  // 3700: two steps
+  EXPECT_EQ(+hoard->model, 54);
+  EXPECT_EQ(room_used_capacity(*room), 2);
+  EXPECT_EQ(add_gold_to_hoard(*hoard, *room, 0), 0);
+  EXPECT_EQ(add_gold_to_hoard(*hoard, *room, -500), 0);  // never takes gold
+  EXPECT_EQ(thing_gold(*hoard), 3700);
+  EXPECT_EQ(add_gold_to_hoard(*hoard, *room, 100000), 18000 - 3700);
+  EXPECT_EQ(remove_gold_from_hoard(*hoard, *room, 0), 0);
+  EXPECT_EQ(remove_gold_from_hoard(*hoard, *room, 17000), 17000);
+  EXPECT_EQ(thing_gold(*hoard), 1000);
+  EXPECT_EQ(room_used_capacity(*room), 0);
+  EXPECT_EQ(dungeon_total_gold(1), 1000);
+  const int before = fakes::things_in_use();
+  EXPECT_EQ(remove_gold_from_hoard(*hoard, *room, 5000), 1000);  // all of it: freed
+  EXPECT_EQ(fakes::things_in_use(), before - 1);
+  EXPECT_EQ(room_stored_total(*room), 0);
+  EXPECT_EQ(dungeon_total_gold(1), 0);
+}
+
+TEST_F(GoldTest, NeutralHoardsCountNoDungeonGold) {
+  room->owner = kNeutralPlayer;
+  ASSERT_NE(create_gold_hoard(*room, at(0x0480, 0x0480), 500), nullptr);
+  EXPECT_EQ(room_stored_total(*room), 500);
+  for (int p = 0; p < kPlayerCount; ++p) EXPECT_EQ(dungeon_total_gold(p), 0);
+}
+
+TEST_F(GoldTest, BadAmountsAndSettings) {
+  ErrorCapture errors;
+  EXPECT_EQ(create_gold_hoard(*room, at(0x0480, 0x0480), 0), nullptr);
+  EXPECT_TRUE(errors.saw("Trying to create a gold hoarde with 0 gold"));
+  EXPECT_EQ(create_gold_hoard(*room, at(0x0480, 0x0480), -5), nullptr);
+
+  // No slabs and no hoard size: nothing divides by zero, nothing is stored.
+  set_room_slab_count(*room, 0);
+  game.level_values.gold_per_hoard = 0;
+  Thing* hoard = create_gold_hoard(*room, at(0x0480, 0x0480), 300);
+  ASSERT_NE(hoard, nullptr);
+  EXPECT_EQ(thing_gold(*hoard), 0);
+  EXPECT_EQ(add_gold_to_hoard(*hoard, *room, 300), 0);
+  Thing creature{};
+  EXPECT_EQ(find_random_reachable_hoard_in_room(creature, *room), nullptr);
+}
+
+TEST_F(GoldTest, RandomReachableHoardWalksTheSlabList) {
+  set_room_first_slab(*room, 1 * kSlabsPerSide + 1);
+  slab_at(1, 1).next_slab = 1 * kSlabsPerSide + 2;
+  Thing* first = create_gold_hoard(*room, at(4 * 256 + 128, 4 * 256 + 128), 100);
+  Thing* second = create_gold_hoard(*room, at(7 * 256 + 128, 4 * 256 + 128), 100);
+  Thing creature{};
+  int seen_first = 0, seen_second = 0;
+  for (int i = 0; i < 20; ++i) {
+    Thing* h = find_random_reachable_hoard_in_room(creature, *room);
+    seen_first += h == first;
+    seen_second += h == second;
+  }
+  EXPECT_EQ(seen_first + seen_second, 20);
+  EXPECT_GT(seen_first, 0);
+  EXPECT_GT(seen_second, 0);
+}
+
+TEST_F(GoldTest, PilesGrowToTheirLargestSize) {
+  Thing* pile = add_gold_to_pile_at(300, at(0x0980, 0x0980));
+  ASSERT_NE(pile, nullptr);
+  EXPECT_EQ(+pile->model, 43);
+  EXPECT_EQ(+pile->owner, kNeutralPlayer);
+  EXPECT_EQ(+pile->sprite_size, 300);
+  EXPECT_EQ(add_gold_to_pile_at(100, at(0x09F0, 0x0910)), pile);
+  EXPECT_EQ(thing_gold(*pile), 400);
+  EXPECT_EQ(+pile->sprite_size, 350);
+  set_thing_gold(*pile, 300);
+  add_gold_to_pile(*pile, 400);  // 400 + 700 >= 1000
+  EXPECT_EQ(thing_gold(*pile), 700);
+  EXPECT_EQ(+pile->sprite_size, 600);
+  EXPECT_FALSE(cell_has_full_gold_pile(9, 9));
+  add_gold_to_pile(*pile, 300);
+  EXPECT_TRUE(cell_has_full_gold_pile(9, 9));
+}
+
+TEST_F(MapwhoTest, ClearMapKeepsCeilingsKindsAndOwners) {
+  shape_cell(20, 20, {0, 1}, 9);
+  MapElement& m = map_element_at(20, 20);
+  m.flags = 0x31;
+  map_set_wibble(m, 2);
+  m.data |= 0xF0000000u;
+  SlabMap& s = slab_at(6, 6);
+  s.slab = 4;
+  s.owner = 3;
+  s.room = 7;
+  s.health = 100;
+  clear_map();
+  EXPECT_EQ(+m.flags, 0);
+  EXPECT_EQ(map_column_index(m), 0u);
+  EXPECT_EQ(map_wibble(m), 0u);
+  EXPECT_EQ(map_revealed_bits(m), 0u);
+  EXPECT_EQ(map_ceiling_bits(m), 9u);
+  EXPECT_EQ(+s.slab, 4);
+  EXPECT_EQ(+s.owner, 3);
+  EXPECT_EQ(+s.room, 0);
+  EXPECT_EQ(+s.health, 0);
+  EXPECT_EQ(+game.cell_light_map[20 * 256 + 20], 8192);
+}
+
+}  // namespace

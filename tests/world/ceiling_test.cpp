@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "support/error_capture.h"
+#include "thing_fakes.h"
+#include "world/COLUMN.h"
+#include "world/MAPWHO.h"
+#include "world/ceiling.h"
+
+namespace {
+
+// A wall cell: solid, with a column of the given height.
+void wall_cell(int x, int y, int height) {
+  Column c{};
+  c.floor_texture = 1;
+  for (int level = 0; level < height; ++level) c.cubes[level] = 5;
+  column_update_solid_mask(c);
+  set_cell_column(c, x, y);
+  map_element_at(x, y).flags = kCellSolid;
+}
+
+uint32_t ceiling_of(int x, int y) { return map_ceiling_bits(map_element_at(x, y)); }
+
+class CeilingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakes::reset_world();
+    ASSERT_EQ(ceiling_setup(12, 4, 1), 1);
+  }
+};
+
+TEST_F(CeilingTest, SetupChecksItsArguments) {
+  ErrorCapture errors;
+  const CeilingParameters& p = game.turn_state.ceiling;
+  EXPECT_EQ(+p.search_distance, 8);
+  EXPECT_EQ(+p.search_count, 289);
+  EXPECT_EQ(ceiling_setup(8, 4, 3), 1);
+  EXPECT_EQ(+p.search_distance, 1);
+  EXPECT_EQ(+p.search_count, 9);
+  struct Case {
+    int max, min, step;
+    const char* message;
+  };
+  const Case bad[] = {
+      {16, 4, 1, "Max height is too high"},
+      {12, 4, 0, "Illegal ceiling step value"},
+      {12, 13, 1, "Ceiling max height is smaller than min height"},
+      {15, 0, 0, "Illegal ceiling step value"},
+      {15, -30, 1, "Ceiling search distance too big"},
+  };
+  for (const Case& c : bad) {
+    EXPECT_EQ(ceiling_setup(c.max, c.min, c.step), 0);
+    EXPECT_EQ(errors.all().back().message, c.message);
+  }
+  EXPECT_EQ(+p.maximum, 8);  // the failed calls kept the parameters
+  EXPECT_EQ(+p.search_count, 9);
+}
+
+TEST_F(CeilingTest, HeightsMoveFromTheWallTowardsTheMaximum) {
+  wall_cell(100, 100, 5);
+  ceiling_compute_all();
+  EXPECT_EQ(ceiling_of(100, 100), 5u);
+  EXPECT_EQ(ceiling_of(101, 100), 5u);  // right of the wall
+  EXPECT_EQ(ceiling_of(100, 101), 5u);  // below the wall
+  EXPECT_EQ(ceiling_of(101, 101), 5u);
+  // Above and left the wall is first met one ring out in spiral order.
+  EXPECT_EQ(ceiling_of(99, 100), 6u);
+  // Ring 3: 5 + 3.
+  EXPECT_EQ(ceiling_of(97, 100), 8u);
+  EXPECT_EQ(ceiling_of(92, 100), 12u);  // ring 8 reaches the maximum
+  EXPECT_EQ(ceiling_of(90, 100), 12u);  // beyond the search: the maximum
+}
+
+TEST_F(CeilingTest, TallWallsComeDownAndOwnCeilingsBear) {
+  ASSERT_EQ(ceiling_setup(4, 1, 1), 1);
+  wall_cell(50, 50, 8);
+  ceiling_compute_all();
+  EXPECT_EQ(ceiling_of(51, 50), 8u);
+  EXPECT_EQ(ceiling_of(48, 50), 6u);  // ring 2: max(8 - 2, 1)
+  // A column with an own ceiling bears at its top cube level without the solid flag.
+  Column arch{};
+  arch.cubes[0] = 5;
+  arch.cubes[6] = 5;
+  column_update_derived(arch);
+  set_cell_column(arch, 200, 200);
+  EXPECT_TRUE(cell_is_solid(200, 200));
+  EXPECT_EQ(cell_floor_height(200, 200), 7);
+  EXPECT_EQ(slab_wall_height(0, 201, 201), 7);
+  EXPECT_EQ(slab_wall_height(0, 199, 199), -1);
+}
+
+TEST_F(CeilingTest, EdgesAndAreaUpdatesMatchTheFullPass) {
+  for (int i = 0; i < 256; ++i) {
+    map_set_ceiling_bits(map_element_at(255, i), 3);
+    map_set_ceiling_bits(map_element_at(i, 255), 3);
+  }
+  wall_cell(10, 10, 2);
+  wall_cell(254, 254, 5);
+  ceiling_compute_all();
+  EXPECT_EQ(ceiling_of(255, 40), 3u);
+  EXPECT_EQ(ceiling_of(40, 255), 3u);
+  EXPECT_EQ(ceiling_of(254, 253), 6u);
+
+  // Add a wall and recompute around it: within four cells of the rectangle the
+  // result is the full pass's; farther out the old heights stay.
+  wall_cell(60, 70, 3);
+  ceiling_update_area(60, 70, 61, 71);
+  uint32_t partial[9][9];
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) partial[y][x] = ceiling_of(56 + x, 66 + y);
+  EXPECT_EQ(ceiling_of(52, 62), 12u);
+  ceiling_compute_all();
+  EXPECT_EQ(ceiling_of(52, 62), 11u);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) ASSERT_EQ(partial[y][x], ceiling_of(56 + x, 66 + y)) << x << "," << y;
+  EXPECT_EQ(ceiling_of(255, 40), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// The synthetic shared map data: cube kinds, the slab set with its columns, the
+// slab object set and the texture animation table.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "tools/datakit/map_builder.h"
+#include "world/COLUMN.h"
+
+namespace datakit {
+
+namespace {
+
+// Cube kinds the synthetic columns are built of.
+constexpr uint16_t kRockCube = 1;
+constexpr uint16_t kEarthCube = 2;
+constexpr uint16_t kGoldCube = 3;
+constexpr uint16_t kWallCube = 10;      // 10..18 by kind
+constexpr uint16_t kFloorCube = 20;
+constexpr uint16_t kWaterCube = 39;
+constexpr uint16_t kLavaCube = 40;
+constexpr uint16_t kRoomFloorCube = 100;  // + kind
+constexpr uint16_t kDoorCube = 300;       // + kind
+constexpr uint16_t kClaimedCube = 192;    // owner-coloured group 7
+constexpr uint16_t kRoomWallCubes[4] = {160, 161, 162, 382};  // owner-coloured groups 1-4
+
+void put_u16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+template <typename T>
+void put_record(std::vector<uint8_t>& out, const T& record) {
+  const auto* b = reinterpret_cast<const uint8_t*>(&record);
+  out.insert(out.end(), b, b + sizeof record);
+}
+
+Column column_of(std::initializer_list<uint16_t> cubes, uint16_t floor_texture) {
+  Column c{};
+  int level = 0;
+  for (uint16_t cube : cubes) c.cubes[level++] = cube;
+  c.floor_texture = floor_texture;
+  column_update_derived(c);
+  return c;
+}
+
+// Slab kind that owns an entry.
+int kind_of_entry(int entry) { return entry < 1176 ? entry / 28 : (entry - 840) / 8; }
+
+// The column of a kind at cell position j (0..8).
+Column plain_column(int kind, int j) {
+  if (kind == 0 || kind == 50 || kind >= 54) return column_of({kRockCube, kRockCube, kRockCube, kRockCube, kRockCube}, 1);
+  if (kind == 1 || kind == 52) return column_of({kRockCube, kGoldCube, kGoldCube, kGoldCube, kGoldCube}, 1);
+  if (kind == 2 || kind == 3) return column_of({kEarthCube, kEarthCube, kEarthCube, kEarthCube, kEarthCube}, 1);
+  if (kind >= 4 && kind <= 9) {
+    const uint16_t wall = static_cast<uint16_t>(kWallCube + kind - 4);
+    return column_of({kRockCube, wall, wall, wall, kClaimedCube}, 1);
+  }
+  if (kind == 10) return column_of({kFloorCube}, 1);
+  if (kind == 11) return column_of({kClaimedCube}, 1);
+  if (kind == 12) return column_of({}, kWaterCube);
+  if (kind == 13) return column_of({}, kLavaCube);
+  if (kind >= 14 && kind <= 41 && kind % 2 == 0)
+    return column_of({static_cast<uint16_t>(kRoomFloorCube + kind)}, 1);
+  if (kind >= 15 && kind <= 41)
+    return column_of({kRockCube, kRoomWallCubes[0], kRoomWallCubes[1], kRoomWallCubes[2],
+                      kRoomWallCubes[3]}, 1);
+  if (kind >= 42 && kind <= 49) {
+    // Closed doors stand in the middle row of the slab, open air above the frame.
+    if (j >= 3 && j <= 5) {
+      const uint16_t door = static_cast<uint16_t>(kDoorCube + kind);
+      return column_of({kFloorCube, door, door, door, door}, 1);
+    }
+    return column_of({kFloorCube}, 1);
+  }
+  return column_of({static_cast<uint16_t>(kRoomFloorCube + kind)}, 1);  // 51, 53
+}
+
+bool same_column(const Column& a, const Column& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Index of an equal record of the table, adding one when there is none.
+int16_t column_record(std::vector<Column>& columns, const Column& c) {
+  for (size_t k = 1; k < columns.size(); ++k)
+    if (same_column(columns[k], c)) return static_cast<int16_t>(k);
+  columns.push_back(c);
+  return static_cast<int16_t>(columns.size() - 1);
+}
+
+std::string write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return out.good() ? "" : "cannot write " + path.string();
+}
+
+}  // namespace
+
+std::vector<CubeKind> make_cube_table() {
+  std::vector<CubeKind> cubes(kCubeKinds);
+  for (int k = 1; k < kCubeKinds; ++k)
+    for (int face = 0; face < 9; ++face)
+      cubes[k].textures[face] = static_cast<uint16_t>(face == 4 ? k : (k * 7 + face) % 544);
+  return cubes;
+}
+
+SlabSetData make_slab_set(SlabSetMode mode) {
+  SlabSetData set;
+  set.columns.resize(1);  // record 0 is not used
+  set.entries.resize(kSlabSetEntries);
+  for (int e = 0; e < kSlabSetEntries; ++e) {
+    const int kind = kind_of_entry(e);
+    for (int j = 0; j < 9; ++j) {
+      Column c = plain_column(kind, j);
+      if (mode == SlabSetMode::kMarkers) c.floor_texture = static_cast<uint16_t>(kMarkerTextureBase + e);
+      set.entries[e].refs[j] = static_cast<int16_t>(-column_record(set.columns, c));
+    }
+  }
+  return set;
+}
+
+SlabObjectSet make_slab_object_set(std::vector<SlabObjectRecord> records) {
+  std::stable_sort(records.begin(), records.end(),
+                   [](const SlabObjectRecord& a, const SlabObjectRecord& b) { return a.entry < b.entry; });
+  if (records.size() > kSlabObjectRecords) records.resize(kSlabObjectRecords);
+  SlabObjectSet set{};
+  set.count = static_cast<uint16_t>(records.size());
+  for (int e = 0; e < kSlabSetEntries; ++e) set.first_of_entry[e] = 0xFFFF;
+  for (size_t i = 0; i < records.size(); ++i) {
+    set.records[i] = records[i];
+    const int e = records[i].entry;
+    if (e >= 0 && e < kSlabSetEntries && set.first_of_entry[e] == 0xFFFF)
+      set.first_of_entry[e] = static_cast<uint16_t>(i);
+  }
+  return set;
+}
+
+SlabObjectSet make_slab_object_set() {
+  std::vector<SlabObjectRecord> records;
+  auto add = [&](int entry, int position, int16_t z, int is_light, int thing_class, int model,
+                 int range) {
+    SlabObjectRecord r{};
+    r.is_light = static_cast<uint8_t>(is_light);
+    r.entry = static_cast<int16_t>(entry);
+    r.position = static_cast<uint8_t>(position);
+    r.x = 128;
+    r.y = 128;
+    r.z = z;
+    r.thing_class = static_cast<uint8_t>(thing_class);
+    r.model = static_cast<uint8_t>(model);
+    r.range = static_cast<uint8_t>(range);
+    records.push_back(r);
+  };
+  // A light over the middle of every heart and treasure-room floor.
+  for (int v = 0; v < 28; ++v) {
+    add(26 * 28 + v, 4, 768, 1, 0, 40, 6);
+    add(16 * 28 + v, 4, 512, 1, 0, 30, 4);
+  }
+  // Wall decorations on the first plain wall kind's edge cells.
+  for (int v = 0; v < 28; ++v)
+    for (int position : {1, 3, 5, 7}) add(4 * 28 + v, position, 512, 0, 1, 27, 0);
+  // A bubbling effect generator on lava.
+  add(13 * 28 + 27, 4, 0, 0, 7, 1, 2);
+  return make_slab_object_set(records);
+}
+
+std::vector<uint16_t> make_texture_animation() {
+  std::vector<uint16_t> table(48 * 8);
+  for (int row = 0; row < 48; ++row)
+    for (int frame = 0; frame < 8; ++frame)
+      table[row * 8 + frame] = static_cast<uint16_t>((row * 8 + frame) % 544);
+  return table;
+}
+
+std::vector<uint8_t> cube_file(const std::vector<CubeKind>& cubes) {
+  std::vector<uint8_t> out;
+  put_u32(out, static_cast<uint32_t>(cubes.size()));
+  for (const CubeKind& c : cubes) put_record(out, c);
+  return out;
+}
+
+std::vector<uint8_t> slab_set_file(const SlabSetData& set) {
+  std::vector<uint8_t> out;
+  put_u16(out, static_cast<uint16_t>(set.entries.size()));
+  for (const SlabSetEntry& e : set.entries) put_record(out, e);
+  return out;
+}
+
+std::vector<uint8_t> slab_columns_file(const SlabSetData& set) {
+  std::vector<uint8_t> out;
+  put_u32(out, static_cast<uint32_t>(set.columns.size()));
+  for (const Column& c : set.columns) put_record(out, c);
+  return out;
+}
+
+std::vector<uint8_t> slab_object_file(const SlabObjectSet& set) {
+  std::vector<uint8_t> out;
+  put_u16(out, set.count);
+  for (uint16_t first : set.first_of_entry) put_u16(out, first);
+  for (int i = 0; i < set.count && i < kSlabObjectRecords; ++i) put_record(out, set.records[i]);
+  return out;
+}
+
+std::vector<uint8_t> texture_animation_file(const std::vector<uint16_t>& table) {
+  std::vector<uint8_t> out;
+  for (uint16_t v : table) put_u16(out, v);
+  return out;
+}
+
+std::string write_shared_map_data(const std::string& dir, SlabSetMode mode) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return "cannot create " + dir + ": " + ec.message();
+  const std::filesystem::path base(dir);
+  const SlabSetData set = make_slab_set(mode);
+  const std::pair<const char*, std::vector<uint8_t>> files[] = {
+      {"Cube.dat", cube_file(make_cube_table())},
+      {"tmapanim.dat", texture_animation_file(make_texture_animation())},
+      {"SLABS.DAT", slab_set_file(set)},
+      {"SLABS.CLM", slab_columns_file(set)},
+      {"SLABS.TNG", slab_object_file(make_slab_object_set())},
+  };
+  for (const auto& [name, bytes] : files)
+    if (std::string error = write_file(base / name, bytes); !error.empty()) return error;
+  return "";
+}
+
+}  // namespace datakit

@@ -1,0 +1,95 @@
+#pragma once
+// What the map code needs of other subsystems, in one place. Functions marked
+// "stand-in" are the least their subsystem's interface asks, until that subsystem
+// is built.
+#include <cstdint>
+
+#include "kernel/GameStructure.h"
+
+inline constexpr int kNeutralPlayer = 5;
+inline int neutral_player() { return kNeutralPlayer; }
+
+// Game rules of the creature data text kept in the level values.
+inline int32_t game_gold_per_hoard() { return game.level_values.gold_per_hoard; }
+inline int32_t game_gold_pile_maximum() {
+  const uint8_t* b = game.level_values.unnamed_62;  // GAME rule 3 at 1,370,457
+  return static_cast<int16_t>(b[0] | (b[1] << 8));
+}
+// BLOCK rows 0..8 of the creature data text (1,370,397); other indices read 0.
+inline int32_t game_slab_health(uint32_t index) {
+  if (index > 8) return 0;
+  const uint8_t* b = game.level_values.unnamed_0 + 2 + 2 * index;
+  return static_cast<int16_t>(b[0] | (b[1] << 8));
+}
+inline void set_game_slab_health(uint32_t index, int16_t value) {
+  if (index > 8) return;
+  uint8_t* b = game.level_values.unnamed_0 + 2 + 2 * index;
+  b[0] = static_cast<uint8_t>(value);
+  b[1] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+}
+inline void set_game_gold_pile_maximum(int16_t value) {
+  game.level_values.unnamed_62[0] = static_cast<uint8_t>(value);
+  game.level_values.unnamed_62[1] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+}
+
+// Gold of gold objects (models 3, 6, 43, 52-56): the s32 at the start of the class data.
+inline int32_t thing_gold(const Thing& t) { return static_cast<int32_t>(thing_data_u32(t, 0)); }
+inline void set_thing_gold(Thing& t, int32_t gold) {
+  set_thing_data_u32(t, 0, static_cast<uint32_t>(gold));
+}
+
+// ---- kernel ----
+// Random draw from game_seed, modulo n (n = 0 gives the raw value).
+uint32_t game_random(uint32_t n);
+// The outward square rings of cell offsets, entry 0 being (0, 0).
+struct SpiralStep {
+  int8_t dy;
+  int8_t dx;
+  int16_t both;  // dy * 256 + dx
+};
+inline constexpr int kSpiralSteps = 2500;
+extern const SpiralStep (&spiral_offsets)[kSpiralSteps];
+uint32_t approx_distance_ints(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// Thing creation by class and object model rows.
+Thing* create_object(const Coord3d& pos, uint16_t model, uint16_t owner, int32_t parent);
+Thing* create_effect_generator(const Coord3d& pos, uint16_t kind, uint16_t range, uint16_t owner,
+                               int32_t parent);
+int object_model_slab_change_rule(uint32_t model);
+bool object_model_is_liquid_sensitive(uint32_t model);
+// Restarts an object's animation from its model's row (the model may have changed).
+void restart_object_animation(Thing& object);
+
+// ---- world movement ----
+void move_thing_in_map(Thing& thing, const Coord3d& pos);
+bool thing_collides_with_map_at_radius(const Thing& thing, const Coord3d& pos, uint32_t half_size);
+int update_navigation_map_area(int x1, int y1, int x2, int y2);
+
+// ---- creatures ----
+Thing* create_effect(const Coord3d& pos, uint16_t kind, uint16_t owner);
+int init_creature_route_to(Thing& creature, const Coord3d& pos, int ignore_doors);
+
+// ---- rooms and dungeons (fields not yet named in the records) ----
+int32_t room_total_capacity(const Room& room);
+int32_t room_used_capacity(const Room& room);
+void room_add_used_capacity(Room& room, int32_t delta);
+int32_t room_stored_total(const Room& room);
+void room_add_stored_total(Room& room, int32_t delta);
+uint32_t room_first_slab(const Room& room);
+int32_t room_slab_count(const Room& room);
+inline int room_owner(const Room& room) { return room.owner; }
+void dungeon_add_total_gold(int player, int32_t amount);
+int32_t dungeon_total_gold(int player);
+Coord3d player_heart_position(int player);
+void update_room_efficiency(Room& room);
+int update_room_capacity(Room& room, int only_if_follows_walls);
+
+// ---- GUI ----
+void panmap_update_area(int x, int y, int width, int height);
+
+// ---- thing storage (kernel) ----
+void free_thing(Thing& thing, int skip_links);
+void free_all_structures();
+void set_room_total_capacity(Room& room, int32_t value);
+void set_room_first_slab(Room& room, uint32_t slab);
+void set_room_slab_count(Room& room, int32_t value);
