@@ -177,6 +177,11 @@ void free_all_structures() {
   for (uint32_t i = 1; i < kThingSlots; ++i) {
     if (game.things[i].flags & kThingInUse) free_thing(game.things[i], 1);
   }
+  // A structure whose stack disagreed with its things (a bad load) may leave some
+  // behind; every slot is free from here on.
+  for (uint32_t i = 1; i < kThingSlots; ++i) {
+    if (game.things[i].flags & kThingInUse) std::memset(&game.things[i], 0, sizeof(Thing));
+  }
   for (int k = 0; k < kMaxThingsInUse; ++k) game.free_things.entries[k] = static_cast<uint16_t>(k + 1);
   game.free_things.used = 0;
   for (int p = 1; p < kPersonSlots; ++p) {
