@@ -62,8 +62,6 @@ Dungeon* dungeon_get(int32_t player) {
 
 Person* person_of(const Thing& thing) { return person_get(thing.person); }
 
-Thing* thing_of_person(const Thing& creature) { return thing_get(creature.index); }
-
 ThingList* thing_list_get(int32_t list) {
   if (list < 0 || list >= kThingListCount) return nullptr;
   return &game.thing_lists[list];

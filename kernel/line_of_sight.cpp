@@ -1,5 +1,6 @@
 #include "kernel/line_of_sight.h"
 
+#include "kernel/angles.h"
 #include "rooms/door_lookup.h"
 #include "rooms/sight_standins.h"
 #include "world/MAPWHO.h"
@@ -130,4 +131,20 @@ int line_of_sight_3d_nav_to_door(const Coord3d& from, const Coord3d& to, const T
     return !position_in_solid_map(p);
   });
   return clear ? result : 0;
+}
+
+int32_t project_ray(const Coord3d& from, Coord3d& out, int32_t yaw, int32_t pitch,
+                    int32_t step_length, int32_t count) {
+  const int32_t sx = int32_t((int64_t(angle_sin(yaw)) * step_length) >> 16);
+  const int32_t sy = -int32_t((int64_t(angle_cos(yaw)) * step_length) >> 8) >> 8;
+  const int32_t sz = int32_t((int64_t(angle_sin(pitch)) * step_length) >> 16);
+  int32_t x = from.x, y = from.y, z = int16_t(from.z);
+  for (int32_t i = 0; i < count; ++i) {
+    if (position_in_solid_map(point(x, y, z))) break;
+    x += sx;
+    y += sy;
+    z += sz;
+  }
+  out = point(x, y, z);
+  return z;
 }

@@ -100,3 +100,24 @@ TEST_F(SightTest, HazardsMarkThePlayersLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SightTest, RayStopsBeforeTheFirstSolidPoint) {
+  Coord3d out{};
+  const Coord3d from = centre(10, 10);
+  EXPECT_EQ(project_ray(from, out, 512, 0, 100, 0), 0);
+  EXPECT_EQ(out.x, from.x);
+  EXPECT_EQ(out.y, from.y);
+  rock(13, 10);
+  // Towards +x (yaw 512) level: steps of 100 until the point in cell 13.
+  project_ray(from, out, 512, 0, 100, 20);
+  EXPECT_EQ(out.x >> 8, 13);
+  EXPECT_EQ(out.y, from.y);
+  // Towards -y (yaw 0): y falls.
+  project_ray(from, out, 0, 0, 100, 3);
+  EXPECT_EQ(out.x, from.x);
+  EXPECT_EQ(out.y, from.y - 300);
+}
+
+}  // namespace
