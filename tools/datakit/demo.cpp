@@ -1,5 +1,6 @@
 #include "tools/datakit/demo.h"
 #include "tools/datakit/sprite_encoder.h"
+#include "tools/datakit/startup_files.h"
 #include "tools/datakit/wav_writer.h"
 #include "tools/datakit/map_builder.h"
 
@@ -20,6 +21,7 @@ std::string write_demo_directory(const std::string& dir) {
   if (ec) return "cannot create " + dir + ": " + ec.message();
   if (auto e = write_sound_files(dir); !e.empty()) return e;
   if (auto e = write_display_files(dir); !e.empty()) return e;
+  if (auto e = write_startup_files(dir); !e.empty()) return e;
   std::ofstream cfg(dir + "/gaoler.cfg", std::ios::binary);
   if (!cfg) return "cannot write gaoler.cfg";
   cfg << "INSTALL_PATH=" << abs << "\r\nINSTALL_TYPE=MAX\r\nLANGUAGE=ENG\r\n";
