@@ -88,7 +88,8 @@ void sprite_forget_all() {
 }
 
 const uint8_t* sprite_rows(const Sprite* sprite) {
-  if (!sprite) return nullptr;
+  // an empty sprite has no rows, whatever its offset says
+  if (!sprite || sprite->width == 0 || sprite->height == 0) return nullptr;
   if (last_set >= sprite_sets.size() ||
       !inside(sprite, sprite_sets[last_set].first, sprite_sets[last_set].end)) {
     size_t i = 0;

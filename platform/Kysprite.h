@@ -44,8 +44,8 @@ int KySpriteSetupAll(const SpriteSetupEntry* list);
 // Forgets every registered table (for tests and for freed sets).
 void sprite_forget_all();
 
-// The sprite's run-length rows, or null when its table is not set up or it failed
-// the checks.
+// The sprite's run-length rows, or null when it is empty, its table is not set up
+// or it failed the checks.
 const uint8_t* sprite_rows(const Sprite* sprite);
 
 int KyDrawSprite(int32_t x, int32_t y, const Sprite* sprite);

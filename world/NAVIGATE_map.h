@@ -12,9 +12,26 @@ extern int32_t nav_may_cross_hazard; // hazard cells may be entered
 extern NavPassability nav_passability_test;
 
 int nav_passability(uint8_t from, uint8_t to);
-int route_passability(uint8_t from, uint8_t to);
+// The test in force once the map is built: a rise of more than one level is refused;
+// the route player's own locked doors are closed to its routes; hazards are entered
+// only from a hazard or when allowed.
+inline int route_passability(uint8_t from, uint8_t to) {
+  if (int(to & 15) - int(from & 15) > 1) return 0;
+  if ((to & 0xF0) == 0) return 1;
+  if (nav_route_player != -1) {
+    const int owner = ((to & 0xE0) >> 5) - 1;
+    if (owner == nav_route_player) return 0;
+  }
+  if (to & 0x10) return ((from & 0x10) || nav_may_cross_hazard) ? 1 : 0;
+  return 1;
+}
+
+struct Thing;
 
 uint8_t get_navigation_byte(int x, int y);
+// 1 when the creature may enter hazard floors (its kind does not avoid them, or its
+// movement flag 0x20 is set).
+int creature_can_cross_hazard_floor(const Thing& thing);
 int init_navigation_map();
 int update_navigation_map_area(int x1, int y1, int x2, int y2);
 

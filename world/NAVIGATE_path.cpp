@@ -56,6 +56,10 @@ uint32_t distance(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
 }
 
 void heap_push(int32_t t) {
+  if (heap_size >= NAV_TRIANGLES_MAX) {
+    NAV_REPORT("navigate.heap_add : heap overflow");
+    return;
+  }
   int pos = ++heap_size;
   while (pos > 1 && search_cost[heap[pos / 2]] >= search_cost[t]) {
     heap[pos] = heap[pos / 2];
@@ -97,33 +101,61 @@ bool fits_across(int t, int j) {
   return fits_thro_table[index] != 0;
 }
 
-void expand(int d, bool backward) {
+// The checks of the size tables, made once per search rather than per crossing.
+bool fits_ready() {
+  if (!fits_thro_built) {
+    NAV_REPORT("fits_thro:uninit");
+    return false;
+  }
+  if (!fits_thro_table) {
+    NAV_REPORT("fits_thro:table err");
+    return false;
+  }
+  return true;
+}
+
+template <bool kBackward, bool kRoutes>
+void expand(int d, int32_t qx, int32_t qy) {
   const NavTriangle& D = nav_triangles[d];
+  const int bits = nav_edgebits_of(d);
   for (int j = 0; j < 3; ++j) {
     const int n = D.n[j];
     if (n < 0 || nav_pass_stamp[n] == nav_pass) continue;
-    if (!fits_across(d, j)) continue;
+    if (!fits_thro_table[bits | kEdgeMask[j]]) continue;
     const NavTriangle& N = nav_triangles[n];
-    const int pass = backward ? nav_passability_test(N.colour, D.colour)
-                              : nav_passability_test(D.colour, N.colour);
+    const uint8_t from = kBackward ? N.colour : D.colour;
+    const uint8_t to = kBackward ? D.colour : N.colour;
+    const int pass = kRoutes ? route_passability(from, to) : nav_passability_test(from, to);
     if (pass == 0) continue;
-    int64_t best = 16777215;
-    const int32_t qx = query_ax >> 8, qy = query_ay >> 8;
+    int32_t best = 16777215;
     for (int k = 0; k < 3; ++k) {
       const NavPoint& p = nav_points[N.p[k]];
-      const int64_t dx = int64_t(p.x) - qx, dy = int64_t(p.y) - qy;
-      const int64_t dd = dx * dx + dy * dy;
+      const int32_t dx = p.x - qx, dy = p.y - qy;
+      const int32_t dd = dx * dx + dy * dy;
       if (dd < best) best = dd;
     }
     if (pass == 2) best *= 16;
-    search_cost[n] = int32_t(best);
+    search_cost[n] = best;
     nav_pass_stamp[n] = nav_pass;
     search_parent[n] = d;
-    if (heap_size >= NAV_TRIANGLES_MAX) {
-      NAV_REPORT("navigate.heap_add : heap overflow");
-      continue;
-    }
     heap_push(n);
+  }
+}
+
+template <bool kBackward, bool kRoutes>
+bool search_loop(int to) {
+  const int32_t qx = query_ax >> 8, qy = query_ay >> 8;
+  for (;;) {
+    if (heap_size == 0) return false;
+    if (heap[1] == to) return true;
+    const int d = heap_pop();
+    int e = -1;
+    if (heap_size > 0) {
+      if (heap[1] == to) return true;
+      e = heap_pop();
+    }
+    expand<kBackward, kRoutes>(d, qx, qy);
+    if (e >= 0) expand<kBackward, kRoutes>(e, qx, qy);
   }
 }
 
@@ -138,18 +170,14 @@ int search(int from, int to, bool backward) {
   search_parent[from] = from;
   nav_pass_stamp[from] = nav_pass;
   heap_push(from);
-  for (;;) {
-    if (heap_size == 0) return -1;
-    if (heap[1] == to) break;
-    const int d = heap_pop();
-    int e = -1;
-    if (heap_size > 0) {
-      if (heap[1] == to) break;
-      e = heap_pop();
-    }
-    expand(d, backward);
-    if (e >= 0) expand(e, backward);
-  }
+  if (!fits_ready()) return -1;
+  const bool routes = nav_passability_test == route_passability;
+  bool found;
+  if (backward)
+    found = routes ? search_loop<true, true>(to) : search_loop<true, false>(to);
+  else
+    found = routes ? search_loop<false, true>(to) : search_loop<false, false>(to);
+  if (!found) return -1;
   int length = 0;
   for (int t = to; t != from && length < NAV_TRIANGLES_MAX; t = search_parent[t]) ++length;
   return length;

@@ -136,15 +136,20 @@ TEST_F(SpriteTest, MalformedSpritesDrawNothingAndReadNothingOutside) {
   files.tab[2 * 6 + 4] = 3;                    // rows wider than the sprite
   files.tab[3 * 6 + 5] = 200;                  // more rows than the data holds
   put_offset(4, 0xFFFFFFF0u);
+  put_offset(0, 0x7E7E7E7Eu);  // an empty sprite with an offset far outside
+  files.tab[4] = 0;
   // sprite 5 keeps its own rows: it still draws
   std::vector<uint8_t> dat(files.dat.begin(), files.dat.end());
   auto* first = reinterpret_cast<const Sprite*>(files.tab.data());
   KySpriteSetup(first, first + 6, dat.data(), dat.size());
   Canvas c(40, 40);
-  for (int i = 1; i <= 4; ++i) {
+  std::vector<uint8_t> pointer(64 * 64, 0);
+  for (int i = 0; i <= 4; ++i) {
     EXPECT_EQ(sprite_rows(first + i), nullptr) << i;
     KyDrawSprite(2, 2, first + i);
+    sprite_draw_into(pointer.data(), 64, 64, 64, first + i);
   }
+  EXPECT_EQ(std::count(pointer.begin(), pointer.end(), 0), 64 * 64);
   EXPECT_EQ(c.count(0), 40 * 40);
   KyDrawSprite(2, 2, first + 5);
   EXPECT_EQ(c.count(datakit::id_colour(3)), 6 * 4 - 1);  // the cut corner

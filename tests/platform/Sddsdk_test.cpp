@@ -1,4 +1,8 @@
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform_fixture.h"
 
@@ -210,6 +214,48 @@ TEST(GraphicsWindowTest, ClipsToTheScreenAndKeepsTheGivenOrigin) {
     EXPECT_EQ(graphics_window.window_origin, c.origin) << c.x;
   }
   graphics_window = GraphicsWindow{};
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, FramesHashByWhatTheyLookLikeAndWriteAsPng) {
+  auto palette = test_palette();
+  ASSERT_EQ(KyScreenSetupMode(MODE_320_200_8, 0, 0, palette.data(), 2, 0), 1);
+  ASSERT_EQ(KyScreenClear(4), 1);
+  ASSERT_EQ(KyScreenSwap(), 1);
+  host::null::Frame first = *host::null::display_frame();
+  ASSERT_EQ(KyScreenClear(4), 1);
+  ASSERT_EQ(KyScreenSwap(), 1);
+  EXPECT_EQ(host::null::frame_hash(*host::null::display_frame()), host::null::frame_hash(first));
+  palette[4 * 3] ^= 1;
+  ASSERT_EQ(KyPaletteSet(palette.data()), 1);
+  ASSERT_EQ(KyScreenSwap(), 1);
+  EXPECT_NE(host::null::frame_hash(*host::null::display_frame()), host::null::frame_hash(first));
+
+  auto dir = std::filesystem::temp_directory_path() / ("gh_png_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto path = (dir / "frame.png").string();
+  ASSERT_TRUE(host::null::frame_write_png(first, path));
+  std::ifstream png(path, std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, 8);
+  EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_FALSE(host::null::frame_write_png(first, (dir / "no" / "such.png").string()));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(ScreenTest, ScriptedInputArrivesWithItsFrame) {
+  ASSERT_EQ(KyScreenSetupMode(MODE_640_480_8, 0, 0, nullptr, 1, 0), 1);
+  uint32_t next = host::null::display_frames_shown() + 2;
+  host::null::input_script(next, host::null::key_message(57, false, false));
+  ASSERT_EQ(KyScreenSwap(), 1);
+  ASSERT_TRUE(host::null::window_wait_idle());
+  EXPECT_EQ(keyboard_state.key_down[57].load(), 0);
+  ASSERT_EQ(KyScreenSwap(), 1);
+  ASSERT_TRUE(host::null::window_wait_idle());
+  EXPECT_EQ(keyboard_state.key_down[57].load(), 1);
 }
 
 }  // namespace

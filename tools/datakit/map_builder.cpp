@@ -145,4 +145,38 @@ int slab_set_entry_of_cell(const GameStructure& g, int x, int y) {
   return entry >= 0 && entry < kSlabSetEntries ? entry : -1;
 }
 
+std::vector<std::pair<std::string, std::vector<uint8_t>>> slab_placement_fuzz_seeds() {
+  using Bytes = std::vector<uint8_t>;
+  auto place = [](Bytes& b, int kind, int x, int y, int owner, int extra) {
+    for (int v : {kind, x, y, owner, extra}) b.push_back(static_cast<uint8_t>(v));
+  };
+  std::vector<std::pair<std::string, Bytes>> seeds;
+  Bytes plain{0};
+  place(plain, 11, 6, 6, 0, 0);
+  place(plain, 2, 9, 6, 5, 0);
+  place(plain, 16, 3, 3, 0, 0);
+  seeds.emplace_back("place_plain", plain);
+  Bytes animating{0};
+  place(animating, 51, 6, 3, 0, 0);
+  place(animating, 44, 6, 6, 0, 3);
+  place(animating, 20, 1, 1, 0, 0);
+  seeds.emplace_back("place_animating", animating);
+  // A positive and a far negative column reference, and a slab kind of 99.
+  Bytes bad_set{3, 0, 0x3E, 0x00, 0x05, 0, 0x3F, 0x00, 0x80, 1, 0x2C, 0x00, 0x63};
+  place(bad_set, 10, 6, 6, 5, 0);
+  place(bad_set, 11, 9, 6, 0, 0);
+  seeds.emplace_back("bad_slab_set", bad_set);
+  // The object set's record count raised past its records.
+  Bytes bad_objects{2, 0, 0xB0, 0x5B, 0x07, 0, 0xB1, 0x5B, 0x00};
+  place(bad_objects, 26, 6, 3, 0, 0);
+  place(bad_objects, 10, 6, 6, 0, 0);
+  seeds.emplace_back("bad_objects", bad_objects);
+  Bytes edges{0};
+  place(edges, 11, 255, 255, 7, 0);
+  place(edges, 4, 0, 0, 0, 1);
+  place(edges, 53, 254, 2, 0, 8);
+  seeds.emplace_back("edges", edges);
+  return seeds;
+}
+
 }  // namespace datakit

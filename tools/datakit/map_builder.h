@@ -68,4 +68,8 @@ std::string build_ascii_map(GameStructure& g, const std::vector<std::string>& ro
 // The slab-set entry a cell received, read back from a marker column; -1 otherwise.
 int slab_set_entry_of_cell(const GameStructure& g, int x, int y);
 
+// Seed inputs of the slab placement fuzzer: {name, bytes}. Each is a patch count,
+// patches of {region, u16 offset, value} and placements of {kind, x, y, owner, extra}.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> slab_placement_fuzz_seeds();
+
 }  // namespace datakit

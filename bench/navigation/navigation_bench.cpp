@@ -1,0 +1,168 @@
+// Navigation: path searches per second over 1,000 fixed start and goal pairs on a
+// level-sized maze and on the largest kit map, against a plain breadth-first search
+// over the 256 × 256 cells for the same pairs in the same run; and the local
+// re-triangulation after digging one slab, against a whole-map build.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "tools/datakit/maze_builder.h"
+#include "world/NAVIGATE.h"
+#include "world/NAVIGATE_map.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Pair {
+  int ax, ay, bx, by;  // cells
+};
+
+struct Map {
+  std::vector<uint8_t> bytes;
+  std::vector<Pair> pairs;
+};
+
+bool open_cell(const std::vector<uint8_t>& m, int x, int y) { return (m[y * 256 + x] & 15) != 15; }
+
+// 1,000 fixed pairs of open cells connected in the grid.
+std::vector<Pair> fixed_pairs(const std::vector<uint8_t>& m) {
+  std::vector<int> label(256 * 256, -1);
+  std::vector<int> queue(256 * 256);
+  int next_label = 0;
+  for (int s = 0; s < 256 * 256; ++s) {
+    if (label[s] >= 0 || (m[s] & 15) == 15) continue;
+    int read = 0, write = 0;
+    queue[write++] = s;
+    label[s] = next_label;
+    while (read < write) {
+      const int c = queue[read++];
+      const int x = c & 255, y = c >> 8;
+      const int around[4] = {x > 0 ? c - 1 : -1, x < 255 ? c + 1 : -1, y > 0 ? c - 256 : -1,
+                             y < 255 ? c + 256 : -1};
+      for (int n : around)
+        if (n >= 0 && label[n] < 0 && (m[n] & 15) != 15) {
+          label[n] = next_label;
+          queue[write++] = n;
+        }
+    }
+    ++next_label;
+  }
+  std::vector<Pair> pairs;
+  uint32_t seed = 12345;
+  auto rnd = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return int(seed >> 8);
+  };
+  while (pairs.size() < 1000) {
+    const int ax = rnd() % 254, ay = rnd() % 254, bx = rnd() % 254, by = rnd() % 254;
+    if (!open_cell(m, ax, ay) || !open_cell(m, bx, by)) continue;
+    if (label[ay * 256 + ax] != label[by * 256 + bx]) continue;
+    pairs.push_back(Pair{ax, ay, bx, by});
+  }
+  return pairs;
+}
+
+// The reference: a plain breadth-first search over the cells from start to goal, with
+// the same rule for steps as the routes (a rise of more than one level is refused).
+int grid_bfs(const std::vector<uint8_t>& m, const Pair& p, std::vector<uint32_t>& seen,
+             uint32_t stamp, std::vector<int>& queue) {
+  const int start = p.ay * 256 + p.ax, goal = p.by * 256 + p.bx;
+  int read = 0, write = 0;
+  queue[write++] = start;
+  seen[start] = stamp;
+  while (read < write) {
+    const int c = queue[read++];
+    if (c == goal) return 1;
+    const int x = c & 255, y = c >> 8;
+    const int around[4] = {x > 0 ? c - 1 : -1, x < 255 ? c + 1 : -1, y > 0 ? c - 256 : -1,
+                           y < 255 ? c + 256 : -1};
+    for (int n : around) {
+      if (n < 0 || seen[n] == stamp) continue;
+      if ((m[n] & 15) == 15 || int(m[n] & 15) - int(m[c] & 15) > 1) continue;
+      seen[n] = stamp;
+      queue[write++] = n;
+    }
+  }
+  return 0;
+}
+
+const Map& maze() {
+  static const Map map = [] {
+    Map m;
+    m.bytes = datakit::navigation_map_of_slabs(datakit::build_maze_slabs(85));
+    m.pairs = fixed_pairs(m.bytes);
+    return m;
+  }();
+  return map;
+}
+
+void run_path_searches(benchmark::State& state, const Map& map) {
+  triangulate_map(map.bytes.data());
+  nav_passability_test = route_passability;
+  nav_route_player = -1;
+  nav_may_cross_hazard = 0;
+  NavPath path;
+  std::vector<uint32_t> seen(256 * 256, 0);
+  std::vector<int> queue(256 * 256);
+  uint32_t stamp = 0;
+  double mesh_seconds = 0, grid_seconds = 0;
+  int64_t searches = 0, found = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (const Pair& p : map.pairs) {
+      path_init8(path, p.ax * 256 + 128, p.ay * 256 + 128, p.bx * 256 + 128, p.by * 256 + 128,
+                 -2, 0);
+      found += path.count > 0;
+    }
+    const auto t1 = Clock::now();
+    int reached = 0;
+    for (const Pair& p : map.pairs) reached += grid_bfs(map.bytes, p, seen, ++stamp, queue);
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(reached);
+    mesh_seconds += std::chrono::duration<double>(t1 - t0).count();
+    grid_seconds += std::chrono::duration<double>(t2 - t1).count();
+    searches += int64_t(map.pairs.size());
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["searches_per_s"] = double(searches) / mesh_seconds;
+  state.counters["grid_bfs_per_s"] = double(searches) / grid_seconds;
+  state.counters["ratio_vs_grid"] = grid_seconds / mesh_seconds;
+  state.counters["found"] = double(found) / double(searches);
+  state.counters["triangles"] = tri_live;
+}
+
+void BM_PathSearchMaze(benchmark::State& state) { run_path_searches(state, maze()); }
+BENCHMARK(BM_PathSearchMaze)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Digging one slab out of a maze wall and filling it again: each is a local rebuild
+// over the rectangle the map refresh passes, against a whole-map build in the same run.
+void BM_RetriangulateAfterDig(benchmark::State& state) {
+  std::vector<uint8_t> m = maze().bytes;
+  const auto w0 = Clock::now();
+  triangulate_map(m.data());
+  const double whole = std::chrono::duration<double>(Clock::now() - w0).count();
+  const int sx = 40, sy = 41;  // a wall slab between two corridors
+  int64_t rebuilds = 0;
+  double local_seconds = 0;
+  for (auto _ : state) {
+    const uint8_t b = (m[(3 * sy) * 256 + 3 * sx] & 15) == 15 ? 1 : 15;
+    for (int y = 3 * sy; y < 3 * sy + 3; ++y)
+      for (int x = 3 * sx; x < 3 * sx + 3; ++x) m[y * 256 + x] = b;
+    const auto t0 = Clock::now();
+    // map_area_changed's rectangle, enlarged and clamped as the refresh does.
+    triangulate_area(m.data(), 3 * sx - 4, 3 * sy - 4, 3 * sx + 6, 3 * sy + 6);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    local_seconds += s;
+    ++rebuilds;
+    state.SetIterationTime(s);
+  }
+  state.counters["rebuilds_per_s"] = double(rebuilds) / local_seconds;
+  state.counters["whole_map_builds_per_s"] = 1.0 / whole;
+  state.counters["ratio_vs_whole_map"] = whole / (local_seconds / double(rebuilds));
+}
+BENCHMARK(BM_RetriangulateAfterDig)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
