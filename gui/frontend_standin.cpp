@@ -41,8 +41,6 @@ void frontend_fade_palette(const uint8_t* palette, int, int mode) {
 
 void draw_text_block(int32_t, int32_t, const char* text) { frontend_standin_last_text = text; }
 
-void close_all_menus() {}
-
 namespace {
 
 const char* with_install_path(LoadRecord* entry) {

@@ -10,7 +10,6 @@ void mouse_update_clicks();
 // end's.
 void frontend_fade_palette(const uint8_t* palette, int steps, int mode);
 void draw_text_block(int32_t x, int32_t y, const char* text);
-void close_all_menus();
 // The data loader's file-name hooks: with the installation path in front of every
 // name that does not begin with "*", and plain.
 void use_install_path_for_files();

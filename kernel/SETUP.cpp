@@ -14,6 +14,8 @@
 #include "host/clock.h"
 #include "kernel/GameStructure.h"
 #include "kernel/program_state.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/UPDATE.h"
 #include "kernel/report_error.h"
 #include "kernel/standin_startup_kernel.h"
 #include "platform/Kyerror.h"

@@ -37,10 +37,4 @@ int load_settings() {
 void setup_colour_tables(const uint8_t*, uint8_t*) {}
 void init_game() {}
 void init_random_offsets() {}
-void init_thing_tables() {}
-void free_all_structures() {}
 void read_modifier_keys() {}
-
-void update_game_turn() {
-  if ((game.header.flags12 & kGamePaused) == 0) ++game.game_turn;
-}

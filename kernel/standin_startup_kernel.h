@@ -1,8 +1,8 @@
 #pragma once
 // STAND-INS for the kernel services that start-up and the game loop call, until the
 // Parts that own them are built: the installation file, the settings, the colour
-// tables, the one-time game tables, the thing storage, the local input and the game
-// turn. Each does the least its caller relies on.
+// tables, the one-time game tables and the local input. Each does the least its
+// caller relies on.
 #include <cstdint>
 
 inline constexpr int kProgramDirectoryChars = 260;
@@ -26,11 +26,7 @@ int load_settings();
 void setup_colour_tables(const uint8_t* palette, uint8_t* texture_page);
 void init_game();
 void init_random_offsets();
-void init_thing_tables();
-void free_all_structures();
 void read_modifier_keys();
-// Advances game_turn by one unless the game is paused.
-void update_game_turn();
 
 // One-player game (2) or network game (5).
 extern uint8_t game_kind;
