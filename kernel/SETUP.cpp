@@ -54,13 +54,18 @@ constexpr uint8_t kScanSpace = 0x39;
 
 void report(int line, const char* message) { report_error("SETUP", line, message); }
 
-HeapAllocator heap_allocator = nullptr;
+const HeapAllocator* heap_allocator = nullptr;
 
 void* heap_alloc(uint32_t size) {
-  return heap_allocator ? heap_allocator(size) : KyMemAlloc(size);
+  return heap_allocator ? heap_allocator->allocate(size) : KyMemAlloc(size);
 }
 void heap_free(void* block) {
-  if (block && !heap_allocator) KyMemFree(block);
+  if (!block) return;
+  if (heap_allocator) {
+    heap_allocator->release(block);
+  } else {
+    KyMemFree(block);
+  }
 }
 
 // The sprite sets the lists load, by role; the two screen modes' sets share them.
@@ -367,7 +372,7 @@ LoadRecord vres256_load_files_minimal[] = {
 
 LoadRecord mcga_load_files_minimal[] = {list_end()};
 
-void set_heap_allocator(HeapAllocator allocate) { heap_allocator = allocate; }
+void set_heap_allocator(const HeapAllocator* allocator) { heap_allocator = allocator; }
 
 // --- processor and memory -------------------------------------------------------------
 
@@ -790,10 +795,12 @@ void game_shutdown() {
       if (r->end) *r->end = nullptr;
     }
   }
-  if (!heap_allocator) {
-    sound_heap = nullptr;
-    graphics_heap = nullptr;
+  if (heap_allocator) {
+    free_sound_heap();
+    free_graphics_heap_block();
   }
+  sound_heap = nullptr;
+  graphics_heap = nullptr;
   minimal_files_loaded = false;
 }
 

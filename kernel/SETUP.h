@@ -92,5 +92,8 @@ void set_is_running_key();
 void delete_is_running_key();
 
 // Allocation of the heaps; tests replace it to see what is asked and to refuse.
-using HeapAllocator = void* (*)(uint32_t size);
-void set_heap_allocator(HeapAllocator allocate);  // null: the library heap
+struct HeapAllocator {
+  void* (*allocate)(uint32_t size);
+  void (*release)(void* block);
+};
+void set_heap_allocator(const HeapAllocator* allocator);  // null: the library heap
