@@ -17,6 +17,10 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/UPDATE.h"
 #include "kernel/report_error.h"
+#include "kernel/install_config.h"
+#include "kernel/settings.h"
+#include "kernel/colour_tables.h"
+#include "kernel/standin_load_services.h"
 #include "kernel/standin_startup_kernel.h"
 #include "platform/Kyerror.h"
 #include "platform/Kyfile.h"
@@ -29,6 +33,7 @@
 #include "platform/Kysystem.h"
 #include "platform/Sddsdk.h"
 #include "render/LIGHT.h"
+#include "render/standin_load_services.h"
 #include "render/standin_startup_render.h"
 #include "sound/standin_startup_sound.h"
 #include "world/ceiling.h"
@@ -308,7 +313,7 @@ int64_t julian_day(int year, int month, int day) {
 // --- program-wide values --------------------------------------------------------------
 
 int32_t memory_class = 16;
-float moon_phase = 0.0f;
+float moon_phase = -1.0f;  // until set-up computes it: no full moon
 const char* text_strings[kTextStringCount];
 uint8_t* text_buffer = nullptr;
 uint8_t* sound_heap = nullptr;

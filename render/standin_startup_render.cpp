@@ -30,8 +30,6 @@ void load_palette_file(int number, int apply) {
 }
 
 void eyelens_alloc_memory() { ++standin_startup_render.lens_allocations; }
-void eyelens_free_memory() { ++standin_startup_render.lens_frees; }
-void eyelens_reinit(uint8_t) {}
 
 void set_player_palette(Player& player, const uint8_t* palette) {
   if (palette && player.player_number == local_player_number) KyPaletteSet(palette);

@@ -11,8 +11,6 @@ void select_triangle_routines(int routine_set);
 // numbers with bit 7 set become 0).
 void load_palette_file(int number, int apply);
 void eyelens_alloc_memory();
-void eyelens_free_memory();
-void eyelens_reinit(uint8_t lens);
 void set_player_palette(Player& player, const uint8_t* palette);
 void set_engine_window(int32_t x, int32_t y, int32_t width, int32_t height);
 void redraw_display();
@@ -25,7 +23,6 @@ struct StandinStartupRender {
   int triangle_routine_set = 0;
   int frames_drawn = 0;
   int lens_allocations = 0;
-  int lens_frees = 0;
   int palette_file = -1;
 };
 extern StandinStartupRender standin_startup_render;

@@ -268,7 +268,7 @@ TEST_F(LoopTest, EndOfLevelCleansUp) {
   EXPECT_EQ(packet_file::get_u8(packet_file::kFileOpen), 0);
   EXPECT_EQ(packet_file::get_i32(packet_file::kFileHandle), 0);
   EXPECT_EQ(KyFileClose(h), -1);  // already closed
-  EXPECT_EQ(standin_startup_render.lens_frees, 1);
+  EXPECT_EQ(standin_render_load_calls().eyelens_free, 1);
 }
 
 TEST_F(StartupTest, OuterLoopStartsTheLevelAndRecordsItsStartTime) {

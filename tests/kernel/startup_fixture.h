@@ -17,9 +17,12 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/packet_file_state.h"
 #include "kernel/program_state.h"
+#include "kernel/install_config.h"
+#include "kernel/standin_load_services.h"
 #include "kernel/standin_startup_kernel.h"
 #include "platform/Kymem.h"
 #include "platform/platform_fixture.h"
+#include "render/standin_load_services.h"
 #include "render/standin_startup_render.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/demo.h"
@@ -41,6 +44,7 @@ inline void reset_program_values() {
   frontend_standin_levels_started = 0;
   frontend_standin_last_text = nullptr;
   standin_startup_render = {};
+  standin_render_load_calls() = {};
   frame_rate = {};
   previous_frame_end = 0;
   set_heap_allocator(nullptr);
