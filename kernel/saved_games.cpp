@@ -8,6 +8,7 @@
 #include "creatures/standin_load_services.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_load_services.h"
+#include "kernel/SETUP.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/install_config.h"
 #include "kernel/program_state.h"

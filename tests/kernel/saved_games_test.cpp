@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "gui/standin_load_services.h"
+#include "kernel/SETUP.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
 #include "kernel/standin_load_services.h"
