@@ -57,7 +57,8 @@ struct Dungeon {
   uint16_t held_thing;     // freed when the player loses
   uint16_t shake_turns;    // counted down by 1 a turn
   int32_t push_distance;   // counted down by 32 a turn while positive
-  uint8_t unnamed_4225[234 - (5388 - variant::kDungeonSize)];
+  uint8_t armageddon_survivor;  // the player does not lose when armageddon ends
+  uint8_t unnamed_4226[233 - (5388 - variant::kDungeonSize)];
   uint8_t unnamed_4459[859];
   uint16_t last_selected_of_kind[32];
   uint16_t last_selected_of_column[3];

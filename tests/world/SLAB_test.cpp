@@ -123,9 +123,11 @@ TEST_F(SlabTest, LiquidsFreeOnlyLiquidSensitiveObjects) {
   ASSERT_NE(add_gold_to_pile_at(100, p), nullptr);
   p.x = 6 * 768 + 300;
   ASSERT_NE(add_gold_to_pile_at(100, p), nullptr);
+  Coord3d q{4 * 768 + 400, 4 * 768 + 400, 256};
+  ASSERT_NE(create_object(q, 10, 0, -1), nullptr);  // model 10 does not mind liquids
   place_slab_type_on_map(12, 12, 12, kNeutralPlayer, 0);
-  EXPECT_EQ(count_things(4, 4, kThingObject, 43), 1);
-  fakes::liquid_flag[43] = 1;
+  EXPECT_EQ(count_things(4, 4, kThingObject, 43), 0);  // gold is liquid-sensitive
+  EXPECT_EQ(count_things(4, 4, kThingObject, 10), 1);
   place_slab_type_on_map(13, 18, 12, kNeutralPlayer, 0);
   EXPECT_EQ(count_things(6, 4, kThingObject, 43), 0);
   EXPECT_EQ(+slab_at(6, 4).slab, 13);
@@ -141,11 +143,9 @@ TEST_F(SlabTest, SlabChangeRulesForForeignObjects) {
   Coord3d p{4 * 768 + 400, 4 * 768 + 400, 256};
   create_object(p, 60, 0, -1);
   create_object(p, 61, 0, -1);
-  fakes::slab_change_rule[60] = 2;
   place_slab_type_on_map(11, 12, 12, 0, 0);
   EXPECT_EQ(count_things(4, 4, kThingObject, 60), 0);
   EXPECT_EQ(count_things(4, 4, kThingObject, 61), 1);
-  fakes::slab_change_rule[61] = 3;
   delete_slab_objects_of_kind(4 * kSlabsPerSide + 4);
   EXPECT_EQ(count_things(4, 4, kThingObject, 61), 0);
 }

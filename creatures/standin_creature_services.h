@@ -1,0 +1,51 @@
+#pragma once
+// STAND-INS for the creature services that thing storage, thing creation and the
+// game turn call, until the creature Parts are built. Each does the least its caller
+// relies on; none of this is final. Replace each with the real operation.
+#include <cstdint>
+
+#include "kernel/thing.h"
+
+struct Player;
+
+// Owner creature lists and groups (Parts 4.101, 4.119): only the flag bit is kept.
+void remove_creature_from_owner_list(Thing& creature);
+void add_creature_to_owner_list(Thing& creature);
+void remove_creature_from_group(Thing& creature);
+
+// State machine and levels (Parts 4.101, 4.103).
+void initialise_creature_state(Thing& creature);
+void set_creature_level_stats(Thing& creature, int level);
+int32_t get_creature_speed(const Thing& creature);
+
+// Player instances and wander lists (Parts 4.102, 4.115): nothing happens.
+void process_player_instance(Player& player);
+void refresh_wander_list(Player& player, int list);
+
+// Effects: no effect is made (creatures/world_standins.cpp); the camera test is the
+// real rule.
+Thing* create_effect(const Coord3d& pos, uint16_t kind, uint16_t owner);
+bool is_near_any_player_camera(const Coord3d& pos);
+
+// Possession (Part 4.104).
+bool model6_creature_is_imprisoned(int player);
+
+// Static per-kind values (Parts 4.101, 4.103, 4.107), invented until those tables exist.
+struct CreatureKindStandin {
+  uint16_t solid_width;
+  uint16_t solid_height;
+  uint16_t second_width;
+  uint16_t second_height;
+  uint8_t flies;          // no gravity
+  uint8_t see_through;    // dead creature drawn translucent
+  uint8_t possession_attack;
+  int16_t shot_origin[3];
+  int16_t hero_field_a;   // value of the hero's two record fields
+  uint16_t death_sample;
+  uint16_t first_sprite;  // the 22 animation slots are first_sprite + slot
+};
+const CreatureKindStandin& creature_kind_standin(int kind);
+
+// A creature kind's base health (CreatureStats +7) and eye height (+85).
+int32_t creature_base_health(int kind);
+int32_t creature_eye_height(int kind);

@@ -1,0 +1,114 @@
+#include "kernel/model_tables.h"
+
+#include <array>
+
+namespace {
+
+constexpr ObjectModelInfo kPlainObject{0, 0, 0, 100, 256, 128, 128, 300, 0, 0, 2, 0, 0, 0, 0};
+
+constexpr std::array<ObjectModelInfo, kObjectModelRows> make_object_models() {
+  std::array<ObjectModelInfo, kObjectModelRows> rows{};
+  for (int m = 0; m < kObjectModelRows; ++m) {
+    ObjectModelInfo row = kPlainObject;
+    row.graphic = static_cast<uint16_t>(100 + m);
+    row.random_start_frame = static_cast<uint8_t>(m % 2);  // odd models start at a random frame
+    row.near_camera_sound = static_cast<uint8_t>(m % 10 == 7);
+    row.destroyed_on_hazard = static_cast<uint8_t>(m % 3 == 0);
+    rows[m] = row;
+  }
+  rows[0] = ObjectModelInfo{};
+  rows[3].graphic = 3;              // gold pot
+  rows[5].initial_state = 1;        // dungeon heart
+  rows[5].solid_width = 640;
+  rows[5].solid_height = 512;
+  rows[6].graphic = 6;              // gold pile
+  rows[24].not_drawn = 0;           // the call-to-arms banner
+  rows[33].translucency = 1;        // drawn translucent (mode 2 is set on creation)
+  rows[43].graphic = 43;            // gold carried off a hoard
+  rows[49].not_drawn = 1;           // hero gate
+  rows[49].initial_state = 2;
+  for (int gold : {3, 6, 43}) rows[gold].liquid = 1;  // melts in lava, sinks in water
+  rows[60].slab_change_rule = 2;                      // removed when its slab changes
+  rows[61].slab_change_rule = 3;                      // removed with its slab's objects
+  return rows;
+}
+
+constexpr std::array<ObjectModelInfo, kObjectModelRows> kObjectModels = make_object_models();
+
+constexpr std::array<EffectElementKind, kEffectElementKinds> make_effect_elements() {
+  std::array<EffectElementKind, kEffectElementKinds> rows{};
+  for (int k = 1; k < kEffectElementKinds; ++k) {
+    EffectElementKind row{};
+    row.graphic = static_cast<int16_t>(400 + k);
+    row.min_speed = 128;
+    row.max_speed = static_cast<uint16_t>(128 + 16 * (k % 5));
+    row.min_size = 200;
+    row.max_size = static_cast<uint16_t>(200 + 20 * (k % 7));
+    row.min_life = static_cast<int16_t>(k % 4 == 0 ? 0 : 10 + k % 9);
+    row.max_life = static_cast<int16_t>(row.min_life + 3 * (k % 3));
+    row.size_change_mode = static_cast<uint8_t>(k % 3);
+    row.draw_kind = 2;
+    row.fall_acceleration = static_cast<uint8_t>(k % 2 ? 0 : 8);
+    row.ground_friction = 128;
+    row.air_friction = 16;
+    row.physics_flag = static_cast<uint8_t>(k % 6 == 0);
+    row.light_radius = static_cast<uint16_t>(k % 8 == 0 ? 512 : 0);
+    row.light_intensity = 20;
+    rows[k] = row;
+  }
+  rows[2].graphic = -1;  // an invisible element
+  return rows;
+}
+
+constexpr std::array<EffectElementKind, kEffectElementKinds> kEffectElements = make_effect_elements();
+
+// health, graphic, speed, size, draw flag, random start, full light, width, height, light
+constexpr TrapKind kTrapKindRows[kTrapKinds] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {300, 811, 256, 300, 0, 1, 0, 640, 256, 0, 0, 0},     // boulder
+    {200, 812, 128, 300, 0, 0, 1, 256, 256, 768, 24, 1},  // alarm
+    {200, 813, 128, 300, 0, 1, 0, 256, 256, 0, 0, 0},     // poison gas
+    {200, 814, 256, 300, 1, 0, 1, 256, 256, 1024, 40, 1}, // lightning
+    {250, 815, 256, 300, 0, 0, 0, 256, 256, 0, 0, 0},     // word of power
+    {250, 816, 128, 300, 0, 1, 0, 256, 256, 0, 0, 0},     // lava
+};
+
+// {slab kind, health} per door kind and orientation; the creature data text's DOOR
+// lines set the health.
+struct DoorRow {
+  uint8_t slab_kind;
+  int16_t health;
+} door_rows[kDoorKinds][2] = {
+    {{0, 0}, {0, 0}},
+    {{42, 700}, {43, 700}},      // wooden
+    {{44, 1200}, {45, 1200}},    // braced
+    {{46, 2000}, {47, 2000}},    // iron
+    {{48, 3000}, {49, 3000}},    // magic
+};
+
+}  // namespace
+
+const ObjectModelInfo& object_model_info(int model) {
+  return kObjectModels[model >= 0 && model < kObjectModelRows ? model : 0];
+}
+
+const EffectElementKind& effect_element_kind(int kind) {
+  return kEffectElements[kind >= 0 && kind < kEffectElementKinds ? kind : 0];
+}
+
+const TrapKind& trap_kind(int kind) { return kTrapKindRows[kind >= 0 && kind < kTrapKinds ? kind : 0]; }
+
+uint8_t door_slab_kind(int kind, int orientation) {
+  if (kind < 0 || kind >= kDoorKinds || orientation < 0 || orientation > 1) return 0;
+  return door_rows[kind][orientation].slab_kind;
+}
+
+void set_door_health(int kind, int32_t health) {
+  if (kind < 0 || kind >= kDoorKinds) return;
+  door_rows[kind][0].health = door_rows[kind][1].health = static_cast<int16_t>(health);
+}
+
+int16_t door_health(int kind, int orientation) {
+  if (kind < 0 || kind >= kDoorKinds || orientation < 0 || orientation > 1) return 0;
+  return door_rows[kind][orientation].health;
+}

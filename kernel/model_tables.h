@@ -1,0 +1,73 @@
+#pragma once
+// The static model tables that thing creation reads: object models, effect-element
+// kinds, trap kinds and door kinds. Their values are game data; these rows are
+// invented for this game and chosen so that every rule of creation is exercised.
+#include <cstdint>
+
+struct ObjectModelInfo {
+  uint8_t initial_state;
+  uint8_t random_start_frame;
+  uint8_t not_drawn;
+  uint16_t graphic;
+  uint16_t anim_speed;
+  uint16_t solid_width;
+  uint16_t solid_height;
+  uint16_t sprite_size;
+  uint8_t translucency;       // draw-flag value 0..3
+  uint8_t near_camera_sound;  // played by the object sounds near the camera
+  uint8_t draw_kind;
+  uint8_t destroyed_on_hazard;
+  uint8_t lair_byte;
+  uint8_t slab_change_rule;
+  uint8_t liquid;
+};
+inline constexpr int kObjectModelRows = 135;
+const ObjectModelInfo& object_model_info(int model);  // model 0..134 (callers check)
+
+struct EffectElementKind {
+  int16_t graphic;  // -1: not drawn
+  uint16_t min_speed;
+  uint16_t max_speed;
+  uint16_t min_size;
+  uint16_t max_size;
+  int16_t min_life;  // 0 or less: one animation cycle
+  int16_t max_life;
+  uint8_t size_change_mode;  // 0 none, 1 grow, 2 grow twice as fast and swing back
+  uint8_t draw_kind;
+  uint8_t full_light;
+  uint8_t translucency;
+  uint8_t draw_flag;
+  uint8_t fall_acceleration;
+  uint8_t ground_friction;
+  uint8_t air_friction;
+  uint8_t physics_flag;  // physics flags bit 4
+  uint16_t light_radius;
+  uint8_t light_intensity;
+  uint8_t light_flags;
+};
+inline constexpr int kEffectElementKinds = 100;
+const EffectElementKind& effect_element_kind(int kind);
+
+struct TrapKind {
+  int16_t health;
+  uint16_t graphic;
+  uint16_t anim_speed;
+  uint16_t sprite_size;
+  uint8_t draw_flag;
+  uint8_t random_start_frame;
+  uint8_t full_light;
+  uint16_t solid_width;
+  uint16_t solid_height;
+  uint16_t light_radius;
+  uint8_t light_intensity;
+  uint8_t light_flags;
+};
+inline constexpr int kTrapKinds = 7;  // kinds 1..6
+const TrapKind& trap_kind(int kind);
+
+// The slab kind that a door of each kind and orientation places.
+inline constexpr int kDoorKinds = 5;  // kinds 1..4
+uint8_t door_slab_kind(int kind, int orientation);
+int16_t door_health(int kind, int orientation);
+// Both orientations of the kind (the creature data text's DOOR value 4).
+void set_door_health(int kind, int32_t health);

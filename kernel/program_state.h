@@ -1,0 +1,9 @@
+#pragma once
+// Program variables outside the game structure that the game turn reads: they belong
+// to the machine, not to the synchronised state.
+#include <cstdint>
+
+extern uint8_t local_player_number;
+extern bool quit_game;    // leave both loops
+extern bool leave_level;  // leave the level and return to the front end
+extern bool sound_off;

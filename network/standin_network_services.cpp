@@ -1,0 +1,3 @@
+#include "network/standin_network_services.h"
+
+int KyNetwork_Stop() { return 0; }

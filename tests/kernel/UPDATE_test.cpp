@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include "support/packed_value.h"
+
+#include <vector>
+
+#include "kernel/UPDATE.h"
+#include "gui/standin_gui_services.h"
+#include "kernel/angles.h"
+#include "kernel/random.h"
+#include "kernel/thing_create.h"
+#include "kernel_fixture.h"
+#include "sound/standin_sound_services.h"
+#include "support/error_capture.h"
+
+namespace {
+
+using GameTurn = KernelTest;
+
+int keep(Thing&) { return 1; }
+
+TEST_F(GameTurn, TurnCounterAndPause) {
+  update_game_turn();
+  EXPECT_EQ(pv(game.game_turn), 1u);
+  game.header.flags12 |= kGamePaused;
+  Player& p = game.players[0];
+  p.cameras[kCameraIsometric].x = 4000;
+  p.cameras[kCameraIsometric].rotation_velocity = 10;
+  update_game_turn();
+  EXPECT_EQ(pv(game.game_turn), 1u);
+  EXPECT_EQ(pv(p.cameras[kCameraIsometric].yaw), 10);  // cameras still move while paused
+  EXPECT_EQ(pv(p.cameras[kCameraFront].x), 4000);
+}
+
+TEST_F(GameTurn, ExtraSeedStepAtTurn20000OnlyWhenUnpaused) {
+  struct Case {
+    bool paused;
+    int seed_steps;
+  };
+  for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+    SetUp();
+    game.game_turn = 19999;
+    game.game_seed = 12345;
+    if (c.paused) {
+      game.game_turn = 20000;
+      game.header.flags12 |= kGamePaused;
+    }
+    update_game_turn();
+    EXPECT_EQ(pv(game.game_turn), 20000u);
+    uint32_t expected = 12345;
+    for (int i = 0; i < c.seed_steps; ++i) expected = seed_step(expected);
+    EXPECT_EQ(pv(game.game_seed), expected) << "paused " << c.paused;
+  }
+}
+
+TEST_F(GameTurn, AnnouncerIdleMessageWhenTheExtraDrawIsAMultipleOf2000) {
+  uint32_t seed = 0;
+  while (seed_step(seed) % 2000 != 0) ++seed;
+  game.game_turn = 39999;
+  game.game_seed = seed;
+  game.display_seed = 0;
+  standin_sound_journal().clear();
+  update_game_turn();
+  int message = 91 + static_cast<int>(seed_step(0) % 10);
+  if (message == 98) message = 94;
+  ASSERT_EQ(pv(standin_sound_journal().size()), 1u);
+  EXPECT_EQ(pv(standin_sound_journal()[0].value), message);
+}
+
+TEST_F(GameTurn, BonusLevelCountdownSamples) {
+  game.level_campaign.current_level = 101;
+  game.gui_values.bonus_level_end_turn = 5000;
+  struct Case {
+    int32_t turns_left;
+    bool sample;
+  };
+  const Case cases[] = {{0, true},    {20, true},  {22, false}, {200, true}, {300, true},
+                        {302, false}, {502, false}, {1000, true}, {-2, false}};
+  for (const Case& c : cases) {
+    game.game_turn = static_cast<uint32_t>(5000 - c.turns_left - 1);  // the turn counts first
+    standin_sound_journal().clear();
+    update_game_turn();
+    const bool played = !standin_sound_journal().empty() && standin_sound_journal()[0].value == 89;
+    EXPECT_EQ(played, c.sample) << c.turns_left;
+  }
+}
+
+uint8_t checksum_after_turn() {
+  update_all_things();
+  return game.packets[0].checksum;
+}
+
+TEST_F(GameTurn, EffectElementsNeverChangeTheChecksum) {
+  Thing& c = raw_thing(kThingCreature);
+  c.pos = {100, 200, 0};
+  const uint8_t without = checksum_after_turn();
+  Thing& e = raw_thing(kThingEffectElement);
+  e.pos = {999, 999, 5};
+  e.health = 77;
+  EXPECT_EQ(checksum_after_turn(), without);
+  free_thing(e, 0);
+  EXPECT_EQ(checksum_after_turn(), without);
+  Thing& o = raw_thing(kThingObject);
+  o.pos = {5, 0, 0};
+  EXPECT_NE(checksum_after_turn(), without);
+}
+
+TEST_F(GameTurn, ChecksumAddsCamerasInstancesAndSeed) {
+  Player& p = game.players[0];
+  p.cameras[kCameraIsometric] = {};
+  game.game_seed = 0x1234;
+  EXPECT_EQ(checksum_after_turn(), 0x34);
+  p.cameras[kCameraIsometric].x = 10;
+  p.cameras[kCameraIsometric].z = static_cast<uint16_t>(-3);
+  p.player_instance = 2;
+  p.instance_turns = 5;
+  EXPECT_EQ(checksum_after_turn(), (10 - 3 + 2 + 5 + 0x34) & 0xFF);
+  p.flags |= kPlayerComputer;  // computer players add nothing
+  EXPECT_EQ(checksum_after_turn(), 0x34);
+}
+
+Thing* victim = nullptr;
+int delete_victim(Thing& t) {
+  if ((t.flags & kThingFollower) && victim != nullptr && (victim->flags & kThingInUse)) free_thing(*victim, 0);
+  return 1;
+}
+
+TEST_F(GameTurn, SecondPassMeetsACreatureDeletedByAFollower) {
+  ErrorCapture errors;
+  Thing& y = raw_thing(kThingCreature);
+  Thing& x = raw_thing(kThingCreature);  // the head; updated in the second pass
+  x.flags |= kThingFollower;
+  victim = &y;
+  thing_update_table[kThingCreature] = delete_victim;
+  update_all_things();
+  EXPECT_TRUE(errors.saw("Some THING has been deleted during the processing of another thing"));
+  victim = nullptr;
+}
+
+std::vector<uint16_t> update_order;
+int note_update(Thing& t) {
+  update_order.push_back(pv(t.index));
+  return 1;
+}
+
+TEST_F(GameTurn, FollowersAreUpdatedAfterTheOthersAndLimboOnlyAnimates) {
+  Thing& a = raw_thing(kThingCreature);
+  Thing& b = raw_thing(kThingCreature);
+  Thing& c = raw_thing(kThingCreature);
+  b.flags |= kThingFollower;
+  c.flags |= kThingInLimbo;
+  c.frame_count = 4;
+  c.anim_speed = 256;
+  thing_update_table[kThingCreature] = note_update;
+  update_order.clear();
+  update_all_things();
+  EXPECT_EQ(update_order, (std::vector<uint16_t>{a.index, b.index}));
+  EXPECT_EQ(pv(c.current_frame), 1);
+}
+
+TEST_F(GameTurn, ThingPhysicsInTheAirAndOnTheFloor) {
+  thing_update_table[kThingObject] = keep;
+  Thing& t = raw_thing(kThingObject);
+  t.pos.z = 500;
+  t.floor_height = 100;
+  t.velocity = {-100, 100, 0};
+  t.air_friction = 51;
+  t.fall_acceleration = 16;
+  ASSERT_EQ(update_thing(t), 1);
+  EXPECT_EQ(pv(t.velocity.x), -80);  // towards zero
+  EXPECT_EQ(pv(t.velocity.y), 80);
+  EXPECT_EQ(pv(t.velocity_change.z), -16);
+  EXPECT_TRUE(t.move_flags & kMoveVelocityPending);
+  add_velocity(t, {1, 2, 3});
+  update_thing(t);
+  EXPECT_EQ(pv(t.movement.x), -80 + 1);
+  EXPECT_EQ(pv(t.movement.z), -16 + 3);
+  EXPECT_EQ(pv(t.velocity.z), -16);
+
+  t.pos.z = 90;  // below the floor: put on it
+  t.ground_friction = 128;
+  t.physics_flags |= kPhysStopOnGround;
+  t.velocity = {50, -50, -30};
+  t.move_flags = 0;
+  update_thing(t);
+  EXPECT_EQ(pv(t.pos.z), 100);
+  EXPECT_EQ(pv(t.velocity.x), 25);
+  EXPECT_EQ(pv(t.velocity.y), -25);
+  EXPECT_EQ(pv(t.velocity.z), 0);
+
+  t.physics_flags |= kPhysNoMovement;
+  t.velocity = {50, 0, 0};
+  update_thing(t);
+  EXPECT_EQ(pv(t.velocity.x), 50);
+}
+
+TEST_F(GameTurn, MissingOrNegativeUpdateGivesZero) {
+  Thing& t = raw_thing(kThingObject);
+  thing_update_table[kThingObject] = [](Thing&) { return -1; };
+  EXPECT_EQ(update_thing(t), 0);
+  t.thing_class = 10;
+  EXPECT_EQ(update_thing(t), 0);
+}
+
+TEST_F(GameTurn, Animation) {
+  struct Case {
+    int32_t pos;
+    int16_t speed;
+    bool one_shot;
+    int32_t pos_after;
+    uint8_t frame_after;
+    uint16_t speed_after;
+  };
+  const Case cases[] = {
+      {0, 100, false, 100, 0, 100},
+      {1000, 100, false, 76, 0, 100},          // wraps past 4 frames
+      {1000, 100, true, 1023, 3, 0},           // one-shot stops at the last frame
+      {50, -100, false, 974, 3, static_cast<uint16_t>(-100)},  // backwards
+  };
+  for (const Case& c : cases) {
+    Thing t{};
+    t.frame_count = 4;
+    t.anim_pos = c.pos;
+    t.anim_speed = static_cast<uint16_t>(c.speed);
+    if (c.one_shot) t.draw_flags = kDrawOneShot;
+    animate_thing(t);
+    EXPECT_EQ(pv(t.anim_pos), pv(c.pos_after));
+    EXPECT_EQ(pv(t.current_frame), pv(c.frame_after));
+    EXPECT_EQ(pv(t.anim_speed), pv(c.speed_after));
+  }
+}
+
+TEST_F(GameTurn, SizeStepStopsOrSwingsAtItsBounds) {
+  Thing t{};
+  t.start_size = 100;
+  t.end_size = 120;
+  t.sprite_size = 110;
+  t.size_step = 8;
+  animate_thing(t);
+  EXPECT_EQ(pv(t.sprite_size), 118);
+  animate_thing(t);
+  EXPECT_EQ(pv(t.sprite_size), 120);
+  EXPECT_EQ(pv(t.size_step), 0);
+  t.draw_class = 0x02;  // swings back
+  t.size_step = 8;
+  animate_thing(t);
+  EXPECT_EQ(pv(t.sprite_size), 120);
+  EXPECT_EQ(pv(t.size_step), -8);
+  animate_thing(t);
+  EXPECT_EQ(pv(t.sprite_size), 112);
+}
+
+TEST_F(GameTurn, TexturesStepOnOddTurns) {
+  for (int row = 0; row < 48; ++row)
+    for (int f = 0; f < 8; ++f) texture_animation_table[row][f] = static_cast<uint16_t>(row * 10 + f);
+  game.game_turn = 2;
+  update_game_turn();
+  EXPECT_EQ(pv(game.turn_state.texture_anim_frame), 0);
+  update_game_turn();  // turn 3
+  EXPECT_EQ(pv(game.turn_state.texture_anim_frame), 1);
+  EXPECT_EQ(animated_texture_blocks[5], 51);
+}
+
+TEST_F(GameTurn, WonPlayerGetsItsObjectiveAtTheEndScreenTurn) {
+  Player& p = game.players[0];
+  p.victory_state = kVictoryLost;
+  p.end_screen_turn = 7;
+  game.game_turn = 7;
+  standin_last_objective_text = -1;
+  update_game_turn();
+  EXPECT_EQ(standin_last_objective_text, 335);
+}
+
+TEST_F(GameTurn, FirstPersonWithoutACreatureIsReported) {
+  ErrorCapture errors;
+  Player& p = game.players[0];
+  p.view_mode = 1;
+  p.current_camera = kCameraFirstPerson;
+  update_player_camera(p);
+  EXPECT_TRUE(errors.saw("Cannot go first person without controlling creature"));
+  p.player_instance = 11;
+  ErrorCapture quiet;
+  update_player_camera(p);
+  EXPECT_TRUE(quiet.all().empty());
+}
+
+// Creatures wander by game_seed; effect elements pick their look by display_seed.
+int wander(Thing& t) {
+  t.heading = static_cast<uint16_t>((t.heading + game_random(64)) & 2047);
+  const Velocity3 v = get_direction_vector(t.heading, 1024, 40);
+  t.pos.x = static_cast<uint16_t>(t.pos.x + v.x);
+  t.pos.y = static_cast<uint16_t>(t.pos.y + v.y);
+  return 1;
+}
+int sparkle(Thing& t) {
+  t.tint_row = static_cast<uint8_t>(display_random(5));
+  return 1;
+}
+
+std::vector<uint8_t> run_turns(uint32_t display_seed) {
+  game.game_seed = 99;
+  game.display_seed = display_seed;
+  for (int i = 0; i < 40; ++i) {
+    Thing* c = create_creature({static_cast<uint16_t>(kMiddle.x + i * 300), kMiddle.y, 0}, 1 + i % 30, i % 4);
+    EXPECT_NE(c, nullptr);
+    c->anim_speed = static_cast<uint16_t>(64 + i);
+    create_effect_element(kMiddle, 3 + i % 40, 0);
+    create_object({kMiddle.x, static_cast<uint16_t>(kMiddle.y + i * 100), 0}, 10 + i, 0, kNoParent);
+  }
+  thing_update_table[kThingCreature] = wander;
+  thing_update_table[kThingEffectElement] = sparkle;
+  std::vector<uint8_t> log;
+  for (int turn = 0; turn < 1000; ++turn) {
+    update_game_turn();
+    log.push_back(game.packets[0].checksum);
+  }
+  return log;
+}
+
+TEST_F(GameTurn, SameStateDifferentDisplaySeedGivesTheSameChecksums) {
+  const std::vector<uint8_t> first = run_turns(1);
+  SetUp();
+  const std::vector<uint8_t> second = run_turns(0xABCDEF);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(pv(game.display_seed), 0u);
+}
+
+}  // namespace
