@@ -195,12 +195,13 @@ bool legal_screen_interrupted() {
   bool hit = keyboard_state.key_down[kScanEscape].load() != 0 ||
              keyboard_state.key_down[kScanEnter].load() != 0 ||
              keyboard_state.key_down[kScanSpace].load() != 0 ||
-             draw_state.left_pressed.load() != 0;
+             draw_state.left_pressed.load() != 0 || draw_state.right_pressed.load() != 0;
   if (hit) {
     keyboard_state.key_down[kScanEscape] = 0;
     keyboard_state.key_down[kScanEnter] = 0;
     keyboard_state.key_down[kScanSpace] = 0;
     draw_state.left_pressed = 0;
+    draw_state.right_pressed = 0;
   }
   return hit;
 }
@@ -690,7 +691,13 @@ void show_loading_screen() {
 
 namespace {
 const char kNoText[] = "";
-}
+// Until the language text is loaded every string is empty.
+struct EmptyTexts {
+  EmptyTexts() {
+    for (auto& s : text_strings) s = kNoText;
+  }
+} empty_texts;
+}  // namespace
 
 void free_text_strings() {
   if (text_buffer) KyMemFree(text_buffer);

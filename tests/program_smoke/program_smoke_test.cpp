@@ -22,6 +22,13 @@
 namespace {
 
 constexpr int32_t kQuitTurn = 40;
+#if GH_VARIANT_XP
+constexpr const char* kProgram = "gloomhold_xp";
+#define SMOKE_SUITE ProgramSmoke
+#else
+constexpr const char* kProgram = "gloomhold";
+#define SMOKE_SUITE ProgramSmokeBase
+#endif
 
 // The child: what main() does, then whether the level ran to its quit turn.
 [[noreturn]] void run_program(const std::string& dir) {
@@ -29,7 +36,7 @@ constexpr int32_t kQuitTurn = 40;
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (chdir(dir.c_str()) != 0) _exit(10);
   frontend_standin_quit_turn = kQuitTurn;
-  std::string line = dir + "/gloomhold_xp -nointro -nosound";
+  std::string line = dir + "/" + kProgram + " -nointro -nosound";
   int result = KyWinMain(line.c_str());
   if (result != 0) _exit(11);
   if (frontend_standin_levels_started != 1) _exit(12);
@@ -37,7 +44,7 @@ constexpr int32_t kQuitTurn = 40;
   std::exit(0);  // through the leak check
 }
 
-TEST(ProgramSmoke, RunsToTheQuitTurnAndExitsCleanly) {
+TEST(SMOKE_SUITE, RunsToTheQuitTurnAndExitsCleanly) {
   TempDir dir;
   ASSERT_EQ(datakit::write_demo_directory(dir.path()), "");
   std::fflush(nullptr);
