@@ -1,6 +1,5 @@
 #include "kernel/standin_load_services.h"
 
-float moon_phase = -1.0f;
 uint8_t game_kind = 2;
 int standin_level_starts = 0;
 

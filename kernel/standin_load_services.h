@@ -9,8 +9,6 @@ void reset_texture_animation();
 void clear_map_flags();
 // Loads "TMAPA%03d.dat" for the level's texture set.
 void load_texture_set_file();
-// The moon phase computed at start-up (-1 new moon, 0 full moon).
-extern float moon_phase;
 // One-player game (2) or network game (5).
 extern uint8_t game_kind;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "creatures/standin_creature_services.h"
+#include "creatures/standin_instance_shot_tables.h"
 #include "creatures/standin_shot_rows.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/game_support.h"
@@ -219,7 +220,7 @@ Thing* create_shot(const Coord3d& pos, int kind, int owner) {
   set_hidden(*thing, row.not_drawn != 0);
   set_sizes(*thing, row.solid_width, row.solid_height);
   set_thing_data_u16(*thing, 0, row.hit_value);
-  thing->health = row.life;
+  thing->health = shot_model[kind].lifetime;
   if (row.light_radius != 0) {
     thing->light = make_light(*thing, row.light_radius, row.light_intensity, row.light_flags, true, __LINE__,
                               "Cannot allocate dynamic light to shot");
@@ -356,7 +357,7 @@ Thing* create_creature(const Coord3d& pos, int kind, int owner) {
   person->base_speed = static_cast<uint16_t>(get_creature_speed(*thing));
   for (int i = 0; i < 3; ++i) person->shot_origin[i] = kind_row.shot_origin[i];
   set_thing_sprite_animation(*thing, creature_anim_sprite(*thing, 0), 256, 300, 255, 0, 2);
-  const int32_t base = creature_base_health(kind);
+  const int32_t base = game.creature_stats[kind].health;
   person->experience_level = 1;
   thing->health = static_cast<int16_t>(base);
   person->max_health = static_cast<uint16_t>(base + person->experience_level * base * 35 / 100);
@@ -371,7 +372,7 @@ Thing* create_creature(const Coord3d& pos, int kind, int owner) {
   person->flee_position = pos;
   person->flee_position.z = static_cast<uint16_t>(get_floor_height(pos));
   person->killing_player = 255;
-  if (kind_row.flies) thing->physics_flags |= kPhysNoGravity;
+  if (game.creature_stats[kind].flies) thing->physics_flags |= kPhysNoGravity;
   set_creature_level_stats(*thing, 0);
   const int32_t level = person->experience_level;
   thing->health = static_cast<int16_t>(base + level * base * 35 / 100);

@@ -1,0 +1,60 @@
+// STAND-IN front end: no screens. The first pass starts a one-player game on the empty
+// map; the pass after that level has ended is the user quitting.
+#include "gui/frontend_standin.h"
+
+#include <cstdio>
+
+#include "kernel/GameStructure.h"
+#include "kernel/packet_file_state.h"
+#include "kernel/program_state.h"
+#include "kernel/install_config.h"
+#include "kernel/settings.h"
+#include "kernel/colour_tables.h"
+#include "kernel/standin_load_services.h"
+#include "kernel/standin_startup_kernel.h"
+#include "platform/Kydata.h"
+#include "platform/Kypal.h"
+
+int32_t frontend_standin_quit_turn = -1;
+int frontend_standin_levels_started = 0;
+const char* frontend_standin_last_text = nullptr;
+
+void frontend_loop() {
+  game.header.flags18 &= uint8_t(~0x40);
+  if (frontend_standin_levels_started > 0) {
+    quit_game = true;
+    return;
+  }
+  ++frontend_standin_levels_started;
+  game_kind = 2;
+  local_player_number = 0;
+  game.game_turn = 0;
+  game.header.load_slot = 0xFF;
+  game.players[0].flags |= 1;
+  game.players[0].view_width = 320;
+  game.players[0].view_height = 200;
+  packet_file::set_quit_turn(frontend_standin_quit_turn);
+}
+
+void mouse_update_clicks() {}
+
+void frontend_fade_palette(const uint8_t* palette, int, int mode) {
+  static const uint8_t black[768] = {};
+  if (mode == 1) KyPaletteSet(palette ? palette : black);
+}
+
+void draw_text_block(int32_t, int32_t, const char* text) { frontend_standin_last_text = text; }
+
+namespace {
+
+const char* with_install_path(LoadRecord* entry) {
+  static char name[kInstallPathChars + 40];
+  if (entry->name[0] == '*') return entry->name;
+  std::snprintf(name, sizeof name, "%s\\%s", install_path, entry->name);
+  return name;
+}
+
+}  // namespace
+
+void use_install_path_for_files() { KySetFileNameHook(with_install_path); }
+void use_plain_file_names() { KySetFileNameHook(nullptr); }
