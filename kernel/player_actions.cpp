@@ -6,18 +6,23 @@
 #include "computer/standin_computer_services.h"
 #include "computer/standin_player_actions.h"
 #include "creatures/standin_player_actions.h"
+#include "creatures/standin_startup_creatures.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_player_actions.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/game_support.h"
 #include "kernel/program_state.h"
+#include "kernel/SETUP.h"
 #include "kernel/report_error.h"
+#include "kernel/saved_games.h"
 #include "kernel/settings.h"
 #include "kernel/standin_kernel_services.h"
 #include "kernel/standin_load_services.h"
 #include "kernel/standin_player_views.h"
+#include "platform/Sddsdk.h"
 #include "render/standin_load_services.h"
 #include "render/standin_player_actions.h"
+#include "render/standin_startup_render.h"
 #include "rooms/standin_player_actions.h"
 #include "rooms/standin_room_services.h"
 #include "sound/standin_sound_services.h"
@@ -81,7 +86,7 @@ void zoom_to(int player, uint16_t x, uint16_t y) {
   Player& p = game.players[player];
   p.zoom_target_x = x;
   p.zoom_target_y = y;
-  standin_set_player_instance(p, 16, 0);
+  set_player_instance(p, 16, 0);
 }
 
 void set_dungeon_cameras(Player& p, int x_cell, int y_cell) {
@@ -101,7 +106,7 @@ void quit_level(int player) {
       p.victory_state = victory;
       if (!extra_level_game()) {
         const uint32_t level = game.level_campaign.current_level;
-        standin_save_continue_game(victory == kVictoryWon ? level + 1 : level, 0);
+        save_continue_game(victory == kVictoryWon ? level + 1 : level, 1);
       }
     }
     standin_free_swipe_graphics();
@@ -133,7 +138,7 @@ void finish_level(int player) {
   p.victory_state = victory;
   std::memcpy(dungeon + kDungeonStatistics, statistics, sizeof statistics);
   p.flags2 = static_cast<uint8_t>((p.flags2 & ~kReturnToNetworkScreen) | flag);
-  if (!extra_level_game()) standin_save_continue_game(game.level_campaign.current_level, 1);
+  if (!extra_level_game()) save_continue_game(game.level_campaign.current_level, 1);
 }
 
 void toggle_screen_mode(int player) {
@@ -142,22 +147,23 @@ void toggle_screen_mode(int player) {
   bool ok;
   if (settings.screen_mode == kScreenModeLow && settings_memory_class >= 16) {
     mode = 13;
-    ok = standin_setup_screen_mode(13) != 0;
+    ok = setup_screen_mode(13) != 0;
     if (!ok) {
       mode = 1;
-      ok = standin_setup_screen_mode(1) != 0;
+      ok = setup_screen_mode(1) != 0;
     }
   } else {
-    ok = standin_setup_screen_mode(1) != 0;
+    ok = setup_screen_mode(1) != 0;
   }
   if (!ok) {
     quit_game = true;
     return;
   }
   settings.screen_mode = static_cast<uint32_t>(mode);
-  standin_clear_and_swap_screen();
+  KyScreenClear(0);
+  KyScreenSwap();
   save_settings();
-  standin_set_engine_window(0, 0, mode == 13 ? 640 : 320, mode == 13 ? 480 : 200);
+  set_engine_window(0, 0, mode == 13 ? 640 : 320, mode == 13 ? 480 : 200);
 }
 
 void leave_parchment_at(int player, int x, int y) {
@@ -300,7 +306,7 @@ uint8_t process_global_packet_action(int player) {
     case PCKT_SET_CAMERA_POSITION: set_dungeon_cameras(p, p1, p2); return 0;
     case PCKT_SET_PALETTE:
       if (is_local(player)) {
-        standin_load_palette_file(p1, 1);
+        load_palette_file(p1, 1);
         save_settings();
       }
       return 0;
@@ -399,7 +405,7 @@ void process_view_type_action(int player, int view_type) {
     case 2:
       if (packet->action == PCKT_LEAVE_POSSESSION) {
         p.instance_target = static_cast<uint16_t>(p1);
-        standin_set_player_instance(p, 7, 0);
+        set_player_instance(p, 7, 0);
       } else if (packet->action == PCKT_CHOOSE_INSTANCE) {
         choose_possession_instance(p, p1);
       }
@@ -407,7 +413,7 @@ void process_view_type_action(int player, int view_type) {
     case 3:
       if (packet->action == PCKT_LEAVE_RIDE_ALONG) {
         p.instance_target = static_cast<uint16_t>(p1);
-        standin_set_player_instance(p, 8, 0);
+        set_player_instance(p, 8, 0);
       }
       break;
     default: break;

@@ -35,21 +35,5 @@ void player_leave_game(Player& player, int quit) {
 
 void resync_game() { note_standin_action("resync_game"); }
 
-int standin_set_player_instance(Player& player, int instance, int force) {
-  note_standin_action("set_player_instance", player.player_number, instance, force);
-  return 1;
-}
-int standin_setup_screen_mode(int mode) {
-  note_standin_action("setup_screen_mode", mode);
-  return 1;
-}
-void standin_set_engine_window(int x, int y, int width, int height) {
-  note_standin_action("set_engine_window", x, y, width, height);
-}
-void standin_clear_and_swap_screen() {}
 void standin_free_swipe_graphics() { note_standin_action("free_swipe_graphics"); }
-void standin_load_palette_file(int number, int apply) { note_standin_action("load_palette_file", number, apply); }
 void standin_reset_level_state() { note_standin_action("reset_level_state"); }
-void standin_save_continue_game(uint32_t level, int flag) {
-  note_standin_action("save_continue_game", static_cast<int32_t>(level), flag);
-}

@@ -28,11 +28,5 @@ void set_game_paused(int pause, int menu);
 void player_leave_game(Player& player, int quit);
 void resync_game();
 
-int standin_set_player_instance(Player& player, int instance, int force);
-int standin_setup_screen_mode(int mode);
-void standin_set_engine_window(int x, int y, int width, int height);
-void standin_clear_and_swap_screen();
 void standin_free_swipe_graphics();
-void standin_load_palette_file(int number, int apply);
 void standin_reset_level_state();
-void standin_save_continue_game(uint32_t level, int flag);

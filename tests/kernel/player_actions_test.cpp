@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kernel/PACKET.h"
+#include "kernel/install_config.h"
+#include "kernel/saved_games.h"
 #include "kernel/standin_load_services.h"
 #include "kernel_fixture.h"
 #include "rooms/standin_player_actions.h"
 #include "support/error_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -158,32 +162,42 @@ TEST_F(PlayerActions, QuitAndFinishWriteTheContinueFileOnlyInAOnePlayerGame) {
     int continue_level;
   };
   const Case cases[] = {
-      {PCKT_QUIT_LEVEL, false, kVictoryWon,
-       {"reset_level_state", "save_continue_game", "free_swipe_graphics", "player_leave_game"}, 8},
-      {PCKT_QUIT_LEVEL, false, kVictoryNone,
-       {"reset_level_state", "save_continue_game", "free_swipe_graphics", "player_leave_game"}, 7},
+      {PCKT_QUIT_LEVEL, false, kVictoryWon, {"reset_level_state", "free_swipe_graphics", "player_leave_game"}, 8},
+      {PCKT_QUIT_LEVEL, false, kVictoryNone, {"reset_level_state", "free_swipe_graphics", "player_leave_game"}, 7},
       {PCKT_QUIT_LEVEL, true, kVictoryWon, {"free_swipe_graphics", "player_leave_game"}, -1},
-      {PCKT_FINISH_LEVEL, false, kVictoryWon, {"free_swipe_graphics", "reset_level_state", "save_continue_game"}, 7},
+      {PCKT_FINISH_LEVEL, false, kVictoryWon, {"free_swipe_graphics", "reset_level_state"}, 7},
       {PCKT_FINISH_LEVEL, true, kVictoryWon, {"free_swipe_graphics", "player_leave_game"}, -1},
   };
   for (const Case& c : cases) {
     SetUp();
+    TempDir dir;
+    std::filesystem::create_directories(dir / "SAVE");
+    std::strncpy(program_directory, dir.path().c_str(), sizeof program_directory - 1);
     game.level_campaign.current_level = 7;
     game.players[0].victory_state = c.victory;
     if (c.network) game.header.network_flags = kNetworkGame;
     send(c.action);
     EXPECT_EQ(calls(), c.calls) << int(c.action) << " " << c.network;
-    for (const auto& call : standin_action_calls())
-      if (call.what == "save_continue_game") EXPECT_EQ(call.a, c.continue_level);
+    EXPECT_EQ(read_continue_level(), c.continue_level) << int(c.action) << " " << c.network;
     EXPECT_EQ(game.players[0].victory_state, c.victory);
+    program_directory[0] = '\0';
   }
 }
 
-TEST_F(PlayerActions, ZoomToRoomSwitchesTheRoomToolOnlyWhilePlacingRooms) {
-  game.players[0].work_state = 2;
-  send(PCKT_ZOOM_TO_ROOM, 3);
-  EXPECT_EQ(calls(), std::vector<std::string>{"set_player_instance"});
-  EXPECT_EQ(standin_action_calls()[0].b, 16);
+TEST_F(PlayerActions, ZoomToTrapSwitchesThePlacingToolOnlyWhilePlacing) {
+  Thing& trap = game.things[trap_];
+  trap.pos = {0x1234, 0x2345, 0};
+  trap.model = 3;
+  struct Case {
+    uint8_t work_state, after;
+  } const cases[] = {{18, 16}, {16, 16}, {2, 2}};
+  for (const Case& c : cases) {
+    game.players[0].work_state = c.work_state;
+    send(PCKT_ZOOM_TO_TRAP, static_cast<int16_t>(trap_));
+    EXPECT_EQ(game.players[0].work_state, c.after);
+    EXPECT_EQ(+game.players[0].zoom_target_x, 0x1234);
+    EXPECT_EQ(+game.players[0].zoom_target_y, 0x2345);
+  }
 }
 
 TEST_F(PlayerActions, AllianceToggleFlipsOneBitEachWay) {
