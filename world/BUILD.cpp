@@ -9,7 +9,7 @@
 #include "rooms/imp_tasks_standin.h"
 #include "sound/standin_sound_services.h"
 #include "world/COLUMN.h"
-include "world/MAPWHO.h"
+#include "world/MAPWHO.h"
 #include "world/NAVIGATE_map.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
