@@ -1,6 +1,7 @@
 #include "world/BUILD.h"
 
 #include "render/LIGHT.h"
+#include "world/NAVIGATE_map.h"
 #include "world/ceiling.h"
 #include "world/world_services.h"
 

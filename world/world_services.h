@@ -63,7 +63,6 @@ void restart_object_animation(Thing& object);
 // ---- world movement ----
 void move_thing_in_map(Thing& thing, const Coord3d& pos);
 bool thing_collides_with_map_at_radius(const Thing& thing, const Coord3d& pos, uint32_t half_size);
-int update_navigation_map_area(int x1, int y1, int x2, int y2);
 
 // ---- creatures ----
 Thing* create_effect(const Coord3d& pos, uint16_t kind, uint16_t owner);

@@ -205,6 +205,7 @@ TEST_F(LegalScreenTest, EndsAfterThreeSecondsOrOnAKeyOrClick) {
       {"enter", host::null::key_message(0x1C, false, false)},
       {"space", host::null::key_message(0x39, false, false)},
       {"click", host::null::mouse_message(host::kMsgLButtonDown, 10, 10)},
+      {"right click", host::null::mouse_message(host::kMsgRButtonDown, 10, 10)},
   };
   for (const auto& c : cases) {
     uint32_t shown = host::null::display_frames_shown();
@@ -216,6 +217,7 @@ TEST_F(LegalScreenTest, EndsAfterThreeSecondsOrOnAKeyOrClick) {
       EXPECT_LT(took, 3000u) << c.name;
       EXPECT_EQ(keyboard_state.key_down[0x01].load(), 0) << c.name;
       EXPECT_EQ(draw_state.left_pressed.load(), 0) << c.name;
+      EXPECT_EQ(draw_state.right_pressed.load(), 0) << c.name;
       keyboard_state.key_down[0x01] = keyboard_state.key_down[0x1C] = keyboard_state.key_down[0x39] = 0;
     } else {
       EXPECT_GE(took, 3000u);

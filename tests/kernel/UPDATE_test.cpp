@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/UPDATE.h"
+#include "render/standin_render_services.h"
 #include "gui/standin_gui_services.h"
 #include "kernel/angles.h"
 #include "kernel/random.h"
@@ -323,6 +324,34 @@ TEST_F(GameTurn, SameStateDifferentDisplaySeedGivesTheSameChecksums) {
   const std::vector<uint8_t> second = run_turns(0xABCDEF);
   EXPECT_EQ(first, second);
   EXPECT_NE(pv(game.display_seed), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CameraStandin, StepsHalvingAndClamps) {
+  Camera c{};
+  c.view_mode = 2;
+  c.x = 1000;
+  c.y = 1000;
+  c.forward_velocity = -256;  // forward along yaw 0: towards -y
+  update_camera(c);
+  EXPECT_EQ(pv(c.x), 1000);
+  EXPECT_EQ(pv(c.y), 1000 - 256);
+  EXPECT_EQ(pv(c.forward_velocity), -128);  // no new input: halved
+  c.sideways_velocity = 100;
+  c.sideways_input = 1;
+  c.forward_velocity = 0;
+  update_camera(c);
+  EXPECT_EQ(pv(c.x), 1100);  // right along yaw 512: towards +x
+  EXPECT_EQ(pv(c.sideways_velocity), 100);
+  EXPECT_EQ(pv(c.sideways_input), 0);
+  c.view_mode = 3;
+  c.sideways_velocity = -5000;
+  c.x = 10;
+  update_camera(c);
+  EXPECT_EQ(pv(c.x), 0);
 }
 
 }  // namespace
