@@ -120,11 +120,10 @@ void update_players_end_of_level() {
   }
 }
 
-// Marks the nearest `count` things of a list that pass the test, within the range.
+// The nearest three things of a list that pass the test, within the range (0: none).
 template <typename Test>
-int nearest_things(int list, const Camera& camera, int32_t range, Test test, uint16_t out[3]) {
+void nearest_things(int list, const Camera& camera, int32_t range, Test test, uint16_t out[3]) {
   int32_t best[3] = {range + 1, range + 1, range + 1};
-  int found = 0;
   out[0] = out[1] = out[2] = 0;
   int guard = 0;
   for (Thing* t = thing_get(static_cast<uint32_t>(game.thing_lists[list].head)); t != nullptr && guard < kThingSlots;
@@ -140,12 +139,10 @@ int nearest_things(int list, const Camera& camera, int32_t range, Test test, uin
         }
         best[slot] = d;
         out[slot] = t->index;
-        if (found < 3) ++found;
         break;
       }
     }
   }
-  return found;
 }
 
 void update_object_sounds_near_camera(const Camera& camera) {

@@ -86,6 +86,31 @@ TEST_F(GameTurn, BonusLevelCountdownSamples) {
   }
 }
 
+TEST_F(GameTurn, NearestThreeSoundingObjectsPlayInFirstPerson) {
+  Player& p = game.players[0];
+  p.view_mode = 1;
+  p.player_instance = 11;  // no creature to follow, and no report for it
+  p.current_camera = kCameraFirstPerson;
+  p.cameras[kCameraFirstPerson].x = kMiddle.x;
+  p.cameras[kCameraFirstPerson].y = kMiddle.y;
+  for (int i = 0; i < 4; ++i) {
+    const uint16_t model = static_cast<uint16_t>(7 + 10 * i);  // models that sound near the camera
+    ASSERT_NE(create_object({static_cast<uint16_t>(kMiddle.x + 100 * (i + 1)), kMiddle.y, 0}, model, 0, kNoParent),
+              nullptr);
+  }
+  create_object({static_cast<uint16_t>(kMiddle.x + 1300), kMiddle.y, 0}, 47, 0, kNoParent);  // too far
+  standin_sound_journal().clear();
+  update_game_turn();
+  int played = 0;
+  for (const StandinSoundCall& call : standin_sound_journal()) played += call.what == 3 && call.value == 78;
+  EXPECT_EQ(played, 3);
+  for (int turn = 0; turn < 3; ++turn) update_game_turn();  // the counter comes round to 0
+  standin_sound_journal().clear();
+  game.turn_state.object_sound_counter = 3;
+  update_game_turn();
+  EXPECT_TRUE(standin_sound_journal().empty());
+}
+
 uint8_t checksum_after_turn() {
   update_all_things();
   return game.packets[0].checksum;
