@@ -107,3 +107,9 @@ int shot_hit_map(Thing&, const Coord3d&) { return 0; }
 int shot_hit_map_simple(Thing&, const Coord3d&) { return 0; }
 
 const FloorReaction* effect_element_floor_reaction(int, int) { return nullptr; }
+
+void create_rubble_effect_column(int, int, int, int) {}
+void create_double_rubble_effect_column(int, int, int, int) {}
+uint16_t creature_task_cell(const Person& person) {
+  return uint16_t(person.imp_job[0] | (person.imp_job[1] << 8));
+}

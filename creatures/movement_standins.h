@@ -83,3 +83,9 @@ struct FloorReaction {
 // which: 0 other ground, 1 water, 2 lava; none when the kind lacks the terrain flag
 // or the floor-reaction byte.
 const FloorReaction* effect_element_floor_reaction(int kind, int which);
+
+// Rubble of a dug slab's cell (stand-ins: no effect is made).
+void create_rubble_effect_column(int cell_x, int cell_y, int height, int player);
+void create_double_rubble_effect_column(int cell_x, int cell_y, int height, int player);
+// The map cell of the creature's current imp task (Person +143).
+uint16_t creature_task_cell(const Person& person);

@@ -27,6 +27,10 @@ bool probe_blocked(Thing& creature, const Coord3d& point, uint8_t) {
   return ariadne_path_blocked(creature, point);
 }
 
+void keep_best(AriadneRoute& a, int32_t d) {
+  if (d < a.best_distance) a.best_distance = d;
+}
+
 bool on_xy(const Coord3d& a, const Coord3d& b) { return a.x == b.x && a.y == b.y; }
 
 int32_t approx(const Coord3d& a, const Coord3d& b) { return int32_t(approx_distance_2d(a, b)); }
@@ -181,7 +185,7 @@ int step_straight(Thing& creature, AriadneRoute& a) {
     return remake(creature, a);
   }
   a.next = d <= a.speed ? xy_of(creature, a.subgoal) : step_towards(creature, a.subgoal, a.speed);
-  a.best_distance = std::min(a.best_distance, d);
+  keep_best(a, d);
   if (!ariadne_path_blocked(creature, a.next)) return kAriadneMoving;
   if (a.replan) return remake(creature, a);
   if (!creature_touches_door(creature, a.next, blocked_axes(creature, a.next) & 3))
@@ -191,7 +195,7 @@ int step_straight(Thing& creature, AriadneRoute& a) {
 
 int step_to_flush_point(Thing& creature, AriadneRoute& a) {
   if (ariadne_path_blocked(creature, a.flush_point)) return remake(creature, a);
-  a.best_distance = std::min(a.best_distance, approx(creature.pos, a.subgoal));
+  keep_best(a, approx(creature.pos, a.subgoal));
   if (!on_xy(creature.pos, a.flush_point)) {
     a.next = a.flush_point;
     return kAriadneMoving;
