@@ -81,6 +81,7 @@ double run_naive(std::vector<Thing*>& movers) {
 
 void BM_ThingMovement(benchmark::State& state) {
   double real_seconds = 0, naive_seconds = 0;
+  size_t placed = 0;
   int64_t moves = 0;
   for (auto _ : state) {
     std::vector<Thing*> movers = place_movers();
@@ -90,9 +91,10 @@ void BM_ThingMovement(benchmark::State& state) {
     real_seconds += r;
     naive_seconds += n;
     moves += int64_t(movers.size()) * kTurns;
+    placed = movers.size();
     state.SetIterationTime(r);
   }
-  state.counters["movers"] = kMovers;
+  state.counters["movers"] = double(placed);
   state.counters["moves_per_s"] = double(moves) / real_seconds;
   state.counters["naive_moves_per_s"] = double(moves) / naive_seconds;
   state.counters["time_ratio_vs_naive"] = real_seconds / naive_seconds;
