@@ -84,7 +84,8 @@ GH_ASSERT_SIZE(SaveCatalogueEntry, 17);
 struct LevelCampaignValues {
   uint32_t current_level;
   uint8_t campaign_level;  // the count of levels played
-  uint8_t unnamed_5[15];
+  uint8_t texture_set;     // the level's texture set (its .inf file)
+  uint8_t unnamed_6[14];
   int16_t builtin_columns[18];
   uint8_t unnamed_56[variant::kLevelCampaignValuesSize - 56];
 };
