@@ -55,14 +55,10 @@ const CreatureKindStandin& creature_kind_standin(int kind) {
 
 int32_t creature_base_health(int kind) {
   if (kind < 0 || kind >= kCreatureKinds) return 0;
-  int16_t health;
-  std::memcpy(&health, &game.creature_stats[kind].bytes[7], sizeof health);
-  return health;
+  return game.creature_stats[kind].health;
 }
 
 int32_t creature_eye_height(int kind) {
   if (kind < 0 || kind >= kCreatureKinds) return 0;
-  int16_t height;
-  std::memcpy(&height, &game.creature_stats[kind].bytes[85], sizeof height);
-  return height;
+  return game.creature_stats[kind].eye_height;
 }

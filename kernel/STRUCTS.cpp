@@ -62,8 +62,6 @@ Dungeon* dungeon_get(int32_t player) {
 
 Person* person_of(const Thing& thing) { return person_get(thing.person); }
 
-Thing* thing_of_person(const Thing& creature) { return thing_get(creature.index); }
-
 ThingList* thing_list_get(int32_t list) {
   if (list < 0 || list >= kThingListCount) return nullptr;
   return &game.thing_lists[list];
@@ -176,6 +174,11 @@ void free_thing(Thing& thing, int skip_links) {
 void free_all_structures() {
   for (uint32_t i = 1; i < kThingSlots; ++i) {
     if (game.things[i].flags & kThingInUse) free_thing(game.things[i], 1);
+  }
+  // A structure whose stack disagreed with its things (a bad load) may leave some
+  // behind; every slot is free from here on.
+  for (uint32_t i = 1; i < kThingSlots; ++i) {
+    if (game.things[i].flags & kThingInUse) std::memset(&game.things[i], 0, sizeof(Thing));
   }
   for (int k = 0; k < kMaxThingsInUse; ++k) game.free_things.entries[k] = static_cast<uint16_t>(k + 1);
   game.free_things.used = 0;

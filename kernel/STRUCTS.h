@@ -22,7 +22,6 @@ Room* room_get(uint32_t index);
 ActionPoint* action_point_get(uint32_t number);
 Player* player_get(int32_t number);    // players 0..4
 Dungeon* dungeon_get(int32_t player);  // players 0..4
-Thing* thing_of_person(const Thing& creature);  // creature's own thing or none
 Person* person_of(const Thing& thing);          // its control record or none
 ThingList* thing_list_get(int32_t list);        // lists 0..12
 Packet* player_packet(const Player& player);    // the packet slot it names, or none

@@ -5,6 +5,7 @@
 #include "computer/standin_computer_services.h"
 #include "creatures/standin_creature_services.h"
 #include "gui/standin_gui_services.h"
+#include "host/audio.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/angles.h"
 #include "kernel/game_support.h"
@@ -481,7 +482,7 @@ void update_game_turn() {
   if (!paused) {
     process_announcer_queue();
     if (!sound_off && local != nullptr) {
-      if (!(game.header.flags18 & 0x10) && game.header.cd_track != 0) standin_play_cd_track(game.header.cd_track);
+      if (!(game.header.flags18 & 0x10) && game.header.cd_track != 0) PlayRedbookTrack(game.header.cd_track);
       if (const Camera* camera = player_camera(*local))
         sound3d_set_listener({camera->x, camera->y, camera->z}, camera->yaw, camera->pitch, camera->roll);
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/display.h"
+#include "platform/Kyerror.h"
 #include "platform/Sddsdk.h"
 
 namespace {
@@ -37,7 +38,10 @@ void show_fade_step(const uint8_t* target, int step, int steps) {
 
 int DirectDrawScreen::set_palette(const uint8_t* palette, int first, int count) {
   if (!active.load() || !(flags.load() & kSdkPaletteAllowed)) return 0;
-  if (!device) return 0;  // "SetPalette DD not setup"
+  if (!device) {
+    KyErrorLogPrintf("SetPalette DD not setup");
+    return 0;
+  }
   if (first < 0 || count < 0 || first + count > 256) return 0;
   if (!palette_exists && (first != 0 || count != 256)) return 0;
   uint8_t converted[768];

@@ -134,12 +134,37 @@ inline const uint8_t* skip_row(const uint8_t* p) {
   }
 }
 
+// Copies a literal run inline: runs are short, and a library call per run costs more
+// than the copy. Blocks of 16 with an overlapping last block; below 16, two
+// overlapping 8-, 4- or single-byte moves.
+inline void copy_literal(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n) {
+  if (n >= 16) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) std::memcpy(d + i, s + i, 16);
+    if (i < n) std::memcpy(d + n - 16, s + n - 16, 16);
+  } else if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(d, &a, 4);
+    std::memcpy(d + n - 4, &b, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) d[i] = s[i];
+  }
+}
+
 // Writes `count` source pixels from `d` on, rightwards (mirrored: leftwards).
 template <Source S, Blend B, bool Mirror>
 inline void copy_run(const uint8_t* __restrict src, uint8_t* __restrict d, int count,
                      const PixelSource& ps) {
   if constexpr (S == Source::plain && B == Blend::none && !Mirror) {
-    std::memcpy(d, src, size_t(count));
+    copy_literal(d, src, size_t(count));
   } else if constexpr (S == Source::one_colour && B == Blend::none && !Mirror) {
     std::memset(d, ps.colour, size_t(count));
   } else if constexpr (S == Source::one_colour && B == Blend::none) {
@@ -157,11 +182,10 @@ inline void copy_run(const uint8_t* __restrict src, uint8_t* __restrict d, int c
   } else {
     constexpr ptrdiff_t step = Mirror ? -1 : 1;
     int i = 0;
-    // eight pixels at a time through one load and one store of the screen
-    for (; i + 8 <= count; i += 8) {
+    // without blending, eight pixels at a time go out in one store
+    for (; B == Blend::none && i + 8 <= count; i += 8) {
       uint8_t* block = Mirror ? d - i - 7 : d + i;
       uint8_t px[8];
-      std::memcpy(px, block, 8);
       for (int k = 0; k < 8; ++k) put<S, B>(&px[Mirror ? 7 - k : k], src[i + k], ps);
       std::memcpy(block, px, 8);
     }

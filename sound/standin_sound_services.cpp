@@ -19,7 +19,6 @@ void sound3d_set_listener(const Coord3d& pos, int32_t yaw, int32_t pitch, int32_
 void thing_play_sample(Thing& thing, int sample, int pitch, int repeats, int priority, int flags) {
   standin_sound_journal().push_back({3, sample});
 }
-void standin_play_cd_track(int track) { standin_sound_journal().push_back({4, track}); }
 
 bool thing_sample_playing(const Thing& thing, int sample) { return false; }
 void thing_stop_sample(Thing& thing, int sample) {}

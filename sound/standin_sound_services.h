@@ -17,10 +17,9 @@ void play_non_3d_sample(int sample);
 void sound3d_update();
 void sound3d_set_listener(const Coord3d& pos, int32_t yaw, int32_t pitch, int32_t roll);
 void thing_play_sample(Thing& thing, int sample, int pitch, int repeats, int priority, int flags);
-void standin_play_cd_track(int track);
 
 struct StandinSoundCall {
-  int what;  // 1 announcer message, 2 non-3D sample, 3 thing sample, 4 CD track
+  int what;  // 1 announcer message, 2 non-3D sample, 3 thing sample
   int value;
 };
 std::vector<StandinSoundCall>& standin_sound_journal();

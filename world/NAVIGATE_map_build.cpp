@@ -74,6 +74,6 @@ int update_navigation_map_area(int x1, int y1, int x2, int y2) {
 
 int creature_can_cross_hazard_floor(const Thing& thing) {
   // The kind's avoid-hazard byte: field 19 of the creature data text, at +24.
-  const uint8_t avoids = thing.model < kCreatureKinds ? game.creature_stats[thing.model].bytes[24] : 0;
+  const uint8_t avoids = thing.model < kCreatureKinds ? game.creature_stats[thing.model].avoids_hazards : 0;
   return (avoids == 0 || (thing.move_flags & 0x20)) ? 1 : 0;
 }

@@ -194,15 +194,16 @@ void read_route(int32_t* route, int from, int to, int length, bool reverse) {
   (void)from;
 }
 
-bool add_waypoint(NavPath& path, int32_t x, int32_t y, int edge, int route_length, char side,
-                  uint32_t& length, int32_t& apex_x, int32_t& apex_y) {
+// Appends a waypoint made at route edge `edge` while the funnel stood at edge `current`.
+bool add_waypoint(NavPath& path, int32_t x, int32_t y, int edge, int current, int route_length,
+                  char side, uint32_t& length, int32_t& apex_x, int32_t& apex_y) {
   if (path.count >= NAV_WAYPOINTS_MAX) {
     char text[128];
     if (side == 0) {
       std::snprintf(text, sizeof text, "rtp:Exceeded max path length - gate_route_to_coords");
     } else {
       std::snprintf(text, sizeof text, "rtp:Exceeded max path length (i:%d,%c:%d) (%d,%d)->(%d,%d)",
-                    edge, side, route_length, int(path.start_x), int(path.start_y),
+                    current, side, route_length, int(path.start_x), int(path.start_y),
                     int(path.finish_x), int(path.finish_y));
     }
     NAV_REPORT(text);
@@ -259,10 +260,10 @@ int rtp(int32_t ax, int32_t ay, int32_t bx, int32_t by, const int32_t* route, in
           k1 = k;
         }
         if (q1_crosses) {
-          if (!add_waypoint(path, P0x, P0y, k0, n, 'L', length, Ax, Ay)) return path.count;
+          if (!add_waypoint(path, P0x, P0y, k0, k, n, 'L', length, Ax, Ay)) return path.count;
           restart(k0);
         } else if (q0_crosses) {
-          if (!add_waypoint(path, P1x, P1y, k1, n, 'R', length, Ax, Ay)) return path.count;
+          if (!add_waypoint(path, P1x, P1y, k1, k, n, 'R', length, Ax, Ay)) return path.count;
           restart(k1);
         } else {
           ++k;
@@ -271,17 +272,17 @@ int rtp(int32_t ax, int32_t ay, int32_t bx, int32_t by, const int32_t* route, in
       }
       const int64_t gx = int64_t(bx) - Ax, gy = int64_t(by) - Ay;
       if (cross(int64_t(P0x) - Ax, int64_t(P0y) - Ay, gx, gy) < 0) {
-        if (!add_waypoint(path, P0x, P0y, k0, n, 'L', length, Ax, Ay)) return path.count;
+        if (!add_waypoint(path, P0x, P0y, k0, k, n, 'L', length, Ax, Ay)) return path.count;
         restart(k0);
       } else if (cross(int64_t(P1x) - Ax, int64_t(P1y) - Ay, gx, gy) > 0) {
-        if (!add_waypoint(path, P1x, P1y, k1, n, 'R', length, Ax, Ay)) return path.count;
+        if (!add_waypoint(path, P1x, P1y, k1, k, n, 'R', length, Ax, Ay)) return path.count;
         restart(k1);
       } else {
         break;
       }
     }
   }
-  add_waypoint(path, bx, by, n, n, 0, length, Ax, Ay);
+  add_waypoint(path, bx, by, n, n, n, 0, length, Ax, Ay);
   return path.count;
 }
 

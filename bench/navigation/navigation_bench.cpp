@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "thing_fakes.h"
+#include "tools/datakit/map_builder.h"
 #include "tools/datakit/maze_builder.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"
@@ -99,6 +101,22 @@ const Map& maze() {
   return map;
 }
 
+// The largest level the kit builds: the dungeon level through the map builder, its
+// navigation map from the cells as level start builds it.
+const Map& dungeon() {
+  static const Map map = [] {
+    fakes::reset_world();
+    datakit::install_shared_map_data(game);
+    datakit::build_ascii_map(game, datakit::build_dungeon_slabs(85));
+    init_navigation_map();
+    Map m;
+    m.bytes.assign(game.navigation_map.cells, game.navigation_map.cells + 256 * 256);
+    m.pairs = fixed_pairs(m.bytes);
+    return m;
+  }();
+  return map;
+}
+
 void run_path_searches(benchmark::State& state, const Map& map) {
   triangulate_map(map.bytes.data());
   nav_passability_test = route_passability;
@@ -135,6 +153,8 @@ void run_path_searches(benchmark::State& state, const Map& map) {
 }
 
 void BM_PathSearchMaze(benchmark::State& state) { run_path_searches(state, maze()); }
+void BM_PathSearchDungeon(benchmark::State& state) { run_path_searches(state, dungeon()); }
+BENCHMARK(BM_PathSearchDungeon)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathSearchMaze)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Digging one slab out of a maze wall and filling it again: each is a local rebuild

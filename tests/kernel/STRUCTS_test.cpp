@@ -52,6 +52,10 @@ TEST_F(ThingPool, FreeAllStructuresResetsTheStack) {
   EXPECT_EQ(pv(game.things[7].flags), 0);
   EXPECT_EQ(pv(p->person_state_flags), 0);
   EXPECT_EQ(pv(game.action_points[3].flags), 0);
+
+  game.things[9].flags = kThingInUse;  // in use, yet its index is on the stack
+  free_all_structures();
+  EXPECT_EQ(pv(game.things[9].flags), 0);
 }
 
 TEST_F(ThingPool, FullPoolRecyclesTheNewestEffectElement) {

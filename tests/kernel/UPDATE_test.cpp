@@ -65,6 +65,24 @@ TEST_F(GameTurn, AnnouncerIdleMessageWhenTheExtraDrawIsAMultipleOf2000) {
   EXPECT_EQ(pv(standin_sound_journal()[0].value), message);
 }
 
+TEST_F(GameTurn, BonusLevelCountdownSamples) {
+  game.level_campaign.current_level = 101;
+  game.gui_values.bonus_level_end_turn = 5000;
+  struct Case {
+    int32_t turns_left;
+    bool sample;
+  };
+  const Case cases[] = {{0, true},    {20, true},  {22, false}, {200, true}, {300, true},
+                        {302, false}, {502, false}, {1000, true}, {-2, false}};
+  for (const Case& c : cases) {
+    game.game_turn = static_cast<uint32_t>(5000 - c.turns_left - 1);  // the turn counts first
+    standin_sound_journal().clear();
+    update_game_turn();
+    const bool played = !standin_sound_journal().empty() && standin_sound_journal()[0].value == 89;
+    EXPECT_EQ(played, c.sample) << c.turns_left;
+  }
+}
+
 uint8_t checksum_after_turn() {
   update_all_things();
   return game.packets[0].checksum;

@@ -146,7 +146,7 @@ TEST_F(ThingCreation, DeadCreatureOfLevelNineInModeOne) {
 
 TEST_F(ThingCreation, CreatureTakesARecordAndDrawsItsNameParts) {
   game.game_seed = 77;
-  game.creature_stats[14].bytes[7] = 100;  // base health 100
+  game.creature_stats[14].health = 100;
   game.level_values.creature_scores[14][0] = 9;
   Thing* c = create_creature(kMiddle, 14, 1);
   ASSERT_NE(c, nullptr);

@@ -84,6 +84,10 @@ TEST_F(KyFile, PlainFilesLoadAndSave) {
 
 TEST_F(KyFile, ErrorLogRecordsItsPathAndWritesNothing) {
   EXPECT_EQ(KyErrorLogPrintf("before %d", 1), -1);  // not open
+  std::string long_dir(300, 'd');
+  std::string long_name(255, 'n');
+  EXPECT_EQ(KyErrorLogOpen(long_dir.c_str(), nullptr, 3), -1);  // the path would not fit
+  EXPECT_EQ(KyErrorLogOpen("logs", long_name.c_str(), 3), -1);
   ASSERT_EQ(KyErrorLogOpen("logs", nullptr, 3), 1);
   EXPECT_EQ(KyErrorLogOpen("logs", nullptr, 3), -1);  // already open
   std::string cwd = std::filesystem::current_path().string();

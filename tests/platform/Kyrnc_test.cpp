@@ -98,6 +98,25 @@ TEST(KyRnc, HandAssembledStream) {
   EXPECT_EQ(std::string(out.begin(), out.begin() + 8), "ABABABAX");
 }
 
+TEST(KyRnc, HandAssembledSecondChunkKeepsTheTables) {
+  // After "X" the reader holds the fifth word's last 4 bits and the word at offset 13.
+  // A second chunk with three table counts of 0 keeps the first chunk's tables, reads one
+  // sub-chunk and a run of 1 literal; by then the word fetched last is at offset 17.
+  std::vector<uint8_t> body = words(hand_bits());  // its last 4 bits: the second chunk's first
+  body.push_back('A');
+  body.push_back('B');
+  body.push_back('X');
+  for (uint8_t b : words("0 00000 00000 10000")) body.push_back(b);   // counts 0, 0; 1 sub-chunk...
+  for (uint8_t b : words("00000000000 0 0000")) body.push_back(b);    // ...; run: symbol 1 -> 1
+  body.push_back('Y');
+  ASSERT_EQ(body.size(), 18u);
+  std::vector<uint8_t> file = header(9, 18, 0, 2);
+  file.insert(file.end(), body.begin(), body.end());
+  std::vector<uint8_t> out;
+  ASSERT_EQ(unpack_apart(file, &out, 9), 9);
+  EXPECT_EQ(std::string(out.begin(), out.end()), "ABABABAXY");
+}
+
 TEST(KyRnc, PlainDataIsNotUnpacked) {
   std::vector<uint8_t> plain = {'R', 'N', 'C', 2, 0, 0, 0, 1};
   std::vector<uint8_t> out(16);

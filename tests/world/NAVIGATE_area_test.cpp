@@ -97,7 +97,8 @@ TEST(NavArea, LocalRebuildsKeepTheMeshSoundAndMatchTheGrid) {
     // Dig or fill a slab-sized block, then rebuild the enlarged rectangle as the map
     // refresh does.
     const int x = 3 + next() % 240, y = 3 + next() % 240;
-    const uint8_t b = uint8_t((next() % 3 == 0) ? 15 : 1 + next() % 3);
+    static const uint8_t kBytes[] = {15, 15, 1, 2, 3, 0x11, 97, 193};
+    const uint8_t b = kBytes[next() % 8];
     for (int yy = y; yy < y + 3; ++yy)
       for (int xx = x; xx < x + 3; ++xx) m.at(xx, yy) = b;
     triangulate_area(m.data(), x - 1, y - 1, x + 4, y + 4);

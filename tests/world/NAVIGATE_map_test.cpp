@@ -176,7 +176,7 @@ TEST_F(NavMapTest, HazardCrossingByKindAndFlag) {
   Thing creature{};
   creature.model = 17;
   EXPECT_EQ(creature_can_cross_hazard_floor(creature), 1);
-  game.creature_stats[17].bytes[24] = 1;
+  game.creature_stats[17].avoids_hazards = 1;
   EXPECT_EQ(creature_can_cross_hazard_floor(creature), 0);
   creature.move_flags = 0x20;
   EXPECT_EQ(creature_can_cross_hazard_floor(creature), 1);

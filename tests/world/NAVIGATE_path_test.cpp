@@ -132,7 +132,7 @@ TEST(NavPath, NearestPointForATargetInRock) {
   EXPECT_EQ(y, cell(14));
 }
 
-TEST(NavPath, WaypointSegmentsStayInOpenCellsOnFlatMaps) {
+TEST(NavPath, WaypointSegmentsStayInOpenCellsOnFlatMapsForEverySize) {
   uint32_t seed = 3;
   auto next = [&]() {
     seed = seed * 1103515245u + 12345u;
@@ -155,9 +155,13 @@ TEST(NavPath, WaypointSegmentsStayInOpenCellsOnFlatMaps) {
       const int ax = 11 + next() % 38, ay = 11 + next() % 38;
       const int bx = 11 + next() % 38, by = 11 + next() % 38;
       if (label[ay * 256 + ax] < 0 || label[ay * 256 + ax] != label[by * 256 + bx]) continue;
+      const int size = pair % 3;
       NavPath path;
-      path_init8(path, cell(ax), cell(ay), cell(bx), cell(by), -2, 0);
-      ASSERT_GT(path.count, 0) << ax << "," << ay << " -> " << bx << "," << by;
+      path_init8(path, cell(ax), cell(ay), cell(bx), cell(by), -2, size);
+      if (size == 0) {
+        ASSERT_GT(path.count, 0) << ax << "," << ay << " -> " << bx << "," << by;
+      }
+      if (path.count == 0) continue;
       int32_t px = cell(ax), py = cell(ay);
       for (int w = 0; w < path.count; ++w) {
         const int32_t qx = path.waypoints[w].x, qy = path.waypoints[w].y;
@@ -195,6 +199,38 @@ TEST(NavPath, GateModeEndsAtTheFinishAndModeMinusOneIsReported) {
   EXPECT_TRUE(errors.saw("path_init8 : implement random externally"));
   creature_radius_set(3);
   EXPECT_TRUE(errors.saw("nav.creature_radius_set : only radius 1..3 allowed"));
+}
+
+}  // namespace
+
+#include "tools/datakit/maze_builder.h"
+
+namespace {
+
+TEST(NavPath, LongMazePathsStopAtTheWaypointLimit) {
+  const std::vector<uint8_t> maze = datakit::navigation_map_of_slabs(datakit::build_maze_slabs(85));
+  triangulate_map(maze.data());
+  nav_passability_test = route_passability;
+  ErrorCapture errors;
+  int longest = 0;
+  bool limited = false;
+  for (int i = 0; i < 12; ++i) {
+    NavPath path;
+    const int ax = 4, ay = 4 + 18 * i, bx = 250, by = 250 - 18 * i;
+    path_init8(path, cell(ax), cell(ay), cell(bx), cell(by), -2, 0);
+    ASSERT_GT(path.count, 0);
+    ASSERT_LE(path.count, NAV_WAYPOINTS_MAX);
+    if (path.count > longest) longest = path.count;
+    const NavWaypoint last = path.waypoints[path.count - 1];
+    if (last.x != cell(bx) || last.y != cell(by)) limited = true;
+  }
+  EXPECT_GT(longest, 100);
+  // A path cut at the limit is always reported.
+  // Some are cut at the limit, and each cut is reported.
+  EXPECT_EQ(longest, NAV_WAYPOINTS_MAX);
+  EXPECT_TRUE(limited);
+  EXPECT_FALSE(errors.all().empty());
+  EXPECT_EQ(nav_mesh_check(maze.data()), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/datakit/demo.h"
 #include "tools/datakit/sprite_encoder.h"
 #include "tools/datakit/wav_writer.h"
+#include "tools/datakit/creature_text.h"
 #include "tools/datakit/map_builder.h"
 #include "tools/datakit/kit_levels.h"
 
@@ -21,6 +22,8 @@ std::string write_demo_directory(const std::string& dir) {
   if (ec) return "cannot create " + dir + ": " + ec.message();
   if (auto e = write_sound_files(dir); !e.empty()) return e;
   if (auto e = write_display_files(dir); !e.empty()) return e;
+  if (auto e = write_creature_text_files(dir); !e.empty()) return e;
+  std::filesystem::create_directories(dir + "/SAVE", ec);  // settings and saved games
   std::ofstream cfg(dir + "/gaoler.cfg", std::ios::binary);
   if (!cfg) return "cannot write gaoler.cfg";
   cfg << "INSTALL_PATH=" << abs << "\r\nINSTALL_TYPE=MAX\r\nLANGUAGE=ENG\r\n";

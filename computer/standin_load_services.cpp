@@ -1,0 +1,3 @@
+#include "computer/standin_load_services.h"
+
+void restore_computer_players() {}

@@ -1,0 +1,4 @@
+#include "creatures/standin_instance_shot_tables.h"
+
+InstanceInfo instance_info[kInstanceInfoRows];
+ShotModel shot_model[kShotModelRows];

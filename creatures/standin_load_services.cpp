@@ -1,0 +1,3 @@
+#include "creatures/standin_load_services.h"
+
+bool swipe_graphics_loaded = false;

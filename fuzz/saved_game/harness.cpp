@@ -1,0 +1,76 @@
+// Loading a saved game from slot 0 of a scratch program directory. The input's first
+// byte chooses the file: 0 the rest of the input as it stands (short, odd sizes and
+// versions that restart their level); 1 a whole, valid save patched by the rest of the
+// input, read as records {u32 offset, u8 length, bytes}.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/install_config.h"
+#include "kernel/saved_games.h"
+
+namespace {
+
+std::string& save_path() {
+  static std::string path = [] {
+    char dir[] = "/tmp/gh_fuzz_saved_game_XXXXXX";
+    if (!mkdtemp(dir)) std::abort();
+    std::filesystem::create_directories(std::string(dir) + "/SAVE");
+    std::strncpy(program_directory, dir, sizeof program_directory - 1);
+    return std::string(dir) + (GH_VARIANT_XP ? "/SAVE/XP1G0000.SAV" : "/SAVE/GAME0000.SAV");
+  }();
+  return path;
+}
+
+void reset_game() {
+  std::memset(&game, 0, sizeof game);
+  free_all_structures();
+  game.level_campaign.current_level = 1;
+}
+
+std::string valid_save() {
+  reset_game();
+  game.header.level_number = 1;
+  game.header.version1 = kSaveVersion1;
+  game.header.version2 = kSaveVersion2;
+  return std::string(reinterpret_cast<const char*>(&game), sizeof game);
+}
+
+void apply_patches(std::string& file, const uint8_t* p, size_t n) {
+  while (n >= 5) {
+    uint32_t offset;
+    std::memcpy(&offset, p, 4);
+    size_t len = p[4];
+    p += 5, n -= 5;
+    len = len < n ? len : n;
+    offset %= static_cast<uint32_t>(file.size());
+    size_t room = file.size() - offset;
+    std::memcpy(&file[offset], p, len < room ? len : room);
+    p += len, n -= len;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  std::string file;
+  if (data[0] == 1) {
+    file = valid_save();
+    apply_patches(file, data + 1, size - 1);
+  } else {
+    file.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+  }
+  std::ofstream(save_path(), std::ios::binary | std::ios::trunc) << file;
+  reset_game();
+  load_game(0);
+  return 0;
+}

@@ -1,0 +1,219 @@
+#include "kernel/saved_games.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "computer/standin_load_services.h"
+#include "creatures/standin_load_services.h"
+#include "gui/standin_gui_services.h"
+#include "gui/standin_load_services.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/install_config.h"
+#include "kernel/program_state.h"
+#include "kernel/report_error.h"
+#include "kernel/standin_load_services.h"
+#include "platform/Kyfile.h"
+#include "programs/variant.h"
+#include "render/standin_load_services.h"
+#include "render/standin_render_services.h"
+#include "rooms/standin_load_services.h"
+#include "sound/standin_load_services.h"
+#include "sound/standin_sound_services.h"
+#include "world/NAVIGATE_map.h"
+
+namespace {
+
+constexpr int32_t kCatalogueBytes = kSaveSlots * sizeof(SaveCatalogueEntry);
+constexpr int32_t kGameBytes = sizeof(GameStructure);
+constexpr int32_t kHeaderBytes = 10;
+static_assert(kCatalogueBytes == 136);
+
+// Where the packet recording keeps its open file, which means nothing in a save.
+constexpr size_t kPacketFileOpen = 1351469 - 1351299;
+constexpr size_t kPacketFileHandle = 1351470 - 1351299;
+
+bool catalogue_file_name(char* out, int size) {
+  return program_file_name(out, size, variant::kExpansion ? "SAVE\\XP1SAVE.CAT" : "SAVE\\SAVE.CAT");
+}
+
+bool slot_valid(int slot) {
+  if (slot >= 0 && slot < kSaveSlots) return true;
+  report_error("FILE", __LINE__, "Invalid saved game slot");
+  return false;
+}
+
+uint32_t u32_at(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// Versions that load in place; any other version restarts the saved level.
+bool version_loads_in_place(const uint8_t* header) {
+  uint32_t v1 = u32_at(header + 1), v2 = u32_at(header + 5);
+  return v1 == kSaveVersion1 && (v2 == kSaveVersion2 || v2 <= 10);
+}
+
+void free_catalogue_slot(int slot) {
+  game.save_catalogue[slot].in_use = 0;
+  save_save_catalogue(game.save_catalogue);
+}
+
+// Reads the slot's file into a side buffer; none unless it is whole.
+std::unique_ptr<uint8_t[]> read_whole_save(int32_t handle) {
+  auto buffer = std::make_unique<uint8_t[]>(kGameBytes);
+  if (KyFileSeek(handle, 0, 0) != 0) return nullptr;
+  if (KyFileRead(handle, buffer.get(), kGameBytes) != kGameBytes) return nullptr;
+  return buffer;
+}
+
+// The hand's hold turn: a value of the local player's record that a load clears.
+void clear_local_hand_hold(uint8_t player) {
+  if (Player* p = player_get(player)) p->hand_hold_turn = 0;
+}
+
+// A save of another size or version restarts its level as a one-player game.
+void restart_saved_level(uint8_t level) {
+  clear_local_hand_hold(local_player_number);
+  local_player_number = 0;
+  game_kind = 2;
+  game.header.network_flags &= static_cast<uint8_t>(~kNetworkGame);
+  game.players[0].kind = kPlayerKindGaoler;
+  game.level_campaign.current_level = level;
+  game.header.next_level = level;
+  load_extra_levels();
+  free_extra_levels();
+  network_start_game();
+}
+
+void rebuild_after_structure_change() {
+  clear_local_hand_hold(local_player_number);
+  init_thing_tables();
+  init_navigation_map();
+  clear_renderer_load_state();
+  for (Player& p : game.players)
+    if (p.flags & kPlayerInUse) set_player_view_mode(p, p.view_mode);
+  reset_room_update_positions();
+  load_texture_set_file();
+  reset_texture_animation();
+  reset_gui_state();
+  restore_menus_after_load();
+  clear_map_flags();
+  restore_computer_players();
+  stop_all_sounds_restart_music();
+}
+
+}  // namespace
+
+void reload_texture_set() { rebuild_after_structure_change(); }
+
+void refresh_after_load() {
+  init_thing_tables();
+  rebuild_after_structure_change();
+  play_announcer_message(kAnnounceGameLoaded, 0, 1);
+  panmap_update_area(0, 0, 256, 256);
+  game.gui_values.full_moon = moon_phase > -0.05f && moon_phase < 0.05f;
+  if (Player* local = player_get(local_player_number)) {
+    local->flags &= static_cast<uint8_t>(~0x0C);  // chat typing, options over possession
+    local->hand_animation = 0;
+    local->hand_hold_turn = 0;
+    local->power_charge = 0;
+    set_player_palette_normal(*local);
+    if (local->victory_state != kVictoryNone) {
+      collect_level_statistics();
+      set_dungeon_statistics_valid(local_player_number, 1, 0);
+    }
+  }
+  eyelens_reinit(game.header.lens_effect);
+  swipe_graphics_loaded = false;
+  if (game.header.flags14 & 0x80) {  // an extra-level game
+    load_extra_levels();
+    get_extra_level_name(game.level_campaign.current_level, level_name_text, sizeof level_name_text);
+    free_extra_levels();
+  }
+}
+
+void load_save_catalogue(SaveCatalogueEntry* catalogue) {
+  char name[kProgramDirectoryChars + 32];
+  uint8_t buffer[kCatalogueBytes + 512];  // room for a packed file's leeway
+  bool read = catalogue_file_name(name, sizeof name) && KyFileUnpackedLength(name) == kCatalogueBytes &&
+              KyFileLoad(name, buffer, sizeof buffer) == kCatalogueBytes;
+  if (!read) std::memset(buffer, 0, kCatalogueBytes);
+  std::memcpy(catalogue, buffer, kCatalogueBytes);
+  for (int i = 0; i < kSaveSlots; ++i) catalogue[i].name[kSaveNameChars] = '\0';
+}
+
+bool save_save_catalogue(const SaveCatalogueEntry* catalogue) {
+  char name[kProgramDirectoryChars + 32];
+  return catalogue_file_name(name, sizeof name) && KyFileSave(name, catalogue, kCatalogueBytes) == kCatalogueBytes;
+}
+
+void set_save_catalogue_entry(SaveCatalogueEntry* catalogue, int slot, const char* name) {
+  if (!slot_valid(slot)) return;
+  SaveCatalogueEntry& e = catalogue[slot];
+  e.in_use = 1;
+  std::memset(e.name, 0, sizeof e.name);
+  std::strncpy(e.name, name ? name : "", kSaveNameChars);
+}
+
+bool saved_game_file_name(int slot, char* out, int size) {
+  char rel[32];
+  std::snprintf(rel, sizeof rel, variant::kExpansion ? "SAVE\\XP1G%04d.SAV" : "SAVE\\GAME%04d.SAV", slot);
+  return program_file_name(out, size, rel);
+}
+
+int file_exists(const char* name) { return KyFileExists(name); }
+
+int save_game(int slot) {
+  if (!slot_valid(slot)) return 0;
+  char name[kProgramDirectoryChars + 32];
+  game.header.level_number = static_cast<uint8_t>(game.level_campaign.current_level);
+  game.header.version1 = kSaveVersion1;
+  game.header.version2 = kSaveVersion2;
+  game.header.zero = 0;
+  if (saved_game_file_name(slot, name, sizeof name) && KyFileSave(name, &game, kGameBytes) == kGameBytes &&
+      save_save_catalogue(game.save_catalogue)) {
+    play_announcer_message(kAnnounceGameSaved, 0, 1);
+    return 1;
+  }
+  // Whatever the caller marked, the catalogue stays as the disk has it.
+  load_save_catalogue(game.save_catalogue);
+  show_text_box(kTextSaveFailed);
+  return 0;
+}
+
+int load_game(int slot) {
+  if (!slot_valid(slot)) return 0;
+  eyelens_free_memory();
+  char name[kProgramDirectoryChars + 32];
+  int32_t handle = saved_game_file_name(slot, name, sizeof name) ? KyFileOpen(name, 2) : -1;
+  uint8_t header[kHeaderBytes];
+  if (handle == -1 || KyFileRead(handle, header, kHeaderBytes) != kHeaderBytes) {
+    if (handle != -1) KyFileClose(handle);
+    free_catalogue_slot(slot);
+    return 0;
+  }
+  int32_t size = KyFileSeek(handle, 0, 2);
+  if (size != kGameBytes || !version_loads_in_place(header)) {
+    KyFileClose(handle);
+    restart_saved_level(header[0]);
+    return 1;
+  }
+  std::unique_ptr<uint8_t[]> saved = read_whole_save(handle);
+  KyFileClose(handle);
+  if (!saved) return 0;
+  // The sanity pass reads the game structure itself: check the save in place and put
+  // the running game back when it is refused.
+  auto running = std::make_unique<uint8_t[]>(kGameBytes);
+  std::memcpy(running.get(), &game, kGameBytes);
+  std::memcpy(&game, saved.get(), kGameBytes);
+  if (!game_structure_indices_valid()) {
+    std::memcpy(&game, running.get(), kGameBytes);
+    report_error("FILE", __LINE__, "Saved game refused: indices out of range");
+    return 0;
+  }
+  // The recording's file belonged to the machine that saved the game.
+  game.packet_recording[kPacketFileOpen] = 0;
+  std::memset(&game.packet_recording[kPacketFileHandle], 0, 4);
+  refresh_after_load();
+  return 1;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The eight saved-game slots, their catalogue, and the refresh that rebuilds what is
+// derived from the game structure after one has been read in. A saved game is the
+// whole game structure byte for byte; the catalogue (8 × 17 bytes) lives inside it
+// and in SAVE\XP1SAVE.CAT (base build SAVE.CAT) under the program directory.
+#include <cstdint>
+
+#include "kernel/GameStructure.h"
+
+inline constexpr int kSaveSlots = 8;
+inline constexpr int kSaveNameChars = 14;  // then the terminator
+inline constexpr uint32_t kSaveVersion1 = 1;
+inline constexpr uint32_t kSaveVersion2 = 12;
+inline constexpr int kTextSaveFailed = 887;
+inline constexpr int kAnnounceGameSaved = 103;
+inline constexpr int kAnnounceGameLoaded = 102;
+
+// Reads the catalogue; when it cannot be read (or is not exactly 136 bytes) the
+// entries are zero-filled. Names always come back terminated.
+void load_save_catalogue(SaveCatalogueEntry* catalogue);
+// True when all 136 bytes were written.
+bool save_save_catalogue(const SaveCatalogueEntry* catalogue);
+// Marks the slot in use with the name, cut to 14 characters and terminated.
+void set_save_catalogue_entry(SaveCatalogueEntry* catalogue, int slot, const char* name);
+
+// The caller has marked the slot in use in the structure's catalogue. The game file
+// is written first and the catalogue only after it, so a failed save leaves the
+// catalogue as it was (in memory too). 1 or 0.
+int save_game(int slot);
+// 1 when play goes on (loaded, or the saved level restarted), 0 when the slot cannot
+// be used. A save is read into a side buffer and checked before it replaces the game.
+int load_game(int slot);
+int file_exists(const char* name);
+bool saved_game_file_name(int slot, char* out, int size);
+
+// The refresh after a saved game has replaced the structure, and the part of it that
+// the resynchronisation runs after receiving one.
+void refresh_after_load();
+void reload_texture_set();

@@ -1,0 +1,38 @@
+// The base build's saved games and creature data: its own file names, its shorter
+// game structure, and the creature data text's places moved with it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "kernel/STRUCTS.h"
+#include "kernel/creature_data.h"
+#include "kernel/program_directory_fixture.h"
+#include "kernel/saved_games.h"
+
+namespace {
+
+using BaseBuild = ProgramDirectoryTest;
+
+TEST_F(BaseBuild, SavesUnderTheBaseNames) {
+  std::memset(&game, 0, sizeof game);
+  free_all_structures();
+  set_save_catalogue_entry(game.save_catalogue, 2, "base");
+  ASSERT_EQ(save_game(2), 1);
+  EXPECT_EQ(read("SAVE/GAME0002.SAV").size(), 1382437u);
+  EXPECT_EQ(read("SAVE/SAVE.CAT").size(), 136u);
+  EXPECT_FALSE(exists("SAVE/XP1G0002.SAV"));
+  game.game_turn = 5;
+  ASSERT_EQ(load_game(2), 1);
+  EXPECT_EQ(uint32_t{game.game_turn}, 0u);
+}
+
+TEST(BaseBuildCreatureData, PlacesFollowTheShorterStructure) {
+  std::memset(&game, 0, sizeof game);
+  const char text[] = "GAME\t1\t1000\nGAME\t31\t0x\nGAME\t31\t258\nGAME\t33\t9\nCREATURE\t3\t7\n";
+  read_creature_data_text(text, sizeof text - 1);
+  EXPECT_EQ(+game.level_values.gold_per_hoard, 1000);
+  EXPECT_EQ(+game.armageddon.delay, 9);  // row 33 opens the Armageddon block
+  EXPECT_EQ(+game.creature_stats[3].main_job, 7);
+  EXPECT_EQ(game.packet_recording[1351312 - 1351299], 2);  // low byte of row 31
+}
+
+}  // namespace

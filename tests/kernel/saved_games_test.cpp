@@ -1,0 +1,179 @@
+#include "kernel/saved_games.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "gui/standin_load_services.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/program_state.h"
+#include "kernel/standin_load_services.h"
+#include "program_directory_fixture.h"
+#include "world/NAVIGATE_map.h"
+#include "support/error_capture.h"
+
+namespace {
+
+constexpr size_t kBytes = sizeof(GameStructure);
+constexpr size_t kPacketFileOpen = 1351469 - 1351299;
+
+std::string game_bytes() { return std::string(reinterpret_cast<const char*>(&game), kBytes); }
+
+// The offset of the first byte where the game differs from the bytes, or -1.
+long first_difference(const std::string& bytes) {
+  std::string now = game_bytes();
+  auto mismatch = std::mismatch(now.begin(), now.end(), bytes.begin(), bytes.end());
+  return mismatch.first == now.end() ? -1 : static_cast<long>(mismatch.first - now.begin());
+}
+
+class SavedGames : public ProgramDirectoryTest {
+ protected:
+  void SetUp() override {
+    ProgramDirectoryTest::SetUp();
+    // A running game whose state the refresh after loading leaves as it is.
+    std::memset(&game, 0, kBytes);
+    free_all_structures();
+    for (size_t i = 0; i < sizeof game.map; ++i) reinterpret_cast<uint8_t*>(game.map)[i] = uint8_t(i * 7);
+    init_navigation_map();  // derived from the map, as a running game has it
+    game.level_campaign.current_level = 7;
+    game.game_turn = 1234;
+    game.game_seed = 0xDEADBEEF;
+    game.players[0].flags = kPlayerInUse;
+    game.players[0].view_mode = 2;
+    local_player_number = 0;
+    moon_phase = -1.0f;
+    standin_last_text_box = -1;
+    standin_level_starts = 0;
+  }
+  void expect_catalogue_file(const SaveCatalogueEntry* expected) {
+    EXPECT_EQ(read("SAVE/XP1SAVE.CAT"), std::string(reinterpret_cast<const char*>(expected), 136));
+  }
+  void write_save(int slot, const std::string& bytes) {
+    char name[32];
+    std::snprintf(name, sizeof name, "SAVE/XP1G%04d.SAV", slot);
+    write(name, bytes);
+  }
+};
+
+TEST_F(SavedGames, SaveThenLoadGivesBackTheSameBytes) {
+  set_save_catalogue_entry(game.save_catalogue, 3, "A rather long slot name");
+  EXPECT_STREQ(game.save_catalogue[3].name, "A rather long ");
+  ASSERT_EQ(save_game(3), 1);
+  std::string saved = game_bytes();
+  EXPECT_TRUE(read("SAVE/XP1G0003.SAV") == saved);
+  EXPECT_EQ(saved[0], 7);  // the header: level, versions 1 and 12, zero
+  EXPECT_EQ(uint32_t{game.header.version1}, 1u);
+  EXPECT_EQ(uint32_t{game.header.version2}, 12u);
+  expect_catalogue_file(game.save_catalogue);
+
+  game.game_turn = 99;
+  std::memset(game.map, 0, sizeof game.map);
+  game.packet_recording[kPacketFileOpen] = 1;
+  ASSERT_EQ(load_game(3), 1);
+  EXPECT_EQ(first_difference(saved), -1);
+}
+
+TEST_F(SavedGames, LoadClearsThePacketFileAndRefreshesLocalState) {
+  game.packet_recording[kPacketFileOpen] = 1;
+  game.packet_recording[kPacketFileOpen + 1] = 0x55;
+  game.players[0].flags |= 0x0C;
+  game.players[0].power_charge = 40;
+  moon_phase = 0.01f;
+  ASSERT_EQ(save_game(0), 1);
+  ASSERT_EQ(load_game(0), 1);
+  EXPECT_EQ(game.packet_recording[kPacketFileOpen], 0);
+  EXPECT_EQ(game.packet_recording[kPacketFileOpen + 1], 0);
+  EXPECT_EQ(game.players[0].flags, kPlayerInUse);
+  EXPECT_EQ(int32_t{game.players[0].power_charge}, 0);
+  EXPECT_EQ(game.gui_values.full_moon, 1);
+}
+
+TEST_F(SavedGames, RefusedSaveLeavesTheGameUntouched) {
+  ErrorCapture errors;
+  ASSERT_EQ(save_game(1), 1);
+  std::string file = game_bytes();
+  reinterpret_cast<GameStructure*>(file.data())->free_things.used = 5000;  // out of range
+  write_save(1, file);
+  game.game_turn = 77;
+  std::string running = game_bytes();
+  EXPECT_EQ(load_game(1), 0);
+  EXPECT_EQ(first_difference(running), -1);
+  EXPECT_EQ(standin_level_starts, 0);
+}
+
+TEST_F(SavedGames, UnreadableSaveFreesItsSlot) {
+  set_save_catalogue_entry(game.save_catalogue, 2, "two");
+  set_save_catalogue_entry(game.save_catalogue, 4, "four");
+  ASSERT_EQ(save_game(4), 1);
+  write_save(2, "short");
+  EXPECT_EQ(load_game(2), 0);
+  EXPECT_EQ(game.save_catalogue[2].in_use, 0);
+  EXPECT_EQ(game.save_catalogue[4].in_use, 1);
+  expect_catalogue_file(game.save_catalogue);
+  EXPECT_EQ(load_game(5), 0);  // no file at all
+  EXPECT_EQ(load_game(8), 0);  // no such slot
+}
+
+TEST_F(SavedGames, OtherVersionsAndSizesRestartTheSavedLevel) {
+  struct Case {
+    uint32_t version1, version2;
+    size_t size;
+    bool in_place;
+  } cases[] = {{1, 12, kBytes, true}, {1, 9, kBytes, true}, {1, 0, kBytes, true}, {1, 11, kBytes, false},
+               {1, 13, kBytes, false}, {2, 12, kBytes, false}, {1, 12, kBytes - 1, false}, {1, 12, 10, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    game.level_campaign.current_level = 7;
+    ASSERT_EQ(save_game(6), 1);
+    std::string file = game_bytes();
+    file.resize(c.size);
+    file[0] = 5;  // the saved level
+    std::memcpy(&file[1], &c.version1, 4);
+    std::memcpy(&file[5], &c.version2, 4);
+    write_save(6, file);
+    local_player_number = 2;
+    game.header.network_flags = kNetworkGame;
+    EXPECT_EQ(load_game(6), 1);
+    EXPECT_EQ(standin_level_starts, c.in_place ? 0 : 1) << c.version2 << " " << c.size;
+    if (!c.in_place) {
+      EXPECT_EQ(local_player_number, 0);
+      EXPECT_EQ(game_kind, 2);
+      EXPECT_EQ(game.header.network_flags & kNetworkGame, 0);
+      EXPECT_EQ(uint32_t{game.level_campaign.current_level}, 5u);
+      EXPECT_EQ(uint32_t{game.header.next_level}, 5u);
+      EXPECT_EQ(game.players[0].kind, kPlayerKindGaoler);
+    }
+  }
+}
+
+TEST_F(SavedGames, FailedSaveLeavesTheCatalogueAsItWas) {
+  set_save_catalogue_entry(game.save_catalogue, 0, "kept");
+  ASSERT_EQ(save_game(0), 1);
+  SaveCatalogueEntry before[kSaveSlots];
+  std::memcpy(before, game.save_catalogue, sizeof before);
+  // A directory where the slot's file should be: the game file cannot be written.
+  std::filesystem::create_directories(path("SAVE/XP1G0005.SAV"));
+  set_save_catalogue_entry(game.save_catalogue, 5, "lost");
+  EXPECT_EQ(save_game(5), 0);
+  EXPECT_EQ(standin_last_text_box, kTextSaveFailed);
+  expect_catalogue_file(before);
+  EXPECT_EQ(std::memcmp(game.save_catalogue, before, sizeof before), 0);
+}
+
+TEST_F(SavedGames, CatalogueFileIsReadOnlyWhenWhole) {
+  SaveCatalogueEntry cat[kSaveSlots];
+  std::memset(cat, 0x41, sizeof cat);
+  load_save_catalogue(cat);  // missing
+  for (auto& e : cat) EXPECT_EQ(e.in_use, 0);
+  write("SAVE/XP1SAVE.CAT", std::string(137, '\x01'));
+  load_save_catalogue(cat);
+  for (auto& e : cat) EXPECT_EQ(e.in_use, 0);
+  write("SAVE/XP1SAVE.CAT", std::string(136, 'Z'));  // names without terminators
+  load_save_catalogue(cat);
+  EXPECT_EQ(cat[7].in_use, 'Z');
+  EXPECT_EQ(std::string(cat[7].name), std::string(14, 'Z'));
+}
+
+}  // namespace

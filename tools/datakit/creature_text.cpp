@@ -1,0 +1,179 @@
+#include "tools/datakit/creature_text.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace datakit {
+
+namespace {
+
+struct Range {
+  int32_t lo, hi;
+};
+
+// A spread of values within the range, different for each row and column.
+int32_t pick(Range r, int row, int column) {
+  uint32_t span = static_cast<uint32_t>(r.hi - r.lo) + 1;
+  uint32_t mix = static_cast<uint32_t>(row) * 2654435761u ^ static_cast<uint32_t>(column) * 40503u;
+  return r.lo + static_cast<int32_t>((mix >> 7) % span);
+}
+
+// Plausible ranges for the CREATURE fields; unlisted fields are small bytes.
+Range creature_field_range(int field) {
+  switch (field) {
+    case 1: return {4, 4};          // main job: research (kinds vary below)
+    case 2: case 3: return {0, 16383};
+    case 4: return {0, 255};
+    case 5: return {150, 1500};     // base health
+    case 6: return {40, 120};       // heal threshold (/256)
+    case 7: return {180, 250};      // wake threshold
+    case 9: return {5, 80};         // armour
+    case 14: return {2, 20};
+    case 15: return {1500, 8000};   // hunger rate in turns
+    case 16: return {1, 3};
+    case 17: return {400, 4000};    // annoy level
+    case 18: return {1, 3};         // lair size
+    case 19: return {0, 1};
+    case 20: return {0, 57};
+    case 21: return {0, 8};
+    case 22: return {0, 1};
+    case 24: return {16, 64};       // base speed
+    case 28: return {200, 1000};    // gold carried
+    case 41: return {0, 31};
+    case 42: return {1, 10};
+    case 43: return {20, 180};      // degrees a turn
+    case 44: return {200, 600};     // eye height
+    case 47: return {0, 1};
+    case 52: case 53: case 54: case 55: case 56:
+    case 57: case 58: case 59: case 60: case 61: return {1, 47};
+    case 62: case 63: case 64: case 65: case 66:
+    case 67: case 68: case 69: case 70: case 71: return {1, 10};
+    case 75: return {50, 1000};     // pay
+    case 106: return {1, 10};
+    case 110: return {0, 0};        // no lens
+    case 112: return {0, 9};
+    default:
+      if (field >= 31 && field <= 40) return {0, 0};  // set by level below
+      if (field >= 85 && field <= 105) return {-200, 600};
+      if (field > 122) return {0, 0};
+      return {0, 100};
+  }
+}
+
+constexpr int32_t kMainJobs[8] = {4, 8, 16, 32, 64, 512, 4096, 16384};
+
+Range game_row_range(int row) {
+  switch (row) {
+    case 1: return {1024, 1024};  // gold per hoard
+    case 3: return {1000, 1000};  // gold pile maximum
+    case 4: case 12: case 21: case 50: case 63: case 64: case 65: case 71: case 74: return {1, 100};
+    case 13: case 14: return {20000, 20000};
+    case 31: return {3, 3};
+    default: return {1, 2000};
+  }
+}
+
+void line(std::string& out, const std::string& keyword, int row, const int32_t* values, int count) {
+  out += keyword + "\t" + std::to_string(row);
+  for (int i = 0; i < count; ++i) out += "\t" + std::to_string(values[i]);
+  out += "\r\n";
+}
+
+}  // namespace
+
+int32_t creature_text_value(int kind, int field) {
+  if (field == 1) return kMainJobs[kind % 8];
+  if (field >= 31 && field <= 40) return 2 << (field - 31);  // experience to leave a level
+  if (kind == 23 && (field == 17 || field == 18)) return 0;  // imps never anger, take no lair
+  return pick(creature_field_range(field), kind, field);
+}
+
+int32_t creature_text_game_value(int row) { return pick(game_row_range(row), 100, row); }
+
+std::string creature_data_text() {
+  std::string out = "; creature data of the synthetic data kit\r\n";
+  int32_t v[kTextCreatureFields];
+  for (int kind = 1; kind <= 31; ++kind) {
+    for (int f = 1; f <= kTextCreatureFields; ++f) v[f - 1] = creature_text_value(kind, f);
+    line(out, "CREATURE", kind, v, kTextCreatureFields);
+  }
+  for (int room = 0; room <= 16; ++room) {
+    v[0] = room == 0 ? 0 : 100 * room + 50;  // cost
+    v[1] = room == 0 ? 0 : 500 + 20 * room;
+    line(out, "ROOM", room, v, 2);
+  }
+  for (int power = 0; power <= 19; ++power) {
+    for (int k = 0; k < 9; ++k) v[k] = power == 0 ? 0 : 100 * power + 50 * k;  // cost per level
+    v[9] = power == 0 ? 0 : 20 + 5 * power;                                  // duration
+    for (int k = 0; k < 9; ++k) v[10 + k] = power == 0 ? 0 : power + 2 * k;  // strength per level
+    line(out, "MAGIC", power, v, 19);
+  }
+  for (int inst = 1; inst <= 47; ++inst) {
+    int32_t time = 8 + inst % 24;
+    int32_t values[7] = {time, time / 2, 20 * (inst % 9), time, time / 2, 10 * (inst % 9), inst % 2};
+    line(out, "INSTANCE", inst, values, 7);
+  }
+  for (int shot = 1; shot <= 29; ++shot) {
+    int32_t values[3] = {20 + 7 * shot, 5 + 4 * shot, 24 + 2 * shot};
+    line(out, "SHOT", shot, values, 3);
+  }
+  for (int trap = 0; trap <= 6; ++trap) {
+    int32_t values[5] = {trap * 3, trap * 400, trap * 100, trap * 150, trap * 20};
+    line(out, "TRAP", trap, values, 5);
+  }
+  for (int door = 0; door <= 4; ++door) {
+    int32_t values[4] = {door * 300, door * 200, door * 150, door * 1000};
+    line(out, "DOOR", door, values, 4);
+  }
+  for (int row = 0; row <= 6; ++row) {
+    int32_t value = 5 + 10 * row;
+    line(out, "HEALTH", row, &value, 1);
+  }
+  for (int row = 0; row <= 74; ++row) {
+    int32_t value = creature_text_game_value(row);
+    line(out, "GAME", row, &value, 1);
+  }
+  for (int row = 0; row <= 8; ++row) {
+    int32_t value = 100 + 150 * row;
+    line(out, "BLOCK", row, &value, 1);
+  }
+  for (int row = 0; row <= 29; ++row) {
+    int32_t value = 10 * row;
+    line(out, "SPELL", row, &value, 1);
+  }
+  for (int room = 2; room <= 16; ++room) {
+    int32_t amount = 1000 + 500 * room;
+    line(out, "RESEARCH_ROOM", room, &amount, 1);
+  }
+  for (int power = 1; power <= 19; ++power) {
+    int32_t amount = 800 + 400 * power;
+    line(out, "RESEARCH_MAGIC", power, &amount, 1);
+  }
+  return out;
+}
+
+uint16_t ceiling_table_value(int n) { return static_cast<uint16_t>((n * 7 + n / 16) % 256); }
+
+std::string ceiling_table_text() {
+  static const char* const kSeparators[4] = {",", " ", ", ", "\t"};
+  std::string out;
+  for (int n = 0; n < 592; ++n) {
+    out += std::to_string(ceiling_table_value(n));
+    out += (n % 16 == 15) ? "\r\n" : kSeparators[n % 4];
+  }
+  return out;
+}
+
+std::string write_creature_text_files(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir + "/DATA", ec);
+  if (ec) return "cannot create " + dir + "/DATA: " + ec.message();
+  for (auto [name, text] : {std::pair{"creature.txt", creature_data_text()}, std::pair{"ceiling.txt", ceiling_table_text()}}) {
+    std::ofstream out(dir + "/DATA/" + name, std::ios::binary);
+    out << text;
+    if (!out.good()) return std::string("cannot write DATA/") + name;
+  }
+  return "";
+}
+
+}  // namespace datakit
