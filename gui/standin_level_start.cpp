@@ -2,5 +2,4 @@
 #include "gui/standin_level_start.h"
 
 void show_side_panel(int) {}
-void reset_gui_state() {}
 void open_menu_by_index(int) {}

@@ -2,5 +2,4 @@
 // STAND-INS for the GUI services that the level start calls, until the GUI is built:
 // nothing is shown.
 void show_side_panel(int shown);
-void reset_gui_state();
 void open_menu_by_index(int index);

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "kernel/STRUCTS.h"
+#include "kernel/creature_data.h"
 #include "creatures/standin_creature_services.h"
 #include "host/audio.h"
 #include "kernel/standin_kernel_services.h"
@@ -28,6 +29,7 @@
 #include "computer/standin_level_start.h"
 #include "creatures/standin_level_start.h"
 #include "gui/standin_level_start.h"
+#include "gui/standin_load_services.h"
 #include "render/standin_level_start.h"
 #include "rooms/standin_level_start.h"
 #include "sound/standin_level_start.h"
@@ -47,33 +49,17 @@ void report(int line, const char* format, int a = 0, int b = 0) {
   report_error(kModule, line, message);
 }
 
-// ---- creature kind data (the CreatureStats row) ----
+// ---- creature kind data ----
 
-constexpr int kStatHealth = 7;          // s16 base health
-constexpr int kStatHealRequirement = 9;  // byte: wants to sleep below this share of health
-constexpr int kStatHealThreshold = 10;   // byte: sleeps on below this share
-constexpr int kStatAbilities = 11;       // four ability bytes: strength, armour, dexterity, fear
-constexpr int kStatHungerRate = 18;      // s16
-constexpr int kStatHungerFill = 20;      // byte
-constexpr int kStatLairSize = 23;        // byte
-constexpr int kStatSleepSlab = 25;       // byte
-constexpr int kStatSleepExperience = 26;  // byte
-constexpr int kStatGrowUp = 79;          // u16
-constexpr int kStatGrowUpLevel = 81;     // byte
-constexpr int kStatInstances = 128;      // 10 bytes
-constexpr int kStatInstanceLevels = 138;  // 10 bytes
-constexpr int kStatRebirth = 215;        // byte
 constexpr int kInstanceSlots = 10;
 
-uint8_t* stats_row(int kind) { return game.creature_stats[kind].bytes; }
-int32_t stat_s16(int kind, int at) {
-  const uint8_t* r = stats_row(kind);
-  return static_cast<int16_t>(r[at] | (r[at + 1] << 8));
-}
-void set_stat_u16(int kind, int at, uint32_t v) {
-  uint8_t* r = stats_row(kind);
-  r[at] = static_cast<uint8_t>(v);
-  r[at + 1] = static_cast<uint8_t>(v >> 8);
+// The five values a kind's score is made of: base health and four ability bytes.
+void score_values(const CreatureStats& c, int64_t v[5]) {
+  v[0] = c.health;
+  v[1] = c.field8;
+  v[2] = c.armour;
+  v[3] = c.field10;
+  v[4] = c.field11;
 }
 
 // ---- view graphic tables ----
@@ -88,8 +74,7 @@ struct GraphicPairRun {
   int16_t offset;  // its counterpart lies this far on
 };
 constexpr GraphicPairRun kGraphicPairs[] = {
-    {0, 774, 2, 1},    {776, 800, 4, 3},  {801, 829, 4, 2},  {830, 892, 4, 5},
-    {893, 945, 4, 4},  {946, 962, 2, 1},
+    {0, 774, 2, 1}, {776, 892, 4, 3}, {896, 944, 4, 2}, {948, 962, 2, 1},
 };
 
 // ---- object model settings ----
@@ -246,9 +231,6 @@ void start_level_music(const char* sound_font) {
   if (LoadAwe32Soundfont(sound_font)) StartMusic(1, 127);
 }
 
-// The creature data text is read at start and again at every level start.
-void load_creature_data_text() {}
-
 }  // namespace
 
 // ---- one-time tables ----
@@ -305,82 +287,80 @@ void init_key_name_table() {
 }
 
 void compute_creature_scores() {
-  int64_t h[kCreatureKinds] = {};
   int64_t m = 0;
   for (int k = 0; k < kCreatureKinds; ++k) {
-    int64_t sum = stat_s16(k, kStatHealth);
-    int64_t scaled = stat_s16(k, kStatHealth) * 315 / 100;
-    for (int a = 0; a < 4; ++a) {
-      sum += stats_row(k)[kStatAbilities + a];
-      scaled += stats_row(k)[kStatAbilities + a] * 315 / 100;
-    }
-    h[k] = sum + scaled;
-    if (h[k] == 0 && k != 0 && k != kCreatureKinds - 1)
+    int64_t v[5];
+    score_values(game.creature_stats[k], v);
+    int64_t h = 0;
+    for (int64_t x : v) h += x + x * 315 / 100;
+    if (h == 0 && k != 0 && k != kCreatureKinds - 1)
       report(__LINE__, "COULDN'T GET A CREATURE SCORE (%d)", k);
-    m = std::max(m, h[k]);
+    m = std::max(m, h);
   }
   if (m == 0) {
     report(__LINE__, "CREATURES HAVE NO SCORE");
     return;
   }
-  for (int k = 0; k < kCreatureKinds; ++k)
+  for (int k = 0; k < kCreatureKinds; ++k) {
+    int64_t v[5];
+    score_values(game.creature_stats[k], v);
     for (int level = 0; level < 10; ++level) {
-      int64_t v = stat_s16(k, kStatHealth) + level * stat_s16(k, kStatHealth) * 35 / 100;
-      for (int a = 0; a < 4; ++a) {
-        const int64_t ability = stats_row(k)[kStatAbilities + a];
-        v += ability + level * ability * 35 / 100;
-      }
-      const int64_t score = std::clamp<int64_t>(v * 200 / m, 0, 200);
+      int64_t sum = 0;
+      for (int64_t x : v) sum += x + level * x * 35 / 100;
+      const int64_t score = std::clamp<int64_t>(sum * 200 / m, 0, 200);
       game.level_values.creature_scores[k][level] = static_cast<uint8_t>(score);
       if (score == 0 && k != 0 && k != kCreatureKinds - 1)
         report(__LINE__, "COULDN'T GET A CREATURE SCORE (%d) LEV (%d)", k, level);
     }
+  }
 }
 
 void fix_creature_stats() {
   for (int k = 0; k < kCreatureKinds; ++k) {
-    uint8_t* r = stats_row(k);
-    if (r[kStatLairSize] == 0 && r[kStatHealRequirement] != 0) {
+    CreatureStats& c = game.creature_stats[k];
+    // The heal threshold (+9) sends a creature to sleep, the wake threshold (+10) keeps
+    // it asleep.
+    if (c.lair_size == 0 && c.heal_threshold != 0) {
       report(__LINE__, "XLS - Creature:%d No LairSize But Heal Requirment - Fixing", k);
-      r[kStatHealRequirement] = 0;
-      r[kStatHealThreshold] = 0;
+      c.heal_threshold = 0;
+      c.wake_threshold = 0;
     }
-    if (r[kStatHealThreshold] < r[kStatHealRequirement]) {
+    if (c.wake_threshold < c.heal_threshold) {
       report(__LINE__, "XLS - Creature:%d Heal Requirment > Heal Threshold - Fixing", k);
-      r[kStatHealThreshold] = r[kStatHealRequirement];
+      c.wake_threshold = c.heal_threshold;
     }
-    if (stat_s16(k, kStatHungerRate) != 0 && r[kStatHungerFill] == 0) {
+    if (c.hunger_rate != 0 && c.meals_per_visit == 0) {
       report(__LINE__, "XLS - Creature:%d HungerRate > 0 & Hunger Fill = 0 - Fixing", k);
-      r[kStatHungerFill] = 1;
+      c.meals_per_visit = 1;
     }
-    if (r[kStatSleepSlab] != 0 && r[kStatSleepExperience] == 0) {
+    if (c.sleep_experience_slab != 0 && c.sleep_experience == 0) {
       report(__LINE__, "XLS - Creature:%d SleepSlab & SleepExperience = 0 - Fixing", k);
-      r[kStatSleepSlab] = 0;
+      c.sleep_experience_slab = 0;
     }
-    const uint32_t grow_up = static_cast<uint32_t>(r[kStatGrowUp] | (r[kStatGrowUp + 1] << 8));
-    if (grow_up > 30) {
+    if (c.grow_up_kind > 30) {
       report(__LINE__, "XLS - Creature:%d Invalid GrowUp - Fixing", k);
-      set_stat_u16(k, kStatGrowUp, 0);
-    } else if (grow_up != 0 && (r[kStatGrowUpLevel] == 0 || r[kStatGrowUpLevel] > 10)) {
-      report(__LINE__, "XLS - Creature:%d GrowUp & GrowUpLevel invalid - Fixing", k);
-      r[kStatGrowUpLevel] = 1;
+      c.grow_up_kind = 0;
     }
-    if (r[kStatRebirth] > 10) {
+    if (c.grow_up_kind != 0 && (c.grow_up_level == 0 || c.grow_up_level > 10)) {
+      report(__LINE__, "XLS - Creature:%d GrowUp & GrowUpLevel invalid - Fixing", k);
+      c.grow_up_level = 1;
+    }
+    if (c.resurrection_level > 10) {
       report(__LINE__, "XLS - Creature:%d Rebirth Invalid - Fixing", k);
-      r[kStatRebirth] = 0;
+      c.resurrection_level = 0;
     }
     for (int slot = 0; slot < kInstanceSlots; ++slot) {
-      uint8_t& level = r[kStatInstanceLevels + slot];
-      if (r[kStatInstances + slot] != 0) {
+      const uint8_t level = c.instance_levels[slot];
+      if (c.learned_instances[slot] != 0) {
         if (level == 0 || level > 10) {
           report(__LINE__, "XLS - Creature:%d Instance Level For Slot %d Invalid - Fixing", k,
                  slot + 1);
-          level = 1;
+          c.instance_levels[slot] = 1;
         }
       } else if (level >= 1 && level <= 10) {
         report(__LINE__, "XLS - Creature:%d Instance Level For Not Used Spell %d - Fixing", k,
                slot + 1);
-        level = 0;
+        c.instance_levels[slot] = 0;
       }
     }
   }
@@ -399,7 +379,7 @@ void init_game() {
   init_view_graphic_tables();
   init_object_model_settings();
   init_key_name_table();
-  load_creature_data_text();
+  load_creature_data();
   fix_creature_stats();
   compute_creature_scores();
   load_cube_data();
@@ -645,7 +625,7 @@ void init_level_things() {
   recount_dungeon_areas();
   reset_texture_animation();
   init_computer_players();
-  load_creature_data_text();
+  load_creature_data();
   reapply_creature_swaps();
   fix_creature_stats();
   load_level_script_prepared(static_cast<int32_t>(game.level_campaign.current_level));

@@ -76,24 +76,24 @@ TEST_F(Inits, CreatureStatsAreRepairedOneFaultAtATime) {
   for (const StatFix& f : fixes) {
     SCOPED_TRACE(f.report);
     std::memset(&game, 0, sizeof game);
-    game.creature_stats[3].bytes[f.offset] = f.value;
+    reinterpret_cast<uint8_t*>(&game.creature_stats[3])[f.offset] = f.value;
     ErrorCapture errors;
     fix_creature_stats();
     EXPECT_TRUE(errors.saw(f.report));
     EXPECT_EQ(errors.all().size(), 1u);
-    EXPECT_EQ(game.creature_stats[3].bytes[f.check_offset], f.expected);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(&game.creature_stats[3])[f.check_offset], f.expected);
   }
   // An instance slot in use learnt at level 0 is learnt at level 1.
   std::memset(&game, 0, sizeof game);
-  game.creature_stats[7].bytes[128 + 4] = 9;
+  game.creature_stats[7].learned_instances[4] = 9;
   ErrorCapture errors;
   fix_creature_stats();
   EXPECT_TRUE(errors.saw("XLS - Creature:7 Instance Level For Slot 5 Invalid - Fixing"));
-  EXPECT_EQ(game.creature_stats[7].bytes[138 + 4], 1);
+  EXPECT_EQ(game.creature_stats[7].instance_levels[4], 1);
 }
 
 TEST_F(Inits, CreatureScoresScaleToTheStrongestKind) {
-  for (int k = 1; k < kCreatureKinds - 1; ++k) game.creature_stats[k].bytes[7] = static_cast<uint8_t>(10 * k);
+  for (int k = 1; k < kCreatureKinds - 1; ++k) game.creature_stats[k].health = static_cast<int16_t>(10 * k);
   ErrorCapture errors;
   compute_creature_scores();
   EXPECT_EQ(game.level_values.creature_scores[30][9], 200);

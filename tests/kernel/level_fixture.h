@@ -15,6 +15,7 @@
 #include "kernel/program_state.h"
 #include "tests/support/error_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/map_builder.h"
 
@@ -23,6 +24,8 @@ class LevelTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(datakit::write_shared_map_data(dir_ / "DATA"), "");
     ASSERT_EQ(datakit::write_kit_levels(dir_.path()), "");
+    ASSERT_EQ(datakit::write_creature_text_files(dir_.path()), "");
+    dir_.enter();  // the creature data text is read from the current directory
     use_directory(dir_.path());
     clear_game();
   }
