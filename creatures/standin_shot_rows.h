@@ -1,6 +1,7 @@
 #pragma once
 // STAND-IN for the shot kinds' static rows, until the shots are built: the columns
-// that shot creation reads, with invented values.
+// that shot creation reads, with invented values. The life comes from the creature
+// data text (shot_model, creatures/standin_instance_shot_tables.h).
 #include <cstdint>
 
 struct ShotCreationRow {
@@ -18,7 +19,6 @@ struct ShotCreationRow {
   uint16_t solid_width;
   uint16_t solid_height;
   uint16_t hit_value;
-  int16_t life;
   uint16_t light_radius;
   uint8_t light_intensity;
   uint8_t light_flags;

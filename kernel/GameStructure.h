@@ -143,13 +143,19 @@ GH_ASSERT_OFFSET(LevelValues, script, 1371067 - 1370395);
 // Program values kept with the game (switches, the sound options record, the turn
 // rate) and game-wide rules of the creature data text.
 struct ProgramValues {
-  uint8_t unnamed_0[36];
+  uint8_t audio_options[26];  // the sound library's start options (AudioOptions)
+  uint8_t no_intro;
+  int32_t turns_per_second;
+  int32_t skip_frames;  // 0 draws every turn
+  uint8_t unnamed_35;
   int32_t armageddon_start_turn;  // 0 none
   int32_t armageddon_end_turn;
   int8_t armageddon_caster;
   uint8_t unnamed_45[69];
 };
 GH_ASSERT_SIZE(ProgramValues, 114);
+GH_ASSERT_OFFSET(ProgramValues, turns_per_second, 27);
+GH_ASSERT_OFFSET(ProgramValues, skip_frames, 31);
 GH_ASSERT_OFFSET(ProgramValues, armageddon_start_turn, 1377131 - 1377095);
 GH_ASSERT_OFFSET(ProgramValues, armageddon_caster, 1377139 - 1377095);
 

@@ -10,7 +10,7 @@
 #include "kernel/GameStructure.h"
 #include "kernel/report_error.h"
 #include "platform/Kyfile.h"
-#include "rooms/standin_door_kinds.h"
+#include "kernel/model_tables.h"
 #include "rooms/standin_research.h"
 
 uint16_t ceiling_table[kCeilingTableEntries];
@@ -216,7 +216,7 @@ void read_door_line(FieldReader& f) {
     if (k < 3)
       game.settings.doors[row].values[kColumns[k]] = v;
     else
-      door_kind_health[row][0] = door_kind_health[row][1] = v;
+      set_door_health(row, v);
   }
 }
 

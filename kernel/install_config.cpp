@@ -66,7 +66,11 @@ void read_install_config_text(const char* text, int32_t len) {
 }
 
 bool program_file_name(char* out, int out_size, const char* name) {
-  int n = std::snprintf(out, static_cast<size_t>(out_size), "%s\\%s", program_directory, name);
+  // No directory means the current one; a directory that ends in a separator needs
+  // no other.
+  size_t len = std::strlen(program_directory);
+  bool separated = len == 0 || program_directory[len - 1] == '\\' || program_directory[len - 1] == '/';
+  int n = std::snprintf(out, static_cast<size_t>(out_size), separated ? "%s%s" : "%s\\%s", program_directory, name);
   return n >= 0 && n < out_size;
 }
 

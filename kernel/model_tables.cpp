@@ -73,11 +73,12 @@ constexpr TrapKind kTrapKindRows[kTrapKinds] = {
     {250, 816, 128, 300, 0, 1, 0, 256, 256, 0, 0, 0},     // lava
 };
 
-// {slab kind, health} per door kind and orientation.
-constexpr struct {
+// {slab kind, health} per door kind and orientation; the creature data text's DOOR
+// lines set the health.
+struct DoorRow {
   uint8_t slab_kind;
   int16_t health;
-} kDoorRows[kDoorKinds][2] = {
+} door_rows[kDoorKinds][2] = {
     {{0, 0}, {0, 0}},
     {{42, 700}, {43, 700}},      // wooden
     {{44, 1200}, {45, 1200}},    // braced
@@ -99,10 +100,15 @@ const TrapKind& trap_kind(int kind) { return kTrapKindRows[kind >= 0 && kind < k
 
 uint8_t door_slab_kind(int kind, int orientation) {
   if (kind < 0 || kind >= kDoorKinds || orientation < 0 || orientation > 1) return 0;
-  return kDoorRows[kind][orientation].slab_kind;
+  return door_rows[kind][orientation].slab_kind;
+}
+
+void set_door_health(int kind, int32_t health) {
+  if (kind < 0 || kind >= kDoorKinds) return;
+  door_rows[kind][0].health = door_rows[kind][1].health = static_cast<int16_t>(health);
 }
 
 int16_t door_health(int kind, int orientation) {
   if (kind < 0 || kind >= kDoorKinds || orientation < 0 || orientation > 1) return 0;
-  return kDoorRows[kind][orientation].health;
+  return door_rows[kind][orientation].health;
 }

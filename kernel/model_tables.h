@@ -69,3 +69,5 @@ const TrapKind& trap_kind(int kind);
 inline constexpr int kDoorKinds = 5;  // kinds 1..4
 uint8_t door_slab_kind(int kind, int orientation);
 int16_t door_health(int kind, int orientation);
+// Both orientations of the kind (the creature data text's DOOR value 4).
+void set_door_health(int kind, int32_t health);

@@ -8,6 +8,7 @@
 #include "creatures/standin_load_services.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_load_services.h"
+#include "kernel/SETUP.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/install_config.h"
 #include "kernel/program_state.h"
@@ -15,7 +16,6 @@
 #include "kernel/INITS.h"
 #include "kernel/level_files.h"
 #include "kernel/level_start.h"
-#include "kernel/standin_load_services.h"
 #include "platform/Kyfile.h"
 #include "programs/variant.h"
 #include "render/standin_load_services.h"
@@ -166,12 +166,43 @@ bool saved_game_file_name(int slot, char* out, int size) {
 
 int file_exists(const char* name) { return KyFileExists(name); }
 
-int save_game(int slot) {
-  if (!slot_valid(slot)) return 0;
-  char name[kProgramDirectoryChars + 32];
+namespace {
+
+bool continue_file_name(char* out, int size) { return program_file_name(out, size, "SAVE\\CONTINUE.SAV"); }
+
+void fill_save_header() {
   game.header.level_number = static_cast<uint8_t>(game.level_campaign.current_level);
   game.header.version1 = kSaveVersion1;
   game.header.version2 = kSaveVersion2;
+}
+
+}  // namespace
+
+int32_t save_continue_game(uint32_t level, int flag) {
+  if (!flag) report_error("FILE", __LINE__, "Why are we here when it's not a new level");
+  fill_save_header();
+  game.header.zero = flag ? static_cast<uint8_t>(level) : 0;
+  char name[kProgramDirectoryChars + 32];
+  int32_t written = continue_file_name(name, sizeof name) ? KyFileSave(name, &game, kGameBytes) : -1;
+  game.header.zero = 0;
+  return written;
+}
+
+int32_t read_continue_level() {
+  char name[kProgramDirectoryChars + 32];
+  if (!continue_file_name(name, sizeof name) || KyFileSize(name) != kGameBytes) return -1;
+  KyFileHandle handle = KyFileOpen(name, 2);
+  if (handle == -1) return -1;
+  uint8_t header[kHeaderBytes];
+  int32_t got = KyFileRead(handle, header, kHeaderBytes);
+  KyFileClose(handle);
+  return got == kHeaderBytes ? header[9] : -1;
+}
+
+int save_game(int slot) {
+  if (!slot_valid(slot)) return 0;
+  char name[kProgramDirectoryChars + 32];
+  fill_save_header();
   game.header.zero = 0;
   if (saved_game_file_name(slot, name, sizeof name) && KyFileSave(name, &game, kGameBytes) == kGameBytes &&
       save_save_catalogue(game.save_catalogue)) {

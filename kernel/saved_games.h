@@ -33,6 +33,13 @@ int load_game(int slot);
 int file_exists(const char* name);
 bool saved_game_file_name(int slot, char* out, int size);
 
+// The continue file SAVE\CONTINUE.SAV: the whole structure with the campaign level to
+// go on with in header byte 9 (0 when flag is 0). Bytes written or -1.
+int32_t save_continue_game(uint32_t level, int flag);
+// Byte 9 of the continue file's header (0 none), or -1 when the file is missing or
+// not exactly one game structure long.
+int32_t read_continue_level();
+
 // The refresh after a saved game has replaced the structure, and the part of it that
 // the resynchronisation runs after receiving one.
 void refresh_after_load();

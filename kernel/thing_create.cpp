@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "creatures/standin_creature_services.h"
+#include "creatures/standin_instance_shot_tables.h"
 #include "creatures/standin_shot_rows.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/game_support.h"
@@ -219,7 +220,7 @@ Thing* create_shot(const Coord3d& pos, int kind, int owner) {
   set_hidden(*thing, row.not_drawn != 0);
   set_sizes(*thing, row.solid_width, row.solid_height);
   set_thing_data_u16(*thing, 0, row.hit_value);
-  thing->health = row.life;
+  thing->health = shot_model[kind].lifetime;
   if (row.light_radius != 0) {
     thing->light = make_light(*thing, row.light_radius, row.light_intensity, row.light_flags, true, __LINE__,
                               "Cannot allocate dynamic light to shot");

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernel/STRUCTS.h"
+#include "kernel/angles.h"
 #include "kernel/random.h"
 #include "kernel/report_error.h"
 
@@ -15,7 +16,23 @@ void relight_area(int x0, int y0, int x1, int y1) {}
 void set_player_palette_normal(Player& player) {}
 void update_palette_tint(Player& player) {}
 void expire_chat_messages() {}
-void update_camera(Camera& camera) {}
+void update_camera(Camera& camera) {
+  camera.yaw = (camera.yaw + camera.rotation_velocity) & 2047;
+  const int64_t s = angle_sin(camera.yaw);
+  const int64_t c = angle_cos(camera.yaw);
+  // Forward is (sin, -cos) of the yaw and a negative velocity moves forward; right is
+  // (cos, sin).
+  const int64_t dx = (s * -camera.forward_velocity + c * camera.sideways_velocity) >> 16;
+  const int64_t dy = (c * camera.forward_velocity + s * camera.sideways_velocity) >> 16;
+  camera.x = static_cast<uint16_t>(camera.x + dx);
+  camera.y = static_cast<uint16_t>(camera.y + dy);
+  if (!camera.rotation_input) camera.rotation_velocity /= 2;
+  if (!camera.sideways_input) camera.sideways_velocity /= 2;
+  if (!camera.forward_input) camera.forward_velocity /= 2;
+  camera.rotation_input = 0;
+  camera.sideways_input = 0;
+  camera.forward_input = 0;
+}
 
 uint8_t graphic_frame_count(int graphic) { return static_cast<uint8_t>(1 + (graphic & 7)); }
 

@@ -18,6 +18,7 @@ void relight_area(int x0, int y0, int x1, int y1);
 void set_player_palette_normal(Player& player);
 void update_palette_tint(Player& player);
 void expire_chat_messages();
+// Applies the camera's velocities and halves those that got no new input this turn.
 void update_camera(Camera& camera);
 
 // The animation of a thing: graphic, speed (-1 unchanged), size (-1 unchanged), draw

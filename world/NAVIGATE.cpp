@@ -681,22 +681,23 @@ bool find_edge(int a, int b, int& t, int& j) {
   return nav_triangles[t].p[nav_next(j)] == b;
 }
 
-// Makes the edge a-b where no mesh point lies on the open segment.
+// Makes the edge a-b where no mesh point lies on the open segment: walks the chain of
+// crossing edges flipping each one that will flip, again while a walk both flips and
+// skips, then works from the other end.
 void force_edge(int a, int b) {
-  for (int pass = 0; pass < 4096; ++pass) {
-    int mid = -1, ncross = 0;
-    const int kind = segment_probe(a, b, mid, ncross);
-    if (kind == 0 || kind == -1) return;
-    if (kind == 1) {
-      NAV_REPORT("make_edge : point on segment");
-      return;
-    }
+  constexpr int kWalks = 4096;
+  int walks = 0;
+  while (walks < kWalks) {
     int flipped, skipped;
     do {
-      flipped = skipped = 0;
-      if (pass > 0 || flipped) {
-        if (segment_probe(a, b, mid, ncross) != 2) return;
+      int mid = -1, ncross = 0;
+      const int kind = segment_probe(a, b, mid, ncross);
+      if (kind == 0 || kind == -1) return;
+      if (kind == 1) {
+        NAV_REPORT("make_edge : point on segment");
+        return;
       }
+      flipped = skipped = 0;
       for (int i = 0; i < ncross; ++i) {
         int t, j;
         if (!find_edge(crossing[i][0], crossing[i][1], t, j)) continue;
@@ -705,8 +706,8 @@ void force_edge(int a, int b) {
         else
           ++skipped;
       }
-      ++pass;
-    } while (flipped && skipped && pass < 4096);
+      ++walks;
+    } while (flipped && skipped && walks < kWalks);
     const int swap = a;
     a = b;
     b = swap;

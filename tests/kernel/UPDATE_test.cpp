@@ -25,9 +25,11 @@ TEST_F(GameTurn, TurnCounterAndPause) {
   game.header.flags12 |= kGamePaused;
   Player& p = game.players[0];
   p.cameras[kCameraIsometric].x = 4000;
+  p.cameras[kCameraIsometric].rotation_velocity = 10;
   update_game_turn();
   EXPECT_EQ(pv(game.game_turn), 1u);
-  EXPECT_EQ(pv(p.cameras[kCameraFront].x), 4000);  // cameras still follow while paused
+  EXPECT_EQ(pv(p.cameras[kCameraIsometric].yaw), 10);  // cameras still move while paused
+  EXPECT_EQ(pv(p.cameras[kCameraFront].x), 4000);
 }
 
 TEST_F(GameTurn, ExtraSeedStepAtTurn20000OnlyWhenUnpaused) {

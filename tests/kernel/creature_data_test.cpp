@@ -7,7 +7,7 @@
 
 #include "creatures/standin_instance_shot_tables.h"
 #include "kernel/GameStructure.h"
-#include "rooms/standin_door_kinds.h"
+#include "kernel/model_tables.h"
 #include "rooms/standin_research.h"
 #include "program_directory_fixture.h"
 #include "support/error_capture.h"
@@ -25,7 +25,19 @@ uint32_t read_at(uint32_t offset, int bytes) {
 constexpr uint32_t kStats = 1359990;
 uint32_t stat(int kind, uint32_t offset, int bytes) { return read_at(kStats + 230 * kind + offset, bytes); }
 
+// The door kinds' health is a static table that DOOR lines change: put it back.
+struct DoorHealthGuard {
+  DoorHealthGuard() {
+    for (int k = 0; k < kDoorKinds; ++k) saved[k] = door_health(k, 0);
+  }
+  ~DoorHealthGuard() {
+    for (int k = 0; k < kDoorKinds; ++k) set_door_health(k, saved[k]);
+  }
+  int16_t saved[kDoorKinds];
+};
+
 struct CreatureDataText : ::testing::Test {
+  DoorHealthGuard doors;
   void SetUp() override {
     std::memset(&game, 0, sizeof game);
     clear_research_lists();
@@ -104,8 +116,8 @@ TEST_F(CreatureDataText, SectionsLandInTheirTables) {
   EXPECT_EQ(read_at(71797 + 84, 4), 20u);
   EXPECT_EQ(read_at(71797 + 88, 4), 0u);
   EXPECT_EQ(read_at(71797 + 96, 4), 30u);
-  EXPECT_EQ(door_kind_health[4][0], 400);
-  EXPECT_EQ(door_kind_health[4][1], 400);
+  EXPECT_EQ(door_health(4, 0), 400);
+  EXPECT_EQ(door_health(4, 1), 400);
   EXPECT_EQ(read_at(1371064, 2), 77u);
   EXPECT_EQ(read_at(1371055, 2), 12u);
   EXPECT_EQ(shot_model[29].lifetime, 100);
@@ -156,6 +168,7 @@ TEST_F(CreatureDataText, NulEndsALineAndTheLastLineNeedsNoLineFeed) {
 // The data kit's text, read from data\creature.txt in the current directory.
 class CreatureDataFile : public ProgramDirectoryTest {
  protected:
+  DoorHealthGuard doors;
   void SetUp() override {
     ProgramDirectoryTest::SetUp();
     previous_ = std::filesystem::current_path();

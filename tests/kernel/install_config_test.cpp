@@ -57,4 +57,21 @@ TEST_F(InstallConfig, PathLongerThanItsFieldIsRefused) {
   EXPECT_EQ(std::string(install_path), std::string(149, 'y'));
 }
 
+TEST(ProgramFileName, JoinsWithOneSeparator) {
+  struct Case {
+    const char* directory;
+    const char* expected;
+  } cases[] = {{"", "SAVE\\X"}, {"C:\\GAME", "C:\\GAME\\SAVE\\X"}, {"C:\\GAME\\", "C:\\GAME\\SAVE\\X"},
+               {"/tmp/g/", "/tmp/g/SAVE\\X"}};
+  char out[64];
+  for (const Case& c : cases) {
+    std::strcpy(program_directory, c.directory);
+    ASSERT_TRUE(program_file_name(out, sizeof out, "SAVE\\X"));
+    EXPECT_STREQ(out, c.expected);
+  }
+  std::strcpy(program_directory, "/a/very/long/directory/name");
+  EXPECT_FALSE(program_file_name(out, 16, "SAVE\\X"));
+  program_directory[0] = '\0';
+}
+
 }  // namespace

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "gui/standin_load_services.h"
+#include "kernel/SETUP.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
 #include "kernel/level_start.h"
-#include "kernel/standin_load_services.h"
 #include "program_directory_fixture.h"
 #include "world/NAVIGATE_map.h"
 #include "support/error_capture.h"
@@ -179,6 +179,23 @@ TEST_F(SavedGames, CatalogueFileIsReadOnlyWhenWhole) {
   load_save_catalogue(cat);
   EXPECT_EQ(cat[7].in_use, 'Z');
   EXPECT_EQ(std::string(cat[7].name), std::string(14, 'Z'));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavedGames, ContinueFileCarriesTheLevelInItsHeader) {
+  ErrorCapture errors;
+  EXPECT_EQ(read_continue_level(), -1);  // none yet
+  EXPECT_EQ(save_continue_game(4, 1), static_cast<int32_t>(kBytes));
+  EXPECT_EQ(read_continue_level(), 4);
+  EXPECT_EQ(game.header.zero, 0);  // the running game keeps its zero byte
+  EXPECT_EQ(save_continue_game(9, 0), static_cast<int32_t>(kBytes));
+  EXPECT_EQ(read_continue_level(), 0);
+  EXPECT_TRUE(errors.saw("Why are we here when it's not a new level"));
+  write("SAVE/CONTINUE.SAV", std::string(kBytes - 1, '\x05'));
+  EXPECT_EQ(read_continue_level(), -1);  // another size is ignored
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "support/packed_value.h"
 
 #include "creatures/standin_creature_services.h"
+#include "creatures/standin_instance_shot_tables.h"
 #include "kernel/game_support.h"
 #include "kernel/model_tables.h"
 #include "kernel/random.h"
@@ -198,8 +199,10 @@ TEST_F(ThingCreation, TrapShotAndGenerator) {
   EXPECT_EQ(thing_data_u32(*trap, kTrapReloadTurnAt), 500u);
   EXPECT_EQ(pv(trap->health), pv(trap_kind(4).health));
   EXPECT_NE(pv(trap->light), 0);
+  shot_model[4].lifetime = 33;
   Thing* shot = create_shot(kMiddle, 4, 1);
   ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(pv(shot->health), 33);
   EXPECT_EQ(pv(game.thing_lists[kListShots].head), pv(shot->index));
   Thing* gen = create_effect_generator(kMiddle, 3, 1200, 1, kNoParent);
   ASSERT_NE(gen, nullptr);

@@ -183,3 +183,31 @@ TEST_F(NavMapTest, HazardCrossingByKindAndFlag) {
 }
 
 }  // namespace
+
+#include "tools/datakit/map_builder.h"
+#include "world/SLAB.h"
+
+namespace {
+
+TEST_F(NavMapTest, DiggingASlabRefreshesTheMapAndJoinsTheRooms) {
+  datakit::install_shared_map_data(game);
+  ASSERT_EQ(datakit::build_ascii_map(game, {
+                                               "#########",
+                                               "#___.___#",
+                                               "#___.___#",
+                                               "#___.___#",
+                                               "#########",
+                                           }),
+            "");
+  init_navigation_map();
+  ASSERT_EQ(nav_mesh_check(game.navigation_map.cells), "");
+  const int32_t left = 3 * 256 + 128, right = 20 * 256 + 128, row = 7 * 256 + 128;
+  EXPECT_EQ(nav_same_component(left, row, right, row), 0);
+  EXPECT_EQ(game.navigation_map.cells[7 * 256 + 13], 15);
+  place_slab_type_on_map(10, 13, 7, 5, 0);  // dig out the earth slab (4, 2)
+  EXPECT_NE(game.navigation_map.cells[7 * 256 + 13], 15);
+  EXPECT_EQ(nav_mesh_check(game.navigation_map.cells), "");
+  EXPECT_EQ(nav_same_component(left, row, right, row), 1);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "tools/datakit/demo.h"
 #include "tools/datakit/sprite_encoder.h"
+#include "tools/datakit/startup_files.h"
 #include "tools/datakit/wav_writer.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/map_builder.h"
@@ -22,6 +23,7 @@ std::string write_demo_directory(const std::string& dir) {
   if (ec) return "cannot create " + dir + ": " + ec.message();
   if (auto e = write_sound_files(dir); !e.empty()) return e;
   if (auto e = write_display_files(dir); !e.empty()) return e;
+  if (auto e = write_startup_files(dir); !e.empty()) return e;
   if (auto e = write_creature_text_files(dir); !e.empty()) return e;
   std::filesystem::create_directories(dir + "/SAVE", ec);  // settings and saved games
   std::ofstream cfg(dir + "/gaoler.cfg", std::ios::binary);

@@ -1,0 +1,28 @@
+#pragma once
+// The game's own entry (switches, fonts, set-up, loop, shutdown) and the main loop:
+// the front end, then one game turn per frame until the level ends.
+#include <cstdint>
+
+// The program's values outside the game structure that the loop keeps.
+struct FrameRate {
+  uint32_t frames = 0;        // frames counted in the current one-second window
+  uint32_t window_start = 0;  // ms
+  uint32_t turns = 0;         // turns counted in the current five-second window
+  uint32_t turns_start = 0;   // ms
+  double measured = 0.0;      // frames (or turns) a second
+  int32_t shown = 0;          // measured x 256, truncated
+};
+extern FrameRate frame_rate;
+extern uint32_t previous_frame_end;  // ms
+
+int game_main(int word_count, char** words);
+
+// Reads the switches of words 1 .. count - 1 into the program values; false when a
+// word is not a switch the game knows (the program then ends at once).
+bool read_switches(int word_count, char** words);
+
+void game_loop();
+// One frame of the level's loop (input, turn, drawing, pacing).
+void game_loop_frame();
+// What ends a level: swaps undone, menus closed, thing storage emptied.
+void end_level_cleanup();

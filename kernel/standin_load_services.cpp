@@ -1,3 +1,0 @@
-#include "kernel/standin_load_services.h"
-
-float moon_phase = -1.0f;

@@ -1,0 +1,3 @@
+#include "kernel/standin_startup_kernel.h"
+
+void read_modifier_keys() {}

@@ -1,0 +1,3 @@
+#include "network/standin_startup_network.h"
+
+void KyNetwork_SetExchangeTimeout(int) {}

@@ -1,0 +1,3 @@
+#pragma once
+// STAND-IN for the network transport's exchange wait, until the transport is built.
+void KyNetwork_SetExchangeTimeout(int seconds);

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "host/null/display_null.h"
+#include "host/null/input_null.h"
+#include "platform/Kydata.h"
+#include "platform/Kykeybd.h"
+#include "startup_fixture.h"
+#include "support/error_capture.h"
+#include "tools/datakit/startup_files.h"
+
+namespace {
+
+constexpr uint32_t kMB = 1048576;
+
+TEST(MemoryClass, FromPhysicalMemoryAndHeapSizes) {
+  struct Case {
+    uint64_t bytes;
+    int32_t memory_class;
+    uint32_t heap;
+  } cases[] = {
+      {4 * uint64_t(kMB), 8, 1 * kMB},      {8 * uint64_t(kMB), 8, 1 * kMB},
+      {8 * uint64_t(kMB) + 1, 16, 2 * kMB}, {16 * uint64_t(kMB), 16, 2 * kMB},
+      {16 * uint64_t(kMB) + 1, 24, 5 * kMB}, {24 * uint64_t(kMB), 24, 5 * kMB},
+      {24 * uint64_t(kMB) + 1, 32, 8 * kMB}, {uint64_t(16) << 30, 32, 8 * kMB},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(memory_class_for(c.bytes), c.memory_class) << c.bytes;
+    EXPECT_EQ(graphics_heap_size(c.memory_class), c.heap) << c.memory_class;
+  }
+  ErrorCapture errors;
+  EXPECT_EQ(graphics_heap_size(12), 0u);
+  EXPECT_TRUE(errors.saw("Unhandled PhysicalMemory"));
+}
+
+host::LocalDateTime at(int year, int month, int day, int hour, int minute = 0) {
+  return host::LocalDateTime{year, month, day, 0, hour, minute, 0};
+}
+
+TEST(MoonPhase, FullAndNewMoonsAndOutsideTheTable) {
+  // Full moons: 25 January 2024 about 18:00, 17 October 2024 about 11:30.
+  for (auto when : {at(2024, 1, 25, 18), at(2024, 10, 17, 11, 30), at(2024, 10, 17, 3)}) {
+    float phase = moon_phase_at(when);
+    EXPECT_GT(phase, -0.05f) << when.month;
+    EXPECT_LT(phase, 0.05f) << when.month;
+  }
+  // New moons: 11 January 2024 about 12:00 (just after it, so near -1) and just
+  // before the one of 10 February 2024 (near +1).
+  EXPECT_LT(moon_phase_at(at(2024, 1, 11, 14)), -0.95f);
+  EXPECT_GT(moon_phase_at(at(2024, 2, 9, 12)), 0.9f);
+  // Waxing in between: half way from new to full.
+  float quarter = moon_phase_at(at(2024, 1, 18, 4));
+  EXPECT_NEAR(quarter, -0.5f, 0.08f);
+
+  ErrorCapture errors;
+  for (auto when : {at(1850, 6, 1, 12), at(0, 1, 1, 12), at(3000, 1, 1, 12)}) {
+    float phase = moon_phase_at(when);
+    EXPECT_FALSE(phase > -0.05f && phase < 0.05f) << when.year;
+  }
+  EXPECT_TRUE(errors.saw("POM - Too many iterations\n"));
+}
+
+// A heap that holds a fixed number of bytes; the sizes asked are noted.
+struct FakeHeap {
+  static inline uint32_t budget = 0;
+  static inline std::vector<uint32_t> asked;
+  static inline std::map<void*, uint32_t> held;
+  static inline uintptr_t next = 0x10000;
+  static void* allocate(uint32_t size) {
+    asked.push_back(size);
+    if (size > budget) return nullptr;
+    budget -= size;
+    // Never dereferenced; the heap code only keeps the pointer.
+    void* p = reinterpret_cast<void*>(next += 16);
+    held[p] = size;
+    return p;
+  }
+  static void release(void* p) {
+    auto it = held.find(p);
+    ASSERT_NE(it, held.end());
+    budget += it->second;
+    held.erase(it);
+  }
+  static void use(uint32_t bytes) {
+    budget = bytes;
+    asked.clear();
+    static const HeapAllocator ops{&FakeHeap::allocate, &FakeHeap::release};
+    set_heap_allocator(&ops);
+  }
+};
+
+class HeapTest : public StartupTest {
+ protected:
+  void use_fake_heap(uint32_t budget) { FakeHeap::use(budget); }
+  void TearDown() override {
+    set_heap_allocator(nullptr);
+    sound_heap = graphics_heap = nullptr;
+    StartupTest::TearDown();
+  }
+};
+
+TEST_F(HeapTest, SizesStepDownByMemoryClass) {
+  struct Case {
+    int32_t memory_class;
+    uint32_t budget;
+    std::vector<uint32_t> asked;
+    uint32_t size;
+  } cases[] = {
+      {32, 100 * kMB, {8 * kMB}, 8 * kMB},
+      {32, 6 * kMB, {8 * kMB, 5 * kMB}, 5 * kMB},
+      {24, 3 * kMB, {5 * kMB, 2 * kMB}, 2 * kMB},
+      {16, 2 * kMB, {2 * kMB}, 2 * kMB},
+      {8, 100 * kMB, {1 * kMB}, 1 * kMB},
+  };
+  for (const auto& c : cases) {
+    sound_off = true;
+    memory_class = c.memory_class;
+    use_fake_heap(c.budget);
+    ASSERT_EQ(setup_heaps(), 1) << c.memory_class;
+    EXPECT_EQ(FakeHeap::asked, c.asked) << c.memory_class;
+    EXPECT_EQ(graphics_heap_size_bytes, c.size);
+    EXPECT_EQ(sound_heap, nullptr);
+    FakeHeap::release(graphics_heap);
+    graphics_heap = nullptr;
+  }
+}
+
+TEST_F(HeapTest, BothHeapsShrinkIn16KbStepsUntilTheyFit) {
+  // Class 32 tries 8, 5 and 2 MB for each heap; with 1.5 MB in all both then shrink
+  // together from 2 MB until two of them fit.
+  memory_class = 32;
+  use_fake_heap(3 * kMB / 2);
+  ErrorCapture errors;
+  ASSERT_EQ(setup_heaps(), 1);
+  EXPECT_EQ(graphics_heap_size_bytes, 768u * 1024);
+  EXPECT_NE(graphics_heap, nullptr);
+  // The sound banks are not in the kit: the game goes on silent.
+  EXPECT_TRUE(errors.saw("Unable to initialise sound heap"));
+  EXPECT_TRUE(sound_off);
+  EXPECT_EQ(sound_heap, nullptr);
+  std::vector<uint32_t> first(FakeHeap::asked.begin(), FakeHeap::asked.begin() + 6);
+  EXPECT_EQ(first, (std::vector<uint32_t>{8 * kMB, 5 * kMB, 2 * kMB, 8 * kMB, 5 * kMB, 2 * kMB}));
+}
+
+TEST_F(HeapTest, BelowHalfAMegabyteSetUpFails) {
+  memory_class = 16;
+  use_fake_heap(900 * 1024);
+  ErrorCapture errors;
+  EXPECT_EQ(setup_heaps(), 0);
+  EXPECT_TRUE(errors.saw("Unable to allocate heaps (small_mem)"));
+  EXPECT_EQ(sound_heap, nullptr);
+  EXPECT_EQ(graphics_heap, nullptr);
+  // Sound off: only the graphics heap shrinks, down to what fits.
+  sound_off = true;
+  use_fake_heap(600 * 1024);
+  EXPECT_EQ(setup_heaps(), 1);
+  EXPECT_EQ(graphics_heap_size_bytes, 2 * kMB - 91 * 16384u);
+}
+
+TEST_F(StartupTest, TextTableKeepsEveryStringInsideItsBuffer) {
+  struct Case {
+    std::vector<uint8_t> file;
+    const char* first;
+    const char* last;
+  } cases[] = {
+      {datakit::make_text_table(), "Text 0", "Text 951"},
+      {datakit::make_text_table(3), "Text 0", ""},
+      {{'a', 'b', 'c'}, "abc", ""},  // no terminator at all
+      {{}, "", ""},
+  };
+  for (const auto& c : cases) {
+    dir_.write("DATA/XP1TEXT.DAT", c.file);
+    load_text_strings();
+    EXPECT_STREQ(text_strings[0], c.first);
+    EXPECT_STREQ(text_strings[kTextStringCount - 1], c.last);
+    EXPECT_STREQ(text_strings[3], c.file.size() > 100 ? "Text 3" : "");
+  }
+  std::filesystem::remove(dir_ / "DATA/XP1TEXT.DAT");
+  load_text_strings();
+  EXPECT_STREQ(text_strings[10], "");
+  free_text_strings();
+  EXPECT_EQ(text_buffer, nullptr);
+}
+
+class LegalScreenTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    ASSERT_EQ(KyDataLoadAll(legal_load_files), 0);
+    ASSERT_EQ(KyScreenSetupMode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0), 1);
+  }
+};
+
+TEST_F(LegalScreenTest, EndsAfterThreeSecondsOrOnAKeyOrClick) {
+  struct Case {
+    const char* name;
+    std::optional<host::WindowMessage> input;
+  } cases[] = {
+      {"time", std::nullopt},
+      {"escape", host::null::key_message(0x01, false, false)},
+      {"enter", host::null::key_message(0x1C, false, false)},
+      {"space", host::null::key_message(0x39, false, false)},
+      {"click", host::null::mouse_message(host::kMsgLButtonDown, 10, 10)},
+  };
+  for (const auto& c : cases) {
+    uint32_t shown = host::null::display_frames_shown();
+    if (c.input) host::null::input_script(shown + 2, *c.input);
+    uint32_t start = host::null::fake_clock_now();
+    ASSERT_EQ(show_legal_screen(), 1) << c.name;
+    uint32_t took = host::null::fake_clock_now() - start;
+    if (c.input) {
+      EXPECT_LT(took, 3000u) << c.name;
+      EXPECT_EQ(keyboard_state.key_down[0x01].load(), 0) << c.name;
+      EXPECT_EQ(draw_state.left_pressed.load(), 0) << c.name;
+      keyboard_state.key_down[0x01] = keyboard_state.key_down[0x1C] = keyboard_state.key_down[0x39] = 0;
+    } else {
+      EXPECT_GE(took, 3000u);
+      EXPECT_LT(took, 3100u);
+    }
+    const auto* frame = host::null::display_frame();
+    ASSERT_NE(frame, nullptr);
+    auto picture = datakit::make_legal_picture();
+    EXPECT_TRUE(std::equal(picture.begin(), picture.end(), frame->pixels.begin())) << c.name;
+  }
+}
+
+// Set-up failures: game_main gives 0, plays nothing and still shuts down.
+TEST_F(StartupTest, EverySetUpFailureShutsDownWithoutPlaying) {
+  struct Case {
+    const char* name;
+    std::function<void(TempDir&)> spoil;
+    const char* report;
+  } cases[] = {
+      {"no installation file", [](TempDir& d) { std::filesystem::remove(d / "gaoler.cfg"); }, nullptr},
+      {"legal picture of the wrong size",
+       [](TempDir& d) { d.write("DATA/LEGAL.RAW", std::vector<uint8_t>(640 * 400, 1)); },
+       "Unable to open Legal Screen"},
+      {"short legal palette", [](TempDir& d) { d.write("DATA/LEGAL.PAL", std::vector<uint8_t>(700, 1)); },
+       "Unable to open Legal Palette"},
+      {"game data missing", [](TempDir& d) { std::filesystem::remove(d / "DATA/palette.dat"); },
+       "Unable to load game_load_files"},
+      {"heaps below 512 KB",
+       [](TempDir&) { FakeHeap::use(400 * 1024); },
+       "Unable to allocate heaps (small_mem)"},
+  };
+  for (const auto& c : cases) {
+    TempDir fresh;
+    ASSERT_EQ(datakit::write_demo_directory(fresh.path()), "");
+    fresh.enter();
+    c.spoil(fresh);
+    ErrorCapture errors;
+    words_ = {fresh.path() + "/gloomhold_xp", "-nointro"};
+    std::vector<char*> argv{words_[0].data(), words_[1].data()};
+    EXPECT_EQ(game_main(2, argv.data()), 0) << c.name;
+    if (c.report) {
+      EXPECT_TRUE(errors.saw(c.report)) << c.name;
+    }
+    EXPECT_EQ(frontend_standin_levels_started, 0) << c.name;
+    // shut down: display released, library heap empty, text gone
+    EXPECT_FALSE(host::null::display_is_exclusive()) << c.name;
+    EXPECT_EQ(KyMemRecordedCount(), 0u) << c.name;
+    EXPECT_EQ(text_buffer, nullptr) << c.name;
+    set_heap_allocator(nullptr);
+    sound_heap = graphics_heap = nullptr;
+    dir_.enter();
+  }
+}
+
+TEST_F(StartupTest, SetUpLoadsEverythingAndEndsInTheLowMode) {
+  ErrorCapture errors;
+  sound_off = true;
+  game.program_values.no_intro = 1;
+  ASSERT_EQ(game_setup(), 1) << (errors.all().empty() ? "" : errors.all().back().message);
+  EXPECT_EQ(draw_state.mode_index, MODE_320_200_8);
+  EXPECT_EQ(host::null::display_current_mode().width, 320);
+  EXPECT_STREQ(text_strings[951], "Text 951");
+  ASSERT_NE(palette_buffer, nullptr);
+  EXPECT_NE(texture_page, nullptr);
+  EXPECT_NE(graphics_heap, nullptr);
+  EXPECT_EQ(screen_metrics.scale, 2);
+  EXPECT_NE(draw_state.draw_flags & 0x40, 0);
+  EXPECT_TRUE(KyMouseIsInstalled());
+  EXPECT_FALSE(errors.saw("Unable to load pointer files"));
+  EXPECT_FALSE(errors.saw("Unable to load LOADING palette"));
+  // the loading picture is the last frame shown, in the low mode (with the pointer
+  // in its top-left corner)
+  const auto* frame = host::null::display_frame();
+  ASSERT_NE(frame, nullptr);
+  auto loading = datakit::make_loading_picture();
+  EXPECT_EQ(frame->width, 320);
+  EXPECT_TRUE(std::equal(loading.begin() + 320 * 40, loading.end(), frame->pixels.begin() + 320 * 40));
+}
+
+TEST_F(StartupTest, LoadingScreenIsDoubledAndCentredInTheHighMode) {
+  ASSERT_EQ(KyDataLoadAll(legal_load_files), 0);
+  ASSERT_EQ(KyScreenSetupMode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0), 1);
+  show_loading_screen();
+  const auto* frame = host::null::display_frame();
+  ASSERT_NE(frame, nullptr);
+  auto loading = datakit::make_loading_picture();
+  auto at = [&](int x, int y) { return frame->pixels[size_t(y) * 640 + size_t(x)]; };
+  EXPECT_EQ(at(0, 39), 0);
+  for (auto [x, y] : {std::pair{0, 0}, {159, 99}, {319, 199}, {77, 150}}) {
+    uint8_t want = loading[size_t(y) * 320 + size_t(x)];
+    EXPECT_EQ(at(2 * x, 40 + 2 * y), want);
+    EXPECT_EQ(at(2 * x + 1, 41 + 2 * y), want);
+  }
+  EXPECT_EQ(at(5, 440), 0);
+}
+
+TEST_F(StartupTest, ScreenModeSwitchesLoadEachModesSet) {
+  sound_off = true;
+  game.program_values.no_intro = 1;
+  ASSERT_EQ(game_setup(), 1);
+  ErrorCapture errors;
+  ASSERT_EQ(setup_screen_mode_minimal(MODE_640_480_8), 1);
+  EXPECT_TRUE(minimal_files_loaded);
+  EXPECT_EQ(host::null::display_current_mode().height, 480);
+  EXPECT_NE(front_end_backup_palette, nullptr);
+  EXPECT_EQ(setup_screen_mode_minimal(MODE_640_480_8), 1);  // nothing to do
+  ASSERT_EQ(setup_screen_mode(MODE_640_480_8), 1);
+  EXPECT_FALSE(minimal_files_loaded);
+  EXPECT_NE(big_screen_buffer, nullptr);
+  EXPECT_EQ(draw_state.mode_index, MODE_640_400_8);  // offered by the in-memory display
+  EXPECT_EQ(screen_metrics.scale, 1);
+  EXPECT_EQ(graphics_window.window_width, 640);
+  ASSERT_EQ(setup_screen_mode(MODE_320_200_8), 1);
+  EXPECT_EQ(host::null::display_current_mode().width, 320);
+  EXPECT_EQ(graphics_window.window_width, 320);
+  EXPECT_EQ(setup_screen_mode(7), 0);
+  EXPECT_TRUE(errors.saw("Unhandled Screen Mode (Setup)"));
+  EXPECT_FALSE(errors.saw("Unable to load vres256_load_files"));
+}
+
+}  // namespace

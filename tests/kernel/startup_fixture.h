@@ -1,0 +1,85 @@
+#pragma once
+// Start-up on the in-memory host: the demo data kit in a temporary directory that is
+// also the current directory, the fake clock, and every program value the start-up
+// and the loop keep put back between tests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gui/frontend_standin.h"
+#include "host/null/fake_clock.h"
+#include "kernel/GAME.h"
+#include "kernel/GameStructure.h"
+#include "kernel/SETUP.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/packet_file_state.h"
+#include "kernel/program_state.h"
+#include "kernel/install_config.h"
+#include "kernel/level_start.h"
+#include "kernel/standin_startup_kernel.h"
+#include "platform/Kymem.h"
+#include "platform/platform_fixture.h"
+#include "render/standin_load_services.h"
+#include "render/standin_startup_render.h"
+#include "support/temp_dir.h"
+#include "tools/datakit/demo.h"
+
+inline void reset_program_values() {
+  std::memset(&game, 0, sizeof game);
+  game.player_numbers.hero_player_number = 4;
+  game.player_numbers.neutral_player_number = 5;
+  free_all_structures();
+  init_thing_tables();
+  quit_game = false;
+  leave_level = false;
+  sound_off = false;
+  local_player_number = 0;
+  game_kind = 0;
+  memory_class = 16;
+  minimal_files_loaded = false;
+  frontend_standin_quit_turn = -1;
+  frontend_standin_levels_started = 0;
+  frontend_standin_last_text = nullptr;
+  standin_startup_render = {};
+  standin_render_load_calls() = {};
+  frame_rate = {};
+  previous_frame_end = 0;
+  set_heap_allocator(nullptr);
+  game.program_values.turns_per_second = 20;
+  packet_file::set_quit_turn(-1);
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_platform();
+    reset_program_values();
+    std::string error = datakit::write_demo_directory(dir_.path());
+    ASSERT_EQ(error, "");
+    dir_.enter();
+    std::snprintf(program_directory, sizeof program_directory, "%s", dir_.path().c_str());
+    host::null::fake_clock_install(1000);
+  }
+  void TearDown() override {
+    game_shutdown();
+    host::null::fake_clock_uninstall();
+    reset_platform();
+    reset_program_values();
+  }
+
+  // Runs game_main as the program would, from the demo directory.
+  int run_main(std::vector<std::string> switches) {
+    words_.clear();
+    words_.push_back(dir_.path() + "/gloomhold_xp");
+    for (auto& s : switches) words_.push_back(s);
+    std::vector<char*> argv;
+    for (auto& w : words_) argv.push_back(w.data());
+    return game_main(int(argv.size()), argv.data());
+  }
+
+  TempDir dir_;
+  std::vector<std::string> words_;
+};

@@ -1,0 +1,215 @@
+#include "tools/datakit/startup_files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "tools/datakit/sprite_encoder.h"
+
+namespace datakit {
+namespace {
+
+// Glyphs of a 5 x 7 block alphabet, for the words on the pictures.
+struct BlockGlyph {
+  char c;
+  uint8_t rows[7];
+};
+constexpr BlockGlyph kBlockGlyphs[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}},
+    {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}}, {' ', {0, 0, 0, 0, 0, 0, 0}},
+};
+
+const uint8_t* block_rows(char c) {
+  for (const auto& g : kBlockGlyphs)
+    if (g.c == c) return g.rows;
+  return kBlockGlyphs[sizeof kBlockGlyphs / sizeof kBlockGlyphs[0] - 1].rows;
+}
+
+struct Canvas {
+  int width, height;
+  std::vector<uint8_t> pixels;
+  void fill(int x, int y, int w, int h, uint8_t colour) {
+    for (int j = std::max(0, y); j < std::min(height, y + h); ++j)
+      for (int i = std::max(0, x); i < std::min(width, x + w); ++i) pixels[size_t(j) * size_t(width) + size_t(i)] = colour;
+  }
+  // Block letters, each pixel a size x size square, centred on cx.
+  void words(const char* text, int cx, int y, int size, uint8_t colour) {
+    int n = int(std::strlen(text));
+    int x = cx - (n * 6 * size - size) / 2;
+    for (int k = 0; k < n; ++k, x += 6 * size) {
+      const uint8_t* rows = block_rows(text[k]);
+      for (int r = 0; r < 7; ++r)
+        for (int b = 0; b < 5; ++b)
+          if (rows[r] & (0x10 >> b)) fill(x + b * size, y + r * size, size, size, colour);
+    }
+  }
+};
+
+// Colours of the pictures' palette: 0 black, 1..63 a ramp from deep earth to torch
+// light, 64 bone white, 65 gold, 66 blood red.
+constexpr uint8_t kBone = 64;
+constexpr uint8_t kGold = 65;
+constexpr uint8_t kBlood = 66;
+
+Canvas picture(int width, int height) {
+  Canvas c{width, height, std::vector<uint8_t>(size_t(width) * size_t(height), 0)};
+  for (int y = 0; y < height; ++y) c.fill(0, y, width, 1, uint8_t(1 + y * 62 / (height - 1)));
+  return c;
+}
+
+std::string write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  return write_bytes(path.string(), bytes);
+}
+
+std::string write_set(const std::filesystem::path& dir, const std::string& base,
+                      const std::string& dat_ext, const std::string& tab_ext,
+                      const std::vector<Bitmap>& sprites) {
+  auto set = encode_sprite_set(sprites);
+  if (auto e = write(dir / (base + dat_ext), set.dat); !e.empty()) return e;
+  return write(dir / (base + tab_ext), set.tab);
+}
+
+// A sprite font: sprite 1 is the space, sprite c - 31 the glyph of code c.
+std::vector<Bitmap> sprite_font(int width, int height) {
+  std::vector<std::pair<int, int>> sizes(225, {width, height});
+  return id_sprites(1, sizes);
+}
+
+}  // namespace
+
+std::vector<uint8_t> make_dbc_font(int font) {
+  const int single_bytes = font == 0 ? 12 : 16;
+  const int double_bytes = font == 0 ? 24 : 32;
+  const int glyphs = font == 0 ? kFont12GlyphCount : kFont16GlyphCount;
+  const int row_bytes = 2;
+  std::vector<uint8_t> out(size_t(256 * single_bytes + glyphs * double_bytes), 0);
+  for (int c = 0; c < 256; ++c) {
+    uint8_t* g = &out[size_t(c * single_bytes)];
+    g[0] = uint8_t(c);
+    g[single_bytes - 1] = 0xFF;  // a base line under every glyph
+  }
+  uint8_t* base = &out[size_t(256 * single_bytes)];
+  for (int i = 0; i < glyphs; ++i) {
+    uint8_t* g = base + size_t(i) * size_t(double_bytes);
+    g[0] = uint8_t(i >> 8);
+    g[row_bytes] = uint8_t(i);
+    g[double_bytes - row_bytes] = 0xFF;
+    g[double_bytes - row_bytes + 1] = 0xF0;
+  }
+  return out;
+}
+
+std::vector<uint8_t> make_text_table(int count) {
+  std::vector<uint8_t> out;
+  for (int n = 0; n < count; ++n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Text %d", n);
+    out.insert(out.end(), text, text + std::strlen(text) + 1);
+  }
+  return out;
+}
+
+std::vector<uint8_t> make_picture_palette() {
+  std::vector<uint8_t> p(768, 0);
+  for (int i = 1; i < 64; ++i) {
+    p[i * 3] = uint8_t(4 + i * 40 / 63);
+    p[i * 3 + 1] = uint8_t(2 + i * 22 / 63);
+    p[i * 3 + 2] = uint8_t(6 + i * 10 / 63);
+  }
+  const uint8_t extra[][3] = {{60, 58, 50}, {63, 50, 10}, {50, 4, 4}};
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 3; ++j) p[(64 + k) * 3 + j] = extra[k][j];
+  return p;
+}
+
+std::vector<uint8_t> make_legal_picture() {
+  Canvas c = picture(640, 480);
+  c.fill(40, 40, 560, 4, kGold);
+  c.fill(40, 436, 560, 4, kGold);
+  c.fill(40, 40, 4, 400, kGold);
+  c.fill(596, 40, 4, 400, kGold);
+  c.words("GLOOMHOLD", 320, 120, 8, kBone);
+  c.fill(200, 200, 240, 3, kBlood);
+  c.words("DEMO DATA", 320, 260, 4, kBone);
+  c.words("NO TITLE. NO KIN.", 320, 340, 3, kGold);
+  return c.pixels;
+}
+
+std::vector<uint8_t> make_loading_picture() {
+  Canvas c = picture(320, 200);
+  c.words("LOADING", 160, 80, 4, kBone);
+  c.fill(60, 130, 200, 2, kGold);
+  return c.pixels;
+}
+
+std::string write_startup_files(const std::string& dir) {
+  namespace fs = std::filesystem;
+  fs::path root(dir), data = root / "DATA", ldata = root / "LDATA", levels = root / "LEVELS";
+  std::error_code ec;
+  for (const auto& d : {data, ldata, levels}) {
+    fs::create_directories(d, ec);
+    if (ec) return "cannot create " + d.string();
+  }
+  if (auto e = write(root / "font12c.fon", make_dbc_font(0)); !e.empty()) return e;
+  if (auto e = write(root / "font16c.fon", make_dbc_font(1)); !e.empty()) return e;
+  if (auto e = write(data / "XP1TEXT.DAT", make_text_table()); !e.empty()) return e;
+  if (auto e = write(data / "LEGAL.RAW", make_legal_picture()); !e.empty()) return e;
+  if (auto e = write(data / "LEGAL.PAL", make_picture_palette()); !e.empty()) return e;
+  if (auto e = write(data / "LOADING.RAW", make_loading_picture()); !e.empty()) return e;
+  if (auto e = write(data / "LOADING.PAL", make_picture_palette()); !e.empty()) return e;
+
+  // The game set's palettes.
+  const std::pair<const char*, int> palettes[] = {{"palette.dat", 0}, {"bluepal.dat", 3},
+                                                  {"redpall.dat", 1}, {"lightng.pal", 4},
+                                                  {"dogpal.pal", 2},  {"vampal.pal", 1}};
+  for (auto [name, tint] : palettes)
+    if (auto e = write(data / name, make_palette(tint)); !e.empty()) return e;
+
+  // The creature sprite table: records over the creature sprite file.
+  std::vector<std::pair<int, int>> creature_sizes(32, {24, 32});
+  if (auto e = write(data / "creature.tab", encode_sprite_set(id_sprites(1, creature_sizes)).tab);
+      !e.empty())
+    return e;
+
+  // Both modes' GUI, panel and font sets (the high mode's twice the size).
+  std::vector<std::pair<int, int>> gui_low(48, {16, 16}), gui_high(48, {32, 32});
+  if (auto e = write_set(data, "gui", ".dat", ".tab", id_sprites(1, gui_low)); !e.empty()) return e;
+  if (auto e = write_set(data, "guihi", ".dat", ".tab", id_sprites(1, gui_high)); !e.empty()) return e;
+  if (auto e = write_set(data, "gui2-0-0", ".dat", ".tab", id_sprites(100, gui_low)); !e.empty()) return e;
+  if (auto e = write_set(data, "gui2-0-1", ".dat", ".tab", id_sprites(100, gui_high)); !e.empty()) return e;
+  if (auto e = write_set(data, "font2-0", ".dat", ".tab", sprite_font(6, 8)); !e.empty()) return e;
+  if (auto e = write_set(data, "font2-1", ".dat", ".tab", sprite_font(12, 16)); !e.empty()) return e;
+  // The slab panel pictures: one block of colour-coded bytes per mode.
+  std::vector<uint8_t> slab_low(4096), slab_high(16384);
+  for (size_t i = 0; i < slab_low.size(); ++i) slab_low[i] = id_colour(int(i / 256) + 1);
+  for (size_t i = 0; i < slab_high.size(); ++i) slab_high[i] = id_colour(int(i / 1024) + 1);
+  if (auto e = write(data / "slab0-0.dat", slab_low); !e.empty()) return e;
+  if (auto e = write(data / "slab0-1.dat", slab_high); !e.empty()) return e;
+
+  // The low mode's pointer sets (the display's files hold the high ones).
+  std::vector<std::pair<int, int>> pointer_low(8, {16, 16}), pointer_small(8, {8, 8});
+  if (auto e = write_set(data, "lpointer", ".dat", ".tab", id_sprites(1, pointer_low)); !e.empty()) return e;
+  if (auto e = write_set(data, "lpoints", ".dat", ".tab", id_sprites(1, pointer_small)); !e.empty()) return e;
+
+  // The front end's four fonts, under the installation path.
+  const int front_sizes[4][2] = {{8, 12}, {10, 14}, {12, 16}, {16, 24}};
+  for (int f = 0; f < 4; ++f) {
+    char base[16];
+    std::snprintf(base, sizeof base, "FRONTFT%d", f + 1);
+    if (auto e = write_set(ldata, base, ".DAT", ".TAB", sprite_font(front_sizes[f][0], front_sizes[f][1]));
+        !e.empty())
+      return e;
+  }
+
+  // The level list: number, players, flag x, flag y, name; a blank line at the end.
+  const char* list = "1,4,320,240,The First Delve\n2,2,900,610,Twin Hearts\n\n";
+  return write(levels / "XP1LEV.TXT", std::vector<uint8_t>(list, list + std::strlen(list)));
+}
+
+}  // namespace datakit

@@ -1,0 +1,32 @@
+#pragma once
+// The files the game loads at start-up: the two-byte fonts, the language text, the
+// legal and loading pictures with their palettes, the game's data-file lists of both
+// screen modes, the pointer sets, the front-end fonts and the level list.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datakit {
+
+inline constexpr int kFont12GlyphCount = 8178;
+inline constexpr int kFont16GlyphCount = 8363;
+
+// A two-byte font file: 256 single-byte glyphs, then the two-byte glyphs. Row 0 of
+// a glyph holds its code (the single-byte code, or the two-byte glyph index's high
+// byte with the low byte in row 1), so that a drawn glyph tells which it is.
+std::vector<uint8_t> make_dbc_font(int font);  // 0: font12c.fon, 1: font16c.fon
+
+// The language text: 952 NUL-terminated strings, string n reading "Text n" except a
+// few that the game shows by number.
+std::vector<uint8_t> make_text_table(int count = 952);
+
+// The legal picture (640 x 480) and the loading picture (320 x 200), with palettes.
+std::vector<uint8_t> make_legal_picture();
+std::vector<uint8_t> make_loading_picture();
+std::vector<uint8_t> make_picture_palette();
+
+// Writes every start-up file under dir (DATA, LDATA, LEVELS and the fonts beside
+// them); an empty string on success.
+std::string write_startup_files(const std::string& dir);
+
+}  // namespace datakit
