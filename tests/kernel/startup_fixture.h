@@ -61,6 +61,7 @@ class StartupTest : public ::testing::Test {
     ASSERT_EQ(error, "");
     dir_.enter();
     std::snprintf(program_directory, sizeof program_directory, "%s", dir_.path().c_str());
+    std::snprintf(install_path, sizeof install_path, "%s", dir_.path().c_str());
     host::null::fake_clock_install(1000);
   }
   void TearDown() override {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "kernel/GameStructure.h"
 #include "tools/datakit/map_builder.h"
@@ -336,9 +337,12 @@ std::string build_level_images(const KitLevel& level, LevelImages& images) {
 }
 
 std::string write_level_files(const std::string& dir, const KitLevel& level, bool packed) {
+  // The map is built in the game structure; whatever it held is put back afterwards.
+  const auto saved = std::make_unique<GameStructure>(game);
   LevelImages images;
-  if (std::string e = build_level_images(level, images); !e.empty())
-    return "level " + std::to_string(level.number) + ": " + e;
+  std::string built = build_level_images(level, images);
+  game = *saved;
+  if (!built.empty()) return "level " + std::to_string(level.number) + ": " + built;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return "cannot create " + dir + ": " + ec.message();
@@ -372,7 +376,6 @@ std::string write_kit_levels(const std::string& install_dir) {
   const std::vector<KitLevel> levels = kit_levels();
   for (const KitLevel& l : levels)
     if (std::string e = write_level_files(dir, l); !e.empty()) return e;
-  std::memset(&game, 0, sizeof game);
   const std::string list = level_list_text(levels);
   const std::vector<uint8_t> bytes(list.begin(), list.end());
   if (std::string e = write_file(dir + "/XP1LEV.TXT", bytes); !e.empty()) return e;

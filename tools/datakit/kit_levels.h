@@ -57,14 +57,14 @@ struct LevelImages {
 std::string build_level_images(const KitLevel& level, LevelImages& images);
 
 // Writes the level's files into dir (the LEVELS directory), each packed when packed is
-// set. Returns an empty string on success, else what failed.
+// set; the game structure is left as it was. Returns an empty string on success, else
+// what failed.
 std::string write_level_files(const std::string& dir, const KitLevel& level, bool packed = false);
 
 // The level list text: "number,players,flag x,flag y,name" lines.
 std::string level_list_text(const std::vector<KitLevel>& levels);
 
-// Writes every kit level and the level list into install_dir/LEVELS. Leaves the game
-// structure cleared.
+// Writes every kit level and the level list into install_dir/LEVELS.
 std::string write_kit_levels(const std::string& install_dir);
 
 }  // namespace datakit
