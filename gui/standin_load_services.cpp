@@ -12,4 +12,3 @@ int get_extra_level_name(uint32_t, char* text, int size) {
 }
 void reset_gui_state() {}
 void restore_menus_after_load() {}
-void panmap_update_area(int, int, int, int) {}

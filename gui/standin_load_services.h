@@ -10,7 +10,6 @@ void free_extra_levels();
 int get_extra_level_name(uint32_t level, char* text, int size);
 void reset_gui_state();
 void restore_menus_after_load();
-void panmap_update_area(int x, int y, int width, int height);
 
 extern int standin_last_text_box;  // -1 none
 // The level name shown for an extra level.

@@ -9,6 +9,7 @@
 #include "kernel/install_config.h"
 #include "platform/Kyfile.h"
 #include "platform/Kypal.h"
+#include "platform/Sddsdk.h"
 
 uint8_t colour_cube[kColourCubeBytes];
 uint8_t red_remap[kRemapBytes];
@@ -119,6 +120,7 @@ void setup_colour_tables(const uint8_t* palette, uint8_t* texture_page) {
   // Darkening must never give colour 0; the file keeps the plain values.
   for (int i = 0; i < 32 * 256; ++i)
     if (tables_dat[i] == 0) tables_dat[i] = 144;
+  graphics_window.fade_tables = tables_dat;  // the drawing's shade tables
   setup_alpha_tables(palette);
 }
 

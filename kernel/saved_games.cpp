@@ -24,6 +24,7 @@
 #include "sound/standin_load_services.h"
 #include "sound/standin_sound_services.h"
 #include "world/NAVIGATE_map.h"
+#include "world/world_services.h"
 
 namespace {
 

@@ -225,8 +225,9 @@ void colour_rectangle_scan(int x1, int y1, int x2, int y2, uint8_t colour) {
       if (p.x < x1 || p.x > x2 || p.y < y1 || p.y > y2) inside = false;
     }
     if (!inside) continue;
-    // A recoloured triangle no longer stands for what its region was filled from.
-    if (nav_triangles[t].colour != colour) nav_triangle_leave_region(t);
+    // Every triangle of a rebuilt area leaves its region: its shape or colour may have
+    // changed since the region was filled, so the region must be filled afresh.
+    nav_triangle_leave_region(t);
     nav_triangles[t].colour = colour;
     sum += triangle_area2(t);
   }
@@ -245,7 +246,7 @@ void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
     for (int i = 0; i < nseen; ++i) before = before || seen[i] == t;
     if (before) continue;
     seen[nseen++] = t;
-    if (nav_triangles[t].colour != colour) nav_triangle_leave_region(t);
+    nav_triangle_leave_region(t);
     nav_triangles[t].colour = colour;
     sum += triangle_area2(t);
     if (sum == target) return;

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/Kypal.h"
+#include "platform/Sddsdk.h"
 #include "program_directory_fixture.h"
 
 namespace {
@@ -88,6 +89,7 @@ TEST_F(ColourTableFiles, ComputedWrittenThenLoaded) {
   // The file keeps colour 0 in the dark fades; memory has 144 there.
   EXPECT_EQ(static_cast<uint8_t>(file[0]), 0);
   EXPECT_EQ(fade_table(0)[0], 144);
+  EXPECT_EQ(graphics_window.fade_tables, tables_dat);
   EXPECT_EQ(texture_blocks[0], page);
   EXPECT_EQ(texture_blocks[9], page + 8192 + 32);
   EXPECT_EQ(texture_blocks[543], page + 67 * 8192 + 7 * 32);

@@ -163,6 +163,20 @@ TEST(NavRegions, DiggingThroughAWallJoinsTwoRegions) {
   EXPECT_EQ(nav_mesh_check(m.data()), "");
 }
 
+TEST(NavRegions, APocketOpenedByARebuildJoinsTheRoom) {
+  TestNavMap m = nav_map_from_art({});
+  for (int y = 10; y < 15; ++y)
+    for (int x = 10; x < 15; ++x) m.at(x, y) = 1;
+  m.at(20, 12) = 1;  // a pocket in the rock
+  triangulate_map(m.data());
+  EXPECT_EQ(nav_same_component(cell(20), cell(12), cell(11), cell(11)), 0);
+  EXPECT_EQ(nav_same_component(cell(20), cell(12), cell(20), cell(12)), 1);
+  for (int x = 15; x < 20; ++x) m.at(x, 12) = 1;
+  triangulate_area(m.data(), 14, 10, 22, 15);
+  EXPECT_EQ(nav_mesh_check(m.data()), "");
+  EXPECT_EQ(nav_same_component(cell(20), cell(12), cell(11), cell(11)), 1);
+}
+
 TEST(NavRegions, HeightStepOfTwoIsStillOneRegion) {
   const TestNavMap m = nav_map_from_art({
       "#######",

@@ -1,0 +1,224 @@
+// Movers driven through the real route, route-following and move code on levels made
+// by the data kit's map builder: a corridor, a pillar, a maze and a tunneller digging.
+#include <gtest/gtest.h>
+
+#include "creatures/movement_standins.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/distance.h"
+#include "movement_support.h"
+#include "support/error_capture.h"
+#include "tools/datakit/maze_builder.h"
+#include "world/BUILD.h"
+#include "world/MAPWHO.h"
+#include "world/MOVE.h"
+#include "world/NAVIGATE.h"
+#include "world/ROUTES.h"
+#include "world/SLAB.h"
+#include "world/ariadne.h"
+#include "world/collide.h"
+
+namespace {
+
+using movement::build_level;
+using movement::cell_centre;
+using movement::drive_to;
+using movement::make_creature;
+
+// The data kit's maze with dug floor for its corridors.
+std::vector<std::string> maze_level() {
+  std::vector<std::string> rows = datakit::build_maze_slabs(7);
+  for (std::string& row : rows)
+    for (char& c : row)
+      if (c == '.') c = '_';
+  return rows;
+}
+
+const std::vector<std::string> kCorridor = {
+    "#########",
+    "#_______#",
+    "#########",
+};
+
+const std::vector<std::string> kPillarRoom = {
+    "#######",
+    "#_____#",
+    "#_____#",
+    "#__#__#",
+    "#_____#",
+    "#_____#",
+    "#######",
+};
+
+TEST(MoveInMap, RelinksOnlyWhenTheCellChanges) {
+  build_level(kCorridor);
+  Thing& a = make_creature(4, 4);
+  Thing& b = make_creature(5, 4);
+  move_thing_in_map(a, Coord3d{4 * 256 + 10, 4 * 256 + 200, a.pos.z});
+  EXPECT_EQ(map_first_thing(map_element_at(4, 4)), +a.index);
+  move_thing_in_map(a, Coord3d{5 * 256 + 10, 4 * 256 + 200, a.pos.z});
+  EXPECT_EQ(map_first_thing(map_element_at(5, 4)), +a.index);  // at the head
+  EXPECT_EQ(+a.mapwho_next, +b.index);
+  EXPECT_EQ(map_first_thing(map_element_at(4, 4)), 0u);
+  EXPECT_EQ(+a.floor_height, 256);
+}
+
+TEST(MoveStep, MovementIsClampedToACellPerTurn) {
+  build_level({"#######", "#_____#", "#_____#", "#_____#", "#######"});
+  Thing& c = make_creature(9, 9);
+  const Coord3d start = c.pos;
+  c.movement = Velocity3{300, -400, 0};
+  creature_move_step(c);
+  EXPECT_EQ(+c.pos.x, +start.x + 256);
+  EXPECT_EQ(+c.pos.y, +start.y - 256);
+  EXPECT_EQ(+person_of(c)->distance_moved, int16_t(approx_distance_2d(start, c.pos)));
+}
+
+TEST(MoveStep, CreatureSlidesAlongAWallAndStaysOutOfIt) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  for (int i = 0; i < 10; ++i) {
+    c.movement = Velocity3{40, -100, 0};
+    creature_move_step(c);
+    ASSERT_FALSE(thing_collides_with_map_at(c, c.pos));
+  }
+  EXPECT_EQ(+c.pos.y, 3 * 256 + 103);  // flush against the corridor's north wall
+  EXPECT_EQ(+c.pos.x, 4 * 256 + 128 + 400);
+}
+
+TEST(MoveStep, PutsACreatureStuckInRockBackOnFreeGround) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  move_thing_in_map(c, cell_centre(4, 1));
+  creature_move_step(c);
+  EXPECT_FALSE(thing_collides_with_map_at(c, c.pos));
+  EXPECT_TRUE(creature_motion_flags(*person_of(c)) & kCreaturePutBack);
+}
+
+TEST(MoveSetups, RefusedTargetsChangeNothing) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  c.state = 3;
+  EXPECT_EQ(setup_person_move_to_cell(c, 4, 1, 0), 0);
+  EXPECT_EQ(+c.state, 3);
+  EXPECT_EQ(setup_person_move_to_cell(c, 10, 4, 0), 1);
+  EXPECT_EQ(+c.state, kStateMoveToPosition);
+  EXPECT_EQ(+person_of(c)->move_target.x, 10 * 256 + 128);
+}
+
+TEST(MoveSetups, ValidPositionNearTheMapCornerUsesClampedCells) {
+  build_level({"___", "___"});
+  Thing& c = make_creature(1, 1);
+  Coord3d p{0, 0, 0};
+  ASSERT_TRUE(find_valid_position_near(c, p));
+  EXPECT_EQ(+p.x, 128);
+  EXPECT_EQ(+p.y, 128);
+}
+
+TEST(Routes, LengthsAndPlannedArrivalPoints) {
+  build_level(kPillarRoom);
+  Thing& c = make_creature(4, 4);
+  EXPECT_EQ(get_creature_route_length(c, Coord3d{c.pos.x, c.pos.y, 0}, 0), 0);
+  const int32_t len = get_creature_route_length(c, cell_centre(16, 4), 0);
+  EXPECT_GE(len, 12 * 256 - 16);
+  EXPECT_LT(len, 12 * 256 + 64);
+  // Rock outside the room: no path at all.
+  EXPECT_EQ(get_creature_route_length(c, cell_centre(30, 30), 0), INT32_MAX);
+  EXPECT_EQ(can_navigate_between(c.pos, cell_centre(30, 30)), 0);
+  EXPECT_EQ(can_navigate_between(c.pos, cell_centre(16, 16)), 1);
+  // A target inside the pillar: a point beside it on the free side.
+  Coord3d out{};
+  plan_route(c, cell_centre(10, 10), out, 0);
+  EXPECT_FALSE(thing_collides_with_map_at(c, out));
+  EXPECT_LE(chebyshev_distance_2d(out, cell_centre(10, 10)), 2 * 256);
+}
+
+TEST(RouteFollowing, ArrivesOnTheNextCallWhenOnTheTarget) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  Coord3d next{};
+  EXPECT_EQ(follow_route(c, c.pos, next, 64, 0), kAriadneArrived);
+  EXPECT_EQ(+next.x, +c.pos.x);
+}
+
+TEST(RouteFollowing, DrivesAlongACorridor) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  int overlaps = 0;
+  const int turns = drive_to(c, cell_centre(22, 4), 2000, &overlaps);
+  EXPECT_GT(turns, 0);
+  EXPECT_LT(turns, 2000);
+  EXPECT_EQ(+c.pos.x, 22 * 256 + 128);
+  EXPECT_EQ(overlaps, 0);
+}
+
+TEST(RouteFollowing, DrivesRoundAPillar) {
+  build_level(kPillarRoom);
+  Thing& c = make_creature(4, 10);
+  int overlaps = 0;
+  const int turns = drive_to(c, cell_centre(16, 10), 3000, &overlaps);
+  EXPECT_GT(turns, 0);
+  EXPECT_LT(turns, 3000);
+  EXPECT_EQ(+c.pos.x, 16 * 256 + 128);
+  EXPECT_EQ(+c.pos.y, 10 * 256 + 128);
+  EXPECT_EQ(overlaps, 0);
+}
+
+TEST(RouteFollowing, DrivesThroughAMazeTenWaypointsAtATime) {
+  build_level(maze_level());
+  Thing& c = make_creature(4, 4, 150, 128);
+  // The first open slab whose path from the start has more than 25 waypoints.
+  static NavPath path;
+  Coord3d goal{};
+  for (int s = 3; s < 85 * 85 && goal.x == 0; ++s) {
+    const int sx = s % 85, sy = s / 85;
+    if (slab_at(sx, sy).slab == 0) continue;
+    path_init8(path, c.pos.x, c.pos.y, sx * 768 + 384, sy * 768 + 384, -2, 0);
+    if (path.count > 25) goal = cell_centre(sx * 3 + 1, sy * 3 + 1);
+  }
+  ASSERT_NE(+goal.x, 0);
+  int overlaps = 0;
+  const int turns = drive_to(c, goal, 40000, &overlaps);
+  EXPECT_GT(turns, 0);
+  EXPECT_LT(turns, 40000);
+  EXPECT_EQ(+c.pos.x, +goal.x);
+  EXPECT_EQ(+c.pos.y, +goal.y);
+  EXPECT_EQ(overlaps, 0);
+}
+
+TEST(RouteFollowing, TheRecordHoldsTenOfALongPath) {
+  build_level(maze_level());
+  Thing& c = make_creature(4, 4);
+  ASSERT_EQ(init_ariadne_route(c, cell_centre(250, 250), 64, 0), 0);
+  const CreatureRoute r = load_creature_route(*person_of(c));
+  EXPECT_EQ(+r.ariadne.held, 10);
+  EXPECT_GT(+r.ariadne.total, 25);
+  EXPECT_EQ(+r.ariadne.current, 0);
+  EXPECT_EQ(init_ariadne_route(c, cell_centre(0, 0), 64, 0), kAriadneNoRoute);
+}
+
+TEST(Tunnelling, DigsThroughAnEarthSlabToItsTarget) {
+  build_level({"#########", "#__...__#", "#########"});
+  Thing& c = make_creature(4, 4, 150, 64);
+  const Coord3d target = cell_centre(22, 4);
+  ASSERT_EQ(setup_person_tunnel_to_cell(c, 22, 4), 1);
+  EXPECT_EQ(+c.state, kStateTunnel);
+  int digs = 0;
+  int result = 0;
+  for (int turn = 0; turn < 4000 && result != 1; ++turn) {
+    result = creature_move_by_route_solver(c, target, 64);
+    Person& p = *person_of(c);
+    if (p.current_instance == kInstanceTunnelDig) {
+      const CreatureRoute r = load_creature_route(p);
+      dig_out_slab(r.tunnel.dig_cell & 255, r.tunnel.dig_cell >> 8, 0);
+      p.current_instance = 0;
+      ++digs;
+    }
+    movement::apply_creature_motion(c);
+  }
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(digs, 3);
+  EXPECT_LE(chebyshev_distance_2d(c.pos, target), 32);
+  for (int sx = 3; sx <= 5; ++sx) EXPECT_EQ(slab_at(sx, 1).slab, 10);
+}
+
+}  // namespace
