@@ -10,8 +10,6 @@
 void free_swipe_graphics();
 // Builds a player's wander list (Part 4.115): the lists stay empty.
 void build_wander_list(int player, int list);
-// Reveals a slab to a player (Part 4.109): the revealed bit of its nine cells.
-void reveal_slab_for_player(int player, int sx, int sy);
 // Anger of a reason on a creature that is not annoyed (Part 4.113): nothing changes.
 void set_creature_anger_if_not_annoyed(Thing& creature, int reason);
 // Applies the level's creature kind swaps again after the creature data is re-read

@@ -31,6 +31,7 @@
 #include "gui/standin_level_start.h"
 #include "gui/standin_load_services.h"
 #include "render/standin_level_start.h"
+#include "rooms/imp_tasks_standin.h"
 #include "rooms/standin_level_start.h"
 #include "sound/standin_level_start.h"
 
