@@ -765,7 +765,7 @@ int game_setup() {
     std::snprintf(directory, sizeof directory, "%s\\%s", install_path, "LDATA");
     char movie[sizeof directory + 16];
     std::snprintf(movie, sizeof movie, "%s\\INTROMIX.SMK", directory);
-    if (KyPlaySmackerFile(movie, 0, kMovieGameFlag | (sound_off ? kMovieNoSound : 0)) == 0)
+    if (KyPlaySmackerFile(movie, 0, uint32_t(kMovieGameFlag) | (sound_off ? uint32_t(kMovieNoSound) : 0u)) == 0)
       report(__LINE__, "Smacker error");
     black_palette();
     clear_and_show();
