@@ -197,7 +197,7 @@ struct GameStructure {
   Dungeon dungeons[kPlayerCount];
   uint8_t creature_room_byte;
   ThingList thing_lists[kThingListCount];
-  uint8_t packet_recording[218];
+  PacketRecording packet_recording;
   SaveCatalogueEntry save_catalogue[8];
   Event events[kEventSlots];
   LevelCampaignValues level_campaign;

@@ -8,6 +8,8 @@
 #include "gui/dbcfont.h"
 #include "host/null/audio_null.h"
 #include "host/null/display_null.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/thing_update_table.h"
 #include "platform/Kyfile.h"
 #include "render/standin_startup_render.h"
 #include "startup_fixture.h"
@@ -244,12 +246,29 @@ TEST_F(LoopTest, ACloseRequestQuitsOutsideANetworkGameOnly) {
 TEST_F(LoopTest, OutOfSyncTextsAreReportedAndDrawn) {
   ErrorCapture errors;
   game.game_turn = 41;
-  game.header.network_flags = kNetworkGame | kOutOfSync;
+  game.header.network_flags = kNetworkGame;
+  // Two human players whose checksum bytes of the previous turn differ.
+  game.players[1].flags = kPlayerInUse;
+  game.players[1].packet_slot = 1;
+  game.packets[0].checksum = 1;
+  game.packets[1].checksum = 2;
   run_frames(1);
   EXPECT_TRUE(errors.saw("OUT OF SYNC (GameTurn 42)"));
   EXPECT_STREQ(frontend_standin_last_text, "OUT OF SYNC");
-  game.header.network_flags = kNetworkGame | kSeedOutOfSync;
+  // The seed bit is raised during the turn, after the packets were compared.
+  game.players[1].flags = 0;
+  init_thing_tables();
+  Thing* creature = alloc_thing(0);
+  ASSERT_NE(creature, nullptr);
+  creature->thing_class = kThingCreature;
+  add_thing_to_class_list(*creature, thing_class_list(kThingCreature));
+  const ThingUpdateFunction saved = thing_update_table[kThingCreature];
+  thing_update_table[kThingCreature] = [](Thing&) {
+    game.header.network_flags |= kSeedOutOfSync;
+    return 1;
+  };
   run_frames(1);
+  thing_update_table[kThingCreature] = saved;
   EXPECT_TRUE(errors.saw("SEED OUT OF SYNC (GameTurn 43)"));
   EXPECT_STREQ(frontend_standin_last_text, "SEED OUT OF SYNC");
   EXPECT_FALSE(errors.saw("OUT OF SYNC (GameTurn 43)"));

@@ -222,3 +222,70 @@ TEST(Tunnelling, DigsThroughAnEarthSlabToItsTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the tunnelling solver with the dig instance carried out at once; the number of
+// turns to arrive, or -1.
+int tunnel_to(Thing& c, const Coord3d& target, int max_turns, int& digs) {
+  for (int turn = 1; turn <= max_turns; ++turn) {
+    if (creature_move_by_route_solver(c, target, 64) == 1) return turn;
+    Person& p = *person_of(c);
+    if (p.current_instance == kInstanceTunnelDig) {
+      const CreatureRoute r = load_creature_route(p);
+      dig_out_slab(r.tunnel.dig_cell & 255, r.tunnel.dig_cell >> 8, 0);
+      p.current_instance = 0;
+      ++digs;
+    }
+    movement::apply_creature_motion(c);
+  }
+  return -1;
+}
+
+TEST(Tunnelling, FollowsAWallItMayNotDig) {
+  build_level({
+      "#########",
+      "#_______#",
+      "#___#___#",
+      "#___#___#",
+      "#___#___#",
+      "#########",
+  });
+  Thing& c = make_creature(4, 10, 150, 64);
+  ErrorCapture errors;
+  int digs = 0;
+  const int turns = tunnel_to(c, cell_centre(22, 10), 6000, digs);
+  EXPECT_GT(turns, 18 * 256 / 64);  // longer than the straight line
+  EXPECT_LT(turns, 6000);
+  EXPECT_EQ(digs, 0);
+  EXPECT_EQ(+slab_at(4, 3).slab, 0);
+  EXPECT_FALSE(thing_collides_with_map_at(c, c.pos));
+}
+
+TEST(RouteFollowing, ChangedRoutesStillArrive) {
+  build_level(kPillarRoom);
+  Thing& c = make_creature(4, 10);
+  game.level_values.routes_changed = 1;
+  const int turns = drive_to(c, cell_centre(16, 10), 3000);
+  EXPECT_GT(turns, 0);
+  EXPECT_LT(turns, 3000);
+  EXPECT_EQ(+c.pos.x, 16 * 256 + 128);
+}
+
+TEST(RouteFollowing, DriftMakesTheRouteAnew) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  Coord3d next{};
+  ASSERT_EQ(follow_route(c, cell_centre(22, 4), next, 64, 0), kAriadneMoving);
+  // Carried far back down the corridor, the creature is beyond its best distance.
+  move_thing_in_map(c, cell_centre(4, 4));
+  CreatureRoute r = load_creature_route(*person_of(c));
+  r.ariadne.best_distance = 100;
+  store_creature_route(*person_of(c), r);
+  ASSERT_EQ(follow_route(c, cell_centre(22, 4), next, 64, 0), kAriadneMoving);
+  r = load_creature_route(*person_of(c));
+  EXPECT_GT(+r.ariadne.best_distance, 1000);
+  EXPECT_EQ(+r.ariadne.start.x, 4 * 256 + 128);
+}
+
+}  // namespace
