@@ -325,8 +325,11 @@ void end_level_cleanup() {
   KyMouseSetSpriteAndHotspot(nullptr, 0, 0);
   KyScreenClear(0);
   KyScreenSwap();
-  StopRedbookTrack();
-  StopMusic();
+  // A silent game never started the library, so it is not asked to stop anything.
+  if (!sound_off) {
+    StopRedbookTrack();
+    StopMusic();
+  }
   close_all_menus();
   free_all_structures();
   clear_all_mapwho_lists();
