@@ -616,7 +616,7 @@ void init_player(int player, int no_reveal) {
     game.header.cd_track = static_cast<uint8_t>(3 + (level - 1) % 4);
     static const char* const kSoundFonts[3] = {"halvard", "rirov1", "atmos2"};
     const uint32_t v = display_random(0);
-    start_level_music(kSoundFonts[v % 3]);
+    if (!sound_off) start_level_music(kSoundFonts[v % 3]);  // no sound: the library stays idle
   }
   p->alliances = static_cast<uint8_t>(1u << (player & 7));
   p->hand_hold_turn = 0;
