@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
 
 #include "gui/dbcfont.h"
+#include "host/null/audio_null.h"
 #include "host/null/display_null.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/thing_update_table.h"
@@ -112,6 +114,23 @@ TEST_F(StartupTest, TheProgramRunsALevelAndQuitsAtTheSetTurn) {
   EXPECT_EQ(text_buffer, nullptr);
   EXPECT_EQ(KyMemRecordedCount(), 0u);
   EXPECT_EQ(dbc_font12, nullptr);
+}
+
+// With sound off the library hears only the volumes of set-up and the release at
+// shutdown, in that order, through a whole run of a level.
+TEST_F(StartupTest, WithoutSoundOnlyVolumesAndTheReleaseReachTheLibrary) {
+  host::null::audio_clear_calls();
+  frontend_standin_quit_turn = 12;
+  EXPECT_EQ(run_main({"-nointro", "-nosound"}), 0);
+  std::vector<std::string> calls;
+  for (const auto& n : host::null::audio_call_names()) calls.push_back(n);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "FreeAudio");
+  for (size_t i = 0; i + 1 < calls.size(); ++i)
+    EXPECT_TRUE(calls[i] == "SetRedbookVolume" || calls[i] == "SetSoundMasterVolume" ||
+                calls[i] == "SetMusicMasterVolume")
+        << "unexpected call " << calls[i];
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "SetRedbookVolume"), calls.end());
 }
 
 // The level's frame loop on the in-memory display in the low mode.

@@ -289,3 +289,62 @@ TEST(RouteFollowing, DriftMakesTheRouteAnew) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MoveStates, BackwardsWithoutARouteReportsAndResets) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  ErrorCapture errors;
+  internal_set_creature_state(c, kStateMoveBackwardsToPosition);
+  c.pending_state = 9;
+  person_of(c)->move_target = cell_centre(30, 30);
+  EXPECT_EQ(move_backwards_state(c), 0);
+  EXPECT_TRUE(errors.saw("Shiiiiiit. Bad place to move backwards to!"));
+  EXPECT_EQ(+c.pending_state, 0);
+}
+
+TEST(MoveStates, ArrivalEntersThePendingState) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4, 150, 200);
+  ASSERT_EQ(setup_person_move_to_cell(c, 10, 4, 0), 1);
+  c.pending_state = 9;
+  int result = 0;
+  for (int turn = 0; turn < 400 && result == 0; ++turn) {
+    result = move_to_position_state(c);
+    movement::apply_creature_motion(c);
+  }
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(+c.state, 9);
+  EXPECT_EQ(+c.pending_state, 0);
+}
+
+TEST(MoveStates, TunnellerStaysInItsStateWithoutARoute) {
+  build_level({"#########", "#__#____#", "#########"});
+  Thing& c = make_creature(4, 4);
+  ASSERT_EQ(setup_person_tunnel_to_cell(c, 22, 4), 1);
+  person_of(c)->state_scratch[0] = 255;
+  EXPECT_EQ(+c.state, kStateTunnel);
+  game.game_turn = 1;  // (turn + index) not a multiple of 128: no route asked
+  EXPECT_EQ(tunnel_state(c), 0);
+  EXPECT_EQ(+c.state, kStateTunnel);
+}
+
+TEST(ShotStep, HitTypesFiveAndSixHitNothing) {
+  build_level(kCorridor);
+  Thing& target = make_creature(5, 4);
+  Thing& shot = make_creature(4, 4);
+  shot.thing_class = kThingShot;
+  shot.second_width = 100;
+  shot.second_height = 100;
+  for (uint8_t type : {5, 6}) {
+    ErrorCapture errors;
+    shot.shot_byte = type;
+    shot.movement = Velocity3{100, 0, 0};
+    EXPECT_EQ(shot_move_step(shot), 1);
+    EXPECT_TRUE(errors.saw("Shot has no hit thing type"));
+  }
+  EXPECT_NE(+target.index, 0);
+}
+
+}  // namespace
