@@ -14,7 +14,7 @@
 #include "kernel/PACKET.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/level_start.h"
 #include "platform/Kyfile.h"
 
 namespace {

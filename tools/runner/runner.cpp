@@ -31,11 +31,13 @@ namespace {
 struct Counters {
   int reports = 0;
   int out_of_sync = 0;
+  bool print = false;
 };
 Counters counters;
 
 void count_report(const char*, int, const char* message) {
   ++counters.reports;
+  if (counters.print) std::fprintf(stderr, "turn %u: %s\n", game.game_turn, message);
   if (std::strstr(message, "Out of sync") != nullptr || std::strstr(message, "Out Of Sync") != nullptr ||
       std::strstr(message, "Checksums different") != nullptr)
     ++counters.out_of_sync;
@@ -165,6 +167,7 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
   std::filesystem::current_path(o.data_dir);  // the creature data text is read from here
   host::null::fake_clock_install(o.clock_start_ms);
   counters = {};
+  counters.print = o.print_reports;
   set_error_sink(count_report);
   peers = {&script, 0, o.humans};
   set_exchange_peer_source(answer_exchange, nullptr);

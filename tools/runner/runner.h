@@ -23,6 +23,7 @@ struct Options {
   std::string replay_path;        // replay this packet file instead of the script
   int32_t dump_turn = -1;         // write the game structure after this turn ...
   std::string dump_path;          // ... to this file
+  bool print_reports = false;     // every report to stderr, with its turn
 };
 
 // Writes the packet of a human player for a turn: action, parameters, pointer,
