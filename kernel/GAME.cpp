@@ -24,7 +24,7 @@
 #include "kernel/install_config.h"
 #include "kernel/settings.h"
 #include "kernel/colour_tables.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/level_start.h"
 #include "kernel/standin_startup_kernel.h"
 #include "network/standin_startup_network.h"
 #include "platform/Kyerror.h"

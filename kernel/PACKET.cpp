@@ -10,7 +10,7 @@
 #include "kernel/player_actions.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/level_start.h"
 #include "kernel/standin_player_views.h"
 #include "network/standin_network_exchange.h"
 #include "platform/Kyfile.h"

@@ -17,7 +17,7 @@
 #include "kernel/saved_games.h"
 #include "kernel/settings.h"
 #include "kernel/standin_kernel_services.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/level_start.h"
 #include "kernel/standin_player_views.h"
 #include "platform/Sddsdk.h"
 #include "render/standin_load_services.h"

@@ -10,7 +10,7 @@
 
 #include "kernel/game_support.h"
 #include "kernel/player_actions.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/level_start.h"
 #include "kernel_fixture.h"
 #include "network/standin_network_exchange.h"
 #include "platform/Kyfile.h"

@@ -11,7 +11,7 @@
 #include "kernel/PACKET.h"
 #include "kernel/install_config.h"
 #include "kernel/saved_games.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/level_start.h"
 #include "kernel_fixture.h"
 #include "rooms/standin_player_actions.h"
 #include "support/error_capture.h"
