@@ -186,3 +186,24 @@ TEST(Reinforcing, OrphanedWallOfAnotherPlayerFallsBackToEarth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapAreaChanged, MarksTheDynamicLightsThatReachTheRectangle) {
+  movement::build_level({"##########", "#________#", "##########"});
+  Light& near = game.lights[1];
+  Light& far = game.lights[2];
+  for (Light* l : {&near, &far}) {
+    l->flags = kLightAllocated | kLightDynamic;
+    l->range = 2;
+  }
+  near.x = 13 * 256;  // range 2 reaches cell 11
+  near.y = 4 * 256;
+  far.x = 24 * 256;
+  far.y = 4 * 256;
+  map_area_changed(9, 3, 11, 5);
+  EXPECT_TRUE(near.flags & kLightRecast);
+  EXPECT_FALSE(far.flags & kLightRecast);
+}
+
+}  // namespace

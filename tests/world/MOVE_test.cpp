@@ -138,6 +138,9 @@ TEST(RouteFollowing, ArrivesOnTheNextCallWhenOnTheTarget) {
   Coord3d next{};
   EXPECT_EQ(follow_route(c, c.pos, next, 64, 0), kAriadneArrived);
   EXPECT_EQ(+next.x, +c.pos.x);
+  // Also flush against a wall, where a step in any direction may be blocked.
+  move_thing_in_map(c, Coord3d{4 * 256 + 128, 3 * 256 + 103, c.pos.z});
+  EXPECT_EQ(follow_route(c, c.pos, next, 64, 0), kAriadneArrived);
 }
 
 TEST(RouteFollowing, DrivesAlongACorridor) {
@@ -345,6 +348,71 @@ TEST(ShotStep, HitTypesFiveAndSixHitNothing) {
     EXPECT_TRUE(errors.saw("Shot has no hit thing type"));
   }
   EXPECT_NE(+target.index, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RouteFollowing, ComingBackToWhereTheManoeuvreBeganMakesTheRouteAnew) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  move_thing_in_map(c, Coord3d{4 * 256 + 128, 3 * 256 + 103, c.pos.z});  // flush with the north wall
+  Coord3d next{};
+  const Coord3d target = cell_centre(22, 4);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  // A wall manoeuvre along the north wall whose start lies on the next step east.
+  CreatureRoute r = load_creature_route(*person_of(c));
+  c.heading = 512;
+  r.ariadne.state = 2;
+  r.ariadne.wall_side = 1;
+  r.ariadne.wall_heading = 512;
+  r.ariadne.next = c.pos;
+  r.ariadne.start = Coord3d{1, 1, 0};
+  r.ariadne.manoeuvre_start = Coord3d{uint16_t(c.pos.x + 30), c.pos.y, 0};
+  r.ariadne.best_distance = int32_t(approx_distance_2d(c.pos, r.ariadne.subgoal)) - 1;
+  store_creature_route(*person_of(c), r);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  r = load_creature_route(*person_of(c));
+  EXPECT_EQ(+r.ariadne.start.x, +c.pos.x);  // made anew from here
+  EXPECT_NE(+r.ariadne.state, 2);
+  // Without the start on the way, the wall is followed on.
+  r.ariadne.state = 2;
+  r.ariadne.wall_side = 1;
+  r.ariadne.wall_heading = 512;
+  r.ariadne.next = c.pos;
+  r.ariadne.start = Coord3d{1, 1, 0};
+  r.ariadne.manoeuvre_start = Coord3d{uint16_t(c.pos.x - 300), c.pos.y, 0};
+  r.ariadne.best_distance = int32_t(approx_distance_2d(c.pos, r.ariadne.subgoal)) - 1;
+  store_creature_route(*person_of(c), r);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  r = load_creature_route(*person_of(c));
+  EXPECT_EQ(+r.ariadne.start.x, 1);
+  EXPECT_EQ(+next.x, c.pos.x + 64);
+  EXPECT_EQ(+next.y, +c.pos.y);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tunnelling, PushingForLongGoesOnReportingWithoutChangingCourse) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  CreatureRoute r = load_creature_route(*person_of(c));
+  init_route(r.tunnel, cell_centre(22, 4));
+  r.tunnel.push_counter = 1;
+  r.tunnel.subgoal_distance = 1000;
+  r.tunnel.subgoal = Coord3d{uint16_t(c.pos.x + 100), c.pos.y, c.pos.z};
+  store_creature_route(*person_of(c), r);
+  ErrorCapture errors;
+  for (int turn = 0; turn < 31; ++turn) EXPECT_EQ(resolve_route_step(c, cell_centre(22, 4), 0), 1);
+  EXPECT_FALSE(errors.saw("I've been pushing for a very long time now..."));
+  for (int turn = 0; turn < 5; ++turn) resolve_route_step(c, cell_centre(22, 4), 0);
+  EXPECT_EQ(errors.all().size(), 5u);
+  r = load_creature_route(*person_of(c));
+  EXPECT_EQ(+r.tunnel.subgoal.x, c.pos.x + 100);
+  EXPECT_EQ(+r.tunnel.state, 1);
 }
 
 }  // namespace
