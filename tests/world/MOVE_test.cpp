@@ -416,3 +416,30 @@ TEST(Tunnelling, PushingForLongGoesOnReportingWithoutChangingCourse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tunnelling, FourTurnsOfOneSenseGiveUpTheWall) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  for (uint8_t count : {2, 3}) {
+    CreatureRoute r = load_creature_route(*person_of(c));
+    init_route(r.tunnel, cell_centre(22, 4));
+    r.tunnel.state = 2;
+    r.tunnel.wall_side = 1;
+    r.tunnel.heading = 512;
+    r.tunnel.subgoal = c.pos;
+    r.tunnel.wall_target_distance = 0;
+    r.tunnel.turn_sense = 1;
+    r.tunnel.turn_count = count;
+    store_creature_route(*person_of(c), r);
+    c.heading = 512;
+    EXPECT_EQ(resolve_route_step(c, cell_centre(22, 4), 0), 1);
+    r = load_creature_route(*person_of(c));
+    // The open way north is a left turn: the third in a row goes on, the fourth resets.
+    EXPECT_EQ(+r.tunnel.state, count == 2 ? 2 : 1);
+    EXPECT_EQ(+r.tunnel.turn_count, count == 2 ? 3 : 0);
+  }
+}
+
+}  // namespace
