@@ -20,7 +20,8 @@
 #include "kernel/install_config.h"
 #include "kernel/settings.h"
 #include "kernel/colour_tables.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/INITS.h"
+#include "kernel/level_start.h"
 #include "kernel/standin_startup_kernel.h"
 #include "platform/Kyerror.h"
 #include "platform/Kyfile.h"
@@ -764,7 +765,7 @@ int game_setup() {
     std::snprintf(directory, sizeof directory, "%s\\%s", install_path, "LDATA");
     char movie[sizeof directory + 16];
     std::snprintf(movie, sizeof movie, "%s\\INTROMIX.SMK", directory);
-    if (KyPlaySmackerFile(movie, 0, kMovieGameFlag | (sound_off ? kMovieNoSound : 0)) == 0)
+    if (KyPlaySmackerFile(movie, 0, uint32_t(kMovieGameFlag) | (sound_off ? uint32_t(kMovieNoSound) : 0u)) == 0)
       report(__LINE__, "Smacker error");
     black_palette();
     clear_and_show();

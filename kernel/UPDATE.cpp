@@ -13,6 +13,7 @@
 #include "kernel/program_state.h"
 #include "kernel/random.h"
 #include "kernel/report_error.h"
+#include "kernel/PACKET.h"
 #include "kernel/standin_kernel_services.h"
 #include "kernel/thing_update_table.h"
 #include "render/standin_render_services.h"

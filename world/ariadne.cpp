@@ -156,6 +156,11 @@ void choose_wall_side(Thing& creature, AriadneRoute& a) {
 }
 
 void start_straight(Thing& creature, AriadneRoute& a) {
+  // Standing on the subgoal there is no direction to step in; the next call moves on.
+  if (on_xy(creature.pos, a.subgoal)) {
+    a.state = 1;
+    return;
+  }
   const Coord3d st = step_towards(creature, a.subgoal, a.speed);
   if (ariadne_path_blocked(creature, st)) {
     const int axes = blocked_axes(creature, st);

@@ -87,12 +87,12 @@ void BM_WholeLevelBuild(benchmark::State& state) {
 BENCHMARK(BM_WholeLevelBuild)->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceRandomSlabs(benchmark::State& state) {
-  prepare();
   std::mt19937 rng(11);
   static constexpr int kKinds[] = {2, 10, 11, 4, 16, 1};
   double seconds = 0;
   int64_t slabs = 0;
   for (auto _ : state) {
+    prepare();  // each round starts from the freshly loaded level
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 1000; ++i) {
       const int sx = 1 + static_cast<int>(rng() % 83);

@@ -18,7 +18,7 @@
 #include "kernel/packet_file_state.h"
 #include "kernel/program_state.h"
 #include "kernel/install_config.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/level_start.h"
 #include "kernel/standin_startup_kernel.h"
 #include "platform/Kymem.h"
 #include "platform/platform_fixture.h"
@@ -63,6 +63,7 @@ class StartupTest : public ::testing::Test {
     ASSERT_EQ(error, "");
     dir_.enter();
     std::snprintf(program_directory, sizeof program_directory, "%s", dir_.path().c_str());
+    std::snprintf(install_path, sizeof install_path, "%s", dir_.path().c_str());
     host::null::fake_clock_install(1000);
   }
   void TearDown() override {

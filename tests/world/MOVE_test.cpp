@@ -138,6 +138,9 @@ TEST(RouteFollowing, ArrivesOnTheNextCallWhenOnTheTarget) {
   Coord3d next{};
   EXPECT_EQ(follow_route(c, c.pos, next, 64, 0), kAriadneArrived);
   EXPECT_EQ(+next.x, +c.pos.x);
+  // Also flush against a wall, where a step in any direction may be blocked.
+  move_thing_in_map(c, Coord3d{4 * 256 + 128, 3 * 256 + 103, c.pos.z});
+  EXPECT_EQ(follow_route(c, c.pos, next, 64, 0), kAriadneArrived);
 }
 
 TEST(RouteFollowing, DrivesAlongACorridor) {
@@ -219,6 +222,174 @@ TEST(Tunnelling, DigsThroughAnEarthSlabToItsTarget) {
   EXPECT_EQ(digs, 3);
   EXPECT_LE(chebyshev_distance_2d(c.pos, target), 32);
   for (int sx = 3; sx <= 5; ++sx) EXPECT_EQ(slab_at(sx, 1).slab, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the tunnelling solver with the dig instance carried out at once; the number of
+// turns to arrive, or -1.
+int tunnel_to(Thing& c, const Coord3d& target, int max_turns, int& digs) {
+  for (int turn = 1; turn <= max_turns; ++turn) {
+    if (creature_move_by_route_solver(c, target, 64) == 1) return turn;
+    Person& p = *person_of(c);
+    if (p.current_instance == kInstanceTunnelDig) {
+      const CreatureRoute r = load_creature_route(p);
+      dig_out_slab(r.tunnel.dig_cell & 255, r.tunnel.dig_cell >> 8, 0);
+      p.current_instance = 0;
+      ++digs;
+    }
+    movement::apply_creature_motion(c);
+  }
+  return -1;
+}
+
+TEST(Tunnelling, FollowsAWallItMayNotDig) {
+  build_level({
+      "#########",
+      "#_______#",
+      "#___#___#",
+      "#___#___#",
+      "#___#___#",
+      "#########",
+  });
+  Thing& c = make_creature(4, 10, 150, 64);
+  ErrorCapture errors;
+  int digs = 0;
+  const int turns = tunnel_to(c, cell_centre(22, 10), 6000, digs);
+  EXPECT_GT(turns, 18 * 256 / 64);  // longer than the straight line
+  EXPECT_LT(turns, 6000);
+  EXPECT_EQ(digs, 0);
+  EXPECT_EQ(+slab_at(4, 3).slab, 0);
+  EXPECT_FALSE(thing_collides_with_map_at(c, c.pos));
+}
+
+TEST(RouteFollowing, ChangedRoutesStillArrive) {
+  build_level(kPillarRoom);
+  Thing& c = make_creature(4, 10);
+  game.level_values.routes_changed = 1;
+  const int turns = drive_to(c, cell_centre(16, 10), 3000);
+  EXPECT_GT(turns, 0);
+  EXPECT_LT(turns, 3000);
+  EXPECT_EQ(+c.pos.x, 16 * 256 + 128);
+}
+
+TEST(RouteFollowing, DriftMakesTheRouteAnew) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  Coord3d next{};
+  ASSERT_EQ(follow_route(c, cell_centre(22, 4), next, 64, 0), kAriadneMoving);
+  // Carried far back down the corridor, the creature is beyond its best distance.
+  move_thing_in_map(c, cell_centre(4, 4));
+  CreatureRoute r = load_creature_route(*person_of(c));
+  r.ariadne.best_distance = 100;
+  store_creature_route(*person_of(c), r);
+  ASSERT_EQ(follow_route(c, cell_centre(22, 4), next, 64, 0), kAriadneMoving);
+  r = load_creature_route(*person_of(c));
+  EXPECT_GT(+r.ariadne.best_distance, 1000);
+  EXPECT_EQ(+r.ariadne.start.x, 4 * 256 + 128);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MoveStates, BackwardsWithoutARouteReportsAndResets) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  ErrorCapture errors;
+  internal_set_creature_state(c, kStateMoveBackwardsToPosition);
+  c.pending_state = 9;
+  person_of(c)->move_target = cell_centre(30, 30);
+  EXPECT_EQ(move_backwards_state(c), 0);
+  EXPECT_TRUE(errors.saw("Shiiiiiit. Bad place to move backwards to!"));
+  EXPECT_EQ(+c.pending_state, 0);
+}
+
+TEST(MoveStates, ArrivalEntersThePendingState) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4, 150, 200);
+  ASSERT_EQ(setup_person_move_to_cell(c, 10, 4, 0), 1);
+  c.pending_state = 9;
+  int result = 0;
+  for (int turn = 0; turn < 400 && result == 0; ++turn) {
+    result = move_to_position_state(c);
+    movement::apply_creature_motion(c);
+  }
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(+c.state, 9);
+  EXPECT_EQ(+c.pending_state, 0);
+}
+
+TEST(MoveStates, TunnellerStaysInItsStateWithoutARoute) {
+  build_level({"#########", "#__#____#", "#########"});
+  Thing& c = make_creature(4, 4);
+  ASSERT_EQ(setup_person_tunnel_to_cell(c, 22, 4), 1);
+  person_of(c)->state_scratch[0] = 255;
+  EXPECT_EQ(+c.state, kStateTunnel);
+  game.game_turn = 1;  // (turn + index) not a multiple of 128: no route asked
+  EXPECT_EQ(tunnel_state(c), 0);
+  EXPECT_EQ(+c.state, kStateTunnel);
+}
+
+TEST(ShotStep, HitTypesFiveAndSixHitNothing) {
+  build_level(kCorridor);
+  Thing& target = make_creature(5, 4);
+  Thing& shot = make_creature(4, 4);
+  shot.thing_class = kThingShot;
+  shot.second_width = 100;
+  shot.second_height = 100;
+  for (uint8_t type : {5, 6}) {
+    ErrorCapture errors;
+    shot.shot_byte = type;
+    shot.movement = Velocity3{100, 0, 0};
+    EXPECT_EQ(shot_move_step(shot), 1);
+    EXPECT_TRUE(errors.saw("Shot has no hit thing type"));
+  }
+  EXPECT_NE(+target.index, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RouteFollowing, ComingBackToWhereTheManoeuvreBeganMakesTheRouteAnew) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  move_thing_in_map(c, Coord3d{4 * 256 + 128, 3 * 256 + 103, c.pos.z});  // flush with the north wall
+  Coord3d next{};
+  const Coord3d target = cell_centre(22, 4);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  // A wall manoeuvre along the north wall whose start lies on the next step east.
+  CreatureRoute r = load_creature_route(*person_of(c));
+  c.heading = 512;
+  r.ariadne.state = 2;
+  r.ariadne.wall_side = 1;
+  r.ariadne.wall_heading = 512;
+  r.ariadne.next = c.pos;
+  r.ariadne.start = Coord3d{1, 1, 0};
+  r.ariadne.manoeuvre_start = Coord3d{uint16_t(c.pos.x + 30), c.pos.y, 0};
+  r.ariadne.best_distance = int32_t(approx_distance_2d(c.pos, r.ariadne.subgoal)) - 1;
+  store_creature_route(*person_of(c), r);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  r = load_creature_route(*person_of(c));
+  EXPECT_EQ(+r.ariadne.start.x, +c.pos.x);  // made anew from here
+  EXPECT_NE(+r.ariadne.state, 2);
+  // Without the start on the way, the wall is followed on.
+  r.ariadne.state = 2;
+  r.ariadne.wall_side = 1;
+  r.ariadne.wall_heading = 512;
+  r.ariadne.next = c.pos;
+  r.ariadne.start = Coord3d{1, 1, 0};
+  r.ariadne.manoeuvre_start = Coord3d{uint16_t(c.pos.x - 300), c.pos.y, 0};
+  r.ariadne.best_distance = int32_t(approx_distance_2d(c.pos, r.ariadne.subgoal)) - 1;
+  store_creature_route(*person_of(c), r);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  r = load_creature_route(*person_of(c));
+  EXPECT_EQ(+r.ariadne.start.x, 1);
+  EXPECT_EQ(+next.x, c.pos.x + 64);
+  EXPECT_EQ(+next.y, +c.pos.y);
 }
 
 }  // namespace

@@ -1,0 +1,282 @@
+#include "kernel/PACKET.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "computer/standin_computer_services.h"
+#include "gui/standin_player_actions.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/game_support.h"
+#include "kernel/player_actions.h"
+#include "kernel/program_state.h"
+#include "kernel/report_error.h"
+#include "kernel/level_start.h"
+#include "kernel/standin_player_views.h"
+#include "network/standin_network_exchange.h"
+#include "platform/Kyfile.h"
+
+char packet_message[128];
+
+namespace {
+
+constexpr const char* kModule = "PACKET";
+constexpr uint8_t kGameKindOnePlayer = 2;
+constexpr uint8_t kChatTyping = 0x04;
+constexpr uint32_t kRecordedPacketBytes = kExchangeSlots * sizeof(Packet);
+static_assert(kRecordedPacketBytes + 4 == kPacketFileRecordSize);
+
+PacketRecording& rec() { return game.packet_recording; }
+
+bool is_human(const Player& p) { return (p.flags & kPlayerInUse) && !(p.flags & kPlayerComputer); }
+
+void clear_packets() { std::memset(game.packets, 0, sizeof game.packets); }
+
+void put_u32(uint8_t* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t get_u32(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+         static_cast<uint32_t>(at[3]) << 24;
+}
+
+int count_network_slots_in_use() {
+  int n = 0;
+  for (const NetPlayerInfo& info : net_player_info)
+    if (info.in_use != 0) ++n;
+  return n;
+}
+
+bool replay_running() { return rec().load_active && !rec().network_replay; }
+
+void exchange_packets() {
+  const int before = count_network_slots_in_use();
+  if (!replay_running()) {
+    Packet* local = nullptr;
+    if (Player* p = player_get(local_player_number)) local = player_packet(*p);
+    if (local == nullptr || KyNetwork_Exchange(local) != 0) report_error(kModule, __LINE__, "KyNetwork_Exchange failed");
+  }
+  if (count_network_slots_in_use() == before) return;
+  for (int i = 0; i < kExchangeSlots; ++i) {
+    Player& p = game.players[i];
+    if (!is_human(p) || p.packet_slot >= kExchangeSlots || net_player_info[p.packet_slot].in_use != 0) continue;
+    p.flags |= kPlayerComputer;
+    toggle_computer_assist(i);
+  }
+}
+
+void record_turn() {
+  if (!rec().save_active || !rec().file_open) return;
+  uint8_t record[kPacketFileRecordSize];
+  std::memcpy(record, game.packets, kRecordedPacketBytes);
+  const uint32_t checksum = rec().checksum_active ? static_cast<uint32_t>(things_checksum()) : 0;
+  put_u32(record + kRecordedPacketBytes, checksum);
+  const KyFileHandle file = static_cast<KyFileHandle>(rec().file_handle);
+  if (KyFileSeek(file, 0, 2) < 0 || KyFileWrite(file, record, sizeof record) != static_cast<int32_t>(sizeof record))
+    report_error(kModule, __LINE__, "Unable to flush PacketSave File");
+}
+
+void process_player_packet(int player) {
+  Player& p = game.players[player];
+  Packet* packet = player_packet(p);
+  if (packet == nullptr) return;
+  p.binding27_held = (packet->flag_byte >> 5) & 1;
+  p.binding28_held = (packet->flag_byte >> 6) & 1;
+  if ((p.flags & kChatTyping) && packet->action == PCKT_CHAT_CHAR) {
+    process_chat_character(player, packet->param1);
+    return;
+  }
+  if (!packet_action_valid(player, *packet)) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Invalid action %d from player %d dropped", packet->action, player);
+    report_error(kModule, __LINE__, text);
+    packet->action = PCKT_NONE;
+  }
+  if (process_global_packet_action(player) != 0) return;
+  switch (p.view_type) {
+    case 1:
+      process_dungeon_camera_controls(p, *packet);
+      process_player_work_state(player);
+      update_pointer_light(p, *packet);
+      process_view_type_action(player, 1);
+      break;
+    case 2:
+      process_possession_controls(p, *packet);
+      process_view_type_action(player, 2);
+      break;
+    case 3: process_view_type_action(player, 3); break;
+    case 4: process_parchment_view(p, *packet); break;
+    default: break;
+  }
+}
+
+bool read_record(uint32_t turn, uint8_t (&record)[kPacketFileRecordSize]) {
+  const uint32_t offset = kPacketFileHeaderSize + kPacketFileRecordSize * turn;
+  const KyFileHandle file = static_cast<KyFileHandle>(rec().file_handle);
+  if (rec().file_position != offset) {
+    report_error(kModule, __LINE__, "Packet Saving Seek Offset is wrong");
+    KyFileSeek(file, static_cast<int32_t>(offset), 0);
+    rec().file_position = offset;
+  }
+  const int32_t got = KyFileRead(file, record, sizeof record);
+  if (got != static_cast<int32_t>(sizeof record)) {
+    report_error(kModule, __LINE__, "Out of turns to load");
+    return false;
+  }
+  rec().file_position += kPacketFileRecordSize;
+  return true;
+}
+
+bool record_carries_something(const uint8_t* record) {
+  for (int slot = 0; slot < kExchangeSlots; ++slot) {
+    Packet packet;
+    std::memcpy(&packet, record + slot * sizeof(Packet), sizeof packet);
+    if (packet.action != 0 || packet.control_bits != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void set_packet_action(Packet& packet, uint8_t action, uint16_t param1, uint16_t param2) {
+  packet.action = action;
+  packet.param1 = static_cast<int16_t>(param1);
+  packet.param2 = static_cast<int16_t>(param2);
+}
+
+void packet_add_control(Packet& packet, uint16_t bits) { packet.control_bits = static_cast<uint16_t>(packet.control_bits | bits); }
+
+int compare_packet_checksums() {
+  bool have_reference = false;
+  uint8_t reference = 0;
+  bool differ = false;
+  for (const Player& p : game.players) {
+    if (!is_human(p)) continue;
+    const Packet* packet = player_packet(p);
+    if (packet == nullptr) continue;
+    if (!have_reference) {
+      reference = packet->checksum;
+      have_reference = true;
+    } else if (packet->checksum != reference) {
+      differ = true;
+    }
+  }
+  if (differ) game.header.network_flags |= kOutOfSync;
+  else game.header.network_flags = static_cast<uint8_t>(game.header.network_flags & ~kOutOfSync);
+  game.header.network_flags = static_cast<uint8_t>(game.header.network_flags & ~kSeedOutOfSync);
+  return differ ? 1 : 0;
+}
+
+void process_packets() {
+  set_default_text_colour();
+  if (game_kind != kGameKindOnePlayer) exchange_packets();
+  compare_packet_checksums();
+  record_turn();
+  for (int player = 0; player < kPlayerCount; ++player)
+    if (is_human(game.players[player])) process_player_packet(player);
+  clear_packets();
+  if (game.header.network_flags & (kOutOfSync | kSeedOutOfSync)) {
+    std::snprintf(packet_message, sizeof packet_message, "OUT OF SYNC (GameTurn %u)", game.game_turn);
+    resync_game();
+  }
+}
+
+void open_packet_file_for_save() {
+  PacketFileHeader header{};
+  header.level_number = game.level_campaign.current_level;
+  for (int i = 0; i < kPlayerCount; ++i) {
+    const Player& p = game.players[i];
+    if (!(p.flags & kPlayerInUse)) continue;
+    header.players_mask = static_cast<uint8_t>(header.players_mask | (1 << i));
+    if (p.flags & kPlayerComputer) header.computer_mask = static_cast<uint8_t>(header.computer_mask | (1 << i));
+  }
+  header.checksums = rec().checksum_active;
+  rec().file_name[sizeof rec().file_name - 1] = '\0';
+  const KyFileHandle file = KyFileOpen(rec().file_name, 0);
+  if (file < 0) {
+    report_error(kModule, __LINE__, "Cannot open gaoler packet file for save");
+    rec().file_open = 0;
+    return;
+  }
+  uint8_t bytes[kPacketFileHeaderSize];
+  put_u32(bytes + 0, 0);
+  put_u32(bytes + 4, header.level_number);
+  put_u32(bytes + 8, 0);
+  bytes[12] = header.players_mask;
+  bytes[13] = header.computer_mask;
+  bytes[14] = header.checksums;
+  rec().file_handle = static_cast<uint32_t>(file);
+  rec().file_open = 1;
+  if (KyFileWrite(file, bytes, sizeof bytes) != static_cast<int32_t>(sizeof bytes))
+    report_error(kModule, __LINE__, "Unable to flush PacketSave File");
+}
+
+void open_packet_file_for_load(const char* name) {
+  if (name != rec().file_name) {
+    std::strncpy(rec().file_name, name != nullptr ? name : "", sizeof rec().file_name - 1);
+    rec().file_name[sizeof rec().file_name - 1] = '\0';
+  }
+  rec().file_open = 0;
+  const KyFileHandle file = KyFileOpen(rec().file_name, 2);
+  if (file < 0) {
+    report_error(kModule, __LINE__, "Cannot open gaoler packet file for load");
+    return;
+  }
+  uint8_t bytes[kPacketFileHeaderSize] = {};
+  const int32_t got = KyFileRead(file, bytes, sizeof bytes);
+  const int32_t length = KyFileSize(rec().file_name);
+  if (got != static_cast<int32_t>(sizeof bytes) || length < static_cast<int32_t>(kPacketFileHeaderSize)) {
+    report_error(kModule, __LINE__, "Cannot open gaoler packet file for load");
+    KyFileClose(file);
+    return;
+  }
+  PacketFileHeader& header = rec().header;
+  header.zero0 = get_u32(bytes + 0);
+  header.level_number = get_u32(bytes + 4);
+  header.zero8 = get_u32(bytes + 8);
+  header.players_mask = bytes[12];
+  header.computer_mask = bytes[13];
+  header.checksums = bytes[14];
+  rec().file_handle = static_cast<uint32_t>(file);
+  rec().file_position = kPacketFileHeaderSize;
+  rec().turns_in_file = static_cast<uint32_t>(length - static_cast<int32_t>(kPacketFileHeaderSize)) / kPacketFileRecordSize;
+  if (rec().checksum_active && header.checksums == 0) {
+    report_error(kModule, __LINE__, "PacketSave checksum not available, disabling");
+    rec().checksum_active = 0;
+  }
+  if (rec().log_from_turn == -1) {
+    rec().log_from_turn = 0;
+    rec().log_to_turn = static_cast<int32_t>(rec().turns_in_file + 1);
+  }
+  rec().file_open = 1;
+}
+
+void load_packets_for_turn(uint32_t turn) {
+  Player* local_player = player_get(local_player_number);
+  Packet* local = local_player != nullptr ? player_packet(*local_player) : nullptr;
+  const uint8_t own_checksum = local != nullptr ? local->checksum : 0;
+  if (!rec().file_open || turn >= rec().turns_in_file) {
+    report_error(kModule, __LINE__, "Out of turns to load");
+    return;
+  }
+  uint8_t record[kPacketFileRecordSize];
+  if (!read_record(turn, record)) return;
+  while ((game.header.flags12 & kGamePaused) && !record_carries_something(record) &&
+         turn + 1 < rec().turns_in_file) {
+    game.replay_turn += 1;
+    turn += 1;
+    if (!read_record(turn, record)) return;
+  }
+  std::memcpy(game.packets, record, kRecordedPacketBytes);
+  const int32_t recorded_checksum = static_cast<int32_t>(get_u32(record + kRecordedPacketBytes));
+  if (rec().fast_forward_turns > 0) rec().fast_forward_turns -= 1;
+  if (!rec().checksum_active) return;
+  if (things_checksum() != recorded_checksum) {
+    std::snprintf(packet_message, sizeof packet_message, "PacketSave checksum - Out of sync (GameTurn %u)",
+                  game.game_turn);
+    report_error(kModule, __LINE__, packet_message);
+  } else if (local != nullptr && local->checksum != own_checksum) {
+    std::snprintf(packet_message, sizeof packet_message, "Opps we are really Out Of Sync (GameTurn %u)",
+                  game.game_turn);
+    report_error(kModule, __LINE__, packet_message);
+  }
+}
