@@ -63,6 +63,35 @@ void score_values(const CreatureStats& c, int64_t v[5]) {
   v[4] = c.field11;
 }
 
+// ---- spiral offsets ----
+
+// Square rings outward from (0, 0): each ring r starts at (-r, -r), runs along the top
+// row to (r, -r), down the right side to (r, r), back along the bottom row to (-r, r)
+// and up the left side to (-r, -r + 1). Built once, at compile time.
+struct SpiralTable {
+  SpiralStep steps[kSpiralSteps];
+  constexpr SpiralTable() : steps() {
+    int n = 1;
+    auto add = [&](int dx, int dy) {
+      if (n >= kSpiralSteps) return;
+      steps[n].dx = static_cast<int8_t>(dx);
+      steps[n].dy = static_cast<int8_t>(dy);
+      steps[n].both = static_cast<int16_t>(dy * 256 + dx);
+      ++n;
+    };
+    for (int r = 1; n < kSpiralSteps; ++r) {
+      for (int dx = -r; dx <= r; ++dx) add(dx, -r);
+      for (int dy = -r + 1; dy <= r; ++dy) add(r, dy);
+      for (int dx = r - 1; dx >= -r; --dx) add(dx, r);
+      for (int dy = r - 1; dy >= -r + 1; --dy) add(-r, dy);
+    }
+  }
+};
+constexpr SpiralTable kSpiral;
+static_assert(kSpiral.steps[1].dx == -1 && kSpiral.steps[1].dy == -1);
+static_assert(kSpiral.steps[2400].dx == -24 && kSpiral.steps[2400].dy == -23);
+static_assert(kSpiral.steps[2499].dx == 25 && kSpiral.steps[2499].dy == 23);
+
 // ---- view graphic tables ----
 
 // Dungeon-view graphics and their first-person counterparts. The table is game data:
@@ -235,6 +264,8 @@ void start_level_music(const char* sound_font) {
 }  // namespace
 
 // ---- one-time tables ----
+
+const SpiralStep (&spiral_offsets)[kSpiralSteps] = kSpiral.steps;
 
 void init_ceiling_defaults() { ceiling_setup(8, 4, 3); }
 

@@ -5,22 +5,24 @@
 
 #include "computer/standin_computer_services.h"
 #include "gui/standin_player_actions.h"
+#include "kernel/INITS.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/game_support.h"
 #include "kernel/player_actions.h"
+#include "kernel/level_start.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
-#include "kernel/level_start.h"
+#include "kernel/settings.h"
 #include "kernel/standin_player_views.h"
 #include "network/standin_network_exchange.h"
 #include "platform/Kyfile.h"
+#include "script/script_standins.h"
 
 char packet_message[128];
 
 namespace {
 
 constexpr const char* kModule = "PACKET";
-constexpr uint8_t kGameKindOnePlayer = 2;
 constexpr uint8_t kChatTyping = 0x04;
 constexpr uint32_t kRecordedPacketBytes = kExchangeSlots * sizeof(Packet);
 static_assert(kRecordedPacketBytes + 4 == kPacketFileRecordSize);
@@ -279,4 +281,167 @@ void load_packets_for_turn(uint32_t turn) {
                   game.game_turn);
     report_error(kModule, __LINE__, packet_message);
   }
+}
+
+namespace {
+
+void setup_player(int number, uint8_t kind, uint8_t view_option, uint8_t slot) {
+  Player& p = game.players[number];
+  p.player_number = static_cast<uint8_t>(number);
+  p.flags |= kPlayerInUse;
+  p.kind = kind;
+  p.packet_slot = slot;
+  p.dungeon_view_mode = view_option != 0 ? kViewFront : kViewIsometric;
+  init_player(number, 0);
+}
+
+void exchange_start_packet() {
+  Packet* local = player_get(local_player_number) != nullptr ? player_packet(game.players[local_player_number]) : nullptr;
+  if (local == nullptr || KyNetwork_Exchange(local) != 0) report_error(kModule, __LINE__, "KyNetwork_Exchange failed");
+}
+
+// The sum of the positions of the things in use, in its low byte.
+uint8_t start_checksum() {
+  uint32_t sum = 0;
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    if (!(t.flags & kThingInUse)) continue;
+    sum += static_cast<uint32_t>(t.pos.x) + t.pos.y + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(t.pos.z)));
+  }
+  return static_cast<uint8_t>(sum);
+}
+
+void start_network_players() {
+  if (KyNetwork_ChangeExchangeBuffer(game.packets, sizeof(Packet)) != 0)
+    report_error(kModule, __LINE__, "Unable to reinitialise ExchangeBuffer");
+  int n = 0;
+  uint8_t local_number = local_player_number;
+  for (int slot = 0; slot < kNetworkSlots; ++slot) {
+    if (net_player_info[slot].in_use == 0) continue;
+    game.players[n].packet_slot = static_cast<uint8_t>(slot);
+    if (slot == net_local_slot) local_number = static_cast<uint8_t>(n);
+    ++n;
+  }
+  local_player_number = local_number;
+  clear_packets();
+  Player& local = game.players[local_player_number];
+  Packet& start = game.packets[local.packet_slot < kPacketSlots ? local.packet_slot : 0];
+  set_packet_action(start, PCKT_START, local.kind, settings.view_type_option);
+  exchange_start_packet();
+  n = 0;
+  for (int slot = 0; slot < kNetworkSlots; ++slot) {
+    if (net_player_info[slot].in_use == 0 || game.packets[slot].action != PCKT_START) continue;
+    const Packet& packet = game.packets[slot];
+    setup_player(n, static_cast<uint8_t>(packet.param1 & 0xFF), static_cast<uint8_t>(packet.param2 != 0), static_cast<uint8_t>(slot));
+    std::snprintf(game.players[n].name, sizeof game.players[n].name, "%s", network_player_name(slot));
+    ++n;
+  }
+  const uint8_t checksum = start_checksum();
+  clear_packets();
+  Packet& check = game.packets[local.packet_slot < kPacketSlots ? local.packet_slot : 0];
+  set_packet_action(check, PCKT_START_CHECKSUM, 0, 0);
+  check.checksum = static_cast<uint8_t>(checksum + (game.game_seed & 0xFF));
+  exchange_start_packet();
+  if (compare_packet_checksums() != 0) report_error(kModule, __LINE__, "Checksums different");
+  for (int other = 0; other < kPlayerCount; ++other) {
+    if (other == local_player_number || !(game.players[other].flags & kPlayerInUse)) continue;
+    if (!players_are_allied(local_player_number, other)) continue;
+    toggle_alliance_bit(local_player_number, other);
+    toggle_alliance_bit(other, local_player_number);
+  }
+}
+
+void give_free_slots_to_computer() {
+  if (!computer_players_in_free_slots()) return;
+  for (int p = 0; p < kPlayerCount; ++p)
+    if (!(game.players[p].flags & kPlayerInUse) && find_player_heart_object(p) != nullptr) activate_computer_player(p, 0);
+}
+
+}  // namespace
+
+int network_start_game() {
+  const int32_t level = static_cast<int32_t>(game.level_campaign.current_level);
+  if (!prepare_level_files(level)) {
+    report_error(kModule, __LINE__, "Level cannot start: its files are missing or malformed");
+    release_level_files();
+    return 0;
+  }
+  const bool network = game_kind != kGameKindOnePlayer;
+  uint8_t humans = 1;
+  if (network) humans = static_cast<uint8_t>(count_network_slots_in_use());
+  (void)humans;  // 1,369,258 holds the heroes' player number in this tree (see docs/lockstep.md)
+  const uint8_t local = local_player_number < kPlayerCount ? local_player_number : 0;
+  const uint8_t kind = game.players[local].kind;
+  init_level();
+  game.players[local].kind = kind;
+  if (!network) {
+    setup_player(local, kind, settings.view_type_option, game.players[local].packet_slot);
+  } else {
+    start_network_players();
+  }
+  give_free_slots_to_computer();
+  init_level_things();
+  if (rec().save_active) open_packet_file_for_save();
+  init_wander_lists();
+  if (rec().load_active && rec().network_replay) {
+    open_packet_file_for_load(rec().file_name);
+    game.replay_turn = 0;
+  }
+  clear_packets();
+  release_level_files();
+  return 1;
+}
+
+void packet_replay_start() {
+  clear_packets();
+  open_packet_file_for_load(rec().file_name);
+  if (!rec().file_open) return;
+  const PacketFileHeader& header = rec().header;
+  game.level_campaign.current_level = header.level_number & 0xFF;
+  set_default_text_colour();
+  game.replay_turn = 0;
+  std::snprintf(packet_message, sizeof packet_message, "Initialising level");
+  std::snprintf(packet_message, sizeof packet_message, "Packet Loading Active (File contains %u turns)", rec().turns_in_file);
+  if (rec().checksum_active) std::snprintf(packet_message, sizeof packet_message, "Packet Checksum Active");
+  std::snprintf(packet_message, sizeof packet_message, "Fast Forward through %d game turns", rec().fast_forward_turns);
+  if (rec().quit_turn != -1) std::snprintf(packet_message, sizeof packet_message, "Packet Quit at %d", rec().quit_turn);
+  if (rec().load_active && rec().log_from_turn != rec().log_to_turn)
+    std::snprintf(packet_message, sizeof packet_message, "Logging things, game turns %d -> %d", rec().log_from_turn, rec().log_to_turn);
+  game_kind = kGameKindOnePlayer;
+  const uint8_t view = rec().replay_view_player;
+  const bool view_is_human = view < kPlayerCount && ((header.players_mask >> view) & 1) && !((header.computer_mask >> view) & 1);
+  local_player_number = view_is_human ? view : 0;
+  if (!prepare_level_files(static_cast<int32_t>(game.level_campaign.current_level))) {
+    report_error(kModule, __LINE__, "Level cannot start: its files are missing or malformed");
+    release_level_files();
+    KyFileClose(static_cast<KyFileHandle>(rec().file_handle));
+    rec().file_open = 0;
+    return;
+  }
+  init_level();
+  int humans = 0;
+  for (int i = 0; i < kPlayerCount; ++i) {
+    Player& p = game.players[i];
+    const bool in_use = (header.players_mask >> i) & 1;
+    p.flags = static_cast<uint8_t>(in_use ? (p.flags | kPlayerInUse) : (p.flags & ~kPlayerInUse));
+    if (!in_use) continue;
+    p.player_number = static_cast<uint8_t>(i);
+    const bool computer = (header.computer_mask >> i) & 1;
+    p.flags = static_cast<uint8_t>(computer ? (p.flags | kPlayerComputer) : (p.flags & ~kPlayerComputer));
+    if (computer) continue;
+    ++humans;
+    p.kind = kPlayerKindGaoler;
+    game_kind = kGameKindNetwork;
+    init_player(i, 0);
+  }
+  // Each human player reads its own slot: a one-player recording holds its packets in
+  // slot 0, a network game's players 0.. hold slots 0.. in order.
+  for (int i = 0; i < kPlayerCount; ++i)
+    if (game.players[i].flags & kPlayerInUse) game.players[i].packet_slot = static_cast<uint8_t>(humans == 1 ? 0 : (i < kExchangeSlots ? i : 0));
+  if (humans == 1) game_kind = kGameKindOnePlayer;
+  if (static_cast<int64_t>(rec().fast_forward_turns) > static_cast<int64_t>(rec().turns_in_file))
+    rec().fast_forward_turns = static_cast<int32_t>(rec().turns_in_file);
+  init_level_things();
+  init_wander_lists();
+  release_level_files();
 }

@@ -23,6 +23,10 @@ void process_packets();
 // (and always clears the seed bit); 1 when the human players differ.
 int compare_packet_checksums();
 
+// Starts the chosen level for a new one-player or network game: 1 when it started, 0
+// when its files refused (declared with the level start, kernel/level_start.h).
+int network_start_game();
+// Starts the level of the packet file named in the game structure for its replay.
 void packet_replay_start();
 void open_packet_file_for_save();
 void open_packet_file_for_load(const char* name);

@@ -57,33 +57,3 @@ void prescan_prepared_script(int32_t level) {
   }
   prescan_script_swap_creature_from(prepared.bytes[kLevelTxt]);
 }
-
-int network_start_game() {
-  const int32_t level = static_cast<int32_t>(game.level_campaign.current_level);
-  if (!prepare_level_files(level)) {
-    report_error(kModule, __LINE__, "Level cannot start: its files are missing or malformed");
-    release_level_files();
-    return 0;
-  }
-  if (game_kind != kGameKindOnePlayer) {
-    report_error(kModule, __LINE__, "Only a one-player game can start yet");
-    release_level_files();
-    return 0;
-  }
-  const uint8_t local = local_player_number < kPlayerCount ? local_player_number : 0;
-  const uint8_t kind = game.players[local].kind;
-  init_level();
-  game.players[local].kind = kind;
-
-  Player& player = game.players[local];
-  player.player_number = local;
-  player.flags = static_cast<uint8_t>(player.flags | kPlayerInUse);
-  player.dungeon_view_mode = kViewIsometric;
-  init_player(local, 0);
-
-  init_level_things();
-  init_wander_lists();
-  std::memset(game.packets, 0, sizeof game.packets);
-  release_level_files();
-  return 1;
-}

@@ -1,5 +1,5 @@
 #pragma once
-// Starting a level: the one-player road of network_start_game, and the level's files
+// Starting a level: the level's files are
 // read and checked once before anything of the running game is changed, so that a
 // level whose files are missing or malformed refuses to start and never half-starts.
 #include <cstdint>
@@ -10,8 +10,9 @@
 extern uint8_t game_kind;
 inline uint8_t current_game_kind() { return game_kind; }
 
-// Starts the level that game.level_campaign.current_level names as a new game for the
-// local player. 1 when it started; 0 when its files refused, with the game untouched.
+// Starts the level that game.level_campaign.current_level names as a new one-player or
+// network game (kernel/PACKET.cpp). 1 when it started; 0 when its files refused, with
+// the game untouched.
 int network_start_game();
 
 // Reads and checks the level's files; true when the level can start.

@@ -393,3 +393,53 @@ TEST(RouteFollowing, ComingBackToWhereTheManoeuvreBeganMakesTheRouteAnew) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tunnelling, PushingForLongGoesOnReportingWithoutChangingCourse) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  CreatureRoute r = load_creature_route(*person_of(c));
+  init_route(r.tunnel, cell_centre(22, 4));
+  r.tunnel.push_counter = 1;
+  r.tunnel.subgoal_distance = 1000;
+  r.tunnel.subgoal = Coord3d{uint16_t(c.pos.x + 100), c.pos.y, c.pos.z};
+  store_creature_route(*person_of(c), r);
+  ErrorCapture errors;
+  for (int turn = 0; turn < 31; ++turn) EXPECT_EQ(resolve_route_step(c, cell_centre(22, 4), 0), 1);
+  EXPECT_FALSE(errors.saw("I've been pushing for a very long time now..."));
+  for (int turn = 0; turn < 5; ++turn) resolve_route_step(c, cell_centre(22, 4), 0);
+  EXPECT_EQ(errors.all().size(), 5u);
+  r = load_creature_route(*person_of(c));
+  EXPECT_EQ(+r.tunnel.subgoal.x, c.pos.x + 100);
+  EXPECT_EQ(+r.tunnel.state, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tunnelling, FourTurnsOfOneSenseGiveUpTheWall) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  for (uint8_t count : {2, 3}) {
+    CreatureRoute r = load_creature_route(*person_of(c));
+    init_route(r.tunnel, cell_centre(22, 4));
+    r.tunnel.state = 2;
+    r.tunnel.wall_side = 1;
+    r.tunnel.heading = 512;
+    r.tunnel.subgoal = c.pos;
+    r.tunnel.wall_target_distance = 0;
+    r.tunnel.turn_sense = 1;
+    r.tunnel.turn_count = count;
+    store_creature_route(*person_of(c), r);
+    c.heading = 512;
+    EXPECT_EQ(resolve_route_step(c, cell_centre(22, 4), 0), 1);
+    r = load_creature_route(*person_of(c));
+    // The open way north is a left turn: the third in a row goes on, the fourth resets.
+    EXPECT_EQ(+r.tunnel.state, count == 2 ? 2 : 1);
+    EXPECT_EQ(+r.tunnel.turn_count, count == 2 ? 3 : 0);
+  }
+}
+
+}  // namespace

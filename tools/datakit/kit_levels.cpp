@@ -382,4 +382,41 @@ std::string write_kit_levels(const std::string& install_dir) {
   return write_file(dir + "/LEVELS.TXT", bytes);
 }
 
+std::vector<LevelFuzzSeed> level_fuzz_seeds() {
+  const auto saved = std::make_unique<GameStructure>(game);
+  LevelImages images;
+  build_level_images(first_steps(), images);
+  game = *saved;
+  std::vector<LevelFuzzSeed> seeds;
+  auto whole = [&](const char* name, int kind, std::vector<uint8_t> bytes) {
+    bytes.insert(bytes.begin(), static_cast<uint8_t>(kind));
+    seeds.push_back({name, std::move(bytes)});
+  };
+  auto patch = [&](const char* name, int kind, uint32_t at, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> in{static_cast<uint8_t>(0x80 | kind)};
+    put_u32(in, at);
+    in.push_back(static_cast<uint8_t>(bytes.size()));
+    in.insert(in.end(), bytes.begin(), bytes.end());
+    seeds.push_back({name, std::move(in)});
+  };
+  whole("things", kLevelTng, images.files[kLevelTng]);
+  whole("action_points", kLevelApt, images.files[kLevelApt]);
+  whole("lights", kLevelLgt, images.files[kLevelLgt]);
+  whole("texture_set", kLevelInf, images.files[kLevelInf]);
+  whole("script", kLevelTxt, images.files[kLevelTxt]);
+  whole("floor_variants", kLevelWlb, images.files[kLevelWlb]);
+  whole("no_things", kLevelTng, {});
+  patch("thing_owner_and_class", kLevelTng, 2 + 6, {3, 200, 9});
+  patch("thing_count", kLevelTng, 0, {0xFF, 0xFF});
+  patch("column_count", kLevelClm, 0, {0xFF, 0xFF, 0xFF, 0x7F});
+  patch("column_cube", kLevelClm, 8 + 24 + 8, {0xFF, 0xFF});
+  patch("map_column", kLevelDat, 2 * (10 * 256 + 10), {0x01, 0x80});
+  patch("slab_kind", kLevelSlb, 2 * 100, {0xC8, 0x01});
+  patch("owners", kLevelOwn, 40 * 256 + 40, {7, 6, 255});
+  patch("light_count", kLevelLgt, 0, {0xE8, 0x03});
+  patch("action_point_number", kLevelApt, 4 + 6, {40, 0});
+  whole("map_cut_short", kLevelDat, std::vector<uint8_t>(images.files[kLevelDat].begin(), images.files[kLevelDat].begin() + 300));
+  return seeds;
+}
+
 }  // namespace datakit

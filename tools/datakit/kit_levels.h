@@ -67,4 +67,13 @@ std::string level_list_text(const std::vector<KitLevel>& levels);
 // Writes every kit level and the level list into install_dir/LEVELS.
 std::string write_kit_levels(const std::string& install_dir);
 
+// Inputs of the level fuzz harness, named: byte 0 is the file kind to change (bit 7
+// set: the rest patches it with {u32 offset, u8 length, bytes} records; clear: the rest
+// replaces it whole).
+struct LevelFuzzSeed {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+std::vector<LevelFuzzSeed> level_fuzz_seeds();
+
 }  // namespace datakit
