@@ -431,6 +431,9 @@ void packet_replay_start() {
     if (computer) continue;
     ++humans;
     p.kind = kPlayerKindGaoler;
+    // The recording does not hold the players' view-mode option; the start of the
+    // recorded game took it from the settings, so the replay does the same.
+    p.dungeon_view_mode = settings.view_type_option != 0 ? kViewFront : kViewIsometric;
     game_kind = kGameKindNetwork;
     init_player(i, 0);
   }
