@@ -1,7 +1,5 @@
 #include "creatures/standin_creature_services.h"
 
-#include <cstring>
-
 #include "kernel/STRUCTS.h"
 
 void remove_creature_from_owner_list(Thing& creature) {
@@ -41,8 +39,8 @@ bool is_near_any_player_camera(const Coord3d& pos) {
 bool model6_creature_is_imprisoned(int player) { return false; }
 
 const CreatureKindStandin& creature_kind_standin(int kind) {
-  static const CreatureKindStandin small{200, 300, 256, 384, 0, 0, 1, {0, 0, 128}, 255, 20, 100};
-  static const CreatureKindStandin flyer{150, 200, 200, 256, 1, 1, 1, {0, 0, 64}, 255, 21, 200};
+  static const CreatureKindStandin small{200, 300, 256, 384, 0, 1, {0, 0, 128}, 20, 100};
+  static const CreatureKindStandin flyer{150, 200, 200, 256, 1, 1, {0, 0, 64}, 21, 200};
   switch (kind) {
     case 19:  // FLY
     case 28:  // GHOST
@@ -53,12 +51,6 @@ const CreatureKindStandin& creature_kind_standin(int kind) {
   }
 }
 
-int32_t creature_base_health(int kind) {
-  if (kind < 0 || kind >= kCreatureKinds) return 0;
-  return game.creature_stats[kind].health;
-}
-
-int32_t creature_eye_height(int kind) {
-  if (kind < 0 || kind >= kCreatureKinds) return 0;
-  return game.creature_stats[kind].eye_height;
+const CreatureStats& creature_stats_of(int kind) {
+  return game.creature_stats[kind >= 0 && kind < kCreatureKinds ? kind : 0];
 }

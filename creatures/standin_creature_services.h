@@ -4,6 +4,7 @@
 // relies on; none of this is final. Replace each with the real operation.
 #include <cstdint>
 
+#include "creatures/creature_stats.h"
 #include "kernel/thing.h"
 
 struct Player;
@@ -36,16 +37,13 @@ struct CreatureKindStandin {
   uint16_t solid_height;
   uint16_t second_width;
   uint16_t second_height;
-  uint8_t flies;          // no gravity
   uint8_t see_through;    // dead creature drawn translucent
   uint8_t possession_attack;
   int16_t shot_origin[3];
-  int16_t hero_field_a;   // value of the hero's two record fields
   uint16_t death_sample;
   uint16_t first_sprite;  // the 22 animation slots are first_sprite + slot
 };
 const CreatureKindStandin& creature_kind_standin(int kind);
 
-// A creature kind's base health (CreatureStats +7) and eye height (+85).
-int32_t creature_base_health(int kind);
-int32_t creature_eye_height(int kind);
+// The kind's row of the creature data text; kinds out of range read row 0.
+const CreatureStats& creature_stats_of(int kind);

@@ -1,5 +1,6 @@
-// STAND-IN front end: no screens. The first pass starts a one-player game on the empty
-// map; the pass after that level has ended is the user quitting.
+// STAND-IN front end: no screens. The first pass starts a one-player game on the first
+// level of the level list; the pass after that level has ended (or after it refused
+// to start) is the user quitting.
 #include "gui/frontend_standin.h"
 
 #include <cstdio>
@@ -10,10 +11,30 @@
 #include "kernel/install_config.h"
 #include "kernel/settings.h"
 #include "kernel/colour_tables.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/level_files.h"
+#include "kernel/level_start.h"
+#include "programs/variant.h"
 #include "kernel/standin_startup_kernel.h"
 #include "platform/Kydata.h"
 #include "platform/Kypal.h"
+
+namespace {
+
+// The level number of the level list's first line ("number,players,x,y,name"); 1 when
+// the list is missing or its first line names no level.
+int32_t first_listed_level() {
+  std::vector<uint8_t> text;
+  const std::string list = level_directory() + (variant::kExpansion ? "\\XP1LEV.TXT" : "\\LEVELS.TXT");
+  if (!read_whole_file(list, 1u << 16, text)) return 1;
+  int32_t level = 0;
+  for (uint8_t c : text) {
+    if (c < '0' || c > '9' || level > 100000) break;
+    level = level * 10 + (c - '0');
+  }
+  return level > 0 ? level : 1;
+}
+
+}  // namespace
 
 int32_t frontend_standin_quit_turn = -1;
 int frontend_standin_levels_started = 0;
@@ -34,6 +55,10 @@ void frontend_loop() {
   game.players[0].view_width = 320;
   game.players[0].view_height = 200;
   packet_file::set_quit_turn(frontend_standin_quit_turn);
+  game.level_campaign.current_level = static_cast<uint32_t>(first_listed_level());
+  game.header.next_level = game.level_campaign.current_level;
+  game.players[0].kind = kPlayerKindGaoler;
+  if (!network_start_game()) quit_game = true;  // nothing to play: no front end to return to
 }
 
 void mouse_update_clicks() {}

@@ -24,7 +24,7 @@
 #include "kernel/install_config.h"
 #include "kernel/settings.h"
 #include "kernel/colour_tables.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/level_start.h"
 #include "kernel/standin_startup_kernel.h"
 #include "network/standin_startup_network.h"
 #include "platform/Kyerror.h"
@@ -325,8 +325,11 @@ void end_level_cleanup() {
   KyMouseSetSpriteAndHotspot(nullptr, 0, 0);
   KyScreenClear(0);
   KyScreenSwap();
-  StopRedbookTrack();
-  StopMusic();
+  // A silent game never started the library, so it is not asked to stop anything.
+  if (!sound_off) {
+    StopRedbookTrack();
+    StopMusic();
+  }
   close_all_menus();
   free_all_structures();
   clear_all_mapwho_lists();

@@ -84,7 +84,8 @@ GH_ASSERT_SIZE(SaveCatalogueEntry, 17);
 struct LevelCampaignValues {
   uint32_t current_level;
   uint8_t campaign_level;  // the count of levels played
-  uint8_t unnamed_5[15];
+  uint8_t texture_set;     // the level's texture set (its .inf file)
+  uint8_t unnamed_6[14];
   int16_t builtin_columns[18];
   uint8_t unnamed_56[variant::kLevelCampaignValuesSize - 56];
 };
@@ -144,17 +145,20 @@ GH_ASSERT_OFFSET(LevelValues, script, 1371067 - 1370395);
 struct ProgramValues {
   uint8_t audio_options[26];  // the sound library's start options (AudioOptions)
   uint8_t no_intro;
-  int32_t turns_per_second;
-  int32_t skip_frames;  // 0 draws every turn
-  uint8_t unnamed_35;
+  uint8_t unnamed_27[9];  // GAME rules 58 and 63-65 of the creature data text land here
   int32_t armageddon_start_turn;  // 0 none
   int32_t armageddon_end_turn;
   int8_t armageddon_caster;
-  uint8_t unnamed_45[69];
+  uint8_t unnamed_45[21];
+  // Clear of every GAME rule of the creature data text, which is read at every level
+  // start.
+  int32_t turns_per_second;
+  int32_t skip_frames;  // 0 draws every turn
+  uint8_t unnamed_74[40];
 };
 GH_ASSERT_SIZE(ProgramValues, 114);
-GH_ASSERT_OFFSET(ProgramValues, turns_per_second, 27);
-GH_ASSERT_OFFSET(ProgramValues, skip_frames, 31);
+GH_ASSERT_OFFSET(ProgramValues, turns_per_second, 1377161 - 1377095);
+GH_ASSERT_OFFSET(ProgramValues, skip_frames, 1377165 - 1377095);
 GH_ASSERT_OFFSET(ProgramValues, armageddon_start_turn, 1377131 - 1377095);
 GH_ASSERT_OFFSET(ProgramValues, armageddon_caster, 1377139 - 1377095);
 
@@ -197,7 +201,7 @@ struct GameStructure {
   Dungeon dungeons[kPlayerCount];
   uint8_t creature_room_byte;
   ThingList thing_lists[kThingListCount];
-  uint8_t packet_recording[218];
+  PacketRecording packet_recording;
   SaveCatalogueEntry save_catalogue[8];
   Event events[kEventSlots];
   LevelCampaignValues level_campaign;

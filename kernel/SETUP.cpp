@@ -20,7 +20,8 @@
 #include "kernel/install_config.h"
 #include "kernel/settings.h"
 #include "kernel/colour_tables.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/INITS.h"
+#include "kernel/level_start.h"
 #include "kernel/standin_startup_kernel.h"
 #include "platform/Kyerror.h"
 #include "platform/Kyfile.h"
@@ -195,12 +196,13 @@ bool legal_screen_interrupted() {
   bool hit = keyboard_state.key_down[kScanEscape].load() != 0 ||
              keyboard_state.key_down[kScanEnter].load() != 0 ||
              keyboard_state.key_down[kScanSpace].load() != 0 ||
-             draw_state.left_pressed.load() != 0;
+             draw_state.left_pressed.load() != 0 || draw_state.right_pressed.load() != 0;
   if (hit) {
     keyboard_state.key_down[kScanEscape] = 0;
     keyboard_state.key_down[kScanEnter] = 0;
     keyboard_state.key_down[kScanSpace] = 0;
     draw_state.left_pressed = 0;
+    draw_state.right_pressed = 0;
   }
   return hit;
 }
@@ -690,7 +692,13 @@ void show_loading_screen() {
 
 namespace {
 const char kNoText[] = "";
-}
+// Until the language text is loaded every string is empty.
+struct EmptyTexts {
+  EmptyTexts() {
+    for (auto& s : text_strings) s = kNoText;
+  }
+} empty_texts;
+}  // namespace
 
 void free_text_strings() {
   if (text_buffer) KyMemFree(text_buffer);
@@ -708,15 +716,19 @@ int load_text_strings() {
   }
   int32_t got = KyFileLoad(kTextFile, text_buffer, size);
   if (got <= 0) return 0;
-  // The buffer keeps at least 256 zero bytes past the data, so the last string always
-  // ends inside it; strings past the file's end stay empty.
-  const char* p = reinterpret_cast<const char*>(text_buffer);
-  const char* end = p + got;
+  // The buffer keeps at least 256 zero bytes past the data.
+  fill_text_strings(text_buffer, got);
+  return 1;
+}
+
+void fill_text_strings(const uint8_t* text, int32_t length) {
+  for (auto& s : text_strings) s = kNoText;
+  const char* p = reinterpret_cast<const char*>(text);
+  const char* end = p + (length > 0 ? length : 0);
   for (int n = 0; n < kTextStringCount && p < end; ++n) {
     text_strings[n] = p;
-    p += std::strlen(p) + 1;
+    p += strnlen(p, size_t(end - p)) + 1;
   }
-  return 1;
 }
 
 // --- the running marker ----------------------------------------------------------------------
@@ -753,7 +765,7 @@ int game_setup() {
     std::snprintf(directory, sizeof directory, "%s\\%s", install_path, "LDATA");
     char movie[sizeof directory + 16];
     std::snprintf(movie, sizeof movie, "%s\\INTROMIX.SMK", directory);
-    if (KyPlaySmackerFile(movie, 0, kMovieGameFlag | (sound_off ? kMovieNoSound : 0)) == 0)
+    if (KyPlaySmackerFile(movie, 0, uint32_t(kMovieGameFlag) | (sound_off ? uint32_t(kMovieNoSound) : 0u)) == 0)
       report(__LINE__, "Smacker error");
     black_palette();
     clear_and_show();

@@ -83,6 +83,10 @@ int show_legal_screen();
 // cannot be read (the strings are then all empty).
 int load_text_strings();
 void free_text_strings();
+// Points text_strings at the NUL-terminated strings of text[0 .. length); the byte at
+// text[length] must be 0 (it ends a last string without a terminator). Strings past
+// the end are empty.
+void fill_text_strings(const uint8_t* text, int32_t length);
 
 int setup_screen_mode(int mode);
 int setup_screen_mode_minimal(int mode);

@@ -13,6 +13,7 @@
 #include "kernel/program_state.h"
 #include "kernel/random.h"
 #include "kernel/report_error.h"
+#include "kernel/PACKET.h"
 #include "kernel/standin_kernel_services.h"
 #include "kernel/thing_update_table.h"
 #include "render/standin_render_services.h"
@@ -120,11 +121,10 @@ void update_players_end_of_level() {
   }
 }
 
-// Marks the nearest `count` things of a list that pass the test, within the range.
+// The nearest three things of a list that pass the test, within the range (0: none).
 template <typename Test>
-int nearest_things(int list, const Camera& camera, int32_t range, Test test, uint16_t out[3]) {
+void nearest_things(int list, const Camera& camera, int32_t range, Test test, uint16_t out[3]) {
   int32_t best[3] = {range + 1, range + 1, range + 1};
-  int found = 0;
   out[0] = out[1] = out[2] = 0;
   int guard = 0;
   for (Thing* t = thing_get(static_cast<uint32_t>(game.thing_lists[list].head)); t != nullptr && guard < kThingSlots;
@@ -140,12 +140,10 @@ int nearest_things(int list, const Camera& camera, int32_t range, Test test, uin
         }
         best[slot] = d;
         out[slot] = t->index;
-        if (found < 3) ++found;
         break;
       }
     }
   }
-  return found;
 }
 
 void update_object_sounds_near_camera(const Camera& camera) {
@@ -241,7 +239,7 @@ void set_first_person_camera(Player& player, Camera& camera) {
   camera.y = static_cast<uint16_t>(creature->pos.y + ((angle_cos(heading) * 90) >> 16));
   FloorAndCeiling heights{};
   get_floor_and_ceiling_at(creature->pos, heights);
-  int32_t target = static_cast<int32_t>(heights.floor) + creature_eye_height(creature->model);
+  int32_t target = static_cast<int32_t>(heights.floor) + creature_stats_of(creature->model).eye_height;
   int32_t z = (static_cast<int32_t>(camera.z) + target) / 2;  // eased toward the eyes
   const int32_t highest = static_cast<int32_t>(heights.ceiling) - 64;
   if (z > highest) z = highest;

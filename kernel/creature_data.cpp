@@ -110,9 +110,9 @@ constexpr uint32_t kGameRow31Copy = 1351312;
 // HEALTH rows 0 … 6; rows 3 and 4 are not kept.
 constexpr uint32_t kHealthRows[7] = {1371055, 1371057, 1371059, 0, 0, 1371062, 1371064};
 
-// GameConfig: 17 room rows of two 16-bit values, then 20 power rows of 19 values.
-constexpr uint32_t kRoomRowCount = 17;
-constexpr uint32_t kPowerRowCount = 20, kPowerRowValues = 19, kFirstPowerValue = 17;
+constexpr uint32_t kRoomRowCount = kRoomConfigRows;
+constexpr uint32_t kPowerRowCount = kPowerConfigRows, kPowerRowValues = kPowerConfigValues;
+constexpr uint32_t kFirstPowerValue = kRoomConfigRows;
 constexpr uint32_t kTrapRowCount = 7, kDoorRowCount = 5;
 constexpr uint32_t kSlabHealth = 1370397, kSlabHealthCount = 9;
 constexpr uint32_t kSpellValueCount = 30;

@@ -5,7 +5,7 @@
 #include "rooms/sight_standins.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/collision_standins.h"
+#include "world/collide.h"
 
 namespace {
 

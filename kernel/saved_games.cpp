@@ -13,7 +13,9 @@
 #include "kernel/install_config.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/INITS.h"
+#include "kernel/level_files.h"
+#include "kernel/level_start.h"
 #include "platform/Kyfile.h"
 #include "programs/variant.h"
 #include "render/standin_load_services.h"
@@ -99,7 +101,7 @@ void rebuild_after_structure_change() {
   reset_texture_animation();
   reset_gui_state();
   restore_menus_after_load();
-  clear_map_flags();
+  clear_map_flags(local_player_number);
   restore_computer_players();
   stop_all_sounds_restart_music();
 }

@@ -4,14 +4,6 @@
 
 #include "kernel/GameStructure.h"
 
-void process_packets() {
-  for (Packet& packet : game.packets) {
-    const uint8_t checksum = packet.checksum;
-    std::memset(&packet, 0, sizeof packet);
-    packet.checksum = checksum;
-  }
-}
-
 void set_player_view_type(Player& player, int view_type) { player.view_type = static_cast<uint8_t>(view_type); }
 
 void set_player_work_state(Player& player, int state, int argument) {

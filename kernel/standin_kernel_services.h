@@ -1,12 +1,10 @@
 #pragma once
-// STAND-INS for kernel services of other parts (packets, player view and work
-// states), until those are built.
+// STAND-INS for kernel services of other parts (player view and work states), until
+// those are built.
 #include <cstdint>
 
 struct Player;
 
-// Carries out nothing: every packet of the turn is simply cleared.
-void process_packets();
 void set_player_view_type(Player& player, int view_type);
 void set_player_work_state(Player& player, int state, int argument);
 

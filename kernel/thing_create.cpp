@@ -357,7 +357,7 @@ Thing* create_creature(const Coord3d& pos, int kind, int owner) {
   person->base_speed = static_cast<uint16_t>(get_creature_speed(*thing));
   for (int i = 0; i < 3; ++i) person->shot_origin[i] = kind_row.shot_origin[i];
   set_thing_sprite_animation(*thing, creature_anim_sprite(*thing, 0), 256, 300, 255, 0, 2);
-  const int32_t base = creature_base_health(kind);
+  const int32_t base = game.creature_stats[kind].health;
   person->experience_level = 1;
   thing->health = static_cast<int16_t>(base);
   person->max_health = static_cast<uint16_t>(base + person->experience_level * base * 35 / 100);
@@ -372,7 +372,7 @@ Thing* create_creature(const Coord3d& pos, int kind, int owner) {
   person->flee_position = pos;
   person->flee_position.z = static_cast<uint16_t>(get_floor_height(pos));
   person->killing_player = 255;
-  if (kind_row.flies) thing->physics_flags |= kPhysNoGravity;
+  if (game.creature_stats[kind].flies) thing->physics_flags |= kPhysNoGravity;
   set_creature_level_stats(*thing, 0);
   const int32_t level = person->experience_level;
   thing->health = static_cast<int16_t>(base + level * base * 35 / 100);

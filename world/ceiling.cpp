@@ -115,7 +115,8 @@ int ceiling_compute_all() {
 }
 
 void ceiling_update_area(int x0, int y0, int x1, int y1) {
-  const int distance = std::clamp<int32_t>(params().search_distance, 0, 20);
+  const int32_t search_distance = params().search_distance;  // a copy: the field is packed
+  const int distance = std::clamp<int32_t>(search_distance, 0, 20);
   const int w = std::min(distance, 4);
   const int ax0 = std::max(x0 - w, 0);
   const int ay0 = std::max(y0 - w, 0);

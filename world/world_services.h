@@ -1,10 +1,16 @@
 #pragma once
-// What the map code needs of other subsystems, in one place. Functions marked
-// "stand-in" are the least their subsystem's interface asks, until that subsystem
-// is built.
+// What the map code needs of other subsystems, in one place. Those declared here
+// (not in an included header) are stand-ins in their subsystem's folder: the least
+// its interface asks, until that subsystem is built.
 #include <cstdint>
 
 #include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/distance.h"
+#include "kernel/random.h"
+#include "kernel/thing_create.h"
+#include "world/MOVE.h"
+#include "world/collide.h"
 
 inline constexpr int kNeutralPlayer = 5;
 inline int neutral_player() { return kNeutralPlayer; }
@@ -39,8 +45,6 @@ inline void set_thing_gold(Thing& t, int32_t gold) {
 }
 
 // ---- kernel ----
-// Random draw from game_seed, modulo n (n = 0 gives the raw value).
-uint32_t game_random(uint32_t n);
 // The outward square rings of cell offsets, entry 0 being (0, 0).
 struct SpiralStep {
   int8_t dy;
@@ -49,21 +53,7 @@ struct SpiralStep {
 };
 inline constexpr int kSpiralSteps = 2500;
 extern const SpiralStep (&spiral_offsets)[kSpiralSteps];
-uint32_t approx_distance_ints(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
-// Thing creation by class and object model rows.
-Thing* create_object(const Coord3d& pos, uint16_t model, uint16_t owner, int32_t parent);
-Thing* create_effect_generator(const Coord3d& pos, uint16_t kind, uint16_t range, uint16_t owner,
-                               int32_t parent);
-int object_model_slab_change_rule(uint32_t model);
-bool object_model_is_liquid_sensitive(uint32_t model);
-// Restarts an object's animation from its model's row (the model may have changed).
-void restart_object_animation(Thing& object);
-
-// ---- world movement ----
-void move_thing_in_map(Thing& thing, const Coord3d& pos);
-bool thing_collides_with_map_at_radius(const Thing& thing, const Coord3d& pos, uint32_t half_size);
-int update_navigation_map_area(int x1, int y1, int x2, int y2);
 
 // ---- creatures ----
 Thing* create_effect(const Coord3d& pos, uint16_t kind, uint16_t owner);
@@ -86,10 +76,6 @@ int update_room_capacity(Room& room, int only_if_follows_walls);
 
 // ---- GUI ----
 void panmap_update_area(int x, int y, int width, int height);
-
-// ---- thing storage (kernel) ----
-void free_thing(Thing& thing, int skip_links);
-void free_all_structures();
 void set_room_total_capacity(Room& room, int32_t value);
 void set_room_first_slab(Room& room, uint32_t slab);
 void set_room_slab_count(Room& room, int32_t value);

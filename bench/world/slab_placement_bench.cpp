@@ -1,5 +1,6 @@
 // Slab placement speed: a whole-level build of every slab of the 85 x 85 map, and
-// re-placing 1,000 random slabs with the area refresh. Each reports slabs per second
+// re-placing 1,000 random slabs with the area refresh (navigation map and mesh,
+// ceilings, lights). Each reports slabs per second
 // and its time per slab as a ratio to copying the 320 KB map-cell block, measured in
 // the same run.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 
 #include "thing_fakes.h"
 #include "tools/datakit/map_builder.h"
+#include "world/NAVIGATE_map.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
 
@@ -44,6 +46,8 @@ void prepare() {
   datakit::install_shared_map_data(game);
   datakit::build_ascii_map(game, level_rows(), owner_rows());
   ceiling_setup(12, 4, 1);
+  ceiling_compute_all();
+  init_navigation_map();
 }
 
 // Seconds per copy of the map-cell block.
@@ -83,12 +87,12 @@ void BM_WholeLevelBuild(benchmark::State& state) {
 BENCHMARK(BM_WholeLevelBuild)->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceRandomSlabs(benchmark::State& state) {
-  prepare();
   std::mt19937 rng(11);
   static constexpr int kKinds[] = {2, 10, 11, 4, 16, 1};
   double seconds = 0;
   int64_t slabs = 0;
   for (auto _ : state) {
+    prepare();  // each round starts from the freshly loaded level
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 1000; ++i) {
       const int sx = 1 + static_cast<int>(rng() % 83);

@@ -8,6 +8,7 @@
 
 #include "thing_fakes.h"
 #include "tools/datakit/map_builder.h"
+#include "world/NAVIGATE_map.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
 
@@ -34,6 +35,7 @@ GameStructure& clean_level() {
     datakit::install_shared_map_data(game, datakit::SlabSetMode::kPlain);
     datakit::build_ascii_map(game, {"#####", "#..c#", "#_T_#", "#####"}, {"", "  00", " 000"});
     ceiling_setup(12, 4, 1);
+    ceiling_compute_all();
     prepared = new GameStructure(game);
   }
   return *prepared;
@@ -44,6 +46,7 @@ GameStructure& clean_level() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const GameStructure& level = clean_level();
   std::memcpy(&game, &level, sizeof game);
+  init_navigation_map();  // the mesh lives outside the structure, as after a load
   if (size < 1) return 0;
   size_t at = 1;
   const int patches = data[0];

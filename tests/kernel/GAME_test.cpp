@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
 
 #include "gui/dbcfont.h"
+#include "host/null/audio_null.h"
 #include "host/null/display_null.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/thing_update_table.h"
 #include "platform/Kyfile.h"
 #include "render/standin_startup_render.h"
 #include "startup_fixture.h"
@@ -110,6 +114,23 @@ TEST_F(StartupTest, TheProgramRunsALevelAndQuitsAtTheSetTurn) {
   EXPECT_EQ(text_buffer, nullptr);
   EXPECT_EQ(KyMemRecordedCount(), 0u);
   EXPECT_EQ(dbc_font12, nullptr);
+}
+
+// With sound off the library hears only the volumes of set-up and the release at
+// shutdown, in that order, through a whole run of a level.
+TEST_F(StartupTest, WithoutSoundOnlyVolumesAndTheReleaseReachTheLibrary) {
+  host::null::audio_clear_calls();
+  frontend_standin_quit_turn = 12;
+  EXPECT_EQ(run_main({"-nointro", "-nosound"}), 0);
+  std::vector<std::string> calls;
+  for (const auto& n : host::null::audio_call_names()) calls.push_back(n);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "FreeAudio");
+  for (size_t i = 0; i + 1 < calls.size(); ++i)
+    EXPECT_TRUE(calls[i] == "SetRedbookVolume" || calls[i] == "SetSoundMasterVolume" ||
+                calls[i] == "SetMusicMasterVolume")
+        << "unexpected call " << calls[i];
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "SetRedbookVolume"), calls.end());
 }
 
 // The level's frame loop on the in-memory display in the low mode.
@@ -225,12 +246,29 @@ TEST_F(LoopTest, ACloseRequestQuitsOutsideANetworkGameOnly) {
 TEST_F(LoopTest, OutOfSyncTextsAreReportedAndDrawn) {
   ErrorCapture errors;
   game.game_turn = 41;
-  game.header.network_flags = kNetworkGame | kOutOfSync;
+  game.header.network_flags = kNetworkGame;
+  // Two human players whose checksum bytes of the previous turn differ.
+  game.players[1].flags = kPlayerInUse;
+  game.players[1].packet_slot = 1;
+  game.packets[0].checksum = 1;
+  game.packets[1].checksum = 2;
   run_frames(1);
   EXPECT_TRUE(errors.saw("OUT OF SYNC (GameTurn 42)"));
   EXPECT_STREQ(frontend_standin_last_text, "OUT OF SYNC");
-  game.header.network_flags = kNetworkGame | kSeedOutOfSync;
+  // The seed bit is raised during the turn, after the packets were compared.
+  game.players[1].flags = 0;
+  init_thing_tables();
+  Thing* creature = alloc_thing(0);
+  ASSERT_NE(creature, nullptr);
+  creature->thing_class = kThingCreature;
+  add_thing_to_class_list(*creature, thing_class_list(kThingCreature));
+  const ThingUpdateFunction saved = thing_update_table[kThingCreature];
+  thing_update_table[kThingCreature] = [](Thing&) {
+    game.header.network_flags |= kSeedOutOfSync;
+    return 1;
+  };
   run_frames(1);
+  thing_update_table[kThingCreature] = saved;
   EXPECT_TRUE(errors.saw("SEED OUT OF SYNC (GameTurn 43)"));
   EXPECT_STREQ(frontend_standin_last_text, "SEED OUT OF SYNC");
   EXPECT_FALSE(errors.saw("OUT OF SYNC (GameTurn 43)"));

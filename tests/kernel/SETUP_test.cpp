@@ -6,7 +6,11 @@
 #include <map>
 
 #include "host/null/display_null.h"
+#include "host/audio.h"
+#include "host/null/audio_null.h"
 #include "host/null/input_null.h"
+#include "platform/Kyerror.h"
+#include "sound/standin_startup_sound.h"
 #include "platform/Kydata.h"
 #include "platform/Kykeybd.h"
 #include "startup_fixture.h"
@@ -205,6 +209,7 @@ TEST_F(LegalScreenTest, EndsAfterThreeSecondsOrOnAKeyOrClick) {
       {"enter", host::null::key_message(0x1C, false, false)},
       {"space", host::null::key_message(0x39, false, false)},
       {"click", host::null::mouse_message(host::kMsgLButtonDown, 10, 10)},
+      {"right click", host::null::mouse_message(host::kMsgRButtonDown, 10, 10)},
   };
   for (const auto& c : cases) {
     uint32_t shown = host::null::display_frames_shown();
@@ -216,6 +221,7 @@ TEST_F(LegalScreenTest, EndsAfterThreeSecondsOrOnAKeyOrClick) {
       EXPECT_LT(took, 3000u) << c.name;
       EXPECT_EQ(keyboard_state.key_down[0x01].load(), 0) << c.name;
       EXPECT_EQ(draw_state.left_pressed.load(), 0) << c.name;
+      EXPECT_EQ(draw_state.right_pressed.load(), 0) << c.name;
       keyboard_state.key_down[0x01] = keyboard_state.key_down[0x1C] = keyboard_state.key_down[0x39] = 0;
     } else {
       EXPECT_GE(took, 3000u);
@@ -334,6 +340,58 @@ TEST_F(StartupTest, ScreenModeSwitchesLoadEachModesSet) {
   EXPECT_EQ(setup_screen_mode(7), 0);
   EXPECT_TRUE(errors.saw("Unhandled Screen Mode (Setup)"));
   EXPECT_FALSE(errors.saw("Unable to load vres256_load_files"));
+}
+
+}  // namespace
+
+namespace {
+
+bool called(const char* name) {
+  for (const auto& n : host::null::audio_call_names())
+    if (n == name) return true;
+  return false;
+}
+
+TEST_F(StartupTest, SoundOptionsAreSentOnlyWhileSoundIsOn) {
+  host::null::audio_clear_calls();
+  sound_off = true;
+  init_sound_options();
+  EXPECT_TRUE(host::null::audio_calls().empty());
+
+  sound_off = false;
+  memory_class = 8;
+  game.header.flags14 |= 0x40;  // "usersfont"
+  init_sound_options();
+  EXPECT_TRUE(called("SetupAudioOptionDefaults"));
+  EXPECT_TRUE(called("InitAudio"));
+  EXPECT_FALSE(sound_off);
+  AudioOptions o;
+  std::memcpy(&o, game.program_values.audio_options, sizeof o);
+  EXPECT_EQ(o.sample_format, 1622);
+  EXPECT_EQ(o.output_channels, 3);
+  EXPECT_EQ(o.max_samples, 16);  // 1 MB is not under 1 MB
+  EXPECT_EQ(o.user_soundfont, 1);
+  EXPECT_EQ(o.use_redbook, 1);
+  EXPECT_EQ(standin_startup_sound.max_samples, 16);
+  EXPECT_EQ(standin_startup_sound.max_distance, 5120);
+  FreeAudio();
+
+  // no sound card: the game runs silent
+  host::null::audio_set_available(false);
+  init_sound_options();
+  EXPECT_TRUE(sound_off);
+  host::null::audio_set_available(true);
+  FreeAudio();
+}
+
+TEST_F(HeapTest, WithoutSoundOnlyTheGraphicsHeapIsLogged) {
+  KyErrorLogOpen(nullptr, nullptr, 1);  // already open when game_main ran first
+  sound_off = true;
+  memory_class = 16;
+  use_fake_heap(100 * kMB);
+  ASSERT_EQ(setup_heaps(), 1);
+  EXPECT_STREQ(KyErrorLogLastLine(), "GraphicsHeap Size 2097152\n");
+  EXPECT_EQ(FakeHeap::asked.size(), 1u);
 }
 
 }  // namespace

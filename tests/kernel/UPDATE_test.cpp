@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/UPDATE.h"
+#include "render/standin_render_services.h"
 #include "gui/standin_gui_services.h"
 #include "kernel/angles.h"
 #include "kernel/random.h"
@@ -83,6 +84,31 @@ TEST_F(GameTurn, BonusLevelCountdownSamples) {
     const bool played = !standin_sound_journal().empty() && standin_sound_journal()[0].value == 89;
     EXPECT_EQ(played, c.sample) << c.turns_left;
   }
+}
+
+TEST_F(GameTurn, NearestThreeSoundingObjectsPlayInFirstPerson) {
+  Player& p = game.players[0];
+  p.view_mode = 1;
+  p.player_instance = 11;  // no creature to follow, and no report for it
+  p.current_camera = kCameraFirstPerson;
+  p.cameras[kCameraFirstPerson].x = kMiddle.x;
+  p.cameras[kCameraFirstPerson].y = kMiddle.y;
+  for (int i = 0; i < 4; ++i) {
+    const uint16_t model = static_cast<uint16_t>(7 + 10 * i);  // models that sound near the camera
+    ASSERT_NE(create_object({static_cast<uint16_t>(kMiddle.x + 100 * (i + 1)), kMiddle.y, 0}, model, 0, kNoParent),
+              nullptr);
+  }
+  create_object({static_cast<uint16_t>(kMiddle.x + 1300), kMiddle.y, 0}, 47, 0, kNoParent);  // too far
+  standin_sound_journal().clear();
+  update_game_turn();
+  int played = 0;
+  for (const StandinSoundCall& call : standin_sound_journal()) played += call.what == 3 && call.value == 78;
+  EXPECT_EQ(played, 3);
+  for (int turn = 0; turn < 3; ++turn) update_game_turn();  // the counter comes round to 0
+  standin_sound_journal().clear();
+  game.turn_state.object_sound_counter = 3;
+  update_game_turn();
+  EXPECT_TRUE(standin_sound_journal().empty());
 }
 
 uint8_t checksum_after_turn() {
@@ -323,6 +349,34 @@ TEST_F(GameTurn, SameStateDifferentDisplaySeedGivesTheSameChecksums) {
   const std::vector<uint8_t> second = run_turns(0xABCDEF);
   EXPECT_EQ(first, second);
   EXPECT_NE(pv(game.display_seed), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CameraStandin, StepsHalvingAndClamps) {
+  Camera c{};
+  c.view_mode = 2;
+  c.x = 1000;
+  c.y = 1000;
+  c.forward_velocity = -256;  // forward along yaw 0: towards -y
+  update_camera(c);
+  EXPECT_EQ(pv(c.x), 1000);
+  EXPECT_EQ(pv(c.y), 1000 - 256);
+  EXPECT_EQ(pv(c.forward_velocity), -128);  // no new input: halved
+  c.sideways_velocity = 100;
+  c.sideways_input = 1;
+  c.forward_velocity = 0;
+  update_camera(c);
+  EXPECT_EQ(pv(c.x), 1100);  // right along yaw 512: towards +x
+  EXPECT_EQ(pv(c.sideways_velocity), 100);
+  EXPECT_EQ(pv(c.sideways_input), 0);
+  c.view_mode = 3;
+  c.sideways_velocity = -5000;
+  c.x = 10;
+  update_camera(c);
+  EXPECT_EQ(pv(c.x), 0);
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ TEST_F(CreatureDataText, KeywordsMatchByTheirComparedLength) {
   read("MAGICAL\t3\t7\t8\nGame\t1\t99\nGAMES\t2\t42\nRESEARCH_ROOMY\t5\t100\nINSTANTLY\t2\t11\n");
   EXPECT_EQ(read_at(1367418 + 76 * 3, 4), 7u);
   EXPECT_EQ(read_at(1367418 + 76 * 3 + 4, 4), 8u);
+  EXPECT_EQ(power_config_value(game.game_config, 3, 2), 8);
+  EXPECT_EQ(power_cost(game.game_config, 3, 0), 7);
   EXPECT_EQ(read_at(1370451, 2), 0u);  // mixed case is no keyword
   EXPECT_EQ(read_at(1370455, 2), 42u);
   ASSERT_EQ(research_item_count(0), 1);
@@ -110,6 +112,8 @@ TEST_F(CreatureDataText, SectionsLandInTheirTables) {
       "SPELL\t29\t-1\n");
   EXPECT_EQ(read_at(1367350 + 64, 2), 500u);
   EXPECT_EQ(read_at(1367350 + 66, 2), 70000u & 0xFFFF);
+  EXPECT_EQ(room_config_value(game.game_config, 16, 1), 500);
+  EXPECT_EQ(room_config_value(game.game_config, 16, 2), 70000 & 0xFFFF);
   for (uint32_t k = 0; k < 5; ++k) EXPECT_EQ(read_at(71657 + 120 + 4 * k, 4), k + 1);
   EXPECT_EQ(read_at(71657 + 140, 4), 0u);  // the sixth value is dropped
   EXPECT_EQ(read_at(71797 + 80, 4), 10u);

@@ -10,7 +10,7 @@
 #include "kernel/SETUP.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/level_start.h"
 #include "program_directory_fixture.h"
 #include "world/NAVIGATE_map.h"
 #include "support/error_capture.h"
@@ -19,6 +19,7 @@ namespace {
 
 constexpr size_t kBytes = sizeof(GameStructure);
 constexpr size_t kPacketFileOpen = 1351469 - 1351299;
+constexpr const char* kLevelRestartRefused = "Level cannot start: its files are missing or malformed";
 
 std::string game_bytes() { return std::string(reinterpret_cast<const char*>(&game), kBytes); }
 
@@ -37,6 +38,8 @@ class SavedGames : public ProgramDirectoryTest {
     std::memset(&game, 0, kBytes);
     free_all_structures();
     for (size_t i = 0; i < sizeof game.map; ++i) reinterpret_cast<uint8_t*>(game.map)[i] = uint8_t(i * 7);
+    // The dig-mark bits are rebuilt from the imp tasks on load; there are none here.
+    for (MapElement& m : game.map) m.flags = static_cast<uint8_t>(m.flags & ~0x84u);
     init_navigation_map();  // derived from the map, as a running game has it
     game.level_campaign.current_level = 7;
     game.game_turn = 1234;
@@ -46,7 +49,6 @@ class SavedGames : public ProgramDirectoryTest {
     local_player_number = 0;
     moon_phase = -1.0f;
     standin_last_text_box = -1;
-    standin_level_starts = 0;
   }
   void expect_catalogue_file(const SaveCatalogueEntry* expected) {
     EXPECT_EQ(read("SAVE/XP1SAVE.CAT"), std::string(reinterpret_cast<const char*>(expected), 136));
@@ -101,7 +103,7 @@ TEST_F(SavedGames, RefusedSaveLeavesTheGameUntouched) {
   std::string running = game_bytes();
   EXPECT_EQ(load_game(1), 0);
   EXPECT_EQ(first_difference(running), -1);
-  EXPECT_EQ(standin_level_starts, 0);
+  EXPECT_FALSE(errors.saw(kLevelRestartRefused));
 }
 
 TEST_F(SavedGames, UnreadableSaveFreesItsSlot) {
@@ -136,8 +138,10 @@ TEST_F(SavedGames, OtherVersionsAndSizesRestartTheSavedLevel) {
     write_save(6, file);
     local_player_number = 2;
     game.header.network_flags = kNetworkGame;
+    ErrorCapture errors;
     EXPECT_EQ(load_game(6), 1);
-    EXPECT_EQ(standin_level_starts, c.in_place ? 0 : 1) << c.version2 << " " << c.size;
+    // The kit has no level 5 here, so a restart is tried and refused.
+    EXPECT_EQ(errors.saw(kLevelRestartRefused), !c.in_place) << c.version2 << " " << c.size;
     if (!c.in_place) {
       EXPECT_EQ(local_player_number, 0);
       EXPECT_EQ(game_kind, 2);

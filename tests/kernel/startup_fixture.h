@@ -18,12 +18,13 @@
 #include "kernel/packet_file_state.h"
 #include "kernel/program_state.h"
 #include "kernel/install_config.h"
-#include "kernel/standin_load_services.h"
+#include "kernel/level_start.h"
 #include "kernel/standin_startup_kernel.h"
 #include "platform/Kymem.h"
 #include "platform/platform_fixture.h"
 #include "render/standin_load_services.h"
 #include "render/standin_startup_render.h"
+#include "sound/standin_startup_sound.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/demo.h"
 
@@ -44,6 +45,7 @@ inline void reset_program_values() {
   frontend_standin_levels_started = 0;
   frontend_standin_last_text = nullptr;
   standin_startup_render = {};
+  standin_startup_sound = {};
   standin_render_load_calls() = {};
   frame_rate = {};
   previous_frame_end = 0;
@@ -61,6 +63,7 @@ class StartupTest : public ::testing::Test {
     ASSERT_EQ(error, "");
     dir_.enter();
     std::snprintf(program_directory, sizeof program_directory, "%s", dir_.path().c_str());
+    std::snprintf(install_path, sizeof install_path, "%s", dir_.path().c_str());
     host::null::fake_clock_install(1000);
   }
   void TearDown() override {

@@ -282,3 +282,50 @@ TEST_F(SlabTest, BadDataIsSkippedWithItsReport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SlabTest, WallKindsByGridOddnessAndDistanceFromTheHeart) {
+  auto rows = rock_rows();
+  rows[4][10] = 'c';  // north of (10, 5)
+  rows[4][11] = 'c';  // north of (11, 5)
+  build(rows);
+  EXPECT_EQ(choose_wall_kind(0, 10, 5), 5);
+  EXPECT_EQ(choose_wall_kind(0, 11, 5), 4);
+  // The heart at slab (2, 2): bands of four slabs of approximate distance.
+  Thing* heart = create_object(Coord3d{2 * 768 + 384, 2 * 768 + 384, 0}, 5, 0, -1);
+  ASSERT_NE(heart, nullptr);
+  game.dungeons[0].heart_thing = heart->index;
+  EXPECT_EQ(choose_wall_kind(0, 4, 2), 6);   // d = 2
+  EXPECT_EQ(choose_wall_kind(0, 8, 2), 7);   // d = 6
+  EXPECT_EQ(choose_wall_kind(0, 12, 2), 8);  // d = 10
+  EXPECT_EQ(choose_wall_kind(0, 14, 2), 6);  // d = 12
+  EXPECT_EQ(choose_wall_kind(kNeutralPlayer, 44, 42), 6);  // from (42, 42)
+}
+
+TEST_F(SlabTest, KindQueriesAndLevelStartFlags) {
+  EXPECT_EQ(slab_kind_attributes(200).category, slab_kind_attributes(0).category);
+  EXPECT_TRUE(slab_is_safe_land(10));
+  EXPECT_FALSE(slab_is_safe_land(1));
+  EXPECT_FALSE(slab_is_safe_land(2));
+  auto rows = rock_rows();
+  rows[1][1] = '.';
+  rows[1][2] = 'w';
+  rows[1][3] = 'B';
+  rows[1][4] = 'T';
+  build(rows);
+  EXPECT_EQ(slab_kind_category(1, 1), 2);
+  EXPECT_EQ(slab_kind_category(2, 1), 4);
+  EXPECT_EQ(slab_kind_category(3, 1), 99);
+  EXPECT_EQ(slab_kind_category(4, 1), 16);
+  for (int x = 0; x < 255; ++x) map_element_at(x, 4).flags = 0xFF;
+  init_cell_flags_from_slabs();
+  EXPECT_EQ(+map_element_at(3, 4).flags, 0x18);   // earth: tall
+  EXPECT_EQ(+map_element_at(12, 4).flags, 0x02);  // room floor: one cube, low flags
+  set_game_slab_health(0, 0x1234);  // only the low byte is used
+  init_slab_health();
+  EXPECT_EQ(+slab_at(1, 1).health, 0x34);
+  EXPECT_EQ(+slab_at(2, 1).health, 40);
+}
+
+}  // namespace

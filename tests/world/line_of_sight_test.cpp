@@ -7,7 +7,7 @@
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE_map.h"
 #include "world/SLAB.h"
-#include "world/collision_standins.h"
+#include "world/collide.h"
 
 namespace {
 

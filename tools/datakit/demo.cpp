@@ -4,6 +4,7 @@
 #include "tools/datakit/wav_writer.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/map_builder.h"
+#include "tools/datakit/kit_levels.h"
 
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,8 @@ std::string write_demo_directory(const std::string& dir) {
   cfg << "INSTALL_PATH=" << abs << "\r\nINSTALL_TYPE=MAX\r\nLANGUAGE=ENG\r\n";
   if (!cfg.good()) return "cannot write gaoler.cfg";
   if (std::string error = write_shared_map_data(dir + "/DATA"); !error.empty()) return error;
-  return write_level_scripts(abs);
+  if (std::string error = write_level_scripts(abs); !error.empty()) return error;
+  return write_kit_levels(abs);
 }
 
 }  // namespace datakit

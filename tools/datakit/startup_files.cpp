@@ -200,8 +200,7 @@ std::string write_startup_files(const std::string& dir) {
   // The front end's four fonts, under the installation path.
   const int front_sizes[4][2] = {{8, 12}, {10, 14}, {12, 16}, {16, 24}};
   for (int f = 0; f < 4; ++f) {
-    char base[16];
-    std::snprintf(base, sizeof base, "FRONTFT%d", f + 1);
+    std::string base = "FRONTFT" + std::to_string(f + 1);
     if (auto e = write_set(ldata, base, ".DAT", ".TAB", sprite_font(front_sizes[f][0], front_sizes[f][1]));
         !e.empty())
       return e;

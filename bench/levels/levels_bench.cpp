@@ -1,0 +1,178 @@
+// Level start: loading and starting the kit's largest level (level files, slab set,
+// creature data, script, navigation mesh, players) against only reading the same
+// files; and the peak resident memory of the program running the demo level under
+// SDL's dummy drivers, which must stay within 96 MiB.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "gui/frontend_standin.h"
+#include "kernel/GameStructure.h"
+#include "kernel/INITS.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/install_config.h"
+#include "kernel/level_files.h"
+#include "kernel/level_start.h"
+#include "kernel/program_state.h"
+#include "platform/Kywin.h"
+#include "tools/datakit/demo.h"
+
+namespace {
+
+constexpr int kLargestLevel = 2;
+constexpr int32_t kDemoTurns = 20;
+constexpr double kMemoryBudgetMiB = 96.0;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::string self_path;
+
+// The demo data directory, written once and removed at exit.
+const std::string& demo_dir() {
+  static std::string dir;
+  if (!dir.empty()) return dir;
+  std::string pattern = (std::filesystem::temp_directory_path() / "gh_bench_levels_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  dir = pattern;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
+  if (!datakit::write_demo_directory(dir).empty()) std::abort();
+  return dir;
+}
+
+void use_demo_dir() {
+  const std::string& dir = demo_dir();
+  std::filesystem::current_path(dir);
+  std::snprintf(program_directory, sizeof program_directory, "%s", dir.c_str());
+  std::snprintf(install_path, sizeof install_path, "%s", dir.c_str());
+}
+
+void clear_for_start() {
+  std::memset(&game, 0, sizeof game);
+  game.player_numbers.hero_player_number = 4;
+  game.player_numbers.neutral_player_number = 5;
+  free_all_structures();
+  init_thing_tables();
+  init_object_model_settings();
+  load_cube_data();
+  local_player_number = 0;
+  game_kind = kGameKindOnePlayer;
+  sound_off = true;
+  game.level_campaign.current_level = kLargestLevel;
+  game.players[0].kind = kPlayerKindGaoler;
+}
+
+// The reference: every file the start reads, read whole and nothing done with it.
+size_t read_start_files() {
+  LevelFileSet set;
+  read_level_file_set(level_directory(), kLargestLevel, set);
+  size_t bytes = 0;
+  for (const auto& f : set.bytes) bytes += f.size();
+  std::vector<uint8_t> b;
+  for (const char* name : {"SLABS.CLM", "SLABS.DAT", "SLABS.TNG"}) {
+    read_whole_file(shared_data_directory() + "\\" + name, 1u << 20, b);
+    bytes += b.size();
+  }
+  read_whole_file(demo_dir() + "/DATA/creature.txt", 1u << 20, b);
+  return bytes + b.size();
+}
+
+template <class F>
+double seconds_for(int runs, F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < runs; ++i) f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_StartLargestKitLevel(benchmark::State& state) {
+  use_demo_dir();
+  for (auto _ : state) {
+    state.PauseTiming();
+    clear_for_start();
+    state.ResumeTiming();
+    if (network_start_game() != 1) state.SkipWithError("the level did not start");
+  }
+  constexpr int kRuns = 3;
+  size_t bytes = 0;
+  const double start = seconds_for(kRuns, [] {
+    clear_for_start();
+    network_start_game();
+  });
+  const double read = seconds_for(kRuns, [&] { bytes = read_start_files(); });
+  state.counters["start_ms"] = 1000.0 * start / kRuns;
+  state.counters["read_ms"] = 1000.0 * read / kRuns;
+  state.counters["file_bytes"] = static_cast<double>(bytes);
+  state.counters["x_read_bytes"] = read > 0 ? start / read : 0;
+}
+BENCHMARK(BM_StartLargestKitLevel)->Unit(benchmark::kMillisecond);
+
+// The child: the program from its command line on the demo data, until its level has
+// run kDemoTurns turns.
+int run_demo_child(const char* dir) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (chdir(dir) != 0) return 10;
+  frontend_standin_quit_turn = kDemoTurns;
+  const std::string line = std::string(dir) + "/gloomhold_xp -nointro -nosound";
+  const int result = KyWinMain(line.c_str());
+  if (result != 0) return 11;
+  if (frontend_standin_levels_started != 1 || game.game_turn != uint32_t(kDemoTurns)) return 12;
+  return 0;
+}
+
+void BM_DemoLevelPeakMemory(benchmark::State& state) {
+  double peak_mib = 0;
+  for (auto _ : state) {
+    const std::string& dir = demo_dir();
+    const pid_t child = fork();
+    if (child == 0) {
+      execl(self_path.c_str(), self_path.c_str(), "--demo-child", dir.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the program did not run the demo level to its end");
+      return;
+    }
+    peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  }
+  state.counters["peak_mib"] = peak_mib;
+  state.counters["x_budget_96mib"] = peak_mib / kMemoryBudgetMiB;
+  // The sanitizers' shadow memory is not the program's own.
+  if (!kSanitized && peak_mib > kMemoryBudgetMiB) state.SkipWithError("peak memory above 96 MiB");
+}
+BENCHMARK(BM_DemoLevelPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--demo-child") == 0) return run_demo_child(argv[2]);
+  self_path = std::filesystem::canonical("/proc/self/exe").string();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,17 @@
+#include "gui/standin_player_actions.h"
+
+#include "rooms/standin_player_actions.h"
+
+void set_default_text_colour() {}
+int set_panel_visible(int shown) {
+  note_standin_action("set_panel_visible", shown);
+  return 1;
+}
+int remembered_panel_state() { return 1; }
+void end_creature_query(int player) { note_standin_action("end_creature_query", player); }
+void close_event_message(int player, int event) { note_standin_action("close_event_message", player, event); }
+void create_floating_spirit(int player) { note_standin_action("create_floating_spirit", player); }
+void activate_event(int player, int event) { note_standin_action("activate_event", player, event); }
+int players_are_allied(int a, int b) { return a == b; }
+const char* network_player_name(int slot) { return slot >= 0 && slot < 4 ? "Player" : ""; }
+int computer_players_in_free_slots() { return 0; }

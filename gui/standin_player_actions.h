@@ -1,0 +1,17 @@
+#pragma once
+// STAND-INS for the GUI services that packet processing and the player actions call,
+// until the GUI is built. Each notes its call (rooms/standin_player_actions.h).
+#include <cstdint>
+
+void set_default_text_colour();
+int set_panel_visible(int shown);  // the previous state
+int remembered_panel_state();
+void end_creature_query(int player);
+void close_event_message(int player, int event);
+void create_floating_spirit(int player);
+void activate_event(int player, int event);
+// The network lobby: pairs of allied players, the names of the four network slots,
+// and the option that gives free player slots to the computer.
+int players_are_allied(int a, int b);
+const char* network_player_name(int slot);
+int computer_players_in_free_slots();

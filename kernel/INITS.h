@@ -1,0 +1,62 @@
+#pragma once
+// Game, level and player initialisation: the one-time tables of start-up, and the
+// level start that empties the game structure and fills it again from the level's
+// files (init_level, init_player per player, init_level_things, init_wander_lists).
+#include <cstdint>
+#include <vector>
+
+#include "kernel/GameStructure.h"
+
+inline constexpr int kViewGraphics = 982;
+inline constexpr int kKeyNames = 256;
+inline constexpr int kRandomOffsets = 512;
+inline constexpr uint8_t kHeroPlayerNumber = 4;
+inline constexpr uint8_t kNeutralPlayerNumber = 5;
+
+// Game kinds.
+inline constexpr uint8_t kGameKindOnePlayer = 2;
+inline constexpr uint8_t kGameKindReplay = 3;
+inline constexpr uint8_t kGameKindNetwork = 5;
+
+// Graphic replacement tables of the two views; -1: the graphic itself.
+extern int16_t first_person_graphic[kViewGraphics];
+extern int16_t dungeon_view_graphic[kViewGraphics];
+// Key names by scan code (extended keys + 128): a text number, or minus a letter.
+extern int32_t key_name_table[kKeyNames];
+extern int32_t random_offsets[kRandomOffsets];
+
+void init_ceiling_defaults();
+// The one-time tables; called once by the game's set-up.
+void init_game();
+void init_view_graphic_tables();
+void init_object_model_settings();
+void init_key_name_table();
+void compute_creature_scores();
+void init_random_offsets();
+
+// Level start, in this order: init_level, init_player for each player taking part,
+// init_level_things, init_wander_lists.
+void init_level();
+void init_player(int player, int no_reveal);
+void init_level_things();
+void init_wander_lists();
+void clear_level_state();
+void reset_level_state();
+
+void init_player_cameras(int player);
+void reveal_start_area(int player);
+void find_player_dungeon_heart(int player);
+// The first object of the object list with the heart flag that the player owns.
+Thing* find_player_heart_object(int player);
+
+void init_default_column();
+void reset_texture_animation();
+// Rooms from the slab map, then the slabs' floor variants from the level's .wlb.
+void load_map_wlb(int32_t level);
+// The same over the file's bytes already read; nullptr: no usable file.
+void load_map_wlb_from(const std::vector<uint8_t>* wlb);
+void fix_creature_stats();
+void clear_map_flags(int player);
+void set_creature_state_from_room(Thing& creature);
+int anger_all_creatures_of_player(int player);
+

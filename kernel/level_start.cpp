@@ -1,0 +1,59 @@
+// Starting a level for a one-player game.
+#include "kernel/level_start.h"
+
+#include <cstring>
+
+#include "kernel/GameStructure.h"
+#include "kernel/INITS.h"
+#include "kernel/program_state.h"
+#include "kernel/report_error.h"
+
+uint8_t game_kind = kGameKindOnePlayer;
+
+namespace {
+
+constexpr const char* kModule = "PACKET";
+
+LevelFileSet prepared;
+bool prepared_valid = false;
+
+void ensure_prepared(int32_t level) {
+  if (prepared_valid && prepared.level == level) return;
+  read_level_file_set(level_directory(), level, prepared);
+  prepared_valid = true;
+}
+
+bool shared_game() { return (game.header.network_flags & kNetworkGame) != 0; }
+
+}  // namespace
+
+bool prepare_level_files(int32_t level) {
+  read_level_file_set(level_directory(), level, prepared);
+  prepared_valid = true;
+  return level_file_set_usable(prepared);
+}
+
+void release_level_files() {
+  prepared = LevelFileSet{};
+  prepared_valid = false;
+}
+
+bool load_level_map_prepared(int32_t level) {
+  ensure_prepared(level);
+  return load_level_map_from(prepared);
+}
+
+int load_level_script_prepared(int32_t level) {
+  ensure_prepared(level);
+  const bool has = prepared.present[kLevelTxt];
+  return load_level_script_from(has ? &prepared.bytes[kLevelTxt] : nullptr, level, shared_game());
+}
+
+void prescan_prepared_script(int32_t level) {
+  ensure_prepared(level);
+  if (!prepared.present[kLevelTxt] || prepared.bytes[kLevelTxt].empty()) {
+    report_error(kModule, __LINE__, "Cannot load SCRIPT file");
+    return;
+  }
+  prescan_script_swap_creature_from(prepared.bytes[kLevelTxt]);
+}

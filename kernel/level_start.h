@@ -1,0 +1,26 @@
+#pragma once
+// Starting a level: the level's files are
+// read and checked once before anything of the running game is changed, so that a
+// level whose files are missing or malformed refuses to start and never half-starts.
+#include <cstdint>
+
+#include "kernel/level_files.h"
+
+// The kind of the game being played: one-player (2), replay (3) or network (5).
+extern uint8_t game_kind;
+inline uint8_t current_game_kind() { return game_kind; }
+
+// Starts the level that game.level_campaign.current_level names as a new one-player or
+// network game (kernel/PACKET.cpp). 1 when it started; 0 when its files refused, with
+// the game untouched.
+int network_start_game();
+
+// Reads and checks the level's files; true when the level can start.
+bool prepare_level_files(int32_t level);
+// The level map and script from the files prepared for the level (read again when
+// another level was prepared).
+bool load_level_map_prepared(int32_t level);
+int load_level_script_prepared(int32_t level);
+void prescan_prepared_script(int32_t level);
+// Forgets the prepared files.
+void release_level_files();

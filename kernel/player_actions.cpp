@@ -1,0 +1,438 @@
+#include "kernel/player_actions.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "computer/standin_computer_services.h"
+#include "computer/standin_player_actions.h"
+#include "creatures/standin_player_actions.h"
+#include "creatures/standin_startup_creatures.h"
+#include "gui/standin_gui_services.h"
+#include "gui/standin_player_actions.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/game_support.h"
+#include "kernel/program_state.h"
+#include "kernel/SETUP.h"
+#include "kernel/report_error.h"
+#include "kernel/saved_games.h"
+#include "kernel/settings.h"
+#include "kernel/standin_kernel_services.h"
+#include "kernel/level_start.h"
+#include "kernel/standin_player_views.h"
+#include "platform/Sddsdk.h"
+#include "render/standin_load_services.h"
+#include "render/standin_player_actions.h"
+#include "render/standin_startup_render.h"
+#include "rooms/standin_player_actions.h"
+#include "rooms/standin_room_services.h"
+#include "sound/standin_sound_services.h"
+
+namespace {
+
+constexpr const char* kModule = "PACKET";
+
+constexpr int kWorkStates = 27;
+constexpr int kViewTypes = 6;
+constexpr int kPowerKinds = 20;
+constexpr int kHandCapacity = 8;
+constexpr int kChatTextMax = 62;
+constexpr uint8_t kThingClassTrap = 8;
+constexpr uint8_t kThingClassDoor = 9;
+constexpr uint8_t kThingClassObject = 1;
+constexpr uint8_t kExtraLevelGame = 0x80;  // flags14
+constexpr uint8_t kChatTyping = 0x04;
+constexpr uint8_t kLeftLevel = 0x02;
+constexpr uint8_t kReturnToNetworkScreen = 0x10;  // flags2
+constexpr size_t kDungeonStatistics = 4503;
+constexpr size_t kDungeonStatisticsSize = 392;
+constexpr int kPowerSightOfEvil = 5;
+constexpr int kPowerCallToArms = 6;
+
+bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool is_local(int player) { return player == local_player_number; }
+bool network_game() { return (game.header.network_flags & kNetworkGame) != 0; }
+bool extra_level_game() { return (game.header.flags14 & kExtraLevelGame) != 0; }
+
+const Thing* thing_in_use(int index) {
+  const Thing* t = index > 0 ? thing_get(static_cast<uint32_t>(index)) : nullptr;
+  return t != nullptr && (t->flags & kThingInUse) ? t : nullptr;
+}
+
+bool thing_of_class(int index, uint8_t thing_class) {
+  const Thing* t = thing_in_use(index);
+  return t != nullptr && t->thing_class == thing_class;
+}
+
+bool room_in_use(int index) {
+  const Room* r = index > 0 ? room_get(static_cast<uint32_t>(index)) : nullptr;
+  return r != nullptr && (r->flags & kRoomInUse) && r->kind < kRoomKinds;
+}
+
+bool map_cell(int v) { return in_range(v, 0, 255); }
+bool view_mode(int v) { return v == kViewFirstPerson || v == kViewIsometric || v == kViewParchment || v == kViewFront; }
+
+// The resurrect action packs the player (bits 0-3), the creature kind (4-11) and its
+// level (12-15) into its second parameter.
+bool resurrect_choice_valid(int16_t packed) {
+  const uint16_t v = static_cast<uint16_t>(packed);
+  return in_range(v & 0x0F, 0, kPlayerCount - 1) && in_range((v >> 4) & 0xFF, 1, 31) && in_range(v >> 12, 0, 9);
+}
+
+void end_query(int player) {
+  if (game.players[player].work_state == 15) end_creature_query(player);
+}
+
+void zoom_to(int player, uint16_t x, uint16_t y) {
+  Player& p = game.players[player];
+  p.zoom_target_x = x;
+  p.zoom_target_y = y;
+  set_player_instance(p, 16, 0);
+}
+
+void set_dungeon_cameras(Player& p, int x_cell, int y_cell) {
+  for (uint32_t c : {kCameraIsometric, kCameraParchment, kCameraFront}) {
+    p.cameras[c].x = static_cast<uint16_t>(x_cell * 256);
+    p.cameras[c].y = static_cast<uint16_t>(y_cell * 256);
+  }
+}
+
+void quit_level(int player) {
+  Player& p = game.players[player];
+  if (is_local(player)) {
+    close_all_menus();
+    if (!network_game()) {
+      const uint8_t victory = p.victory_state;
+      standin_reset_level_state();
+      p.victory_state = victory;
+      if (!extra_level_game()) {
+        const uint32_t level = game.level_campaign.current_level;
+        save_continue_game(victory == kVictoryWon ? level + 1 : level, 1);
+      }
+    }
+    standin_free_swipe_graphics();
+  }
+  p.leave_flags |= kLeftLevel;
+  player_leave_game(p, 0);
+}
+
+void finish_level(int player) {
+  Player& p = game.players[player];
+  if (is_local(player)) {
+    close_all_menus();
+    standin_free_swipe_graphics();
+  }
+  if (network_game()) {
+    player_leave_game(p, 0);
+    return;
+  }
+  if (p.victory_state == kVictoryWon) local_player_quits(p);
+  else if (p.victory_state == kVictoryLost) local_player_leaves(p);
+  p.flags = static_cast<uint8_t>(p.flags & ~kPlayerInUse);
+  if (!is_local(player)) return;
+  const uint8_t victory = p.victory_state;
+  const uint8_t flag = p.flags2 & kReturnToNetworkScreen;
+  uint8_t statistics[kDungeonStatisticsSize];
+  uint8_t* dungeon = reinterpret_cast<uint8_t*>(&game.dungeons[player]);
+  std::memcpy(statistics, dungeon + kDungeonStatistics, sizeof statistics);
+  standin_reset_level_state();
+  p.victory_state = victory;
+  std::memcpy(dungeon + kDungeonStatistics, statistics, sizeof statistics);
+  p.flags2 = static_cast<uint8_t>((p.flags2 & ~kReturnToNetworkScreen) | flag);
+  if (!extra_level_game()) save_continue_game(game.level_campaign.current_level, 1);
+}
+
+void toggle_screen_mode(int player) {
+  if (!is_local(player)) return;
+  int mode = 1;
+  bool ok;
+  if (settings.screen_mode == kScreenModeLow && settings_memory_class >= 16) {
+    mode = 13;
+    ok = setup_screen_mode(13) != 0;
+    if (!ok) {
+      mode = 1;
+      ok = setup_screen_mode(1) != 0;
+    }
+  } else {
+    ok = setup_screen_mode(1) != 0;
+  }
+  if (!ok) {
+    quit_game = true;
+    return;
+  }
+  settings.screen_mode = static_cast<uint32_t>(mode);
+  KyScreenClear(0);
+  KyScreenSwap();
+  save_settings();
+  set_engine_window(0, 0, mode == 13 ? 640 : 320, mode == 13 ? 480 : 200);
+}
+
+void leave_parchment_at(int player, int x, int y) {
+  Player& p = game.players[player];
+  set_dungeon_cameras(p, x, y);
+  for (uint32_t c : {kCameraIsometric, kCameraParchment, kCameraFront}) p.cameras[c].yaw = 0;
+  if (game_kind == 2 && engine_window_is_narrow()) {
+    set_player_view_type(p, 6);
+    return;
+  }
+  if (is_local(player)) set_panel_visible(remembered_panel_state());
+  set_player_view_type(p, 1);
+}
+
+void zoom_to_power(int player, int power) {
+  end_query(player);
+  Player& p = game.players[player];
+  if (power == kPowerSightOfEvil) {
+    if (const Thing* sight = thing_in_use(dungeon_sight_object(player))) zoom_to(player, sight->pos.x, sight->pos.y);
+  } else if (power == kPowerCallToArms) {
+    const Dungeon& d = game.dungeons[player];
+    if (d.call_to_arms_start_turn != 0)
+      zoom_to(player, static_cast<uint16_t>(d.call_to_arms_x * 256), static_cast<uint16_t>(d.call_to_arms_y * 256));
+  }
+  const int state = power_work_state(power);
+  if (state != 0 && work_state_is_power(p.work_state)) set_player_work_state(p, state, 0);
+}
+
+void drop_at_hand(int player) {
+  const Dungeon& d = game.dungeons[player];
+  if (d.hand_count == 0) return;
+  const Thing* held = thing_in_use(d.hand_things[0]);
+  if (held == nullptr) return;
+  drop_thing_from_hand(player, held->pos.x >> 8, held->pos.y >> 8, 1);
+}
+
+}  // namespace
+
+uint8_t scan_code_character(uint8_t scan_code) {
+  static const char* const kRows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const uint8_t kFirst[] = {2, 16, 30, 44};
+  if (scan_code == 57) return ' ';
+  for (int row = 0; row < 4; ++row) {
+    const size_t n = std::strlen(kRows[row]);
+    if (scan_code >= kFirst[row] && scan_code < kFirst[row] + n) return static_cast<uint8_t>(kRows[row][scan_code - kFirst[row]]);
+  }
+  return 0;
+}
+
+int packet_action_valid(int player, const Packet& packet) {
+  if (!in_range(player, 0, kPlayerCount - 1)) return 0;
+  const int p1 = packet.param1;
+  const int p2 = packet.param2;
+  switch (packet.action) {
+    case PCKT_NONE:
+    case PCKT_QUIT_LEVEL:
+    case PCKT_FINISH_LEVEL:
+    case PCKT_CHAT_START:
+    case PCKT_CHAT_END:
+    case PCKT_TOGGLE_SCREEN_MODE:
+    case PCKT_CALL_TO_ARMS_OFF:
+    case PCKT_TOGGLE_OBEY:
+    case PCKT_ARMAGEDDON:
+    case PCKT_FLOATING_SPIRIT:
+    case PCKT_DROP_AT_HAND:
+    case PCKT_CLOSE_SIGHT:
+    case PCKT_CLOSE_SHOWN_EVENT:
+    case PCKT_HOLD_AUDIENCE:
+    case PCKT_TOGGLE_ASSIST:
+    case PCKT_ZOOM_TO_POSITION:  // any map position
+      return 1;
+    case PCKT_TOGGLE_PAUSE: return in_range(p1, 0, 1);
+    case PCKT_SET_PAUSE: return in_range(p1, 0, 1) && in_range(p2, 0, 1);
+    case PCKT_SET_DISPLAY_OPTION:
+    case PCKT_SET_PALETTE: return in_range(p1, 0, 255);
+    case PCKT_SET_CAMERA_POSITION:
+    case PCKT_LEAVE_PARCHMENT_AT:
+    case PCKT_DROP_THING_AT: return map_cell(p1) && map_cell(p2);
+    case PCKT_SET_MAP_ZOOM: return p1 > 0;
+    case PCKT_SET_WORK_STATE: return in_range(p1, 1, kWorkStates) && in_range(p2, 0, 255);
+    case PCKT_SET_VIEW_MODE: return view_mode(p1);
+    case PCKT_TOGGLE_TENDENCY: return in_range(p1, 1, 2);
+    case PCKT_SET_VIEW_TYPE:
+    case PCKT_SET_VIEW_TYPE_SAVE_MODE:
+    case PCKT_SET_VIEW_TYPE_AND_MODE: return in_range(p1, 1, kViewTypes);
+    case PCKT_ZOOM_TO_EVENT:
+    case PCKT_CLOSE_EVENT:
+    case PCKT_SHOW_EVENT: return in_range(p1, 1, kEventSlots - 1);
+    case PCKT_ZOOM_TO_ROOM: return room_in_use(p1);
+    case PCKT_ZOOM_TO_TRAP: return thing_of_class(p1, kThingClassTrap);
+    case PCKT_ZOOM_TO_DOOR: return thing_of_class(p1, kThingClassDoor);
+    case PCKT_PICK_UP_THING: return thing_in_use(p1) != nullptr;
+    case PCKT_ZOOM_TO_BATTLE: return in_range(p1, 1, kBattleSlots - 1);
+    case PCKT_ZOOM_TO_POWER: return in_range(p1, 0, kPowerKinds - 1);
+    case PCKT_SPEAK: return in_range(p1, 0, 255 - 110);
+    case PCKT_SET_ASSIST_TYPE: return in_range(p1, 1, 4);
+    case PCKT_TOGGLE_ALLY: return in_range(p1, 0, kPlayerCount - 1);
+    case PCKT_LEAVE_RIDE_ALONG:
+    case PCKT_LEAVE_POSSESSION: return thing_in_use(p1) != nullptr;
+    case PCKT_CHOOSE_INSTANCE: return in_range(p1, 1, creature_instance_count() - 1);
+    case PCKT_RESURRECT_CHOICE: return thing_of_class(p1, kThingClassObject) && resurrect_choice_valid(packet.param2);
+    case PCKT_TRANSFER_CHOICE: return thing_of_class(p1, kThingClassObject) && thing_in_use(p2) != nullptr;
+    case PCKT_CHAT_CHAR: return in_range(p1, -32768, 255);  // a negative code does nothing
+    default: return 0;  // unknown codes, and the start exchanges' 10 and 12
+  }
+}
+
+uint8_t process_global_packet_action(int player) {
+  Player* pp = player_get(player);
+  if (pp == nullptr) return 0;
+  Player& p = *pp;
+  const Packet* packet = player_packet(p);
+  if (packet == nullptr) return 0;
+  if (!packet_action_valid(player, *packet)) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Invalid action %d from player %d dropped", packet->action, player);
+    report_error(kModule, __LINE__, text);
+    return 0;
+  }
+  const int p1 = packet->param1;
+  const int p2 = packet->param2;
+  switch (packet->action) {
+    case PCKT_QUIT_LEVEL: quit_level(player); return 1;
+    case PCKT_FINISH_LEVEL: finish_level(player); return 0;
+    case PCKT_CHAT_START: p.flags |= kChatTyping; return 0;
+    case PCKT_CHAT_END:
+      p.flags = static_cast<uint8_t>(p.flags & ~kChatTyping);
+      if (p.chat_text[0] != '\0') add_chat_message(player);
+      std::memset(p.chat_text, 0, sizeof p.chat_text);
+      return 0;
+    case PCKT_TOGGLE_SCREEN_MODE: toggle_screen_mode(player); return 1;
+    case PCKT_TOGGLE_PAUSE: set_game_paused((game.header.flags12 & kGamePaused) ? 0 : 1, p1); return 1;
+    case PCKT_SET_DISPLAY_OPTION:
+      if (is_local(player)) {
+        settings.display_option = static_cast<uint8_t>(p1);
+        save_settings();
+      }
+      p.display_option = static_cast<uint8_t>(p1);
+      return 0;
+    case PCKT_SET_CAMERA_POSITION: set_dungeon_cameras(p, p1, p2); return 0;
+    case PCKT_SET_PALETTE:
+      if (is_local(player)) {
+        load_palette_file(p1, 1);
+        save_settings();
+      }
+      return 0;
+    case PCKT_SET_MAP_ZOOM: p.map_zoom = static_cast<uint16_t>(p1); return 0;
+    case PCKT_SET_WORK_STATE: set_player_work_state(p, p1, p2); return 0;
+    case PCKT_SET_VIEW_MODE: set_player_view_mode(p, static_cast<uint8_t>(p1)); return 0;
+    case PCKT_TOGGLE_TENDENCY: toggle_dungeon_tendency(player, p1); return 0;
+    case PCKT_SET_VIEW_TYPE: set_player_view_type(p, p1); return 0;
+    case PCKT_LEAVE_PARCHMENT_AT: leave_parchment_at(player, p1, p2); return 0;
+    case PCKT_SET_PAUSE: set_game_paused(p1, p2); return 1;
+    case PCKT_ZOOM_TO_EVENT:
+      end_query(player);
+      zoom_to_event(player, p1);
+      return 0;
+    case PCKT_ZOOM_TO_ROOM: {
+      end_query(player);
+      int x = 0, y = 0;
+      room_centre_cell(p1, &x, &y);
+      zoom_to(player, static_cast<uint16_t>(x * 256), static_cast<uint16_t>(y * 256));
+      if (p.work_state == 2) set_player_work_state(p, 2, game.rooms[p1].kind);
+      return 0;
+    }
+    case PCKT_ZOOM_TO_TRAP:
+    case PCKT_ZOOM_TO_DOOR: {
+      end_query(player);
+      const Thing& t = *thing_in_use(p1);
+      zoom_to(player, t.pos.x, t.pos.y);
+      if (p.work_state == 16 || p.work_state == 18)
+        set_player_work_state(p, packet->action == PCKT_ZOOM_TO_TRAP ? 16 : 18, t.model);
+      return 0;
+    }
+    case PCKT_ZOOM_TO_POSITION:
+      end_query(player);
+      zoom_to(player, static_cast<uint16_t>(p1), static_cast<uint16_t>(p2));
+      return 0;
+    case PCKT_CALL_TO_ARMS_OFF: turn_off_call_to_arms(player); return 0;
+    case PCKT_PICK_UP_THING:
+      if (game.dungeons[player].hand_count < kHandCapacity) pick_up_thing_by_hand(static_cast<uint16_t>(p1), player);
+      return 0;
+    case PCKT_DROP_THING_AT: drop_thing_from_hand(player, p1, p2, 1); return 0;
+    case PCKT_CLOSE_EVENT:
+      if (event_kind(p1) == 3) close_event_message(player, p1);
+      else kill_event(player, p1);
+      return 0;
+    case PCKT_TOGGLE_OBEY: toggle_obey(player); return 0;
+    case PCKT_ARMAGEDDON: cast_armageddon(player); return 0;
+    case PCKT_ZOOM_TO_BATTLE:
+      end_query(player);
+      zoom_to_battle(player, p1);
+      return 0;
+    case PCKT_ZOOM_TO_POWER: zoom_to_power(player, p1); return 0;
+    case PCKT_SPEAK: play_announcer_message(p1 + 110, 0, 1); return 0;
+    case PCKT_SET_ASSIST_TYPE: set_computer_assist_type(player, p1); return 0;
+    case PCKT_FLOATING_SPIRIT: create_floating_spirit(player); return 0;
+    case PCKT_DROP_AT_HAND: drop_at_hand(player); return 0;
+    case PCKT_CLOSE_SIGHT: close_sight(player); return 0;
+    case PCKT_SHOW_EVENT: activate_event(player, p1); return 0;
+    case PCKT_CLOSE_SHOWN_EVENT:
+      close_event_message(player, dungeon_shown_event(player));
+      set_dungeon_shown_event(player, 0);
+      return 0;
+    case PCKT_TOGGLE_ALLY: toggle_alliance_bit(player, p1); return 0;
+    case PCKT_SET_VIEW_TYPE_SAVE_MODE:
+      if (const Camera* camera = player_camera(p)) p.dungeon_view_mode = camera->view_mode;
+      set_player_view_type(p, p1);
+      return 0;
+    case PCKT_SET_VIEW_TYPE_AND_MODE:
+      set_player_view_type(p, p1);
+      set_player_view_mode(p, p.dungeon_view_mode);
+      return 0;
+    default: return 0;
+  }
+}
+
+void process_view_type_action(int player, int view_type) {
+  Player* pp = player_get(player);
+  const Packet* packet = pp != nullptr ? player_packet(*pp) : nullptr;
+  if (packet == nullptr || packet->action == PCKT_NONE || !packet_action_valid(player, *packet)) return;
+  Player& p = *pp;
+  const int p1 = packet->param1;
+  const int p2 = packet->param2;
+  switch (view_type) {
+    case 1:
+      switch (packet->action) {
+        case PCKT_HOLD_AUDIENCE: cast_hold_audience(player); break;
+        case PCKT_RESURRECT_CHOICE: {
+          const uint16_t v = static_cast<uint16_t>(p2);
+          special_resurrect(static_cast<uint16_t>(p1), v & 0x0F, (v >> 4) & 0xFF, v >> 12);
+          break;
+        }
+        case PCKT_TRANSFER_CHOICE: special_transfer(static_cast<uint16_t>(p1), static_cast<uint16_t>(p2), player); break;
+        case PCKT_TOGGLE_ASSIST: toggle_computer_assist(player); break;
+        default: break;
+      }
+      break;
+    case 2:
+      if (packet->action == PCKT_LEAVE_POSSESSION) {
+        p.instance_target = static_cast<uint16_t>(p1);
+        set_player_instance(p, 7, 0);
+      } else if (packet->action == PCKT_CHOOSE_INSTANCE) {
+        choose_possession_instance(p, p1);
+      }
+      break;
+    case 3:
+      if (packet->action == PCKT_LEAVE_RIDE_ALONG) {
+        p.instance_target = static_cast<uint16_t>(p1);
+        set_player_instance(p, 8, 0);
+      }
+      break;
+    default: break;
+  }
+}
+
+void process_chat_character(int player, int16_t scan_code) {
+  Player* p = player_get(player);
+  if (p == nullptr || !(p->flags & kChatTyping) || scan_code < 0 || scan_code > 255) return;
+  const size_t length = strnlen(p->chat_text, sizeof p->chat_text);
+  if (scan_code == 14) {
+    if (length > 0) p->chat_text[length - 1] = '\0';
+    return;
+  }
+  const uint8_t c = scan_code_character(static_cast<uint8_t>(scan_code));
+  if (c == 0 || (c & 0x80) || length >= kChatTextMax) return;
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  const bool digit = c >= '0' && c <= '9';
+  if (!letter && !digit && c != ' ') return;
+  p->chat_text[length] = static_cast<char>(letter && c >= 'a' ? c - 'a' + 'A' : c);
+  p->chat_text[length + 1] = '\0';
+}

@@ -1,9 +1,0 @@
-#include "kernel/standin_load_services.h"
-
-uint8_t game_kind = 2;
-int standin_level_starts = 0;
-
-void network_start_game() { ++standin_level_starts; }
-void reset_texture_animation() {}
-void clear_map_flags() {}
-void load_texture_set_file() {}

@@ -1,0 +1,18 @@
+// STAND-INS for the rendering services of the game and level start (see the header).
+#include "render/standin_level_start.h"
+
+#include "kernel/GameStructure.h"
+
+void init_engine_tables() {}
+void reopen_creature_sprite_file() {}
+
+void set_light_quality(int quality) {
+  game.light_work.light_quality = static_cast<uint8_t>(quality);
+}
+
+void set_player_view_window(Player& player) {
+  player.view_x = 0;
+  player.view_y = 0;
+  player.view_width = 640;
+  player.view_height = 480;
+}

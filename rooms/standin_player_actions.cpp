@@ -1,0 +1,42 @@
+#include "rooms/standin_player_actions.h"
+
+#include "kernel/GameStructure.h"
+
+std::vector<StandinActionCall>& standin_action_calls() {
+  static std::vector<StandinActionCall> calls;
+  return calls;
+}
+
+void note_standin_action(const char* what, int32_t a, int32_t b, int32_t c, int32_t d) {
+  standin_action_calls().push_back({what, a, b, c, d});
+}
+
+namespace {
+int shown_event[kPlayerCount];
+}
+
+void zoom_to_event(int player, int event) { note_standin_action("zoom_to_event", player, event); }
+void kill_event(int player, int event) { note_standin_action("kill_event", player, event); }
+int event_kind(int) { return 0; }
+void toggle_obey(int player) { note_standin_action("toggle_obey", player); }
+void cast_armageddon(int player) { note_standin_action("cast_armageddon", player); }
+void close_sight(int player) { note_standin_action("close_sight", player); }
+void cast_hold_audience(int player) { note_standin_action("cast_hold_audience", player); }
+void special_resurrect(uint16_t box, int player, int kind, int level) {
+  note_standin_action("special_resurrect", box, player, kind, level);
+}
+void special_transfer(uint16_t box, uint16_t creature, int player) {
+  note_standin_action("special_transfer", box, creature, player);
+}
+int room_centre_cell(int room, int* x, int* y) {
+  *x = 0;
+  *y = 0;
+  return room > 0 && room < kRoomSlots && (game.rooms[room].flags & kRoomInUse) ? 1 : 0;
+}
+int power_work_state(int) { return 0; }
+int work_state_is_power(int) { return 0; }
+uint16_t dungeon_sight_object(int) { return 0; }
+int dungeon_shown_event(int player) { return player >= 0 && player < kPlayerCount ? shown_event[player] : 0; }
+void set_dungeon_shown_event(int player, int event) {
+  if (player >= 0 && player < kPlayerCount) shown_event[player] = event;
+}

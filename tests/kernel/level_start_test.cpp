@@ -1,0 +1,120 @@
+// Starting a one-player level: the players, cameras, hearts and things where the level
+// puts them, and levels that refuse to start leaving the game as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "tests/kernel/level_fixture.h"
+#include "world/SLAB.h"
+
+namespace {
+
+using LevelStart = LevelTest;
+
+Coord3d slab_centre(int sx, int sy) {
+  return {static_cast<uint16_t>((3 * sx + 1) * 256 + 128), static_cast<uint16_t>((3 * sy + 1) * 256 + 128), 0};
+}
+
+TEST_F(LevelStart, OnePlayerStartLeavesPlayersCamerasHeartsAndThings) {
+  ErrorCapture errors;
+  game.level_campaign.current_level = 1;
+  game.players[0].kind = kPlayerKindGaoler;
+  ASSERT_EQ(network_start_game(), 1);
+  // The kit's creature data is repaired as it loads; nothing else is reported.
+  for (const ReportedError& e : errors.all())
+    if (e.message.rfind("XLS - ", 0) != 0) ADD_FAILURE() << e.module << ": " << e.message;
+
+  const Player& me = game.players[0];
+  EXPECT_TRUE(me.flags & kPlayerInUse);
+  EXPECT_EQ(int64_t{me.player_number}, 0);
+  EXPECT_EQ(int64_t{me.kind}, kPlayerKindGaoler);
+  EXPECT_EQ(int64_t{me.work_state}, 1);
+  EXPECT_EQ(int64_t{me.alliances}, 1);
+  EXPECT_NE(int64_t{me.pointer_light}, 0);
+  const Player& heroes = game.players[4];
+  EXPECT_EQ(heroes.flags & (kPlayerInUse | kPlayerComputer), kPlayerInUse | kPlayerComputer);
+
+  // Each heart lies at its heart room's middle slab and is its dungeon's heart.
+  const Coord3d mine = slab_centre(4, 3);
+  const Thing* heart = thing_get(game.dungeons[0].heart_thing);
+  ASSERT_NE(heart, nullptr);
+  EXPECT_EQ(int64_t{heart->pos.x}, int64_t{mine.x});
+  EXPECT_EQ(int64_t{heart->pos.y}, int64_t{mine.y});
+  EXPECT_EQ(int64_t{game.dungeons[0].heart_position[0]}, int64_t{mine.x});
+  const Thing* hero_heart = thing_get(game.dungeons[4].heart_thing);
+  ASSERT_NE(hero_heart, nullptr);
+  EXPECT_EQ(int64_t{hero_heart->owner}, 4);
+  EXPECT_EQ(int64_t{hero_heart->pos.x}, int64_t{slab_centre(23, 16).x});
+
+  // The cameras look at the heart.
+  const Camera iso = me.cameras[kCameraIsometric];
+  EXPECT_EQ(int64_t{iso.x}, int64_t{mine.x});
+  EXPECT_EQ(int64_t{iso.y}, int64_t{mine.y});
+  EXPECT_EQ(int64_t{iso.yaw}, 256);
+  EXPECT_EQ(int64_t{iso.zoom}, 10000);
+  const Camera front = me.cameras[kCameraFront];
+  EXPECT_EQ(int64_t{front.x}, int64_t{mine.x});
+  EXPECT_EQ(int64_t{front.zoom}, 65536);
+
+  int creatures = 0, ambient = 0;
+  for (const Thing& t : game.things) {
+    if (!(t.flags & kThingInUse)) continue;
+    creatures += t.thing_class == kThingCreature;
+    ambient += t.thing_class == kThingAmbientSound;
+  }
+  EXPECT_EQ(creatures, 4);
+  EXPECT_EQ(ambient, 1);
+  EXPECT_EQ(int64_t{game.game_turn}, 0);
+  EXPECT_EQ(int64_t{game.header.cd_track}, 3);
+  EXPECT_TRUE(game.header.flags13 & kComputerPlayersRun);
+  // The heart room's slabs became a room of the player's; the start area is revealed.
+  const Room* heart_room = room_get(slab_at(4, 3).room);
+  ASSERT_NE(heart_room, nullptr);
+  EXPECT_EQ(int64_t{heart_room->owner}, 0);
+  EXPECT_TRUE(game.map[(3 * 3 + 1) * 256 + 3 * 4 + 1].data & (1u << 28));
+  EXPECT_EQ(game_structure_indices_valid(), 1);
+}
+
+TEST_F(LevelStart, CdTrackFollowsTheLevelNumber) {
+  game.level_campaign.current_level = 3;
+  ASSERT_EQ(network_start_game(), 1);
+  EXPECT_EQ(int64_t{game.header.cd_track}, 5);
+}
+
+struct Refusal {
+  const char* name;
+  int level;
+  std::function<void(const std::string& levels)> damage;
+};
+
+TEST_F(LevelStart, LevelThatCannotStartLeavesTheGameAsItWas) {
+  game.level_campaign.current_level = 1;
+  ASSERT_EQ(network_start_game(), 1);
+  const Refusal cases[] = {
+      {"no such level", 9, [](const std::string&) {}},
+      {"slab kinds cut short", 1,
+       [](const std::string& dir) { std::filesystem::resize_file(dir + "/map00001.slb", 100); }},
+      {"script missing", 1, [](const std::string& dir) { std::filesystem::remove(dir + "/map00001.txt"); }},
+      {"packed map corrupt", 1,
+       [](const std::string& dir) {
+         std::vector<uint8_t> bad = {'R', 'N', 'C', 1, 0, 2, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 1, 0xFF};
+         std::ofstream out(dir + "/MAP00001.dat", std::ios::binary | std::ios::trunc);
+         out.write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+       }},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.damage(levels_dir());
+    game.level_campaign.current_level = static_cast<uint32_t>(c.level);
+    auto before = std::make_unique<GameStructure>(game);
+    ErrorCapture errors;
+    EXPECT_EQ(network_start_game(), 0);
+    EXPECT_TRUE(errors.saw("Level cannot start: its files are missing or malformed"));
+    EXPECT_EQ(std::memcmp(before.get(), &game, sizeof game), 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Lock step across processes: the runner is started as a separate program for every
+// machine, each with its own clock, display seed and local player.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+struct RunnerOutput {
+  int status = -1;
+  std::vector<std::string> turns;  // "turn checksum things_checksum"
+  std::string summary;             // "reports N out_of_sync N"
+};
+
+RunnerOutput run_runner(const std::string& arguments) {
+  RunnerOutput run;
+  const std::string command = std::string(GH_RUNNER) + " " + arguments;
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) return run;
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
+  run.status = pclose(out);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("reports ", 0) == 0) run.summary = line;
+    else run.turns.push_back(line);
+  }
+  return run;
+}
+
+int out_of_sync_reports(const RunnerOutput& run) {
+  int reports = -1, out_of_sync = -1;
+  std::sscanf(run.summary.c_str(), "reports %d out_of_sync %d", &reports, &out_of_sync);
+  return out_of_sync;
+}
+
+size_t first_difference(const RunnerOutput& a, const RunnerOutput& b) {
+  size_t i = 0;
+  while (i < a.turns.size() && i < b.turns.size() && a.turns[i] == b.turns[i]) ++i;
+  return i;
+}
+
+class Lockstep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const RunnerOutput kit = run_runner("--data " + dir_.path() + " --write-kit --turns 0");
+    ASSERT_EQ(kit.status, 0);
+  }
+  std::string data() const { return "--data " + dir_.path(); }
+  TempDir dir_;
+};
+
+TEST_F(Lockstep, RecordedGameReplaysInAFreshProcessWithTheSameChecksums) {
+  const std::string file = dir_ / "game.pkt";
+  const RunnerOutput recorded = run_runner(data() + " --level 1 --turns 600 --clock 1000 --display-seed 7 --record " + file);
+  ASSERT_EQ(recorded.status, 0);
+  ASSERT_EQ(recorded.turns.size(), 600u);
+  const RunnerOutput replayed = run_runner(data() + " --turns 5000 --clock 987654321 --display-seed 99991 --replay " + file);
+  ASSERT_EQ(replayed.status, 0);
+  EXPECT_EQ(replayed.turns.size(), 600u);  // the recording's end ends the replay
+  EXPECT_EQ(first_difference(recorded, replayed), recorded.turns.size());
+  EXPECT_EQ(out_of_sync_reports(replayed), 0) << replayed.summary;
+}
+
+TEST_F(Lockstep, ReplayOfAnAlteredRecordingIsSeenOutOfSync) {
+  const std::string file = dir_ / "game.pkt";
+  const RunnerOutput recorded = run_runner(data() + " --level 1 --turns 120 --record " + file);
+  ASSERT_EQ(recorded.status, 0);
+  // Turn 50's checksum byte of slot 0 no longer matches what the replay computes.
+  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  const std::streamoff at = 15 + 72 * 50 + 4;
+  char checksum = 0;
+  f.seekg(at);
+  f.read(&checksum, 1);
+  checksum = static_cast<char>(checksum ^ 0x5A);
+  f.seekp(at);
+  f.write(&checksum, 1);
+  f.close();
+  const RunnerOutput replayed = run_runner(data() + " --turns 120 --replay " + file);
+  ASSERT_EQ(replayed.status, 0);
+  EXPECT_EQ(replayed.turns.size(), 120u);
+  EXPECT_EQ(out_of_sync_reports(replayed), 1) << replayed.summary;
+}
+
+TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
+  auto first = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 3 --turns 5000 --humans 3 --local 0 --clock 5 --display-seed 1");
+  });
+  auto second = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 3 --turns 5000 --humans 3 --local 1 --clock 77777 --display-seed 424242");
+  });
+  const RunnerOutput a = first.get();
+  const RunnerOutput b = second.get();
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  ASSERT_EQ(a.turns.size(), 5000u);
+  ASSERT_EQ(b.turns.size(), 5000u);
+  EXPECT_EQ(first_difference(a, b), 5000u);
+  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
+  EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
+}
+
+}  // namespace

@@ -1,0 +1,445 @@
+// Movers driven through the real route, route-following and move code on levels made
+// by the data kit's map builder: a corridor, a pillar, a maze and a tunneller digging.
+#include <gtest/gtest.h>
+
+#include "creatures/movement_standins.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/distance.h"
+#include "movement_support.h"
+#include "support/error_capture.h"
+#include "tools/datakit/maze_builder.h"
+#include "world/BUILD.h"
+#include "world/MAPWHO.h"
+#include "world/MOVE.h"
+#include "world/NAVIGATE.h"
+#include "world/ROUTES.h"
+#include "world/SLAB.h"
+#include "world/ariadne.h"
+#include "world/collide.h"
+
+namespace {
+
+using movement::build_level;
+using movement::cell_centre;
+using movement::drive_to;
+using movement::make_creature;
+
+// The data kit's maze with dug floor for its corridors.
+std::vector<std::string> maze_level() {
+  std::vector<std::string> rows = datakit::build_maze_slabs(7);
+  for (std::string& row : rows)
+    for (char& c : row)
+      if (c == '.') c = '_';
+  return rows;
+}
+
+const std::vector<std::string> kCorridor = {
+    "#########",
+    "#_______#",
+    "#########",
+};
+
+const std::vector<std::string> kPillarRoom = {
+    "#######",
+    "#_____#",
+    "#_____#",
+    "#__#__#",
+    "#_____#",
+    "#_____#",
+    "#######",
+};
+
+TEST(MoveInMap, RelinksOnlyWhenTheCellChanges) {
+  build_level(kCorridor);
+  Thing& a = make_creature(4, 4);
+  Thing& b = make_creature(5, 4);
+  move_thing_in_map(a, Coord3d{4 * 256 + 10, 4 * 256 + 200, a.pos.z});
+  EXPECT_EQ(map_first_thing(map_element_at(4, 4)), +a.index);
+  move_thing_in_map(a, Coord3d{5 * 256 + 10, 4 * 256 + 200, a.pos.z});
+  EXPECT_EQ(map_first_thing(map_element_at(5, 4)), +a.index);  // at the head
+  EXPECT_EQ(+a.mapwho_next, +b.index);
+  EXPECT_EQ(map_first_thing(map_element_at(4, 4)), 0u);
+  EXPECT_EQ(+a.floor_height, 256);
+}
+
+TEST(MoveStep, MovementIsClampedToACellPerTurn) {
+  build_level({"#######", "#_____#", "#_____#", "#_____#", "#######"});
+  Thing& c = make_creature(9, 9);
+  const Coord3d start = c.pos;
+  c.movement = Velocity3{300, -400, 0};
+  creature_move_step(c);
+  EXPECT_EQ(+c.pos.x, +start.x + 256);
+  EXPECT_EQ(+c.pos.y, +start.y - 256);
+  EXPECT_EQ(+person_of(c)->distance_moved, int16_t(approx_distance_2d(start, c.pos)));
+}
+
+TEST(MoveStep, CreatureSlidesAlongAWallAndStaysOutOfIt) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  for (int i = 0; i < 10; ++i) {
+    c.movement = Velocity3{40, -100, 0};
+    creature_move_step(c);
+    ASSERT_FALSE(thing_collides_with_map_at(c, c.pos));
+  }
+  EXPECT_EQ(+c.pos.y, 3 * 256 + 103);  // flush against the corridor's north wall
+  EXPECT_EQ(+c.pos.x, 4 * 256 + 128 + 400);
+}
+
+TEST(MoveStep, PutsACreatureStuckInRockBackOnFreeGround) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  move_thing_in_map(c, cell_centre(4, 1));
+  creature_move_step(c);
+  EXPECT_FALSE(thing_collides_with_map_at(c, c.pos));
+  EXPECT_TRUE(creature_motion_flags(*person_of(c)) & kCreaturePutBack);
+}
+
+TEST(MoveSetups, RefusedTargetsChangeNothing) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  c.state = 3;
+  EXPECT_EQ(setup_person_move_to_cell(c, 4, 1, 0), 0);
+  EXPECT_EQ(+c.state, 3);
+  EXPECT_EQ(setup_person_move_to_cell(c, 10, 4, 0), 1);
+  EXPECT_EQ(+c.state, kStateMoveToPosition);
+  EXPECT_EQ(+person_of(c)->move_target.x, 10 * 256 + 128);
+}
+
+TEST(MoveSetups, ValidPositionNearTheMapCornerUsesClampedCells) {
+  build_level({"___", "___"});
+  Thing& c = make_creature(1, 1);
+  Coord3d p{0, 0, 0};
+  ASSERT_TRUE(find_valid_position_near(c, p));
+  EXPECT_EQ(+p.x, 128);
+  EXPECT_EQ(+p.y, 128);
+}
+
+TEST(Routes, LengthsAndPlannedArrivalPoints) {
+  build_level(kPillarRoom);
+  Thing& c = make_creature(4, 4);
+  EXPECT_EQ(get_creature_route_length(c, Coord3d{c.pos.x, c.pos.y, 0}, 0), 0);
+  const int32_t len = get_creature_route_length(c, cell_centre(16, 4), 0);
+  EXPECT_GE(len, 12 * 256 - 16);
+  EXPECT_LT(len, 12 * 256 + 64);
+  // Rock outside the room: no path at all.
+  EXPECT_EQ(get_creature_route_length(c, cell_centre(30, 30), 0), INT32_MAX);
+  EXPECT_EQ(can_navigate_between(c.pos, cell_centre(30, 30)), 0);
+  EXPECT_EQ(can_navigate_between(c.pos, cell_centre(16, 16)), 1);
+  // A target inside the pillar: a point beside it on the free side.
+  Coord3d out{};
+  plan_route(c, cell_centre(10, 10), out, 0);
+  EXPECT_FALSE(thing_collides_with_map_at(c, out));
+  EXPECT_LE(chebyshev_distance_2d(out, cell_centre(10, 10)), 2 * 256);
+}
+
+TEST(RouteFollowing, ArrivesOnTheNextCallWhenOnTheTarget) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  Coord3d next{};
+  EXPECT_EQ(follow_route(c, c.pos, next, 64, 0), kAriadneArrived);
+  EXPECT_EQ(+next.x, +c.pos.x);
+  // Also flush against a wall, where a step in any direction may be blocked.
+  move_thing_in_map(c, Coord3d{4 * 256 + 128, 3 * 256 + 103, c.pos.z});
+  EXPECT_EQ(follow_route(c, c.pos, next, 64, 0), kAriadneArrived);
+}
+
+TEST(RouteFollowing, DrivesAlongACorridor) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  int overlaps = 0;
+  const int turns = drive_to(c, cell_centre(22, 4), 2000, &overlaps);
+  EXPECT_GT(turns, 0);
+  EXPECT_LT(turns, 2000);
+  EXPECT_EQ(+c.pos.x, 22 * 256 + 128);
+  EXPECT_EQ(overlaps, 0);
+}
+
+TEST(RouteFollowing, DrivesRoundAPillar) {
+  build_level(kPillarRoom);
+  Thing& c = make_creature(4, 10);
+  int overlaps = 0;
+  const int turns = drive_to(c, cell_centre(16, 10), 3000, &overlaps);
+  EXPECT_GT(turns, 0);
+  EXPECT_LT(turns, 3000);
+  EXPECT_EQ(+c.pos.x, 16 * 256 + 128);
+  EXPECT_EQ(+c.pos.y, 10 * 256 + 128);
+  EXPECT_EQ(overlaps, 0);
+}
+
+TEST(RouteFollowing, DrivesThroughAMazeTenWaypointsAtATime) {
+  build_level(maze_level());
+  Thing& c = make_creature(4, 4, 150, 128);
+  // The first open slab whose path from the start has more than 25 waypoints.
+  static NavPath path;
+  Coord3d goal{};
+  for (int s = 3; s < 85 * 85 && goal.x == 0; ++s) {
+    const int sx = s % 85, sy = s / 85;
+    if (slab_at(sx, sy).slab == 0) continue;
+    path_init8(path, c.pos.x, c.pos.y, sx * 768 + 384, sy * 768 + 384, -2, 0);
+    if (path.count > 25) goal = cell_centre(sx * 3 + 1, sy * 3 + 1);
+  }
+  ASSERT_NE(+goal.x, 0);
+  int overlaps = 0;
+  const int turns = drive_to(c, goal, 40000, &overlaps);
+  EXPECT_GT(turns, 0);
+  EXPECT_LT(turns, 40000);
+  EXPECT_EQ(+c.pos.x, +goal.x);
+  EXPECT_EQ(+c.pos.y, +goal.y);
+  EXPECT_EQ(overlaps, 0);
+}
+
+TEST(RouteFollowing, TheRecordHoldsTenOfALongPath) {
+  build_level(maze_level());
+  Thing& c = make_creature(4, 4);
+  ASSERT_EQ(init_ariadne_route(c, cell_centre(250, 250), 64, 0), 0);
+  const CreatureRoute r = load_creature_route(*person_of(c));
+  EXPECT_EQ(+r.ariadne.held, 10);
+  EXPECT_GT(+r.ariadne.total, 25);
+  EXPECT_EQ(+r.ariadne.current, 0);
+  EXPECT_EQ(init_ariadne_route(c, cell_centre(0, 0), 64, 0), kAriadneNoRoute);
+}
+
+TEST(Tunnelling, DigsThroughAnEarthSlabToItsTarget) {
+  build_level({"#########", "#__...__#", "#########"});
+  Thing& c = make_creature(4, 4, 150, 64);
+  const Coord3d target = cell_centre(22, 4);
+  ASSERT_EQ(setup_person_tunnel_to_cell(c, 22, 4), 1);
+  EXPECT_EQ(+c.state, kStateTunnel);
+  int digs = 0;
+  int result = 0;
+  for (int turn = 0; turn < 4000 && result != 1; ++turn) {
+    result = creature_move_by_route_solver(c, target, 64);
+    Person& p = *person_of(c);
+    if (p.current_instance == kInstanceTunnelDig) {
+      const CreatureRoute r = load_creature_route(p);
+      dig_out_slab(r.tunnel.dig_cell & 255, r.tunnel.dig_cell >> 8, 0);
+      p.current_instance = 0;
+      ++digs;
+    }
+    movement::apply_creature_motion(c);
+  }
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(digs, 3);
+  EXPECT_LE(chebyshev_distance_2d(c.pos, target), 32);
+  for (int sx = 3; sx <= 5; ++sx) EXPECT_EQ(slab_at(sx, 1).slab, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the tunnelling solver with the dig instance carried out at once; the number of
+// turns to arrive, or -1.
+int tunnel_to(Thing& c, const Coord3d& target, int max_turns, int& digs) {
+  for (int turn = 1; turn <= max_turns; ++turn) {
+    if (creature_move_by_route_solver(c, target, 64) == 1) return turn;
+    Person& p = *person_of(c);
+    if (p.current_instance == kInstanceTunnelDig) {
+      const CreatureRoute r = load_creature_route(p);
+      dig_out_slab(r.tunnel.dig_cell & 255, r.tunnel.dig_cell >> 8, 0);
+      p.current_instance = 0;
+      ++digs;
+    }
+    movement::apply_creature_motion(c);
+  }
+  return -1;
+}
+
+TEST(Tunnelling, FollowsAWallItMayNotDig) {
+  build_level({
+      "#########",
+      "#_______#",
+      "#___#___#",
+      "#___#___#",
+      "#___#___#",
+      "#########",
+  });
+  Thing& c = make_creature(4, 10, 150, 64);
+  ErrorCapture errors;
+  int digs = 0;
+  const int turns = tunnel_to(c, cell_centre(22, 10), 6000, digs);
+  EXPECT_GT(turns, 18 * 256 / 64);  // longer than the straight line
+  EXPECT_LT(turns, 6000);
+  EXPECT_EQ(digs, 0);
+  EXPECT_EQ(+slab_at(4, 3).slab, 0);
+  EXPECT_FALSE(thing_collides_with_map_at(c, c.pos));
+}
+
+TEST(RouteFollowing, ChangedRoutesStillArrive) {
+  build_level(kPillarRoom);
+  Thing& c = make_creature(4, 10);
+  game.level_values.routes_changed = 1;
+  const int turns = drive_to(c, cell_centre(16, 10), 3000);
+  EXPECT_GT(turns, 0);
+  EXPECT_LT(turns, 3000);
+  EXPECT_EQ(+c.pos.x, 16 * 256 + 128);
+}
+
+TEST(RouteFollowing, DriftMakesTheRouteAnew) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  Coord3d next{};
+  ASSERT_EQ(follow_route(c, cell_centre(22, 4), next, 64, 0), kAriadneMoving);
+  // Carried far back down the corridor, the creature is beyond its best distance.
+  move_thing_in_map(c, cell_centre(4, 4));
+  CreatureRoute r = load_creature_route(*person_of(c));
+  r.ariadne.best_distance = 100;
+  store_creature_route(*person_of(c), r);
+  ASSERT_EQ(follow_route(c, cell_centre(22, 4), next, 64, 0), kAriadneMoving);
+  r = load_creature_route(*person_of(c));
+  EXPECT_GT(+r.ariadne.best_distance, 1000);
+  EXPECT_EQ(+r.ariadne.start.x, 4 * 256 + 128);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MoveStates, BackwardsWithoutARouteReportsAndResets) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  ErrorCapture errors;
+  internal_set_creature_state(c, kStateMoveBackwardsToPosition);
+  c.pending_state = 9;
+  person_of(c)->move_target = cell_centre(30, 30);
+  EXPECT_EQ(move_backwards_state(c), 0);
+  EXPECT_TRUE(errors.saw("Shiiiiiit. Bad place to move backwards to!"));
+  EXPECT_EQ(+c.pending_state, 0);
+}
+
+TEST(MoveStates, ArrivalEntersThePendingState) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4, 150, 200);
+  ASSERT_EQ(setup_person_move_to_cell(c, 10, 4, 0), 1);
+  c.pending_state = 9;
+  int result = 0;
+  for (int turn = 0; turn < 400 && result == 0; ++turn) {
+    result = move_to_position_state(c);
+    movement::apply_creature_motion(c);
+  }
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(+c.state, 9);
+  EXPECT_EQ(+c.pending_state, 0);
+}
+
+TEST(MoveStates, TunnellerStaysInItsStateWithoutARoute) {
+  build_level({"#########", "#__#____#", "#########"});
+  Thing& c = make_creature(4, 4);
+  ASSERT_EQ(setup_person_tunnel_to_cell(c, 22, 4), 1);
+  person_of(c)->state_scratch[0] = 255;
+  EXPECT_EQ(+c.state, kStateTunnel);
+  game.game_turn = 1;  // (turn + index) not a multiple of 128: no route asked
+  EXPECT_EQ(tunnel_state(c), 0);
+  EXPECT_EQ(+c.state, kStateTunnel);
+}
+
+TEST(ShotStep, HitTypesFiveAndSixHitNothing) {
+  build_level(kCorridor);
+  Thing& target = make_creature(5, 4);
+  Thing& shot = make_creature(4, 4);
+  shot.thing_class = kThingShot;
+  shot.second_width = 100;
+  shot.second_height = 100;
+  for (uint8_t type : {5, 6}) {
+    ErrorCapture errors;
+    shot.shot_byte = type;
+    shot.movement = Velocity3{100, 0, 0};
+    EXPECT_EQ(shot_move_step(shot), 1);
+    EXPECT_TRUE(errors.saw("Shot has no hit thing type"));
+  }
+  EXPECT_NE(+target.index, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RouteFollowing, ComingBackToWhereTheManoeuvreBeganMakesTheRouteAnew) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  move_thing_in_map(c, Coord3d{4 * 256 + 128, 3 * 256 + 103, c.pos.z});  // flush with the north wall
+  Coord3d next{};
+  const Coord3d target = cell_centre(22, 4);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  // A wall manoeuvre along the north wall whose start lies on the next step east.
+  CreatureRoute r = load_creature_route(*person_of(c));
+  c.heading = 512;
+  r.ariadne.state = 2;
+  r.ariadne.wall_side = 1;
+  r.ariadne.wall_heading = 512;
+  r.ariadne.next = c.pos;
+  r.ariadne.start = Coord3d{1, 1, 0};
+  r.ariadne.manoeuvre_start = Coord3d{uint16_t(c.pos.x + 30), c.pos.y, 0};
+  r.ariadne.best_distance = int32_t(approx_distance_2d(c.pos, r.ariadne.subgoal)) - 1;
+  store_creature_route(*person_of(c), r);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  r = load_creature_route(*person_of(c));
+  EXPECT_EQ(+r.ariadne.start.x, +c.pos.x);  // made anew from here
+  EXPECT_NE(+r.ariadne.state, 2);
+  // Without the start on the way, the wall is followed on.
+  r.ariadne.state = 2;
+  r.ariadne.wall_side = 1;
+  r.ariadne.wall_heading = 512;
+  r.ariadne.next = c.pos;
+  r.ariadne.start = Coord3d{1, 1, 0};
+  r.ariadne.manoeuvre_start = Coord3d{uint16_t(c.pos.x - 300), c.pos.y, 0};
+  r.ariadne.best_distance = int32_t(approx_distance_2d(c.pos, r.ariadne.subgoal)) - 1;
+  store_creature_route(*person_of(c), r);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  r = load_creature_route(*person_of(c));
+  EXPECT_EQ(+r.ariadne.start.x, 1);
+  EXPECT_EQ(+next.x, c.pos.x + 64);
+  EXPECT_EQ(+next.y, +c.pos.y);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tunnelling, PushingForLongGoesOnReportingWithoutChangingCourse) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  CreatureRoute r = load_creature_route(*person_of(c));
+  init_route(r.tunnel, cell_centre(22, 4));
+  r.tunnel.push_counter = 1;
+  r.tunnel.subgoal_distance = 1000;
+  r.tunnel.subgoal = Coord3d{uint16_t(c.pos.x + 100), c.pos.y, c.pos.z};
+  store_creature_route(*person_of(c), r);
+  ErrorCapture errors;
+  for (int turn = 0; turn < 31; ++turn) EXPECT_EQ(resolve_route_step(c, cell_centre(22, 4), 0), 1);
+  EXPECT_FALSE(errors.saw("I've been pushing for a very long time now..."));
+  for (int turn = 0; turn < 5; ++turn) resolve_route_step(c, cell_centre(22, 4), 0);
+  EXPECT_EQ(errors.all().size(), 5u);
+  r = load_creature_route(*person_of(c));
+  EXPECT_EQ(+r.tunnel.subgoal.x, c.pos.x + 100);
+  EXPECT_EQ(+r.tunnel.state, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tunnelling, FourTurnsOfOneSenseGiveUpTheWall) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  for (uint8_t count : {2, 3}) {
+    CreatureRoute r = load_creature_route(*person_of(c));
+    init_route(r.tunnel, cell_centre(22, 4));
+    r.tunnel.state = 2;
+    r.tunnel.wall_side = 1;
+    r.tunnel.heading = 512;
+    r.tunnel.subgoal = c.pos;
+    r.tunnel.wall_target_distance = 0;
+    r.tunnel.turn_sense = 1;
+    r.tunnel.turn_count = count;
+    store_creature_route(*person_of(c), r);
+    c.heading = 512;
+    EXPECT_EQ(resolve_route_step(c, cell_centre(22, 4), 0), 1);
+    r = load_creature_route(*person_of(c));
+    // The open way north is a left turn: the third in a row goes on, the fourth resets.
+    EXPECT_EQ(+r.tunnel.state, count == 2 ? 2 : 1);
+    EXPECT_EQ(+r.tunnel.turn_count, count == 2 ? 3 : 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Boxes against the map (solid cells, floors, own ceilings), straight moves with
+// climbing, blocked axes, sliding and bouncing, and overlaps between things.
+#include <gtest/gtest.h>
+
+#include "thing_fakes.h"
+#include "world/COLUMN.h"
+#include "world/MAPWHO.h"
+#include "world/collide.h"
+
+namespace {
+
+void floor_cell(int x, int y, int level, int ceiling = 12) {
+  Column c{};
+  c.floor_texture = 1;
+  for (int i = 0; i < level; ++i) c.cubes[i] = 5;
+  column_update_solid_mask(c);
+  set_cell_column(c, x, y);
+  map_set_ceiling_bits(map_element_at(x, y), ceiling);
+}
+
+class CollideTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakes::reset_world();
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) floor_cell(x, y, 1);
+    thing.index = 1;
+    thing.thing_class = kThingCreature;
+    thing.solid_width = 206;
+    thing.solid_height = 300;
+    thing.pos = Coord3d{5 * 256 + 128, 5 * 256 + 128, 256};
+  }
+  Thing thing{};
+};
+
+TEST_F(CollideTest, CreaturesUseTheRoundedFootprintOtherClassesTheirWidth) {
+  map_element_at(7, 5).flags = kCellSolid;
+  thing.solid_width = 300;  // footprint 462: half 231
+  // x = 6 * 256 + 24: the right edge is at 1560 + 231 = 1791, inside cell 6.
+  EXPECT_FALSE(thing_collides_with_map_at(thing, Coord3d{6 * 256 + 24, 5 * 256 + 128, 256}));
+  EXPECT_TRUE(thing_collides_with_map_at(thing, Coord3d{6 * 256 + 25, 5 * 256 + 128, 256}));
+  thing.thing_class = kThingObject;  // half 150
+  EXPECT_FALSE(thing_collides_with_map_at(thing, Coord3d{6 * 256 + 105, 5 * 256 + 128, 256}));
+  EXPECT_TRUE(thing_collides_with_map_at(thing, Coord3d{6 * 256 + 106, 5 * 256 + 128, 256}));
+}
+
+TEST_F(CollideTest, OwnCeilingOfTheColumnWinsOverTheCellBits) {
+  Column c{};
+  c.floor_texture = 1;
+  c.cubes[0] = 5;
+  c.cubes[5] = 5;
+  c.cubes[6] = 5;
+  c.cubes[7] = 5;  // a roof over a gap: own ceiling code 2, ceiling 6
+  column_update_solid_mask(c);
+  set_cell_column(c, 5, 5);
+  ASSERT_EQ(column_own_ceiling_code(column_at(map_column_index(map_element_at(5, 5)))), 2);
+  map_set_ceiling_bits(map_element_at(5, 5), 15);
+  thing.solid_height = 6 * 256 - 256;
+  EXPECT_FALSE(thing_collides_with_map_at(thing, Coord3d{thing.pos.x, thing.pos.y, 256}));
+  thing.solid_height = 6 * 256 - 255;
+  EXPECT_TRUE(thing_collides_with_map_at(thing, Coord3d{thing.pos.x, thing.pos.y, 256}));
+  EXPECT_TRUE(thing_collides_with_map_at(thing, Coord3d{thing.pos.x, thing.pos.y, 255}));  // below the floor
+}
+
+TEST_F(CollideTest, ClimbingOneCubeIsFreeTwoAreBlocked) {
+  floor_cell(6, 5, 2);
+  floor_cell(6, 6, 3);
+  EXPECT_FALSE(thing_path_blocked(thing, Coord3d{6 * 256 + 128, 5 * 256 + 128, 256}));
+  thing.pos.y = 6 * 256 + 128;
+  EXPECT_TRUE(thing_path_blocked(thing, Coord3d{6 * 256 + 128, 6 * 256 + 128, 256}));
+  EXPECT_EQ(+thing.pos.y, 6 * 256 + 128);  // position restored
+}
+
+TEST_F(CollideTest, BorderOrderOfADiagonalMove) {
+  EXPECT_TRUE(axis_y_first(Coord3d{100, 100, 0}, Coord3d{300, 700, 0}));
+  EXPECT_FALSE(axis_x_first(Coord3d{100, 100, 0}, Coord3d{300, 700, 0}));
+  EXPECT_TRUE(axis_x_first(Coord3d{100, 100, 0}, Coord3d{700, 300, 0}));
+}
+
+TEST_F(CollideTest, PathCheckTellsWallsFromDiggableSlabs) {
+  floor_cell(6, 5, 8);
+  map_element_at(6, 5).flags = kCellSolid | kCellEarth;
+  game.slab_map[5 / 3 * kSlabsPerSide + 6 / 3].slab = 2;
+  EXPECT_EQ(thing_path_check(thing, Coord3d{6 * 256 + 128, 5 * 256 + 128, 256}, 0x21, 1), kPathBlocked);
+  map_element_at(6, 5).flags = kCellSolid | kCellHard;
+  EXPECT_EQ(thing_path_check(thing, Coord3d{6 * 256 + 128, 5 * 256 + 128, 256}, 0x21, 0),
+            kPathBlockedAtMaskedCell);
+  // The owner mask lets the player's own hard cells through to digging.
+  EXPECT_EQ(thing_path_check(thing, Coord3d{6 * 256 + 128, 5 * 256 + 128, 256}, 0x21, 1 << 0), kPathBlocked);
+  EXPECT_EQ(find_blocking_cell_on_line(thing, thing.pos, Coord3d{6 * 256 + 128, 5 * 256 + 128, 256}, 0x28, 0),
+            5 * 256 + 6);
+}
+
+TEST_F(CollideTest, SlidingAndBlockedAxes) {
+  map_element_at(2, 1).flags = kCellSolid;
+  thing.pos = Coord3d{400, 1 * 256 + 128, 256};
+  Coord3d to{520, 1 * 256 + 128, 256};
+  const int mask = get_thing_blocked_flags_at(thing, to);
+  EXPECT_EQ(mask, kBlockedX);
+  slide_thing_against_wall(thing, to, mask);
+  EXPECT_EQ(+to.x, 512 - 103 - 1);
+  // Moving left into a wall at cell 0.
+  map_element_at(0, 1).flags = kCellSolid;
+  thing.pos.x = 400;
+  Coord3d left{300, thing.pos.y, 256};
+  slide_thing_against_wall(thing, left, kBlockedX);
+  EXPECT_EQ(+left.x, 256 + 103);
+  EXPECT_FALSE(thing_collides_with_map_at(thing, left));
+}
+
+TEST_F(CollideTest, BounceAndFriction) {
+  struct Case {
+    int mask;
+    Velocity3 in, out;
+  };
+  const Case cases[] = {
+      {kBlockedX, {100, 40, 20}, {-50, 30, 15}},
+      {kBlockedX | kBlockedY, {100, -60, 20}, {-50, 30, 20}},
+      {kBlockedY | kBlockedZ, {40, 100, -20}, {30, -50, 10}},
+      {kBlockedAll, {-100, 100, 7}, {50, -50, -3}},
+  };
+  for (const Case& c : cases) {
+    thing.bounce = 64;
+    thing.ground_friction = 64;
+    thing.velocity = c.in;
+    Coord3d pos{uint16_t(thing.pos.x + 10), uint16_t(thing.pos.y + 10), uint16_t(thing.pos.z + 10)};
+    bounce_thing_velocity(thing, pos, c.mask);
+    EXPECT_EQ(+thing.velocity.x, c.out.x) << c.mask;
+    EXPECT_EQ(+thing.velocity.y, c.out.y) << c.mask;
+    EXPECT_EQ(+thing.velocity.z, c.out.z) << c.mask;
+    EXPECT_EQ(+pos.x, (c.mask & kBlockedX) ? +thing.pos.x : +thing.pos.x + 10);
+  }
+}
+
+TEST_F(CollideTest, OverlapsFindOtherThingsButNeverItself) {
+  Thing& a = game.things[1];
+  Thing& b = game.things[2];
+  for (int i = 1; i <= 2; ++i) {
+    Thing& t = game.things[i];
+    t.flags = kThingInUse;
+    t.index = uint16_t(i);
+    t.thing_class = kThingCreature;
+    t.second_width = 100;
+    t.second_height = 200;
+    t.pos = Coord3d{uint16_t(1000 + 60 * i), 1000, 256};
+    place_thing_in_mapwho(t);
+  }
+  EXPECT_EQ(find_thing_overlapping(a, a.pos, filter_class_model, kThingCreature, -1), &b);
+  EXPECT_EQ(find_thing_overlapping(a, a.pos, filter_class_model, kThingObject, -1), nullptr);
+  EXPECT_FALSE(things_boxes_overlap(a, a.pos, a));
+  EXPECT_FALSE(things_boxes_overlap(a, Coord3d{1000, 1000, 256}, b));  // 120 apart: not below 100
+  EXPECT_FALSE(things_boxes_overlap(a, Coord3d{1120, 1000, 456}, b));  // stacked on top
+  EXPECT_EQ(find_nearest_thing_of_class_model(1110, 1000, kThingCreature, 0), &b);
+}
+
+}  // namespace

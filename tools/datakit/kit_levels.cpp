@@ -1,0 +1,422 @@
+// The kit's levels and the writer of their files.
+#include "tools/datakit/kit_levels.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "kernel/GameStructure.h"
+#include "tools/datakit/map_builder.h"
+#include "tools/datakit/rnc_packer.h"
+#include "tools/datakit/scripts.h"
+#include "world/MAPWHO.h"
+#include "world/SLAB.h"
+
+namespace datakit {
+
+namespace {
+
+constexpr uint8_t kObject = 1;
+constexpr uint8_t kCreature = 5;
+constexpr uint8_t kEffectGenerator = 7;
+constexpr uint8_t kTrap = 8;
+constexpr uint8_t kDoor = 9;
+constexpr uint8_t kHeartModel = 5;
+constexpr uint8_t kHeroGateModel = 49;
+constexpr uint8_t kImp = 23;
+constexpr uint8_t kHeroes = 4;
+
+void put_u16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// Sets the owner digit of every slab in the rectangle.
+void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner) {
+  for (int y = y0; y <= y1; ++y) {
+    if (owners.size() <= static_cast<size_t>(y)) owners.resize(static_cast<size_t>(y) + 1);
+    std::string& row = owners[static_cast<size_t>(y)];
+    if (row.size() <= static_cast<size_t>(x1)) row.resize(static_cast<size_t>(x1) + 1, ' ');
+    for (int x = x0; x <= x1; ++x) row[static_cast<size_t>(x)] = owner;
+  }
+}
+
+KitActionPoint action_point(int sx, int sy, int number) {
+  return {static_cast<uint16_t>((3 * sx + 1) * 256 + 128), static_cast<uint16_t>((3 * sy + 1) * 256 + 128),
+          3 * 256, static_cast<uint16_t>(number)};
+}
+
+LightDescription static_light(int sx, int sy, uint16_t radius, uint8_t intensity) {
+  LightDescription d{};
+  d.radius = radius;
+  d.intensity = intensity;
+  d.x = static_cast<uint16_t>((3 * sx + 1) * 256 + 128);
+  d.y = static_cast<uint16_t>((3 * sy + 1) * 256 + 128);
+  d.z = 4 * 256;
+  return d;
+}
+
+KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level) {
+  KitThing t = thing_on_slab(sx, sy, kCreature, kind, owner);
+  t.extra = level;
+  return t;
+}
+
+KitThing hero_gate(int sx, int sy, uint8_t number) {
+  KitThing t = thing_on_slab(sx, sy, kObject, kHeroGateModel, kHeroes);
+  t.extra = number;
+  return t;
+}
+
+// Level 1, the demo level: one Gaoler against the heroes on a small map.
+KitLevel first_steps() {
+  KitLevel l;
+  l.number = 1;
+  l.name = "First steps";
+  l.players = 1;
+  l.rows = {
+      "############################",
+      "#..........$$$.............#",
+      "#..HHH.....$$$.....~~~~....#",
+      "#..HHH.............~~~~....#",
+      "#..HHH....ccccc....~~~~....#",
+      "#.........cTTTc............#",
+      "#.........cTTTc.....===....#",
+      "#.........cTTTc.....===....#",
+      "#.........ccDcc............#",
+      "#..........c_c.............#",
+      "#..........___.....___.....#",
+      "#..................___.....#",
+      "#...__.............___.....#",
+      "#..........................#",
+      "#..............LLL.........#",
+      "#.....__.......LLL....HHH..#",
+      "#..............LLL....HHH..#",
+      "#.....................HHH..#",
+      "############################",
+  };
+  paint_owner(l.owners, 3, 2, 5, 4, '0');
+  paint_owner(l.owners, 10, 4, 14, 9, '0');
+  paint_owner(l.owners, 22, 15, 24, 17, '4');
+  l.things = {
+      thing_on_slab(4, 3, kObject, kHeartModel, 0),
+      thing_on_slab(23, 16, kObject, kHeartModel, kHeroes),
+      creature_on_slab(6, 3, kImp, 0, 0),
+      creature_on_slab(6, 4, kImp, 0, 1),
+      creature_on_slab(7, 3, kImp, 0, 0),
+      creature_on_slab(21, 15, 1, kHeroes, 2),
+      thing_on_slab(12, 6, kObject, 53, 0),   // 800 gold into the treasure room
+      thing_on_slab(4, 12, kObject, 52, 5),   // outside any room: goes again
+      hero_gate(20, 11, 1),
+      hero_gate(6, 15, 2),
+      thing_on_slab(12, 8, kDoor, 1, 0),
+      thing_on_slab(12, 10, kTrap, 1, 0),
+      thing_on_slab(21, 6, kEffectGenerator, 1, 5),
+  };
+  l.things.back().range = 3 * 256;
+  l.action_points = {action_point(8, 12, 1), action_point(19, 11, 2), action_point(12, 12, 3),
+                     action_point(16, 2, 4), action_point(24, 10, 5)};
+  l.lights = {static_light(4, 3, 2560, 40), static_light(12, 6, 1536, 36),
+              static_light(23, 16, 2560, 40)};
+  l.script = level_script_text(1);
+  return l;
+}
+
+// Level 2, the kit's largest: the whole 85 x 85 map, two Gaolers and the heroes.
+KitLevel a_rival() {
+  KitLevel l;
+  l.number = 2;
+  l.name = "A rival";
+  l.players = 2;
+  l.texture_set = 1;
+  for (int y = 0; y < 85; ++y) {
+    std::string row(85, '.');
+    for (int x = 0; x < 85; ++x) {
+      if (x == 0 || y == 0 || x == 84 || y == 84) row[x] = '#';
+      else if ((x * 7 + y * 13) % 29 == 0) row[x] = '$';
+      else if ((x + 2 * y) % 31 == 0) row[x] = ':';
+      else if (x > 30 && x < 38 && y > 20 && y < 60) row[x] = y % 9 == 0 ? 'B' : '~';
+      else if (y > 40 && y < 44 && x > 45 && x < 80) row[x] = '=';
+      else if ((x * 3 + y * 5) % 47 == 0) row[x] = '#';
+    }
+    l.rows.push_back(row);
+  }
+  auto room = [&](int x0, int y0, int size, char kind, char owner) {
+    for (int y = y0; y < y0 + size; ++y)
+      for (int x = x0; x < x0 + size; ++x) l.rows[y][x] = kind;
+    paint_owner(l.owners, x0, y0, x0 + size - 1, y0 + size - 1, owner);
+  };
+  room(9, 9, 3, 'H', '0');
+  room(14, 9, 3, 'T', '0');
+  room(9, 14, 4, 'L', '0');
+  room(73, 73, 3, 'H', '1');
+  room(68, 73, 3, 'T', '1');
+  room(73, 10, 3, 'H', '4');
+  room(60, 60, 2, 'P', '1');
+  room(40, 70, 2, 'G', '1');
+  for (int y = 8; y <= 13; ++y) {
+    l.rows[y][8] = 'c';
+    l.rows[y][13] = 'c';
+  }
+  paint_owner(l.owners, 8, 8, 8, 13, '0');
+  paint_owner(l.owners, 13, 8, 13, 13, '0');
+  l.things = {
+      thing_on_slab(10, 10, kObject, kHeartModel, 0),
+      thing_on_slab(74, 74, kObject, kHeartModel, 1),
+      thing_on_slab(74, 11, kObject, kHeartModel, kHeroes),
+      thing_on_slab(15, 10, kObject, 56, 0),  // 2,000 gold
+      thing_on_slab(69, 74, kObject, 54, 1),
+      hero_gate(42, 20, 1),
+      hero_gate(10, 74, 2),
+      thing_on_slab(50, 42, kEffectGenerator, 1, 5),
+  };
+  l.things.back().range = 5 * 256;
+  for (int i = 0; i < 8; ++i) {
+    l.things.push_back(creature_on_slab(16 + i % 4, 12 + i / 4, kImp, 0, static_cast<uint8_t>(i % 3)));
+    l.things.push_back(creature_on_slab(66 + i % 4, 70 + i / 4, kImp, 1, static_cast<uint8_t>(i % 3)));
+  }
+  for (int i = 0; i < 6; ++i)
+    l.things.push_back(creature_on_slab(70 + i % 3, 14 + i / 3, static_cast<uint8_t>(1 + i), kHeroes, 3));
+  l.action_points = {action_point(20, 40, 1), action_point(42, 10, 2), action_point(60, 30, 3),
+                     action_point(25, 70, 4), action_point(42, 78, 5)};
+  for (int i = 0; i < 40; ++i)
+    l.lights.push_back(static_light(5 + (i * 17) % 75, 5 + (i * 29) % 75, 2048, 32));
+  l.script = level_script_text(2);
+  return l;
+}
+
+// Level 3: two Gaolers in small realms, each to destroy the other's heart.
+KitLevel two_realms() {
+  KitLevel l;
+  l.number = 3;
+  l.name = "Two realms";
+  l.players = 2;
+  l.rows = {
+      "######################",
+      "#....$$.......$$.....#",
+      "#.HHH............HHH.#",
+      "#.HHH....~~~~....HHH.#",
+      "#.HHH....~~~~....HHH.#",
+      "#........====........#",
+      "#....................#",
+      "######################",
+  };
+  paint_owner(l.owners, 2, 2, 4, 4, '0');
+  paint_owner(l.owners, 17, 2, 19, 4, '1');
+  l.things = {
+      thing_on_slab(3, 3, kObject, kHeartModel, 0),
+      thing_on_slab(18, 3, kObject, kHeartModel, 1),
+      creature_on_slab(5, 3, kImp, 0, 0),
+      creature_on_slab(16, 3, kImp, 1, 0),
+  };
+  l.action_points = {action_point(11, 6, 1)};
+  l.lights = {static_light(3, 3, 2048, 40), static_light(18, 3, 2048, 40)};
+  l.script =
+      "REM Gloomhold data kit: level 3, two realms\r\n"
+      "START_MONEY(ALL_PLAYERS,2000)\r\n"
+      "MAX_CREATURES(ALL_PLAYERS,10)\r\n"
+      "ROOM_AVAILABLE(ALL_PLAYERS,TREASURE,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)\r\n"
+      "IF(PLAYER1,DUNGEON_DESTROYED,==,1)\r\n"
+      "    WIN_GAME\r\n"
+      "ENDIF\r\n"
+      "IF(PLAYER0,DUNGEON_DESTROYED,==,1)\r\n"
+      "    LOSE_GAME\r\n"
+      "ENDIF\r\n";
+  return l;
+}
+
+// The flag places of the level list's map, one per level number.
+const int kFlagPlaces[4][2] = {{0, 0}, {792, 546}, {911, 524}, {950, 704}};
+
+std::string write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return out ? "" : "cannot write " + path;
+}
+
+std::string file_name(int kind, int number) {
+  const std::string full = level_file_name("", kind, number);
+  return full.substr(1);  // without the leading separator
+}
+
+}  // namespace
+
+KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8_t owner, uint16_t z) {
+  KitThing t{};
+  t.x = static_cast<uint16_t>((3 * sx + 1) * 256 + 128);
+  t.y = static_cast<uint16_t>((3 * sy + 1) * 256 + 128);
+  t.z = z;
+  t.thing_class = thing_class;
+  t.model = model;
+  t.owner = owner;
+  return t;
+}
+
+std::vector<KitLevel> kit_levels() { return {first_steps(), a_rival(), two_realms()}; }
+
+KitLevel kit_level(int number) {
+  for (KitLevel& l : kit_levels())
+    if (l.number == number) return l;
+  return first_steps();
+}
+
+std::string build_level_images(const KitLevel& level, LevelImages& images) {
+  std::memset(&game, 0, sizeof game);
+  install_shared_map_data(game);
+  if (std::string e = build_ascii_map(game, level.rows, level.owners); !e.empty()) return e;
+
+  for (auto& f : images.files) f.clear();
+  auto& dat = images.files[kLevelDat];
+  auto& flg = images.files[kLevelFlg];
+  auto& own = images.files[kLevelOwn];
+  auto& wib = images.files[kLevelWib];
+  for (int i = 0; i < kMapCells; ++i) {
+    const MapElement& m = game.map[i];
+    put_u16(dat, static_cast<uint16_t>(-static_cast<int32_t>(map_column_index(m))));
+    put_u16(flg, m.flags);
+    const int x = i % 256;
+    const int y = i / 256;
+    own.push_back(x < 255 && y < 255 ? slab_owner(slab_at(x / 3, y / 3)) : 0);
+    wib.push_back(static_cast<uint8_t>(map_wibble(m)));
+  }
+  auto& clm = images.files[kLevelClm];
+  put_u32(clm, kColumnSlots);
+  put_u32(clm, 0);
+  for (const Column& c : game.columns) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&c);
+    clm.insert(clm.end(), b, b + sizeof c);
+  }
+  auto& slb = images.files[kLevelSlb];
+  auto& wlb = images.files[kLevelWlb];
+  for (const SlabMap& s : game.slab_map) {
+    put_u16(slb, s.slab);
+    uint8_t v = slab_kind_attributes(s.slab).floor_variant_code & 3;
+    const bool fits = v == 0 || v == 3 || (v == 1 && (s.slab == 12 || s.slab == 51)) ||
+                      (v == 2 && (s.slab == 13 || s.slab == 51));
+    wlb.push_back(fits ? v : 0);
+  }
+  images.files[kLevelInf] = {level.texture_set};
+  auto& apt = images.files[kLevelApt];
+  put_u32(apt, static_cast<uint32_t>(level.action_points.size()));
+  for (const KitActionPoint& a : level.action_points) {
+    put_u16(apt, a.x);
+    put_u16(apt, a.y);
+    put_u16(apt, a.range);
+    put_u16(apt, a.number);
+  }
+  auto& lgt = images.files[kLevelLgt];
+  put_u32(lgt, static_cast<uint32_t>(level.lights.size()));
+  for (const LightDescription& d : level.lights) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&d);
+    lgt.insert(lgt.end(), b, b + sizeof d);
+  }
+  auto& tng = images.files[kLevelTng];
+  put_u16(tng, static_cast<uint32_t>(level.things.size()));
+  for (const KitThing& t : level.things) {
+    put_u16(tng, t.x);
+    put_u16(tng, t.y);
+    put_u16(tng, t.z);
+    tng.push_back(t.thing_class);
+    tng.push_back(t.model);
+    tng.push_back(t.owner);
+    put_u16(tng, t.range);
+    put_u16(tng, t.value);
+    tng.push_back(t.orientation);
+    tng.push_back(t.extra);
+    tng.insert(tng.end(), 6, 0);
+  }
+  images.files[kLevelTxt].assign(level.script.begin(), level.script.end());
+  return "";
+}
+
+std::string write_level_files(const std::string& dir, const KitLevel& level, bool packed) {
+  // The map is built in the game structure; whatever it held is put back afterwards.
+  const auto saved = std::make_unique<GameStructure>(game);
+  LevelImages images;
+  std::string built = build_level_images(level, images);
+  game = *saved;
+  if (!built.empty()) return "level " + std::to_string(level.number) + ": " + built;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return "cannot create " + dir + ": " + ec.message();
+  for (int kind = 0; kind < kLevelFileKinds; ++kind) {
+    std::vector<uint8_t> bytes = images.files[kind];
+    if (packed && !bytes.empty()) {
+      std::vector<uint8_t> p = rnc_pack(bytes);
+      if (p.empty()) return "cannot pack " + file_name(kind, level.number);
+      bytes = std::move(p);
+    }
+    if (std::string e = write_file(dir + "/" + file_name(kind, level.number), bytes); !e.empty())
+      return e;
+  }
+  return "";
+}
+
+std::string level_list_text(const std::vector<KitLevel>& levels) {
+  std::string text;
+  for (const KitLevel& l : levels) {
+    const int place = l.number >= 0 && l.number < 4 ? l.number : 0;
+    char line[128];
+    std::snprintf(line, sizeof line, "%d,%d,%d,%d,%s\r\n", l.number, l.players,
+                  kFlagPlaces[place][0], kFlagPlaces[place][1], l.name.c_str());
+    text += line;
+  }
+  return text;
+}
+
+std::string write_kit_levels(const std::string& install_dir) {
+  const std::string dir = install_dir + "/LEVELS";
+  const std::vector<KitLevel> levels = kit_levels();
+  for (const KitLevel& l : levels)
+    if (std::string e = write_level_files(dir, l); !e.empty()) return e;
+  const std::string list = level_list_text(levels);
+  const std::vector<uint8_t> bytes(list.begin(), list.end());
+  if (std::string e = write_file(dir + "/XP1LEV.TXT", bytes); !e.empty()) return e;
+  return write_file(dir + "/LEVELS.TXT", bytes);
+}
+
+std::vector<LevelFuzzSeed> level_fuzz_seeds() {
+  const auto saved = std::make_unique<GameStructure>(game);
+  LevelImages images;
+  build_level_images(first_steps(), images);
+  game = *saved;
+  std::vector<LevelFuzzSeed> seeds;
+  auto whole = [&](const char* name, int kind, std::vector<uint8_t> bytes) {
+    bytes.insert(bytes.begin(), static_cast<uint8_t>(kind));
+    seeds.push_back({name, std::move(bytes)});
+  };
+  auto patch = [&](const char* name, int kind, uint32_t at, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> in{static_cast<uint8_t>(0x80 | kind)};
+    put_u32(in, at);
+    in.push_back(static_cast<uint8_t>(bytes.size()));
+    in.insert(in.end(), bytes.begin(), bytes.end());
+    seeds.push_back({name, std::move(in)});
+  };
+  whole("things", kLevelTng, images.files[kLevelTng]);
+  whole("action_points", kLevelApt, images.files[kLevelApt]);
+  whole("lights", kLevelLgt, images.files[kLevelLgt]);
+  whole("texture_set", kLevelInf, images.files[kLevelInf]);
+  whole("script", kLevelTxt, images.files[kLevelTxt]);
+  whole("floor_variants", kLevelWlb, images.files[kLevelWlb]);
+  whole("no_things", kLevelTng, {});
+  patch("thing_owner_and_class", kLevelTng, 2 + 6, {3, 200, 9});
+  patch("thing_count", kLevelTng, 0, {0xFF, 0xFF});
+  patch("column_count", kLevelClm, 0, {0xFF, 0xFF, 0xFF, 0x7F});
+  patch("column_cube", kLevelClm, 8 + 24 + 8, {0xFF, 0xFF});
+  patch("map_column", kLevelDat, 2 * (10 * 256 + 10), {0x01, 0x80});
+  patch("slab_kind", kLevelSlb, 2 * 100, {0xC8, 0x01});
+  patch("owners", kLevelOwn, 40 * 256 + 40, {7, 6, 255});
+  patch("light_count", kLevelLgt, 0, {0xE8, 0x03});
+  patch("action_point_number", kLevelApt, 4 + 6, {40, 0});
+  whole("map_cut_short", kLevelDat, std::vector<uint8_t>(images.files[kLevelDat].begin(), images.files[kLevelDat].begin() + 300));
+  return seeds;
+}
+
+}  // namespace datakit

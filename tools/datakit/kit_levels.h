@@ -1,0 +1,79 @@
+#pragma once
+// The data kit's levels: small maps drawn in ASCII art (a heart per player, earth,
+// gold, rock, water, lava, hero gates, action points, lights and things) turned into
+// the level files the game reads, with their scripts, floor variants and the level list.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/level_files.h"
+#include "render/light.h"
+
+namespace datakit {
+
+// One record of a level's thing file.
+struct KitThing {
+  uint16_t x, y, z;  // map position, 256 units to a cell
+  uint8_t thing_class;
+  uint8_t model;
+  uint8_t owner;
+  uint16_t range = 0;
+  uint16_t value = 0;
+  uint8_t orientation = 0;
+  uint8_t extra = 0;  // creature level, door lock, hero gate number
+};
+
+struct KitActionPoint {
+  uint16_t x, y, range, number;
+};
+
+struct KitLevel {
+  int number = 0;
+  std::string name;
+  int players = 1;  // the level list's player count
+  std::vector<std::string> rows;    // slabs, see slab_kind_for_char
+  std::vector<std::string> owners;  // digits 0..5 per slab, else neutral
+  std::vector<KitThing> things;
+  std::vector<KitActionPoint> action_points;
+  std::vector<LightDescription> lights;
+  uint8_t texture_set = 0;
+  std::string script;
+};
+
+// The kit's levels, the first of them the demo level.
+std::vector<KitLevel> kit_levels();
+// The kit level of that number; the first when there is none.
+KitLevel kit_level(int number);
+
+// The centre of a slab's middle cell, as a thing position at the given height.
+KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8_t owner,
+                       uint16_t z = 256);
+
+// The files of a level as the game reads them (index: LevelFileKind). Builds the map
+// in the game structure, which it leaves holding that map.
+struct LevelImages {
+  std::vector<uint8_t> files[kLevelFileKinds];
+};
+std::string build_level_images(const KitLevel& level, LevelImages& images);
+
+// Writes the level's files into dir (the LEVELS directory), each packed when packed is
+// set; the game structure is left as it was. Returns an empty string on success, else
+// what failed.
+std::string write_level_files(const std::string& dir, const KitLevel& level, bool packed = false);
+
+// The level list text: "number,players,flag x,flag y,name" lines.
+std::string level_list_text(const std::vector<KitLevel>& levels);
+
+// Writes every kit level and the level list into install_dir/LEVELS.
+std::string write_kit_levels(const std::string& install_dir);
+
+// Inputs of the level fuzz harness, named: byte 0 is the file kind to change (bit 7
+// set: the rest patches it with {u32 offset, u8 length, bytes} records; clear: the rest
+// replaces it whole).
+struct LevelFuzzSeed {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+std::vector<LevelFuzzSeed> level_fuzz_seeds();
+
+}  // namespace datakit

@@ -1,0 +1,75 @@
+// gh_runner: runs a level of a kit data directory headless and prints every turn's
+// checksums, one line a turn ("turn checksum things_checksum"), then a summary line
+// "reports N out_of_sync N".
+//
+//   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
+//             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
+//             [--dump TURN FILE] [--print-reports]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/runner/runner.h"
+
+namespace {
+
+bool number(const char* text, long long lo, long long hi, long long* out) {
+  char* end = nullptr;
+  const long long v = std::strtoll(text, &end, 0);
+  if (end == text || *end != '\0' || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
+               "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
+               "                 [--print-reports]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  runner::Options o;
+  long long turns = 100;
+  bool write_kit = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    long long v = 0;
+    if (a == "--write-kit") write_kit = true;
+    else if (a == "--print-reports") o.print_reports = true;
+    else if (a == "--data" && has_value) o.data_dir = argv[++i];
+    else if (a == "--record" && has_value) o.record_path = argv[++i];
+    else if (a == "--replay" && has_value) o.replay_path = argv[++i];
+    else if (a == "--level" && has_value && number(argv[++i], 0, 1023, &v)) o.level = static_cast<int32_t>(v);
+    else if (a == "--turns" && has_value && number(argv[++i], 0, 10000000, &v)) turns = v;
+    else if (a == "--local" && has_value && number(argv[++i], 0, 3, &v)) o.local_player = static_cast<uint8_t>(v);
+    else if (a == "--humans" && has_value && number(argv[++i], 1, 15, &v)) o.humans = static_cast<uint8_t>(v);
+    else if (a == "--clock" && has_value && number(argv[++i], 0, 0xFFFFFFFFll, &v)) o.clock_start_ms = static_cast<uint32_t>(v);
+    else if (a == "--display-seed" && has_value && number(argv[++i], 0, 0xFFFFFFFFll, &v)) o.display_seed = static_cast<uint32_t>(v);
+    else if (a == "--dump" && i + 2 < argc && number(argv[++i], 0, 10000000, &v)) {
+      o.dump_turn = static_cast<int32_t>(v);
+      o.dump_path = argv[++i];
+    } else return usage();
+  }
+  if (o.data_dir.empty() || !((o.humans >> o.local_player) & 1)) return usage();
+  if (write_kit) {
+    const std::string err = runner::write_kit_data(o.data_dir);
+    if (!err.empty()) {
+      std::fprintf(stderr, "gh_runner: %s\n", err.c_str());
+      return 1;
+    }
+  }
+  const runner::Result result = runner::run(o, static_cast<uint32_t>(turns));
+  if (!result.started) {
+    std::fprintf(stderr, "gh_runner: the level did not start\n");
+    return 1;
+  }
+  std::fputs(runner::format_turns(result).c_str(), stdout);
+  std::printf("reports %d out_of_sync %d\n", result.reports, result.out_of_sync_reports);
+  return 0;
+}

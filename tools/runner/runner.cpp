@@ -1,0 +1,218 @@
+#include "tools/runner/runner.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "host/null/fake_clock.h"
+#include "kernel/GameStructure.h"
+#include "kernel/INITS.h"
+#include "kernel/PACKET.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/UPDATE.h"
+#include "kernel/game_support.h"
+#include "kernel/install_config.h"
+#include "kernel/level_start.h"
+#include "kernel/player_actions.h"
+#include "kernel/program_state.h"
+#include "kernel/report_error.h"
+#include "network/standin_network_exchange.h"
+#include "platform/Kyfile.h"
+#include "tools/datakit/creature_text.h"
+#include "tools/datakit/kit_levels.h"
+#include "tools/datakit/map_builder.h"
+#include "world/column.h"
+
+namespace runner {
+
+namespace {
+
+struct Counters {
+  int reports = 0;
+  int out_of_sync = 0;
+  bool print = false;
+};
+Counters counters;
+
+void count_report(const char*, int, const char* message) {
+  ++counters.reports;
+  if (counters.print) std::fprintf(stderr, "turn %u: %s\n", game.game_turn, message);
+  if (std::strstr(message, "Out of sync") != nullptr || std::strstr(message, "Out Of Sync") != nullptr ||
+      std::strstr(message, "Checksums different") != nullptr)
+    ++counters.out_of_sync;
+}
+
+// The script and the turn that the in-process peers answer with.
+struct Peers {
+  const Script* script = nullptr;
+  uint32_t turn = 0;
+  uint8_t humans = 0;
+};
+Peers peers;
+
+// The other machines: each answers the start exchanges as an honest peer does and
+// sends its scripted packet in play, with the checksum byte this machine computed
+// (an honest peer computes the same).
+int answer_exchange(uint8_t* buffer, uint32_t block, int local_slot, void*) {
+  Packet local;
+  std::memcpy(&local, buffer + block * static_cast<uint32_t>(local_slot), sizeof local);
+  for (int slot = 0; slot < kNetworkSlots; ++slot) {
+    if (slot == local_slot || net_player_info[slot].in_use == 0) continue;
+    Packet packet{};
+    packet.checksum = local.checksum;
+    if (local.action == PCKT_START) {
+      set_packet_action(packet, PCKT_START, kPlayerKindGaoler, static_cast<uint16_t>(local.param2));
+    } else if (local.action == PCKT_START_CHECKSUM) {
+      set_packet_action(packet, PCKT_START_CHECKSUM, 0, 0);
+    } else if (peers.script != nullptr) {
+      (*peers.script)(peers.turn, slot, packet);
+      packet.checksum = local.checksum;
+    }
+    std::memcpy(buffer + block * static_cast<uint32_t>(slot), &packet, sizeof packet);
+  }
+  return 0;
+}
+
+void clear_game() {
+  std::memset(&game, 0, sizeof game);
+  game.player_numbers.hero_player_number = 4;
+  game.player_numbers.neutral_player_number = 5;
+  free_all_structures();
+  init_thing_tables();
+  init_object_model_settings();
+  load_cube_data();
+  game.packet_recording.checksum_active = 1;
+  game.packet_recording.quit_turn = -1;
+  game.packet_recording.log_from_turn = -1;
+  leave_level = false;
+  quit_game = false;
+}
+
+void use_directory(const std::string& dir) {
+  std::snprintf(install_path, sizeof install_path, "%s", dir.c_str());
+  std::snprintf(program_directory, sizeof program_directory, "%s", dir.c_str());
+}
+
+int human_count(uint8_t humans) {
+  int n = 0;
+  for (int i = 0; i < kNetworkSlots; ++i) n += (humans >> i) & 1;
+  return n;
+}
+
+bool start_new_game(const Options& o) {
+  const bool network = human_count(o.humans) > 1;
+  for (int slot = 0; slot < kNetworkSlots; ++slot) net_player_info[slot].in_use = (o.humans >> slot) & 1;
+  net_local_slot = o.local_player;
+  local_player_number = o.local_player;
+  game_kind = network ? kGameKindNetwork : kGameKindOnePlayer;
+  game.level_campaign.current_level = static_cast<uint32_t>(o.level);
+  if (network) game.header.network_flags |= kNetworkGame;
+  if (!o.record_path.empty()) {
+    game.packet_recording.save_active = 1;
+    std::snprintf(game.packet_recording.file_name, sizeof game.packet_recording.file_name, "%s",
+                  o.record_path.c_str());
+  }
+  game.players[o.local_player].kind = kPlayerKindGaoler;
+  return network_start_game() != 0;
+}
+
+bool start_replay(const Options& o) {
+  game.packet_recording.load_active = 1;
+  game.packet_recording.replay_view_player = o.local_player;
+  std::snprintf(game.packet_recording.file_name, sizeof game.packet_recording.file_name, "%s",
+                o.replay_path.c_str());
+  packet_replay_start();
+  return game.packet_recording.file_open != 0;
+}
+
+void dump_structure(const std::string& path) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(&game), sizeof game);
+}
+
+}  // namespace
+
+void scripted_packet(uint32_t turn, int player, Packet& packet) {
+  const uint32_t t = turn + static_cast<uint32_t>(player) * 5;
+  packet.pointer_x = static_cast<uint16_t>((t * 37 % 200 + 20) * 256 + 128);
+  packet.pointer_y = static_cast<uint16_t>((t * 53 % 200 + 20) * 256 + 128);
+  packet.control_bits = kControlMapPosition;
+  if (t % 9 == 0) packet.control_bits |= kControlLeftDown;
+  if (t % 9 == 1) packet.control_bits |= kControlLeftReleased;
+  packet.control_bits |= static_cast<uint16_t>(4u << (t % 4));  // camera moves
+  packet.flag_byte = static_cast<uint8_t>((t % 3 == 0) | ((t % 7 == 0) << 5));
+  switch (t % 23) {
+    case 3: set_packet_action(packet, PCKT_SET_CAMERA_POSITION, static_cast<uint16_t>(t % 85 * 3), 40); break;
+    case 6: set_packet_action(packet, PCKT_SET_MAP_ZOOM, static_cast<uint16_t>(200 + t % 300), 0); break;
+    case 9: set_packet_action(packet, PCKT_SET_WORK_STATE, 1, 0); break;
+    case 12: set_packet_action(packet, PCKT_TOGGLE_ALLY, static_cast<uint16_t>((player + 1) % 4), 0); break;
+    case 15: set_packet_action(packet, PCKT_ZOOM_TO_POSITION, packet.pointer_x, packet.pointer_y); break;
+    case 18: set_packet_action(packet, PCKT_SET_CAMERA_POSITION, 300, 7); break;  // out of range: dropped
+    case 21: set_packet_action(packet, PCKT_PICK_UP_THING, 4000, 0); break;       // no such thing: dropped
+    default: break;
+  }
+}
+
+std::string write_kit_data(const std::string& dir) {
+  std::string err = datakit::write_shared_map_data(dir + "/DATA");
+  if (err.empty()) err = datakit::write_kit_levels(dir);
+  if (err.empty()) err = datakit::write_creature_text_files(dir);
+  return err;
+}
+
+Result run(const Options& o, uint32_t turns, const Script& script) {
+  Result result;
+  if (o.local_player >= kNetworkSlots) return result;
+  const std::filesystem::path old_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(o.data_dir);  // the creature data text is read from here
+  host::null::fake_clock_install(o.clock_start_ms);
+  counters = {};
+  counters.print = o.print_reports;
+  set_error_sink(count_report);
+  peers = {&script, 0, o.humans};
+  set_exchange_peer_source(answer_exchange, nullptr);
+  use_directory(o.data_dir);
+  clear_game();
+  result.started = o.replay_path.empty() ? start_new_game(o) : start_replay(o);
+  game.display_seed = o.display_seed;
+  for (uint32_t turn = 0; result.started && turn < turns && !leave_level && !quit_game; ++turn) {
+    Player* local = player_get(local_player_number);
+    Packet* packet = local != nullptr ? player_packet(*local) : nullptr;
+    if (packet == nullptr) break;
+    if (!o.replay_path.empty()) {
+      if (game.replay_turn >= game.packet_recording.turns_in_file) break;
+      load_packets_for_turn(game.replay_turn);
+      game.replay_turn += 1;
+    } else {
+      peers.turn = turn;
+      script(turn, local_player_number, *packet);
+    }
+    update_game_turn();
+    packet = player_packet(*local);
+    result.turns.push_back({packet != nullptr ? packet->checksum : uint8_t{0}, things_checksum()});
+    if (static_cast<int32_t>(turn) == o.dump_turn && !o.dump_path.empty()) dump_structure(o.dump_path);
+  }
+  if (game.packet_recording.file_open) {
+    KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));
+    game.packet_recording.file_open = 0;
+  }
+  set_exchange_peer_source(nullptr, nullptr);
+  set_error_sink(nullptr);
+  host::null::fake_clock_uninstall();
+  std::filesystem::current_path(old_cwd);
+  result.reports = counters.reports;
+  result.out_of_sync_reports = counters.out_of_sync;
+  return result;
+}
+
+std::string format_turns(const Result& result) {
+  std::string out;
+  char line[64];
+  for (size_t i = 0; i < result.turns.size(); ++i) {
+    std::snprintf(line, sizeof line, "%zu %u %d\n", i, result.turns[i].checksum, result.turns[i].things_checksum);
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace runner

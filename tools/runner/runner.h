@@ -1,0 +1,58 @@
+#pragma once
+// The headless runner: starts a level of a kit data directory without window, sound
+// or front end, feeds scripted packets turn by turn (or a recording), and gives back
+// every turn's checksums. The lock-step tests run it in separate processes and
+// compare what it returns.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kernel/packet.h"
+
+namespace runner {
+
+struct Options {
+  std::string data_dir;           // a kit data directory: install path and program directory
+  int32_t level = 1;
+  uint8_t local_player = 0;
+  uint8_t humans = 0x01;          // bit i: player i is a human in the game; more than one: network game
+  uint32_t clock_start_ms = 0;    // the machine's clock at start
+  uint32_t display_seed = 0;      // the machine's display seed after the level start
+  std::string record_path;        // record the game to this packet file
+  std::string replay_path;        // replay this packet file instead of the script
+  int32_t dump_turn = -1;         // write the game structure after this turn ...
+  std::string dump_path;          // ... to this file
+  bool print_reports = false;     // every report to stderr, with its turn
+};
+
+// Writes the packet of a human player for a turn: action, parameters, pointer,
+// control bits, flag byte. The checksum byte is not the script's.
+using Script = std::function<void(uint32_t turn, int player, Packet& packet)>;
+
+struct Turn {
+  uint8_t checksum;         // the turn's checksum byte
+  int32_t things_checksum;  // the things checksum after the turn
+};
+
+struct Result {
+  bool started = false;
+  std::vector<Turn> turns;
+  int out_of_sync_reports = 0;  // reports of a recording or a peer out of step
+  int reports = 0;              // every report
+};
+
+// The default script: camera moves, map zoom, work states, clicks with map positions,
+// alliance toggles and a few actions with out-of-range parameters, per player.
+void scripted_packet(uint32_t turn, int player, Packet& packet);
+
+// Writes the kit data directory that run() starts its levels from.
+std::string write_kit_data(const std::string& dir);
+
+// Runs the level for `turns` turns (a replay stops when its recording runs out).
+Result run(const Options& options, uint32_t turns, const Script& script = scripted_packet);
+
+// One line per turn: "turn checksum things_checksum".
+std::string format_turns(const Result& result);
+
+}  // namespace runner

@@ -1,0 +1,42 @@
+#pragma once
+// Thing movement: relinking in the map-who lists, the per-class move steps that apply
+// a turn's movement against the map, the creature move set-ups and movement states
+// that follow routes, and putting things stuck in solid map back on free ground.
+#include <cstdint>
+
+#include "kernel/thing.h"
+
+void move_thing_in_map(Thing& thing, const Coord3d& pos);
+bool move_thing_to_valid_position(Thing& thing);
+bool find_valid_position_near(const Thing& thing, Coord3d& pos);
+
+int setup_person_move_to_cell(Thing& creature, int cell_x, int cell_y, uint8_t flags);
+int setup_person_move_to_coord(Thing& creature, const Coord3d& pos, uint8_t flags);
+int setup_person_move_to_cell_on_route(Thing& creature, int cell_x, int cell_y, uint8_t flags);
+int setup_person_move_to_coord_on_route(Thing& creature, const Coord3d& pos, uint8_t flags);
+int setup_person_tunnel_to_cell(Thing& creature, int cell_x, int cell_y);
+int setup_person_move_backwards_to_cell(Thing& creature, int cell_x, int cell_y, uint8_t flags);
+int setup_person_move_backwards_to_coord(Thing& creature, const Coord3d& pos, uint8_t flags);
+bool setup_random_adjacent_move(Thing& creature);
+
+// 1 arrived, -1 no route, 0 under way.
+int creature_move_to(Thing& creature, const Coord3d& target, int32_t speed, uint8_t flags,
+                     int backwards);
+int creature_move_along_route(Thing& creature, const Coord3d& target, int32_t speed, uint8_t flags,
+                              int backwards);
+int creature_move_by_route_solver(Thing& creature, const Coord3d& target, int32_t speed);
+
+int move_to_position_state(Thing& creature);
+int move_backwards_state(Thing& creature);
+int tunnel_state(Thing& creature);
+
+// Move steps, once a turn per thing of the class; 1 when the thing may be touched
+// further (the shot step gives 0 when the shot hit something).
+int creature_move_step(Thing& creature);
+int shot_move_step(Thing& shot);
+int object_move_step(Thing& object);
+int effect_element_move_step(Thing& element);
+int dead_creature_move_step(Thing& body);
+int effect_move_step(Thing& effect);
+
+void set_thing_draw_flags(Thing& thing, uint8_t value, int mode);

@@ -1,0 +1,436 @@
+#include "world/ariadne.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/angles.h"
+#include "kernel/distance.h"
+#include "kernel/report_error.h"
+#include "rooms/door_standins.h"
+#include "world/MAPWHO.h"
+#include "world/NAVIGATE.h"
+#include "world/NAVIGATE_map.h"
+#include "world/collide.h"
+
+namespace {
+
+constexpr const char* kModule = "ariadne";
+constexpr int32_t kDriftAllowance = 1024;
+
+NavPath ariadne_path;
+
+uint16_t clamp_coord(int64_t v) { return uint16_t(std::clamp<int64_t>(v, 0, 65535)); }
+
+bool probe_blocked(Thing& creature, const Coord3d& point, uint8_t) {
+  return ariadne_path_blocked(creature, point);
+}
+
+void keep_best(AriadneRoute& a, int32_t d) {
+  if (d < a.best_distance) a.best_distance = d;
+}
+
+bool on_xy(const Coord3d& a, const Coord3d& b) { return a.x == b.x && a.y == b.y; }
+
+int32_t approx(const Coord3d& a, const Coord3d& b) { return int32_t(approx_distance_2d(a, b)); }
+
+Coord3d step_towards(const Thing& creature, const Coord3d& to, int32_t length) {
+  return route_step(creature, creature.pos, get_angle_xy(creature.pos, to), length);
+}
+
+Coord3d xy_of(const Thing& creature, const Coord3d& p) {
+  Coord3d q{p.x, p.y, 0};
+  q.z = uint16_t(get_thing_height_at(creature, q));
+  return q;
+}
+
+int blocked_axes(Thing& creature, const Coord3d& p) {
+  return route_blocked_axes(creature, p, probe_blocked, 0);
+}
+
+// Makes the route anew towards the stored target: 0, or 3 when that fails.
+int remake(Thing& creature, AriadneRoute& a) {
+  const Coord3d target = a.target;
+  return init_ariadne_record(creature, a, target, a.speed, a.ignore_doors) == 0 ? kAriadneMoving
+                                                                                : kAriadneFailed;
+}
+
+void go_flush(Thing& creature, AriadneRoute& a, const Coord3d& blocked, uint8_t at_flush) {
+  a.flush_point = route_flush_position(creature, blocked, blocked_axes(creature, blocked));
+  a.blocked_step = blocked;
+  a.next = a.flush_point;
+  a.state = 3;
+  a.at_flush = at_flush;
+}
+
+int32_t next_wall_direction(Thing& creature, const AriadneRoute& a) {
+  return route_next_wall_direction(creature, a.speed, a.wall_side, probe_blocked, 0);
+}
+
+bool wall_ends(Thing& creature, const AriadneRoute& a, int32_t heading, Coord3d& point) {
+  return route_wall_ends(creature, point, heading, a.speed, a.wall_side, probe_blocked, 0);
+}
+
+// Walks along the wall both ways from the creature and counts the steps until the way
+// towards `a_dir` opens; the side that opens sooner wins, the first on a tie.
+HeadingSide pick_side_by_trial(Thing& creature, AriadneRoute& a, int32_t a_dir) {
+  static const int16_t kLeftOf[4] = {1536, 0, 512, 1024};
+  static const int16_t kRightOf[4] = {512, 1024, 1536, 0};
+  const int q = (a_dir >> 9) & 3;
+  const HeadingSide trials[2] = {{kLeftOf[q], 2}, {kRightOf[q], 1}};
+  const int max_steps = int(creature_footprint_table[std::min<uint32_t>(creature.solid_width, 768)]) / 512 + 2;
+  const Coord3d saved_pos = creature.pos;
+  const uint16_t saved_heading = creature.heading;
+  const int16_t saved_speed = a.speed;
+  const uint8_t saved_side = a.wall_side;
+  int steps[2] = {max_steps, max_steps};
+  a.speed = 256;
+  for (int i = 0; i < 2; ++i) {
+    creature.pos = saved_pos;
+    creature.heading = uint16_t(trials[i].heading);
+    a.wall_side = trials[i].side;
+    for (int s = 1; s <= max_steps; ++s) {
+      const int32_t heading = next_wall_direction(creature, a);
+      if (heading == a_dir || heading < 0) {
+        steps[i] = s;
+        break;
+      }
+      creature.heading = uint16_t(heading);
+      Coord3d p = route_step(creature, creature.pos, heading, 256);
+      const bool ends = wall_ends(creature, a, heading, p);
+      creature.pos = Coord3d{p.x, p.y, creature.pos.z};
+      if (ends) {
+        steps[i] = s;
+        break;
+      }
+    }
+  }
+  creature.pos = saved_pos;
+  creature.heading = saved_heading;
+  a.speed = saved_speed;
+  a.wall_side = saved_side;
+  return steps[1] < steps[0] ? trials[1] : trials[0];
+}
+
+void choose_wall_side(Thing& creature, AriadneRoute& a) {
+  if (a.speed == 0) report_error(kModule, __LINE__, "Ariadne Speed == 0");
+  const Coord3d& c = creature.pos;
+  const Coord3d b = a.blocked_step;
+  const int xb = c.x <= b.x, yb = c.y <= b.y;
+  const int xs = c.x <= a.subgoal.x, ys = c.y <= a.subgoal.y;
+  const int dd = std::abs(int32_t(a.subgoal.x) - int32_t(c.x)) < std::abs(int32_t(a.subgoal.y) - int32_t(c.y));
+  const int k = std::min<int>(a.current, 9);
+  const int32_t wx = a.waypoints[k][0], wy = a.waypoints[k][1];
+  const int32_t h = creature_half_footprint(creature);
+  const int axes = blocked_axes(creature, b);
+  HeadingSide pick;
+  if (axes & 1) {
+    if (wy >= int32_t(c.y) - h && wy <= int32_t(c.y) + h) pick = pick_side_by_trial(creature, a, xs ? 512 : 1536);
+    else pick = vertical_wall_table[xb * 2 + ys];
+  } else if (axes & 2) {
+    if (wx >= int32_t(c.x) - h && wx <= int32_t(c.x) + h) pick = pick_side_by_trial(creature, a, ys ? 1024 : 0);
+    else pick = horizontal_wall_table[yb * 2 + xs];
+  } else if (axes & 4) {
+    pick = corner_table[(yb * 2 + xb) * 2 + dd];
+  } else {
+    a.state = 1;
+    a.next = creature.pos;
+    return;
+  }
+  a.state = 2;
+  a.wall_side = pick.side;
+  a.wall_heading = uint16_t(pick.heading);
+  a.next = route_step(creature, creature.pos, pick.heading, a.speed);
+  a.manoeuvre_start = creature.pos;
+  a.manoeuvre_heading = uint16_t(pick.heading);
+  Coord3d cut = a.next;
+  if (wall_ends(creature, a, pick.heading, cut)) {
+    a.flush_point = cut;
+    a.next = cut;
+    a.state = 3;
+    a.at_flush = 2;
+  } else if (ariadne_path_blocked(creature, a.next)) {
+    go_flush(creature, a, a.next, 1);
+  }
+}
+
+void start_straight(Thing& creature, AriadneRoute& a) {
+  // Standing on the subgoal there is no direction to step in; the next call moves on.
+  if (on_xy(creature.pos, a.subgoal)) {
+    a.state = 1;
+    return;
+  }
+  const Coord3d st = step_towards(creature, a.subgoal, a.speed);
+  if (ariadne_path_blocked(creature, st)) {
+    const int axes = blocked_axes(creature, st);
+    if (!creature_touches_door(creature, st, axes & 3)) {
+      const Coord3d f = route_flush_position(creature, st, axes);
+      if (((axes & 1) && f.x == creature.pos.x) || ((axes & 2) && f.y == creature.pos.y)) {
+        a.blocked_step = st;
+        choose_wall_side(creature, a);
+        a.chose_at_start = 1;
+      } else {
+        a.flush_point = f;
+        a.blocked_step = st;
+        a.next = f;
+        a.state = 3;
+        a.at_flush = 1;
+      }
+      return;
+    }
+  }
+  a.state = 1;
+}
+
+int step_straight(Thing& creature, AriadneRoute& a) {
+  const int32_t d = approx(creature.pos, a.subgoal);
+  if (int64_t(d) > int64_t(a.best_distance) + kDriftAllowance) {
+    a.next = creature.pos;
+    return remake(creature, a);
+  }
+  a.next = d <= a.speed ? xy_of(creature, a.subgoal) : step_towards(creature, a.subgoal, a.speed);
+  keep_best(a, d);
+  if (!ariadne_path_blocked(creature, a.next)) return kAriadneMoving;
+  if (a.replan) return remake(creature, a);
+  if (!creature_touches_door(creature, a.next, blocked_axes(creature, a.next) & 3))
+    go_flush(creature, a, a.next, 1);
+  return kAriadneMoving;
+}
+
+int step_to_flush_point(Thing& creature, AriadneRoute& a) {
+  if (ariadne_path_blocked(creature, a.flush_point)) return remake(creature, a);
+  keep_best(a, approx(creature.pos, a.subgoal));
+  if (!on_xy(creature.pos, a.flush_point)) {
+    a.next = a.flush_point;
+    return kAriadneMoving;
+  }
+  if (a.at_flush == 1) {
+    choose_wall_side(creature, a);
+  } else if (a.at_flush == 2) {
+    const int32_t heading = next_wall_direction(creature, a);
+    if (heading < 0) {
+      start_straight(creature, a);
+      return kAriadneMoving;
+    }
+    a.wall_heading = uint16_t(heading);
+    a.next = route_step(creature, creature.pos, heading, a.speed);
+    a.state = 2;
+  } else {
+    report_error(kModule, __LINE__, "Unknown Manoeuvre state");
+  }
+  return kAriadneMoving;
+}
+
+bool between(int32_t v, int32_t a, int32_t b) { return v >= std::min(a, b) && v <= std::max(a, b); }
+
+// Whether the step from the creature to the next point passes the manoeuvre's start.
+bool passes_manoeuvre_start(const Thing& creature, const AriadneRoute& a) {
+  const Coord3d& c = creature.pos;
+  const Coord3d& n = a.next;
+  const Coord3d& s = a.manoeuvre_start;
+  if (on_xy(c, s)) return false;
+  if (c.x == n.x && c.x == s.x && between(s.y, c.y, n.y)) return true;
+  return c.y == n.y && c.y == s.y && between(s.x, c.x, n.x);
+}
+
+int judge_wall_step(Thing& creature, AriadneRoute& a, uint8_t at_flush) {
+  if (!ariadne_path_blocked(creature, a.next)) return kAriadneMoving;
+  if (a.replan) return remake(creature, a);
+  go_flush(creature, a, a.next, at_flush);
+  return kAriadneMoving;
+}
+
+int step_wall(Thing& creature, AriadneRoute& a) {
+  const int32_t d = approx(creature.pos, a.subgoal);
+  if (int64_t(d) > int64_t(a.best_distance) + kDriftAllowance) {
+    a.next = creature.pos;
+    return remake(creature, a);
+  }
+  if (d <= a.speed) {
+    a.next = xy_of(creature, a.subgoal);
+    return judge_wall_step(creature, a, 1);
+  }
+  if (get_angle_difference(creature.heading, a.wall_heading) != 0) return kAriadneMoving;
+  if (!on_xy(creature.pos, a.next)) {
+    start_straight(creature, a);
+    return kAriadneMoving;
+  }
+  if (d < a.best_distance) {
+    const int32_t dx = int32_t(a.subgoal.x) - creature.pos.x, dy = int32_t(a.subgoal.y) - creature.pos.y;
+    const int32_t sx = std::clamp<int32_t>(dx, -a.speed, a.speed), sy = std::clamp<int32_t>(dy, -a.speed, a.speed);
+    const Coord3d tries[3] = {xy_of(creature, Coord3d{clamp_coord(creature.pos.x + sx), creature.pos.y, 0}),
+                              xy_of(creature, Coord3d{creature.pos.x, clamp_coord(creature.pos.y + sy), 0}),
+                              step_towards(creature, a.subgoal, a.speed)};
+    for (const Coord3d& t : tries) {
+      if ((t.x == creature.pos.x && t.y == creature.pos.y) || ariadne_path_blocked(creature, t)) continue;
+      a.best_distance = d;
+      a.next = t;
+      a.state = 1;
+      return kAriadneMoving;
+    }
+    start_straight(creature, a);
+    return kAriadneMoving;
+  }
+  const int32_t heading = next_wall_direction(creature, a);
+  if (heading < 0) {
+    start_straight(creature, a);
+    return kAriadneMoving;
+  }
+  a.next = route_step(creature, creature.pos, heading, a.speed);
+  Coord3d cut = a.next;
+  if (heading == creature.heading && wall_ends(creature, a, heading, cut)) {
+    a.next = cut;
+    a.flush_point = cut;
+    a.state = 3;
+    a.at_flush = 2;
+    return kAriadneMoving;
+  }
+  a.wall_heading = uint16_t(heading);
+  if (passes_manoeuvre_start(creature, a)) {
+    a.next = creature.pos;
+    return remake(creature, a);
+  }
+  return judge_wall_step(creature, a, 2);
+}
+
+int move_record(Thing& creature, AriadneRoute& a, const Coord3d& target, int32_t speed,
+                Coord3d& next, int ignore_doors) {
+  a.chose_at_start = 0;
+  if (target.x != a.target.x || target.y != a.target.y || speed != a.speed) {
+    if (init_ariadne_record(creature, a, target, speed, ignore_doors) != 0) return kAriadneNoRoute;
+    if (a.chose_at_start) {
+      next = a.next;
+      return kAriadneMoving;
+    }
+  }
+  if (on_xy(creature.pos, a.subgoal)) {
+    bool remade = false, remade_ok = true, index_ok = a.current < a.held;
+    if (index_ok) {
+      a.current = uint8_t(a.current + 1);
+      if (a.current == a.held) {
+        if (a.total > a.held) {
+          remade = true;
+          remade_ok = remake(creature, a) == kAriadneMoving;
+        } else {
+          a.target = Coord3d{0, 0, 0};
+          a.next = creature.pos;
+          next = a.next;
+          return kAriadneArrived;
+        }
+      } else {
+        a.subgoal = ariadne_waypoint_subgoal(creature, a, a.current);
+        a.best_distance = approx(creature.pos, a.subgoal);
+      }
+    }
+    if ((remade && !remade_ok) || !index_ok) {
+      if (init_ariadne_record(creature, a, target, speed, ignore_doors) != 0) return kAriadneFailed;
+    } else {
+      start_straight(creature, a);
+    }
+  }
+  int result;
+  switch (a.state) {
+    case 1: result = step_straight(creature, a); break;
+    case 2: result = step_wall(creature, a); break;
+    case 3: result = step_to_flush_point(creature, a); break;
+    default: result = kAriadneFailed; break;
+  }
+  next = a.next;
+  return result;
+}
+
+}  // namespace
+
+bool ariadne_path_blocked(Thing& creature, const Coord3d& point) {
+  const uint16_t z = creature.pos.z;
+  creature.pos.z = uint16_t(get_floor_height_under_thing_at(creature, creature.pos));
+  const bool blocked = thing_path_blocked(creature, point);
+  creature.pos.z = z;
+  return blocked;
+}
+
+Coord3d ariadne_waypoint_subgoal(const Thing& creature, const AriadneRoute& a, int k) {
+  Coord3d p{a.waypoints[k][0], a.waypoints[k][1], 0};
+  if (k != a.total - 1) {
+    const int32_t h = creature_half_footprint(creature);
+    auto clear = [h](int32_t v) -> uint16_t {
+      const int32_t line = (v + 1) & ~255;
+      switch (v - line) {
+        case -1: return clamp_coord(line - (h + 1));
+        case 1: return clamp_coord(line + h);
+        default: return uint16_t(v);
+      }
+    };
+    p.x = clear(p.x);
+    p.y = clear(p.y);
+  }
+  p.z = uint16_t(get_thing_height_at(creature, p));
+  return p;
+}
+
+int init_ariadne_record(Thing& creature, AriadneRoute& a, const Coord3d& target, int32_t speed,
+                        int ignore_doors) {
+  std::memset(&a, 0, sizeof a);
+  a.start = creature.pos;
+  a.target = target;
+  a.speed = int16_t(speed);
+  if (on_xy(creature.pos, target)) {
+    a.waypoints[0][0] = creature.pos.x;
+    a.waypoints[0][1] = creature.pos.y;
+    a.held = 1;
+    a.total = 1;
+    a.subgoal = creature.pos;
+    a.next = creature.pos;
+  } else {
+    set_creature_route_filters(creature, ignore_doors);
+    path_init8(ariadne_path, creature.pos.x, creature.pos.y, target.x, target.y, -2,
+               creature_size_class(creature));
+    nav_may_cross_hazard = 0;
+    if (ariadne_path.count <= 0) return kAriadneNoRoute;
+    const int count = std::min(ariadne_path.count, NAV_WAYPOINTS_MAX);
+    a.held = uint8_t(std::min(count, 10));
+    a.total = uint8_t(std::min(count, 255));
+    for (int i = 0; i < a.held; ++i) {
+      a.waypoints[i][0] = uint16_t(ariadne_path.waypoints[i].x);
+      a.waypoints[i][1] = uint16_t(ariadne_path.waypoints[i].y);
+    }
+    a.ignore_doors = uint8_t(ignore_doors ? 1 : 0);
+    a.next = creature.pos;
+    a.subgoal = ariadne_waypoint_subgoal(creature, a, 0);
+    a.best_distance = approx(creature.pos, a.subgoal);
+  }
+  start_straight(creature, a);
+  return 0;
+}
+
+int init_ariadne_route(Thing& creature, const Coord3d& target, int32_t speed, int ignore_doors) {
+  Person* person = person_of(creature);
+  if (!person) return kAriadneNoRoute;
+  CreatureRoute r = load_creature_route(*person);
+  const int result = init_ariadne_record(creature, r.ariadne, target, speed, ignore_doors);
+  store_creature_route(*person, r);
+  return result;
+}
+
+int ariadne_move(Thing& creature, const Coord3d& target, int32_t speed, Coord3d& next,
+                 int ignore_doors) {
+  Person* person = person_of(creature);
+  if (!person) return kAriadneFailed;
+  CreatureRoute r = load_creature_route(*person);
+  const int result = move_record(creature, r.ariadne, target, speed, next, ignore_doors);
+  store_creature_route(*person, r);
+  return result;
+}
+
+int follow_route(Thing& creature, const Coord3d& target, Coord3d& next, int32_t speed,
+                 int ignore_doors) {
+  if (game.level_values.routes_changed) {
+    if (Person* person = person_of(creature)) {
+      CreatureRoute r = load_creature_route(*person);
+      r.ariadne.replan = 1;
+      store_creature_route(*person, r);
+    }
+  }
+  return ariadne_move(creature, target, speed, next, ignore_doors);
+}
