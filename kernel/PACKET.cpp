@@ -311,7 +311,7 @@ uint8_t start_checksum() {
   return static_cast<uint8_t>(sum);
 }
 
-void start_network_players() {
+void start_network_players(uint8_t local_kind) {
   if (KyNetwork_ChangeExchangeBuffer(game.packets, sizeof(Packet)) != 0)
     report_error(kModule, __LINE__, "Unable to reinitialise ExchangeBuffer");
   int n = 0;
@@ -326,7 +326,7 @@ void start_network_players() {
   clear_packets();
   Player& local = game.players[local_player_number];
   Packet& start = game.packets[local.packet_slot < kPacketSlots ? local.packet_slot : 0];
-  set_packet_action(start, PCKT_START, local.kind, settings.view_type_option);
+  set_packet_action(start, PCKT_START, local_kind, settings.view_type_option);
   exchange_start_packet();
   n = 0;
   for (int slot = 0; slot < kNetworkSlots; ++slot) {
@@ -377,7 +377,7 @@ int network_start_game() {
   if (!network) {
     setup_player(local, kind, settings.view_type_option, game.players[local].packet_slot);
   } else {
-    start_network_players();
+    start_network_players(kind);
   }
   give_free_slots_to_computer();
   init_level_things();

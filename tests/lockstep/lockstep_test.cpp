@@ -93,10 +93,10 @@ TEST_F(Lockstep, ReplayOfAnAlteredRecordingIsSeenOutOfSync) {
 
 TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
   auto first = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 1 --turns 5000 --humans 3 --local 0 --clock 5 --display-seed 1");
+    return run_runner(data() + " --level 3 --turns 5000 --humans 3 --local 0 --clock 5 --display-seed 1");
   });
   auto second = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 1 --turns 5000 --humans 3 --local 1 --clock 77777 --display-seed 424242");
+    return run_runner(data() + " --level 3 --turns 5000 --humans 3 --local 1 --clock 77777 --display-seed 424242");
   });
   const RunnerOutput a = first.get();
   const RunnerOutput b = second.get();
