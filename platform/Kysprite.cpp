@@ -2,8 +2,13 @@
 #include "platform/Kysprite.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Sddsdk.h"
 #include "render/scaled_sprite_standin.h"
@@ -109,30 +114,18 @@ namespace {
 enum class Source { plain, one_colour, remapped };
 enum class Blend { none, new_old, old_new };
 
-struct PixelSource {
-  uint8_t colour;
-  const uint8_t* remap;
-  const uint8_t* ghost;
-};
-
-template <Source S, Blend B>
-inline void put(uint8_t* d, uint8_t src, const PixelSource& ps) {
-  uint8_t c = S == Source::plain ? src : S == Source::one_colour ? ps.colour : ps.remap[src];
-  if constexpr (B == Blend::new_old)
-    c = ps.ghost[c * 256u + *d];
-  else if constexpr (B == Blend::old_new)
-    c = ps.ghost[*d * 256u + c];
-  *d = c;
+inline uint64_t load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
 }
-
-// Skips one row's codes.
-inline const uint8_t* skip_row(const uint8_t* p) {
-  for (;;) {
-    int n = int8_t(*p++);
-    if (n == 0) return p;
-    if (n > 0) p += n;
-  }
+inline void store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+inline uint32_t load4(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
 }
+inline void store4(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 // Copies a literal run inline: runs are short, and a library call per run costs more
 // than the copy. Blocks of 16 with an overlapping last block; below 16, two
@@ -143,78 +136,183 @@ inline void copy_literal(uint8_t* __restrict d, const uint8_t* __restrict s, siz
     for (; i + 16 <= n; i += 16) std::memcpy(d + i, s + i, 16);
     if (i < n) std::memcpy(d + n - 16, s + n - 16, 16);
   } else if (n >= 8) {
-    uint64_t a, b;
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, s + n - 8, 8);
-    std::memcpy(d, &a, 8);
-    std::memcpy(d + n - 8, &b, 8);
+    uint64_t a = load8(s), b = load8(s + n - 8);
+    store8(d, a);
+    store8(d + n - 8, b);
   } else if (n >= 4) {
-    uint32_t a, b;
-    std::memcpy(&a, s, 4);
-    std::memcpy(&b, s + n - 4, 4);
-    std::memcpy(d, &a, 4);
-    std::memcpy(d + n - 4, &b, 4);
+    uint32_t a = load4(s), b = load4(s + n - 4);
+    store4(d, a);
+    store4(d + n - 4, b);
   } else {
     for (size_t i = 0; i < n; ++i) d[i] = s[i];
   }
 }
 
-// Writes `count` source pixels from `d` on, rightwards (mirrored: leftwards).
-template <Source S, Blend B, bool Mirror>
-inline void copy_run(const uint8_t* __restrict src, uint8_t* __restrict d, int count,
-                     const PixelSource& ps) {
-  if constexpr (S == Source::plain && B == Blend::none && !Mirror) {
-    copy_literal(d, src, size_t(count));
-  } else if constexpr (S == Source::one_colour && B == Blend::none && !Mirror) {
-    std::memset(d, ps.colour, size_t(count));
-  } else if constexpr (S == Source::one_colour && B == Blend::none) {
-    std::memset(d - count + 1, ps.colour, size_t(count));
-  } else if constexpr (S == Source::plain && B == Blend::none) {
-    // mirrored: eight pixels at a time, byte order reversed
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-      uint64_t v;
-      std::memcpy(&v, src + i, 8);
-      v = __builtin_bswap64(v);
-      std::memcpy(d - i - 7, &v, 8);
-    }
-    for (; i < count; ++i) d[-i] = src[i];
+// The same leftwards: d[-i] = s[i]. Byte-swapping a loaded block reverses its bytes in
+// memory whatever the byte order.
+inline void copy_reversed(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n) {
+  if (n >= 8) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) store8(d - i - 7, __builtin_bswap64(load8(s + i)));
+    if (i < n) store8(d - n + 1, __builtin_bswap64(load8(s + n - 8)));
+  } else if (n >= 4) {
+    uint32_t a = __builtin_bswap32(load4(s)), b = __builtin_bswap32(load4(s + n - 4));
+    store4(d - 3, a);
+    store4(d - n + 1, b);
   } else {
-    constexpr ptrdiff_t step = Mirror ? -1 : 1;
-    int i = 0;
-    // without blending, eight pixels at a time go out in one store
-    for (; B == Blend::none && i + 8 <= count; i += 8) {
-      uint8_t* block = Mirror ? d - i - 7 : d + i;
-      uint8_t px[8];
-      for (int k = 0; k < 8; ++k) put<S, B>(&px[Mirror ? 7 - k : k], src[i + k], ps);
-      std::memcpy(block, px, 8);
-    }
-    for (; i + 4 <= count; i += 4) {
-      put<S, B>(d + step * i, src[i], ps);
-      put<S, B>(d + step * (i + 1), src[i + 1], ps);
-      put<S, B>(d + step * (i + 2), src[i + 2], ps);
-      put<S, B>(d + step * (i + 3), src[i + 3], ps);
-    }
-    for (; i < count; ++i) put<S, B>(d + step * i, src[i], ps);
+    for (size_t i = 0; i < n; ++i) d[-ptrdiff_t(i)] = s[i];
   }
 }
 
-// Draws one row: columns [lo, hi) of the sprite are visible; `line` is the screen
-// address of the sprite's column 0 (mirrored: of its last column, drawing leftwards).
-template <Source S, Blend B, bool Mirror>
-const uint8_t* draw_row(const uint8_t* p, uint8_t* line, int lo, int hi, const PixelSource& ps) {
+// Calls f(i) for the blocks of 8 pixels [i, i + 8) that cover [0, n), n >= 8: the
+// last block overlaps the one before unless n is a multiple of 8, so no run needs a
+// loop over single pixels.
+template <class F>
+inline void for_blocks(int n, F f) {
+  for (int i = 0; i + 8 < n; i += 8) f(i);
+  f(n - 8);
+}
+
+// How one run of source pixels lands on the screen: the source colour (as it is, one
+// colour, or through the remap table), then the blend with the old pixel through the
+// ghost table.
+template <Source S, Blend B>
+struct Pen {
+  uint8_t colour;
+  const uint8_t* remap;
+  const uint8_t* ghost;
+
+  uint8_t colour_of(uint8_t src) const {
+    return S == Source::plain ? src : S == Source::one_colour ? colour : remap[src];
+  }
+  uint8_t mix(uint8_t c, uint8_t old) const {
+    if constexpr (B == Blend::new_old) return ghost[c * 256u + old];
+    if constexpr (B == Blend::old_new) return ghost[old * 256u + c];
+    return c;
+  }
+
+  // Draws source pixels [0, n) from `d` rightwards (mirrored: leftwards), n >= 1.
+  template <bool Mirror>
+  void run(const uint8_t* __restrict src, uint8_t* __restrict d, int n) const {
+    if constexpr (S == Source::plain && B == Blend::none) {
+      if (Mirror)
+        copy_reversed(d, src, size_t(n));
+      else
+        copy_literal(d, src, size_t(n));
+    } else if constexpr (S == Source::one_colour && B == Blend::none) {
+      std::memset(Mirror ? d - n + 1 : d, colour, size_t(n));
+    } else if (n < 8) {
+      for (int i = 0; i < n; ++i) {
+        uint8_t* p = Mirror ? d - i : d + i;
+        *p = mix(colour_of(src[i]), *p);
+      }
+    } else if constexpr (B == Blend::none) {
+      remap_run<Mirror>(src, d, n);
+    } else {
+      blend_run<Mirror>(src, d, n);
+    }
+  }
+
+  // The screen address of the block of source pixels [i, i + 8), whose screen order
+  // is reversed when mirrored.
+  template <bool Mirror>
+  static uint8_t* block_at(uint8_t* d, int i) {
+    return Mirror ? d - i - 7 : d + i;
+  }
+
+  // A remapped run of n >= 8 pixels. The table is read through a local: the stores
+  // could alias the pen, and reloading it after each one costs more than the lookup.
+  template <bool Mirror>
+  void remap_run(const uint8_t* src, uint8_t* d, int n) const {
+    const uint8_t* table = remap;
+    for_blocks(n, [&](int i) {
+      uint8_t* at = block_at<Mirror>(d, i);
+      for (int k = 0; k < 8; ++k) at[k] = table[src[i + (Mirror ? 7 - k : k)]];
+    });
+  }
+
+  // A blended run of n >= 8 pixels. The indices of the overlapping last block are
+  // taken first, while its pixels are all old.
+  template <bool Mirror>
+  void blend_run(const uint8_t* src, uint8_t* d, int n) const {
+    const uint8_t* table = ghost;  // a local: the stores could alias the pen
+    uint8_t* last_at = block_at<Mirror>(d, n - 8);
+    Indices last = block_indices<Mirror>(src + n - 8, last_at);
+    for (int i = 0; i + 8 < n; i += 8) {
+      uint8_t* at = block_at<Mirror>(d, i);
+      lookups(table, at, block_indices<Mirror>(src + i, at));
+    }
+    lookups(table, last_at, last);
+  }
+
+  // The ghost table indices of a block of 8 pixels, in screen order.
+#if defined(__SSE2__)
+  using Indices = __m128i;
+#else
+  using Indices = std::array<uint16_t, 8>;
+#endif
+
+  // The indices for source pixels [0, 8) over the screen bytes `old`.
+  template <bool Mirror>
+  Indices block_indices(const uint8_t* src, const uint8_t* old) const {
+    uint8_t c[8];  // colours in screen order
+    if constexpr (S == Source::plain) {
+      uint64_t v = load8(src);
+      store8(c, Mirror ? __builtin_bswap64(v) : v);
+    } else {
+      for (int k = 0; k < 8; ++k) c[k] = colour_of(src[Mirror ? 7 - k : k]);
+    }
+#if defined(__SSE2__)
+    // Interleaving colours with old pixels gives the eight indices at once, which
+    // saves a shift and an add per pixel.
+    __m128i nw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+    __m128i o = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(old));
+    return B == Blend::new_old ? _mm_unpacklo_epi8(o, nw) : _mm_unpacklo_epi8(nw, o);
+#else
+    Indices index;
+    for (int k = 0; k < 8; ++k)
+      index[k] = uint16_t(B == Blend::new_old ? c[k] * 256u + old[k] : old[k] * 256u + c[k]);
+    return index;
+#endif
+  }
+
+  static void lookups(const uint8_t* table, uint8_t* at, const Indices& index) {
+#if defined(__SSE2__)
+    // Two 64-bit moves and shifts take the indices out faster than one extract each.
+    uint64_t lo = uint64_t(_mm_cvtsi128_si64(index));
+    uint64_t hi = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+    for (int k = 0; k < 4; ++k) {
+      at[k] = table[(lo >> (16 * k)) & 0xFFFF];
+      at[k + 4] = table[(hi >> (16 * k)) & 0xFFFF];
+    }
+#else
+    for (int k = 0; k < 8; ++k) at[k] = table[index[k]];
+#endif
+  }
+};
+
+// Draws one row and returns its end: columns [lo, hi) of the sprite are visible;
+// `line` is the screen address of the sprite's column 0 (mirrored: of its last column,
+// drawing leftwards). Unclipped rows need no per-run bounds.
+template <bool Clip, bool Mirror, class P>
+const uint8_t* draw_row(const uint8_t* p, uint8_t* line, int lo, int hi, const P& pen) {
   int column = 0;
   for (;;) {
     int n = int8_t(*p++);
-    if (n == 0) return p;
-    if (n < 0) {
+    if (n > 0) {
+      if constexpr (Clip) {
+        int a = std::max(column, lo), b = std::min(column + n, hi);
+        if (b > a) pen.template run<Mirror>(p + (a - column), Mirror ? line - a : line + a, b - a);
+      } else {
+        pen.template run<Mirror>(p, Mirror ? line - column : line + column, n);
+      }
+      p += n;
+      column += n;
+    } else if (n < 0) {
       column -= n;
-      continue;
+    } else {
+      return p;
     }
-    int a = std::max(column, lo), b = std::min(column + n, hi);
-    if (b > a) copy_run<S, B, Mirror>(p + (a - column), Mirror ? line - a : line + a, b - a, ps);
-    p += n;
-    column += n;
   }
 }
 
@@ -248,34 +346,49 @@ bool place(int32_t x, int32_t y, const Sprite& s, uint16_t flags, Placement& out
   return true;
 }
 
-template <Source S, Blend B, bool Mirror>
-void draw_rows(const uint8_t* p, const Sprite& s, const Placement& pl, bool upside_down,
-               const PixelSource& ps) {
-  const GraphicsWindow& gw = graphics_window;
-  for (int r = 0; r < pl.skip_rows; ++r) p = skip_row(p);
-  int64_t pitch = gw.pitch;
-  for (int r = 0; r < pl.draw_rows; ++r) {
-    int sprite_row = pl.skip_rows + r;
-    int64_t screen_row = upside_down ? pl.screen_y + (s.height - 1 - sprite_row)
-                                     : pl.screen_y + sprite_row;
-    int64_t column0 = Mirror ? pl.screen_x + s.width - 1 : pl.screen_x;
-    uint8_t* line = gw.screen_buffer + screen_row * pitch + column0;
-    p = draw_row<S, B, Mirror>(p, line, pl.lo, pl.hi, ps);
+// Skips one row's codes.
+inline const uint8_t* skip_row(const uint8_t* p) {
+  for (;;) {
+    int n = int8_t(*p++);
+    if (n == 0) return p;
+    if (n > 0) p += n;
   }
 }
 
+template <bool Clip, bool Mirror, class P>
+void draw_rows(const uint8_t* p, uint8_t* line, int64_t step, const Placement& pl, const P& pen) {
+  for (int r = 0; r < pl.draw_rows; ++r)
+    p = draw_row<Clip, Mirror>(p, line + r * step, pl.lo, pl.hi, pen);
+}
+
 template <Source S, Blend B>
-void draw_with_blend(const uint8_t* p, const Sprite& s, const Placement& pl, uint16_t flags,
-                     const PixelSource& ps) {
-  bool upside_down = flags & kDrawUpsideDown;
-  if (flags & kDrawMirror)
-    draw_rows<S, B, true>(p, s, pl, upside_down, ps);
-  else
-    draw_rows<S, B, false>(p, s, pl, upside_down, ps);
+void draw_with_pen(const uint8_t* p, const Sprite& s, const Placement& pl, uint16_t flags,
+                   const Pen<S, B>& pen) {
+  const GraphicsWindow& gw = graphics_window;
+  for (int r = 0; r < pl.skip_rows; ++r) p = skip_row(p);
+  bool mirror = flags & kDrawMirror, upside_down = flags & kDrawUpsideDown;
+  int64_t first_row = upside_down ? pl.screen_y + (s.height - 1 - pl.skip_rows)
+                                  : pl.screen_y + pl.skip_rows;
+  int64_t column0 = mirror ? pl.screen_x + s.width - 1 : pl.screen_x;
+  uint8_t* line = gw.screen_buffer + first_row * gw.pitch + column0;
+  int64_t step = upside_down ? -int64_t(gw.pitch) : int64_t(gw.pitch);
+  bool clip = pl.lo > 0 || pl.hi < s.width;
+  if (mirror) {
+    if (clip)
+      draw_rows<true, true>(p, line, step, pl, pen);
+    else
+      draw_rows<false, true>(p, line, step, pl, pen);
+  } else {
+    if (clip)
+      draw_rows<true, false>(p, line, step, pl, pen);
+    else
+      draw_rows<false, false>(p, line, step, pl, pen);
+  }
 }
 
 template <Source S>
-void draw_sprite(int32_t x, int32_t y, const Sprite* sprite, const PixelSource& in) {
+void draw_sprite(int32_t x, int32_t y, const Sprite* sprite, uint8_t colour,
+                 const uint8_t* remap) {
   if (!sprite || sprite->width == 0 || sprite->height == 0) return;
   if (!graphics_window.screen_buffer) return;
   const uint8_t* rows = sprite_rows(sprite);
@@ -283,31 +396,30 @@ void draw_sprite(int32_t x, int32_t y, const Sprite* sprite, const PixelSource& 
   uint16_t flags = draw_state.draw_flags;
   Placement pl;
   if (!place(x, y, *sprite, flags, pl)) return;
-  PixelSource ps = in;
-  ps.ghost = graphics_window.ghost_table;
-  if (ps.ghost && (flags & kDrawBlendNewOld))
-    draw_with_blend<S, Blend::new_old>(rows, *sprite, pl, flags, ps);
-  else if (ps.ghost && (flags & kDrawBlendOldNew))
-    draw_with_blend<S, Blend::old_new>(rows, *sprite, pl, flags, ps);
+  const uint8_t* ghost = graphics_window.ghost_table;
+  if (ghost && (flags & kDrawBlendNewOld))
+    draw_with_pen(rows, *sprite, pl, flags, Pen<S, Blend::new_old>{colour, remap, ghost});
+  else if (ghost && (flags & kDrawBlendOldNew))
+    draw_with_pen(rows, *sprite, pl, flags, Pen<S, Blend::old_new>{colour, remap, ghost});
   else
-    draw_with_blend<S, Blend::none>(rows, *sprite, pl, flags, ps);
+    draw_with_pen(rows, *sprite, pl, flags, Pen<S, Blend::none>{colour, remap, ghost});
 }
 
 }  // namespace
 
 int KyDrawSprite(int32_t x, int32_t y, const Sprite* sprite) {
-  draw_sprite<Source::plain>(x, y, sprite, {0, nullptr, nullptr});
+  draw_sprite<Source::plain>(x, y, sprite, 0, nullptr);
   return 1;
 }
 
 int KyDrawSpriteOneColour(int32_t x, int32_t y, const Sprite* sprite, uint8_t colour) {
-  draw_sprite<Source::one_colour>(x, y, sprite, {colour, nullptr, nullptr});
+  draw_sprite<Source::one_colour>(x, y, sprite, colour, nullptr);
   return 1;
 }
 
 int KyDrawSpriteRemapped(int32_t x, int32_t y, const Sprite* sprite, const uint8_t* remap) {
   if (!remap) return 1;
-  draw_sprite<Source::remapped>(x, y, sprite, {0, remap, nullptr});
+  draw_sprite<Source::remapped>(x, y, sprite, 0, remap);
   return 1;
 }
 
@@ -325,10 +437,10 @@ void sprite_draw_into(uint8_t* pixels, int32_t pitch, int32_t width, int32_t hei
   const uint8_t* p = sprite_rows(sprite);
   if (!p || !pixels) return;
   int rows = std::min<int>(sprite->height, height);
-  PixelSource ps{0, nullptr, nullptr};
+  Pen<Source::plain, Blend::none> pen{0, nullptr, nullptr};
   for (int r = 0; r < rows; ++r)
-    p = draw_row<Source::plain, Blend::none, false>(p, pixels + int64_t(r) * pitch, 0,
-                                                     std::min<int>(sprite->width, width), ps);
+    p = draw_row<true, false>(p, pixels + int64_t(r) * pitch, 0,
+                              std::min<int>(sprite->width, width), pen);
 }
 
 // --- primitives ---------------------------------------------------------------------------

@@ -44,7 +44,9 @@ void visible_rows(const datakit::Bitmap& b, int x, int y, std::vector<RowCopy>& 
   }
 }
 
-void BM_SpritesVsMemcpy(benchmark::State& state) {
+// Draws the 400 sprites of the mix (or only those of one kind) and copies the same
+// rows with memcpy, reporting the ratio of the two times.
+void sprites_vs_memcpy(benchmark::State& state, int only_kind) {
   std::vector<datakit::Bitmap> bitmaps;
   for (int i = 0; i < 16; ++i) {
     auto b = datakit::id_sprite(i, 16 + 3 * i, 12 + 4 * i);
@@ -73,6 +75,7 @@ void BM_SpritesVsMemcpy(benchmark::State& state) {
   std::vector<RowCopy> rows;
   for (int i = 0; i < 400; ++i) {
     Draw d{int(next() % 16), int(next() % 700) - 30, int(next() % 540) - 30, i % 5};
+    if (only_kind >= 0 && d.kind != only_kind) continue;
     draws.push_back(d);
     visible_rows(bitmaps[size_t(d.sprite)], d.x, d.y, rows);
   }
@@ -106,7 +109,15 @@ void BM_SpritesVsMemcpy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["ratio_vs_memcpy"] = sprite_s > 0 ? copy_s / sprite_s : 0;
 }
+
+void BM_SpritesVsMemcpy(benchmark::State& state) { sprites_vs_memcpy(state, -1); }
 BENCHMARK(BM_SpritesVsMemcpy)->UseManualTime();
+
+// One kind of the mix at a time: 0 plain, 1 mirrored, 2 blended, 3 remapped, 4 upside down.
+void BM_SpriteKindVsMemcpy(benchmark::State& state) {
+  sprites_vs_memcpy(state, int(state.range(0)));
+}
+BENCHMARK(BM_SpriteKindVsMemcpy)->DenseRange(0, 4)->UseManualTime();
 
 void BM_Present8bitVsMemcpy(benchmark::State& state) {
   std::vector<uint8_t> frame(640 * 480);

@@ -52,6 +52,16 @@ Bitmap patterned(int w, int h) {
   return b;
 }
 
+// Runs of every length from 1 to 24, in several colours, so that each way of cutting
+// a run into blocks is drawn.
+Bitmap run_lengths() {
+  Bitmap b{26, 24, std::vector<int16_t>(26 * 24, -1)};
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 26; ++x)
+      if (x != y + 1) b.pixels[size_t(y) * 26 + x] = int16_t(1 + (x * 5 + y * 11) % 250);
+  return b;
+}
+
 enum class Kind { plain, one_colour, remapped };
 
 // What drawing `b` at (x, y) with the flags must leave on the canvas.
@@ -79,38 +89,40 @@ void draw_expected(Canvas& c, const Bitmap& b, int x, int y, uint16_t flags, Kin
 class SpriteTest : public PlatformTest {};
 
 TEST_F(SpriteTest, EveryFlagAndClipAgainstAReference) {
-  Bitmap b = patterned(21, 13);
-  SpriteSet set({b});
-  std::vector<uint8_t> ghost(65536), remap(256);
-  for (int i = 0; i < 65536; ++i) ghost[i] = uint8_t((i >> 8) * 3 + (i & 255));
-  for (int i = 0; i < 256; ++i) remap[i] = uint8_t(255 - i);
-  const uint16_t flag_sets[] = {0,
-                                kDrawMirror,
-                                kDrawUpsideDown,
-                                kDrawMirror | kDrawUpsideDown,
-                                kDrawBlendNewOld,
-                                kDrawBlendOldNew | kDrawMirror,
-                                kDrawBlendNewOld | kDrawBlendOldNew | kDrawUpsideDown};
-  const std::pair<int, int> places[] = {{5, 4},  {-7, 3},  {30, 6},  {4, -5},
-                                        {9, 22}, {-8, -6}, {35, 25}, {-30, 0}, {0, 40}};
-  for (Kind kind : {Kind::plain, Kind::one_colour, Kind::remapped})
-    for (uint16_t flags : flag_sets)
-      for (auto [x, y] : places) {
-        Canvas got(64, 48, 9), want(64, 48, 9);
-        for (size_t i = 0; i < got.pixels.size(); ++i) got.pixels[i] = want.pixels[i] = uint8_t(i);
-        Canvas* active = &got;
-        graphics_window.screen_buffer = active->pixels.data();
-        KySetGraphicsWindow(10, 8, 40, 30);
-        graphics_window.ghost_table = ghost.data();
-        draw_state.draw_flags = flags;
-        if (kind == Kind::plain) KyDrawSprite(x, y, set[0]);
-        if (kind == Kind::one_colour) KyDrawSpriteOneColour(x, y, set[0], 77);
-        if (kind == Kind::remapped) KyDrawSpriteRemapped(x, y, set[0], remap.data());
-        draw_expected(want, b, x, y, flags, kind, ghost.data(), remap.data());
-        ASSERT_EQ(got.pixels, want.pixels)
-            << "kind " << int(kind) << " flags " << flags << " at " << x << "," << y;
-        graphics_window.screen_buffer = nullptr;
-      }
+  for (const Bitmap& b : {patterned(21, 13), run_lengths()}) {
+    SpriteSet set({b});
+    std::vector<uint8_t> ghost(65536), remap(256);
+    for (int i = 0; i < 65536; ++i) ghost[i] = uint8_t((i >> 8) * 3 + (i & 255));
+    for (int i = 0; i < 256; ++i) remap[i] = uint8_t(255 - i);
+    const uint16_t flag_sets[] = {0,
+                                  kDrawMirror,
+                                  kDrawUpsideDown,
+                                  kDrawMirror | kDrawUpsideDown,
+                                  kDrawBlendNewOld,
+                                  kDrawBlendOldNew | kDrawMirror,
+                                  kDrawBlendNewOld | kDrawBlendOldNew | kDrawUpsideDown};
+    const std::pair<int, int> places[] = {{5, 4},  {-7, 3},  {30, 6},  {4, -5},
+                                          {9, 22}, {-8, -6}, {35, 25}, {-30, 0}, {0, 40}};
+    for (Kind kind : {Kind::plain, Kind::one_colour, Kind::remapped})
+      for (uint16_t flags : flag_sets)
+        for (auto [x, y] : places) {
+          Canvas got(64, 48, 9), want(64, 48, 9);
+          for (size_t i = 0; i < got.pixels.size(); ++i)
+            got.pixels[i] = want.pixels[i] = uint8_t(i);
+          Canvas* active = &got;
+          graphics_window.screen_buffer = active->pixels.data();
+          KySetGraphicsWindow(10, 8, 40, 30);
+          graphics_window.ghost_table = ghost.data();
+          draw_state.draw_flags = flags;
+          if (kind == Kind::plain) KyDrawSprite(x, y, set[0]);
+          if (kind == Kind::one_colour) KyDrawSpriteOneColour(x, y, set[0], 77);
+          if (kind == Kind::remapped) KyDrawSpriteRemapped(x, y, set[0], remap.data());
+          draw_expected(want, b, x, y, flags, kind, ghost.data(), remap.data());
+          ASSERT_EQ(got.pixels, want.pixels)
+              << "kind " << int(kind) << " flags " << flags << " at " << x << "," << y;
+          graphics_window.screen_buffer = nullptr;
+        }
+  }
 }
 
 TEST_F(SpriteTest, NothingForEmptySpritesWindowsOrUnknownTables) {
