@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define GH_SPRITE_WIDE 1
+#endif
 
 #include "platform/Sddsdk.h"
 #include "render/scaled_sprite_standin.h"
@@ -173,6 +177,44 @@ inline void for_blocks(int n, F f) {
   f(n - 8);
 }
 
+#if GH_SPRITE_WIDE
+// Remapped runs without blending 64 pixels at a time, where the processor has 512-bit
+// byte permutes: the table is looked up through permutes over its four 64-byte
+// quarters, and masked loads and stores keep to the run. (Plain runs gain nothing
+// from them: the scalar copies are as fast.)
+const bool has_wide_vectors = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+}();
+bool use_wide_vectors = has_wide_vectors;
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void remap_run_wide(
+    const uint8_t* table, const uint8_t* src, uint8_t* d, int n, bool mirror) {
+  alignas(64) static constexpr uint8_t kAscending[64] = {
+      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+      22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+      44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+  __m512i q0 = _mm512_loadu_si512(table), q1 = _mm512_loadu_si512(table + 64);
+  __m512i q2 = _mm512_loadu_si512(table + 128), q3 = _mm512_loadu_si512(table + 192);
+  for (int i = 0; i < n; i += 64) {
+    int m = std::min(64, n - i);
+    __mmask64 k = ~uint64_t(0) >> (64 - m);
+    __m512i v = _mm512_maskz_loadu_epi8(k, src + i);
+    __m512i low = _mm512_permutex2var_epi8(q0, v, q1);   // entries 0..127
+    __m512i high = _mm512_permutex2var_epi8(q2, v, q3);  // entries 128..255
+    __m512i out = _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+    if (!mirror) {
+      _mm512_mask_storeu_epi8(d + i, k, out);
+    } else {
+      // byte q of the screen span [d - i - m + 1, d - i] is source pixel m - 1 - q
+      __m512i reverse =
+          _mm512_sub_epi8(_mm512_set1_epi8(char(m - 1)), _mm512_load_si512(kAscending));
+      _mm512_mask_storeu_epi8(d - i - m + 1, k, _mm512_maskz_permutexvar_epi8(k, reverse, out));
+    }
+  }
+}
+#endif
+
 // How one run of source pixels lands on the screen: the source colour (as it is, one
 // colour, or through the remap table), then the blend with the old pixel through the
 // ghost table.
@@ -194,6 +236,10 @@ struct Pen {
   // Draws source pixels [0, n) from `d` rightwards (mirrored: leftwards), n >= 1.
   template <bool Mirror>
   void run(const uint8_t* __restrict src, uint8_t* __restrict d, int n) const {
+#if GH_SPRITE_WIDE
+    if constexpr (S == Source::remapped && B == Blend::none)
+      if (use_wide_vectors) return remap_run_wide(remap, src, d, n, Mirror);
+#endif
     if constexpr (S == Source::plain && B == Blend::none) {
       if (Mirror)
         copy_reversed(d, src, size_t(n));
@@ -430,6 +476,14 @@ int KyDrawSpriteScaled(int32_t x, int32_t y, const Sprite* sprite, int32_t width
   draw_scaled_sprite_setup(x, y, sprite->width, sprite->height, width, height);
   draw_scaled_sprite(sprite);
   return 1;
+}
+
+void sprite_use_wide_vectors(bool use) {
+#if GH_SPRITE_WIDE
+  use_wide_vectors = use && has_wide_vectors;
+#else
+  (void)use;
+#endif
 }
 
 void sprite_draw_into(uint8_t* pixels, int32_t pitch, int32_t width, int32_t height,

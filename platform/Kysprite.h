@@ -77,6 +77,10 @@ void KyCopyBlockSkip255(uint8_t* destination, const uint8_t* source, int32_t wid
                         int32_t height);
 void KyCopy320Doubled(uint8_t* destination, const uint8_t* source, int32_t rows);
 
+// Lets the sprite drawers use the processor's wider vector instructions where it has
+// them (the default), or keeps them to the path every processor takes (for tests).
+void sprite_use_wide_vectors(bool use);
+
 // Draws the sprite at (0, 0) of a plain buffer, clipped to width x height, with no
 // flags (the pointer's sprite surface).
 void sprite_draw_into(uint8_t* pixels, int32_t pitch, int32_t width, int32_t height,

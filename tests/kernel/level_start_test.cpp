@@ -78,6 +78,21 @@ TEST_F(LevelStart, OnePlayerStartLeavesPlayersCamerasHeartsAndThings) {
   EXPECT_EQ(game_structure_indices_valid(), 1);
 }
 
+TEST_F(LevelStart, EveryKitLevelStartsWithoutReports) {
+  for (const datakit::KitLevel& level : datakit::kit_levels()) {
+    SCOPED_TRACE(level.number);
+    clear_game();
+    game.level_campaign.current_level = static_cast<uint32_t>(level.number);
+    game.players[0].kind = kPlayerKindGaoler;
+    ErrorCapture errors;
+    ASSERT_EQ(network_start_game(), 1);
+    for (const ReportedError& e : errors.all())
+      if (e.message.rfind("XLS - ", 0) != 0) ADD_FAILURE() << e.module << ": " << e.message;
+    EXPECT_NE(int64_t{game.dungeons[0].heart_thing}, 0);
+    EXPECT_EQ(game_structure_indices_valid(), 1);
+  }
+}
+
 TEST_F(LevelStart, CdTrackFollowsTheLevelNumber) {
   game.level_campaign.current_level = 3;
   ASSERT_EQ(network_start_game(), 1);

@@ -88,8 +88,11 @@ void draw_expected(Canvas& c, const Bitmap& b, int x, int y, uint16_t flags, Kin
 
 class SpriteTest : public PlatformTest {};
 
+// Both with the wider vector instructions, where the processor has them, and without.
 TEST_F(SpriteTest, EveryFlagAndClipAgainstAReference) {
+  for (bool wide : {true, false})
   for (const Bitmap& b : {patterned(21, 13), run_lengths()}) {
+    sprite_use_wide_vectors(wide);
     SpriteSet set({b});
     std::vector<uint8_t> ghost(65536), remap(256);
     for (int i = 0; i < 65536; ++i) ghost[i] = uint8_t((i >> 8) * 3 + (i & 255));
@@ -119,10 +122,42 @@ TEST_F(SpriteTest, EveryFlagAndClipAgainstAReference) {
           if (kind == Kind::remapped) KyDrawSpriteRemapped(x, y, set[0], remap.data());
           draw_expected(want, b, x, y, flags, kind, ghost.data(), remap.data());
           ASSERT_EQ(got.pixels, want.pixels)
-              << "kind " << int(kind) << " flags " << flags << " at " << x << "," << y;
+              << "kind " << int(kind) << " flags " << flags << " at " << x << "," << y
+              << (wide ? " wide" : "");
           graphics_window.screen_buffer = nullptr;
         }
   }
+  sprite_use_wide_vectors(true);
+}
+
+// Runs longer than one vector of 64 pixels, and the longest a code can hold.
+TEST_F(SpriteTest, LongRunsAgainstAReference) {
+  Bitmap b{150, 2, std::vector<int16_t>(300)};
+  for (int x = 0; x < 150; ++x) {
+    b.pixels[size_t(x)] = int16_t((x * 37) % 256);
+    b.pixels[size_t(150 + x)] = x == 70 ? -1 : int16_t((x * 91 + 5) % 256);
+  }
+  SpriteSet set({b});
+  std::vector<uint8_t> ghost(65536), remap(256);
+  for (int i = 0; i < 65536; ++i) ghost[i] = uint8_t((i >> 8) * 5 + (i & 255));
+  for (int i = 0; i < 256; ++i) remap[i] = uint8_t(i * 7 + 3);
+  for (bool wide : {true, false})
+    for (Kind kind : {Kind::plain, Kind::remapped})
+      for (uint16_t flags : {0, int(kDrawMirror), kDrawBlendOldNew | kDrawMirror}) {
+        sprite_use_wide_vectors(wide);
+        Canvas want(160, 4);
+        for (size_t i = 0; i < want.pixels.size(); ++i) want.pixels[i] = uint8_t(i * 3);
+        Canvas got(160, 4);
+        got.pixels = want.pixels;
+        graphics_window.ghost_table = ghost.data();
+        draw_state.draw_flags = uint16_t(flags);
+        if (kind == Kind::plain) KyDrawSprite(4, 1, set[0]);
+        if (kind == Kind::remapped) KyDrawSpriteRemapped(4, 1, set[0], remap.data());
+        draw_expected(want, b, 4, 1, uint16_t(flags), kind, ghost.data(), remap.data());
+        EXPECT_EQ(got.pixels, want.pixels)
+            << "kind " << int(kind) << " flags " << flags << (wide ? " wide" : "");
+      }
+  sprite_use_wide_vectors(true);
 }
 
 TEST_F(SpriteTest, NothingForEmptySpritesWindowsOrUnknownTables) {
