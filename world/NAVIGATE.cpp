@@ -640,6 +640,111 @@ int delete_point(int t, int j) {
   return 1;
 }
 
+// Removes a point that two colours meet at along a straight line, as a local rebuild
+// leaves on its border: whole-map builds never make such a point, and without this
+// every rebuild would leave a few more of them until the tables fill. The fan is cut
+// down to two triangles a side by flips inside each colour, then the four become two
+// along the line. 0 (mesh sound, point kept) when the point is not such a point.
+int delete_point_on_straight_boundary(int t, int j) {
+  const int v = nav_triangles[t].p[j];
+  auto fan_of = [&](int* fan, int* corner, int max) {
+    int tt = t, jj = j, count = 0;
+    do {
+      if (count == max) return -1;
+      fan[count] = tt;
+      corner[count] = jj;
+      ++count;
+      if (!nav_fan_step_cw(tt, jj)) return -1;
+    } while (tt != t);
+    return count;
+  };
+  // Fan triangle i is crossed into triangle i + 1 over its edge v -> X[i].
+  auto colour_runs = [](const int* fan, int count) {
+    int changes = 0;
+    for (int i = 0; i < count; ++i)
+      if (nav_triangles[fan[i]].colour != nav_triangles[fan[(i + 1) % count]].colour) ++changes;
+    return changes;
+  };
+  constexpr int kFanMax = 64;
+  int fan[kFanMax], corner[kFanMax];
+  int count = fan_of(fan, corner, kFanMax);
+  if (count < 4 || colour_runs(fan, count) != 2) return 0;
+  {
+    // The two edges the colour changes across must run on in a straight line.
+    int ends[2], found = 0;
+    for (int i = 0; i < count; ++i)
+      if (nav_triangles[fan[i]].colour != nav_triangles[fan[(i + 1) % count]].colour) {
+        const int e = nav_next(corner[i]);
+        if (edge_locked(fan[i], corner[i])) return 0;
+        ends[found++] = nav_triangles[fan[i]].p[e];
+      }
+    const NavPoint &V = nav_points[v], &A = nav_points[ends[0]], &B = nav_points[ends[1]];
+    const int64_t ax = A.x - V.x, ay = A.y - V.y, bx = B.x - V.x, by = B.y - V.y;
+    if (cross(ax, ay, bx, by) != 0 || ax * bx + ay * by >= 0) return 0;
+  }
+  while (count > 4) {
+    int flipped = -1;
+    for (int i = 0; i < count && flipped < 0; ++i) {
+      const int a = fan[i], b = fan[(i + 1) % count];
+      if (nav_triangles[a].colour != nav_triangles[b].colour) continue;
+      // Each colour keeps at least two triangles: one would be flat against the line.
+      if (edge_rotateAC(a, corner[i])) flipped = a;
+    }
+    if (flipped < 0) return 0;
+    t = flipped;  // a flip leaves the point in its first triangle
+    j = nav_corner_of(t, v);
+    const int now = fan_of(fan, corner, kFanMax);
+    if (now != count - 1) {
+      NAV_REPORT("delete_point_on_straight_boundary : fan lost");
+      return 0;
+    }
+    count = now;
+  }
+  // Start the fan at the first triangle of a colour: fan 0 and 1 one colour, 2 and 3
+  // the other.
+  int start = 0;
+  while (nav_triangles[fan[start]].colour != nav_triangles[fan[(start + 1) % 4]].colour) ++start;
+  int F[4], C[4], X[4], outer[4];
+  uint8_t bits[4];
+  for (int i = 0; i < 4; ++i) {
+    F[i] = fan[(start + i) % 4];
+    C[i] = corner[(start + i) % 4];
+    const int e = nav_next(C[i]);
+    X[i] = nav_triangles[F[i]].p[e];
+    outer[i] = nav_triangles[F[i]].n[e];
+    bits[i] = edge_bits(nav_triangles[F[i]].edge_flags, e);
+  }
+  // The line runs X3 - v - X1; X2 lies on the side of fans 2 and 3, X0 on the other.
+  if (orient(X[3], X[2], X[1]) >= 0 || orient(X[3], X[1], X[0]) >= 0) {
+    NAV_REPORT("delete_point_on_straight_boundary : not straight");
+    return 0;
+  }
+  auto set = [&](int slot, int p0, int p1, int p2, int n0, uint8_t b0, int n1, uint8_t b1, int n2,
+                 uint8_t b2) {
+    NavTriangle& tr = nav_triangles[slot];
+    tr.p[0] = uint16_t(p0); tr.p[1] = uint16_t(p1); tr.p[2] = uint16_t(p2);
+    tr.n[0] = int16_t(n0); tr.n[1] = int16_t(n1); tr.n[2] = int16_t(n2);
+    tr.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, b0), 1, b1), 2, b2);
+  };
+  const int a = F[0], b = F[1];
+  // a takes the side of fans 2 and 3: their colour and region.
+  nav_triangles[a].colour = nav_triangles[F[2]].colour;
+  nav_triangle_set_region(a, nav_region_of(F[2]));
+  set(a, X[3], X[2], X[1], outer[3], bits[3], outer[2], bits[2], b, kNewEdge);
+  set(b, X[3], X[1], X[0], a, kNewEdge, outer[1], bits[1], outer[0], bits[0]);
+  for (int i = 0; i < 4; ++i) {
+    const int prev = X[i == 0 ? 3 : i - 1];
+    const int now = (nav_corner_of(a, X[i]) >= 0 && nav_corner_of(a, prev) >= 0) ? a : b;
+    if (!relink_edge(outer[i], prev, X[i], now)) NAV_REPORT("delete_point_on_straight_boundary : relink");
+  }
+  tri_release(F[2]);
+  tri_release(F[3]);
+  update_edgebits(a);
+  update_edgebits(b);
+  point_release(v);
+  return 1;
+}
+
 namespace {
 
 // Classifies the segment from point a towards point b by walking the triangles it

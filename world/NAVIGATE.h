@@ -82,6 +82,7 @@ int insert_point(int x, int y);
 int edge_rotateAC(int t, int j);
 int make_3or4point(int& t, int& j);
 int delete_point(int t, int j);
+int delete_point_on_straight_boundary(int t, int j);
 void make_edge(int ax, int ay, int bx, int by);
 void lock_edge(int ax, int ay, int bx, int by);
 void edge_setlock_record(int ax, int ay, int bx, int by);

@@ -493,7 +493,10 @@ void border_unlock(int x1, int y1, int x2, int y2) {
         break;
       }
     }
-    if (closed && same) delete_point(t, j);
+    if (closed && same)
+      delete_point(t, j);
+    else if (closed)
+      delete_point_on_straight_boundary(t, j);
   }
 }
 

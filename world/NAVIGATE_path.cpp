@@ -23,10 +23,14 @@ constexpr int kEdgeMask[3] = {0x3C, 0x33, 0x0F};
 // The query points; the search's estimate is measured from query A.
 int32_t query_ax, query_ay, query_bx, query_by;
 
-// Search tables. The heap holds every triangle at once if need be.
-int32_t search_cost[NAV_TRIANGLES_MAX];
+// Search tables. The heap holds every triangle at once if need be; each entry carries
+// its cost, so that sifting reads one array.
+struct HeapEntry {
+  int32_t cost;
+  int32_t t;
+};
 int32_t search_parent[NAV_TRIANGLES_MAX];
-int32_t heap[NAV_TRIANGLES_MAX + 1];
+HeapEntry heap[NAV_TRIANGLES_MAX + 1];
 int32_t heap_size;
 
 int32_t other_route[NAV_TRIANGLES_MAX];
@@ -55,27 +59,27 @@ uint32_t distance(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   return isqrt64(uint64_t(dx * dx + dy * dy));
 }
 
-void heap_push(int32_t t) {
+void heap_push(int32_t t, int32_t cost) {
   if (heap_size >= NAV_TRIANGLES_MAX) {
     NAV_REPORT("navigate.heap_add : heap overflow");
     return;
   }
   int pos = ++heap_size;
-  while (pos > 1 && search_cost[heap[pos / 2]] >= search_cost[t]) {
+  while (pos > 1 && heap[pos / 2].cost >= cost) {
     heap[pos] = heap[pos / 2];
     pos /= 2;
   }
-  heap[pos] = t;
+  heap[pos] = HeapEntry{cost, t};
 }
 
 int32_t heap_pop() {
-  const int32_t top = heap[1];
-  const int32_t last = heap[heap_size--];
+  const int32_t top = heap[1].t;
+  const HeapEntry last = heap[heap_size--];
   int pos = 1;
   while (2 * pos <= heap_size) {
     int child = 2 * pos;
-    if (child + 1 <= heap_size && search_cost[heap[child + 1]] < search_cost[heap[child]]) ++child;
-    if (search_cost[heap[child]] > search_cost[last]) break;
+    if (child + 1 <= heap_size && heap[child + 1].cost < heap[child].cost) ++child;
+    if (heap[child].cost > last.cost) break;
     heap[pos] = heap[child];
     pos = child;
   }
@@ -114,18 +118,23 @@ bool fits_ready() {
   return true;
 }
 
+// The pass stamp and the size table are read into locals: the stamps are bytes, and a
+// store through a byte pointer would otherwise make the compiler load every global again.
 template <bool kBackward, bool kRoutes>
 void expand(int d, int32_t qx, int32_t qy) {
   const NavTriangle& D = nav_triangles[d];
   const int bits = nav_edgebits_of(d);
+  const uint8_t pass_now = nav_pass;
+  const int32_t* const fits = fits_thro_table;
+  const NavPassability test = nav_passability_test;
   for (int j = 0; j < 3; ++j) {
     const int n = D.n[j];
-    if (n < 0 || nav_pass_stamp[n] == nav_pass) continue;
-    if (!fits_thro_table[bits | kEdgeMask[j]]) continue;
+    if (n < 0 || nav_pass_stamp[n] == pass_now) continue;
+    if (!fits[bits | kEdgeMask[j]]) continue;
     const NavTriangle& N = nav_triangles[n];
     const uint8_t from = kBackward ? N.colour : D.colour;
     const uint8_t to = kBackward ? D.colour : N.colour;
-    const int pass = kRoutes ? route_passability(from, to) : nav_passability_test(from, to);
+    const int pass = kRoutes ? route_passability(from, to) : test(from, to);
     if (pass == 0) continue;
     int32_t best = 16777215;
     for (int k = 0; k < 3; ++k) {
@@ -135,10 +144,9 @@ void expand(int d, int32_t qx, int32_t qy) {
       if (dd < best) best = dd;
     }
     if (pass == 2) best *= 16;
-    search_cost[n] = best;
-    nav_pass_stamp[n] = nav_pass;
+    nav_pass_stamp[n] = pass_now;
     search_parent[n] = d;
-    heap_push(n);
+    heap_push(n, best);
   }
 }
 
@@ -147,11 +155,11 @@ bool search_loop(int to) {
   const int32_t qx = query_ax >> 8, qy = query_ay >> 8;
   for (;;) {
     if (heap_size == 0) return false;
-    if (heap[1] == to) return true;
+    if (heap[1].t == to) return true;
     const int d = heap_pop();
     int e = -1;
     if (heap_size > 0) {
-      if (heap[1] == to) return true;
+      if (heap[1].t == to) return true;
       e = heap_pop();
     }
     expand<kBackward, kRoutes>(d, qx, qy);
@@ -166,10 +174,9 @@ int search(int from, int to, bool backward) {
   for (int i = 0; i < hull_ring_count; ++i)
     if (hull_ring[i] >= 0 && hull_ring[i] < NAV_TRIANGLES_MAX) nav_pass_stamp[hull_ring[i]] = nav_pass;
   heap_size = 0;
-  search_cost[from] = 1;
   search_parent[from] = from;
   nav_pass_stamp[from] = nav_pass;
-  heap_push(from);
+  heap_push(from, 1);
   if (!fits_ready()) return -1;
   const bool routes = nav_passability_test == route_passability;
   bool found;
@@ -376,12 +383,19 @@ void creature_radius_set(int size_class) {
 
 int route_search(int from, int to) { return search(from, to, false); }
 
-int find_route(int s, int g) {
+namespace {
+
+// The funnel of the route find_route chose, with its waypoint edges, so that the path
+// search need not run it again.
+NavPath chosen_funnel;
+int32_t chosen_waypoint_edge[NAV_WAYPOINTS_MAX];
+
+int find_route_keeping_funnel(int s, int g) {
   // Backward: expand from the finish, estimate towards the start.
   const int back = search(g, s, true);
   if (back < 0) return -1;
   read_route(other_route, g, s, back, false);
-  NavPath scratch;
+  NavPath& scratch = chosen_funnel;
   scratch.start_x = query_ax;
   scratch.start_y = query_ay;
   scratch.finish_x = query_bx;
@@ -389,6 +403,13 @@ int find_route(int s, int g) {
   uint32_t l1 = 0, l2 = 0;
   nav_route_length = back;
   rtp(query_ax, query_ay, query_bx, query_by, other_route, back, scratch, l1);
+  const NavPath back_funnel_head = scratch;  // count and ends; waypoints copied below
+  static NavWaypoint back_waypoints[NAV_WAYPOINTS_MAX];
+  static int32_t back_edges[NAV_WAYPOINTS_MAX];
+  for (int w = 0; w < scratch.count; ++w) {
+    back_waypoints[w] = scratch.waypoints[w];
+    back_edges[w] = waypoint_edge[w];
+  }
   // Forward: expand from the start, estimate towards the finish.
   int32_t sx = query_ax, sy = query_ay;
   query_ax = query_bx;
@@ -409,10 +430,20 @@ int find_route(int s, int g) {
   if (l1 < l2) {
     for (int i = 0; i <= back; ++i) nav_route[i] = other_route[i];
     nav_route_length = back;
+    scratch.count = back_funnel_head.count;
+    for (int w = 0; w < scratch.count; ++w) {
+      scratch.waypoints[w] = back_waypoints[w];
+      chosen_waypoint_edge[w] = back_edges[w];
+    }
     return back;
   }
+  for (int w = 0; w < scratch.count; ++w) chosen_waypoint_edge[w] = waypoint_edge[w];
   return fwd;
 }
+
+}  // namespace
+
+int find_route(int s, int g) { return find_route_keeping_funnel(s, g); }
 
 void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, int mode,
                 int size_class) {
@@ -448,11 +479,15 @@ void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, i
     gate_path_to_waypoints(gates, path, mode < 0 ? 0 : mode);
     return;
   }
-  const int length = find_route(s, g);
+  const int length = find_route_keeping_funnel(s, g);
   nav_trace(" route=%d", length);
   if (length >= 0) {
-    uint32_t l = 0;
-    rtp(ax, ay, bx, by, nav_route, length, path, l);
+    // The chosen route's funnel ran from these same ends.
+    path.count = chosen_funnel.count;
+    for (int w = 0; w < path.count; ++w) {
+      path.waypoints[w] = chosen_funnel.waypoints[w];
+      waypoint_edge[w] = chosen_waypoint_edge[w];
+    }
     path_out_a_bit(path, nav_route);
     nav_trace(" way=%d", int(path.count));
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "thing_fakes.h"
+#include "tools/datakit/kit_levels.h"
 #include "tools/datakit/map_builder.h"
 #include "tools/datakit/maze_builder.h"
 #include "world/NAVIGATE.h"
@@ -101,13 +102,22 @@ const Map& maze() {
   return map;
 }
 
-// The largest level the kit builds: the dungeon level through the map builder, its
-// navigation map from the cells as level start builds it.
-const Map& dungeon() {
+// The largest level of the kit, built through the map builder, its navigation map
+// from the cells as level start builds it.
+const Map& kit_map() {
   static const Map map = [] {
+    datakit::KitLevel largest;
+    size_t largest_size = 0;
+    for (const datakit::KitLevel& level : datakit::kit_levels()) {
+      const size_t size = level.rows.size() * (level.rows.empty() ? 0 : level.rows[0].size());
+      if (size > largest_size) {
+        largest_size = size;
+        largest = level;
+      }
+    }
     fakes::reset_world();
     datakit::install_shared_map_data(game);
-    datakit::build_ascii_map(game, datakit::build_dungeon_slabs(85));
+    datakit::build_ascii_map(game, largest.rows, largest.owners);
     init_navigation_map();
     Map m;
     m.bytes.assign(game.navigation_map.cells, game.navigation_map.cells + 256 * 256);
@@ -126,6 +136,20 @@ void run_path_searches(benchmark::State& state, const Map& map) {
   std::vector<uint32_t> seen(256 * 256, 0);
   std::vector<int> queue(256 * 256);
   uint32_t stamp = 0;
+  // The waypoints of every pair folded into one number, so that runs before and after
+  // a change of the search can be compared.
+  uint32_t digest = 2166136261u;
+  auto fold = [&digest](int32_t v) {
+    for (int b = 0; b < 32; b += 8) digest = (digest ^ uint32_t((v >> b) & 255)) * 16777619u;
+  };
+  for (const Pair& p : map.pairs) {
+    path_init8(path, p.ax * 256 + 128, p.ay * 256 + 128, p.bx * 256 + 128, p.by * 256 + 128, -2, 0);
+    fold(path.count);
+    for (int w = 0; w < path.count; ++w) {
+      fold(path.waypoints[w].x);
+      fold(path.waypoints[w].y);
+    }
+  }
   double mesh_seconds = 0, grid_seconds = 0;
   int64_t searches = 0, found = 0;
   for (auto _ : state) {
@@ -150,11 +174,12 @@ void run_path_searches(benchmark::State& state, const Map& map) {
   state.counters["ratio_vs_grid"] = grid_seconds / mesh_seconds;
   state.counters["found"] = double(found) / double(searches);
   state.counters["triangles"] = tri_live;
+  state.counters["waypoint_digest"] = double(digest);
 }
 
 void BM_PathSearchMaze(benchmark::State& state) { run_path_searches(state, maze()); }
-void BM_PathSearchDungeon(benchmark::State& state) { run_path_searches(state, dungeon()); }
-BENCHMARK(BM_PathSearchDungeon)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_PathSearchKitLevel(benchmark::State& state) { run_path_searches(state, kit_map()); }
+BENCHMARK(BM_PathSearchKitLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathSearchMaze)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Digging one slab out of a maze wall and filling it again: each is a local rebuild

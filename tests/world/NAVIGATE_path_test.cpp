@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "navigate_support.h"
 #include "support/error_capture.h"
+#include "tools/datakit/kit_levels.h"
+#include "tools/datakit/maze_builder.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"
 
@@ -234,3 +237,42 @@ TEST(NavPath, LongMazePathsStopAtTheWaypointLimit) {
 }
 
 }  // namespace
+
+// The waypoints of fixed queries on a maze and on the largest kit map, folded into
+// one number: the search and the funnel may get faster, never give other paths.
+uint32_t waypoint_digest(const std::vector<uint8_t>& map, int queries) {
+  triangulate_map(map.data());
+  nav_passability_test = route_passability;
+  nav_route_player = -1;
+  nav_may_cross_hazard = 0;
+  uint32_t seed = 99, digest = 2166136261u;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return int(seed >> 8);
+  };
+  auto fold = [&digest](int32_t v) {
+    for (int b = 0; b < 32; b += 8) digest = (digest ^ uint32_t((v >> b) & 255)) * 16777619u;
+  };
+  NavPath path;
+  for (int done = 0; done < queries;) {
+    const int ax = next() % 65536, ay = next() % 65536, bx = next() % 65536, by = next() % 65536;
+    if ((map[(ay >> 8) * 256 + (ax >> 8)] & 15) == 15 || (map[(by >> 8) * 256 + (bx >> 8)] & 15) == 15)
+      continue;
+    path_init8(path, ax, ay, bx, by, -2, done % 3);
+    fold(path.count);
+    for (int w = 0; w < path.count; ++w) {
+      fold(path.waypoints[w].x);
+      fold(path.waypoints[w].y);
+    }
+    ++done;
+  }
+  return digest;
+}
+
+TEST(NavPath, FixedQueriesGiveTheSameWaypoints) {
+  ErrorCapture errors;
+  const auto maze = datakit::navigation_map_of_slabs(datakit::build_maze_slabs(85));
+  const auto kit = datakit::navigation_map_of_slabs(datakit::kit_level(2).rows);
+  EXPECT_EQ(waypoint_digest(maze, 400), 1580895837u);
+  EXPECT_EQ(waypoint_digest(kit, 400), 2660565621u);
+}
