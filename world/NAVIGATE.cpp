@@ -15,6 +15,7 @@ int32_t triangle_find_cache[4][4];
 uint8_t mesh_initialised;
 uint8_t nav_pass_stamp[NAV_TRIANGLES_MAX];
 uint8_t nav_pass;
+int32_t nav_table_full_count;
 
 namespace {
 
@@ -67,13 +68,28 @@ bool relink(int n, int old_t, int new_t) {
   return false;
 }
 
+// Points the link of n across its edge p -> q at new_t.
+bool relink_edge(int n, int p, int q, int new_t) {
+  if (n < 0) return true;
+  NavTriangle& tr = nav_triangles[n];
+  for (int k = 0; k < 3; ++k) {
+    if (tr.p[k] == p && tr.p[nav_next(k)] == q) {
+      tr.n[k] = int16_t(new_t);
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether k more triangles and p more points can be had; reports as the allocators do.
 bool reserve(int triangles, int points) {
   if (tri_live + triangles > NAV_TRIANGLES_MAX) {
+    ++nav_table_full_count;
     NAV_REPORT("tri_new : out of memory");
     return false;
   }
   if (pt_live + points > NAV_POINTS_MAX) {
+    ++nav_table_full_count;
     NAV_REPORT("point_new:overflow");
     return false;
   }
@@ -198,6 +214,7 @@ int tri_new() {
   } else if (tri_high < NAV_TRIANGLES_MAX) {
     t = tri_high++;
   } else {
+    ++nav_table_full_count;
     NAV_REPORT("tri_new : out of memory");
     return -1;
   }
@@ -213,6 +230,7 @@ int point_new(int x, int y) {
   } else if (pt_high < NAV_POINTS_MAX) {
     p = pt_high++;
   } else {
+    ++nav_table_full_count;
     NAV_REPORT("point_new:overflow");
     return -1;
   }
@@ -587,7 +605,8 @@ int delete_point(int t, int j) {
     }
     const int keep = fan[0];
     set(keep, X[2], X[1], X[0], outer[2], bits[2], outer[1], bits[1], outer[0], bits[0]);
-    if (!relink(outer[1], fan[1], keep) || !relink(outer[2], fan[2], keep))
+    // By edge: one outer triangle may touch two of the fan's triangles.
+    if (!relink_edge(outer[1], X[0], X[1], keep) || !relink_edge(outer[2], X[1], X[2], keep))
       NAV_REPORT("delete_point : 3 fails");
     tri_release(fan[1]);
     tri_release(fan[2]);
@@ -605,9 +624,12 @@ int delete_point(int t, int j) {
       NAV_REPORT("delete_point : 4 fails");
       return 0;
     }
+    // Outer edge X[i] -> X[i-1] is X[i-1] -> X[i] in its outer triangle; relink by edge,
+    // since one outer triangle may touch two of the fan's triangles.
     for (int i = 0; i < 4; ++i) {
-      const int now = (nav_corner_of(a, X[i]) >= 0 && nav_corner_of(a, X[i == 0 ? 3 : i - 1]) >= 0) ? a : b;
-      if (!relink(outer[i], fan[i], now)) NAV_REPORT("delete_point : 4 fails");
+      const int prev = X[i == 0 ? 3 : i - 1];
+      const int now = (nav_corner_of(a, X[i]) >= 0 && nav_corner_of(a, prev) >= 0) ? a : b;
+      if (!relink_edge(outer[i], prev, X[i], now)) NAV_REPORT("delete_point : 4 fails");
     }
     tri_release(fan[2]);
     tri_release(fan[3]);

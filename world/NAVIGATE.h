@@ -52,6 +52,8 @@ extern uint8_t mesh_initialised;
 // Pass stamps shared by the shaping pass and the path search.
 extern uint8_t nav_pass_stamp[NAV_TRIANGLES_MAX];
 extern uint8_t nav_pass;
+// Counts the insertions refused because a table was full.
+extern int32_t nav_table_full_count;
 void nav_new_pass();
 
 inline int nav_next(int j) { return j == 2 ? 0 : j + 1; }

@@ -242,6 +242,13 @@ void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
   for (auto& s : sides) {
     int t, j;
     if (!triangle_find_edge_towards(s[0], s[1], s[2], s[3], t, j)) continue;
+    // A side that could not be made (a table was full) leads out of the rectangle.
+    bool inside = true;
+    for (int k = 0; k < 3; ++k) {
+      const NavPoint& p = nav_points[nav_triangles[t].p[k]];
+      if (p.x < x1 || p.x > x2 || p.y < y1 || p.y > y2) inside = false;
+    }
+    if (!inside) continue;
     bool before = false;
     for (int i = 0; i < nseen; ++i) before = before || seen[i] == t;
     if (before) continue;
@@ -416,6 +423,52 @@ void border_internal_points_delete(int x1, int y1, int x2, int y2) {
   }
 }
 
+// The colour of the triangles of an area that no rectangle has covered yet. No map byte
+// takes it (a locked door's byte has level 1 and no hazard), so the shaping pass never
+// flips an edge between a covered rectangle and the space still to be filled, which
+// would carry part of the rectangle's colour out of it.
+constexpr uint8_t kUnfilledColour = 0xFE;
+
+bool edge_locked_either_side(int t, int j) {
+  if ((nav_triangles[t].edge_flags >> (j + 3)) & 1) return true;
+  const int n = nav_triangles[t].n[j];
+  if (n < 0) return true;
+  const int k = nav_edge_to(n, t);
+  return k >= 0 && ((nav_triangles[n].edge_flags >> (k + 3)) & 1);
+}
+
+// Gives every triangle inside the locked border of the area the unfilled colour.
+void mark_area_unfilled(int x1, int y1, int x2, int y2) {
+  int ot, oj;
+  if (!triangle_find_edge_towards(x1, y1, x2, y1, ot, oj) || nav_triangles[ot].n[oj] < 0) return;
+  static int32_t queue[NAV_TRIANGLES_MAX];
+  int count = 0;
+  nav_new_pass();
+  // Only triangles inside the area's box, should a border edge be missing.
+  auto inside = [&](int t) {
+    for (int k = 0; k < 3; ++k) {
+      const NavPoint& p = nav_points[nav_triangles[t].p[k]];
+      if (p.x < x1 || p.x > x2 || p.y < y1 || p.y > y2) return false;
+    }
+    return true;
+  };
+  const int start = nav_triangles[ot].n[oj];
+  if (!inside(start)) return;
+  nav_pass_stamp[start] = nav_pass;
+  queue[count++] = start;
+  for (int read = 0; read < count; ++read) {
+    const int t = queue[read];
+    nav_triangles[t].colour = kUnfilledColour;
+    for (int j = 0; j < 3; ++j) {
+      const int n = nav_triangles[t].n[j];
+      if (n < 0 || nav_pass_stamp[n] == nav_pass || edge_locked_either_side(t, j)) continue;
+      if (!inside(n)) continue;
+      nav_pass_stamp[n] = nav_pass;
+      if (count < NAV_TRIANGLES_MAX) queue[count++] = n;
+    }
+  }
+}
+
 void border_unlock(int x1, int y1, int x2, int y2) {
   nav_recorded_count = 0;
   edge_setlock_record(x1, y1, x1, y2);
@@ -494,6 +547,7 @@ void triangulate_area(const uint8_t* map, int x1, int y1, int x2, int y2) {
     local = false;
     single = false;
   }
+  const int32_t full_before = nav_table_full_count;
   nav_map_in_use = map;
   area_map = map;
   area_x1 = x1;
@@ -513,7 +567,18 @@ void triangulate_area(const uint8_t* map, int x1, int y1, int x2, int y2) {
     lock_edge(x1, y2, x2, y2);
     lock_edge(x2, y2, x2, y1);
     lock_edge(x2, y1, x1, y1);
+    if (nav_table_full_count != full_before) {
+      // A table filled before the border was whole: a walk inside it could leave the
+      // area, so rebuild the whole map instead, which stays within its rectangles.
+      for (int t = 0; t < tri_high; ++t) nav_triangles[t].edge_flags &= 0x07;
+      local = single = false;
+      x1 = y1 = 0;
+      x2 = y2 = 256;
+    }
+  }
+  if (local) {
     if (!single) border_internal_points_delete(x1, y1, x2, y2);
+    mark_area_unfilled(x1, y1, x2, y2);
   } else {
     triangulation_init(-256, -256, 512, 512);
     insert_rectangle(0, 0, 256, 256, 0);
@@ -537,7 +602,12 @@ void triangulate_area(const uint8_t* map, int x1, int y1, int x2, int y2) {
     });
   }
   delaunay_seeded(x1, y1, x2, y2);
-  if (local) border_unlock(x1, y1, x2, y2);
+  if (local) {
+    border_unlock(x1, y1, x2, y2);
+    // A full table can leave a border side unmade, and its locks with it.
+    if (nav_table_full_count != full_before)
+      for (int t = 0; t < tri_high; ++t) nav_triangles[t].edge_flags &= 0x07;
+  }
   triangulation_border_init();
   area_map = nullptr;
   nav_trace(" c=%d %s", 0, "");

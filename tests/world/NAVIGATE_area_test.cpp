@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "navigate_support.h"
 #include "support/error_capture.h"
+#include "tools/datakit/maze_builder.h"
 #include "world/NAVIGATE.h"
 
 namespace {
@@ -84,6 +86,17 @@ TEST(NavArea, WholeMapBuildCoversEveryCellWithItsByte) {
   EXPECT_TRUE(errors.all().empty());
 }
 
+// The cells of a rectangle lie in triangles of their bytes.
+std::string area_coverage(const uint8_t* map, int x1, int y1, int x2, int y2) {
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x) {
+      const int t = triangle_find(cell(x), cell(y));
+      if (t < 0 || nav_triangles[t].colour != map[y * 256 + x])
+        return "cell " + std::to_string(x) + "," + std::to_string(y) + " t " + std::to_string(t) + " c " + std::to_string(t < 0 ? -1 : nav_triangles[t].colour) + " map " + std::to_string(map[y * 256 + x]);
+    }
+  return "";
+}
+
 TEST(NavArea, LocalRebuildsKeepTheMeshSoundAndMatchTheGrid) {
   TestNavMap m = cave_map(11);
   triangulate_map(m.data());
@@ -93,19 +106,43 @@ TEST(NavArea, LocalRebuildsKeepTheMeshSoundAndMatchTheGrid) {
     seed = seed * 1103515245u + 12345u;
     return int((seed >> 16) & 0x7FFF);
   };
-  for (int i = 0; i < 40; ++i) {
-    // Dig or fill a slab-sized block, then rebuild the enlarged rectangle as the map
-    // refresh does.
-    const int x = 3 + next() % 240, y = 3 + next() % 240;
-    static const uint8_t kBytes[] = {15, 15, 1, 2, 3, 0x11, 97, 193};
-    const uint8_t b = kBytes[next() % 8];
-    for (int yy = y; yy < y + 3; ++yy)
-      for (int xx = x; xx < x + 3; ++xx) m.at(xx, yy) = b;
-    triangulate_area(m.data(), x - 1, y - 1, x + 4, y + 4);
-    ASSERT_EQ(nav_mesh_check(m.data()), "") << "after change " << i;
+  static const uint8_t kBytes[] = {15, 15, 1, 2, 3, 0x11, 97, 193, 0};
+  for (int i = 0; i < 120; ++i) {
+    // Fill a block with one byte, or with a different byte in every cell, then rebuild
+    // the enlarged rectangle as the map refresh does.
+    const int w = 1 + next() % 9, h = 1 + next() % 9;
+    const int x = 3 + next() % (248 - w), y = 3 + next() % (248 - h);
+    const bool noise = next() % 3 == 0;
+    const uint8_t b = kBytes[next() % 9];
+    for (int yy = y; yy < y + h; ++yy)
+      for (int xx = x; xx < x + w; ++xx) m.at(xx, yy) = noise ? kBytes[next() % 9] : b;
+    triangulate_area(m.data(), x - 1, y - 1, x + w + 1, y + h + 1);
+    ASSERT_EQ(area_coverage(m.data(), x - 2, y - 2, x + w + 2, y + h + 2), "") << "change " << i << " at " << x << "," << y << " " << w << "x" << h << " noise " << noise;
+    if (i % 20 == 0) ASSERT_EQ(nav_mesh_check(m.data()), "") << "change " << i << " at " << x << "," << y << " " << w << "x" << h << " noise " << noise;
   }
+  EXPECT_EQ(nav_mesh_check(m.data()), "");
   EXPECT_TRUE(errors.all().empty()) << errors.all()[0].message;
   expect_connectivity_matches_grid(m.data());
+}
+
+TEST(NavArea, AFullTableLeavesASoundMeshAndNoLocks) {
+  // A level-sized maze is close to the table limits; noise pushes it over.
+  std::vector<uint8_t> m = datakit::navigation_map_of_slabs(datakit::build_maze_slabs(3));
+  triangulate_map(m.data());
+  ErrorCapture errors;
+  uint32_t seed = 9;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) & 0x7FFF);
+  };
+  for (int i = 0; i < 60 && errors.all().empty(); ++i) {
+    const int x = 3 + next() % 240, y = 3 + next() % 240;
+    for (int yy = y; yy < y + 8; ++yy)
+      for (int xx = x; xx < x + 8; ++xx) m[yy * 256 + xx] = uint8_t(1 + next() % 3);
+    triangulate_area(m.data(), x - 1, y - 1, x + 9, y + 9);
+  }
+  EXPECT_TRUE(errors.saw("tri_new : out of memory") || errors.saw("point_new:overflow"));
+  EXPECT_EQ(nav_mesh_check(nullptr), "");
 }
 
 TEST(NavArea, SingleCellAndDegenerateAreas) {

@@ -34,6 +34,7 @@ std::string nav_mesh_check(const uint8_t* map) {
   std::set<int> used_points;
   std::vector<int> region_count(NAV_REGIONS_MAX, 0);
   std::set<int> hull_triangles;
+  int locked = -1;
   for (int t = 0; t < tri_high; ++t) {
     if (!nav_triangle_live(t)) continue;
     ++live;
@@ -47,7 +48,7 @@ std::string nav_mesh_check(const uint8_t* map) {
     const int64_t o = int64_t(b.x - a.x) * (c.y - a.y) - int64_t(b.y - a.y) * (c.x - a.x);
     if (o >= 0) return fail(t, "bad winding");
     area += -o;
-    if (tr.edge_flags & 0x38) return fail(t, "locked edge left");
+    if (tr.edge_flags & 0x38) locked = t;
     for (int j = 0; j < 3; ++j) {
       const int n = tr.n[j];
       if (n < 0) {
@@ -77,6 +78,7 @@ std::string nav_mesh_check(const uint8_t* map) {
   if (area != int64_t(2) * 768 * 768) return "area " + std::to_string(area);
   for (int r = 1; r < NAV_REGIONS_MAX; ++r)
     if (nav_regions[r].count != region_count[r]) return "region " + std::to_string(r) + " count";
+  if (locked >= 0) return fail(locked, "locked edge left");
   std::set<int> ring(hull_ring, hull_ring + hull_ring_count);
   if (ring != hull_triangles) return "hull ring differs";
   if (map) {
