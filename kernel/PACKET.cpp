@@ -83,15 +83,16 @@ void process_player_packet(int player) {
   if (packet == nullptr) return;
   p.binding27_held = (packet->flag_byte >> 5) & 1;
   p.binding28_held = (packet->flag_byte >> 6) & 1;
-  if ((p.flags & kChatTyping) && packet->action == PCKT_CHAT_CHAR) {
-    process_chat_character(player, packet->param1);
-    return;
-  }
-  if (!packet_action_valid(player, *packet)) {
+  const bool valid = packet_action_valid(player, *packet) != 0;
+  if (!valid) {
     char text[64];
     std::snprintf(text, sizeof text, "Invalid action %d from player %d dropped", packet->action, player);
     report_error(kModule, __LINE__, text);
     packet->action = PCKT_NONE;
+  }
+  if ((p.flags & kChatTyping) && packet->action == PCKT_CHAT_CHAR) {
+    process_chat_character(player, packet->param1);
+    return;
   }
   if (process_global_packet_action(player) != 0) return;
   switch (p.view_type) {
@@ -366,10 +367,9 @@ int network_start_game() {
     release_level_files();
     return 0;
   }
+  // The count of human players is not kept: its byte holds the heroes' player number
+  // here, which the turn reads (docs/lockstep.md).
   const bool network = game_kind != kGameKindOnePlayer;
-  uint8_t humans = 1;
-  if (network) humans = static_cast<uint8_t>(count_network_slots_in_use());
-  (void)humans;  // 1,369,258 holds the heroes' player number in this tree (see docs/lockstep.md)
   const uint8_t local = local_player_number < kPlayerCount ? local_player_number : 0;
   const uint8_t kind = game.players[local].kind;
   init_level();
@@ -431,6 +431,9 @@ void packet_replay_start() {
     if (computer) continue;
     ++humans;
     p.kind = kPlayerKindGaoler;
+    // The recording does not hold the players' view-mode option; the start of the
+    // recorded game took it from the settings, so the replay does the same.
+    p.dungeon_view_mode = settings.view_type_option != 0 ? kViewFront : kViewIsometric;
     game_kind = kGameKindNetwork;
     init_player(i, 0);
   }

@@ -91,6 +91,7 @@ TEST_F(PlayerActions, OutOfRangeParametersAreDroppedAndChangeNothing) {
       {PCKT_RESURRECT_CHOICE, B, 0x9115, 1}, {PCKT_RESURRECT_CHOICE, B, static_cast<int16_t>(0xA112), 1},
       {PCKT_TRANSFER_CHOICE, B, 0, 1},       {PCKT_TRANSFER_CHOICE, F, B, 1},
       {PCKT_START, 1, 0, 1},                 {PCKT_START_CHECKSUM, 0, 0, 1},
+      {PCKT_CHAT_CHAR, 300, 0, 1},
       {2, 0, 0, 1},                          {200, 0, 0, 1},
   };
   auto resolve = [&](int v) -> int16_t {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -15,7 +16,7 @@ namespace {
 
 struct RunnerOutput {
   int status = -1;
-  std::vector<std::string> turns;  // "turn checksum things_checksum"
+  std::vector<std::string> turns;  // "turn checksum things_checksum sync_hash"
   std::string summary;             // "reports N out_of_sync N"
 };
 
@@ -61,42 +62,56 @@ class Lockstep : public ::testing::Test {
 
 TEST_F(Lockstep, RecordedGameReplaysInAFreshProcessWithTheSameChecksums) {
   const std::string file = dir_ / "game.pkt";
-  const RunnerOutput recorded = run_runner(data() + " --level 1 --turns 600 --clock 1000 --display-seed 7 --record " + file);
+  const RunnerOutput recorded = run_runner(data() + " --level 1 --turns 600 --hash-every 50 --clock 1000 --display-seed 7 --record " + file);
   ASSERT_EQ(recorded.status, 0);
   ASSERT_EQ(recorded.turns.size(), 600u);
-  const RunnerOutput replayed = run_runner(data() + " --turns 5000 --clock 987654321 --display-seed 99991 --replay " + file);
+  const RunnerOutput replayed = run_runner(data() + " --turns 5000 --hash-every 50 --clock 987654321 --display-seed 99991 --replay " + file);
   ASSERT_EQ(replayed.status, 0);
   EXPECT_EQ(replayed.turns.size(), 600u);  // the recording's end ends the replay
   EXPECT_EQ(first_difference(recorded, replayed), recorded.turns.size());
   EXPECT_EQ(out_of_sync_reports(replayed), 0) << replayed.summary;
 }
 
-TEST_F(Lockstep, ReplayOfAnAlteredRecordingIsSeenOutOfSync) {
-  const std::string file = dir_ / "game.pkt";
-  const RunnerOutput recorded = run_runner(data() + " --level 1 --turns 120 --record " + file);
-  ASSERT_EQ(recorded.status, 0);
-  // Turn 50's checksum byte of slot 0 no longer matches what the replay computes.
+void patch(const std::string& file, std::streamoff at, uint8_t value) {
   std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-  const std::streamoff at = 15 + 72 * 50 + 4;
-  char checksum = 0;
-  f.seekg(at);
-  f.read(&checksum, 1);
-  checksum = static_cast<char>(checksum ^ 0x5A);
   f.seekp(at);
-  f.write(&checksum, 1);
-  f.close();
-  const RunnerOutput replayed = run_runner(data() + " --turns 120 --replay " + file);
-  ASSERT_EQ(replayed.status, 0);
-  EXPECT_EQ(replayed.turns.size(), 120u);
-  EXPECT_EQ(out_of_sync_reports(replayed), 1) << replayed.summary;
+  const char byte = static_cast<char>(value);
+  f.write(&byte, 1);
+}
+
+TEST_F(Lockstep, AlteredRecordingsDivergeWhereTheyWereAltered) {
+  const std::string file = dir_ / "game.pkt";
+  const std::string original = dir_ / "original.pkt";
+  const RunnerOutput recorded = run_runner(data() + " --level 1 --turns 120 --hash-every 10 --record " + original);
+  ASSERT_EQ(recorded.status, 0);
+  struct Case {
+    std::streamoff at;  // byte of the recording changed
+    uint8_t value;
+    size_t first_bad_turn;
+    int out_of_sync;
+  } const cases[] = {
+      {15 + 72 * 50 + 4, 0x00, 120, 1},  // turn 50's checksum byte of slot 0: reported, nothing else
+      // turn 49's camera cell: the structure differs from there on, which the checksum
+      // byte cannot see (whole cells leave its low byte alone) but the hash does
+      {15 + 72 * 49 + 6, 17, 49, 0},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
+    patch(file, c.at, c.value);
+    const RunnerOutput replayed = run_runner(data() + " --turns 120 --hash-every 10 --replay " + file);
+    ASSERT_EQ(replayed.status, 0);
+    EXPECT_EQ(replayed.turns.size(), 120u);
+    EXPECT_EQ(first_difference(recorded, replayed), c.first_bad_turn) << c.at;
+    EXPECT_EQ(out_of_sync_reports(replayed), c.out_of_sync) << replayed.summary;
+  }
 }
 
 TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
   auto first = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 3 --turns 5000 --humans 3 --local 0 --clock 5 --display-seed 1");
+    return run_runner(data() + " --level 3 --turns 5000 --hash-every 50 --humans 3 --local 0 --clock 5 --display-seed 1");
   });
   auto second = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 3 --turns 5000 --humans 3 --local 1 --clock 77777 --display-seed 424242");
+    return run_runner(data() + " --level 3 --turns 5000 --hash-every 50 --humans 3 --local 1 --clock 77777 --display-seed 424242");
   });
   const RunnerOutput a = first.get();
   const RunnerOutput b = second.get();

@@ -1,10 +1,13 @@
 // gh_runner: runs a level of a kit data directory headless and prints every turn's
-// checksums, one line a turn ("turn checksum things_checksum"), then a summary line
+// checksums, one line a turn, then a summary line
 // "reports N out_of_sync N".
 //
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
-//             [--dump TURN FILE] [--print-reports]
+//             [--dump TURN FILE] [--print-reports] [--hash-every N]
+//
+// Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
+// without its machine-local bytes is 0 on turns it is not computed for.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +29,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
-               "                 [--print-reports]\n");
+               "                 [--print-reports] [--hash-every N]\n");
   return 2;
 }
 
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
     long long v = 0;
     if (a == "--write-kit") write_kit = true;
     else if (a == "--print-reports") o.print_reports = true;
+    else if (a == "--hash-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.hash_every = static_cast<uint32_t>(v);
     else if (a == "--data" && has_value) o.data_dir = argv[++i];
     else if (a == "--record" && has_value) o.record_path = argv[++i];
     else if (a == "--replay" && has_value) o.replay_path = argv[++i];

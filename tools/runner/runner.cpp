@@ -1,8 +1,10 @@
 #include "tools/runner/runner.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 #include <fstream>
 
 #include "host/null/fake_clock.h"
@@ -126,11 +128,66 @@ bool start_replay(const Options& o) {
   return game.packet_recording.file_open != 0;
 }
 
+// A byte range of the game structure, with the bits of each byte that are compared.
+struct LocalBytes {
+  size_t offset;
+  size_t size;
+  uint8_t kept_bits;  // 0: the whole range is machine-local
+};
+
+#define GS_RANGE(field) offsetof(GameStructure, field), sizeof(GameStructure::field)
+
+const LocalBytes kLocalBytes[] = {
+    {offsetof(GameStructure, header.flags12), 1, 0x1F},  // side panel and menu bits
+    {offsetof(GameStructure, header.flags13), 1, 0xF7},  // options over a possessed view
+    {offsetof(GameStructure, header.flags18), 1, 0},
+    {offsetof(GameStructure, header.load_slot), 1, 0},
+    {GS_RANGE(lights), 0},
+    {GS_RANGE(light_cache), 0},
+    {GS_RANGE(light_work), 0},
+    {GS_RANGE(cell_light_map), 0},
+    {GS_RANGE(packet_recording), 0},
+    {GS_RANGE(save_catalogue), 0},
+    {GS_RANGE(replay_turn), 0},
+    {GS_RANGE(display_seed), 0},
+    {offsetof(GameStructure, turn_state.minimap_pointer_state), 7, 0},  // and the local pointer
+    {GS_RANGE(packets), 0},
+    {GS_RANGE(front_end_values), 0},
+};
+#undef GS_RANGE
+
 void dump_structure(const std::string& path) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(&game), sizeof game);
 }
 
+const std::vector<uint8_t>& sync_mask() {
+  static const std::vector<uint8_t> mask = [] {
+    static_assert(sizeof(OtherTurnState) - offsetof(OtherTurnState, minimap_pointer_state) == 7);
+    std::vector<uint8_t> m(sizeof(GameStructure), 0xFF);
+    for (const LocalBytes& local : kLocalBytes)
+      for (size_t i = 0; i < local.size; ++i) m[local.offset + i] = local.kept_bits;
+    for (int p = 0; p < kPlayerCount; ++p) {
+      const size_t at = offsetof(GameStructure, players) + sizeof(Player) * static_cast<size_t>(p) +
+                        offsetof(Player, view_width);
+      for (size_t i = 0; i < 8; ++i) m[at + i] = 0;  // the local view window
+    }
+    return m;
+  }();
+  return mask;
+}
+
 }  // namespace
+
+uint64_t sync_hash() {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&game);
+  const std::vector<uint8_t>& mask = sync_mask();
+  uint64_t hash = 14695981039346656037ull;
+  for (size_t i = 0; i < sizeof game; ++i) {
+    hash ^= static_cast<uint8_t>(bytes[i] & mask[i]);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
 
 void scripted_packet(uint32_t turn, int player, Packet& packet) {
   const uint32_t t = turn + static_cast<uint32_t>(player) * 5;
@@ -189,7 +246,9 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
     }
     update_game_turn();
     packet = player_packet(*local);
-    result.turns.push_back({packet != nullptr ? packet->checksum : uint8_t{0}, things_checksum()});
+    const bool hashed = o.hash_every > 0 && ((turn + 1) % o.hash_every == 0 || turn + 1 == turns);
+    result.turns.push_back(
+        {packet != nullptr ? packet->checksum : uint8_t{0}, things_checksum(), hashed ? sync_hash() : 0});
     if (static_cast<int32_t>(turn) == o.dump_turn && !o.dump_path.empty()) dump_structure(o.dump_path);
   }
   if (game.packet_recording.file_open) {
@@ -207,9 +266,11 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
 
 std::string format_turns(const Result& result) {
   std::string out;
-  char line[64];
+  char line[96];
   for (size_t i = 0; i < result.turns.size(); ++i) {
-    std::snprintf(line, sizeof line, "%zu %u %d\n", i, result.turns[i].checksum, result.turns[i].things_checksum);
+    const Turn& t = result.turns[i];
+    std::snprintf(line, sizeof line, "%zu %u %d %016llx\n", i, t.checksum, t.things_checksum,
+                  static_cast<unsigned long long>(t.sync_hash));
     out += line;
   }
   return out;

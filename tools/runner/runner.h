@@ -24,6 +24,7 @@ struct Options {
   int32_t dump_turn = -1;         // write the game structure after this turn ...
   std::string dump_path;          // ... to this file
   bool print_reports = false;     // every report to stderr, with its turn
+  uint32_t hash_every = 0;        // the synchronised-bytes hash every n turns and at the end (0 never)
 };
 
 // Writes the packet of a human player for a turn: action, parameters, pointer,
@@ -33,6 +34,7 @@ using Script = std::function<void(uint32_t turn, int player, Packet& packet)>;
 struct Turn {
   uint8_t checksum;         // the turn's checksum byte
   int32_t things_checksum;  // the things checksum after the turn
+  uint64_t sync_hash;       // the synchronised bytes of the structure after the turn, or 0
 };
 
 struct Result {
@@ -52,7 +54,11 @@ std::string write_kit_data(const std::string& dir);
 // Runs the level for `turns` turns (a replay stops when its recording runs out).
 Result run(const Options& options, uint32_t turns, const Script& script = scripted_packet);
 
-// One line per turn: "turn checksum things_checksum".
+// A hash of the game structure without its machine-local bytes (docs/lockstep.md):
+// equal on every machine of a game that is in lock step.
+uint64_t sync_hash();
+
+// One line per turn: "turn checksum things_checksum sync_hash".
 std::string format_turns(const Result& result);
 
 }  // namespace runner
