@@ -143,24 +143,27 @@ GH_ASSERT_OFFSET(LevelValues, script, 1371067 - 1370395);
 // Program values kept with the game (switches, the sound options record, the turn
 // rate) and game-wide rules of the creature data text.
 struct ProgramValues {
-  uint8_t audio_options[26];  // the sound library's start options (AudioOptions)
-  uint8_t no_intro;
-  uint8_t unnamed_27[9];  // GAME rules 58 and 63-65 of the creature data text land here
+  int32_t skip_frames;  // 0 draws every turn; the one offset of this block that is given
+  // GAME rules 55, 59, 62, 60, 61, 58 and 63-65 of the creature data text land here,
+  // at the offsets its reader names.
+  uint8_t unnamed_4[32];
   int32_t armageddon_start_turn;  // 0 none
   int32_t armageddon_end_turn;
   int8_t armageddon_caster;
-  uint8_t unnamed_45[21];
-  // Clear of every GAME rule of the creature data text, which is read at every level
-  // start.
+  uint8_t unnamed_45[21];  // GAME rules 66-68 and 12-14
+  // The one stretch clear of every GAME rule, which the creature data text rewrites at
+  // every level start.
+  uint8_t audio_options[26];  // the sound library's start options (AudioOptions)
+  uint8_t no_intro;
   int32_t turns_per_second;
-  int32_t skip_frames;  // 0 draws every turn
-  uint8_t unnamed_74[40];
+  uint8_t unnamed_97[17];  // GAME rules 53 and 69-71
 };
 GH_ASSERT_SIZE(ProgramValues, 114);
-GH_ASSERT_OFFSET(ProgramValues, turns_per_second, 1377161 - 1377095);
-GH_ASSERT_OFFSET(ProgramValues, skip_frames, 1377165 - 1377095);
+GH_ASSERT_OFFSET(ProgramValues, skip_frames, 0);
 GH_ASSERT_OFFSET(ProgramValues, armageddon_start_turn, 1377131 - 1377095);
 GH_ASSERT_OFFSET(ProgramValues, armageddon_caster, 1377139 - 1377095);
+GH_ASSERT_OFFSET(ProgramValues, audio_options, 1377161 - 1377095);
+GH_ASSERT_OFFSET(ProgramValues, turns_per_second, 1377188 - 1377095);
 
 struct GuiLevelValues {
   uint8_t unnamed_0[4615];

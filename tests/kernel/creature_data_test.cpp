@@ -11,6 +11,7 @@
 #include "rooms/standin_research.h"
 #include "program_directory_fixture.h"
 #include "support/error_capture.h"
+#include "support/packed_value.h"
 #include "tools/datakit/creature_text.h"
 
 namespace {
@@ -237,6 +238,28 @@ TEST(CeilingTable, StopsAfter592Entries) {
   int n = read_ceiling_text(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
   EXPECT_EQ(n, 592);
   EXPECT_EQ(ceiling_table[591], 591);
+}
+
+}  // namespace
+
+namespace {
+
+// The GAME rules write into the block of program values; the values the program keeps
+// there (frame skipping, pacing, the intro switch, the sound options) lie clear of them.
+TEST_F(CreatureDataText, GameRulesLeaveTheProgramValuesAlone) {
+  ProgramValues& v = game.program_values;
+  v.skip_frames = 3;
+  v.turns_per_second = 20;
+  v.no_intro = 1;
+  std::memset(v.audio_options, 0x5A, sizeof v.audio_options);
+  std::string text = datakit::creature_data_text();
+  for (int row = 1; row <= 74; ++row)  // every rule set, all bits on
+    text += "GAME\t" + std::to_string(row) + "\t-1\n";
+  read(text);
+  EXPECT_EQ(pv(v.skip_frames), 3);
+  EXPECT_EQ(pv(v.turns_per_second), 20);
+  EXPECT_EQ(v.no_intro, 1);
+  for (uint8_t b : v.audio_options) EXPECT_EQ(b, 0x5A);
 }
 
 }  // namespace
