@@ -28,7 +28,7 @@ void refresh_wander_list(Player& player, int list);
 Thing* create_effect(const Coord3d& pos, uint16_t kind, uint16_t owner);
 bool is_near_any_player_camera(const Coord3d& pos);
 
-// Possession (Part 4.104).
+// Possession.
 bool model6_creature_is_imprisoned(int player);
 
 // Static per-kind values (Parts 4.101, 4.103, 4.107), invented until those tables exist.

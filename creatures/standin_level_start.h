@@ -6,12 +6,12 @@
 
 #include "kernel/thing.h"
 
-// Frees the attack-swipe graphics (Part 4.102): nothing is loaded yet.
+// Frees the attack-swipe graphics: nothing is loaded yet.
 void free_swipe_graphics();
-// Builds a player's wander list (Part 4.115): the lists stay empty.
+// Builds a player's wander list: the lists stay empty.
 void build_wander_list(int player, int list);
-// Anger of a reason on a creature that is not annoyed (Part 4.113): nothing changes.
+// Anger of a reason on a creature that is not annoyed: nothing changes.
 void set_creature_anger_if_not_annoyed(Thing& creature, int reason);
-// Applies the level's creature kind swaps again after the creature data is re-read
-// (Part 4.108): nothing is swapped yet.
+// Applies the level's creature kind swaps again after the creature data is re-read:
+// nothing is swapped yet.
 void reapply_creature_swaps();

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "kernel/SETUP.h"
 #include "kernel/STRUCTS.h"
+#include "kernel/colour_tables.h"
 #include "kernel/creature_data.h"
 #include "creatures/standin_creature_services.h"
 #include "host/audio.h"
@@ -412,6 +414,9 @@ void init_game() {
   init_engine_tables();
   init_view_graphic_tables();
   init_object_model_settings();
+  // The remaps are made from the palette the game's data lists loaded; without one
+  // (a bare test set-up) there is nothing to make them from yet.
+  if (palette_buffer) setup_palette_remaps(palette_buffer);
   init_key_name_table();
   load_creature_data();
   fix_creature_stats();

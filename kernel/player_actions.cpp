@@ -6,9 +6,11 @@
 #include "computer/standin_computer_services.h"
 #include "computer/standin_player_actions.h"
 #include "creatures/standin_player_actions.h"
+#include "creatures/standin_level_start.h"
 #include "creatures/standin_startup_creatures.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_player_actions.h"
+#include "kernel/INITS.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/game_support.h"
 #include "kernel/program_state.h"
@@ -102,14 +104,14 @@ void quit_level(int player) {
     close_all_menus();
     if (!network_game()) {
       const uint8_t victory = p.victory_state;
-      standin_reset_level_state();
+      reset_level_state();
       p.victory_state = victory;
       if (!extra_level_game()) {
         const uint32_t level = game.level_campaign.current_level;
         save_continue_game(victory == kVictoryWon ? level + 1 : level, 1);
       }
     }
-    standin_free_swipe_graphics();
+    free_swipe_graphics();
   }
   p.leave_flags |= kLeftLevel;
   player_leave_game(p, 0);
@@ -119,7 +121,7 @@ void finish_level(int player) {
   Player& p = game.players[player];
   if (is_local(player)) {
     close_all_menus();
-    standin_free_swipe_graphics();
+    free_swipe_graphics();
   }
   if (network_game()) {
     player_leave_game(p, 0);
@@ -134,7 +136,7 @@ void finish_level(int player) {
   uint8_t statistics[kDungeonStatisticsSize];
   uint8_t* dungeon = reinterpret_cast<uint8_t*>(&game.dungeons[player]);
   std::memcpy(statistics, dungeon + kDungeonStatistics, sizeof statistics);
-  standin_reset_level_state();
+  reset_level_state();
   p.victory_state = victory;
   std::memcpy(dungeon + kDungeonStatistics, statistics, sizeof statistics);
   p.flags2 = static_cast<uint8_t>((p.flags2 & ~kReturnToNetworkScreen) | flag);

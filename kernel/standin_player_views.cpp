@@ -35,5 +35,3 @@ void player_leave_game(Player& player, int quit) {
 
 void resync_game() { note_standin_action("resync_game"); }
 
-void standin_free_swipe_graphics() { note_standin_action("free_swipe_graphics"); }
-void standin_reset_level_state() { note_standin_action("reset_level_state"); }

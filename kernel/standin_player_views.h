@@ -1,9 +1,8 @@
 #pragma once
 // STAND-INS for the kernel operations that packet processing hands a player's turn
 // to after the action dispatcher (camera, possession and parchment controls, the
-// pointer light, the work state, pausing, leaving the game, resynchronisation), and
-// for operations being built by other parts of the kernel, the renderer and the
-// creatures. Each does the least its caller relies on and notes its call
+// pointer light, the work state, pausing, leaving the game, resynchronisation),
+// until those are built. Each does the least its caller relies on and notes its call
 // (rooms/standin_player_actions.h); replace each with the real operation.
 #include <cstdint>
 
@@ -28,5 +27,3 @@ void set_game_paused(int pause, int menu);
 void player_leave_game(Player& player, int quit);
 void resync_game();
 
-void standin_free_swipe_graphics();
-void standin_reset_level_state();

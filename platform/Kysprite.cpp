@@ -6,12 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
+#if defined(__x86_64__)
+#include <emmintrin.h>  // SSE2, which every x86-64 processor has
+#define GH_SPRITE_SSE2 1
+#if defined(__GNUC__)
+#include <immintrin.h>  // wider instructions, used only where the processor has them
 #define GH_SPRITE_WIDE 1
+#endif
 #endif
 
 #include "platform/Sddsdk.h"
@@ -292,7 +293,7 @@ struct Pen {
   }
 
   // The ghost table indices of a block of 8 pixels, in screen order.
-#if defined(__SSE2__)
+#if GH_SPRITE_SSE2
   using Indices = __m128i;
 #else
   using Indices = std::array<uint16_t, 8>;
@@ -308,7 +309,7 @@ struct Pen {
     } else {
       for (int k = 0; k < 8; ++k) c[k] = colour_of(src[Mirror ? 7 - k : k]);
     }
-#if defined(__SSE2__)
+#if GH_SPRITE_SSE2
     // Interleaving colours with old pixels gives the eight indices at once, which
     // saves a shift and an add per pixel.
     __m128i nw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
@@ -323,7 +324,7 @@ struct Pen {
   }
 
   static void lookups(const uint8_t* table, uint8_t* at, const Indices& index) {
-#if defined(__SSE2__)
+#if GH_SPRITE_SSE2
     // Two 64-bit moves and shifts take the indices out faster than one extract each.
     uint64_t lo = uint64_t(_mm_cvtsi128_si64(index));
     uint64_t hi = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));

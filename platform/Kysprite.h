@@ -50,6 +50,7 @@ const uint8_t* sprite_rows(const Sprite* sprite);
 
 int KyDrawSprite(int32_t x, int32_t y, const Sprite* sprite);
 int KyDrawSpriteOneColour(int32_t x, int32_t y, const Sprite* sprite, uint8_t colour);
+// `remap` is a table of 256 colours.
 int KyDrawSpriteRemapped(int32_t x, int32_t y, const Sprite* sprite, const uint8_t* remap);
 int KyDrawSpriteScaled(int32_t x, int32_t y, const Sprite* sprite, int32_t width, int32_t height);
 

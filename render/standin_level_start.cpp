@@ -1,9 +1,13 @@
 // STAND-INS for the rendering services of the game and level start (see the header).
 #include "render/standin_level_start.h"
 
+#include "kernel/creature_data.h"
+
 #include "kernel/GameStructure.h"
 
-void init_engine_tables() {}
+// The engine's own tables come with the renderer; its start-up already reads the
+// ceiling table the engine draws with.
+void init_engine_tables() { load_ceiling_table(); }
 void reopen_creature_sprite_file() {}
 
 void set_light_quality(int quality) {

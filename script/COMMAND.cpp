@@ -508,6 +508,20 @@ bool valid_head_for_target(int head_for, int32_t target) {
 const char* word(int i) { return ps.params[i]; }
 int32_t num(int i) { return ps.numbers[i]; }
 
+// The player named by parameter n, or -1 once the line is refused for it.
+int player_parameter(int n, bool allow_all) {
+  int player = lookup_player(word(n), allow_all);
+  if (player < 0) REPORT("(script:%d) Unknown player, '%s'", ps.line_number, word(n));
+  return player;
+}
+
+// The head-for keyword of parameter n, or -1 once the line is refused for it.
+int head_for_parameter(int n) {
+  int head_for = find_script_keyword(head_for_keywords, word(n));
+  if (head_for < 0) REPORT("(script:%d) Unknown head_for, '%s'", ps.line_number, word(n));
+  return head_for;
+}
+
 // ---------------------------------------------------------------------------------
 // Handlers
 
@@ -750,11 +764,8 @@ void parse_start_money() {
 }
 
 void parse_available(int id) {
-  int player = lookup_player(word(0), true);
-  if (player < 0) {
-    REPORT("(script:%d) Unknown player, '%s'", ps.line_number, word(0));
-    return;
-  }
+  int player = player_parameter(0, true);
+  if (player < 0) return;
   const ScriptKeyword* table = room_keywords;
   const char* format = "(script:%d) Unknown room, '%s'";
   switch (id) {
@@ -838,11 +849,8 @@ void parse_computer_player() {
 }
 
 void parse_set_timer_or_flag(int id) {
-  int player = lookup_player(word(0), false);
-  if (player < 0) {
-    REPORT("(script:%d) Unknown player, '%s'", ps.line_number, word(0));
-    return;
-  }
+  int player = player_parameter(0, false);
+  if (player < 0) return;
   if (id == kCmdSetTimer) {
     int timer = find_script_keyword(timer_keywords, word(1));
     if (timer < 0) {
@@ -861,11 +869,8 @@ void parse_set_timer_or_flag(int id) {
 }
 
 void parse_max_creatures() {
-  int player = lookup_player(word(0), true);
-  if (player < 0) {
-    REPORT("(script:%d) Unknown player, '%s'", ps.line_number, word(0));
-    return;
-  }
+  int player = player_parameter(0, true);
+  if (player < 0) return;
   if (num(1) < 0) {
     REPORT("(script:%d) Invalid NUMBER parameter", ps.line_number);
     return;
@@ -909,18 +914,12 @@ bool check_tunneller_level(int32_t level) {
 
 void parse_add_tunneller_to_level() {
   if (tunnellers_full()) return;
-  int owner = lookup_player(word(0), false);
-  if (owner < 0) {
-    REPORT("(script:%d) Unknown player, '%s'", ps.line_number, word(0));
-    return;
-  }
+  int owner = player_parameter(0, false);
+  if (owner < 0) return;
   int32_t location;
   if (!resolve_script_location(word(1), location)) return;
-  int head_for = find_script_keyword(head_for_keywords, word(2));
-  if (head_for < 0) {
-    REPORT("(script:%d) Unknown head_for, '%s'", ps.line_number, word(2));
-    return;
-  }
+  int head_for = head_for_parameter(2);
+  if (head_for < 0) return;
   if (!valid_head_for_target(head_for, num(3))) return;
   if (!check_tunneller_level(num(4))) return;
   if (at_top_level())
@@ -931,11 +930,8 @@ void parse_add_tunneller_to_level() {
 
 void parse_add_tunneller_party_to_level() {
   if (tunnellers_full()) return;
-  int owner = lookup_player(word(0), false);
-  if (owner < 0) {
-    REPORT("(script:%d) Unknown player, '%s'", ps.line_number, word(0));
-    return;
-  }
+  int owner = player_parameter(0, false);
+  if (owner < 0) return;
   int party = find_party(word(1));
   if (party < 0) {
     REPORT("(script:%d) Unknown party_name, '%s'", ps.line_number, word(1));
@@ -948,11 +944,8 @@ void parse_add_tunneller_party_to_level() {
   }
   int32_t location;
   if (!resolve_script_location(word(2), location)) return;
-  int head_for = find_script_keyword(head_for_keywords, word(3));
-  if (head_for < 0) {
-    REPORT("(script:%d) Unknown head_for, '%s'", ps.line_number, word(3));
-    return;
-  }
+  int head_for = head_for_parameter(3);
+  if (head_for < 0) return;
   if (!valid_head_for_target(head_for, num(4))) return;
   if (!check_tunneller_level(num(5))) return;
   if (at_top_level())
@@ -990,11 +983,8 @@ void parse_reset_action_point() {
 }
 
 void parse_set_creature_max_level() {
-  int player = lookup_player(word(0), true);
-  if (player < 0) {
-    REPORT("(script:%d) Unknown player, '%s'", ps.line_number, word(0));
-    return;
-  }
+  int player = player_parameter(0, true);
+  if (player < 0) return;
   int kind = find_script_keyword(creature_keywords, word(1));
   if (kind < 0) {
     REPORT("(script:%d) Unknown creature, '%s'", ps.line_number, word(1));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "kernel/PACKET.h"
@@ -20,13 +21,23 @@
 
 namespace {
 
-std::string scratch_file(const char* name) {
-  static std::string dir = [] {
+// A scratch directory, removed when the program ends.
+struct ScratchDir {
+  std::string path;
+  ScratchDir() {
     char pattern[] = "/tmp/gh_bench_packets_XXXXXX";
     if (!mkdtemp(pattern)) std::abort();
-    return std::string(pattern);
-  }();
-  return dir + "/" + name;
+    path = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+std::string scratch_file(const char* name) {
+  static ScratchDir dir;
+  return dir.path + "/" + name;
 }
 
 void four_players() {

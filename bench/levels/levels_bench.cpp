@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/datakit/kit_levels.h"
 #include "gui/frontend_standin.h"
 #include "kernel/GameStructure.h"
 #include "kernel/INITS.h"
@@ -69,13 +70,7 @@ void use_demo_dir() {
 }
 
 void clear_for_start() {
-  std::memset(&game, 0, sizeof game);
-  game.player_numbers.hero_player_number = 4;
-  game.player_numbers.neutral_player_number = 5;
-  free_all_structures();
-  init_thing_tables();
-  init_object_model_settings();
-  load_cube_data();
+  datakit::clear_game_for_level();
   local_player_number = 0;
   game_kind = kGameKindOnePlayer;
   sound_off = true;

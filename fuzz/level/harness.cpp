@@ -54,13 +54,7 @@ const Prepared& prepared() {
     p->files.present[kind] = true;
     p->files.bytes[kind] = images.files[kind];
   }
-  std::memset(&game, 0, sizeof game);
-  game.player_numbers.hero_player_number = 4;
-  game.player_numbers.neutral_player_number = 5;
-  free_all_structures();
-  init_thing_tables();
-  init_object_model_settings();
-  load_cube_data();
+  datakit::clear_game_for_level();
   p->cleared = std::make_unique<GameStructure>(game);
   return *p;
 }

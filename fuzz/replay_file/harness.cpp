@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -19,12 +20,23 @@
 
 namespace {
 
-const std::string& file_path() {
-  static std::string path = [] {
+// A scratch directory for the file, removed when the program ends.
+struct ScratchDir {
+  std::string path;
+  ScratchDir() {
     char dir[] = "/tmp/gh_fuzz_replay_file_XXXXXX";
     if (!mkdtemp(dir)) std::abort();
-    return std::string(dir) + "/replay.pkt";
-  }();
+    path = dir;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+const std::string& file_path() {
+  static ScratchDir dir;
+  static const std::string path = dir.path + "/replay.pkt";
   return path;
 }
 

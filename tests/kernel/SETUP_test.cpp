@@ -5,6 +5,10 @@
 #include <functional>
 #include <map>
 
+#include "platform/Kypal.h"
+#include "tools/datakit/creature_text.h"
+#include "kernel/creature_data.h"
+#include "kernel/colour_tables.h"
 #include "host/null/display_null.h"
 #include "host/audio.h"
 #include "host/null/audio_null.h"
@@ -299,6 +303,13 @@ TEST_F(StartupTest, SetUpLoadsEverythingAndEndsInTheLowMode) {
   auto loading = datakit::make_loading_picture();
   EXPECT_EQ(frame->width, 320);
   EXPECT_TRUE(std::equal(loading.begin() + 320 * 40, loading.end(), frame->pixels.begin() + 320 * 40));
+  // every colour table is made from the loaded palette and kept for the next start
+  for (const char* table : {"colours.col", "redpal.col", "whitepal.col", "tables.dat", "alpha.col"})
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir_.path()) / "DATA" / table)) << table;
+  EXPECT_EQ(red_remap[0], KyPaletteFindNearest(palette_buffer, std::min(palette_buffer[0] + 20, 63),
+                                               std::max(palette_buffer[1] - 10, 0),
+                                               std::max(palette_buffer[2] - 10, 0)));
+  for (int n : {0, 1, 300, 591}) EXPECT_EQ(ceiling_table[n], datakit::ceiling_table_value(n)) << n;
 }
 
 TEST_F(StartupTest, LoadingScreenIsDoubledAndCentredInTheHighMode) {

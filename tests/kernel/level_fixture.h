@@ -38,13 +38,7 @@ class LevelTest : public ::testing::Test {
 
   // The structure as start-up leaves it before a level: the one-time tables in place.
   static void clear_game() {
-    std::memset(&game, 0, sizeof game);
-    game.player_numbers.hero_player_number = 4;
-    game.player_numbers.neutral_player_number = 5;
-    free_all_structures();
-    init_thing_tables();
-    init_object_model_settings();
-    load_cube_data();
+    datakit::clear_game_for_level();
     local_player_number = 0;
     game_kind = kGameKindOnePlayer;
   }

@@ -23,9 +23,7 @@ TEST_F(LevelStart, OnePlayerStartLeavesPlayersCamerasHeartsAndThings) {
   game.level_campaign.current_level = 1;
   game.players[0].kind = kPlayerKindGaoler;
   ASSERT_EQ(network_start_game(), 1);
-  // The kit's creature data is repaired as it loads; nothing else is reported.
-  for (const ReportedError& e : errors.all())
-    if (e.message.rfind("XLS - ", 0) != 0) ADD_FAILURE() << e.module << ": " << e.message;
+  for (const ReportedError& e : errors.all()) ADD_FAILURE() << e.module << ": " << e.message;
 
   const Player& me = game.players[0];
   EXPECT_TRUE(me.flags & kPlayerInUse);
@@ -86,8 +84,7 @@ TEST_F(LevelStart, EveryKitLevelStartsWithoutReports) {
     game.players[0].kind = kPlayerKindGaoler;
     ErrorCapture errors;
     ASSERT_EQ(network_start_game(), 1);
-    for (const ReportedError& e : errors.all())
-      if (e.message.rfind("XLS - ", 0) != 0) ADD_FAILURE() << e.module << ": " << e.message;
+    for (const ReportedError& e : errors.all()) ADD_FAILURE() << e.module << ": " << e.message;
     EXPECT_NE(int64_t{game.dungeons[0].heart_thing}, 0);
     EXPECT_EQ(game_structure_indices_valid(), 1);
   }

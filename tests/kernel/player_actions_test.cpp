@@ -163,11 +163,11 @@ TEST_F(PlayerActions, QuitAndFinishWriteTheContinueFileOnlyInAOnePlayerGame) {
     int continue_level;
   };
   const Case cases[] = {
-      {PCKT_QUIT_LEVEL, false, kVictoryWon, {"reset_level_state", "free_swipe_graphics", "player_leave_game"}, 8},
-      {PCKT_QUIT_LEVEL, false, kVictoryNone, {"reset_level_state", "free_swipe_graphics", "player_leave_game"}, 7},
-      {PCKT_QUIT_LEVEL, true, kVictoryWon, {"free_swipe_graphics", "player_leave_game"}, -1},
-      {PCKT_FINISH_LEVEL, false, kVictoryWon, {"free_swipe_graphics", "reset_level_state"}, 7},
-      {PCKT_FINISH_LEVEL, true, kVictoryWon, {"free_swipe_graphics", "player_leave_game"}, -1},
+      {PCKT_QUIT_LEVEL, false, kVictoryWon, {"player_leave_game"}, 8},
+      {PCKT_QUIT_LEVEL, false, kVictoryNone, {"player_leave_game"}, 7},
+      {PCKT_QUIT_LEVEL, true, kVictoryWon, {"player_leave_game"}, -1},
+      {PCKT_FINISH_LEVEL, false, kVictoryWon, {}, 7},
+      {PCKT_FINISH_LEVEL, true, kVictoryWon, {"player_leave_game"}, -1},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -177,7 +177,13 @@ TEST_F(PlayerActions, QuitAndFinishWriteTheContinueFileOnlyInAOnePlayerGame) {
     game.level_campaign.current_level = 7;
     game.players[0].victory_state = c.victory;
     if (c.network) game.header.network_flags = kNetworkGame;
+    uint8_t* dungeon = reinterpret_cast<uint8_t*>(&game.dungeons[0]);
+    std::memset(dungeon + 4503, 0xAB, 392);  // the end-of-level statistics
     send(c.action);
+    if (c.action == PCKT_FINISH_LEVEL) {
+      EXPECT_EQ(dungeon[4503], 0xAB);
+      EXPECT_EQ(dungeon[4503 + 391], 0xAB);
+    }
     EXPECT_EQ(calls(), c.calls) << int(c.action) << " " << c.network;
     EXPECT_EQ(read_continue_level(), c.continue_level) << int(c.action) << " " << c.network;
     EXPECT_EQ(game.players[0].victory_state, c.victory);

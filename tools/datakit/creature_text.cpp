@@ -35,11 +35,11 @@ Range creature_field_range(int field) {
     case 18: return {1, 3};         // lair size
     case 19: return {0, 1};
     case 20: return {0, 57};
-    case 21: return {0, 8};
+    case 21: return {1, 8};         // sleep experience: a kind with a sleep slab gains by it
     case 22: return {0, 1};
     case 24: return {16, 64};       // base speed
     case 28: return {200, 1000};    // gold carried
-    case 41: return {0, 31};
+    case 41: return {0, 30};        // grow-up kind: 0 none, the last kind grows into nothing
     case 42: return {1, 10};
     case 43: return {20, 180};      // degrees a turn
     case 44: return {200, 600};     // eye height
@@ -84,7 +84,8 @@ void line(std::string& out, const std::string& keyword, int row, const int32_t* 
 int32_t creature_text_value(int kind, int field) {
   if (field == 1) return kMainJobs[kind % 8];
   if (field >= 31 && field <= 40) return 2 << (field - 31);  // experience to leave a level
-  if (kind == 23 && (field == 17 || field == 18)) return 0;  // imps never anger, take no lair
+  // imps never anger and take no lair, so they never go to sleep to heal
+  if (kind == 23 && (field == 6 || field == 17 || field == 18)) return 0;
   return pick(creature_field_range(field), kind, field);
 }
 

@@ -77,13 +77,7 @@ int answer_exchange(uint8_t* buffer, uint32_t block, int local_slot, void*) {
 }
 
 void clear_game() {
-  std::memset(&game, 0, sizeof game);
-  game.player_numbers.hero_player_number = 4;
-  game.player_numbers.neutral_player_number = 5;
-  free_all_structures();
-  init_thing_tables();
-  init_object_model_settings();
-  load_cube_data();
+  datakit::clear_game_for_level();
   game.packet_recording.checksum_active = 1;
   game.packet_recording.quit_turn = -1;
   game.packet_recording.log_from_turn = -1;
