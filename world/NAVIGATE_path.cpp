@@ -40,8 +40,9 @@ int64_t cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by -
 int sgn(int64_t v) { return (v > 0) - (v < 0); }
 
 uint32_t isqrt64(uint64_t n) {
-  uint64_t r = 0, bit = uint64_t(1) << 62;
-  while (bit > n) bit >>= 2;
+  if (n == 0) return 0;
+  // Start from the highest power of four not above n.
+  uint64_t r = 0, bit = uint64_t(1) << ((63 - __builtin_clzll(n)) & ~1);
   while (bit != 0) {
     if (n >= r + bit) {
       n -= r + bit;
