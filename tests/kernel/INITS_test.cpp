@@ -44,7 +44,9 @@ TEST_F(Inits, KeyNamesAndViewGraphicsFollowTheirTables) {
   EXPECT_EQ(dungeon_view_graphic[1], -1);
   // Every graphic named in one table names its counterpart back in the other.
   for (int g = 0; g < kViewGraphics; ++g)
-    if (dungeon_view_graphic[g] >= 0) EXPECT_EQ(first_person_graphic[dungeon_view_graphic[g]], g);
+    if (dungeon_view_graphic[g] >= 0) {
+      EXPECT_EQ(first_person_graphic[dungeon_view_graphic[g]], g);
+    }
 }
 
 TEST_F(Inits, ObjectModelSettingsMarkTheHeart) {
