@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "kernel/SETUP.h"
 #include "kernel/STRUCTS.h"
@@ -12,6 +11,7 @@
 #include "kernel/creature_data.h"
 #include "creatures/standin_creature_services.h"
 #include "host/audio.h"
+#include "host/system.h"
 #include "kernel/standin_kernel_services.h"
 #include "kernel/level_files.h"
 #include "kernel/level_start.h"
@@ -589,7 +589,7 @@ void init_level() {
   init_navigation_map();
   clear_announcer_queue();
 
-  game.display_seed = static_cast<uint32_t>(std::time(nullptr));
+  game.display_seed = static_cast<uint32_t>(host::calendar_seconds());
   if (!sound_off) game.display_seed = seed_step(game.display_seed);
 
   set_light_quality(1);
