@@ -118,7 +118,9 @@ TEST(NavArea, LocalRebuildsKeepTheMeshSoundAndMatchTheGrid) {
       for (int xx = x; xx < x + w; ++xx) m.at(xx, yy) = noise ? kBytes[next() % 9] : b;
     triangulate_area(m.data(), x - 1, y - 1, x + w + 1, y + h + 1);
     ASSERT_EQ(area_coverage(m.data(), x - 2, y - 2, x + w + 2, y + h + 2), "") << "change " << i << " at " << x << "," << y << " " << w << "x" << h << " noise " << noise;
-    if (i % 20 == 0) ASSERT_EQ(nav_mesh_check(m.data()), "") << "change " << i << " at " << x << "," << y << " " << w << "x" << h << " noise " << noise;
+    if (i % 20 == 0) {
+      ASSERT_EQ(nav_mesh_check(m.data()), "") << "change " << i << " at " << x << "," << y << " " << w << "x" << h << " noise " << noise;
+    }
   }
   EXPECT_EQ(nav_mesh_check(m.data()), "");
   EXPECT_TRUE(errors.all().empty()) << errors.all()[0].message;
