@@ -19,32 +19,10 @@
 
 namespace {
 
-// A plausible level: rock border, earth with gold seams, claimed floor, rooms and walls.
-std::vector<std::string> level_rows() {
-  std::vector<std::string> rows(kSlabsPerSide, std::string(kSlabsPerSide, '.'));
-  std::mt19937 rng(7);
-  for (int y = 0; y < kSlabsPerSide; ++y)
-    for (int x = 0; x < kSlabsPerSide; ++x) {
-      char& c = rows[y][x];
-      if (x == 0 || y == 0 || x == 84 || y == 84) c = '#';
-      else if (rng() % 11 == 0) c = '$';
-      else if ((x / 6 + y / 6) % 3 == 0) c = (x % 6 == 0 || y % 6 == 0) ? 'w' : 'c';
-      else if ((x / 6 + y / 6) % 5 == 1) c = 'T';
-    }
-  return rows;
-}
-
-std::vector<std::string> owner_rows() {
-  std::vector<std::string> rows(kSlabsPerSide, std::string(kSlabsPerSide, '5'));
-  for (int y = 0; y < kSlabsPerSide; ++y)
-    for (int x = 0; x < kSlabsPerSide; ++x) rows[y][x] = static_cast<char>('0' + (x / 43) + 2 * (y / 43));
-  return rows;
-}
-
 void prepare() {
   fakes::reset_world();
   datakit::install_shared_map_data(game);
-  datakit::build_ascii_map(game, level_rows(), owner_rows());
+  datakit::build_ascii_map(game, datakit::busy_level_rows(), datakit::quartered_owner_rows());
   ceiling_setup(12, 4, 1);
   ceiling_compute_all();
   init_navigation_map();

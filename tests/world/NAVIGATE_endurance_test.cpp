@@ -19,28 +19,6 @@
 
 namespace {
 
-// Rock border, earth with gold seams, claimed floor, rooms and walls.
-std::vector<std::string> level_rows() {
-  std::vector<std::string> rows(kSlabsPerSide, std::string(kSlabsPerSide, '.'));
-  std::mt19937 rng(7);
-  for (int y = 0; y < kSlabsPerSide; ++y)
-    for (int x = 0; x < kSlabsPerSide; ++x) {
-      char& c = rows[y][x];
-      if (x == 0 || y == 0 || x == 84 || y == 84) c = '#';
-      else if (rng() % 11 == 0) c = '$';
-      else if ((x / 6 + y / 6) % 3 == 0) c = (x % 6 == 0 || y % 6 == 0) ? 'w' : 'c';
-      else if ((x / 6 + y / 6) % 5 == 1) c = 'T';
-    }
-  return rows;
-}
-
-std::vector<std::string> owner_rows() {
-  std::vector<std::string> rows(kSlabsPerSide, std::string(kSlabsPerSide, '5'));
-  for (int y = 0; y < kSlabsPerSide; ++y)
-    for (int x = 0; x < kSlabsPerSide; ++x) rows[y][x] = static_cast<char>('0' + (x / 43) + 2 * (y / 43));
-  return rows;
-}
-
 // The first error reported by the navigation code, if any (a level this broken up
 // runs out of lights, which is no concern here).
 std::string navigation_errors(const ErrorCapture& errors) {
@@ -63,7 +41,7 @@ void place_random_slab(std::mt19937& rng) {
 TEST(NavEndurance, ThousandsOfSlabChangesKeepTheMeshSoundAndBounded) {
   fakes::reset_world();
   datakit::install_shared_map_data(game);
-  datakit::build_ascii_map(game, level_rows(), owner_rows());
+  datakit::build_ascii_map(game, datakit::busy_level_rows(), datakit::quartered_owner_rows());
   ceiling_setup(12, 4, 1);
   ceiling_compute_all();
   init_navigation_map();
@@ -74,7 +52,9 @@ TEST(NavEndurance, ThousandsOfSlabChangesKeepTheMeshSoundAndBounded) {
   std::mt19937 rng(11);
   for (int i = 1; i <= 2500; ++i) {
     place_random_slab(rng);
-    if (i % 500 == 0) ASSERT_EQ(nav_mesh_check(cells), "") << "after " << i << " changes";
+    if (i % 500 == 0) {
+      ASSERT_EQ(nav_mesh_check(cells), "") << "after " << i << " changes";
+    }
   }
   ASSERT_EQ(nav_table_full_count, full_before);
   ASSERT_EQ(navigation_errors(errors), "");

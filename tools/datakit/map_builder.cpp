@@ -2,6 +2,7 @@
 #include "tools/datakit/map_builder.h"
 
 #include <algorithm>
+#include <random>
 
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
@@ -177,6 +178,27 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> slab_placement_fuzz_se
   place(edges, 53, 254, 2, 0, 8);
   seeds.emplace_back("edges", edges);
   return seeds;
+}
+
+std::vector<std::string> busy_level_rows() {
+  std::vector<std::string> rows(kSlabsPerSide, std::string(kSlabsPerSide, '.'));
+  std::mt19937 rng(7);
+  for (int y = 0; y < kSlabsPerSide; ++y)
+    for (int x = 0; x < kSlabsPerSide; ++x) {
+      char& c = rows[y][x];
+      if (x == 0 || y == 0 || x == 84 || y == 84) c = '#';
+      else if (rng() % 11 == 0) c = '$';
+      else if ((x / 6 + y / 6) % 3 == 0) c = (x % 6 == 0 || y % 6 == 0) ? 'w' : 'c';
+      else if ((x / 6 + y / 6) % 5 == 1) c = 'T';
+    }
+  return rows;
+}
+
+std::vector<std::string> quartered_owner_rows() {
+  std::vector<std::string> rows(kSlabsPerSide, std::string(kSlabsPerSide, '5'));
+  for (int y = 0; y < kSlabsPerSide; ++y)
+    for (int x = 0; x < kSlabsPerSide; ++x) rows[y][x] = static_cast<char>('0' + (x / 43) + 2 * (y / 43));
+  return rows;
 }
 
 }  // namespace datakit

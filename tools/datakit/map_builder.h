@@ -65,6 +65,12 @@ int slab_kind_for_char(char c);
 std::string build_ascii_map(GameStructure& g, const std::vector<std::string>& rows,
                             const std::vector<std::string>& owner_rows = {});
 
+// A busy full-size level for stress runs: rock border, earth with gold seams, claimed
+// floor, treasure rooms and walls; and owner rows that give each quarter of the map
+// to one of players 0 to 3.
+std::vector<std::string> busy_level_rows();
+std::vector<std::string> quartered_owner_rows();
+
 // The slab-set entry a cell received, read back from a marker column; -1 otherwise.
 int slab_set_entry_of_cell(const GameStructure& g, int x, int y);
 
