@@ -536,6 +536,32 @@ int fan_count(int t, int j) {
   return count;
 }
 
+// Rewrites triangle slot with its corners, neighbours and edge bits.
+void set_triangle(int slot, int p0, int p1, int p2, int n0, uint8_t b0, int n1, uint8_t b1, int n2,
+                  uint8_t b2) {
+  NavTriangle& tr = nav_triangles[slot];
+  tr.p[0] = uint16_t(p0); tr.p[1] = uint16_t(p1); tr.p[2] = uint16_t(p2);
+  tr.n[0] = int16_t(n0); tr.n[1] = int16_t(n1); tr.n[2] = int16_t(n2);
+  tr.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, b0), 1, b1), 2, b2);
+}
+
+// Ends the replacement of a four-triangle fan by the pair a, b over the quadrilateral
+// X0..X3: the outer triangles point back at whichever of a, b now holds their edge
+// (by edge, since one outer triangle may touch two of the fan's triangles), the two
+// spare triangles go back to the free list and the edge bits are redone.
+void join_quad_into_pair(int a, int b, const int* X, const int* outer, int spare0, int spare1,
+                         const char* report) {
+  for (int i = 0; i < 4; ++i) {
+    const int prev = X[i == 0 ? 3 : i - 1];
+    const int now = (nav_corner_of(a, X[i]) >= 0 && nav_corner_of(a, prev) >= 0) ? a : b;
+    if (!relink_edge(outer[i], prev, X[i], now)) NAV_REPORT(report);
+  }
+  tri_release(spare0);
+  tri_release(spare1);
+  update_edgebits(a);
+  update_edgebits(b);
+}
+
 }  // namespace
 
 int make_3or4point(int& t, int& j) {
@@ -590,13 +616,6 @@ int delete_point(int t, int j) {
     outer[i] = tr.n[e];
     bits[i] = edge_bits(tr.edge_flags, e);
   }
-  auto set = [&](int slot, int p0, int p1, int p2, int n0, uint8_t b0, int n1, uint8_t b1, int n2,
-                 uint8_t b2) {
-    NavTriangle& tr = nav_triangles[slot];
-    tr.p[0] = uint16_t(p0); tr.p[1] = uint16_t(p1); tr.p[2] = uint16_t(p2);
-    tr.n[0] = int16_t(n0); tr.n[1] = int16_t(n1); tr.n[2] = int16_t(n2);
-    tr.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, b0), 1, b1), 2, b2);
-  };
   if (r == 3) {
     // Polygon X2 -> X1 -> X0.
     if (orient(X[2], X[1], X[0]) >= 0) {
@@ -604,7 +623,7 @@ int delete_point(int t, int j) {
       return 0;
     }
     const int keep = fan[0];
-    set(keep, X[2], X[1], X[0], outer[2], bits[2], outer[1], bits[1], outer[0], bits[0]);
+    set_triangle(keep, X[2], X[1], X[0], outer[2], bits[2], outer[1], bits[1], outer[0], bits[0]);
     // By edge: one outer triangle may touch two of the fan's triangles.
     if (!relink_edge(outer[1], X[0], X[1], keep) || !relink_edge(outer[2], X[1], X[2], keep))
       NAV_REPORT("delete_point : 3 fails");
@@ -615,26 +634,16 @@ int delete_point(int t, int j) {
     // Polygon X3 -> X2 -> X1 -> X0; diagonal X3-X1 or X2-X0.
     const int a = fan[0], b = fan[1];
     if (orient(X[3], X[2], X[1]) < 0 && orient(X[3], X[1], X[0]) < 0) {
-      set(a, X[3], X[2], X[1], outer[3], bits[3], outer[2], bits[2], b, kNewEdge);
-      set(b, X[3], X[1], X[0], a, kNewEdge, outer[1], bits[1], outer[0], bits[0]);
+      set_triangle(a, X[3], X[2], X[1], outer[3], bits[3], outer[2], bits[2], b, kNewEdge);
+      set_triangle(b, X[3], X[1], X[0], a, kNewEdge, outer[1], bits[1], outer[0], bits[0]);
     } else if (orient(X[2], X[1], X[0]) < 0 && orient(X[2], X[0], X[3]) < 0) {
-      set(a, X[2], X[1], X[0], outer[2], bits[2], outer[1], bits[1], b, kNewEdge);
-      set(b, X[2], X[0], X[3], a, kNewEdge, outer[0], bits[0], outer[3], bits[3]);
+      set_triangle(a, X[2], X[1], X[0], outer[2], bits[2], outer[1], bits[1], b, kNewEdge);
+      set_triangle(b, X[2], X[0], X[3], a, kNewEdge, outer[0], bits[0], outer[3], bits[3]);
     } else {
       NAV_REPORT("delete_point : 4 fails");
       return 0;
     }
-    // Outer edge X[i] -> X[i-1] is X[i-1] -> X[i] in its outer triangle; relink by edge,
-    // since one outer triangle may touch two of the fan's triangles.
-    for (int i = 0; i < 4; ++i) {
-      const int prev = X[i == 0 ? 3 : i - 1];
-      const int now = (nav_corner_of(a, X[i]) >= 0 && nav_corner_of(a, prev) >= 0) ? a : b;
-      if (!relink_edge(outer[i], prev, X[i], now)) NAV_REPORT("delete_point : 4 fails");
-    }
-    tri_release(fan[2]);
-    tri_release(fan[3]);
-    update_edgebits(a);
-    update_edgebits(b);
+    join_quad_into_pair(a, b, X, outer, fan[2], fan[3], "delete_point : 4 fails");
   }
   point_release(v);
   return 1;
@@ -719,28 +728,13 @@ int delete_point_on_straight_boundary(int t, int j) {
     NAV_REPORT("delete_point_on_straight_boundary : not straight");
     return 0;
   }
-  auto set = [&](int slot, int p0, int p1, int p2, int n0, uint8_t b0, int n1, uint8_t b1, int n2,
-                 uint8_t b2) {
-    NavTriangle& tr = nav_triangles[slot];
-    tr.p[0] = uint16_t(p0); tr.p[1] = uint16_t(p1); tr.p[2] = uint16_t(p2);
-    tr.n[0] = int16_t(n0); tr.n[1] = int16_t(n1); tr.n[2] = int16_t(n2);
-    tr.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, b0), 1, b1), 2, b2);
-  };
   const int a = F[0], b = F[1];
   // a takes the side of fans 2 and 3: their colour and region.
   nav_triangles[a].colour = nav_triangles[F[2]].colour;
   nav_triangle_set_region(a, nav_region_of(F[2]));
-  set(a, X[3], X[2], X[1], outer[3], bits[3], outer[2], bits[2], b, kNewEdge);
-  set(b, X[3], X[1], X[0], a, kNewEdge, outer[1], bits[1], outer[0], bits[0]);
-  for (int i = 0; i < 4; ++i) {
-    const int prev = X[i == 0 ? 3 : i - 1];
-    const int now = (nav_corner_of(a, X[i]) >= 0 && nav_corner_of(a, prev) >= 0) ? a : b;
-    if (!relink_edge(outer[i], prev, X[i], now)) NAV_REPORT("delete_point_on_straight_boundary : relink");
-  }
-  tri_release(F[2]);
-  tri_release(F[3]);
-  update_edgebits(a);
-  update_edgebits(b);
+  set_triangle(a, X[3], X[2], X[1], outer[3], bits[3], outer[2], bits[2], b, kNewEdge);
+  set_triangle(b, X[3], X[1], X[0], a, kNewEdge, outer[1], bits[1], outer[0], bits[0]);
+  join_quad_into_pair(a, b, X, outer, F[2], F[3], "delete_point_on_straight_boundary : relink");
   point_release(v);
   return 1;
 }
