@@ -1027,34 +1027,22 @@ void parse_set_computer_globals() {
   for (int p = first; p <= last; ++p) standin_computer_set_globals(p, globals);
 }
 
-void parse_set_computer_checks() {
+// SET_COMPUTER_CHECKS, _EVENT and _PROCESS: the named row of every computer player the
+// line names takes the values from parameter 2 on; a name no computer knows is refused.
+void set_computer_rows(int count, int (*set)(int player, const char* name, const int32_t* values),
+                       const char* what) {
   int first, last;
   if (!computer_players(first, last)) return;
   int32_t values[5];
-  for (int i = 0; i < 5; ++i) values[i] = num(2 + i);
+  for (int i = 0; i < count; ++i) values[i] = num(2 + i);
   int found = 0;
-  for (int p = first; p <= last; ++p) found += standin_computer_set_checks(p, word(1), values);
-  if (!found) REPORT("(script:%d) no computer check found called, %s", ps.line_number, word(1));
+  for (int p = first; p <= last; ++p) found += set(p, word(1), values);
+  if (!found) REPORT("(script:%d) no computer %s found called, %s", ps.line_number, what, word(1));
 }
 
-void parse_set_computer_event() {
-  int first, last;
-  if (!computer_players(first, last)) return;
-  int32_t values[2] = {num(2), num(3)};
-  int found = 0;
-  for (int p = first; p <= last; ++p) found += standin_computer_set_event(p, word(1), values);
-  if (!found) REPORT("(script:%d) no computer event found called, %s", ps.line_number, word(1));
-}
-
-void parse_set_computer_process() {
-  int first, last;
-  if (!computer_players(first, last)) return;
-  int32_t values[5];
-  for (int i = 0; i < 5; ++i) values[i] = num(2 + i);
-  int found = 0;
-  for (int p = first; p <= last; ++p) found += standin_computer_set_process(p, word(1), values);
-  if (!found) REPORT("(script:%d) no computer process found called, %s", ps.line_number, word(1));
-}
+void parse_set_computer_checks() { set_computer_rows(5, standin_computer_set_checks, "check"); }
+void parse_set_computer_event() { set_computer_rows(2, standin_computer_set_event, "event"); }
+void parse_set_computer_process() { set_computer_rows(5, standin_computer_set_process, "process"); }
 
 void parse_ally_players() {
   int players[2];
