@@ -1,6 +1,7 @@
 // Path search on the navigation mesh: a best-first corridor search over triangles run
 // from both ends, a funnel pass that turns the corridor into waypoints, and the nudge
 // that moves corner waypoints off the walls they hug.
+#include <cstdint>
 #include <cstdio>
 
 #include "kernel/report_error.h"
@@ -24,13 +25,16 @@ constexpr int kEdgeMask[3] = {0x3C, 0x33, 0x0F};
 int32_t query_ax, query_ay, query_bx, query_by;
 
 // Search tables. The heap holds every triangle at once if need be; each entry carries
-// its cost, so that sifting reads one array.
+// its cost, so that sifting reads one array. Slot 0 holds a cost of -1 that stops every
+// rising entry, and the slot after the last entry holds the largest cost, so that a
+// sinking entry needs no test for a missing right child.
 struct HeapEntry {
   int32_t cost;
   int32_t t;
 };
+constexpr int32_t kHeapCeiling = INT32_MAX;
 int32_t search_parent[NAV_TRIANGLES_MAX];
-HeapEntry heap[NAV_TRIANGLES_MAX + 1];
+HeapEntry heap[NAV_TRIANGLES_MAX + 2] = {{-1, NAV_TRIANGLES_MAX}};
 int32_t heap_size;
 
 int32_t other_route[NAV_TRIANGLES_MAX];
@@ -43,13 +47,12 @@ uint32_t isqrt64(uint64_t n) {
   if (n == 0) return 0;
   // Start from the highest power of four not above n.
   uint64_t r = 0, bit = uint64_t(1) << ((63 - __builtin_clzll(n)) & ~1);
+  // Each digit is decided without a branch: a branch here is a coin toss per digit.
   while (bit != 0) {
-    if (n >= r + bit) {
-      n -= r + bit;
-      r = (r >> 1) + bit;
-    } else {
-      r >>= 1;
-    }
+    const uint64_t trial = r + bit;
+    const uint64_t take = uint64_t(0) - uint64_t(n >= trial);
+    n -= trial & take;
+    r = (r >> 1) + (bit & take);
     bit >>= 2;
   }
   return uint32_t(r);
@@ -60,31 +63,42 @@ uint32_t distance(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   return isqrt64(uint64_t(dx * dx + dy * dy));
 }
 
-void heap_push(int32_t t, int32_t cost) {
+void heap_clear() {
+  heap_size = 0;
+  heap[1].cost = kHeapCeiling;
+}
+
+// A new entry rises above entries of equal cost.
+inline void heap_push(int32_t t, int32_t cost) {
   if (heap_size >= NAV_TRIANGLES_MAX) {
     NAV_REPORT("navigate.heap_add : heap overflow");
     return;
   }
   int pos = ++heap_size;
-  while (pos > 1 && heap[pos / 2].cost >= cost) {
-    heap[pos] = heap[pos / 2];
-    pos /= 2;
+  heap[pos + 1].cost = kHeapCeiling;
+  while (heap[pos >> 1].cost >= cost) {
+    heap[pos] = heap[pos >> 1];
+    pos >>= 1;
   }
   heap[pos] = HeapEntry{cost, t};
 }
 
-int32_t heap_pop() {
+// The sinking entry passes children of equal cost; the right child is taken only when
+// strictly cheaper than the left.
+inline int32_t heap_pop() {
   const int32_t top = heap[1].t;
-  const HeapEntry last = heap[heap_size--];
+  const HeapEntry last = heap[heap_size];
+  heap[heap_size].cost = kHeapCeiling;
+  const int size = --heap_size;
+  if (size == 0) return top;
   int pos = 1;
-  while (2 * pos <= heap_size) {
-    int child = 2 * pos;
-    if (child + 1 <= heap_size && heap[child + 1].cost < heap[child].cost) ++child;
+  for (int child = 2; child <= size; child = 2 * pos) {
+    child += heap[child + 1].cost < heap[child].cost;
     if (heap[child].cost > last.cost) break;
     heap[pos] = heap[child];
     pos = child;
   }
-  if (heap_size > 0) heap[pos] = last;
+  heap[pos] = last;
   return top;
 }
 
@@ -174,7 +188,7 @@ int search(int from, int to, bool backward) {
   nav_new_pass();
   for (int i = 0; i < hull_ring_count; ++i)
     if (hull_ring[i] >= 0 && hull_ring[i] < NAV_TRIANGLES_MAX) nav_pass_stamp[hull_ring[i]] = nav_pass;
-  heap_size = 0;
+  heap_clear();
   search_parent[from] = from;
   nav_pass_stamp[from] = nav_pass;
   heap_push(from, 1);
@@ -234,8 +248,16 @@ int rtp(int32_t ax, int32_t ay, int32_t bx, int32_t by, const int32_t* route, in
   length = 0;
   int32_t Ax = ax, Ay = ay;
   if (n > 0) {
+    // The funnel returns to earlier edges after each waypoint: look each edge up once.
+    static int32_t portals[NAV_TRIANGLES_MAX][4];
+    for (int k = 0; k < n; ++k)
+      edge_points(route[k], route[k + 1], portals[k][0], portals[k][1], portals[k][2],
+                  portals[k][3]);
     auto portal = [&](int k, int32_t& lx, int32_t& ly, int32_t& rx, int32_t& ry) {
-      edge_points(route[k], route[k + 1], lx, ly, rx, ry);
+      lx = portals[k][0];
+      ly = portals[k][1];
+      rx = portals[k][2];
+      ry = portals[k][3];
     };
     int32_t P0x, P0y, P1x, P1y;
     int k0 = 0, k1 = 0, k = 1;
@@ -386,59 +408,53 @@ int route_search(int from, int to) { return search(from, to, false); }
 
 namespace {
 
-// The funnel of the route find_route chose, with its waypoint edges, so that the path
-// search need not run it again.
-NavPath chosen_funnel;
-int32_t chosen_waypoint_edge[NAV_WAYPOINTS_MAX];
+// The funnels of both routes, so that the path search need not run the chosen one again.
+struct Funnel {
+  NavPath path;
+  int32_t waypoint_edge[NAV_WAYPOINTS_MAX];
+};
+Funnel funnels[2];
+const Funnel* chosen_funnel = &funnels[0];
+
+void funnel_route(const int32_t* route, int length, Funnel& funnel, uint32_t& waypoint_length) {
+  funnel.path.start_x = query_ax;
+  funnel.path.start_y = query_ay;
+  funnel.path.finish_x = query_bx;
+  funnel.path.finish_y = query_by;
+  nav_route_length = length;
+  rtp(query_ax, query_ay, query_bx, query_by, route, length, funnel.path, waypoint_length);
+  for (int w = 0; w < funnel.path.count; ++w) funnel.waypoint_edge[w] = waypoint_edge[w];
+}
+
+void swap_query_points() {
+  const int32_t x = query_ax, y = query_ay;
+  query_ax = query_bx;
+  query_ay = query_by;
+  query_bx = x;
+  query_by = y;
+}
 
 int find_route_keeping_funnel(int s, int g) {
   // Backward: expand from the finish, estimate towards the start.
   const int back = search(g, s, true);
   if (back < 0) return -1;
   read_route(other_route, g, s, back, false);
-  NavPath& scratch = chosen_funnel;
-  scratch.start_x = query_ax;
-  scratch.start_y = query_ay;
-  scratch.finish_x = query_bx;
-  scratch.finish_y = query_by;
   uint32_t l1 = 0, l2 = 0;
-  nav_route_length = back;
-  rtp(query_ax, query_ay, query_bx, query_by, other_route, back, scratch, l1);
-  const NavPath back_funnel_head = scratch;  // count and ends; waypoints copied below
-  static NavWaypoint back_waypoints[NAV_WAYPOINTS_MAX];
-  static int32_t back_edges[NAV_WAYPOINTS_MAX];
-  for (int w = 0; w < scratch.count; ++w) {
-    back_waypoints[w] = scratch.waypoints[w];
-    back_edges[w] = waypoint_edge[w];
-  }
+  funnel_route(other_route, back, funnels[0], l1);
   // Forward: expand from the start, estimate towards the finish.
-  int32_t sx = query_ax, sy = query_ay;
-  query_ax = query_bx;
-  query_ay = query_by;
-  query_bx = sx;
-  query_by = sy;
+  swap_query_points();
   const int fwd = search(s, g, false);
-  sx = query_ax;
-  sy = query_ay;
-  query_ax = query_bx;
-  query_ay = query_by;
-  query_bx = sx;
-  query_by = sy;
+  swap_query_points();
   if (fwd < 0) return -1;
   read_route(nav_route, s, g, fwd, true);
-  nav_route_length = fwd;
-  rtp(query_ax, query_ay, query_bx, query_by, nav_route, fwd, scratch, l2);
+  funnel_route(nav_route, fwd, funnels[1], l2);
   if (l1 < l2) {
     for (int i = 0; i <= back; ++i) nav_route[i] = other_route[i];
     nav_route_length = back;
-    scratch.count = back_funnel_head.count;
-    for (int w = 0; w < scratch.count; ++w) {
-      scratch.waypoints[w] = back_waypoints[w];
-      chosen_waypoint_edge[w] = back_edges[w];
-    }
+    chosen_funnel = &funnels[0];
     return back;
   }
-  for (int w = 0; w < scratch.count; ++w) chosen_waypoint_edge[w] = waypoint_edge[w];
+  chosen_funnel = &funnels[1];
   return fwd;
 }
 
@@ -484,10 +500,10 @@ void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, i
   nav_trace(" route=%d", length);
   if (length >= 0) {
     // The chosen route's funnel ran from these same ends.
-    path.count = chosen_funnel.count;
+    path.count = chosen_funnel->path.count;
     for (int w = 0; w < path.count; ++w) {
-      path.waypoints[w] = chosen_funnel.waypoints[w];
-      waypoint_edge[w] = chosen_waypoint_edge[w];
+      path.waypoints[w] = chosen_funnel->path.waypoints[w];
+      waypoint_edge[w] = chosen_funnel->waypoint_edge[w];
     }
     path_out_a_bit(path, nav_route);
     nav_trace(" way=%d", int(path.count));

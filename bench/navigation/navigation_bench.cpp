@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <vector>
 
@@ -68,25 +69,41 @@ std::vector<Pair> fixed_pairs(const std::vector<uint8_t>& m) {
   return pairs;
 }
 
-// The reference: a plain breadth-first search over the cells from start to goal, with
-// the same rule for steps as the routes (a rise of more than one level is refused).
-int grid_bfs(const std::vector<uint8_t>& m, const Pair& p, std::vector<uint32_t>& seen,
-             uint32_t stamp, std::vector<int>& queue) {
+// The reference: a plain breadth-first path search over the cells from start to goal,
+// with the same rule for steps as the routes (a rise of more than one level is refused).
+// Like the mesh search it hands back a path: the cells from the goal back to the start.
+struct GridSearch {
+  std::vector<uint32_t> seen = std::vector<uint32_t>(256 * 256, 0);
+  std::vector<int> parent = std::vector<int>(256 * 256, 0);
+  std::vector<int> queue = std::vector<int>(256 * 256);
+  std::vector<int> path = std::vector<int>(256 * 256);
+  uint32_t stamp = 0;
+};
+
+// The number of cells on the path found, 0 when there is none.
+int grid_bfs(const std::vector<uint8_t>& m, const Pair& p, GridSearch& g) {
   const int start = p.ay * 256 + p.ax, goal = p.by * 256 + p.bx;
+  const uint32_t stamp = ++g.stamp;
   int read = 0, write = 0;
-  queue[write++] = start;
-  seen[start] = stamp;
+  g.queue[write++] = start;
+  g.seen[start] = stamp;
   while (read < write) {
-    const int c = queue[read++];
-    if (c == goal) return 1;
+    const int c = g.queue[read++];
+    if (c == goal) {
+      int cells = 0;
+      for (int at = goal; at != start; at = g.parent[at]) g.path[cells++] = at;
+      g.path[cells++] = start;
+      return cells;
+    }
     const int x = c & 255, y = c >> 8;
     const int around[4] = {x > 0 ? c - 1 : -1, x < 255 ? c + 1 : -1, y > 0 ? c - 256 : -1,
                            y < 255 ? c + 256 : -1};
     for (int n : around) {
-      if (n < 0 || seen[n] == stamp) continue;
+      if (n < 0 || g.seen[n] == stamp) continue;
       if ((m[n] & 15) == 15 || int(m[n] & 15) - int(m[c] & 15) > 1) continue;
-      seen[n] = stamp;
-      queue[write++] = n;
+      g.seen[n] = stamp;
+      g.parent[n] = c;
+      g.queue[write++] = n;
     }
   }
   return 0;
@@ -127,15 +144,29 @@ const Map& kit_map() {
   return map;
 }
 
+// A dungeon-like level of rooms, corridors and pools, built through the map builder:
+// open ground where the mesh's large triangles stand for many cells.
+const Map& dungeon() {
+  static const Map map = [] {
+    fakes::reset_world();
+    datakit::install_shared_map_data(game);
+    datakit::build_ascii_map(game, datakit::build_dungeon_slabs(85));
+    init_navigation_map();
+    Map m;
+    m.bytes.assign(game.navigation_map.cells, game.navigation_map.cells + 256 * 256);
+    m.pairs = fixed_pairs(m.bytes);
+    return m;
+  }();
+  return map;
+}
+
 void run_path_searches(benchmark::State& state, const Map& map) {
   triangulate_map(map.bytes.data());
   nav_passability_test = route_passability;
   nav_route_player = -1;
   nav_may_cross_hazard = 0;
   NavPath path;
-  std::vector<uint32_t> seen(256 * 256, 0);
-  std::vector<int> queue(256 * 256);
-  uint32_t stamp = 0;
+  GridSearch grid;
   // The waypoints of every pair folded into one number, so that runs before and after
   // a change of the search can be compared.
   uint32_t digest = 2166136261u;
@@ -160,10 +191,10 @@ void run_path_searches(benchmark::State& state, const Map& map) {
       found += path.count > 0;
     }
     const auto t1 = Clock::now();
-    int reached = 0;
-    for (const Pair& p : map.pairs) reached += grid_bfs(map.bytes, p, seen, ++stamp, queue);
+    int64_t cells = 0;
+    for (const Pair& p : map.pairs) cells += grid_bfs(map.bytes, p, grid);
     const auto t2 = Clock::now();
-    benchmark::DoNotOptimize(reached);
+    benchmark::DoNotOptimize(cells);
     mesh_seconds += std::chrono::duration<double>(t1 - t0).count();
     grid_seconds += std::chrono::duration<double>(t2 - t1).count();
     searches += int64_t(map.pairs.size());
@@ -174,13 +205,17 @@ void run_path_searches(benchmark::State& state, const Map& map) {
   state.counters["ratio_vs_grid"] = grid_seconds / mesh_seconds;
   state.counters["found"] = double(found) / double(searches);
   state.counters["triangles"] = tri_live;
-  state.counters["waypoint_digest"] = double(digest);
+  char label[32];
+  std::snprintf(label, sizeof label, "waypoints %08x", unsigned(digest));
+  state.SetLabel(label);
 }
 
 void BM_PathSearchMaze(benchmark::State& state) { run_path_searches(state, maze()); }
 void BM_PathSearchKitLevel(benchmark::State& state) { run_path_searches(state, kit_map()); }
 BENCHMARK(BM_PathSearchKitLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_PathSearchDungeon(benchmark::State& state) { run_path_searches(state, dungeon()); }
 BENCHMARK(BM_PathSearchMaze)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathSearchDungeon)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Digging one slab out of a maze wall and filling it again: each is a local rebuild
 // over the rectangle the map refresh passes, against a whole-map build in the same run.
