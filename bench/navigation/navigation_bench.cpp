@@ -70,7 +70,8 @@ std::vector<Pair> fixed_pairs(const std::vector<uint8_t>& m) {
 }
 
 // The reference: a plain breadth-first path search over the cells from start to goal,
-// with the same rule for steps as the routes (a rise of more than one level is refused).
+// with the routes' own rule for each step (no rise of more than one level, no step
+// from dry floor into a hazard).
 // Like the mesh search it hands back a path: the cells from the goal back to the start.
 struct GridSearch {
   std::vector<uint32_t> seen = std::vector<uint32_t>(256 * 256, 0);
@@ -100,7 +101,7 @@ int grid_bfs(const std::vector<uint8_t>& m, const Pair& p, GridSearch& g) {
                            y < 255 ? c + 256 : -1};
     for (int n : around) {
       if (n < 0 || g.seen[n] == stamp) continue;
-      if ((m[n] & 15) == 15 || int(m[n] & 15) - int(m[c] & 15) > 1) continue;
+      if ((m[n] & 15) == 15 || route_passability(m[c], m[n]) == 0) continue;
       g.seen[n] = stamp;
       g.parent[n] = c;
       g.queue[write++] = n;
@@ -182,7 +183,7 @@ void run_path_searches(benchmark::State& state, const Map& map) {
     }
   }
   double mesh_seconds = 0, grid_seconds = 0;
-  int64_t searches = 0, found = 0;
+  int64_t searches = 0, found = 0, grid_found = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     for (const Pair& p : map.pairs) {
@@ -192,7 +193,11 @@ void run_path_searches(benchmark::State& state, const Map& map) {
     }
     const auto t1 = Clock::now();
     int64_t cells = 0;
-    for (const Pair& p : map.pairs) cells += grid_bfs(map.bytes, p, grid);
+    for (const Pair& p : map.pairs) {
+      const int path_cells = grid_bfs(map.bytes, p, grid);
+      cells += path_cells;
+      grid_found += path_cells > 0;
+    }
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(cells);
     mesh_seconds += std::chrono::duration<double>(t1 - t0).count();
@@ -204,6 +209,7 @@ void run_path_searches(benchmark::State& state, const Map& map) {
   state.counters["grid_bfs_per_s"] = double(searches) / grid_seconds;
   state.counters["ratio_vs_grid"] = grid_seconds / mesh_seconds;
   state.counters["found"] = double(found) / double(searches);
+  state.counters["grid_found"] = double(grid_found) / double(searches);
   state.counters["triangles"] = tri_live;
   char label[32];
   std::snprintf(label, sizeof label, "waypoints %08x", unsigned(digest));
