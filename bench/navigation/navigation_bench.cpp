@@ -120,8 +120,20 @@ const Map& maze() {
   return map;
 }
 
-// The largest level of the kit, built through the map builder, its navigation map
-// from the cells as level start builds it.
+// A level built through the map builder, its navigation map from the cells as level
+// start builds it.
+Map built_level(const std::vector<std::string>& rows, const std::vector<std::string>& owners) {
+  fakes::reset_world();
+  datakit::install_shared_map_data(game);
+  datakit::build_ascii_map(game, rows, owners);
+  init_navigation_map();
+  Map m;
+  m.bytes.assign(game.navigation_map.cells, game.navigation_map.cells + 256 * 256);
+  m.pairs = fixed_pairs(m.bytes);
+  return m;
+}
+
+// The largest level of the kit.
 const Map& kit_map() {
   static const Map map = [] {
     datakit::KitLevel largest;
@@ -133,31 +145,15 @@ const Map& kit_map() {
         largest = level;
       }
     }
-    fakes::reset_world();
-    datakit::install_shared_map_data(game);
-    datakit::build_ascii_map(game, largest.rows, largest.owners);
-    init_navigation_map();
-    Map m;
-    m.bytes.assign(game.navigation_map.cells, game.navigation_map.cells + 256 * 256);
-    m.pairs = fixed_pairs(m.bytes);
-    return m;
+    return built_level(largest.rows, largest.owners);
   }();
   return map;
 }
 
-// A dungeon-like level of rooms, corridors and pools, built through the map builder:
-// open ground where the mesh's large triangles stand for many cells.
+// A dungeon-like level of rooms, corridors and pools: open ground where the mesh's large
+// triangles stand for many cells.
 const Map& dungeon() {
-  static const Map map = [] {
-    fakes::reset_world();
-    datakit::install_shared_map_data(game);
-    datakit::build_ascii_map(game, datakit::build_dungeon_slabs(85));
-    init_navigation_map();
-    Map m;
-    m.bytes.assign(game.navigation_map.cells, game.navigation_map.cells + 256 * 256);
-    m.pairs = fixed_pairs(m.bytes);
-    return m;
-  }();
+  static const Map map = built_level(datakit::build_dungeon_slabs(85), {});
   return map;
 }
 
