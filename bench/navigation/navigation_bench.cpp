@@ -1,7 +1,7 @@
-// Navigation: path searches per second over 1,000 fixed start and goal pairs on a
-// level-sized maze and on the largest kit map, against a plain breadth-first search
-// over the 256 × 256 cells for the same pairs in the same run; and the local
-// re-triangulation after digging one slab, against a whole-map build.
+// Navigation: path searches per second over 1,000 fixed start and goal pairs on the
+// largest kit map, a level-sized maze and a dungeon-like level, against a plain
+// breadth-first path search over the 256 × 256 cells for the same pairs in the same
+// run; and the local re-triangulation after digging one slab, against a whole-map build.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -212,10 +212,10 @@ void run_path_searches(benchmark::State& state, const Map& map) {
   state.SetLabel(label);
 }
 
-void BM_PathSearchMaze(benchmark::State& state) { run_path_searches(state, maze()); }
 void BM_PathSearchKitLevel(benchmark::State& state) { run_path_searches(state, kit_map()); }
-BENCHMARK(BM_PathSearchKitLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_PathSearchMaze(benchmark::State& state) { run_path_searches(state, maze()); }
 void BM_PathSearchDungeon(benchmark::State& state) { run_path_searches(state, dungeon()); }
+BENCHMARK(BM_PathSearchKitLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathSearchMaze)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathSearchDungeon)->UseManualTime()->Unit(benchmark::kMillisecond);
 
