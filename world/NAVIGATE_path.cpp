@@ -337,6 +337,15 @@ int walk_round(int t, int j, bool clockwise, bool& full_circle) {
   return -1;
 }
 
+// The corner of t at the end of its edge shared with `other`, when that corner is the
+// cell corner (cx, cy); else -1.
+int corner_ending_shared_edge(int t, int other, int32_t cx, int32_t cy) {
+  const int e = nav_edge_to(t, other);
+  if (e < 0) return -1;
+  const NavPoint& p = nav_points[nav_triangles[t].p[nav_next(e)]];
+  return p.x == cx && p.y == cy ? nav_next(e) : -1;
+}
+
 void path_out_a_bit(NavPath& path, const int32_t* route) {
   if (path.count < 2) return;
   for (int w = 0; w + 1 < path.count; ++w) {
@@ -344,26 +353,12 @@ void path_out_a_bit(NavPath& path, const int32_t* route) {
     if (k < 0 || k >= nav_route_length) continue;
     const int earlier = route[k], later = route[k + 1];
     const int32_t cx = path.waypoints[w].x >> 8, cy = path.waypoints[w].y >> 8;
-    int t = -1, j = -1;
-    const int ej = nav_edge_to(earlier, later);
-    if (ej >= 0) {
-      const NavPoint& p = nav_points[nav_triangles[earlier].p[nav_next(ej)]];
-      if (p.x == cx && p.y == cy) {
-        t = earlier;
-        j = nav_next(ej);
-      }
+    int t = earlier, j = corner_ending_shared_edge(earlier, later, cx, cy);
+    if (j < 0) {
+      t = later;
+      j = corner_ending_shared_edge(later, earlier, cx, cy);
     }
-    if (t < 0) {
-      const int lj = nav_edge_to(later, earlier);
-      if (lj >= 0) {
-        const NavPoint& p = nav_points[nav_triangles[later].p[nav_next(lj)]];
-        if (p.x == cx && p.y == cy) {
-          t = later;
-          j = nav_next(lj);
-        }
-      }
-    }
-    if (t < 0) {
+    if (j < 0) {
       NAV_REPORT("path_out_a_bit: waypoint mismatch");
       continue;
     }
