@@ -102,25 +102,8 @@ inline int32_t heap_pop() {
   return top;
 }
 
-// Whether a creature of the selected size may cross edge j of triangle t.
-bool fits_across(int t, int j) {
-  if (!fits_thro_built) {
-    NAV_REPORT("fits_thro:uninit");
-    return false;
-  }
-  if (!fits_thro_table) {
-    NAV_REPORT("fits_thro:table err");
-    return false;
-  }
-  const int index = nav_edgebits_of(t) | kEdgeMask[j];
-  if (index > 63) {
-    NAV_REPORT("edgebits:overflow");
-    return false;
-  }
-  return fits_thro_table[index] != 0;
-}
-
-// The checks of the size tables, made once per search rather than per crossing.
+// Whether the size tables are built and one is selected; a search checks this once
+// rather than per crossing.
 bool fits_ready() {
   if (!fits_thro_built) {
     NAV_REPORT("fits_thro:uninit");
@@ -131,6 +114,17 @@ bool fits_ready() {
     return false;
   }
   return true;
+}
+
+// Whether a creature of the selected size may cross edge j of triangle t.
+bool fits_across(int t, int j) {
+  if (!fits_ready()) return false;
+  const int index = nav_edgebits_of(t) | kEdgeMask[j];
+  if (index > 63) {
+    NAV_REPORT("edgebits:overflow");
+    return false;
+  }
+  return fits_thro_table[index] != 0;
 }
 
 // The pass stamp and the size table are read into locals: the stamps are bytes, and a
@@ -207,13 +201,12 @@ int search(int from, int to, bool backward) {
 
 // Route list, start first, from a search: the backward search's parents lead from the
 // start to the finish; the forward search's lead back.
-void read_route(int32_t* route, int from, int to, int length, bool reverse) {
+void read_route(int32_t* route, int to, int length, bool reverse) {
   int t = to;
   for (int i = 0; i <= length; ++i) {
     route[reverse ? length - i : i] = t;
     t = search_parent[t];
   }
-  (void)from;
 }
 
 // Appends a waypoint made at route edge `edge` while the funnel stood at edge `current`.
@@ -433,7 +426,7 @@ int find_route_keeping_funnel(int s, int g) {
   // Backward: expand from the finish, estimate towards the start.
   const int back = search(g, s, true);
   if (back < 0) return -1;
-  read_route(other_route, g, s, back, false);
+  read_route(other_route, s, back, false);
   uint32_t l1 = 0, l2 = 0;
   funnel_route(other_route, back, funnels[0], l1);
   // Forward: expand from the start, estimate towards the finish.
@@ -441,7 +434,7 @@ int find_route_keeping_funnel(int s, int g) {
   const int fwd = search(s, g, false);
   swap_query_points();
   if (fwd < 0) return -1;
-  read_route(nav_route, s, g, fwd, true);
+  read_route(nav_route, g, fwd, true);
   funnel_route(nav_route, fwd, funnels[1], l2);
   if (l1 < l2) {
     for (int i = 0; i <= back; ++i) nav_route[i] = other_route[i];
