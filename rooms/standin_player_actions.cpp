@@ -1,6 +1,7 @@
 #include "rooms/standin_player_actions.h"
 
 #include "kernel/GameStructure.h"
+#include "kernel/standin_journal.h"
 
 std::vector<StandinActionCall>& standin_action_calls() {
   static std::vector<StandinActionCall> calls;
@@ -8,7 +9,7 @@ std::vector<StandinActionCall>& standin_action_calls() {
 }
 
 void note_standin_action(const char* what, int32_t a, int32_t b, int32_t c, int32_t d) {
-  standin_action_calls().push_back({what, a, b, c, d});
+  note_standin_call(standin_action_calls(), StandinActionCall{what, a, b, c, d});
 }
 
 namespace {

@@ -3,16 +3,13 @@
 
 #include <cstring>
 
+#include "kernel/standin_journal.h"
 #include "script/script_state.h"
 
 namespace {
 
-// Bounded, so that a long session of level loads does not grow it without end.
-constexpr size_t kJournalLimit = 4096;
-
 void note(const char* what, std::vector<int32_t> args, const char* text = "") {
-  if (standin_journal().size() < kJournalLimit)
-    standin_journal().push_back({what, std::move(args), text});
+  note_standin_call(standin_journal(), StandinCall{what, std::move(args), text});
 }
 
 // A few row names of each kind, enough for scripts to address them by name.
