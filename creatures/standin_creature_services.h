@@ -1,6 +1,6 @@
 #pragma once
 // STAND-INS for the creature services that thing storage, thing creation and the
-// game turn call, until the creature Parts are built. Each does the least its caller
+// game turn call, until the creature code exists. Each does the least its caller
 // relies on; none of this is final. Replace each with the real operation.
 #include <cstdint>
 
@@ -9,17 +9,17 @@
 
 struct Player;
 
-// Owner creature lists and groups (Parts 4.101, 4.119): only the flag bit is kept.
+// Owner creature lists and groups: only the flag bit is kept.
 void remove_creature_from_owner_list(Thing& creature);
 void add_creature_to_owner_list(Thing& creature);
 void remove_creature_from_group(Thing& creature);
 
-// State machine and levels (Parts 4.101, 4.103).
+// State machine and levels.
 void initialise_creature_state(Thing& creature);
 void set_creature_level_stats(Thing& creature, int level);
 int32_t get_creature_speed(const Thing& creature);
 
-// Player instances and wander lists (Parts 4.102, 4.115): nothing happens.
+// Player instances and wander lists: nothing happens.
 void process_player_instance(Player& player);
 void refresh_wander_list(Player& player, int list);
 
@@ -31,7 +31,7 @@ bool is_near_any_player_camera(const Coord3d& pos);
 // Possession.
 bool model6_creature_is_imprisoned(int player);
 
-// Static per-kind values (Parts 4.101, 4.103, 4.107), invented until those tables exist.
+// Static per-kind values, invented until those tables exist.
 struct CreatureKindStandin {
   uint16_t solid_width;
   uint16_t solid_height;

@@ -1,6 +1,6 @@
 #pragma once
 // STAND-INS for the creature services that the level start calls, until the creature
-// Parts are built. Each does the least the level start relies on; replace each with
+// code exists. Each does the least the level start relies on; replace each with
 // the real operation.
 #include <cstdint>
 

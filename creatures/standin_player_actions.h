@@ -1,7 +1,7 @@
 #pragma once
 // STAND-INS for the creature services that the player actions call (the hand,
 // tendencies, battles and the chosen instance of a possessed creature), until those
-// Parts are built. Each notes its call (rooms/standin_player_actions.h).
+// code exists. Each notes its call (rooms/standin_player_actions.h).
 #include <cstdint>
 
 void toggle_dungeon_tendency(int player, int tendency);

@@ -1,6 +1,6 @@
 #pragma once
 // STAND-INS for the services of rooms, dungeons and powers that the player actions
-// call, until those Parts are built. Each does the least its caller relies on and
+// call, until that code exists. Each does the least its caller relies on and
 // notes the call, so tests can see which operation an action reached.
 #include <cstdint>
 #include <string>

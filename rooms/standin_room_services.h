@@ -1,6 +1,6 @@
 #pragma once
 // STAND-INS for the services of rooms, dungeons and powers that thing storage, thing
-// creation, the game turn and the win/lose code call, until those Parts are built.
+// creation, the game turn and the win/lose code call, until that code exists.
 // Each does the least its caller relies on; replace each with the real operation.
 #include <cstdint>
 

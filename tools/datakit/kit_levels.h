@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/level_files.h"
-#include "render/light.h"
+#include "render/light_records.h"
 
 namespace datakit {
 

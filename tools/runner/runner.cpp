@@ -24,7 +24,7 @@
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/map_builder.h"
-#include "world/column.h"
+#include "world/column_records.h"
 
 namespace runner {
 

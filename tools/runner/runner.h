@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/packet.h"
+#include "kernel/packet_record.h"
 
 namespace runner {
 
