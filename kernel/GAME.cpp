@@ -34,7 +34,8 @@
 #include "platform/Sddsdk.h"
 #include "render/standin_load_services.h"
 #include "render/standin_startup_render.h"
-#include "sound/standin_startup_sound.h"
+#include "sound/SNDHEAP.h"
+#include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 
 FrameRate frame_rate;

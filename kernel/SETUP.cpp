@@ -36,7 +36,8 @@
 #include "render/LIGHT.h"
 #include "render/standin_load_services.h"
 #include "render/standin_startup_render.h"
-#include "sound/standin_startup_sound.h"
+#include "sound/SNDHEAP.h"
+#include "sound/SOUND3D.h"
 #include "world/ceiling.h"
 
 static_assert(sizeof(AudioOptions) == sizeof(ProgramValues::audio_options));
@@ -462,7 +463,7 @@ void init_sound_options() {
   // under "SOUND" (kAudioDirectory).
   o.sound_directory = 0;
   o.stream_directory = 0;
-  o.sample_format = kSoundSampleSlots;
+  o.sample_format = kSoundSampleFormat;
   o.output_channels = 3;
   o.max_samples = graphics_heap_size(memory_class) < kMegabyte ? 10 : 16;
   o.stereo = 1;
@@ -565,7 +566,7 @@ int setup_heaps() {
     char sound_bank[32], speech_bank[32];
     std::snprintf(sound_bank, sizeof sound_bank, "%s\\SOUND.DAT", "SOUND");
     std::snprintf(speech_bank, sizeof speech_bank, "%s\\SPEECH.DAT", "SOUND");
-    if (!open_sound_bank(sound_heap, sound_size, sound_bank, speech_bank, kSoundSampleSlots)) {
+    if (!open_sound_bank(sound_heap, sound_size, sound_bank, speech_bank, kSoundSampleFormat)) {
       free_sound_heap();
       sound_heap_size = 0;
       sound_off = true;
