@@ -106,25 +106,6 @@ int footstep_pitch(int kind) {
   return kind == 27 ? 300 : 100;
 }
 
-// One step: the sample of the step's place in the variant, then the next place.
-void play_footstep(Thing& creature, const SoundSetPair& steps, int volume) {
-  const uint8_t byte = creature_footstep_state(creature);
-  const int step = byte & 3, variant = (byte >> 5) & 3;
-  const int offset = kFootstepVariants[variant][step];
-  const int sample = (creature.physics_flags & 0x80) ? 181 + offset : steps.first + offset;
-  int next_step = step + 1, next_variant = variant;
-  if (next_step > 3) {
-    next_variant = int(display_random(0) & 3);
-    next_step = 0;
-  }
-  set_creature_footstep_state(creature, uint8_t(next_step | next_variant << 5));
-  thing_play_sample(creature, sample, footstep_pitch(creature.model), 0, 3, 3, 1, volume);
-  if (creature.physics_flags & 0x01) {
-    const uint32_t r1 = footstep_random(), r2 = footstep_random();
-    thing_play_sample(creature, 21 + int(r1 % 67 % 4), 90 + int(r2 % 63237 % 20), 0, 3, 3, 1, 256);
-  }
-}
-
 bool fly_airborne(const Thing& creature) {
   return creature.model == 19 && (creature.physics_flags & kPhysNoGravity) && creature.pos.z > creature.floor_height;
 }
@@ -250,9 +231,30 @@ void update_creature_footsteps(Thing& creature) {
   }
   thing_stop_sample(creature, 25);
   const Person* person = person_of(creature);
-  const SoundSetPair* steps = get_creature_sound_set(creature, kSoundFootsteps);
-  if (!person || person->move_speed == 0 || !steps || steps->count == 0) return;
-  if (creature_walk_frame_reached(creature) != 0) play_footstep(creature, *steps, volume);
+  if (person && person->move_speed != 0 && creature_walk_frame_reached(creature) != 0)
+    play_creature_footstep(creature, volume);
+}
+
+// One step: the sample of the step's place in the variant, then the next place.
+void play_creature_footstep(Thing& creature, int volume) {
+  const SoundSetPair* set = get_creature_sound_set(creature, kSoundFootsteps);
+  if (!set || set->count == 0 || !sound_layer_on()) return;
+  const SoundSetPair& steps = *set;
+  const uint8_t byte = creature_footstep_state(creature);
+  const int step = byte & 3, variant = (byte >> 5) & 3;
+  const int offset = kFootstepVariants[variant][step];
+  const int sample = (creature.physics_flags & 0x80) ? 181 + offset : steps.first + offset;
+  int next_step = step + 1, next_variant = variant;
+  if (next_step > 3) {
+    next_variant = int(display_random(0) & 3);
+    next_step = 0;
+  }
+  set_creature_footstep_state(creature, uint8_t(next_step | next_variant << 5));
+  thing_play_sample(creature, sample, footstep_pitch(creature.model), 0, 3, 3, 1, volume);
+  if (creature.physics_flags & 0x01) {
+    const uint32_t r1 = footstep_random(), r2 = footstep_random();
+    thing_play_sample(creature, 21 + int(r1 % 67 % 4), 90 + int(r2 % 63237 % 20), 0, 3, 3, 1, 256);
+  }
 }
 
 void stop_all_thing_emitters() {

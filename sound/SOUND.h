@@ -33,6 +33,8 @@ void thing_play_creature_sound(Thing& creature, int occasion, int32_t priority, 
 void thing_stop_creature_sound(Thing& creature, int occasion);
 void play_creature_sound_at_effect(Thing& creature, int occasion, int32_t priority);
 void update_creature_footsteps(Thing& creature);
+// One footstep of a walking creature (a kind without footsteps makes none).
+void play_creature_footstep(Thing& creature, int volume);
 
 void stop_all_thing_emitters();
 void stop_all_sounds_restart_music();
