@@ -7,6 +7,8 @@
 #include <vector>
 #include <fstream>
 
+#include "host/audio.h"
+#include "host/null/audio_null.h"
 #include "host/null/fake_clock.h"
 #include "kernel/GameStructure.h"
 #include "kernel/INITS.h"
@@ -21,9 +23,12 @@
 #include "kernel/report_error.h"
 #include "network/standin_network_exchange.h"
 #include "platform/Kyfile.h"
+#include "sound/SNDHEAP.h"
+#include "sound/SOUND3D.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/map_builder.h"
+#include "tools/datakit/sound_banks.h"
 #include "world/column_records.h"
 
 namespace runner {
@@ -122,6 +127,36 @@ bool start_replay(const Options& o) {
   return game.packet_recording.file_open != 0;
 }
 
+// Sound as the start-up sets it up, on the null device; false leaves the game silent.
+std::vector<uint8_t> sound_area;
+bool start_sound() {
+  AudioOptions options;
+  SetupAudioOptionDefaults(&options);
+  InitAudio(&options);
+  if (!GetSoundInstalled()) return false;
+  sound3d_reset();
+  sound3d_set_max_samples(16);
+  sound3d_set_max_distance(5120);
+  sound_area.assign(1024 * 1024, 0);
+  return open_sound_bank(sound_area.data(), uint32_t(sound_area.size()), "SOUND\\SOUND.DAT", "SOUND\\SPEECH.DAT",
+                         kGameSampleFormat) == 1;
+}
+
+void stop_sound() {
+  StopAllSamples();
+  close_sound_bank();
+  FreeAudio();
+  host::null::audio_clear_calls();
+}
+
+// Counts the samples the turn started and forgets the device's notes of it.
+int take_started_samples() {
+  int n = 0;
+  for (const auto& call : host::null::audio_calls()) n += call.name == "PlaySampleFromAddress";
+  host::null::audio_clear_calls();
+  return n;
+}
+
 // A byte range of the game structure, with the bits of each byte that are compared.
 struct LocalBytes {
   size_t offset;
@@ -147,6 +182,19 @@ const LocalBytes kLocalBytes[] = {
     {offsetof(GameStructure, turn_state.minimap_pointer_state), 7, 0},  // and the local pointer
     {GS_RANGE(packets), 0},
     {GS_RANGE(front_end_values), 0},
+    {offsetof(GameStructure, turn_state.footstep_creatures), sizeof(OtherTurnState::footstep_creatures), 0},
+};
+
+// Per record: each thing's sound emitter handle, each creature record's footstep state.
+struct LocalRecordByte {
+  size_t block;
+  size_t record_size;
+  size_t count;
+  size_t offset;
+};
+const LocalRecordByte kLocalRecordBytes[] = {
+    {offsetof(GameStructure, things), sizeof(Thing), kThingSlots, offsetof(Thing, sound_emitter)},
+    {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, unnamed_771)},
 };
 #undef GS_RANGE
 
@@ -165,9 +213,21 @@ const std::vector<uint8_t>& sync_mask() {
                         offsetof(Player, view_width);
       for (size_t i = 0; i < 8; ++i) m[at + i] = 0;  // the local view window
     }
+    for (const LocalRecordByte& r : kLocalRecordBytes)
+      for (size_t i = 0; i < r.count; ++i) m[r.block + r.record_size * i + r.offset] = 0;
     return m;
   }();
   return mask;
+}
+
+// Ambient sounds sit where this machine's camera is heard from.
+bool local_ambient_position(size_t byte) {
+  const size_t things = offsetof(GameStructure, things);
+  if (byte < things || byte >= things + sizeof game.things) return false;
+  const size_t in_thing = (byte - things) % sizeof(Thing);
+  const Thing& t = game.things[(byte - things) / sizeof(Thing)];
+  return t.thing_class == kThingAmbientSound && in_thing >= offsetof(Thing, pos) &&
+         in_thing < offsetof(Thing, pos) + sizeof(Coord3d);
 }
 
 }  // namespace
@@ -177,7 +237,8 @@ uint64_t sync_hash() {
   const std::vector<uint8_t>& mask = sync_mask();
   uint64_t hash = 14695981039346656037ull;
   for (size_t i = 0; i < sizeof game; ++i) {
-    hash ^= static_cast<uint8_t>(bytes[i] & mask[i]);
+    const uint8_t kept = mask[i] != 0 && local_ambient_position(i) ? 0 : mask[i];
+    hash ^= static_cast<uint8_t>(bytes[i] & kept);
     hash *= 1099511628211ull;
   }
   return hash;
@@ -193,6 +254,9 @@ void scripted_packet(uint32_t turn, int player, Packet& packet) {
   packet.control_bits |= static_cast<uint16_t>(4u << (t % 4));  // camera moves
   packet.flag_byte = static_cast<uint8_t>((t % 3 == 0) | ((t % 7 == 0) << 5));
   switch (t % 23) {
+    case 1:
+      if (t % 230 == 1) set_packet_action(packet, PCKT_SPEAK, static_cast<uint16_t>(t % 15), 0);  // speech
+      break;
     case 3: set_packet_action(packet, PCKT_SET_CAMERA_POSITION, static_cast<uint16_t>(t % 85 * 3), 40); break;
     case 6: set_packet_action(packet, PCKT_SET_MAP_ZOOM, static_cast<uint16_t>(200 + t % 300), 0); break;
     case 9: set_packet_action(packet, PCKT_SET_WORK_STATE, 1, 0); break;
@@ -208,6 +272,7 @@ std::string write_kit_data(const std::string& dir) {
   std::string err = datakit::write_shared_map_data(dir + "/DATA");
   if (err.empty()) err = datakit::write_kit_levels(dir);
   if (err.empty()) err = datakit::write_creature_text_files(dir);
+  if (err.empty()) err = datakit::write_sound_banks(dir);
   return err;
 }
 
@@ -224,6 +289,7 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
   set_exchange_peer_source(answer_exchange, nullptr);
   use_directory(o.data_dir);
   clear_game();
+  sound_off = o.no_sound || !start_sound();
   result.started = o.replay_path.empty() ? start_new_game(o) : start_replay(o);
   game.display_seed = o.display_seed;
   for (uint32_t turn = 0; result.started && turn < turns && !leave_level && !quit_game; ++turn) {
@@ -239,6 +305,8 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
       script(turn, local_player_number, *packet);
     }
     update_game_turn();
+    if (!sound_off) mark_playing_samples();
+    result.samples_started += take_started_samples();
     packet = player_packet(*local);
     const bool hashed = o.hash_every > 0 && ((turn + 1) % o.hash_every == 0 || turn + 1 == turns);
     result.turns.push_back(
@@ -249,6 +317,7 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
     KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));
     game.packet_recording.file_open = 0;
   }
+  stop_sound();
   set_exchange_peer_source(nullptr, nullptr);
   set_error_sink(nullptr);
   host::null::fake_clock_uninstall();

@@ -1,7 +1,7 @@
 #pragma once
-// The headless runner: starts a level of a kit data directory without window, sound
-// or front end, feeds scripted packets turn by turn (or a recording), and gives back
-// every turn's checksums. The lock-step tests run it in separate processes and
+// The headless runner: starts a level of a kit data directory without window or
+// front end (sound plays on the null device unless switched off), feeds scripted
+// packets turn by turn (or a recording), and gives back every turn's checksums. The lock-step tests run it in separate processes and
 // compare what it returns.
 #include <cstdint>
 #include <functional>
@@ -25,6 +25,7 @@ struct Options {
   std::string dump_path;          // ... to this file
   bool print_reports = false;     // every report to stderr, with its turn
   uint32_t hash_every = 0;        // the synchronised-bytes hash every n turns and at the end (0 never)
+  bool no_sound = false;          // as the "nosound" switch: the sound library is not started
 };
 
 // Writes the packet of a human player for a turn: action, parameters, pointer,
@@ -42,9 +43,10 @@ struct Result {
   std::vector<Turn> turns;
   int out_of_sync_reports = 0;  // reports of a recording or a peer out of step
   int reports = 0;              // every report
+  int samples_started = 0;      // samples that reached the sound device
 };
 
-// The default script: camera moves, map zoom, work states, clicks with map positions,
+// The default script: camera moves, map zoom, work states, clicks with map positions, speech,
 // alliance toggles and a few actions with out-of-range parameters, per player.
 void scripted_packet(uint32_t turn, int player, Packet& packet);
 
