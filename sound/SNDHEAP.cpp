@@ -229,7 +229,7 @@ SampleInfo* play_heap_sample(uint32_t owner, int sample, int volume, int pan, in
 void stop_heap_sample(uint32_t owner, int sample, int bank) {
   if (!two_banks_check(bank)) return;
   StopSample(owner, sample);
-  for (SampleInfo* v = GetFirstSampleInfoStructure(); v <= GetLastSampleInfoStructure(); ++v) {
+  for (SampleInfo *v = GetFirstSampleInfoStructure(), *last = GetLastSampleInfoStructure(); v <= last; ++v) {
     if (!v->handle || v->sample != sample || !(v->flags & kVoiceHeapSample)) continue;
     if (bank == 1 && !(v->flags & kVoiceSpeechBank)) continue;
     if (IsSamplePlaying(v->owner, v->sample, v->handle)) return;
@@ -240,7 +240,7 @@ void stop_heap_sample(uint32_t owner, int sample, int bank) {
 void mark_playing_samples() {
   for (int bank = 0; bank < (two_banks ? 2 : 1); ++bank)
     for (uint32_t i = 1; i < banks[bank].count; ++i) set_lock(&banks[bank].index[i], false);
-  for (SampleInfo* v = GetFirstSampleInfoStructure(); v <= GetLastSampleInfoStructure(); ++v) {
+  for (SampleInfo *v = GetFirstSampleInfoStructure(), *last = GetLastSampleInfoStructure(); v <= last; ++v) {
     if (!v->handle || !(v->flags & kVoiceHeapSample)) continue;
     if (IsSamplePlaying(v->owner, v->sample, v->handle)) {
       set_lock(entry_of(v->sample, two_banks && (v->flags & kVoiceSpeechBank) ? 1 : 0), true);

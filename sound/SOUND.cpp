@@ -282,6 +282,8 @@ void stop_all_sounds_restart_music() {
   if (LoadAwe32Soundfont(bank)) StartMusic(1, 127);
 }
 
+int sound_always_clear(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
+
 void process_hidden_greeting_keys() {}
 
 int non_3d_emitter() { return state.non_3d_emitter; }

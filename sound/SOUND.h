@@ -39,6 +39,10 @@ void play_creature_footstep(Thing& creature, int volume);
 void stop_all_thing_emitters();
 void stop_all_sounds_restart_music();
 
+// The game's obstruction test for positional sound, installed by the view code on
+// every change of view: nothing in the dungeon muffles a sound.
+int sound_always_clear(int32_t lx, int32_t ly, int32_t lz, int32_t ex, int32_t ey, int32_t ez);
+
 // This build has no hidden greeting: the key sequence is not followed.
 void process_hidden_greeting_keys();
 
