@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
+#include "creatures/appearance.h"
+#include "creatures/effects.h"
 #include "creatures/person.h"
-#include "creatures/standin_creature_services.h"
-#include "creatures/standin_creature_sounds.h"
 #include "host/audio.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
@@ -237,21 +237,23 @@ void update_creature_footsteps(Thing& creature) {
 
 // One step: the sample of the step's place in the variant, then the next place.
 void play_creature_footstep(Thing& creature, int volume) {
-  const SoundSetPair* set = get_creature_sound_set(creature, kSoundFootsteps);
+  const SoundSetPair* set = get_creature_sound_set(creature, kOccasionFootsteps);
   if (!set || set->count == 0 || !sound_layer_on()) return;
   const SoundSetPair& steps = *set;
-  const uint8_t byte = creature_footstep_state(creature);
-  const int step = byte & 3, variant = (byte >> 5) & 3;
+  Person* person = person_of(creature);
+  if (!person) return;
+  const int step = person->footstep_counter & 3, variant = person->footstep_variant & 3;
   const int offset = kFootstepVariants[variant][step];
-  const int sample = (creature.physics_flags & 0x80) ? 181 + offset : steps.first + offset;
+  const int sample = (person->surface_flags & 0x80) ? 181 + offset : steps.first + offset;
   int next_step = step + 1, next_variant = variant;
   if (next_step > 3) {
     next_variant = int(display_random(0) & 3);
     next_step = 0;
   }
-  set_creature_footstep_state(creature, uint8_t(next_step | next_variant << 5));
+  person->footstep_counter = uint8_t(next_step);
+  person->footstep_variant = uint8_t(next_variant);
   thing_play_sample(creature, sample, footstep_pitch(creature.model), 0, 3, 3, 1, volume);
-  if (creature.physics_flags & 0x01) {
+  if (person->surface_flags & 0x01) {
     const uint32_t r1 = footstep_random(), r2 = footstep_random();
     thing_play_sample(creature, 21 + int(r1 % 67 % 4), 90 + int(r2 % 63237 % 20), 0, 3, 3, 1, 256);
   }

@@ -14,15 +14,15 @@ inline constexpr int kFloatingSpirit = 31;
 
 // Occasions of the game.
 enum SoundOccasion : int {
-  kSoundHurt = 1,
-  kSoundAppearing = 3,
-  kSoundContent = 4,
-  kSoundPickedUp = 5,
-  kSoundDropped = 6,
-  kSoundTortured = 7,
-  kSoundDying = 9,
-  kSoundFootsteps = 10,
-  kSoundFighting = 11,
+  kOccasionHurt = 1,
+  kOccasionAppearing = 3,
+  kOccasionContent = 4,
+  kOccasionPickedUp = 5,
+  kOccasionDropped = 6,
+  kOccasionTortured = 7,
+  kOccasionDying = 9,
+  kOccasionFootsteps = 10,
+  kOccasionFighting = 11,
 };
 
 // The pair of the kind for the occasion; none for a kind outside 0..31 or an

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "creatures/movement_standins.h"
+#include "creatures/creature_services.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "creatures/person.h"
-#include "creatures/standin_creature_sounds.h"
 #include "kernel/GameStructure.h"
 #include "kernel/random.h"
 #include "support/error_capture.h"
@@ -79,7 +78,7 @@ TEST_F(SoundLayer, SoundOffStartsNothingAndChangesNoByte) {
   Thing& c = creature(1);
   const std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(&game), reinterpret_cast<uint8_t*>(&game) + sizeof game);
   EXPECT_EQ(thing_play_sample(c, 5, 100, 0, 3, 0, 2, 256), 0);
-  thing_play_creature_sound(c, kSoundHurt, 3, 0);
+  thing_play_creature_sound(c, kOccasionHurt, 3, 0);
   play_non_3d_sample(5);
   play_announcer_message(87, 0, 1);
   play_creature_footstep(c, 256);
@@ -93,11 +92,11 @@ TEST_F(SoundLayer, CreatureSoundSets) {
     bool exists;
     int first, count;
   } cases[] = {
-      {1, kSoundFootsteps, true, 1, 4},   {1, 2, true, 609, 3},           {1, kSoundHurt, true, 609, 3},
-      {1, kSoundDying, true, 612, 2},     {1, kSoundFighting, true, 604, 3}, {30, kSoundAppearing, true, 369, 1},
-      {14, kSoundTortured, true, 344, 3}, {28, kSoundFootsteps, true, 0, 0}, {28, 8, true, 585, 1},
-      {31, kSoundHurt, true, 0, 0},       {0, kSoundHurt, true, 0, 0},     {1, 0, false, 0, 0},
-      {1, 12, false, 0, 0},               {32, kSoundHurt, false, 0, 0},
+      {1, kOccasionFootsteps, true, 1, 4},   {1, 2, true, 609, 3},           {1, kOccasionHurt, true, 609, 3},
+      {1, kOccasionDying, true, 612, 2},     {1, kOccasionFighting, true, 604, 3}, {30, kOccasionAppearing, true, 369, 1},
+      {14, kOccasionTortured, true, 344, 3}, {28, kOccasionFootsteps, true, 0, 0}, {28, 8, true, 585, 1},
+      {31, kOccasionHurt, true, 0, 0},       {0, kOccasionHurt, true, 0, 0},     {1, 0, false, 0, 0},
+      {1, 12, false, 0, 0},               {32, kOccasionHurt, false, 0, 0},
   };
   for (const Case& c : cases) {
     Thing t{};
@@ -112,29 +111,31 @@ TEST_F(SoundLayer, CreatureSoundSets) {
 
 TEST_F(SoundLayer, TwoRequestsForOneOccasionPlayOneSample) {
   Thing& c = creature(2);
-  thing_play_creature_sound(c, kSoundHurt, 3, 0);
-  thing_play_creature_sound(c, kSoundHurt, 3, 0);
+  thing_play_creature_sound(c, kOccasionHurt, 3, 0);
+  thing_play_creature_sound(c, kOccasionHurt, 3, 0);
   ASSERT_EQ(SoundKit::started().size(), 1u);
   const int sample = int(SoundKit::started()[0].second);
   EXPECT_GE(sample, 626);  // BARBARIAN: 621 + 5, three samples
   EXPECT_LE(sample, 628);
-  thing_stop_creature_sound(c, kSoundHurt);
+  thing_stop_creature_sound(c, kOccasionHurt);
   EXPECT_FALSE(thing_sample_playing(c, sample));
-  thing_play_creature_sound(c, kSoundHurt, 3, 0);
+  thing_play_creature_sound(c, kOccasionHurt, 3, 0);
   EXPECT_EQ(SoundKit::started().size(), 2u);
 }
 
 TEST_F(SoundLayer, TheFourthFootstepPicksANewVariant) {
   Thing& c = creature(4);  // MONK: footsteps from 9
-  set_creature_footstep_state(c, 2 << 5);  // variant 2: {0, 3, 1, 2}
+  Person& person = game.persons[1];
+  person.footstep_variant = 2;  // {0, 3, 1, 2}
   game.display_seed = 77;
   for (int step = 0; step < 4; ++step) play_creature_footstep(c, 50);
   std::vector<int64_t> samples;
   for (const auto& s : SoundKit::started()) samples.push_back(s.second);
   EXPECT_EQ(samples, (std::vector<int64_t>{9, 12, 10, 11}));
-  EXPECT_EQ(creature_footstep_state(c), uint8_t((seed_step(77) & 3) << 5));
+  EXPECT_EQ(person.footstep_counter, 0);
+  EXPECT_EQ(person.footstep_variant, seed_step(77) & 3);
   // On the special floor the steps are 181..184; in water a splash follows.
-  c.physics_flags = 0x81;
+  person.surface_flags = 0x81;
   host::null::audio_clear_calls();
   set_footstep_seed(1);
   play_creature_footstep(c, 50);

@@ -194,7 +194,8 @@ struct LocalRecordByte {
 };
 const LocalRecordByte kLocalRecordBytes[] = {
     {offsetof(GameStructure, things), sizeof(Thing), kThingSlots, offsetof(Thing, sound_emitter)},
-    {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, unnamed_771)},
+    {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, footstep_counter)},
+    {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, footstep_variant)},
 };
 #undef GS_RANGE
 
