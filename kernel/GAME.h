@@ -15,10 +15,13 @@ struct FrameRate {
 extern FrameRate frame_rate;
 extern uint32_t previous_frame_end;  // ms
 
+// 0 when the game ran and ended; the status of kernel/startup_report.h when the
+// switches or set-up failed (a failure that has been told on standard error).
 int game_main(int word_count, char** words);
 
 // Reads the switches of words 1 .. count - 1 into the program values; false when a
-// word is not a switch the game knows (the program then ends at once).
+// word is not a switch the game knows (it is named on standard error, and the program
+// then ends at once).
 bool read_switches(int word_count, char** words);
 
 void game_loop();
