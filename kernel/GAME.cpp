@@ -285,7 +285,7 @@ bool read_switches(int word_count, char** words) {
   return true;
 }
 
-int game_main(int word_count, char** words) {
+int game_start(int word_count, char** words) {
   std::snprintf(window_name, sizeof window_name, "%s", "Gloomhold");
   KySetWindowIconId(110);
   run_random_seed(host::clock_ms());
@@ -295,7 +295,7 @@ int game_main(int word_count, char** words) {
   startup_report::reset();
   KyErrorLogOpen(nullptr, nullptr, kErrorLogAppend);
   set_defaults();
-  if (!read_switches(word_count, words)) return startup_report::exit_status();
+  if (!read_switches(word_count, words)) return kStartSwitchesRefused;
   game.header.next_level = 1;
   game.level_campaign.campaign_level = 1;
   local_player_number = 0;
@@ -305,9 +305,19 @@ int game_main(int word_count, char** words) {
     tell_font_failure();
     std::exit(1);
   }
-  if (game_setup()) game_loop();
+  return game_setup() ? kStartReady : kStartSetUpFailed;
+}
+
+void game_end() {
   dbcfont_free();
   game_shutdown();
+}
+
+int game_main(int word_count, char** words) {
+  const int started = game_start(word_count, words);
+  if (started == kStartSwitchesRefused) return startup_report::exit_status();
+  if (started == kStartReady) game_loop();
+  game_end();
   // A set-up that could not finish is a failure, whatever the loop did not do.
   return startup_report::exit_status();
 }
@@ -364,26 +374,30 @@ void end_level_cleanup() {
   close_packet_file();
 }
 
+void enter_level() {
+  if (game_kind == kGameKindOnePlayer) {
+    if (game.header.load_slot != 0xFF) {
+      game.header.load_slot = 0xFF;
+      game.header.flags12 &= uint8_t(~kGamePaused);
+    } else if (local_player_number < kPlayerCount) {
+      set_player_instance(game.players[local_player_number], 11, 0);
+    }
+  }
+  previous_frame_end = host::clock_ms();
+  store_level_start_time(previous_frame_end);
+  KyScreenClear(0);
+  KyScreenSwap();
+  if (local_player_number < kPlayerCount)
+    set_player_palette(game.players[local_player_number], palette_buffer);
+  if (game.header.flags12 & kLensesAllowed) eyelens_alloc_memory();
+}
+
 void game_loop() {
   while (!quit_game) {
     mouse_update_clicks();
     frontend_loop();
     if (quit_game) break;
-    if (game_kind == kGameKindOnePlayer) {
-      if (game.header.load_slot != 0xFF) {
-        game.header.load_slot = 0xFF;
-        game.header.flags12 &= uint8_t(~kGamePaused);
-      } else if (local_player_number < kPlayerCount) {
-        set_player_instance(game.players[local_player_number], 11, 0);
-      }
-    }
-    previous_frame_end = host::clock_ms();
-    store_level_start_time(previous_frame_end);
-    KyScreenClear(0);
-    KyScreenSwap();
-    if (local_player_number < kPlayerCount)
-      set_player_palette(game.players[local_player_number], palette_buffer);
-    if (game.header.flags12 & kLensesAllowed) eyelens_alloc_memory();
+    enter_level();
     while (!leave_level && !quit_game) game_loop_frame();
     end_level_cleanup();
   }
