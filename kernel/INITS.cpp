@@ -30,6 +30,7 @@
 #include "script/COMMAND.h"
 #include "computer/standin_level_start.h"
 #include "creatures/standin_level_start.h"
+#include "gui/NEWGUI.h"
 #include "gui/standin_level_start.h"
 #include "gui/standin_load_services.h"
 #include "render/standin_level_start.h"

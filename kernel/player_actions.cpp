@@ -8,6 +8,7 @@
 #include "creatures/standin_player_actions.h"
 #include "creatures/standin_level_start.h"
 #include "creatures/standin_startup_creatures.h"
+#include "gui/NEWGUI.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_player_actions.h"
 #include "kernel/INITS.h"

@@ -92,6 +92,7 @@ std::vector<uint8_t> make_dbc_font(int font) {
   for (int c = 0; c < 256; ++c) {
     uint8_t* g = &out[size_t(c * single_bytes)];
     g[0] = uint8_t(c);
+    g[1] = uint8_t(c << 6);      // the low bits that a 6-pixel row cannot show
     g[single_bytes - 1] = 0xFF;  // a base line under every glyph
   }
   uint8_t* base = &out[size_t(256 * single_bytes)];
@@ -99,6 +100,7 @@ std::vector<uint8_t> make_dbc_font(int font) {
     uint8_t* g = base + size_t(i) * size_t(double_bytes);
     g[0] = uint8_t(i >> 8);
     g[row_bytes] = uint8_t(i);
+    g[2 * row_bytes + 1] = 0xF0;  // marks a two-byte glyph
     g[double_bytes - row_bytes] = 0xFF;
     g[double_bytes - row_bytes + 1] = 0xF0;
   }

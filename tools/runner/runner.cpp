@@ -147,6 +147,7 @@ const LocalBytes kLocalBytes[] = {
     {offsetof(GameStructure, turn_state.minimap_pointer_state), 7, 0},  // and the local pointer
     {GS_RANGE(packets), 0},
     {GS_RANGE(front_end_values), 0},
+    {offsetof(GameStructure, gui_values.flash_button_id), 8, 0},  // blinking button and frames
 };
 #undef GS_RANGE
 
