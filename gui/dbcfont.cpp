@@ -1,6 +1,7 @@
 #include "gui/dbcfont.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -111,6 +112,25 @@ int dbcfont_glyph(DbcGlyph* glyph, int32_t code) {
 
 namespace {
 
+// Text draws glyphs over a transparent background: only the set bits are visited,
+// a row of at most 16 bits at a time.
+void draw_set_bits(uint8_t* destination, int32_t pitch, const DbcGlyph& g, int32_t skipped, int32_t first_row,
+                   int32_t columns, int32_t rows, uint8_t colour) {
+  const int32_t row_bytes = (g.width + 7) / 8;
+  const uint32_t keep = ((1u << columns) - 1u) << (16 - skipped - columns);
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint8_t* row = g.bitmap + int64_t(first_row + r) * row_bytes;
+    uint32_t bits = uint32_t(row[0]) << 8 | (row_bytes > 1 ? row[1] : 0u);
+    bits &= keep;
+    uint8_t* line = destination + int64_t(r) * pitch - skipped;
+    while (bits) {
+      const int c = std::countl_zero(bits) - 16;
+      line[c] = colour;
+      bits &= ~(0x8000u >> c);
+    }
+  }
+}
+
 // One colour of the glyph's bitmap at (x, y) of the window, clipped.
 void draw_glyph_mask(const ScreenRect& window, const DbcGlyph& g, int32_t x, int32_t y,
                      int32_t foreground, int32_t background) {
@@ -125,6 +145,11 @@ void draw_glyph_mask(const ScreenRect& window, const DbcGlyph& g, int32_t x, int
   if (left >= right || top >= bottom) return;
   int32_t skipped = int32_t(left - (int64_t(window.x) + x));
   int32_t first_row = int32_t(top - (int64_t(window.y) + y));
+  if (background < 0 && foreground >= 0) {
+    draw_set_bits(buffer + top * graphics_window.pitch + left, graphics_window.pitch, g, skipped, first_row,
+                  int32_t(right - left), int32_t(bottom - top), uint8_t(foreground));
+    return;
+  }
   KyDrawBitmask(buffer + top * graphics_window.pitch + left, graphics_window.pitch, g.bitmap, g.width,
                 skipped, first_row, int32_t(right - left), int32_t(bottom - top),
                 foreground < 0 ? 256 : foreground, background < 0 ? 256 : background);
