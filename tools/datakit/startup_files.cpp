@@ -179,12 +179,20 @@ std::string write_startup_files(const std::string& dir) {
       !e.empty())
     return e;
 
-  // Both modes' GUI, panel and font sets (the high mode's twice the size).
-  std::vector<std::pair<int, int>> gui_low(48, {16, 16}), gui_high(48, {32, 32});
-  if (auto e = write_set(data, "gui", ".dat", ".tab", id_sprites(1, gui_low)); !e.empty()) return e;
-  if (auto e = write_set(data, "guihi", ".dat", ".tab", id_sprites(1, gui_high)); !e.empty()) return e;
-  if (auto e = write_set(data, "gui2-0-0", ".dat", ".tab", id_sprites(100, gui_low)); !e.empty()) return e;
-  if (auto e = write_set(data, "gui2-0-1", ".dat", ".tab", id_sprites(100, gui_high)); !e.empty()) return e;
+  // Both modes' GUI, panel and font sets (the high mode's twice the size): 214 GUI
+  // sprites, 32 units square except the box edges and corners (206-213, 16 units), and
+  // 520 panel sprites of 32 units. The panel set's numbers start at 1000.
+  for (int high = 0; high < 2; ++high) {
+    const int unit = high ? 1 : 2;
+    std::vector<std::pair<int, int>> gui_sizes(214, {32 / unit, 32 / unit});
+    for (int n = 206; n <= 213; ++n) gui_sizes[size_t(n)] = {16 / unit, 16 / unit};
+    std::vector<std::pair<int, int>> panel_sizes(520, {32 / unit, 32 / unit});
+    if (auto e = write_set(data, high ? "guihi" : "gui", ".dat", ".tab", id_sprites(1, gui_sizes)); !e.empty())
+      return e;
+    if (auto e = write_set(data, high ? "gui2-0-1" : "gui2-0-0", ".dat", ".tab", id_sprites(1000, panel_sizes));
+        !e.empty())
+      return e;
+  }
   if (auto e = write_set(data, "font2-0", ".dat", ".tab", sprite_font(6, 8)); !e.empty()) return e;
   if (auto e = write_set(data, "font2-1", ".dat", ".tab", sprite_font(12, 16)); !e.empty()) return e;
   // The slab panel pictures: one block of colour-coded bytes per mode.
