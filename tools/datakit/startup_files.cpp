@@ -107,11 +107,36 @@ std::vector<uint8_t> make_dbc_font(int font) {
   return out;
 }
 
+namespace {
+
+// Our own texts for some numbers the GUI shows; tooltips read "Title: text".
+struct KitText {
+  int number;
+  const char* text;
+};
+constexpr KitText kGuiTexts[] = {
+    {342, "Empty"},
+    {358, "Empty"},
+    {447, "Realm: gold, creatures and rivals"},
+    {448, "Rooms: choose a room to build"},
+    {449, "Powers: choose a power to cast"},
+    {450, "Workshop: choose a trap or a door"},
+    {451, "Creatures: who does what"},
+    {719, "Load game"},
+    {720, "Save game"},
+    {886, "Message"},
+    {887, "The game could not be saved."},
+};
+
+}  // namespace
+
 std::vector<uint8_t> make_text_table(int count) {
   std::vector<uint8_t> out;
   for (int n = 0; n < count; ++n) {
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, "Text %d", n);
+    for (const KitText& t : kGuiTexts)
+      if (t.number == n) std::snprintf(text, sizeof text, "%s", t.text);
     out.insert(out.end(), text, text + std::strlen(text) + 1);
   }
   return out;
