@@ -42,14 +42,12 @@ constexpr uint8_t kDialogTypes[] = {10, 11, 12, 8, 13, 14, 15, 9, 28, 29, 30, 37
 constexpr uint8_t kPanelMenuTypes[] = {2, 3, 4, 7, 5, 31, 35, 38, 32};
 constexpr uint8_t kBottomBarTypes[] = {16, 34, 27};
 constexpr uint8_t kOptionDialogTypes[] = {13, 14, 10, 17, 16, 30};
-constexpr uint8_t kSideMenuSlotTypes[] = {1};
 
 constexpr uint8_t kSidePanelShown = 0x20;  // header flags12
 constexpr int kClickSample = 61;
 constexpr int kTabClickSample = 60;
 constexpr uint8_t kScanEnter = 28, kScanEscape = 1, kScanBackspace = 14;
 constexpr uint8_t kScanLeftShift = 42, kScanRightShift = 54;
-constexpr int kTextBarTooltipLabel = 0;
 
 bool side_panel_shown() { return game.header.flags12 & kSidePanelShown; }
 

@@ -284,6 +284,55 @@ void gui_area_bar_frame(Button& b) {
   draw_gui_sprite(knob, b.y + 6, gui_sprite(pressed(b) ? 21 : 20));
 }
 
+// --- gauges: a rectangle in the bar colour covers the unfilled part -------------------
+
+namespace {
+
+void cover(int32_t x, int32_t y, int32_t w, int32_t h) {
+  const int32_t u = units();
+  if (w > 0) KyDrawBox(x / u, y / u, w / u, h / u, gui_bar_colour);
+}
+
+// A progress gauge of panel sprite 461 with the button's sprite as its icon; a zero
+// cost draws it empty.
+void progress_gauge(const Button& b, bool under_way, int32_t progress, int32_t cost) {
+  draw_gui_sprite(b.x, b.y, panel_sprite(461));
+  draw_gui_sprite(b.x - 8, b.y - 10, panel_sprite(b.sprite));
+  const int32_t whole = cost / 256;
+  if (!under_way || whole <= 0) {
+    cover(b.x + 22, b.y + 8, 32, 8);
+    return;
+  }
+  const int32_t p = std::min(progress / 256, whole) * 16 / whole;
+  const int32_t w = std::clamp((16 - p) * 2, 0, 32);
+  cover(b.x + 54 - w, b.y + 8, w, 8);
+}
+
+}  // namespace
+
+void gui_area_gold_bar(Button& b) {
+  plain(panel_sprite, b, b.sprite);
+  const int32_t interval = payday_interval();
+  const int32_t since = std::max(0, turns_since_payday());
+  const int32_t w = interval > 0 ? std::clamp(2 * (-48 * std::min(since, interval) / interval) + 96, 0, 96) : 96;
+  cover(b.x + 124 - w, b.y + 12, w, 8);
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", payday_total(local()));
+  draw_button_text(b, text);
+}
+
+void gui_area_research_bar(Button& b) {
+  int32_t progress = 0, cost = 0;
+  const bool under_way = research_under_way(local(), &progress, &cost);
+  progress_gauge(b, under_way, progress, cost);
+}
+
+void gui_area_workshop_bar(Button& b) {
+  int32_t progress = 0, cost = 0;
+  const bool under_way = manufacture_under_way(local(), &progress, &cost);
+  progress_gauge(b, under_way, progress, cost);
+}
+
 // --- text routines ---------------------------------------------------------------------------
 
 void draw_button_text(Button& b, const char* text) {

@@ -39,6 +39,9 @@ void gui_area_room_button(Button& b);
 void gui_area_spell_button(Button& b);
 void gui_area_trap_button(Button& b);
 void gui_area_bar_frame(Button& b);
+void gui_area_gold_bar(Button& b);
+void gui_area_research_bar(Button& b);
+void gui_area_workshop_bar(Button& b);
 
 // Text routines.
 void draw_button_text(Button& b, const char* text);

@@ -32,3 +32,16 @@ int32_t trap_model_placed(int, int model, bool door) {
 }
 bool power_work_state_targets_thing(int, int, uint16_t) { return false; }
 int dungeon_greeting_counter(int) { return standin_gui_dungeon.greeting_counter; }
+int32_t payday_interval() { return standin_gui_dungeon.payday_interval; }
+int32_t turns_since_payday() { return standin_gui_dungeon.turns_since_payday; }
+int32_t payday_total(int) { return standin_gui_dungeon.payday_total; }
+bool research_under_way(int, int32_t* progress, int32_t* cost) {
+  *progress = standin_gui_dungeon.research_progress;
+  *cost = standin_gui_dungeon.research_cost;
+  return *cost != 0;
+}
+bool manufacture_under_way(int, int32_t* progress, int32_t* cost) {
+  *progress = standin_gui_dungeon.manufacture_progress;
+  *cost = standin_gui_dungeon.manufacture_cost;
+  return *cost != 0;
+}

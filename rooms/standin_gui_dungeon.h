@@ -17,6 +17,9 @@ struct StandinGuiDungeon {
   int32_t trap_stock[16], door_stock[8];
   int32_t trap_placed[16], door_placed[8];
   uint8_t greeting_counter;
+  int32_t payday_interval, turns_since_payday, payday_total;
+  int32_t research_progress, research_cost;        // cost 0: nothing researched
+  int32_t manufacture_progress, manufacture_cost;  // cost 0: nothing made
 };
 extern StandinGuiDungeon standin_gui_dungeon;
 
@@ -30,6 +33,13 @@ bool power_in_effect(int player, int power);
 bool trap_model_available(int player, int model, bool door);
 int32_t trap_model_stock(int player, int model, bool door);
 int32_t trap_model_placed(int player, int model, bool door);
+// The payday gauge's figures, and the progress of research and manufacture (false
+// when nothing is under way).
+int32_t payday_interval();
+int32_t turns_since_payday();
+int32_t payday_total(int player);
+bool research_under_way(int player, int32_t* progress, int32_t* cost);
+bool manufacture_under_way(int player, int32_t* progress, int32_t* cost);
 // The dungeon counter that, above 16, turns one tooltip into a greeting.
 int dungeon_greeting_counter(int player);
 // True when the work state casts a power that may target this thing (the panel's

@@ -159,3 +159,44 @@ TEST_F(DrawTest, MisusedButtonsAndShortBarsAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cover rectangle's width, read back along its row.
+int cover_width(const Screen& s, int y, uint8_t colour) {
+  int n = 0;
+  for (int x = 0; x < s.width; ++x) n += s.at(x, y) == colour;
+  return n;
+}
+
+TEST_F(DrawTest, GaugesCoverTheirUnfilledPartAndZeroDivisorsDrawEmpty) {
+  gui_bar_colour = 249;
+  Button b{};
+  b.flags = kButtonInUse | kButtonShown | kButtonEnabled;
+  b.x = 100;
+  b.y = 100;
+  b.width = 130;
+  b.height = 30;
+  struct Case {
+    int32_t interval, since, width;
+  };
+  for (Case c : {Case{100, 0, 96}, Case{100, 50, 48}, Case{100, 100, 0}, Case{100, 400, 0}, Case{0, 10, 96}}) {
+    screen_.clear();
+    standin_gui_dungeon.payday_interval = c.interval;
+    standin_gui_dungeon.turns_since_payday = c.since;
+    gui_area_gold_bar(b);
+    EXPECT_EQ(cover_width(screen_, 114, 249), c.width) << c.interval << " " << c.since;
+  }
+  struct Research {
+    int32_t progress, cost, width;
+  };
+  for (Research r : {Research{0, 0, 32}, Research{0, 255, 32}, Research{512, 1024, 16}, Research{4096, 1024, 0}}) {
+    screen_.clear();
+    standin_gui_dungeon.research_progress = r.progress;
+    standin_gui_dungeon.research_cost = r.cost;
+    gui_area_research_bar(b);
+    EXPECT_EQ(cover_width(screen_, 110, 249), r.width) << r.progress << " " << r.cost;
+  }
+}
+
+}  // namespace
