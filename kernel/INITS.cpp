@@ -29,6 +29,7 @@
 #include "world/world_services.h"
 #include "script/COMMAND.h"
 #include "computer/standin_level_start.h"
+#include "gui/NEWGUI.h"
 #include "gui/standin_level_start.h"
 #include "gui/standin_load_services.h"
 #include "render/standin_level_start.h"

@@ -5,6 +5,7 @@
 
 #include "computer/standin_computer_services.h"
 #include "gui/standin_player_actions.h"
+#include "gui/text_output.h"
 #include "kernel/INITS.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/game_support.h"

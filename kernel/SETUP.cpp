@@ -10,7 +10,7 @@
 
 #include "creatures/creature_services.h"
 #include "gui/frontend_standin.h"
-#include "gui/text_window_standin.h"
+#include "gui/text_output.h"
 #include "host/audio.h"
 #include "host/clock.h"
 #include "kernel/GameStructure.h"
@@ -43,6 +43,13 @@
 #include "world/ceiling.h"
 
 static_assert(sizeof(AudioOptions) == sizeof(ProgramValues::audio_options));
+
+// The sprite sets of the current screen mode that the GUI draws from.
+uint8_t *gui_table, *gui_table_end, *gui_data, *gui_data_end;
+uint8_t *gui2_table, *gui2_table_end, *gui2_data, *gui2_data_end;
+uint8_t *font_table, *font_table_end, *font_data, *font_data_end;
+uint8_t* frontfont_table[4];
+uint8_t* frontfont_table_end[4];
 
 namespace {
 
@@ -120,18 +127,6 @@ uint8_t* red_palette;
 uint8_t* lightning_palette;
 uint8_t* dog_palette;
 uint8_t* vampire_palette;
-uint8_t* gui_data;
-uint8_t* gui_data_end;
-uint8_t* gui_table;
-uint8_t* gui_table_end;
-uint8_t* gui2_data;
-uint8_t* gui2_data_end;
-uint8_t* gui2_table;
-uint8_t* gui2_table_end;
-uint8_t* font_data;
-uint8_t* font_data_end;
-uint8_t* font_table;
-uint8_t* font_table_end;
 uint8_t* slab_data;
 uint8_t* pointer_data;
 uint8_t* pointer_data_end;
@@ -139,8 +134,6 @@ uint8_t* pointer_table;
 uint8_t* pointer_table_end;
 uint8_t* frontfont_data[4];
 uint8_t* frontfont_data_end[4];
-uint8_t* frontfont_table[4];
-uint8_t* frontfont_table_end[4];
 uint8_t* level_list;
 
 LoadRecord file(const char* name, uint8_t** buffer, uint8_t** end = nullptr) {

@@ -38,6 +38,13 @@ extern uint8_t* scratch_buffer;  // 65,536 bytes
 extern uint8_t* texture_page;
 extern uint8_t* front_end_backup_palette;
 extern uint8_t* big_screen_buffer;  // "*B_SCREEN", 640 x 480
+// The sprite sets of the current screen mode: the GUI set, the panel set, the panel
+// font, and the front end's four fonts (table and data start and end of each).
+extern uint8_t *gui_table, *gui_table_end, *gui_data, *gui_data_end;
+extern uint8_t *gui2_table, *gui2_table_end, *gui2_data, *gui2_data_end;
+extern uint8_t *font_table, *font_table_end, *font_data, *font_data_end;
+extern uint8_t* frontfont_table[4];
+extern uint8_t* frontfont_table_end[4];
 
 // Screen metrics set by the mode switches.
 struct ScreenMetrics {

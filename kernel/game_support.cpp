@@ -4,6 +4,7 @@
 
 #include "computer/standin_computer_services.h"
 #include "creatures/creature_services.h"
+#include "gui/NEWGUI.h"
 #include "gui/standin_gui_services.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"

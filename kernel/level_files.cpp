@@ -18,6 +18,7 @@
 #include "platform/Kyfile.h"
 #include "render/LIGHT.h"
 #include "creatures/creature_services.h"
+#include "gui/NEWGUI.h"
 #include "gui/standin_gui_services.h"
 #include "kernel/model_tables.h"
 #include "rooms/standin_level_start.h"

@@ -6,6 +6,7 @@
 #include "computer/standin_computer_services.h"
 #include "computer/standin_player_actions.h"
 #include "creatures/creature_services.h"
+#include "gui/NEWGUI.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_player_actions.h"
 #include "kernel/INITS.h"

@@ -6,6 +6,7 @@
 
 #include "computer/standin_load_services.h"
 #include "creatures/standin_load_services.h"
+#include "gui/NEWGUI.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_load_services.h"
 #include "kernel/SETUP.h"

@@ -42,7 +42,6 @@ inline void reset_program_values() {
   minimal_files_loaded = false;
   frontend_standin_quit_turn = -1;
   frontend_standin_levels_started = 0;
-  frontend_standin_last_text = nullptr;
   standin_startup_render = {};
   standin_render_load_calls() = {};
   frame_rate = {};

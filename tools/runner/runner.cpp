@@ -170,6 +170,7 @@ const LocalBytes kLocalBytes[] = {
     {GS_RANGE(front_end_values), 0},
     {offsetof(GameStructure, turn_state.footstep_creatures), sizeof(OtherTurnState::footstep_creatures), 0},
     {offsetof(GameStructure, program_values.audio_options), sizeof(ProgramValues::audio_options), 0},
+    {offsetof(GameStructure, gui_values.flash_button_id), 8, 0},  // blinking button and frames
 };
 
 // Per record: each thing's sound emitter handle, each creature record's footstep state.
