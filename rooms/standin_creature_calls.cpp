@@ -39,3 +39,19 @@ uint8_t dungeon_shown_battle(const Dungeon& dungeon, int i) {
 void set_dungeon_shown_battle(Dungeon& dungeon, int i, uint8_t battle) {
   if (i >= 0 && i <= 2) bytes(dungeon)[kShownBattlesAt + i] = battle;
 }
+
+namespace {
+Event* event_at(int e) { return (e >= 0 && e < kEventSlots) ? &game.events[e] : nullptr; }
+}  // namespace
+
+int event_record_kind(int e) {
+  const Event* ev = event_at(e);
+  return (ev && (ev->bytes[0] & 1)) ? ev->bytes[11] : -1;
+}
+int event_record_player(int e) {
+  const Event* ev = event_at(e);
+  return ev ? ev->bytes[10] : -1;
+}
+void clear_event_position(int e) {
+  if (Event* ev = event_at(e)) std::memset(ev->bytes + 2, 0, 8);
+}

@@ -26,3 +26,9 @@ void set_dungeon_annoyed_count(Dungeon& dungeon, uint16_t count);
 // The three battle rows shown in the player's battle list (+4468).
 uint8_t dungeon_shown_battle(const Dungeon& dungeon, int i);
 void set_dungeon_shown_battle(Dungeon& dungeon, int i, uint8_t battle);
+
+// Event records by offset until their fields are named: kind (+11), player (+10), and
+// the position (+2 and +6) set to 0.
+int event_record_kind(int event);
+int event_record_player(int event);
+void clear_event_position(int event);
