@@ -165,6 +165,10 @@ const std::vector<uint8_t>& sync_mask() {
                         offsetof(Player, view_width);
       for (size_t i = 0; i < 8; ++i) m[at + i] = 0;  // the local view window
     }
+    for (size_t t = 0; t < kThingSlots; ++t) {  // a creature hidden or translucent for the local player
+      const size_t at = offsetof(GameStructure, things) + sizeof(Thing) * t + offsetof(Thing, draw_flags);
+      m[at] = uint8_t(~(kDrawHidden | 0x30));
+    }
     return m;
   }();
   return mask;
