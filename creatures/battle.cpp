@@ -12,7 +12,7 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/report_error.h"
 #include "rooms/standin_creature_calls.h"
-#include "rooms/event.h"
+#include "rooms/EVENTS.h"
 
 namespace {
 
