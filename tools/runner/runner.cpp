@@ -204,6 +204,10 @@ const std::vector<uint8_t>& sync_mask() {
     }
     for (const LocalRecordByte& r : kLocalRecordBytes)
       for (size_t i = 0; i < r.count; ++i) m[r.block + r.record_size * i + r.offset] = 0;
+    for (size_t t = 0; t < kThingSlots; ++t) {  // a creature hidden or translucent for the local player
+      const size_t at = offsetof(GameStructure, things) + sizeof(Thing) * t + offsetof(Thing, draw_flags);
+      m[at] = uint8_t(~(kDrawHidden | 0x30));
+    }
     // Each machine's clock when it entered the level, in every dungeon record.
     constexpr size_t kDungeonStartTime = 4663 - (5388 - variant::kDungeonSize);
     for (int p = 0; p < kPlayerCount; ++p) {
