@@ -35,8 +35,6 @@ void set_player_palette(Player& player, const uint8_t* palette) {
   if (palette && player.player_number == local_player_number) KyPaletteSet(palette);
 }
 
-void set_engine_window(int32_t, int32_t, int32_t, int32_t) {}
-
 // A plain picture: a box that crosses the window once every 64 turns, so that a
 // running loop can be told from a stopped one.
 void redraw_display() {

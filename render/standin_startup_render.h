@@ -12,7 +12,6 @@ void select_triangle_routines(int routine_set);
 void load_palette_file(int number, int apply);
 void eyelens_alloc_memory();
 void set_player_palette(Player& player, const uint8_t* palette);
-void set_engine_window(int32_t x, int32_t y, int32_t width, int32_t height);
 void redraw_display();
 int allocate_graphics_heap();
 void free_graphics_heap();
