@@ -46,19 +46,3 @@ void redraw_display() {
   KyDrawBox(x, h / 2 - 8, 16, 16, 15);
 }
 
-int allocate_graphics_heap() {
-  free_graphics_heap();
-  uint32_t size = graphics_heap_size(memory_class);
-  graphics_heap = size ? static_cast<uint8_t*>(KyMemAlloc(size)) : nullptr;
-  graphics_heap_size_bytes = graphics_heap ? size : 0;
-  return graphics_heap ? 1 : 0;
-}
-
-void free_graphics_heap() {
-  if (graphics_heap) KyMemFree(graphics_heap);
-  graphics_heap = nullptr;
-  graphics_heap_size_bytes = 0;
-}
-
-void close_creature_sprite_file() {}
-void open_gaoler_data_file() {}
