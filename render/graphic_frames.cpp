@@ -54,10 +54,13 @@ uint16_t graphic_first_frame(int graphic) {
 
 int graphic_record_count(const GraphicLayout& layout) { return record_count(layout); }
 
-const FrameRecord* frame_record(int frame) {
-  if (frames_checked == 0 || frame < 0 || frame >= table_records()) return nullptr;
+// Any record inside the loaded table, checked or not.
+static const FrameRecord* table_record(int frame) {
+  if (frame < 0 || frame >= table_records()) return nullptr;
   return reinterpret_cast<const FrameRecord*>(creature_table) + frame;
 }
+
+const FrameRecord* frame_record(int frame) { return frames_checked == 0 ? nullptr : table_record(frame); }
 
 int check_creature_frames(uint32_t sprite_file_size) {
   frames_checked = 1;
@@ -70,7 +73,8 @@ int check_creature_frames(uint32_t sprite_file_size) {
   }
   for (int g = 0; good && g < kGraphicCount; ++g) {
     const FrameRecord& first = records[graphic_first_frame(g)];
-    if (graphic_first_frame(g) + 5 * first.frame_count > n) good = false;
+    const int views = first.view_kind == 0 ? 1 : 5;
+    if (graphic_first_frame(g) + views * first.frame_count > n) good = false;
   }
   if (!good) {
     frames_checked = 0;
@@ -90,8 +94,10 @@ int five_view_index(int32_t angle) {
   return v < 0 ? -v : v;
 }
 
+// Counts come from the table alone, never from how this machine's sprite file was
+// found, so every machine animates things alike.
 uint8_t graphic_frame_count(int graphic) {
-  const FrameRecord* first = frame_record(graphic_first_frame(graphic));
+  const FrameRecord* first = table_record(graphic_first_frame(graphic));
   if (first == nullptr || first->frame_count == 0) return 1;  // no frames loaded: a still picture
   return first->frame_count;
 }
