@@ -120,8 +120,6 @@ void heap_free(void* block) {
 }
 
 // The sprite sets the lists load, by role; the two screen modes' sets share them.
-uint8_t* creature_table;
-uint8_t* creature_table_end;
 uint8_t* blue_palette;
 uint8_t* red_palette;
 uint8_t* lightning_palette;
@@ -352,6 +350,8 @@ uint8_t* text_buffer = nullptr;
 uint8_t* sound_heap = nullptr;
 uint32_t sound_heap_size = 0;
 uint8_t* graphics_heap = nullptr;
+uint8_t* creature_table = nullptr;
+uint8_t* creature_table_end = nullptr;
 uint32_t graphics_heap_size_bytes = 0;
 bool minimal_files_loaded = false;
 uint8_t* palette_buffer = nullptr;

@@ -29,6 +29,9 @@ extern uint8_t* text_buffer;
 extern uint8_t* sound_heap;
 extern uint32_t sound_heap_size;
 extern uint8_t* graphics_heap;
+// data\creature.tab as loaded with the game's files.
+extern uint8_t* creature_table;
+extern uint8_t* creature_table_end;
 extern uint32_t graphics_heap_size_bytes;
 extern bool minimal_files_loaded;
 

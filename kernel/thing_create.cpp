@@ -178,7 +178,9 @@ Thing* create_object(const Coord3d& pos, uint16_t model, uint16_t owner, int32_t
     case 3: set_thing_data_u32(*thing, 0, game.level_values.gold_rule_2); break;
     case 5:
       set_thing_data_u8(*thing, 1, 1);
-      if (thing->light != 0) light_set_minimum_size(thing->light, 56, 0);
+      // Only a dynamic light has a minimum size; the heart's own light is static.
+      if (const Light* light = light_get(thing->light); light && (light->flags & kLightDynamic))
+        light_set_minimum_size(thing->light, 56, 0);
       break;
     case 6: set_thing_data_u32(*thing, 0, game.level_values.gold_rule_56); break;
     case 33: set_translucency(*thing, 2); break;

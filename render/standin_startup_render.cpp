@@ -35,8 +35,6 @@ void set_player_palette(Player& player, const uint8_t* palette) {
   if (palette && player.player_number == local_player_number) KyPaletteSet(palette);
 }
 
-void set_engine_window(int32_t, int32_t, int32_t, int32_t) {}
-
 // A plain picture: a box that crosses the window once every 64 turns, so that a
 // running loop can be told from a stopped one.
 void redraw_display() {
@@ -48,19 +46,3 @@ void redraw_display() {
   KyDrawBox(x, h / 2 - 8, 16, 16, 15);
 }
 
-int allocate_graphics_heap() {
-  free_graphics_heap();
-  uint32_t size = graphics_heap_size(memory_class);
-  graphics_heap = size ? static_cast<uint8_t*>(KyMemAlloc(size)) : nullptr;
-  graphics_heap_size_bytes = graphics_heap ? size : 0;
-  return graphics_heap ? 1 : 0;
-}
-
-void free_graphics_heap() {
-  if (graphics_heap) KyMemFree(graphics_heap);
-  graphics_heap = nullptr;
-  graphics_heap_size_bytes = 0;
-}
-
-void close_creature_sprite_file() {}
-void open_gaoler_data_file() {}

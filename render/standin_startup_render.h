@@ -1,8 +1,10 @@
 #pragma once
 // STAND-INS for the rendering services that start-up and the game loop call, until
-// the renderer is built. The frame drawn is a plain fill; the graphics heap is a block
-// of the library heap of the size the memory class gives.
+// the renderer is built. The frame drawn is a plain fill.
 #include <cstdint>
+
+#include "render/camera.h"
+#include "render/graphics_heap.h"
 
 struct Player;
 
@@ -12,12 +14,7 @@ void select_triangle_routines(int routine_set);
 void load_palette_file(int number, int apply);
 void eyelens_alloc_memory();
 void set_player_palette(Player& player, const uint8_t* palette);
-void set_engine_window(int32_t x, int32_t y, int32_t width, int32_t height);
 void redraw_display();
-int allocate_graphics_heap();
-void free_graphics_heap();
-void close_creature_sprite_file();
-void open_gaoler_data_file();
 
 struct StandinStartupRender {
   int triangle_routine_set = 0;

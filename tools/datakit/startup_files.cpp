@@ -1,4 +1,5 @@
 #include "tools/datakit/startup_files.h"
+#include "tools/datakit/creature_sprites.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -198,11 +199,10 @@ std::string write_startup_files(const std::string& dir) {
   for (auto [name, tint] : palettes)
     if (auto e = write(data / name, make_palette(tint)); !e.empty()) return e;
 
-  // The creature sprite table: records over the creature sprite file.
-  std::vector<std::pair<int, int>> creature_sizes(32, {24, 32});
-  if (auto e = write(data / "creature.tab", encode_sprite_set(id_sprites(1, creature_sizes)).tab);
-      !e.empty())
-    return e;
+  // The creature sprite file and its frame records.
+  const CreatureSpriteFiles creatures = make_creature_sprites();
+  if (auto e = write(data / "creature.tab", creatures.tab); !e.empty()) return e;
+  if (auto e = write(data / "creature.rvx", creatures.rvx); !e.empty()) return e;
 
   // Both modes' GUI, panel and font sets (the high mode's twice the size): 214 GUI
   // sprites, 32 units square except the box edges and corners (206-213, 16 units), and

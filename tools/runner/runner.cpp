@@ -157,6 +157,7 @@ const LocalBytes kLocalBytes[] = {
     {offsetof(GameStructure, header.flags13), 1, 0xF7},  // options over a possessed view
     {offsetof(GameStructure, header.flags18), 1, 0},
     {offsetof(GameStructure, header.load_slot), 1, 0},
+    {GS_RANGE(shadow_angles), 0},
     {GS_RANGE(lights), 0},
     {GS_RANGE(light_cache), 0},
     {GS_RANGE(light_work), 0},
