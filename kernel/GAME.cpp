@@ -33,6 +33,7 @@
 #include "platform/Kywin.h"
 #include "platform/Sddsdk.h"
 #include "render/standin_load_services.h"
+#include "render/palettes.h"
 #include "render/standin_startup_render.h"
 #include "sound/standin_startup_sound.h"
 #include "world/MAPWHO.h"
@@ -356,7 +357,7 @@ void game_loop() {
     KyScreenClear(0);
     KyScreenSwap();
     if (local_player_number < kPlayerCount)
-      set_player_palette(game.players[local_player_number], palette_buffer);
+      set_player_palette(game.players[local_player_number], kPaletteMain);
     if (game.header.flags12 & kLensesAllowed) eyelens_alloc_memory();
     while (!leave_level && !quit_game) game_loop_frame();
     end_level_cleanup();

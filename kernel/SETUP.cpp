@@ -35,7 +35,9 @@
 #include "platform/Sddsdk.h"
 #include "render/LIGHT.h"
 #include "render/standin_load_services.h"
+#include "render/palettes.h"
 #include "render/standin_startup_render.h"
+#include "render/triangle_raster.h"
 #include "sound/standin_startup_sound.h"
 #include "world/ceiling.h"
 
@@ -77,11 +79,6 @@ void heap_free(void* block) {
 // The sprite sets the lists load, by role; the two screen modes' sets share them.
 uint8_t* creature_table;
 uint8_t* creature_table_end;
-uint8_t* blue_palette;
-uint8_t* red_palette;
-uint8_t* lightning_palette;
-uint8_t* dog_palette;
-uint8_t* vampire_palette;
 uint8_t* gui_data;
 uint8_t* gui_data_end;
 uint8_t* gui_table;
@@ -324,6 +321,11 @@ uint8_t* graphics_heap = nullptr;
 uint32_t graphics_heap_size_bytes = 0;
 bool minimal_files_loaded = false;
 uint8_t* palette_buffer = nullptr;
+uint8_t* blue_palette = nullptr;
+uint8_t* red_palette = nullptr;
+uint8_t* lightning_palette = nullptr;
+uint8_t* dog_palette = nullptr;
+uint8_t* vampire_palette = nullptr;
 uint8_t* scratch_buffer = nullptr;
 uint8_t* texture_page = nullptr;
 uint8_t* front_end_backup_palette = nullptr;

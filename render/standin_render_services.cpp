@@ -13,8 +13,6 @@ void light_set_position(uint16_t light, const Coord3d& pos) {}
 void light_set_minimum_size(uint16_t light, int size, int cache_value) {}
 
 void relight_area(int x0, int y0, int x1, int y1) {}
-void set_player_palette_normal(Player& player) {}
-void update_palette_tint(Player& player) {}
 void expire_chat_messages() {}
 namespace {
 

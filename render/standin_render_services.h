@@ -15,8 +15,6 @@ void light_set_minimum_size(uint16_t light, int size, int cache_value);
 extern bool lights_on;
 
 void relight_area(int x0, int y0, int x1, int y1);
-void set_player_palette_normal(Player& player);
-void update_palette_tint(Player& player);
 void expire_chat_messages();
 // Applies the camera's velocities and halves those that got no new input this turn.
 void update_camera(Camera& camera);

@@ -106,12 +106,13 @@ TEST_F(Lockstep, AlteredRecordingsDivergeWhereTheyWereAltered) {
   }
 }
 
+// The second machine also changes its palette and tints, which stay machine-local.
 TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
   auto first = std::async(std::launch::async, [&] {
     return run_runner(data() + " --level 3 --turns 5000 --hash-every 50 --humans 3 --local 0 --clock 5 --display-seed 1");
   });
   auto second = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 3 --turns 5000 --hash-every 50 --humans 3 --local 1 --clock 77777 --display-seed 424242");
+    return run_runner(data() + " --level 3 --turns 5000 --hash-every 50 --humans 3 --local 1 --clock 77777 --display-seed 424242 --tint-every 7");
   });
   const RunnerOutput a = first.get();
   const RunnerOutput b = second.get();
