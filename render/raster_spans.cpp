@@ -30,19 +30,23 @@ void masked_span_reference(const MaskedSpan& s) {
   }
 }
 
-// Sixteen pixels a pass, the first pass entered at the remainder of the length.
+// Sixteen pixels a pass, the first pass entered at the remainder of the length. The
+// span's fields are copied out first: byte stores could alias them.
 void textured_span_unrolled(const TexturedSpan& s) {
   uint8_t* d = s.destination;
+  const uint8_t* const texture = s.texture;
+  const uint8_t* const shades = s.shades;
+  const uint32_t du = s.du, dv = s.dv, ds = s.dshade;
   uint32_t u = s.u, v = s.v, shade = s.shade;
   int32_t n = s.count;
   int32_t pass = n & 15;
   if (pass == 0) pass = 16;
   while (n > 0) {
     for (int32_t i = 0; i < pass; ++i) {
-      d[i] = textured_pixel(s, u, v, shade);
-      u += s.du;
-      v += s.dv;
-      shade += s.dshade;
+      d[i] = shades[shade_level(shade) * 256 + texture[texel_offset(u, v)]];
+      u += du;
+      v += dv;
+      shade += ds;
     }
     d += pass;
     n -= pass;
@@ -80,6 +84,8 @@ void textured_span_sse2(const TexturedSpan& s) {
   const __m128i ds4 = _mm_set1_epi32(static_cast<int>(s.dshade * 4u));
   const __m128i low_byte = _mm_set1_epi32(0xFF), high_byte = _mm_set1_epi32(0xFF00);
   const __m128i top = _mm_set1_epi32(63 << 8);
+  const uint8_t* const texture = s.texture;
+  const uint8_t* const shades = s.shades;
   alignas(16) uint32_t texel_at[4], row_at[4];
   while (n >= 4) {
     const __m128i offset = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 8), high_byte),
@@ -92,7 +98,7 @@ void textured_span_sse2(const TexturedSpan& s) {
     level = _mm_or_si128(_mm_and_si128(above, top), _mm_andnot_si128(above, level));
     _mm_store_si128(reinterpret_cast<__m128i*>(texel_at), offset);
     _mm_store_si128(reinterpret_cast<__m128i*>(row_at), level);
-    for (int i = 0; i < 4; ++i) d[i] = s.shades[row_at[i] + s.texture[texel_at[i]]];
+    for (int i = 0; i < 4; ++i) d[i] = shades[row_at[i] + texture[texel_at[i]]];
     u = _mm_add_epi32(u, du4);
     v = _mm_add_epi32(v, dv4);
     shade = _mm_add_epi32(shade, ds4);

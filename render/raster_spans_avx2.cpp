@@ -1,4 +1,4 @@
-// AVX2 spans: eight pixels a pass, texels and shades read by gathers. Compiled for
+// AVX2 spans: eight pixels a pass (texels of the masked span read by a gather). Compiled for
 // every processor through target attributes; called only where the processor has AVX2.
 #include <immintrin.h>
 
@@ -43,13 +43,17 @@ __attribute__((target("avx2"))) void textured_span_avx2(const TexturedSpan& s) {
   const __m256i ds8 = _mm256_set1_epi32(static_cast<int>(s.dshade * 8u));
   const __m256i low_byte = _mm256_set1_epi32(0xFF);
   const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(63);
-  const int* texture = reinterpret_cast<const int*>(s.texture);
-  const int* shades = reinterpret_cast<const int*>(s.shades);
+  const uint8_t* const texture = s.texture;
+  const uint8_t* const shades = s.shades;
+  alignas(32) uint32_t texel_at[8], row_at[8];
+  (void)low_byte;
+  // Gathers lose to eight plain loads on the processors measured; the lanes only form
+  // the addresses.
   while (n >= 8) {
-    const __m256i texel = _mm256_and_si256(_mm256_i32gather_epi32(texture, texel_offsets(u, v), 1), low_byte);
     const __m256i level = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(shade, 16), zero), top);
-    const __m256i pixel = _mm256_i32gather_epi32(shades, _mm256_or_si256(_mm256_slli_epi32(level, 8), texel), 1);
-    store_low_bytes(d, pixel);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(texel_at), texel_offsets(u, v));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row_at), _mm256_slli_epi32(level, 8));
+    for (int i = 0; i < 8; ++i) d[i] = shades[row_at[i] + texture[texel_at[i]]];
     u = _mm256_add_epi32(u, du8);
     v = _mm256_add_epi32(v, dv8);
     shade = _mm256_add_epi32(shade, ds8);
