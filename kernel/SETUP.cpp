@@ -337,7 +337,7 @@ LoadRecord legal_load_files[] = {block("*PALETTE", &palette_buffer, kPaletteByte
                                  list_end()};
 
 LoadRecord game_load_files[] = {block("*SCRATCH", &scratch_buffer, 65536),
-                                block("*TEXTURE_PAGE", &texture_page, 557056),
+                                block("*TEXTURE_PAGE", &texture_page, kTexturePageBytes + kTexturePagePadding),
                                 file("data\\creature.tab", &creature_table, &creature_table_end),
                                 file("data\\palette.dat", &palette_buffer),
                                 file("data\\bluepal.dat", &blue_palette),
