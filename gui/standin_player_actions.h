@@ -7,8 +7,10 @@ void set_default_text_colour();
 int set_panel_visible(int shown);  // the previous state
 int remembered_panel_state();
 void end_creature_query(int player);
-void close_event_message(int player, int event);
+// The local player's message, battle and empty bars close.
+void close_event_message_bars(int player);
 void create_floating_spirit(int player);
+// Stores the event as the player's open event.
 void activate_event(int player, int event);
 // The network lobby: pairs of allied players, the names of the four network slots,
 // and the option that gives free player slots to the computer.

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "computer/standin_computer_services.h"
-#include "creatures/standin_creature_services.h"
+#include "creatures/creature_services.h"
 #include "gui/standin_gui_services.h"
 #include "host/audio.h"
 #include "kernel/STRUCTS.h"
@@ -18,6 +18,7 @@
 #include "kernel/thing_update_table.h"
 #include "render/palettes.h"
 #include "render/standin_render_services.h"
+#include "rooms/EVENTS.h"
 #include "rooms/standin_room_services.h"
 #include "script/standin_script_turn.h"
 #include "sound/standin_sound_services.h"
@@ -432,7 +433,7 @@ void update_player_camera(Player& player) {
     default: break;
   }
   if (Dungeon* dungeon = dungeon_get(player.player_number)) {
-    if (dungeon->shake_turns != 0) dungeon->shake_turns = static_cast<uint16_t>(dungeon->shake_turns - 1);
+    if (dungeon->shake_turns > 0) dungeon->shake_turns = dungeon->shake_turns - 1;
     if (dungeon->push_distance > 0) dungeon->push_distance -= 32;
   }
 }

@@ -5,9 +5,7 @@
 
 #include "computer/standin_computer_services.h"
 #include "computer/standin_player_actions.h"
-#include "creatures/standin_player_actions.h"
-#include "creatures/standin_level_start.h"
-#include "creatures/standin_startup_creatures.h"
+#include "creatures/creature_services.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_player_actions.h"
 #include "kernel/INITS.h"
@@ -26,6 +24,7 @@
 #include "render/standin_player_actions.h"
 #include "render/palettes.h"
 #include "render/standin_startup_render.h"
+#include "rooms/EVENTS.h"
 #include "rooms/standin_player_actions.h"
 #include "rooms/standin_room_services.h"
 #include "sound/standin_sound_services.h"
@@ -368,8 +367,8 @@ uint8_t process_global_packet_action(int player) {
     case PCKT_CLOSE_SIGHT: close_sight(player); return 0;
     case PCKT_SHOW_EVENT: activate_event(player, p1); return 0;
     case PCKT_CLOSE_SHOWN_EVENT:
-      close_event_message(player, dungeon_shown_event(player));
-      set_dungeon_shown_event(player, 0);
+      close_event_message(player, game.dungeons[player].open_event);
+      game.dungeons[player].open_event = 0;
       return 0;
     case PCKT_TOGGLE_ALLY: toggle_alliance_bit(player, p1); return 0;
     case PCKT_SET_VIEW_TYPE_SAVE_MODE:

@@ -12,13 +12,7 @@ void note_standin_action(const char* what, int32_t a, int32_t b, int32_t c, int3
   note_standin_call(standin_action_calls(), StandinActionCall{what, a, b, c, d});
 }
 
-namespace {
-int shown_event[kPlayerCount];
-}
 
-void zoom_to_event(int player, int event) { note_standin_action("zoom_to_event", player, event); }
-void kill_event(int player, int event) { note_standin_action("kill_event", player, event); }
-int event_kind(int) { return 0; }
 void toggle_obey(int player) { note_standin_action("toggle_obey", player); }
 void cast_armageddon(int player) { note_standin_action("cast_armageddon", player); }
 void close_sight(int player) { note_standin_action("close_sight", player); }
@@ -37,7 +31,3 @@ int room_centre_cell(int room, int* x, int* y) {
 int power_work_state(int) { return 0; }
 int work_state_is_power(int) { return 0; }
 uint16_t dungeon_sight_object(int) { return 0; }
-int dungeon_shown_event(int player) { return player >= 0 && player < kPlayerCount ? shown_event[player] : 0; }
-void set_dungeon_shown_event(int player, int event) {
-  if (player >= 0 && player < kPlayerCount) shown_event[player] = event;
-}

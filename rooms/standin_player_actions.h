@@ -14,10 +14,6 @@ struct StandinActionCall {
 std::vector<StandinActionCall>& standin_action_calls();
 void note_standin_action(const char* what, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0);
 
-void zoom_to_event(int player, int event);
-void kill_event(int player, int event);
-// The event's kind (0 none).
-int event_kind(int event);
 void toggle_obey(int player);
 void cast_armageddon(int player);
 void close_sight(int player);
@@ -32,6 +28,3 @@ int power_work_state(int power);
 int work_state_is_power(int work_state);
 // The dungeon's sight-of-evil object (0 none).
 uint16_t dungeon_sight_object(int player);
-// The dungeon's shown event (0 none) and its setter.
-int dungeon_shown_event(int player);
-void set_dungeon_shown_event(int player, int event);

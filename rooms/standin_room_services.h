@@ -15,8 +15,6 @@ void update_rooms();
 void update_dungeons();
 void process_player_research(int player);
 void process_manufacture(int player);
-void update_events();
-void update_event_positions();
 void play_ambient_room_sound();
 void fill_sight_area_mask(int player);
 
@@ -25,4 +23,3 @@ bool is_bonus_level(uint32_t level);
 
 void turn_off_call_to_arms(int player);
 void reveal_whole_map(int player);
-void kill_player_events(int player);
