@@ -269,7 +269,7 @@ std::vector<uint16_t> art_texture_animation() {
 
 std::string write_texture_art(const std::string& dir) {
   const std::string data = dir + "/DATA/";
-  const std::vector<uint8_t> main = art_palette(2);
+  const std::vector<uint8_t> main = art_palette(0);  // palette.dat: brightness level 0
   for (int set = 0; set < 3; ++set) {
     char name[32];
     std::snprintf(name, sizeof name, "TMAPA%03d", set);
@@ -282,7 +282,7 @@ std::string write_texture_art(const std::string& dir) {
     std::snprintf(name, sizeof name, "pal%05d.dat", level);
     if (auto e = write_bytes(data + name, art_palette(level)); !e.empty()) return e;
   }
-  const std::pair<const char*, int> variants[] = {{"palette.dat", 2}, {"bluepal.dat", 5}, {"dogpal.pal", 6}, {"vampal.pal", 7}};
+  const std::pair<const char*, int> variants[] = {{"palette.dat", 0}, {"bluepal.dat", 5}, {"dogpal.pal", 6}, {"vampal.pal", 7}};
   for (auto [name, variant] : variants)
     if (auto e = write_bytes(data + name, art_palette(variant)); !e.empty()) return e;
   return write_bytes(data + "tmapanim.dat", texture_animation_file(art_texture_animation()));
