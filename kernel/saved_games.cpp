@@ -22,8 +22,8 @@
 #include "render/palettes.h"
 #include "render/standin_render_services.h"
 #include "rooms/standin_load_services.h"
-#include "sound/standin_load_services.h"
-#include "sound/standin_sound_services.h"
+#include "sound/SOUND.h"
+#include "sound/announcer.h"
 #include "world/NAVIGATE_map.h"
 #include "world/world_services.h"
 
