@@ -38,6 +38,7 @@
 #include "platform/Kywin.h"
 #include "platform/Sddsdk.h"
 #include "render/standin_load_services.h"
+#include "render/palettes.h"
 #include "render/standin_startup_render.h"
 #include "sound/SNDHEAP.h"
 #include "sound/SOUND.h"
@@ -392,7 +393,7 @@ void enter_level() {
   KyScreenClear(0);
   KyScreenSwap();
   if (local_player_number < kPlayerCount)
-    set_player_palette(game.players[local_player_number], palette_buffer);
+    set_player_palette(game.players[local_player_number], kPaletteMain);
   if (game.header.flags12 & kLensesAllowed) eyelens_alloc_memory();
 }
 

@@ -37,7 +37,9 @@
 #include "platform/Sddsdk.h"
 #include "render/LIGHT.h"
 #include "render/standin_load_services.h"
+#include "render/palettes.h"
 #include "render/standin_startup_render.h"
+#include "render/triangle_raster.h"
 #include "sound/SNDHEAP.h"
 #include "sound/SOUND3D.h"
 #include "world/ceiling.h"
@@ -120,11 +122,6 @@ void heap_free(void* block) {
 }
 
 // The sprite sets the lists load, by role; the two screen modes' sets share them.
-uint8_t* blue_palette;
-uint8_t* red_palette;
-uint8_t* lightning_palette;
-uint8_t* dog_palette;
-uint8_t* vampire_palette;
 uint8_t* slab_data;
 uint8_t* pointer_data;
 uint8_t* pointer_data_end;
@@ -355,6 +352,11 @@ uint8_t* creature_table_end = nullptr;
 uint32_t graphics_heap_size_bytes = 0;
 bool minimal_files_loaded = false;
 uint8_t* palette_buffer = nullptr;
+uint8_t* blue_palette = nullptr;
+uint8_t* red_palette = nullptr;
+uint8_t* lightning_palette = nullptr;
+uint8_t* dog_palette = nullptr;
+uint8_t* vampire_palette = nullptr;
 uint8_t* scratch_buffer = nullptr;
 uint8_t* texture_page = nullptr;
 uint8_t* front_end_backup_palette = nullptr;
@@ -366,7 +368,7 @@ LoadRecord legal_load_files[] = {block("*PALETTE", &palette_buffer, kPaletteByte
                                  list_end()};
 
 LoadRecord game_load_files[] = {block("*SCRATCH", &scratch_buffer, 65536),
-                                block("*TEXTURE_PAGE", &texture_page, 557056),
+                                block("*TEXTURE_PAGE", &texture_page, kTexturePageBytes + kTexturePagePadding),
                                 file("data\\creature.tab", &creature_table, &creature_table_end),
                                 file("data\\palette.dat", &palette_buffer),
                                 file("data\\bluepal.dat", &blue_palette),

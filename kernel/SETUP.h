@@ -37,6 +37,12 @@ extern bool minimal_files_loaded;
 
 // The buffers the data-file lists fill.
 extern uint8_t* palette_buffer;  // the current palette, 768 bytes
+// The special palettes of the game's load list, 768 bytes each when loaded.
+extern uint8_t* blue_palette;
+extern uint8_t* red_palette;
+extern uint8_t* lightning_palette;
+extern uint8_t* dog_palette;
+extern uint8_t* vampire_palette;
 extern uint8_t* scratch_buffer;  // 65,536 bytes
 extern uint8_t* texture_page;
 extern uint8_t* front_end_backup_palette;

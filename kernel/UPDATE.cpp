@@ -16,6 +16,7 @@
 #include "kernel/PACKET.h"
 #include "kernel/standin_kernel_services.h"
 #include "kernel/thing_update_table.h"
+#include "render/palettes.h"
 #include "render/standin_render_services.h"
 #include "rooms/EVENTS.h"
 #include "rooms/standin_room_services.h"

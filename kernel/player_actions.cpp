@@ -23,6 +23,7 @@
 #include "platform/Sddsdk.h"
 #include "render/standin_load_services.h"
 #include "render/standin_player_actions.h"
+#include "render/palettes.h"
 #include "render/standin_startup_render.h"
 #include "rooms/EVENTS.h"
 #include "rooms/standin_player_actions.h"

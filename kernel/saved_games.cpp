@@ -20,6 +20,7 @@
 #include "platform/Kyfile.h"
 #include "programs/variant.h"
 #include "render/standin_load_services.h"
+#include "render/palettes.h"
 #include "render/standin_render_services.h"
 #include "rooms/standin_load_services.h"
 #include "sound/SOUND.h"
@@ -117,6 +118,7 @@ void refresh_after_load() {
   play_announcer_message(kAnnounceGameLoaded, 0, 1);
   panmap_update_area(0, 0, 256, 256);
   game.gui_values.full_moon = moon_phase > -0.05f && moon_phase < 0.05f;
+  for (Player& player : game.players) check_player_palettes(player);
   if (Player* local = player_get(local_player_number)) {
     local->flags &= static_cast<uint8_t>(~0x0C);  // chat typing, options over possession
     local->hand_animation = 0;

@@ -7,6 +7,4 @@
 #include "kernel/random.h"
 #include "kernel/report_error.h"
 
-void set_player_palette_normal(Player& player) {}
-void update_palette_tint(Player& player) {}
 void expire_chat_messages() {}

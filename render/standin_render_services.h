@@ -10,7 +10,5 @@
 struct Player;
 struct Camera;
 
-void set_player_palette_normal(Player& player);
-void update_palette_tint(Player& player);
 void expire_chat_messages();
 

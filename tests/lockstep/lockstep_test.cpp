@@ -113,6 +113,7 @@ TEST_F(Lockstep, AlteredRecordingsDivergeWhereTheyWereAltered) {
 }
 
 // One machine plays sound, the other has it switched off: what it hears is its own.
+// It also changes its palette and tints, which stay machine-local.
 TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
   auto first = std::async(std::launch::async, [&] {
     return run_runner(data() + " --level 3 --turns 5000 --hash-every 50 --humans 3 --local 0 --clock 5 --display-seed 1");
@@ -120,7 +121,7 @@ TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
   auto second = std::async(std::launch::async, [&] {
     return run_runner(data() +
                       " --level 3 --turns 5000 --hash-every 50 --humans 3 --local 1 --clock 77777 --display-seed 424242"
-                      " --nosound");
+                      " --nosound --tint-every 7");
   });
   const RunnerOutput a = first.get();
   const RunnerOutput b = second.get();

@@ -4,7 +4,7 @@
 //
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
-//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound]
+//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N]
 //
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
 // without its machine-local bytes is 0 on turns it is not computed for.
@@ -29,7 +29,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
-               "                 [--print-reports] [--hash-every N] [--nosound]\n");
+               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N]\n");
   return 2;
 }
 
@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     long long v = 0;
     if (a == "--write-kit") write_kit = true;
     else if (a == "--print-reports") o.print_reports = true;
+    else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
     else if (a == "--nosound") o.no_sound = true;
     else if (a == "--hash-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.hash_every = static_cast<uint32_t>(v);
     else if (a == "--data" && has_value) o.data_dir = argv[++i];

@@ -26,8 +26,12 @@
 #include "platform/Kyfile.h"
 #include "platform/Kywin.h"
 #include "programs/variant.h"
+#include "render/palettes.h"
 #include "sound/SNDHEAP.h"
+#include "tools/datakit/creature_text.h"
 #include "tools/datakit/demo.h"
+#include "tools/datakit/kit_levels.h"
+#include "tools/datakit/map_builder.h"
 #include "world/column_records.h"
 
 namespace runner {
@@ -78,6 +82,14 @@ int answer_exchange(uint8_t* buffer, uint32_t block, int local_slot, void*) {
     std::memcpy(buffer + block * static_cast<uint32_t>(slot), &packet, sizeof packet);
   }
   return 0;
+}
+
+// What only the local machine does with palettes: a new base palette, a hit, an
+// instance tint. None of it may reach the synchronised bytes.
+void change_local_tint(Player& local, uint32_t step) {
+  set_player_palette(local, step % 2 ? kPaletteBlue : kPaletteMain);
+  add_palette_tint(local, 3);
+  local.instance_tint = step % 3 ? 0 : 4;
 }
 
 // What the program's entry does after the game: shutdown, then the window goes.
@@ -202,6 +214,11 @@ const std::vector<uint8_t>& sync_mask() {
       const size_t at = offsetof(GameStructure, players) + sizeof(Player) * static_cast<size_t>(p) +
                         offsetof(Player, view_width);
       for (size_t i = 0; i < 8; ++i) m[at + i] = 0;  // the local view window
+      const size_t player = at - offsetof(Player, view_width);
+      m[player + offsetof(Player, flags2)] = static_cast<uint8_t>(~kPlayerBluePalette);
+      for (size_t field : {offsetof(Player, forced_palette), offsetof(Player, damage_tint),
+                           offsetof(Player, instance_tint), offsetof(Player, base_palette)})
+        for (size_t i = 0; i < 4; ++i) m[player + field + i] = 0;  // palettes and tints
     }
     for (const LocalRecordByte& r : kLocalRecordBytes)
       for (size_t i = 0; i < r.count; ++i) m[r.block + r.record_size * i + r.offset] = 0;
@@ -297,6 +314,7 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
       peers.turn = turn;
       script(turn, local_player_number, *packet);
     }
+    if (o.tint_every > 0 && turn % o.tint_every == 0) change_local_tint(*local, turn / o.tint_every);
     update_game_turn();
     if (!sound_off) mark_playing_samples();
     result.samples_started += take_started_samples();

@@ -28,6 +28,7 @@ struct Options {
   std::string dump_path;          // ... to this file
   bool print_reports = false;     // every report to stderr, with its turn
   uint32_t hash_every = 0;        // the synchronised-bytes hash every n turns and at the end (0 never)
+  uint32_t tint_every = 0;        // every n turns the local player is hit and changes palette (0 never)
   bool no_sound = false;          // as the "nosound" switch: the sound library is not started
 };
 
