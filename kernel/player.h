@@ -65,7 +65,9 @@ struct Player {
   uint8_t player_instance;
   uint32_t instance_turns;
   uint8_t dungeon_view_mode;
-  uint8_t unnamed_1206[28];
+  int32_t last_lightning_turn;
+  int32_t instance_target_turn;  // creation turn of the instance target, to see it is the same
+  uint8_t unnamed_1214[20];
   int32_t power_charge;
   uint8_t unnamed_1238[4];
   uint8_t display_option;

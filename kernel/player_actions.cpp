@@ -26,6 +26,7 @@
 #include "render/standin_player_actions.h"
 #include "render/standin_startup_render.h"
 #include "rooms/EVENTS.h"
+#include "rooms/MAGIC.h"
 #include "rooms/standin_player_actions.h"
 #include "rooms/standin_room_services.h"
 #include "sound/standin_sound_services.h"
@@ -36,7 +37,6 @@ constexpr const char* kModule = "PACKET";
 
 constexpr int kWorkStates = 27;
 constexpr int kViewTypes = 6;
-constexpr int kPowerKinds = 20;
 constexpr int kHandCapacity = 8;
 constexpr int kChatTextMax = 62;
 constexpr uint8_t kThingClassTrap = 8;
@@ -48,8 +48,6 @@ constexpr uint8_t kLeftLevel = 0x02;
 constexpr uint8_t kReturnToNetworkScreen = 0x10;  // flags2
 constexpr size_t kDungeonStatistics = 4503;
 constexpr size_t kDungeonStatisticsSize = 392;
-constexpr int kPowerSightOfEvil = 5;
-constexpr int kPowerCallToArms = 6;
 
 bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 bool is_local(int player) { return player == local_player_number; }
@@ -184,8 +182,8 @@ void leave_parchment_at(int player, int x, int y) {
 void zoom_to_power(int player, int power) {
   end_query(player);
   Player& p = game.players[player];
-  if (power == kPowerSightOfEvil) {
-    if (const Thing* sight = thing_in_use(dungeon_sight_object(player))) zoom_to(player, sight->pos.x, sight->pos.y);
+  if (power == kPowerSight) {
+    if (const Thing* sight = thing_in_use(game.dungeons[player].sight_thing)) zoom_to(player, sight->pos.x, sight->pos.y);
   } else if (power == kPowerCallToArms) {
     const Dungeon& d = game.dungeons[player];
     if (d.call_to_arms_start_turn != 0)

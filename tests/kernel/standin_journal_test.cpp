@@ -9,7 +9,7 @@ TEST(StandinJournal, StopsTakingCallsAtItsLimit) {
   standin_action_calls().clear();
   standin_sound_journal().clear();
   for (size_t i = 0; i < kStandinJournalLimit + 10; ++i) {
-    toggle_obey(0);
+    special_transfer(1, 2, 0);
     play_non_3d_sample(int(i));
   }
   EXPECT_EQ(standin_action_calls().size(), kStandinJournalLimit);
