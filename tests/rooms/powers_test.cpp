@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "creatures/standin_dungeon_creatures.h"
+#include "kernel/packet_record.h"
+#include "kernel/player_actions.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/HAND.h"
 #include "rooms/MAGIC.h"
@@ -188,6 +190,35 @@ TEST_F(Powers, HandLimitPortionsAndBoxes) {
   d.hand_count = 8;
   EXPECT_EQ(process_hand_pick_up(0, box.index), 0);
   EXPECT_EQ(noted("special_box_use"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Powers, PowerOnThingPacketsAreChecked) {
+  Thing& own = raw_thing(kThingCreature);
+  own.owner = 0;
+  Thing& object = raw_thing(kThingObject);
+  game.dungeons[0].power_count[kPowerHeal] = 1;
+  game.dungeons[0].power_count[kPowerUnused17] = 1;
+  Packet packet{};
+  packet.action = PCKT_USE_POWER_ON_THING;
+  const struct {
+    int thing, kind_and_level, valid;
+  } cases[] = {
+      {own.index, kPowerHeal, 1},         {own.index, kPowerHeal + 8 * 256, 1},
+      {own.index, kPowerHeal + 9 * 256, 0}, {own.index, kPowerSpeed, 0},  // not held
+      {own.index, kPowerUnused17, 0},     {own.index, 0, 0},
+      {object.index, kPowerHeal, 0},      {0, kPowerHeal, 0},
+      {kThingSlots, kPowerHeal, 0},       {-5, kPowerHeal, 0},
+  };
+  for (const auto& c : cases) {
+    packet.param1 = static_cast<int16_t>(c.thing);
+    packet.param2 = static_cast<int16_t>(c.kind_and_level);
+    EXPECT_EQ(packet_action_valid(0, packet), c.valid) << c.thing << " " << c.kind_and_level;
+    EXPECT_EQ(packet_action_valid(1, packet), 0);  // player 1 holds no power
+  }
 }
 
 }  // namespace
