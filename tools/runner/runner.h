@@ -25,6 +25,8 @@ struct Options {
   std::string dump_path;          // ... to this file
   bool print_reports = false;     // every report to stderr, with its turn
   uint32_t hash_every = 0;        // the synchronised-bytes hash every n turns and at the end (0 never)
+  bool grant_all_powers = false;  // every Gaoler holds every power after the start (the kit
+                                  // scripts grant them once script execution runs)
 };
 
 // Writes the packet of a human player for a turn: action, parameters, pointer,
@@ -47,6 +49,11 @@ struct Result {
 // The default script: camera moves, map zoom, work states, clicks with map positions,
 // alliance toggles and a few actions with out-of-range parameters, per player.
 void scripted_packet(uint32_t turn, int player, Packet& packet);
+
+// The powers script: each human casts, by packet, every power that a packet casts
+// (obey, hold audience, armageddon, closing the sight, ending the call to arms, and the
+// powers cast on a creature) at its own and its rivals' creatures, in a fixed cycle.
+void powers_packet(uint32_t turn, int player, Packet& packet);
 
 // Writes the kit data directory that run() starts its levels from.
 std::string write_kit_data(const std::string& dir);
