@@ -50,16 +50,25 @@ void BM_RevealAreaFromPosition(benchmark::State& state) {
   prepare_level();
   std::vector<uint8_t> walls(kSlabCount);
   for (int n = 0; n < kSlabCount; ++n) walls[n] = (slab_kind_attributes(game.slab_map[n].slab).tall_flags & 0x29) != 0;
+  // Both start on the open slab nearest the middle whose open area is the largest.
+  int from = 0, best = -1;
+  for (int n = 0; n < kSlabCount; ++n) {
+    if (walls[n]) continue;
+    const int reached = plain_grid_fill(walls, n);
+    if (reached > best) best = reached, from = n;
+  }
+  const int cx = 3 * (from % kSlabsPerSide) + 1, cy = 3 * (from / kSlabsPerSide) + 1;
   double seconds = 0, reference = 0;
   for (auto _ : state) {
     auto start = Clock::now();
-    reveal_area_from_position(0, 128, 128);
+    reveal_area_from_position(0, cx, cy);
     seconds += since(start);
     start = Clock::now();
-    benchmark::DoNotOptimize(plain_grid_fill(walls, 42 * kSlabsPerSide + 42));
+    benchmark::DoNotOptimize(plain_grid_fill(walls, from));
     reference += since(start);
   }
   state.counters["reveal_vs_plain_fill"] = seconds / reference;
+  state.counters["open_slabs_reached"] = best;
 }
 BENCHMARK(BM_RevealAreaFromPosition)->Unit(benchmark::kMillisecond);
 
