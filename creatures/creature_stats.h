@@ -59,7 +59,7 @@ struct CreatureStats {
   uint8_t field26;
   uint16_t pay;  // field 75
   uint8_t may_manufacture;  // field 77
-  uint8_t field78;
+  uint8_t melee_reach;  // field 78, in map cells
   uint8_t field79;
   uint8_t field80;
   uint8_t field81;
@@ -155,7 +155,7 @@ GH_ASSERT_OFFSET(CreatureStats, raises_alert, 150);
 GH_ASSERT_OFFSET(CreatureStats, field26, 151);
 GH_ASSERT_OFFSET(CreatureStats, pay, 152);
 GH_ASSERT_OFFSET(CreatureStats, may_manufacture, 154);
-GH_ASSERT_OFFSET(CreatureStats, field78, 155);
+GH_ASSERT_OFFSET(CreatureStats, melee_reach, 155);
 GH_ASSERT_OFFSET(CreatureStats, field79, 156);
 GH_ASSERT_OFFSET(CreatureStats, field80, 157);
 GH_ASSERT_OFFSET(CreatureStats, field81, 158);

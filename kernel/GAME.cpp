@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "creatures/standin_startup_creatures.h"
+#include "creatures/creature_services.h"
 #include "gui/dbcfont.h"
 #include "gui/frontend_standin.h"
 #include "gui/standin_gui_services.h"

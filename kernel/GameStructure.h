@@ -110,7 +110,8 @@ GH_ASSERT_OFFSET(OtherTurnState, minimap_pointer_state, 1359898 - 1358695);
 struct PlayerNumbers {
   uint8_t hero_player_number;
   uint8_t neutral_player_number;
-  uint8_t unnamed_2[7];
+  uint16_t neutral_creature_list;  // head of the neutral player's creature list
+  uint8_t unnamed_4[5];
   uint16_t total_creatures;
   int32_t total_gold;
   uint16_t total_imps;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "creatures/standin_startup_creatures.h"
+#include "creatures/creature_services.h"
 #include "gui/frontend_standin.h"
 #include "gui/text_window_standin.h"
 #include "host/audio.h"

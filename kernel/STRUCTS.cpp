@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "creatures/standin_creature_services.h"
+#include "creatures/creature_services.h"
 #include "kernel/report_error.h"
 #include "render/standin_render_services.h"
 #include "rooms/standin_room_services.h"
@@ -154,7 +154,7 @@ void free_thing(Thing& thing, int skip_links) {
   if (person != nullptr) {
     if (!skip_links) {
       if (person->lair_room != 0) lair_remove_creature(thing, room_get(person->lair_room));
-      if ((person->group_number & 0x0FFF) != 0) remove_creature_from_group(thing);
+      if (group_leader_index(*person) != 0) remove_creature_from_group(thing);
     }
     std::memset(person, 0, sizeof(Person));
   }

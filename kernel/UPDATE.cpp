@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "computer/standin_computer_services.h"
-#include "creatures/standin_creature_services.h"
+#include "creatures/creature_services.h"
 #include "gui/standin_gui_services.h"
 #include "host/audio.h"
 #include "kernel/STRUCTS.h"

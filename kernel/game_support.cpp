@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "computer/standin_computer_services.h"
-#include "creatures/standin_creature_services.h"
+#include "creatures/creature_services.h"
 #include "gui/standin_gui_services.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
@@ -122,8 +122,8 @@ bool can_drop_thing_at_cell(int x, int y, int player, bool allow_neutral_path) {
 
 int creature_anim_sprite(const Thing& creature, int slot) {
   if (slot < 0 || slot > 21) return 0;
-  // The view's sprite tables are still an identity map (see the renderer's stand-in).
-  return creature_kind_standin(creature.model).first_sprite + slot;
+  // The stored graphic is the view-independent one; views change only how it is drawn.
+  return creature_kind_anim_graphic(creature.model, slot);
 }
 
 int32_t graphic_width_scaled(int graphic, int divisor) {

@@ -17,7 +17,7 @@
 #include "kernel/thing_create.h"
 #include "platform/Kyfile.h"
 #include "render/LIGHT.h"
-#include "creatures/standin_creature_services.h"
+#include "creatures/creature_services.h"
 #include "gui/standin_gui_services.h"
 #include "kernel/model_tables.h"
 #include "rooms/standin_level_start.h"

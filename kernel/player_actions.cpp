@@ -5,9 +5,7 @@
 
 #include "computer/standin_computer_services.h"
 #include "computer/standin_player_actions.h"
-#include "creatures/standin_player_actions.h"
-#include "creatures/standin_level_start.h"
-#include "creatures/standin_startup_creatures.h"
+#include "creatures/creature_services.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_player_actions.h"
 #include "kernel/INITS.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "creatures/standin_creature_services.h"
+#include "creatures/creature_services.h"
 #include "creatures/standin_instance_shot_tables.h"
 #include "creatures/standin_shot_rows.h"
 #include "kernel/STRUCTS.h"
@@ -308,7 +308,7 @@ Thing* create_dead_creature(const Coord3d& pos, int kind, int mode, int owner, i
   thing->air_friction = 51;
   thing->bounce = 0;
   thing->physics_flags |= kPhysStopOnGround;
-  if (creature_kind_standin(kind).see_through) set_translucency(*thing, 3);
+  if (creature_model_info(kind).see_through) set_translucency(*thing, 3);
   link_thing(*thing, false);
   if (mode == 2) {
     set_thing_sprite_animation(*thing, creature_anim_sprite(*thing, 17), 256, 300, 255, 0, 2);
@@ -318,7 +318,7 @@ Thing* create_dead_creature(const Coord3d& pos, int kind, int mode, int owner, i
     const int graphic = creature_anim_sprite(*thing, 15);
     set_thing_sprite_animation(*thing, graphic, 128, 300, 255, 0, 2);
     thing->health = static_cast<int16_t>(3 * graphic_width_scaled(graphic, 128));
-    thing_play_sample(*thing, creature_kind_standin(kind).death_sample, 100, 0, 3, 0);
+    thing_play_sample(*thing, creature_sound_set(kind).pairs[kSoundDie].sample, 100, 0, 3, 0);
   }
   thing->sprite_size = static_cast<uint16_t>(level * 300 / 20 + 300);
   return thing;
@@ -340,13 +340,13 @@ Thing* create_creature(const Coord3d& pos, int kind, int owner) {
     free_thing(*thing, 1);
     return nullptr;
   }
-  const CreatureKindStandin& kind_row = creature_kind_standin(kind);
+  const CreatureBody& body = creature_body(kind);
   set_common(*thing, kThingCreature, kind, pos, owner, kNoParent);
   thing->person = person->index;
-  thing->solid_width = kind_row.solid_width;
-  thing->solid_height = kind_row.solid_height;
-  thing->second_width = kind_row.second_width;
-  thing->second_height = kind_row.second_height;
+  thing->solid_width = body.solid_width;
+  thing->solid_height = body.solid_height;
+  thing->second_width = body.second_width;
+  thing->second_height = body.second_height;
   thing->fall_acceleration = 32;
   thing->bounce = 0;
   thing->ground_friction = 32;
@@ -355,7 +355,7 @@ Thing* create_creature(const Coord3d& pos, int kind, int owner) {
   thing->heading = 0;
   thing->pitch = 0;
   person->base_speed = static_cast<uint16_t>(get_creature_speed(*thing));
-  for (int i = 0; i < 3; ++i) person->shot_origin[i] = kind_row.shot_origin[i];
+  for (int i = 0; i < 3; ++i) person->shot_origin[i] = creature_model_info(kind).shot_origin[i];
   set_thing_sprite_animation(*thing, creature_anim_sprite(*thing, 0), 256, 300, 255, 0, 2);
   const int32_t base = game.creature_stats[kind].health;
   person->experience_level = 1;
@@ -366,7 +366,7 @@ Thing* create_creature(const Coord3d& pos, int kind, int owner) {
   person->name_parts[0] = static_cast<uint8_t>(17 + first % 13);
   person->name_parts[1] = static_cast<uint8_t>(second % 7);
   if (owner == game.player_numbers.hero_player_number) {
-    person->state_scratch[2] = 255;  // no target player yet
+    set_hero_target_player(*person, 255);  // no target player yet
     person->hero_origin = 1;
   }
   person->flee_position = pos;
@@ -384,7 +384,7 @@ Thing* create_creature(const Coord3d& pos, int kind, int owner) {
   if (owner != game.player_numbers.neutral_player_number) {
     if (Dungeon* dungeon = dungeon_get(owner)) dungeon->score += game.level_values.creature_scores[kind][0];
   }
-  person->selected_instance = kind_row.possession_attack;
+  person->selected_instance = creature_possession_row(kind).possession_attack;
   return thing;
 }
 

@@ -1,6 +1,6 @@
 #include "world/BUILD.h"
 
-#include "creatures/movement_standins.h"
+#include "creatures/creature_services.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"

@@ -2,8 +2,16 @@
 
 #include <algorithm>
 
-#include "creatures/movement_standins.h"
-#include "creatures/standin_creature_services.h"
+#include "creatures/appearance.h"
+#include "creatures/carry_and_reaction_states.h"
+#include "creatures/creature_states.h"
+#include "creatures/effects.h"
+#include "creatures/hero_jobs.h"
+#include "creatures/instances.h"
+#include "creatures/person.h"
+#include "creatures/selection_and_discovery.h"
+#include "creatures/shots.h"
+#include "creatures/turning_and_sight.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/angles.h"
@@ -14,6 +22,7 @@
 #include "rooms/door_standins.h"
 #include "sound/standin_sound_services.h"
 #include "world/MAPWHO.h"
+#include "world/NAVIGATE_map.h"
 #include "world/ROUTES.h"
 #include "world/SLAB.h"
 #include "world/ariadne.h"
@@ -121,7 +130,7 @@ void slide_on_collision(Thing& thing, Coord3d& pos, bool moving_test) {
 
 bool try_cell(Thing& creature, int x, int y) {
   if (x == (creature.pos.x >> 8) && y == (creature.pos.y >> 8)) return false;
-  if (creature_kind_avoids_hazard(creature) && cell_has_hazard_floor(uint32_t(x), uint32_t(y))) return false;
+  if (!creature_can_cross_hazard_floor(creature) && cell_has_hazard_floor(uint32_t(x), uint32_t(y))) return false;
   const Coord3d target = cell_centre(creature, x, y);
   if (thing_collides_with_map_at(creature, target)) return false;
   if (!init_creature_route_to(creature, target, 0)) return false;
@@ -284,7 +293,7 @@ int creature_move_by_route_solver(Thing& creature, const Coord3d& target_in, int
   const int step = resolve_route_step(creature, target, person->move_flags);
   r = load_creature_route(*person);
   if (step == 2 && r.tunnel.dig_cell == r.tunnel.dig_cell_seen && !creature_is_using_instance(creature))
-    set_creature_instance(creature, kInstanceTunnelDig, 1, 0, nullptr);
+    set_creature_instance(creature, kInstanceTunnelDig, 0, nullptr);
   const Coord3d next = r.tunnel.subgoal;
   const int32_t distance = int32_t(approx_distance_2d(creature.pos, next));
   if (distance > 16) {
@@ -316,7 +325,7 @@ int move_to_position_state(Thing& creature) {
   if (creature_instance_is_available(creature, kInstanceLongMove) &&
       creature_instance_has_reset(creature, kInstanceLongMove) && !creature_is_using_instance(creature) &&
       revealed_or_free && chebyshev_distance_2d(creature.pos, target) > long_move * 256) {
-    set_creature_instance(creature, kInstanceLongMove, 1, 0, &target);
+    set_creature_instance(creature, kInstanceLongMove, 0, &target);
     return 1;
   }
   const int result = creature_move_along_route(creature, target,
@@ -441,7 +450,7 @@ int shot_move_step(Thing& shot) {
         }
       }
     }
-    if (hit && shot_hit_thing(shot, *hit) != 0) return 0;
+    if (hit && shot_hit_thing(shot, *hit, pos) != 0) return 0;
   }
   if (shot.physics_flags & kPhysElementBit) {
     if (shot_kind_hits_map(shot) && thing_collides_with_map_at(shot, pos) &&
@@ -518,4 +527,10 @@ int effect_move_step(Thing& effect) {
 void set_thing_draw_flags(Thing& thing, uint8_t value, int mode) {
   thing.draw_class = uint8_t((thing.draw_class & ~0x0Cu) | ((unsigned(mode) & 3u) << 2));
   thing.draw_flags = value;
+}
+
+void register_movement_states() {
+  register_creature_state(kStateMoveToPosition, move_to_position_state, nullptr, nullptr, nullptr);
+  register_creature_state(kStateTunnel, tunnel_state, nullptr, tunnel_state_enter_slab, nullptr);
+  register_creature_state(kStateMoveBackwardsToPosition, move_backwards_state, nullptr, nullptr, nullptr);
 }

@@ -29,6 +29,8 @@ int creature_move_by_route_solver(Thing& creature, const Coord3d& target, int32_
 int move_to_position_state(Thing& creature);
 int move_backwards_state(Thing& creature);
 int tunnel_state(Thing& creature);
+// Fills the movement states' rows of the creature state table.
+void register_movement_states();
 
 // Move steps, once a turn per thing of the class; 1 when the thing may be touched
 // further (the shot step gives 0 when the shot hit something).

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <vector>
 
-#include "creatures/movement_standins.h"
+#include "creatures/creature_services.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/random.h"
 #include "movement_support.h"

@@ -2,7 +2,7 @@
 
 #include "support/packed_value.h"
 
-#include "creatures/standin_creature_services.h"
+#include "creatures/creature_services.h"
 #include "creatures/standin_instance_shot_tables.h"
 #include "kernel/game_support.h"
 #include "kernel/model_tables.h"

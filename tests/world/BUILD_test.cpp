@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "creatures/movement_standins.h"
+#include "creatures/creature_services.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
 #include "kernel/thing_create.h"

@@ -2,7 +2,7 @@
 // by the data kit's map builder: a corridor, a pillar, a maze and a tunneller digging.
 #include <gtest/gtest.h>
 
-#include "creatures/movement_standins.h"
+#include "creatures/creature_services.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/distance.h"
 #include "movement_support.h"
@@ -326,7 +326,7 @@ TEST(MoveStates, TunnellerStaysInItsStateWithoutARoute) {
   build_level({"#########", "#__#____#", "#########"});
   Thing& c = make_creature(4, 4);
   ASSERT_EQ(setup_person_tunnel_to_cell(c, 22, 4), 1);
-  person_of(c)->state_scratch[0] = 255;
+  set_hero_target_player(*person_of(c), 255);
   EXPECT_EQ(+c.state, kStateTunnel);
   game.game_turn = 1;  // (turn + index) not a multiple of 128: no route asked
   EXPECT_EQ(tunnel_state(c), 0);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "creatures/movement_standins.h"
+#include "creatures/creature_services.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/distance.h"
 #include "kernel/thing_create.h"
@@ -32,6 +32,7 @@ Coord3d cell_centre(int cell_x, int cell_y) {
 }
 
 Thing& make_creature(int cell_x, int cell_y, uint16_t solid_width, uint16_t speed) {
+  game.creature_stats[1].max_turn_rate = 64;  // turning takes a few turns, as in play
   Thing* t = create_creature(cell_centre(cell_x, cell_y), 1, 0);
   t->solid_width = solid_width;
   t->solid_height = 300;

@@ -1,0 +1,97 @@
+#include "creatures/creature_kinds.h"
+
+#include <cstring>
+
+#include "kernel/GameStructure.h"
+
+uint16_t creature_anim_slots[kCreatureKindRows][kAnimationSlots];
+CreatureSoundSet creature_sound_sets[kCreatureKindRows];
+CreaturePossessionLair creature_possession_lair[kCreatureKindRows];
+CreatureModelInfo creature_model_rows[kCreatureKindRows];
+uint16_t creature_draw_heights[kCreatureKindRows];
+CreatureHandOffset creature_hand_offsets[kCreatureKindRows];
+uint8_t creature_stats_swap_sources[3][kCreatureStatsSize];
+
+namespace {
+
+constexpr int kTunneller = 8;
+constexpr int kImp = 23;
+constexpr int kGhost = 28;
+
+bool valid_row(int kind) { return kind >= 0 && kind < kCreatureKindRows; }
+int row_of(int kind) { return valid_row(kind) ? kind : 0; }
+
+// Kinds flying or floating get a slimmer, shorter body.
+bool light_bodied(int kind) { return kind == 19 || kind == kGhost || kind == 31; }
+
+// Every graphic of a kind's row ends in 7, so each animation has 8 frames in every view.
+uint16_t anim_graphic(int row, int slot) { return uint16_t(1000 + row * 184 + slot * 8 + 7); }
+
+CreatureModelInfo model_row(int row) {
+  CreatureModelInfo m{};
+  if (row == 0 || row == kNewCreatureRow) return m;
+  const bool digger = row == kTunneller || row == kImp;
+  m.default_state = digger ? 1 : 17;
+  m.hero_default_state = digger ? 77 : 34;
+  m.death_kind = uint8_t(row % 3 + 1);
+  m.walk_anim_mode = 1;
+  m.see_through = row == kGhost ? 1 : 0;
+  m.swipe_set = uint8_t(row % 6 + 1);
+  m.shot_origin[2] = light_bodied(row) ? 64 : 128;
+  if (row > kNewCreatureRow) {  // the new creatures carry their row number as a marker
+    m.death_kind = uint8_t(row);
+    m.unnamed_5 = uint8_t(row);
+    m.unnamed_15 = uint8_t(row);
+    m.shot_origin[0] = int16_t(row);
+  }
+  return m;
+}
+
+void fill_row(int row) {
+  const bool marker = row > kNewCreatureRow;
+  for (int s = 0; s < kAnimationSlots; ++s) creature_anim_slots[row][s] = row == 0 ? 0 : anim_graphic(row, s);
+  for (int p = 0; p < 22; ++p) {
+    const uint16_t sample = row == 0 ? 0 : uint16_t((marker ? row * 100 : 200 + row * 24) + p);
+    creature_sound_sets[row].pairs[p] = CreatureSoundPair{sample, uint16_t(row == 0 ? 0 : 1 + p % 3)};
+  }
+  creature_possession_lair[row] =
+      CreaturePossessionLair{uint8_t(row == 0 ? 0 : (marker ? row : 1 + row % 4)), uint8_t(row), {uint8_t(row), 0, 0}};
+  creature_model_rows[row] = model_row(row);
+  creature_draw_heights[row] = uint16_t(row == 0 ? 0 : (marker ? row * 101 : 300 + 8 * row));
+  creature_hand_offsets[row] = CreatureHandOffset{marker ? row * 1000 : 0, marker ? -row : -40 - row};
+}
+
+}  // namespace
+
+void reset_creature_kind_tables() {
+  for (int row = 0; row < kCreatureKindRows; ++row) fill_row(row);
+  std::memset(creature_stats_swap_sources, 0, sizeof creature_stats_swap_sources);
+}
+
+namespace {
+struct TablesAtStart {
+  TablesAtStart() { reset_creature_kind_tables(); }
+} tables_at_start;
+}  // namespace
+
+const CreatureBody& creature_body(int kind) {
+  static const CreatureBody standard{200, 300, 256, 384};
+  static const CreatureBody light{150, 200, 200, 256};
+  return light_bodied(kind) ? light : standard;
+}
+
+const CreatureModelInfo& creature_model_info(int kind) { return creature_model_rows[row_of(kind)]; }
+int creature_kind_anim_graphic(int kind, int slot) {
+  if (slot < 0 || slot >= kAnimationSlots) return 0;
+  return creature_anim_slots[row_of(kind)][slot];
+}
+const CreatureSoundSet& creature_sound_set(int kind) { return creature_sound_sets[row_of(kind)]; }
+const CreaturePossessionLair& creature_possession_row(int kind) {
+  return creature_possession_lair[row_of(kind)];
+}
+uint16_t creature_draw_height(int kind) { return creature_draw_heights[row_of(kind)]; }
+const CreatureHandOffset& creature_hand_offset(int kind) { return creature_hand_offsets[row_of(kind)]; }
+
+const CreatureStats& creature_stats_of(int kind) {
+  return game.creature_stats[kind >= 0 && kind < kCreatureKinds ? kind : 0];
+}

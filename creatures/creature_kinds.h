@@ -1,0 +1,120 @@
+#pragma once
+// The static per-kind tables of the creatures: rows 0..31 for the 32 kinds (row 0
+// unused), then rows 33 and 34 holding the two new creatures that a level script may
+// swap in. They live in process memory, not in the game structure: a kind swap
+// rewrites a kind's rows in place, and the swap is replayed at every level start.
+#include <cstdint>
+
+#include "kernel/layout.h"
+
+#pragma pack(push, 1)
+
+struct CreatureModelInfo {
+  int16_t default_state;       // for a creature of a Gaoler
+  int16_t hero_default_state;  // for a creature of the heroes
+  uint8_t death_kind;
+  uint8_t unnamed_5;
+  uint8_t walk_anim_mode;  // 4: the walk plays at speed 256 whatever the distance
+  uint8_t see_through;     // drawn translucent
+  uint8_t swipe_set;       // 1..6
+  int16_t shot_origin[3];
+  uint8_t unnamed_15;
+};
+GH_ASSERT_SIZE(CreatureModelInfo, 16);
+GH_ASSERT_OFFSET(CreatureModelInfo, walk_anim_mode, 6);
+GH_ASSERT_OFFSET(CreatureModelInfo, see_through, 7);
+GH_ASSERT_OFFSET(CreatureModelInfo, shot_origin, 9);
+
+// A sample and how many variants follow it.
+struct CreatureSoundPair {
+  uint16_t sample;
+  uint16_t count;
+};
+struct CreatureSoundSet {
+  CreatureSoundPair pairs[22];
+};
+GH_ASSERT_SIZE(CreatureSoundSet, 88);
+
+struct CreaturePossessionLair {
+  uint8_t possession_attack;  // the attack a possessing player starts with
+  uint8_t lair_object;
+  uint8_t panel[3];
+};
+GH_ASSERT_SIZE(CreaturePossessionLair, 5);
+
+struct CreatureHandOffset {
+  int32_t x;
+  int32_t y;
+};
+GH_ASSERT_SIZE(CreatureHandOffset, 8);
+
+#pragma pack(pop)
+
+// Named pairs of the sound set.
+enum CreatureSoundSlot : int {
+  kSoundFoot = 0,
+  kSoundHit = 1,
+  kSoundHappy = 2,
+  kSoundSad = 3,
+  kSoundHurt = 4,
+  kSoundDie = 5,
+  kSoundHang = 6,
+  kSoundDrop = 7,
+  kSoundTorture = 8,
+  kSoundSlap = 9,
+  kSoundFight = 10,
+};
+
+inline constexpr int kCreatureKindRows = 35;  // 0..31 kinds, 32 unused, 33 and 34 new creatures
+inline constexpr int kNewCreatureRow = 32;    // + 1 or 2
+inline constexpr int kAnimationSlots = 22;
+
+// Animation slots with a name.
+enum CreatureAnimSlot : int {
+  kAnimIdle = 0,
+  kAnimWalk = 1,
+  kAnimDragWalk = 2,
+  kAnimAlert = 4,
+  kAnimHurt = 8,
+  kAnimInHand = 9,
+  kAnimSlapped = 10,
+  kAnimAsleep = 12,
+  kAnimDying = 15,
+  kAnimUnconscious = 16,
+  kAnimDead = 17,
+};
+
+// The seven swappable tables. Rows out of range are refused by the accessors below.
+extern uint16_t creature_anim_slots[kCreatureKindRows][kAnimationSlots];
+extern CreatureSoundSet creature_sound_sets[kCreatureKindRows];
+extern CreaturePossessionLair creature_possession_lair[kCreatureKindRows];
+extern CreatureModelInfo creature_model_rows[kCreatureKindRows];
+extern uint16_t creature_draw_heights[kCreatureKindRows];
+extern CreatureHandOffset creature_hand_offsets[kCreatureKindRows];
+// The new creatures' CreatureStats rows (1 and 2 used). Nothing fills them.
+inline constexpr int kCreatureStatsSize = 230;
+extern uint8_t creature_stats_swap_sources[3][kCreatureStatsSize];
+
+// Bodies: solid and second box sizes per kind; not part of a swap.
+struct CreatureBody {
+  uint16_t solid_width;
+  uint16_t solid_height;
+  uint16_t second_width;
+  uint16_t second_height;
+};
+const CreatureBody& creature_body(int kind);
+
+// Accessors: a kind out of 0..34 reads row 0.
+const CreatureModelInfo& creature_model_info(int kind);
+int creature_kind_anim_graphic(int kind, int slot);  // 0 for a slot out of range
+const CreatureSoundSet& creature_sound_set(int kind);
+const CreaturePossessionLair& creature_possession_row(int kind);
+uint16_t creature_draw_height(int kind);
+const CreatureHandOffset& creature_hand_offset(int kind);
+
+// Restores every static row to the values the program starts with.
+void reset_creature_kind_tables();
+
+struct CreatureStats;
+// The kind's row of the creature data text; kinds out of range read row 0.
+const CreatureStats& creature_stats_of(int kind);

@@ -1,0 +1,30 @@
+#pragma once
+// What harms and grows a creature: damage, healing, experience and levels, slaps,
+// speed and size, eating, and death with its remains.
+#include <cstdint>
+
+#include "kernel/thing.h"
+
+void creature_apply_damage(Thing& creature, int32_t damage, int attacking_player);
+// 0 when applied, else the damage.
+int32_t creature_take_damage(Thing& thing, int32_t damage, int attacking_player);
+// The new health.
+int32_t creature_reduce_health(Thing& creature, int32_t amount);
+void creature_heal(Thing& creature, int32_t amount);
+int creature_check_level_up(Thing& creature);
+void creature_mark_level_up(Thing& creature);
+// 0 nothing done, 1 level raised, -1 replaced by its grown-up kind.
+int creature_process_level_up(Thing& creature);
+void set_creature_level_stats(Thing& creature, int level);
+void set_creature_level(Thing& creature, int level);
+void toggle_dungeon_tendency(int player, int tendency);
+void slap_creature(int player, Thing& creature);
+int32_t get_creature_speed(const Thing& creature);
+void set_creature_size(Thing& creature);
+void creature_eat_food(Thing& food, Thing& creature);
+// Always 1. A killer player of -1 means none.
+int kill_creature(Thing& victim, Thing* killer, int killer_player, int no_remains, int credited,
+                  int never_imprison);
+void make_creature_remains(Thing& victim, int no_remains);
+Thing* creature_to_corpse(Thing& creature, int corpse_mode);
+void dungeon_dead_list_remove(int dungeon, int kind, int level);

@@ -1,0 +1,37 @@
+#pragma once
+// Effects (class 6), effect generators (class 7), explosions, rubble, rays, and the
+// special behaviours of some shot kinds.
+#include <cstdint>
+
+#include "kernel/thing.h"
+
+Thing* create_effect(const Coord3d& pos, uint16_t kind, uint16_t owner);
+int effect_update(Thing& effect);
+int effect_generator_update(Thing& generator);
+void explosion_affecting_area(Thing* parent, const Coord3d& pos, int32_t range_cells, int32_t damage,
+                              int hit_type);
+void create_effect_element_line(const Coord3d& from, const Coord3d& to, int32_t step, int element_kind);
+void draw_ray_between(const Coord3d& from, const Coord3d& to, int32_t step, int elements_per_step);
+void create_rubble_effect_column(int cell_x, int cell_y, int height, int player);
+void create_door_rubble_effect_column(int cell_x, int cell_y, int height, int player);
+void create_double_rubble_effect_column(int cell_x, int cell_y, int height, int player);
+void create_effects_in_thing_volume(Thing& thing, int effect_kind);
+void effect_push_creatures_near(Thing& shot);
+void create_effect_lines_from_camera(Thing& shot);
+void effect_lightning_flash(Thing& shot);
+void effect_update_none(Thing& shot);
+void effect_summon_own_creatures(Thing& shot);
+void process_lightning_effect(Thing& shot);
+void effect_find_nearest_enemy(Thing& shot);
+bool is_near_any_player_camera(const Coord3d& pos);
+bool near_player_camera(int player, const Coord3d& pos);
+
+// Effect elements' floor reactions. which: 0 other ground, 1 water, 2 lava; none when
+// the kind does not react to the floor.
+struct FloorReaction {
+  uint16_t effect;
+  uint16_t sample;
+  uint16_t volume;
+  uint8_t ends_life;
+};
+const FloorReaction* effect_element_floor_reaction(int kind, int which);

@@ -1,0 +1,31 @@
+#pragma once
+// Creature instances (attacks and actions that run over several turns, each a row of
+// the instance table) and player instances (the hand, the zoom, entering and leaving a
+// creature; each a row of the player-instance table).
+#include <cstdint>
+
+#include "creatures/standin_instance_shot_tables.h"
+#include "kernel/thing.h"
+
+struct Player;
+
+// Instances the movement code starts.
+inline constexpr int kInstanceLongMove = 14;
+inline constexpr int kInstanceTunnelDig = 33;
+
+// Starts an instance aimed at a thing (index, 0 none) or a position (none); 0 does nothing.
+void set_creature_instance(Thing& creature, int instance, uint16_t target, const Coord3d* pos);
+void clear_creature_instance(Thing& creature);
+void process_creature_instance(Thing& creature);
+int creature_instance_is_available(const Thing& creature, int instance);
+int creature_instance_has_reset(const Thing& creature, int instance);
+bool creature_is_using_instance(const Thing& creature);
+
+int set_player_instance(Player& player, int instance, int force);
+void process_player_instance(Player& player);
+
+void load_swipe_graphics(Thing& creature);
+void free_swipe_graphics();
+
+// The number of creature instances (valid instances are 1 .. count - 1).
+int creature_instance_count();

@@ -1,0 +1,37 @@
+#pragma once
+// A cleared game structure with players 0 and 1 as Gaolers, 4 the heroes and 5 the
+// neutral player, and creatures made through the real creation path.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "creatures/creature_services.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/program_state.h"
+#include "kernel/thing_create.h"
+
+class CreatureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(&game, 0, sizeof game);
+    game.player_numbers.hero_player_number = 4;
+    game.player_numbers.neutral_player_number = 5;
+    free_all_structures();
+    init_thing_tables();
+    local_player_number = 0;
+    for (int p = 0; p < 2; ++p) {
+      game.players[p].flags = kPlayerInUse;
+      game.players[p].player_number = uint8_t(p);
+    }
+    reset_creature_kind_tables();
+  }
+  void TearDown() override { clear_creature_state_registrations(); }
+
+  static Coord3d at_cell(int x, int y) { return Coord3d{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0}; }
+  static Thing& make(int kind, int owner, int x = 10, int y = 10) {
+    Thing* t = create_creature(at_cell(x, y), kind, owner);
+    EXPECT_NE(t, nullptr);
+    return *t;
+  }
+  static Person& person(Thing& t) { return *person_of(t); }
+};
