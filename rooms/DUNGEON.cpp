@@ -4,7 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "creatures/standin_creature_services.h"
+#include "creatures/creature_anger.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
+#include "creatures/damage_and_death.h"
+#include "creatures/effects.h"
+#include "creatures/possession_and_hand.h"
+#include "creatures/selection_and_discovery.h"
+#include "creatures/spells.h"
 #include "creatures/standin_dungeon_creatures.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/game_config.h"
@@ -434,10 +441,10 @@ void process_payday() {
     if (t.owner == heroes || t.owner == neutral_player() || t.owner >= kPlayerCount) continue;
     Person* person = person_of(t);
     if (person == nullptr || creature_stats_of(t.model).pay == 0) continue;
-    if (person->pay_state[1] != 0) {
-      --person->pay_state[1];
+    if (person->pay_scratch != 0) {
+      --person->pay_scratch;
     } else {
-      ++person->pay_state[0];
+      ++person->owed_pay;
       marked[t.owner] = true;
     }
   }

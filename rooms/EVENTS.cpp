@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "creatures/standin_startup_creatures.h"
+#include "creatures/instances.h"
 #include "gui/standin_player_actions.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/distance.h"

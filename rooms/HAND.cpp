@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
-#include "creatures/standin_creature_services.h"
+#include "creatures/creature_anger.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
+#include "creatures/damage_and_death.h"
+#include "creatures/effects.h"
+#include "creatures/possession_and_hand.h"
+#include "creatures/selection_and_discovery.h"
+#include "creatures/spells.h"
 #include "creatures/standin_dungeon_creatures.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/thing_create.h"
@@ -37,7 +44,7 @@ int process_hand_pick_up(int player, int thing) {
     if (special_box_model(candidate->model)) return special_box_use(candidate->index, player);
     if (!object_is_pickable_by_player(*candidate, player)) return 0;
   }
-  put_thing_in_player_hand(*candidate, player);
+  put_thing_in_player_hand(candidate->index, player);
   return 1;
 }
 

@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
-#include "creatures/standin_creature_services.h"
+#include "creatures/creature_anger.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
+#include "creatures/damage_and_death.h"
+#include "creatures/effects.h"
+#include "creatures/possession_and_hand.h"
+#include "creatures/selection_and_discovery.h"
+#include "creatures/spells.h"
 #include "creatures/standin_dungeon_creatures.h"
-#include "creatures/standin_startup_creatures.h"
+#include "creatures/instances.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/game_config.h"
 #include "kernel/program_state.h"

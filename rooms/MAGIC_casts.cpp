@@ -1,10 +1,17 @@
 // The casts of the powers that act at a place or on one thing.
 #include <algorithm>
 
-#include "creatures/standin_creature_services.h"
+#include "creatures/creature_anger.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
+#include "creatures/damage_and_death.h"
+#include "creatures/effects.h"
+#include "creatures/possession_and_hand.h"
+#include "creatures/selection_and_discovery.h"
+#include "creatures/spells.h"
 #include "creatures/standin_dungeon_creatures.h"
 #include "creatures/standin_instance_shot_tables.h"
-#include "creatures/standin_startup_creatures.h"
+#include "creatures/instances.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/distance.h"
 #include "kernel/program_state.h"

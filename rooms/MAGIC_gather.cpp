@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "creatures/standin_creature_services.h"
+#include "creatures/creature_anger.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
+#include "creatures/damage_and_death.h"
+#include "creatures/effects.h"
+#include "creatures/possession_and_hand.h"
+#include "creatures/selection_and_discovery.h"
+#include "creatures/spells.h"
 #include "creatures/standin_dungeon_creatures.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/distance.h"

@@ -1,4 +1,4 @@
-// STAND-INS for the room, dungeon and event services of the creatures (see the header).
+// STAND-INS for the room and dungeon services of the creatures (see the header).
 #include "rooms/standin_creature_calls.h"
 
 #include <cstring>
@@ -19,8 +19,6 @@ const uint8_t* bytes(const Dungeon& d) { return reinterpret_cast<const uint8_t*>
 void remove_creature_from_room(Thing& creature) {
   if (Person* person = person_of(creature)) person->person_state_flags &= uint8_t(~kPersonInRoomList);
 }
-void kill_events_targeting_thing(uint16_t) {}
-int create_event_or_update_last(int32_t, int32_t, int, int, uint16_t) { return 0; }
 Room* find_nearest_room_of_kind(Thing&, int, int) { return nullptr; }
 int setup_move_into_room(Thing&, Room&, int) { return 0; }
 

@@ -1,5 +1,5 @@
 #pragma once
-// STAND-INS for the room, dungeon and event services that the creature state machine,
+// STAND-INS for the room and dungeon services that the creature state machine,
 // battles and groups call, until those are built. Dungeon fields not yet named in the
 // record are read at their offsets.
 #include <cstdint>
@@ -10,10 +10,6 @@ struct Dungeon;
 
 // The creature leaves its room's worker list (clears the in-room-list flag).
 void remove_creature_from_room(Thing& creature);
-// Removes every event aimed at the thing: none exist yet.
-void kill_events_targeting_thing(uint16_t thing);
-// Moves or makes the player's last event of the kind: nothing is made yet.
-int create_event_or_update_last(int32_t x, int32_t y, int kind, int player, uint16_t target);
 // Finds the nearest reachable room of a kind of the creature's owner: none yet.
 struct Room* find_nearest_room_of_kind(Thing& creature, int owner, int room_kind);
 // Routes the creature into the room with a continue state: never.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "creatures/standin_creature_services.h"
+#include "creatures/creature_kinds.h"
 #include "kernel/game_support.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
@@ -124,7 +124,7 @@ TEST_F(DungeonTest, WageBillAndPayday) {
   process_payday();
   ASSERT_NE(find_event(12, 0), nullptr);
   EXPECT_EQ(pv(find_event(12, 0)->target), 255);
-  EXPECT_EQ(person_of(*thing_get(d.creature_list))->pay_state[0], 1);
+  EXPECT_EQ(person_of(*thing_get(d.creature_list))->owed_pay, 1);
   EXPECT_EQ(sound_count(1, 90), 1);
 }
 

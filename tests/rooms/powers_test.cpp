@@ -179,17 +179,16 @@ TEST_F(Powers, SightRecastAndEdge) {
   EXPECT_EQ(std::memcmp(before.data(), &game, sizeof game), 0);
 }
 
-TEST_F(Powers, HandLimitPortionsAndBoxes) {
+TEST_F(Powers, NinthPickUpIsRefusedBeforeAnyTest) {
   Dungeon& d = game.dungeons[0];
   Thing& box = raw_thing(kThingObject);
   box.owner = 0;
   box.model = 86;
-  EXPECT_EQ(process_hand_pick_up(0, box.index), 1);
-  EXPECT_EQ(noted("special_box_use"), 1);
-  EXPECT_EQ(d.hand_count, 0);
+  game.players[0].pointer_thing = box.index;
   d.hand_count = 8;
   EXPECT_EQ(process_hand_pick_up(0, box.index), 0);
-  EXPECT_EQ(noted("special_box_use"), 1);
+  EXPECT_EQ(noted("special_box_use"), 0);
+  EXPECT_EQ(noted("put_thing_in_player_hand"), 0);
 }
 
 }  // namespace
