@@ -145,6 +145,7 @@ const LocalBytes kLocalBytes[] = {
     {GS_RANGE(save_catalogue), 0},
     {GS_RANGE(replay_turn), 0},
     {GS_RANGE(display_seed), 0},
+    {GS_RANGE(turn_state.footstep_creatures), 0},  // the creatures heard nearest the local camera
     {offsetof(GameStructure, turn_state.minimap_pointer_state), 7, 0},  // and the local pointer
     {GS_RANGE(packets), 0},
     {GS_RANGE(front_end_values), 0},
