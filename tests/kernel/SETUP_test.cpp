@@ -9,6 +9,7 @@
 #include "tools/datakit/creature_text.h"
 #include "kernel/creature_data.h"
 #include "kernel/colour_tables.h"
+#include "kernel/startup_report.h"
 #include "host/null/display_null.h"
 #include "host/audio.h"
 #include "host/null/audio_null.h"
@@ -238,7 +239,8 @@ TEST_F(LegalScreenTest, EndsAfterThreeSecondsOrOnAKeyOrClick) {
   }
 }
 
-// Set-up failures: game_main gives 0, plays nothing and still shuts down.
+// Set-up failures: game_main gives the set-up failure status, plays nothing and still
+// shuts down.
 TEST_F(StartupTest, EverySetUpFailureShutsDownWithoutPlaying) {
   struct Case {
     const char* name;
@@ -265,7 +267,7 @@ TEST_F(StartupTest, EverySetUpFailureShutsDownWithoutPlaying) {
     ErrorCapture errors;
     words_ = {fresh.path() + "/gloomhold_xp", "-nointro"};
     std::vector<char*> argv{words_[0].data(), words_[1].data()};
-    EXPECT_EQ(game_main(2, argv.data()), 0) << c.name;
+    EXPECT_EQ(game_main(2, argv.data()), startup_report::kSetUpFailed) << c.name;
     if (c.report) {
       EXPECT_TRUE(errors.saw(c.report)) << c.name;
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "host/null/fake_clock.h"
+#include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
 #include "kernel/INITS.h"
 #include "kernel/PACKET.h"
@@ -22,9 +23,9 @@
 #include "rooms/MAGIC.h"
 #include "network/standin_network_exchange.h"
 #include "platform/Kyfile.h"
-#include "tools/datakit/creature_text.h"
-#include "tools/datakit/kit_levels.h"
-#include "tools/datakit/map_builder.h"
+#include "platform/Kywin.h"
+#include "programs/variant.h"
+#include "tools/datakit/demo.h"
 #include "world/column_records.h"
 
 namespace runner {
@@ -77,18 +78,26 @@ int answer_exchange(uint8_t* buffer, uint32_t block, int local_slot, void*) {
   return 0;
 }
 
-void clear_game() {
-  datakit::clear_game_for_level();
-  game.packet_recording.checksum_active = 1;
-  game.packet_recording.quit_turn = -1;
-  game.packet_recording.log_from_turn = -1;
-  leave_level = false;
-  quit_game = false;
+// What the program's entry does after the game: shutdown, then the window goes.
+void end_program() {
+  game_end();
+  KyReleaseWindow();
 }
 
-void use_directory(const std::string& dir) {
-  std::snprintf(install_path, sizeof install_path, "%s", dir.c_str());
-  std::snprintf(program_directory, sizeof program_directory, "%s", dir.c_str());
+// The program's start in the data directory, as if started there without intro or
+// sound: switches, fonts, set-up's data loads. The structure starts as a fresh
+// process's does.
+bool start_program(const std::string& dir) {
+  std::memset(&game, 0, sizeof game);
+  leave_level = false;
+  quit_game = false;
+  std::string words[] = {dir + "/gh_runner", "-nointro", "-nosound"};
+  char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
+  const int started = game_start(3, argv);
+  if (started == kStartSetUpFailed) end_program();
+  if (started != kStartReady) return false;
+  game.packet_recording.log_from_turn = -1;
+  return true;
 }
 
 int human_count(uint8_t humans) {
@@ -104,6 +113,7 @@ bool start_new_game(const Options& o) {
   local_player_number = o.local_player;
   game_kind = network ? kGameKindNetwork : kGameKindOnePlayer;
   game.level_campaign.current_level = static_cast<uint32_t>(o.level);
+  game.header.next_level = game.level_campaign.current_level;
   if (network) game.header.network_flags |= kNetworkGame;
   if (!o.record_path.empty()) {
     game.packet_recording.save_active = 1;
@@ -166,6 +176,12 @@ const std::vector<uint8_t>& sync_mask() {
       const size_t at = offsetof(GameStructure, players) + sizeof(Player) * static_cast<size_t>(p) +
                         offsetof(Player, view_width);
       for (size_t i = 0; i < 8; ++i) m[at + i] = 0;  // the local view window
+    }
+    // Each machine's clock when it entered the level, in every dungeon record.
+    constexpr size_t kDungeonStartTime = 4663 - (5388 - variant::kDungeonSize);
+    for (int p = 0; p < kPlayerCount; ++p) {
+      const size_t at = offsetof(GameStructure, dungeons) + sizeof(Dungeon) * static_cast<size_t>(p) + kDungeonStartTime;
+      for (size_t i = 0; i < 8; ++i) m[at + i] = 0;
     }
     return m;
   }();
@@ -247,12 +263,7 @@ void powers_packet(uint32_t turn, int player, Packet& packet) {
   }
 }
 
-std::string write_kit_data(const std::string& dir) {
-  std::string err = datakit::write_shared_map_data(dir + "/DATA");
-  if (err.empty()) err = datakit::write_kit_levels(dir);
-  if (err.empty()) err = datakit::write_creature_text_files(dir);
-  return err;
-}
+std::string write_kit_data(const std::string& dir) { return datakit::write_demo_directory(dir); }
 
 Result run(const Options& o, uint32_t turns, const Script& script) {
   Result result;
@@ -265,9 +276,9 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
   set_error_sink(count_report);
   peers = {&script, 0, o.humans};
   set_exchange_peer_source(answer_exchange, nullptr);
-  use_directory(o.data_dir);
-  clear_game();
-  result.started = o.replay_path.empty() ? start_new_game(o) : start_replay(o);
+  const bool program_started = start_program(o.data_dir);
+  result.started = program_started && (o.replay_path.empty() ? start_new_game(o) : start_replay(o));
+  if (result.started) enter_level();
   if (result.started && o.grant_all_powers)
     for (int p = 0; p < kPlayerCount; ++p)
       for (int kind = 1; kind < kPowerKinds; ++kind)
@@ -296,6 +307,8 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
     KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));
     game.packet_recording.file_open = 0;
   }
+  if (result.started) end_level_cleanup();
+  if (program_started) end_program();
   set_exchange_peer_source(nullptr, nullptr);
   set_error_sink(nullptr);
   host::null::fake_clock_uninstall();

@@ -1,6 +1,7 @@
 #pragma once
-// The headless runner: starts a level of a kit data directory without window, sound
-// or front end, feeds scripted packets turn by turn (or a recording), and gives back
+// The headless runner: starts a level of a demo data directory the way the program
+// does (switches, fonts, set-up's data loads, then the level start and what the loop
+// does on entering it) on the in-memory host, without intro, sound or front end, feeds scripted packets turn by turn (or a recording), and gives back
 // every turn's checksums. The lock-step tests run it in separate processes and
 // compare what it returns.
 #include <cstdint>
@@ -13,7 +14,7 @@
 namespace runner {
 
 struct Options {
-  std::string data_dir;           // a kit data directory: install path and program directory
+  std::string data_dir;           // a demo data directory (write_kit_data): install path and program directory
   int32_t level = 1;
   uint8_t local_player = 0;
   uint8_t humans = 0x01;          // bit i: player i is a human in the game; more than one: network game
@@ -55,7 +56,7 @@ void scripted_packet(uint32_t turn, int player, Packet& packet);
 // powers cast on a creature) at its own and its rivals' creatures, in a fixed cycle.
 void powers_packet(uint32_t turn, int player, Packet& packet);
 
-// Writes the kit data directory that run() starts its levels from.
+// Writes the demo data directory that run() starts the program and its levels in.
 std::string write_kit_data(const std::string& dir);
 
 // Runs the level for `turns` turns (a replay stops when its recording runs out).
