@@ -33,6 +33,7 @@
 #include "gui/standin_level_start.h"
 #include "gui/standin_load_services.h"
 #include "render/standin_level_start.h"
+#include "rooms/DUNGEON.h"
 #include "rooms/imp_tasks_standin.h"
 #include "rooms/standin_level_start.h"
 #include "rooms/standin_research.h"

@@ -65,7 +65,9 @@ struct Player {
   uint8_t player_instance;
   uint32_t instance_turns;
   uint8_t dungeon_view_mode;
-  uint8_t unnamed_1206[11];
+  int32_t last_lightning_turn;
+  int32_t instance_target_turn;  // creation turn of the instance target, to see it is the same
+  uint8_t unnamed_1214[3];
   uint32_t damage_tint;    // 0..10 (machine-local, like the two fields after it)
   uint32_t instance_tint;  // 0..13
   uint32_t base_palette;   // palette id

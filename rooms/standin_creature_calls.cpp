@@ -1,4 +1,4 @@
-// STAND-INS for the room services of the creatures (see the header).
+// STAND-INS for the room and dungeon services of the creatures (see the header).
 #include "rooms/standin_creature_calls.h"
 
 #include "creatures/person.h"

@@ -1,6 +1,7 @@
 #pragma once
-// STAND-INS for the room services that the creature state machine, battles and groups
-// call, until those are built, and the small dungeon and event reads they need.
+// STAND-INS for the room and dungeon services that the creature state machine,
+// battles and groups call, until those are built. Dungeon fields not yet named in the
+// record are read at their offsets.
 #include <cstdint>
 
 #include "kernel/thing.h"

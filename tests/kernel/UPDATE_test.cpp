@@ -2,6 +2,7 @@
 
 #include "support/packed_value.h"
 
+#include <cstring>
 #include <vector>
 
 #include "kernel/UPDATE.h"
@@ -16,7 +17,18 @@
 
 namespace {
 
-using GameTurn = KernelTest;
+// The dungeon update runs every turn: pay day stays far off, so a turn makes no
+// sound of its own.
+class GameTurn : public KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    const int32_t pay_interval = 1 << 30;  // GAME rule 55
+    std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(1377099), &pay_interval, 4);
+  }
+  // Player 0 has a heart, so the turn does not set it as lost.
+  static void keep_heart() { game.dungeons[0].heart_thing = raw_thing(kThingObject).index; }
+};
 
 int keep(Thing&) { return 1; }
 
@@ -62,6 +74,7 @@ TEST_F(GameTurn, AnnouncerIdleMessageWhenTheExtraDrawIsAMultipleOf2000) {
   SoundKit sound;
   ASSERT_TRUE(sound.opened());
   game.display_seed = 0;
+  keep_heart();
   update_game_turn();
   int message = 91 + static_cast<int>(seed_step(0) % 10);
   if (message == 98) message = 94;
@@ -73,6 +86,7 @@ TEST_F(GameTurn, AnnouncerIdleMessageWhenTheExtraDrawIsAMultipleOf2000) {
 TEST_F(GameTurn, BonusLevelCountdownSamples) {
   game.level_campaign.current_level = 101;
   game.gui_values.bonus_level_end_turn = 5000;
+  keep_heart();
   struct Case {
     int32_t turns_left;
     bool sample;

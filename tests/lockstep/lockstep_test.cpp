@@ -136,4 +136,21 @@ TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
   EXPECT_EQ(samples_started(b), 0) << b.summary;
 }
 
+TEST_F(Lockstep, PowersCastByPacketKeepTwoProcessesInStep) {
+  auto first = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 4 --powers --turns 1500 --hash-every 25 --humans 3 --local 0 --clock 5 --display-seed 3");
+  });
+  auto second = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 4 --powers --turns 1500 --hash-every 25 --humans 3 --local 1 --clock 90001 --display-seed 65537");
+  });
+  const RunnerOutput a = first.get();
+  const RunnerOutput b = second.get();
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  ASSERT_EQ(a.turns.size(), 1500u);
+  EXPECT_EQ(first_difference(a, b), 1500u);
+  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
+  EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "kernel/player_actions.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
+#include "rooms/MAGIC.h"
 #include "network/standin_network_exchange.h"
 #include "platform/Kyfile.h"
 #include "platform/Kywin.h"
@@ -178,6 +179,7 @@ const LocalBytes kLocalBytes[] = {
     {GS_RANGE(save_catalogue), 0},
     {GS_RANGE(replay_turn), 0},
     {GS_RANGE(display_seed), 0},
+    {GS_RANGE(turn_state.footstep_creatures), 0},  // the creatures heard nearest the local camera
     {offsetof(GameStructure, turn_state.minimap_pointer_state), 7, 0},  // and the local pointer
     {GS_RANGE(packets), 0},
     {GS_RANGE(front_end_values), 0},
@@ -285,6 +287,47 @@ void scripted_packet(uint32_t turn, int player, Packet& packet) {
   }
 }
 
+namespace {
+
+// The first creature in use owned (or, with rival set, not owned) by the player; 0 none.
+int16_t creature_of(int player, bool rival) {
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    if (!(t.flags & kThingInUse) || t.thing_class != kThingCreature) continue;
+    if ((t.owner == player) != rival) return static_cast<int16_t>(i);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void powers_packet(uint32_t turn, int player, Packet& packet) {
+  scripted_packet(turn, player, packet);
+  packet.action = PCKT_NONE;
+  packet.param1 = packet.param2 = 0;
+  const uint32_t t = turn + static_cast<uint32_t>(player) * 7;
+  // Powers cast on a creature: {kind, on a rival's creature}, at level (t / 31) % 9.
+  static const int kOnThing[][2] = {{kPowerHeal, 0},    {kPowerSpeed, 0},   {kPowerProtect, 0},
+                                    {kPowerConceal, 0}, {kPowerLightning, 1}, {kPowerDisease, 1},
+                                    {kPowerChicken, 1}, {kPowerCallToArms, 0}, {kPowerPossess, 0},
+                                    {kPowerSpeed, 1}};
+  const int level = static_cast<int>(t / 31 % 9);
+  switch (t % 29) {
+    case 2: set_packet_action(packet, PCKT_TOGGLE_OBEY, 0, 0); break;
+    case 5: set_packet_action(packet, PCKT_HOLD_AUDIENCE, 0, 0); break;
+    case 8: set_packet_action(packet, PCKT_CLOSE_SIGHT, 0, 0); break;
+    case 11: set_packet_action(packet, PCKT_CALL_TO_ARMS_OFF, 0, 0); break;
+    case 14: if (t > 600) set_packet_action(packet, PCKT_ARMAGEDDON, 0, 0); break;
+    case 17: case 20: case 23: case 26: {
+      const int* cast = kOnThing[(t / 29 + t % 29) % 10];
+      set_packet_action(packet, PCKT_USE_POWER_ON_THING, static_cast<uint16_t>(creature_of(player, cast[1] != 0)),
+                        static_cast<uint16_t>(cast[0] + 256 * level));
+      break;
+    }
+    default: break;
+  }
+}
+
 std::string write_kit_data(const std::string& dir) { return datakit::write_demo_directory(dir); }
 
 Result run(const Options& o, uint32_t turns, const Script& script) {
@@ -301,6 +344,10 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
   const bool program_started = start_program(o.data_dir, o.no_sound);
   result.started = program_started && (o.replay_path.empty() ? start_new_game(o) : start_replay(o));
   if (result.started) enter_level();
+  if (result.started && o.grant_all_powers)
+    for (int p = 0; p < kPlayerCount; ++p)
+      for (int kind = 1; kind < kPowerKinds; ++kind)
+        if (kind != kPowerUnused17) player_add_spell(kind, p);
   game.display_seed = o.display_seed;
   for (uint32_t turn = 0; result.started && turn < turns && !leave_level && !quit_game; ++turn) {
     Player* local = player_get(local_player_number);

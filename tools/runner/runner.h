@@ -30,6 +30,8 @@ struct Options {
   uint32_t hash_every = 0;        // the synchronised-bytes hash every n turns and at the end (0 never)
   uint32_t tint_every = 0;        // every n turns the local player is hit and changes palette (0 never)
   bool no_sound = false;          // as the "nosound" switch: the sound library is not started
+  bool grant_all_powers = false;  // every Gaoler holds every power after the start (the kit
+                                  // scripts grant them once script execution runs)
 };
 
 // Writes the packet of a human player for a turn: action, parameters, pointer,
@@ -53,6 +55,11 @@ struct Result {
 // The default script: camera moves, map zoom, work states, clicks with map positions, speech,
 // alliance toggles and a few actions with out-of-range parameters, per player.
 void scripted_packet(uint32_t turn, int player, Packet& packet);
+
+// The powers script: each human casts, by packet, every power that a packet casts
+// (obey, hold audience, armageddon, closing the sight, ending the call to arms, and the
+// powers cast on a creature) at its own and its rivals' creatures, in a fixed cycle.
+void powers_packet(uint32_t turn, int player, Packet& packet);
 
 // Writes the demo data directory that run() starts the program and its levels in.
 std::string write_kit_data(const std::string& dir);
