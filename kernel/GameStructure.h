@@ -24,7 +24,7 @@
 #include "render/light_records.h"
 #include "rooms/armageddon.h"
 #include "rooms/creature_pool.h"
-#include "rooms/dungeon.h"
+#include "rooms/dungeon_record.h"
 #include "rooms/event.h"
 #include "rooms/room.h"
 #include "script/action_point.h"
