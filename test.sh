@@ -6,4 +6,6 @@ cd "$(dirname "$0")"
 gh_ensure_packages
 cmake --preset asan >/dev/null
 cmake --build --preset asan
+# Every core of the machine unless told otherwise (CTEST_PARALLEL_LEVEL, or -j).
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 ctest --preset asan "$@"

@@ -13,6 +13,7 @@
 #include "gui/standin_gui_services.h"
 #include "host/audio.h"
 #include "host/clock.h"
+#include "host/files.h"
 #include "kernel/GameStructure.h"
 #include "kernel/SETUP.h"
 #include "kernel/packet_file_state.h"
@@ -26,6 +27,7 @@
 #include "kernel/colour_tables.h"
 #include "kernel/level_start.h"
 #include "kernel/standin_startup_kernel.h"
+#include "kernel/startup_report.h"
 #include "network/standin_startup_network.h"
 #include "platform/Kyerror.h"
 #include "platform/Kyfile.h"
@@ -34,7 +36,8 @@
 #include "platform/Sddsdk.h"
 #include "render/standin_load_services.h"
 #include "render/standin_startup_render.h"
-#include "sound/standin_startup_sound.h"
+#include "sound/SNDHEAP.h"
+#include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 
 FrameRate frame_rate;
@@ -115,6 +118,26 @@ void store_level_start_time(uint32_t now) {
   uint8_t* record = reinterpret_cast<uint8_t*>(&game.dungeons[local_player_number]);
   std::memcpy(record + kDungeonStartTime, &now, 4);
   std::memcpy(record + kDungeonEndTime, &now, 4);
+}
+
+constexpr const char* kSwitchList = "known: -nointro -nocd -1player -s -nosound -fps N -usersfont -tarn";
+
+// Names the word that stopped the reading; the reading then ends as for any bad word.
+template <class... Args>
+bool bad_switch(const char* format, Args... args) {
+  startup_report::fail(startup_report::kBadSwitch, format, args...);
+  return false;
+}
+
+// Which of the two fonts could not be read, for the user.
+void tell_font_failure() {
+  for (const char* name : {"font12c.fon", "font16c.fon"}) {
+    if (!host::file_exists(name) || host::file_size(name) <= 0) {
+      startup_report::fail_file(name, "");
+      return;
+    }
+  }
+  startup_report::fail(startup_report::kSetUpFailed, "the fonts font12c.fon and font16c.fon cannot be read");
 }
 
 bool fast_forwarding() { return packet_file::fast_forward_turns() > 0; }
@@ -236,7 +259,7 @@ void close_packet_file() {
 bool read_switches(int word_count, char** words) {
   for (int i = 1; i < word_count; ++i) {
     const char* word = words[i];
-    if (word[0] != '-' && word[0] != '/') return false;
+    if (word[0] != '-' && word[0] != '/') return bad_switch("%s is not a switch (switches begin with - or /)", word);
     char text[kSwitchChars + 1];
     switch_text(word + 1, text);
     if (same_word(text, "nointro")) {
@@ -248,42 +271,56 @@ bool read_switches(int word_count, char** words) {
     } else if (same_word(text, "s") || same_word(text, "nosound")) {
       sound_off = true;
     } else if (same_word(text, "fps")) {
-      if (i + 1 >= word_count) return false;
+      if (i + 1 >= word_count) return bad_switch("%s needs a number of turns a second", word);
       int32_t rate = turn_rate_value(words[++i]);
-      if (rate < 1) return false;
+      if (rate < 1) return bad_switch("%s %s: the turns a second must be a whole number of 1 or more", word, words[i]);
       game.program_values.turns_per_second = rate;
     } else if (same_word(text, "usersfont")) {
       game.header.flags14 |= 0x40;
     } else if (same_word(text, "tarn")) {
       game.header.flags14 |= 0x20;
     } else {
-      return false;
+      return bad_switch("unknown switch %s (%s)", word, kSwitchList);
     }
   }
   return true;
 }
 
-int game_main(int word_count, char** words) {
+int game_start(int word_count, char** words) {
   std::snprintf(window_name, sizeof window_name, "%s", "Gloomhold");
   KySetWindowIconId(110);
   run_random_seed(host::clock_ms());
   sound_off = false;
   set_program_directory(word_count > 0 ? words[0] : nullptr);
+  startup_report::set_program_name(word_count > 0 ? words[0] : nullptr);
+  startup_report::reset();
   KyErrorLogOpen(nullptr, nullptr, kErrorLogAppend);
   set_defaults();
-  if (!read_switches(word_count, words)) return 0;
+  if (!read_switches(word_count, words)) return kStartSwitchesRefused;
   game.header.next_level = 1;
   game.level_campaign.campaign_level = 1;
   local_player_number = 0;
   if (dbcfont_load(nullptr) != 0) {
     std::fputs("DBC Initialize \n", stdout);
     std::fflush(stdout);
+    tell_font_failure();
     std::exit(1);
   }
-  if (game_setup()) game_loop();
+  return game_setup() ? kStartReady : kStartSetUpFailed;
+}
+
+void game_end() {
   dbcfont_free();
   game_shutdown();
-  return 0;
+}
+
+int game_main(int word_count, char** words) {
+  const int started = game_start(word_count, words);
+  if (started == kStartSwitchesRefused) return startup_report::exit_status();
+  if (started == kStartReady) game_loop();
+  game_end();
+  // A set-up that could not finish is a failure, whatever the loop did not do.
+  return startup_report::exit_status();
 }
 
 // --- the loop ---------------------------------------------------------------------------------
@@ -338,26 +375,30 @@ void end_level_cleanup() {
   close_packet_file();
 }
 
+void enter_level() {
+  if (game_kind == kGameKindOnePlayer) {
+    if (game.header.load_slot != 0xFF) {
+      game.header.load_slot = 0xFF;
+      game.header.flags12 &= uint8_t(~kGamePaused);
+    } else if (local_player_number < kPlayerCount) {
+      set_player_instance(game.players[local_player_number], 11, 0);
+    }
+  }
+  previous_frame_end = host::clock_ms();
+  store_level_start_time(previous_frame_end);
+  KyScreenClear(0);
+  KyScreenSwap();
+  if (local_player_number < kPlayerCount)
+    set_player_palette(game.players[local_player_number], palette_buffer);
+  if (game.header.flags12 & kLensesAllowed) eyelens_alloc_memory();
+}
+
 void game_loop() {
   while (!quit_game) {
     mouse_update_clicks();
     frontend_loop();
     if (quit_game) break;
-    if (game_kind == kGameKindOnePlayer) {
-      if (game.header.load_slot != 0xFF) {
-        game.header.load_slot = 0xFF;
-        game.header.flags12 &= uint8_t(~kGamePaused);
-      } else if (local_player_number < kPlayerCount) {
-        set_player_instance(game.players[local_player_number], 11, 0);
-      }
-    }
-    previous_frame_end = host::clock_ms();
-    store_level_start_time(previous_frame_end);
-    KyScreenClear(0);
-    KyScreenSwap();
-    if (local_player_number < kPlayerCount)
-      set_player_palette(game.players[local_player_number], palette_buffer);
-    if (game.header.flags12 & kLensesAllowed) eyelens_alloc_memory();
+    enter_level();
     while (!leave_level && !quit_game) game_loop_frame();
     end_level_cleanup();
   }

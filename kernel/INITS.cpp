@@ -36,7 +36,8 @@
 #include "rooms/ROOM.h"
 #include "rooms/standin_level_start.h"
 #include "rooms/standin_research.h"
-#include "sound/standin_level_start.h"
+#include "sound/SOUND.h"
+#include "sound/announcer.h"
 
 int16_t first_person_graphic[kViewGraphics];
 int16_t dungeon_view_graphic[kViewGraphics];

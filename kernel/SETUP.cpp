@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "creatures/creature_services.h"
 #include "gui/frontend_standin.h"
@@ -23,6 +24,7 @@
 #include "kernel/INITS.h"
 #include "kernel/level_start.h"
 #include "kernel/standin_startup_kernel.h"
+#include "kernel/startup_report.h"
 #include "platform/Kyerror.h"
 #include "platform/Kyfile.h"
 #include "platform/Kykeybd.h"
@@ -36,7 +38,8 @@
 #include "render/LIGHT.h"
 #include "render/standin_load_services.h"
 #include "render/standin_startup_render.h"
-#include "sound/standin_startup_sound.h"
+#include "sound/SNDHEAP.h"
+#include "sound/SOUND3D.h"
 #include "world/ceiling.h"
 
 static_assert(sizeof(AudioOptions) == sizeof(ProgramValues::audio_options));
@@ -59,6 +62,41 @@ constexpr uint8_t kScanEnter = 0x1C;
 constexpr uint8_t kScanSpace = 0x39;
 
 void report(int line, const char* message) { report_error("SETUP", line, message); }
+
+using startup_report::kSetUpFailed;
+
+void tell_no_memory(const char* what, uint32_t bytes) {
+  startup_report::fail(kSetUpFailed, "not enough memory for %s (%u bytes)", what, unsigned(bytes));
+}
+
+// A record's name, which need not end within its field.
+std::string record_name(const LoadRecord& r) { return std::string(r.name, strnlen(r.name, sizeof r.name)); }
+
+void tell_record_failure(const LoadRecord& r) {
+  const std::string name = record_name(r);
+  if (name.empty() || name[0] == '*')
+    tell_no_memory(name.empty() ? "a data buffer" : name.c_str() + 1, r.size);
+  else
+    startup_report::fail_file(name.c_str(), "cannot be read or is not valid");
+}
+
+// The first record of a list that did not load.
+void tell_list_failure(const LoadRecord* list) {
+  for (const LoadRecord* r = list; r->buffer; ++r) {
+    if (*r->buffer) continue;
+    tell_record_failure(*r);
+    return;
+  }
+}
+
+void tell_install_failure() {
+  char name[kProgramDirectoryChars + 16];
+  if (!program_file_name(name, sizeof name, "gaoler.cfg")) {
+    startup_report::fail(kSetUpFailed, "the installation file's name is too long");
+    return;
+  }
+  startup_report::fail_file(name, "names no INSTALL_PATH= or no known LANGUAGE=");
+}
 
 const HeapAllocator* heap_allocator = nullptr;
 
@@ -462,7 +500,7 @@ void init_sound_options() {
   // under "SOUND" (kAudioDirectory).
   o.sound_directory = 0;
   o.stream_directory = 0;
-  o.sample_format = kSoundSampleSlots;
+  o.sample_format = kSoundSampleFormat;
   o.output_channels = 3;
   o.max_samples = graphics_heap_size(memory_class) < kMegabyte ? 10 : 16;
   o.stereo = 1;
@@ -479,6 +517,7 @@ void init_sound_options() {
   LoadMusic(0);
   if (GetSoundInstalled() == 0) {
     sound_off = true;
+    startup_report::notice("no sound device: the game plays silent");
     return;
   }
   sound3d_reset();
@@ -548,6 +587,8 @@ int setup_heaps() {
     }
     if (graphics_size < kSmallestHeap || (!sound_off && sound_size < kSmallestHeap)) {
       report(__LINE__, "Unable to allocate heaps (small_mem)");
+      startup_report::fail(kSetUpFailed, "not enough memory for the game's heaps (%u bytes at least)",
+                           unsigned(kSmallestHeap));
       free_sound_heap();
       free_graphics_heap_block();
       return 0;
@@ -565,7 +606,7 @@ int setup_heaps() {
     char sound_bank[32], speech_bank[32];
     std::snprintf(sound_bank, sizeof sound_bank, "%s\\SOUND.DAT", "SOUND");
     std::snprintf(speech_bank, sizeof speech_bank, "%s\\SPEECH.DAT", "SOUND");
-    if (!open_sound_bank(sound_heap, sound_size, sound_bank, speech_bank, kSoundSampleSlots)) {
+    if (!open_sound_bank(sound_heap, sound_size, sound_bank, speech_bank, kSoundSampleFormat)) {
       free_sound_heap();
       sound_heap_size = 0;
       sound_off = true;
@@ -586,6 +627,7 @@ int load_mcga_files() {
     int got = KyDataLoadOne(r);
     if (got == -100) {
       report(__LINE__, "No memory for MCGA files");
+      tell_record_failure(*r);
       result = 0;
       break;
     }
@@ -593,6 +635,7 @@ int load_mcga_files() {
       char message[80];
       std::snprintf(message, sizeof message, "Unable to load file, '%s'", r->name);
       report(__LINE__, message);
+      tell_record_failure(*r);
       result = 0;
       break;
     }
@@ -604,6 +647,7 @@ int load_mcga_files() {
 int setup_game_data() {
   if (KyDataLoadAll(game_load_files) != 0) {
     report(__LINE__, "Unable to load game_load_files");
+    tell_list_failure(game_load_files);
     return 0;
   }
   if (!load_mcga_files()) return 0;
@@ -624,14 +668,19 @@ int setup_game_data() {
 
 int show_legal_screen() {
   auto* picture = static_cast<uint8_t*>(KyMemAlloc(kLegalBytes));
-  if (!picture) return 0;
+  if (!picture) {
+    tell_no_memory("the legal screen", kLegalBytes);
+    return 0;
+  }
   bool ok = true;
   if (KyFileLoad("DATA\\LEGAL.RAW", picture, kLegalBytes) != int32_t(kLegalBytes)) {
     report(__LINE__, "Unable to open Legal Screen");
+    startup_report::fail_file("DATA\\LEGAL.RAW", "is not a 640 x 480 picture");
     ok = false;
   } else if (!palette_buffer ||
              KyFileLoad("DATA\\LEGAL.PAL", palette_buffer, kPaletteBytes) != int32_t(kPaletteBytes)) {
     report(__LINE__, "Unable to open Legal Palette");
+    startup_report::fail_file("DATA\\LEGAL.PAL", "is not a 768-byte palette");
     ok = false;
   }
   if (!ok) {
@@ -712,6 +761,7 @@ int load_text_strings() {
   uint32_t size = uint32_t(length < 0 ? 0 : length) + 256;
   text_buffer = static_cast<uint8_t*>(KyMemAlloc(size));
   if (!text_buffer) {
+    tell_no_memory("the language text", size);
     std::exit(1);
   }
   int32_t got = KyFileLoad(kTextFile, text_buffer, size);
@@ -745,11 +795,20 @@ int game_setup() {
   KyErrorLogPrintf("PhysicalMemory %d", int(memory_class));
   moon_phase = get_moon_phase();
   game.gui_values.full_moon = (moon_phase > -0.05f && moon_phase < 0.05f) ? 1 : 0;
-  if (!load_install_config()) return 0;
+  if (!load_install_config()) {
+    tell_install_failure();
+    return 0;
+  }
   KySetupStub();
-  if (KyDataLoadAll(legal_load_files) != 0) return 0;
+  if (KyDataLoadAll(legal_load_files) != 0) {
+    tell_list_failure(legal_load_files);
+    return 0;
+  }
   black_palette();
-  if (KyScreenSetupMode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0) != 1) return 0;
+  if (KyScreenSetupMode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0) != 1) {
+    startup_report::fail(kSetUpFailed, "cannot open a 640 x 480 display");
+    return 0;
+  }
   clear_and_show();
   init_sound_options();
   if (!show_legal_screen()) return 0;
@@ -757,6 +816,7 @@ int game_setup() {
   clear_and_show();
   if (KyScreenSetupMode(MODE_320_200_8, 320, 200, palette_buffer, 2, 0) != 1) {
     KyDataFreeAll(legal_load_files);
+    startup_report::fail(kSetUpFailed, "cannot set the display to 320 x 200");
     return 0;
   }
   clear_and_show();

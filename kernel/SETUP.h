@@ -18,7 +18,7 @@ struct CpuInfo {
 inline constexpr int kTextStringCount = 952;
 inline constexpr uint32_t kHeapStep = 16384;
 inline constexpr uint32_t kSmallestHeap = 524288;
-inline constexpr int kSoundSampleSlots = 1622;
+inline constexpr int kSoundSampleFormat = 1622;
 
 // --- program-wide values --------------------------------------------------------------
 

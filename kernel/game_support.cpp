@@ -11,7 +11,7 @@
 #include "network/standin_network_services.h"
 #include "render/standin_render_services.h"
 #include "rooms/standin_room_services.h"
-#include "sound/standin_sound_services.h"
+#include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 

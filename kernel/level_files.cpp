@@ -184,11 +184,10 @@ bool level_file_set_usable(const LevelFileSet& set) {
   if (!set.present[kLevelSlb]) report(__LINE__, "Could not find slab map file");
   if (!set.present[kLevelTng]) report(__LINE__, "CANNOT LOAD THING FILE");
   if (!set.present[kLevelClm]) report(__LINE__, "Could not find column file");
-  if (!set.present[kLevelTxt] || set.bytes[kLevelTxt].empty())
-    report(__LINE__, "Cannot load SCRIPT file");
+  // An empty script is a level without script commands, not a broken file.
+  if (!set.present[kLevelTxt]) report(__LINE__, "Cannot load SCRIPT file");
   for (int kind = 0; kind < kLevelFileKinds; ++kind) {
-    const bool present = set.present[kind] && (kind != kLevelTxt || !set.bytes[kind].empty());
-    if (level_file_required(kind) && !present) usable = false;
+    if (level_file_required(kind) && !set.present[kind]) usable = false;
     if (set.present[kind] && !fixed_length_ok(set, kind)) {
       report(__LINE__, "Level file %d has the wrong length (%d bytes)", kind,
              static_cast<int>(set.bytes[kind].size()));
@@ -670,8 +669,7 @@ bool starts_with_keyword(const std::string& text, size_t at, const char* keyword
 
 bool read_script_bytes(int32_t level, std::vector<uint8_t>& text) {
   return read_whole_file(level_file_name(level_directory(), kLevelTxt, level), kLevelFileMaxBytes,
-                         text) &&
-         !text.empty();
+                         text);
 }
 
 }  // namespace
@@ -714,7 +712,7 @@ int load_level_script_from(const std::vector<uint8_t>* bytes, int32_t level, boo
   gui_set_flash_button(0, 0);
   reset_level_script();
   game.header.flags18 = static_cast<uint8_t>(game.header.flags18 | 0x08);
-  if (!bytes || bytes->empty()) {
+  if (!bytes) {
     report(__LINE__, "Cannot load SCRIPT file");
     return 0;
   }

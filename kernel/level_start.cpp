@@ -51,7 +51,7 @@ int load_level_script_prepared(int32_t level) {
 
 void prescan_prepared_script(int32_t level) {
   ensure_prepared(level);
-  if (!prepared.present[kLevelTxt] || prepared.bytes[kLevelTxt].empty()) {
+  if (!prepared.present[kLevelTxt]) {
     report_error(kModule, __LINE__, "Cannot load SCRIPT file");
     return;
   }

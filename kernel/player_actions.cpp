@@ -26,7 +26,7 @@
 #include "rooms/EVENTS.h"
 #include "rooms/standin_player_actions.h"
 #include "rooms/standin_room_services.h"
-#include "sound/standin_sound_services.h"
+#include "sound/announcer.h"
 
 namespace {
 

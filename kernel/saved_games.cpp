@@ -21,8 +21,8 @@
 #include "render/standin_load_services.h"
 #include "render/standin_render_services.h"
 #include "rooms/standin_load_services.h"
-#include "sound/standin_load_services.h"
-#include "sound/standin_sound_services.h"
+#include "sound/SOUND.h"
+#include "sound/announcer.h"
 #include "world/NAVIGATE_map.h"
 #include "world/world_services.h"
 

@@ -11,7 +11,7 @@
 #include "kernel/random.h"
 #include "kernel/report_error.h"
 #include "render/standin_render_services.h"
-#include "sound/standin_sound_services.h"
+#include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
@@ -318,7 +318,7 @@ Thing* create_dead_creature(const Coord3d& pos, int kind, int mode, int owner, i
     const int graphic = creature_anim_sprite(*thing, 15);
     set_thing_sprite_animation(*thing, graphic, 128, 300, 255, 0, 2);
     thing->health = static_cast<int16_t>(3 * graphic_width_scaled(graphic, 128));
-    thing_play_sample(*thing, creature_sound_set(kind).pairs[kSoundDie].sample, 100, 0, 3, 0);
+    thing_play_creature_sound(*thing, kOccasionDying, 3, 0);
   }
   thing->sprite_size = static_cast<uint16_t>(level * 300 / 20 + 300);
   return thing;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "host/files.h"
 #include "platform/Kyerror.h"
@@ -63,33 +64,63 @@ int32_t KyFileUnpackedLength(const char* name) {
   return int32_t(length);
 }
 
+namespace {
+
+// Reads the whole file (size bytes) into dst; false when it cannot.
+bool read_whole(const char* name, uint8_t* dst, int32_t size) {
+  KyFileHandle h = KyFileOpen(name, 2);
+  if (h < 0) return false;
+  int32_t got = KyFileRead(h, dst, uint32_t(size));
+  KyFileClose(h);
+  return got == size;
+}
+
+int32_t refuse_packed(const char* name) {
+  KyErrorLogPrintf("ERROR decompressing %s\n", name);
+  return -1;
+}
+
+// Unpacks from a copy of the packed bytes: for a file whose leeway does not fit the
+// buffer (or that is longer than the buffer), the output then cannot catch up with
+// input it has not read.
+int32_t unpack_from_copy(const char* name, int32_t size, uint8_t* buffer, uint32_t capacity) {
+  if (size < 0 || uint32_t(size) > kKyFileMaxLength) return refuse_packed(name);
+  std::vector<uint8_t> packed(static_cast<size_t>(size));
+  if (!read_whole(name, packed.data(), size)) return -1;
+  int32_t unpacked = KyRncUnpack(packed.data(), uint32_t(size), buffer, capacity);
+  return unpacked >= 0 ? unpacked : refuse_packed(name);
+}
+
+}  // namespace
+
 int32_t KyFileLoad(const char* name, void* buffer, uint32_t capacity) {
   if (!buffer || KyFileUnpackedLength(name) < 0) return -1;
-  KyFileHandle h = KyFileOpen(name, 2);
-  if (h < 0) return -1;
-  // The whole file is read, as far as the buffer goes: a packed file may be longer
-  // than its unpacked data (noise packs badly), and it must not be cut short.
   auto* bytes = static_cast<uint8_t*>(buffer);
-  int32_t size = KyFileSeek(h, 0, 2);
-  bool readable = size >= 0 && KyFileSeek(h, 0, 0) == 0;
-  bool fits = readable && uint32_t(size) <= capacity;
-  int32_t got = -1;
-  bool packed_too_long = false;
-  if (fits) {
-    got = KyFileRead(h, bytes, uint32_t(size));
-  } else if (readable) {
+  // The whole file is read: a packed file may be longer than its unpacked data (noise
+  // packs badly), and it must not be cut short.
+  int32_t size = KyFileSize(name);
+  if (size < 0) return -1;
+  if (uint32_t(size) > capacity) {
     uint8_t head[4];
-    packed_too_long = KyFileRead(h, head, 4) == 4 && KyRncIsPacked(head, 4);
+    KyFileHandle h = KyFileOpen(name, 2);
+    bool packed = h >= 0 && KyFileRead(h, head, 4) == 4 && KyRncIsPacked(head, 4);
+    if (h >= 0) KyFileClose(h);
+    return packed ? unpack_from_copy(name, size, bytes, capacity) : -1;
   }
-  KyFileClose(h);
-  if (packed_too_long) KyErrorLogPrintf("ERROR decompressing %s\n", name);
-  if (got < 0 || got != size) return -1;
-  int32_t unpacked = KyRncUnpack(bytes, uint32_t(got), bytes, capacity);
-  if (unpacked < 0) {
-    KyErrorLogPrintf("ERROR decompressing %s\n", name);
-    return -1;
+  if (!read_whole(name, bytes, size)) return -1;
+  KyRncHeader header;
+  if (!KyRncReadHeader(bytes, uint32_t(size), &header)) {
+    return KyRncIsPacked(bytes, uint32_t(size)) ? refuse_packed(name) : size;
   }
-  return unpacked == 0 ? got : unpacked;
+  // In place when the leeway fits; a stream whose output would overtake its input
+  // there is refused before it spoils anything still to read, and unpacked again from a
+  // copy.
+  if (uint64_t(header.unpacked_length) + header.leeway <= capacity) {
+    int32_t unpacked = KyRncUnpack(bytes, uint32_t(size), bytes, capacity);
+    if (unpacked >= 0) return unpacked;
+    if (unpacked != kRncBadLeeway) return refuse_packed(name);
+  }
+  return unpack_from_copy(name, size, bytes, capacity);
 }
 
 int32_t KyFileSave(const char* name, const void* buffer, uint32_t length) {

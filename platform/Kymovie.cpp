@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/audio.h"
@@ -60,10 +61,17 @@ bool more_frames(uint32_t shown, uint32_t last, uint32_t flags) {
   return (flags & kMovieLoop) || shown <= last;
 }
 
+void write_file(const char* name, const void* bytes, size_t count) {
+  host::FileHandle out = host::file_open(name, host::FileMode::kCreateTruncate);
+  if (out == host::kNoFile) return;
+  host::file_write(out, bytes, count);
+  host::file_close(out);
+}
+
 void write_statistics(host::MovieDecoder& decoder, host::Movie* movie, const char* name) {
   host::MovieSummary s{};
   decoder.summary(movie, &s);
-  if (std::FILE* f = std::fopen("smacksum.txt", "w")) {
+  {
     const int32_t values[] = {
         s.total_time,         s.ms100_per_frame,     s.total_open_time,   s.total_frames,
         s.skipped_frames,     s.total_blit_time,     s.total_read_time,   s.total_decomp_time,
@@ -80,8 +88,13 @@ void write_statistics(host::MovieDecoder& decoder, host::Movie* movie, const cha
                             "AverageFrameSize  = %ld\n", "Highest1SecRate   = %ld\n",
                             "Highest1SecFrame  = %ld\n", "HighestMemAmount  = %ld\n",
                             "TotalExtraMemory  = %ld\n", "HighestExtraUsed  = %ld\n"};
-    for (int i = 0; i < 20; ++i) std::fprintf(f, labels[i], long(values[i]));
-    std::fclose(f);
+    std::string text;
+    char line[64];
+    for (int i = 0; i < 20; ++i) {
+      std::snprintf(line, sizeof line, labels[i], long(values[i]));
+      text += line;
+    }
+    write_file("smacksum.txt", text.data(), text.size());
   }
   // One value a frame: the frame's size from the movie file's table, less 12,000.
   std::vector<uint8_t> sizes;
@@ -94,15 +107,16 @@ void write_statistics(host::MovieDecoder& decoder, host::Movie* movie, const cha
     sizes.resize(got > 0 ? size_t(got) / 4 * 4 : 0);
     host::file_close(in);
   }
-  if (std::FILE* f = std::fopen("smkgraph.raw", "wb")) {
+  {
+    std::vector<uint8_t> graph;
     for (size_t i = 0; i + 3 < sizes.size(); i += 4) {
       const uint32_t size = uint32_t(sizes[i]) | uint32_t(sizes[i + 1]) << 8 |
                             uint32_t(sizes[i + 2]) << 16 | uint32_t(sizes[i + 3]) << 24;
       const int16_t value = size >= 65535 ? int16_t(32767) : int16_t(int32_t(size) - 12000);
       const uint8_t bytes[2] = {uint8_t(value & 0xFF), uint8_t((uint16_t(value) >> 8) & 0xFF)};
-      std::fwrite(bytes, 1, 2, f);
+      graph.insert(graph.end(), bytes, bytes + 2);
     }
-    std::fclose(f);
+    write_file("smkgraph.raw", graph.data(), graph.size());
   }
 }
 

@@ -1,11 +1,11 @@
 // Program entry, the window object and its window thread.
 #include "platform/Kywin.h"
 
-#include <chrono>
 #include <cstring>
 #include <system_error>
 #include <thread>
 
+#include "host/clock.h"
 #include "platform/Kyerror.h"
 #include "platform/Kykeybd.h"
 #include "platform/Kymouse.h"
@@ -21,7 +21,6 @@ namespace {
 
 std::atomic<SdkWindow*> the_window{nullptr};
 
-void real_sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The window procedure registered with the window: every message goes to the
 // current window object.
@@ -91,9 +90,9 @@ void join_arguments(int argc, char** argv, char* out, int out_size) {
 int KyWinMain(const char* command_line) {
   static CommandLine words;
   split_command_line(command_line, words);
-  game_main(words.word_count, words.words);
+  int status = game_main(words.word_count, words.words);
   KyReleaseWindow();
-  return 0;
+  return status;
 }
 
 void KyReleaseWindow() {
@@ -146,7 +145,7 @@ int DirectDrawScreen::screen_start_thread() {
   for (int waited = 0; waited < 10000; waited += 5) {
     if (state->running.load()) return 1;
     if (state->failed.load() || state->ended.load()) break;
-    real_sleep(5);
+    host::sleep_ms(5);
   }
   if (state->ended.load())
     thread.join();
@@ -158,7 +157,7 @@ int DirectDrawScreen::screen_start_thread() {
 
 int32_t DirectDrawScreen::send_request(SdkRequest request, uint64_t wparam) {
   std::shared_ptr<WindowThread> state = thread_state;
-  real_sleep(1);
+  host::sleep_ms(1);
   request_result.store(0);
   request_pending.store(1);
   if (!state || !state->running.load() ||
@@ -171,7 +170,7 @@ int32_t DirectDrawScreen::send_request(SdkRequest request, uint64_t wparam) {
       request_pending.store(0);
       return kRequestFailed;
     }
-    real_sleep(1);
+    host::sleep_ms(1);
   }
   return request_result.load();
 }
@@ -242,7 +241,7 @@ void DirectDrawScreen::end_window_thread() {
       ended = true;
       break;
     }
-    real_sleep(1);
+    host::sleep_ms(1);
   }
   if (ended) {
     thread.join();

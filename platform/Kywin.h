@@ -32,7 +32,8 @@ void split_command_line(const char* line, CommandLine& out);
 void join_arguments(int argc, char** argv, char* out, int out_size);
 
 // The entry: splits the command line, runs game_main, then releases the display and
-// deletes the window object. Returns 0 whatever game_main returned.
+// deletes the window object. Returns what game_main returned: 0, or the status of a
+// start-up failure, so that the program's exit code tells it.
 int KyWinMain(const char* command_line);
 
 // Releases the display and deletes the window object, if one exists (what the entry

@@ -2,9 +2,10 @@
 #include "platform/Sddsdk.h"
 
 #include <algorithm>
-#include <chrono>
+#include <thread>
 #include <cstring>
 
+#include "host/clock.h"
 #include "host/display.h"
 #include "platform/Kyerror.h"
 #include "platform/Kymouse.h"
@@ -376,7 +377,7 @@ int DirectDrawScreen::lock() {
   if (!s) return -1;
   // A second lock from the thread that holds the first could never be granted.
   if (lock_counter.load() != 0 && lock_owner.load() == std::this_thread::get_id()) return -1;
-  while (lock_counter.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (lock_counter.load() != 0) host::sleep_ms(1);
   if (host::display_surfaces_lost()) {
     last_result = kDdSurfaceLost;
     restore_surfaces();

@@ -1,7 +1,9 @@
 // Area re-triangulation of the navigation mesh and its connectivity regions.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
+#include "host/files.h"
 #include "kernel/report_error.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"
@@ -31,7 +33,7 @@ int32_t area_frontier[256];
 const uint8_t* area_map;
 int32_t area_x1, area_y1, area_x2, area_y2;
 
-std::FILE* nav_log;
+host::FileHandle nav_log = host::kNoFile;
 int32_t nav_log_turn = -1;
 
 uint8_t map_byte(const uint8_t* map, int x, int y) { return map[(y & 255) * 256 + (x & 255)]; }
@@ -44,18 +46,19 @@ bool on_border_line(const NavPoint& p, int x1, int y1, int x2, int y2) {
 
 void nav_trace(const char* format, ...) {
   if (!nav_verbose) return;
-  if (!nav_log) nav_log = std::fopen("nav.log", "w");
-  if (!nav_log) return;
+  if (nav_log == host::kNoFile) nav_log = host::file_open("nav.log", host::FileMode::kCreateTruncate);
+  if (nav_log == host::kNoFile) return;
   const int32_t turn = int32_t(nav_game_turn());
   if (turn != nav_log_turn) {
-    std::fputc('\n', nav_log);
-    std::fflush(nav_log);
+    host::file_write(nav_log, "\n", 1);
     nav_log_turn = turn;
   }
+  char line[512];
   va_list args;
   va_start(args, format);
-  std::vfprintf(nav_log, format, args);
+  const int n = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  if (n > 0) host::file_write(nav_log, line, std::min<size_t>(size_t(n), sizeof line - 1));
 }
 
 // ---------------------------------------------------------------- regions

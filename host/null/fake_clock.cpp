@@ -1,6 +1,8 @@
 #include "host/null/fake_clock.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "host/clock.h"
 
@@ -10,7 +12,12 @@ namespace {
 std::atomic<uint32_t> now{0};
 
 uint32_t fake_now() { return now.load(); }
-void fake_sleep(uint32_t ms) { now.fetch_add(ms); }
+// The time asked for passes at once; a sleep still gives other threads a moment of
+// real time, since the platform's waits for its window thread are sleeps too.
+void fake_sleep(uint32_t ms) {
+  now.fetch_add(ms);
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
 
 const host::ClockOps fake_ops{fake_now, fake_sleep};
 

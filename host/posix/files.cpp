@@ -68,6 +68,12 @@ bool find_ignoring_case(const std::string& dir, const std::string& part, std::st
   return any;
 }
 
+// GCC 12 warns of overlapping copies in the string joins inlined into resolve (its bug
+// 105651: the sizes it reasons about are impossible); the strings are distinct objects.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string join(const std::string& dir, const std::string& part) {
   if (dir.empty()) return part;
   if (dir == "/") return "/" + part;
@@ -92,6 +98,9 @@ bool resolve(bool absolute, const std::vector<std::string>& parts, std::string* 
   *out = std::move(path);
   return true;
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 
 int open_flags(FileMode mode) {
   switch (mode) {

@@ -1,6 +1,7 @@
 // The SDL back end's sound device: SDL's audio thread pulls stereo 16-bit frames
 // from the library's mixer.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include "host/audio_device.h"
 
@@ -10,10 +11,28 @@ namespace {
 constexpr int kOutputRate = 44100;
 constexpr Uint16 kOutputFrames = 1024;
 
+// The sound system's library writes its own complaints to standard error when there
+// is no sound card; the game says in one line that it plays silent instead. Its error
+// handler is process-wide, so setting it on the library SDL is about to load is enough.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
+
+void quieten_sound_system_library() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+  if (!library) return;  // not there: nothing to quieten (and the handle stays open if it is)
+  using SetHandler = int (*)(AlsaErrorHandler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+  if (set) set(alsa_quiet);
+}
+
 class SdlAudioDevice : public host::audio::Device {
  public:
   uint32_t open(host::audio::RenderFn fn, void* user) override {
     close();
+    quieten_sound_system_library();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     render = fn;
     render_user = user;

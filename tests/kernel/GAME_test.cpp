@@ -8,6 +8,7 @@
 #include "gui/dbcfont.h"
 #include "host/null/audio_null.h"
 #include "host/null/display_null.h"
+#include "kernel/startup_report.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/thing_update_table.h"
 #include "platform/Kyfile.h"
@@ -72,7 +73,7 @@ TEST_F(SwitchTest, TableOfSwitches) {
 }
 
 TEST_F(StartupTest, AWordThatIsNoSwitchEndsTheProgramBeforeAnyDisplay) {
-  EXPECT_EQ(run_main({"nointro"}), 0);
+  EXPECT_EQ(run_main({"nointro"}), startup_report::kBadSwitch);  // named on standard error
   EXPECT_FALSE(host::null::display_is_open());
   EXPECT_EQ(dbc_font12, nullptr);
   EXPECT_STREQ(window_name, "Gloomhold");

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ostream>
+#include <string>
+
 #include "platform/Kykeybd.h"
 #include "program_directory_fixture.h"
 
@@ -22,6 +25,13 @@ struct ConfigCase {
   const char* path;
   int language;
 };
+
+// The file's text with its line ends shown, not the record's bytes.
+void PrintTo(const ConfigCase& c, std::ostream* out) {
+  *out << '"';
+  for (const char* p = c.text; *p; ++p) *out << (*p == '\r' ? "\\r" : *p == '\n' ? "\\n" : std::string(1, *p));
+  *out << '"';
+}
 
 class InstallConfigCases : public InstallConfig, public ::testing::WithParamInterface<ConfigCase> {};
 

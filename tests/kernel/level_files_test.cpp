@@ -148,7 +148,7 @@ const Malformed kMalformed[] = {
     {"map cut short", kLevelDat, [](auto& b) { b.resize(1000); }, false, "Level file 0 has the wrong length (1000 bytes)"},
     {"map too long", kLevelDat, [](auto& b) { b.resize(b.size() + 2); }, false, "Level file 0 has the wrong length (131074 bytes)"},
     {"slab kinds missing", kLevelSlb, [](auto& b) { b.clear(); }, false, "Could not find slab map file"},
-    {"script empty", kLevelTxt, [](auto& b) { b.clear(); }, false, "Cannot load SCRIPT file"},
+    {"script empty", kLevelTxt, [](auto& b) { b.clear(); }, true, nullptr},
     {"columns without header", kLevelClm, [](auto& b) { b.resize(5); }, false, "Column file is cut short"},
     {"thing count beyond records", kLevelTng, [](auto& b) { put_u16(b, 0, 60000); }, true, "Thing file holds 13 of 2046 records"},
     {"thing of owner 6", kLevelTng, [](auto& b) { only_thing(b, thing_record(1, 5, 6)); }, true, "Invalid player 6 Unable to fix"},
@@ -175,13 +175,16 @@ const Malformed kMalformed[] = {
     {"texture set too long", kLevelInf, [](auto& b) { b.resize(3); }, true, "Level file 6 has the wrong length (3 bytes)"},
 };
 
+// Failures name the case, not the record's bytes.
+void PrintTo(const Malformed& m, std::ostream* out) { *out << m.name; }
+
 class MalformedLevel : public LevelTest, public ::testing::WithParamInterface<Malformed> {};
 
 TEST_P(MalformedLevel, IsRefusedOrRepairedWithItsReport) {
   const Malformed& m = GetParam();
   LevelFileSet set = read_set(levels_dir(), 1);
   m.change(set.bytes[m.kind]);
-  if (set.bytes[m.kind].empty()) set.present[m.kind] = false;
+  if (set.bytes[m.kind].empty() && m.kind != kLevelTxt) set.present[m.kind] = false;
   ErrorCapture errors;
   const bool usable = level_file_set_usable(set);
   if (usable) load_level_map_from(set);

@@ -134,7 +134,7 @@ TEST_F(WindowTest, KeyMessagesReachTheDecoderAndNotTheSystem) {
 }
 
 TEST_F(WindowTest, EntryRunsTheGameAndDeletesTheWindow) {
-  EXPECT_EQ(KyWinMain("prog -x"), 0);
+  EXPECT_EQ(KyWinMain("prog -x"), 2);  // an unknown switch: told, and the exit says so
   EXPECT_EQ(current_window(), nullptr);
 }
 

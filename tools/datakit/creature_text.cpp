@@ -74,8 +74,13 @@ Range game_row_range(int row) {
 }
 
 void line(std::string& out, const std::string& keyword, int row, const int32_t* values, int count) {
-  out += keyword + "\t" + std::to_string(row);
-  for (int i = 0; i < count; ++i) out += "\t" + std::to_string(values[i]);
+  out += keyword;
+  out += '\t';
+  out += std::to_string(row);
+  for (int i = 0; i < count; ++i) {
+    out += '\t';
+    out += std::to_string(values[i]);
+  }
   out += "\r\n";
 }
 

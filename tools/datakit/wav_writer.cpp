@@ -1,4 +1,5 @@
 #include "tools/datakit/wav_writer.h"
+#include "tools/datakit/sound_banks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,9 @@ void put_u16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(uint8_t(v));
   out.push_back(uint8_t(v >> 8));
 }
-void put_tag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void put_tag(std::vector<uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
+}
 
 std::string write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::error_code ec;
@@ -83,6 +86,7 @@ std::vector<uint8_t> speech_wav(int seconds) {
 
 std::string write_sound_files(const std::string& dir) {
   const std::filesystem::path root(dir);
+  if (auto e = write_sound_banks(dir); !e.empty()) return e;
   if (auto e = write_file(root / "SOUND" / "ATLAS" / "GOOD01.WAV", speech_wav(2)); !e.empty())
     return e;
   if (auto e = write_file(root / "SOUND" / "ATLAS" / "BAD01.WAV", speech_wav(1)); !e.empty())

@@ -7,7 +7,10 @@
 #include <vector>
 #include <fstream>
 
+#include "host/audio.h"
+#include "host/null/audio_null.h"
 #include "host/null/fake_clock.h"
+#include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
 #include "kernel/INITS.h"
 #include "kernel/PACKET.h"
@@ -21,9 +24,10 @@
 #include "kernel/report_error.h"
 #include "network/standin_network_exchange.h"
 #include "platform/Kyfile.h"
-#include "tools/datakit/creature_text.h"
-#include "tools/datakit/kit_levels.h"
-#include "tools/datakit/map_builder.h"
+#include "platform/Kywin.h"
+#include "programs/variant.h"
+#include "sound/SNDHEAP.h"
+#include "tools/datakit/demo.h"
 #include "world/column_records.h"
 
 namespace runner {
@@ -76,18 +80,26 @@ int answer_exchange(uint8_t* buffer, uint32_t block, int local_slot, void*) {
   return 0;
 }
 
-void clear_game() {
-  datakit::clear_game_for_level();
-  game.packet_recording.checksum_active = 1;
-  game.packet_recording.quit_turn = -1;
-  game.packet_recording.log_from_turn = -1;
-  leave_level = false;
-  quit_game = false;
+// What the program's entry does after the game: shutdown, then the window goes.
+void end_program() {
+  game_end();
+  KyReleaseWindow();
 }
 
-void use_directory(const std::string& dir) {
-  std::snprintf(install_path, sizeof install_path, "%s", dir.c_str());
-  std::snprintf(program_directory, sizeof program_directory, "%s", dir.c_str());
+// The program's start in the data directory, as if started there without intro (and
+// with "-nosound" when asked): switches, fonts, set-up's data loads, the sound banks.
+// The structure starts as a fresh process's does.
+bool start_program(const std::string& dir, bool no_sound) {
+  std::memset(&game, 0, sizeof game);
+  leave_level = false;
+  quit_game = false;
+  std::string words[] = {dir + "/gh_runner", "-nointro", "-nosound"};
+  char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
+  const int started = game_start(no_sound ? 3 : 2, argv);
+  if (started == kStartSetUpFailed) end_program();
+  if (started != kStartReady) return false;
+  game.packet_recording.log_from_turn = -1;
+  return true;
 }
 
 int human_count(uint8_t humans) {
@@ -103,6 +115,7 @@ bool start_new_game(const Options& o) {
   local_player_number = o.local_player;
   game_kind = network ? kGameKindNetwork : kGameKindOnePlayer;
   game.level_campaign.current_level = static_cast<uint32_t>(o.level);
+  game.header.next_level = game.level_campaign.current_level;
   if (network) game.header.network_flags |= kNetworkGame;
   if (!o.record_path.empty()) {
     game.packet_recording.save_active = 1;
@@ -120,6 +133,14 @@ bool start_replay(const Options& o) {
                 o.replay_path.c_str());
   packet_replay_start();
   return game.packet_recording.file_open != 0;
+}
+
+// Counts the samples the turn started and forgets the device's notes of it.
+int take_started_samples() {
+  int n = 0;
+  for (const auto& call : host::null::audio_calls()) n += call.name == "PlaySampleFromAddress";
+  host::null::audio_clear_calls();
+  return n;
 }
 
 // A byte range of the game structure, with the bits of each byte that are compared.
@@ -147,6 +168,21 @@ const LocalBytes kLocalBytes[] = {
     {offsetof(GameStructure, turn_state.minimap_pointer_state), 7, 0},  // and the local pointer
     {GS_RANGE(packets), 0},
     {GS_RANGE(front_end_values), 0},
+    {offsetof(GameStructure, turn_state.footstep_creatures), sizeof(OtherTurnState::footstep_creatures), 0},
+    {offsetof(GameStructure, program_values.audio_options), sizeof(ProgramValues::audio_options), 0},
+};
+
+// Per record: each thing's sound emitter handle, each creature record's footstep state.
+struct LocalRecordByte {
+  size_t block;
+  size_t record_size;
+  size_t count;
+  size_t offset;
+};
+const LocalRecordByte kLocalRecordBytes[] = {
+    {offsetof(GameStructure, things), sizeof(Thing), kThingSlots, offsetof(Thing, sound_emitter)},
+    {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, footstep_counter)},
+    {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, footstep_variant)},
 };
 #undef GS_RANGE
 
@@ -165,9 +201,27 @@ const std::vector<uint8_t>& sync_mask() {
                         offsetof(Player, view_width);
       for (size_t i = 0; i < 8; ++i) m[at + i] = 0;  // the local view window
     }
+    for (const LocalRecordByte& r : kLocalRecordBytes)
+      for (size_t i = 0; i < r.count; ++i) m[r.block + r.record_size * i + r.offset] = 0;
+    // Each machine's clock when it entered the level, in every dungeon record.
+    constexpr size_t kDungeonStartTime = 4663 - (5388 - variant::kDungeonSize);
+    for (int p = 0; p < kPlayerCount; ++p) {
+      const size_t at = offsetof(GameStructure, dungeons) + sizeof(Dungeon) * static_cast<size_t>(p) + kDungeonStartTime;
+      for (size_t i = 0; i < 8; ++i) m[at + i] = 0;
+    }
     return m;
   }();
   return mask;
+}
+
+// Ambient sounds sit where this machine's camera is heard from.
+bool local_ambient_position(size_t byte) {
+  const size_t things = offsetof(GameStructure, things);
+  if (byte < things || byte >= things + sizeof game.things) return false;
+  const size_t in_thing = (byte - things) % sizeof(Thing);
+  const Thing& t = game.things[(byte - things) / sizeof(Thing)];
+  return t.thing_class == kThingAmbientSound && in_thing >= offsetof(Thing, pos) &&
+         in_thing < offsetof(Thing, pos) + sizeof(Coord3d);
 }
 
 }  // namespace
@@ -177,7 +231,8 @@ uint64_t sync_hash() {
   const std::vector<uint8_t>& mask = sync_mask();
   uint64_t hash = 14695981039346656037ull;
   for (size_t i = 0; i < sizeof game; ++i) {
-    hash ^= static_cast<uint8_t>(bytes[i] & mask[i]);
+    const uint8_t kept = mask[i] != 0 && local_ambient_position(i) ? 0 : mask[i];
+    hash ^= static_cast<uint8_t>(bytes[i] & kept);
     hash *= 1099511628211ull;
   }
   return hash;
@@ -193,6 +248,9 @@ void scripted_packet(uint32_t turn, int player, Packet& packet) {
   packet.control_bits |= static_cast<uint16_t>(4u << (t % 4));  // camera moves
   packet.flag_byte = static_cast<uint8_t>((t % 3 == 0) | ((t % 7 == 0) << 5));
   switch (t % 23) {
+    case 1:
+      if (t % 230 == 1) set_packet_action(packet, PCKT_SPEAK, static_cast<uint16_t>(t % 15), 0);  // speech
+      break;
     case 3: set_packet_action(packet, PCKT_SET_CAMERA_POSITION, static_cast<uint16_t>(t % 85 * 3), 40); break;
     case 6: set_packet_action(packet, PCKT_SET_MAP_ZOOM, static_cast<uint16_t>(200 + t % 300), 0); break;
     case 9: set_packet_action(packet, PCKT_SET_WORK_STATE, 1, 0); break;
@@ -204,12 +262,7 @@ void scripted_packet(uint32_t turn, int player, Packet& packet) {
   }
 }
 
-std::string write_kit_data(const std::string& dir) {
-  std::string err = datakit::write_shared_map_data(dir + "/DATA");
-  if (err.empty()) err = datakit::write_kit_levels(dir);
-  if (err.empty()) err = datakit::write_creature_text_files(dir);
-  return err;
-}
+std::string write_kit_data(const std::string& dir) { return datakit::write_demo_directory(dir); }
 
 Result run(const Options& o, uint32_t turns, const Script& script) {
   Result result;
@@ -222,9 +275,9 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
   set_error_sink(count_report);
   peers = {&script, 0, o.humans};
   set_exchange_peer_source(answer_exchange, nullptr);
-  use_directory(o.data_dir);
-  clear_game();
-  result.started = o.replay_path.empty() ? start_new_game(o) : start_replay(o);
+  const bool program_started = start_program(o.data_dir, o.no_sound);
+  result.started = program_started && (o.replay_path.empty() ? start_new_game(o) : start_replay(o));
+  if (result.started) enter_level();
   game.display_seed = o.display_seed;
   for (uint32_t turn = 0; result.started && turn < turns && !leave_level && !quit_game; ++turn) {
     Player* local = player_get(local_player_number);
@@ -239,6 +292,8 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
       script(turn, local_player_number, *packet);
     }
     update_game_turn();
+    if (!sound_off) mark_playing_samples();
+    result.samples_started += take_started_samples();
     packet = player_packet(*local);
     const bool hashed = o.hash_every > 0 && ((turn + 1) % o.hash_every == 0 || turn + 1 == turns);
     result.turns.push_back(
@@ -249,6 +304,9 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
     KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));
     game.packet_recording.file_open = 0;
   }
+  if (result.started) end_level_cleanup();
+  if (program_started) end_program();
+  host::null::audio_clear_calls();
   set_exchange_peer_source(nullptr, nullptr);
   set_error_sink(nullptr);
   host::null::fake_clock_uninstall();

@@ -1,7 +1,10 @@
 #pragma once
-// The headless runner: starts a level of a kit data directory without window, sound
-// or front end, feeds scripted packets turn by turn (or a recording), and gives back
-// every turn's checksums. The lock-step tests run it in separate processes and
+// The headless runner: starts a level of a demo data directory the way the program
+// does (switches, fonts, set-up's data loads, then the level start and what the loop
+// does on entering it) on the in-memory host, without intro or front end (sound plays
+// on the null device unless switched off), feeds scripted packets turn by turn (or a
+// recording), and gives back every turn's checksums. The lock-step tests run it in
+// separate processes and
 // compare what it returns.
 #include <cstdint>
 #include <functional>
@@ -13,7 +16,7 @@
 namespace runner {
 
 struct Options {
-  std::string data_dir;           // a kit data directory: install path and program directory
+  std::string data_dir;           // a demo data directory (write_kit_data): install path and program directory
   int32_t level = 1;
   uint8_t local_player = 0;
   uint8_t humans = 0x01;          // bit i: player i is a human in the game; more than one: network game
@@ -25,6 +28,7 @@ struct Options {
   std::string dump_path;          // ... to this file
   bool print_reports = false;     // every report to stderr, with its turn
   uint32_t hash_every = 0;        // the synchronised-bytes hash every n turns and at the end (0 never)
+  bool no_sound = false;          // as the "nosound" switch: the sound library is not started
 };
 
 // Writes the packet of a human player for a turn: action, parameters, pointer,
@@ -42,13 +46,14 @@ struct Result {
   std::vector<Turn> turns;
   int out_of_sync_reports = 0;  // reports of a recording or a peer out of step
   int reports = 0;              // every report
+  int samples_started = 0;      // samples that reached the sound device
 };
 
-// The default script: camera moves, map zoom, work states, clicks with map positions,
+// The default script: camera moves, map zoom, work states, clicks with map positions, speech,
 // alliance toggles and a few actions with out-of-range parameters, per player.
 void scripted_packet(uint32_t turn, int player, Packet& packet);
 
-// Writes the kit data directory that run() starts its levels from.
+// Writes the demo data directory that run() starts the program and its levels in.
 std::string write_kit_data(const std::string& dir);
 
 // Runs the level for `turns` turns (a replay stops when its recording runs out).

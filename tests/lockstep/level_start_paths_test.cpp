@@ -1,0 +1,95 @@
+// A level started by the headless runner and by the program's own loop (front end,
+// level entry, one frame) on the same demo data: every slab has its kind's health from
+// the creature data, and the synchronised bytes agree after turn 1.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gui/frontend_standin.h"
+#include "host/null/fake_clock.h"
+#include "kernel/GAME.h"
+#include "kernel/GameStructure.h"
+#include "kernel/program_state.h"
+#include "platform/Kywin.h"
+#include "support/temp_dir.h"
+#include "tools/runner/runner.h"
+#include "world/SLAB.h"
+#include "world/world_services.h"
+
+namespace {
+
+// Slabs whose health is not their kind's, and how many kinds have a health at all.
+struct SlabHealth {
+  int wrong = 0;
+  int healthy = 0;
+};
+
+SlabHealth slab_health() {
+  SlabHealth h;
+  for (const SlabMap& s : game.slab_map) {
+    const uint16_t index = slab_kind_attributes(s.slab).health_index;
+    const uint8_t expected = static_cast<uint8_t>(game_slab_health(index) & 0xFF);
+    h.wrong += s.health != expected;
+    h.healthy += expected != 0;
+  }
+  return h;
+}
+
+// The level through the runner, with no packets of its own; slab health at turn 0.
+uint64_t runner_turn_one(const std::string& dir, SlabHealth* health) {
+  runner::Options o;
+  o.data_dir = dir;
+  o.level = 1;
+  o.hash_every = 1;
+  o.clock_start_ms = 1000;
+  const runner::Result r = runner::run(o, 1, [&](uint32_t turn, int, Packet&) {
+    if (turn == 0) *health = slab_health();
+  });
+  EXPECT_TRUE(r.started);
+  return r.turns.size() == 1 ? r.turns[0].sync_hash : 0;
+}
+
+// The level as the program's loop starts it: set-up, the front end, level entry, one
+// frame.
+uint64_t program_turn_one(TempDir& dir, SlabHealth* health) {
+  dir.enter();
+  std::memset(&game, 0, sizeof game);  // as a fresh process has it
+  quit_game = leave_level = false;
+  frontend_standin_levels_started = 0;
+  host::null::fake_clock_install(1000);
+  std::string words[] = {dir.path() + "/gloomhold_xp", "-nointro", "-nosound"};
+  char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
+  EXPECT_EQ(game_start(3, argv), kStartReady);
+  mouse_update_clicks();
+  frontend_loop();
+  EXPECT_FALSE(quit_game);
+  enter_level();
+  *health = slab_health();
+  game_loop_frame();
+  const uint32_t turn = game.game_turn;
+  EXPECT_EQ(turn, 1u);
+  const uint64_t hash = runner::sync_hash();
+  end_level_cleanup();
+  game_end();
+  KyReleaseWindow();
+  host::null::fake_clock_uninstall();
+  return hash;
+}
+
+TEST(LevelStartPaths, SlabHealthIsTheKindsAndTurnOneAgrees) {
+  TempDir dir;
+  ASSERT_EQ(runner::write_kit_data(dir.path()), "");
+  SlabHealth by_runner, by_program;
+  const uint64_t runner_hash = runner_turn_one(dir.path(), &by_runner);
+  const uint64_t program_hash = program_turn_one(dir, &by_program);
+  EXPECT_EQ(by_runner.wrong, 0);
+  EXPECT_EQ(by_program.wrong, 0);
+  EXPECT_GT(by_runner.healthy, 0);  // the creature data gave the kinds their health
+  EXPECT_GT(by_program.healthy, 0);
+  EXPECT_NE(runner_hash, 0u);
+  EXPECT_EQ(runner_hash, program_hash);
+}
+
+}  // namespace
