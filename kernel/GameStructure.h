@@ -131,7 +131,9 @@ struct LevelValues {
   uint8_t creature_scores[32][10];
   uint8_t unnamed_646[26];
   ScriptTables script;
-  uint8_t unnamed_6556[15];
+  uint16_t entrance_head;   // the newest entrance of the global entrance list, 0 none
+  uint16_t entrance_count;  // entrances in that list
+  uint8_t unnamed_6560[11];
 };
 GH_ASSERT_SIZE(LevelValues, 6571);
 GH_ASSERT_OFFSET(LevelValues, gold_per_hoard, 1370451 - 1370395);
@@ -140,6 +142,7 @@ GH_ASSERT_OFFSET(LevelValues, gold_rule_2, 1370455 - 1370395);
 GH_ASSERT_OFFSET(LevelValues, routes_changed, 1370720 - 1370395);
 GH_ASSERT_OFFSET(LevelValues, creature_scores, 1370721 - 1370395);
 GH_ASSERT_OFFSET(LevelValues, script, 1371067 - 1370395);
+GH_ASSERT_OFFSET(LevelValues, entrance_head, 1376951 - 1370395);
 
 // Program values kept with the game (switches, the sound options record, the turn
 // rate) and game-wide rules of the creature data text.

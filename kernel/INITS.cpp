@@ -35,6 +35,7 @@
 #include "render/standin_level_start.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/imp_tasks_standin.h"
+#include "rooms/ROOM.h"
 #include "rooms/standin_level_start.h"
 #include "rooms/standin_research.h"
 #include "sound/SOUND.h"
@@ -478,12 +479,13 @@ void load_map_wlb_from(const std::vector<uint8_t>* wlb) {
     for (int sx = 0; sx < kSlabsPerSide; ++sx) {
       SlabMap& slab = slab_at(sx, sy);
       const int kind = room_kind_of_slab(slab.slab);
-      if (kind == 0 || slab.room != 0) continue;
-      if (Room* room = create_room(slab_owner(slab), kind, sx, sy)) {
-        update_room_efficiency(*room);
-        update_room_capacity(*room, 0);
-      }
+      if (kind != 0 && slab.room == 0) create_room(slab_owner(slab), kind, sx * 3, sy * 3);
     }
+  for (Room& room : game.rooms) {
+    if (!(room.flags & kRoomInUse)) continue;
+    update_room_efficiency(room);
+    update_room_capacity(room, 0);
+  }
   // Floor variants: 1 only on water or bridges, 2 only on lava or bridges.
   int muddled = 0;
   for (int i = 0; i < kSlabCount; ++i) {

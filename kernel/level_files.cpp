@@ -23,6 +23,7 @@
 #include "gui/NEWGUI.h"
 #include "gui/standin_gui_services.h"
 #include "kernel/model_tables.h"
+#include "rooms/ROOM.h"
 #include "rooms/standin_level_start.h"
 #include "script/COMMAND.h"
 #include "world/world_services.h"

@@ -2,7 +2,7 @@
 
 #include "kernel/angles.h"
 #include "rooms/door_lookup.h"
-#include "rooms/sight_standins.h"
+#include "rooms/ROOM.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 #include "world/collide.h"

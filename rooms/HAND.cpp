@@ -14,7 +14,7 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
-#include "rooms/sight_standins.h"
+#include "rooms/ROOM.h"
 #include "rooms/standin_special_boxes.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"

@@ -20,7 +20,7 @@
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/imp_tasks_standin.h"
-#include "rooms/sight_standins.h"
+#include "rooms/ROOM.h"
 #include "sound/announcer.h"
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"

@@ -59,14 +59,20 @@ extern const SpiralStep (&spiral_offsets)[kSpiralSteps];
 Thing* create_effect(const Coord3d& pos, uint16_t kind, uint16_t owner);
 int init_creature_route_to(Thing& creature, const Coord3d& pos, int ignore_doors);
 
-// ---- rooms and dungeons (fields not yet named in the records) ----
-int32_t room_total_capacity(const Room& room);
-int32_t room_used_capacity(const Room& room);
-void room_add_used_capacity(Room& room, int32_t delta);
+// ---- rooms and dungeons ----
+inline int32_t room_total_capacity(const Room& room) { return room.total_capacity; }
+inline int32_t room_used_capacity(const Room& room) { return room.used_capacity; }
+inline void room_add_used_capacity(Room& room, int32_t delta) {
+  room.used_capacity = static_cast<uint16_t>(room.used_capacity + delta);
+}
 int32_t room_stored_total(const Room& room);
-void room_add_stored_total(Room& room, int32_t delta);
-uint32_t room_first_slab(const Room& room);
-int32_t room_slab_count(const Room& room);
+void set_room_stored_total(Room& room, int32_t value);
+inline void room_add_stored_total(Room& room, int32_t delta) {
+  set_room_stored_total(room, static_cast<int32_t>(static_cast<uint32_t>(room_stored_total(room)) +
+                                                   static_cast<uint32_t>(delta)));
+}
+inline uint32_t room_first_slab(const Room& room) { return room.first_slab; }
+inline int32_t room_slab_count(const Room& room) { return room.slab_count; }
 inline int room_owner(const Room& room) { return room.owner; }
 void dungeon_add_total_gold(int player, int32_t amount);
 int32_t dungeon_total_gold(int player);
@@ -76,6 +82,12 @@ int update_room_capacity(Room& room, int only_if_follows_walls);
 
 // ---- GUI ----
 void panmap_update_area(int x, int y, int width, int height);
-void set_room_total_capacity(Room& room, int32_t value);
-void set_room_first_slab(Room& room, uint32_t slab);
-void set_room_slab_count(Room& room, int32_t value);
+inline void set_room_total_capacity(Room& room, int32_t value) {
+  room.total_capacity = static_cast<uint16_t>(value);
+}
+inline void set_room_first_slab(Room& room, uint32_t slab) {
+  room.first_slab = static_cast<uint16_t>(slab);
+}
+inline void set_room_slab_count(Room& room, int32_t value) {
+  room.slab_count = static_cast<uint16_t>(value);
+}

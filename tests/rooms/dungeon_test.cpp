@@ -34,6 +34,8 @@ class DungeonTest : public RoomsTest {
     set_room_slab_count(room, 1);
     set_room_total_capacity(room, 20);
     game.slab_map[1 * kSlabsPerSide + 1].room = 3;
+    for (uint32_t x = 3; x < 6; ++x)  // a cell is in a room only where its room flag is set
+      for (uint32_t y = 3; y < 6; ++y) map_element_at(x, y).flags |= kCellRoom;
     return create_gold_hoard(room, Coord3d{4 * 256 + 128, 4 * 256 + 128, 0}, gold);
   }
   static void set_pay_interval(int32_t turns) {  // GAME rule 55

@@ -57,6 +57,9 @@ TEST_F(SightTest, LineStaysInRoom) {
   slab_at(3, 3).room = 7;
   slab_at(4, 3).room = 7;
   slab_at(5, 3).room = 8;
+  // A cell is in a room only where its room flag is set.
+  for (int x = 9; x < 18; ++x)
+    for (int y = 9; y < 12; ++y) map_element_at(x, y).flags |= kCellRoom;
   const Room* room = &game.rooms[7];
   EXPECT_TRUE(line_stays_in_room(centre(9, 10), centre(14, 10), room));
   EXPECT_FALSE(line_stays_in_room(centre(9, 10), centre(16, 10), room));

@@ -1,0 +1,57 @@
+#pragma once
+// The static tables of the 17 room kinds: what each kind places, shows and
+// recomputes, and the efficiency table of room sizes.
+#include <cstdint>
+
+#include "rooms/room.h"
+
+using RoomCallback = void (*)(Room& room);
+
+struct RoomKind {
+  uint8_t slab_kind;
+  uint16_t map_icon;
+  RoomCallback capacity_fn;
+  RoomCallback storage_fn;
+  RoomCallback worker_fn;
+  int32_t capacity_follows_walls;
+  uint16_t name_text;
+  uint16_t help_text;
+};
+
+struct RoomKindSprites {
+  uint16_t panel_sprite;
+  uint16_t flag_icon;
+  uint16_t ambient_sample;
+};
+
+enum RoomKindNumber : int {
+  kRoomNone = 0,
+  kRoomEntrance = 1,
+  kRoomTreasure = 2,
+  kRoomResearch = 3,
+  kRoomPrison = 4,
+  kRoomTorture = 5,
+  kRoomTraining = 6,
+  kRoomHeart = 7,
+  kRoomWorkshop = 8,
+  kRoomScavenger = 9,
+  kRoomTemple = 10,
+  kRoomGraveyard = 11,
+  kRoomBarracks = 12,
+  kRoomHatchery = 13,
+  kRoomLair = 14,
+  kRoomBridge = 15,
+  kRoomGuardPost = 16,
+};
+
+// Rows 0..16; any other kind reads row 0.
+const RoomKind& room_kind_row(int kind);
+const RoomKindSprites& room_kind_sprites(int kind);
+// The most slabs with all 8 neighbours inside a room of n slabs (n above 49 reads 49).
+int room_efficiency_table(int slab_count);
+
+void capacity_by_slabs(Room& room);
+void capacity_half_efficiency(Room& room);
+void capacity_full_efficiency(Room& room);
+void capacity_hatchery(Room& room);
+void capacity_treasure(Room& room);
