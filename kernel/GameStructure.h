@@ -26,7 +26,7 @@
 #include "rooms/creature_pool.h"
 #include "rooms/dungeon_record.h"
 #include "rooms/event.h"
-#include "rooms/room.h"
+#include "rooms/room_record.h"
 #include "script/action_point.h"
 #include "script/script_tables.h"
 #include "world/column_records.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kernel/GameStructure.h"
-#include "rooms/room.h"
+#include "rooms/room_record.h"
 #include "rooms/room_kinds.h"
 
 // The kind-specific stretch of the record.

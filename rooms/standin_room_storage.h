@@ -1,7 +1,7 @@
 #pragma once
 // STAND-INS for the counts of what a room stores and of the creatures working in it,
 // until room storage and creatures in rooms are built. Each leaves the room as it is.
-#include "rooms/room.h"
+#include "rooms/room_record.h"
 
 void count_treasure_gold(Room& room);
 void count_research_books(Room& room);

@@ -205,8 +205,11 @@ TEST_F(SoundLayer, RoomAmbience) {
   set_room_ambient_sound(at, 300);
   EXPECT_EQ(SoundKit::started_count(300), 1);
   EXPECT_EQ(ambient.pos.x, at.x);
-  for (const auto& call : host::null::audio_calls())
-    if (call.name == "PlaySampleFromAddress") EXPECT_EQ(call.args[5], 255);  // endless
+  for (const auto& call : host::null::audio_calls()) {
+    if (call.name == "PlaySampleFromAddress") {
+      EXPECT_EQ(call.args[5], 255);  // endless
+    }
+  }
   set_room_ambient_sound(at, 301);
   EXPECT_FALSE(thing_sample_playing(ambient, 300));
   EXPECT_TRUE(thing_sample_playing(ambient, 301));

@@ -37,8 +37,11 @@ TEST_F(KitLevelSound, ThingSamplesAmbienceAndSpeechReachTheDevice) {
   update_game_turn();
   ASSERT_EQ(SoundKit::started_count(113), 1);
   EXPECT_EQ(announcer_current_message(), 113);
-  for (const auto& s : SoundKit::started())
-    if (s.second == 113) EXPECT_EQ(s.first, speech_emitter() + 4000);
+  for (const auto& s : SoundKit::started()) {
+    if (s.second == 113) {
+      EXPECT_EQ(s.first, speech_emitter() + 4000);
+    }
+  }
 }
 
 }  // namespace
