@@ -17,6 +17,7 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/report_error.h"
 #include "render/LIGHT.h"
+#include "rooms/EVENTS.h"
 #include "rooms/standin_creature_calls.h"
 #include "rooms/standin_room_services.h"
 #include "rooms/standin_state_processes.h"

@@ -27,5 +27,8 @@ void process_player_instance(Player& player);
 void load_swipe_graphics(Thing& creature);
 void free_swipe_graphics();
 
+// The animation slot an instance shows while it runs.
+int creature_instance_anim_slot(int instance);
+
 // The number of creature instances (valid instances are 1 .. count - 1).
 int creature_instance_count();

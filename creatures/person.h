@@ -347,3 +347,7 @@ inline uint8_t creature_motion_flags(const Person& p) { return p.motion_flags; }
 inline void set_creature_motion_flags(Person& p, uint8_t flags) { p.motion_flags = flags; }
 inline uint8_t creature_tunnel_target_player(const Person& p) { return hero_target_player(p); }
 inline int group_leader_index(const Person& p) { return p.group_leader & kGroupLeaderMask; }
+
+// The fight record: the thing fought, +162, and the creation turn it had, +158.
+inline uint16_t fight_target(const Person& p) { return person_detail::get_u16(p.fight_record + 4); }
+inline void set_fight_target(Person& p, uint16_t target) { person_detail::put_u16(p.fight_record + 4, target); }

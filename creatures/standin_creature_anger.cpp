@@ -1,22 +1,9 @@
-// STAND-INS until anger is built: no creature is ever angered or annoyed.
+// STAND-INS until the anger jobs are built: anger never rules a creature and each
+// anger state does nothing.
 #include "creatures/creature_anger.h"
 
 #include "creatures/creature_states.h"
 
-void set_creature_anger(Thing&, int32_t, int) {}
-void set_creature_anger_all(Thing&, int32_t) {}
-void add_creature_anger(Thing&, int32_t, int) {}
-void add_creature_anger_all(Thing&, int32_t) {}
-void add_creature_anger_counted(Thing&, int32_t, int) {}
-int creature_is_annoyed(const Thing&) { return 0; }
-int creature_is_very_annoyed(const Thing&) { return 0; }
-int get_creature_anger_reason(const Thing&) { return 0; }
-int get_creature_anger_reason_strength(const Thing&, int& reason, int& strength) {
-  reason = 0;
-  strength = 0;
-  return 0;
-}
-int set_creature_anger_if_not_annoyed(Thing&, int) { return 0; }
 int creature_anger_allowed(const Thing&) { return 0; }
 int angry_creature_turn(Thing&, const CreatureStats&) { return 0; }
 int choose_anger_job(Thing&) { return 0; }

@@ -29,3 +29,4 @@ void process_player_instance(Player&) {}
 void load_swipe_graphics(Thing&) {}
 void free_swipe_graphics() {}
 int creature_instance_count() { return 36; }
+int creature_instance_anim_slot(int) { return 3; }

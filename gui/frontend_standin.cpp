@@ -38,7 +38,6 @@ int32_t first_listed_level() {
 
 int32_t frontend_standin_quit_turn = -1;
 int frontend_standin_levels_started = 0;
-const char* frontend_standin_last_text = nullptr;
 
 void frontend_loop() {
   game.header.flags18 &= uint8_t(~0x40);
@@ -61,14 +60,10 @@ void frontend_loop() {
   if (!network_start_game()) quit_game = true;  // nothing to play: no front end to return to
 }
 
-void mouse_update_clicks() {}
-
 void frontend_fade_palette(const uint8_t* palette, int, int mode) {
   static const uint8_t black[768] = {};
   if (mode == 1) KyPaletteSet(palette ? palette : black);
 }
-
-void draw_text_block(int32_t, int32_t, const char* text) { frontend_standin_last_text = text; }
 
 namespace {
 

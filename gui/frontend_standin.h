@@ -5,11 +5,9 @@
 #include <cstdint>
 
 void frontend_loop();
-void mouse_update_clicks();
 // Mode 1: sets the palette (black when null) at once; the fade itself is the front
 // end's.
 void frontend_fade_palette(const uint8_t* palette, int steps, int mode);
-void draw_text_block(int32_t x, int32_t y, const char* text);
 // The data loader's file-name hooks: with the installation path in front of every
 // name that does not begin with "*", and plain.
 void use_install_path_for_files();
@@ -19,5 +17,3 @@ void use_plain_file_names();
 // and how many levels it has started.
 extern int32_t frontend_standin_quit_turn;
 extern int frontend_standin_levels_started;
-// The last text drawn with draw_text_block.
-extern const char* frontend_standin_last_text;

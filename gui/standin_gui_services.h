@@ -6,8 +6,6 @@
 void set_objective_text(int text_number);
 void update_objective_event(int player, int x, int y);
 void collect_level_statistics();
-void close_all_menus();
-void gui_set_flash_button(int button, int duration);
 void mark_extra_level_completed(uint32_t level);
 
 extern int standin_last_objective_text;  // -1 none

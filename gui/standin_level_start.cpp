@@ -2,4 +2,3 @@
 #include "gui/standin_level_start.h"
 
 void show_side_panel(int) {}
-void open_menu_by_index(int) {}

@@ -2,4 +2,3 @@
 // STAND-INS for the GUI services that the level start calls, until the GUI is built:
 // nothing is shown.
 void show_side_panel(int shown);
-void open_menu_by_index(int index);

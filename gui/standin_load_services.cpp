@@ -10,5 +10,4 @@ int get_extra_level_name(uint32_t, char* text, int size) {
   if (size > 0) text[0] = '\0';
   return 0;
 }
-void reset_gui_state() {}
 void restore_menus_after_load() {}

@@ -3,11 +3,6 @@
 #include "kernel/STRUCTS.h"
 #include "rooms/standin_player_actions.h"
 
-void set_default_text_colour() {}
-int set_panel_visible(int shown) {
-  note_standin_action("set_panel_visible", shown);
-  return 1;
-}
 int remembered_panel_state() { return 1; }
 void end_creature_query(int player) { note_standin_action("end_creature_query", player); }
 void close_event_message_bars(int player) { note_standin_action("close_event_message_bars", player); }

@@ -3,8 +3,6 @@
 // until the GUI is built. Each notes its call (rooms/standin_player_actions.h).
 #include <cstdint>
 
-void set_default_text_colour();
-int set_panel_visible(int shown);  // the previous state
 int remembered_panel_state();
 void end_creature_query(int player);
 // The local player's message, battle and empty bars close.

@@ -8,8 +8,11 @@
 #include <cstring>
 
 #include "creatures/creature_services.h"
+#include "gui/NEWGUI.h"
 #include "gui/dbcfont.h"
 #include "gui/frontend_standin.h"
+#include "gui/mouse_clicks.h"
+#include "gui/text_output.h"
 #include "gui/standin_gui_services.h"
 #include "host/audio.h"
 #include "host/clock.h"
@@ -35,8 +38,10 @@
 #include "platform/Kywin.h"
 #include "platform/Sddsdk.h"
 #include "render/standin_load_services.h"
+#include "render/palettes.h"
 #include "render/standin_startup_render.h"
-#include "sound/standin_startup_sound.h"
+#include "sound/SNDHEAP.h"
+#include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 
 FrameRate frame_rate;
@@ -388,7 +393,7 @@ void enter_level() {
   KyScreenClear(0);
   KyScreenSwap();
   if (local_player_number < kPlayerCount)
-    set_player_palette(game.players[local_player_number], palette_buffer);
+    set_player_palette(game.players[local_player_number], kPaletteMain);
   if (game.header.flags12 & kLensesAllowed) eyelens_alloc_memory();
 }
 

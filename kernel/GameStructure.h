@@ -24,7 +24,7 @@
 #include "render/light_records.h"
 #include "rooms/armageddon.h"
 #include "rooms/creature_pool.h"
-#include "rooms/dungeon.h"
+#include "rooms/dungeon_record.h"
 #include "rooms/event.h"
 #include "rooms/room.h"
 #include "script/action_point.h"
@@ -167,7 +167,10 @@ GH_ASSERT_OFFSET(ProgramValues, audio_options, 1377161 - 1377095);
 GH_ASSERT_OFFSET(ProgramValues, turns_per_second, 1377188 - 1377095);
 
 struct GuiLevelValues {
-  uint8_t unnamed_0[4615];
+  uint8_t unnamed_0[4382];
+  int32_t flash_button_id;      // machine-local: the blinking button
+  int32_t flash_button_frames;  // machine-local: -1 forever
+  uint8_t unnamed_4390[225];
   uint8_t bonus_flags[5];  // bonus levels 100..104
   uint8_t full_moon;
   int32_t bonus_level_end_turn;
@@ -176,6 +179,8 @@ struct GuiLevelValues {
 };
 GH_ASSERT_SIZE(GuiLevelValues, 4627);
 GH_ASSERT_OFFSET(GuiLevelValues, full_moon, 1382390 - 1377770);
+GH_ASSERT_OFFSET(GuiLevelValues, flash_button_id, 1382152 - 1377770);
+GH_ASSERT_OFFSET(GuiLevelValues, flash_button_frames, 1382156 - 1377770);
 
 struct GameStructure {
   GameHeader header;

@@ -29,13 +29,16 @@
 #include "world/world_services.h"
 #include "script/COMMAND.h"
 #include "computer/standin_level_start.h"
+#include "gui/NEWGUI.h"
 #include "gui/standin_level_start.h"
 #include "gui/standin_load_services.h"
 #include "render/standin_level_start.h"
+#include "rooms/DUNGEON.h"
 #include "rooms/imp_tasks_standin.h"
 #include "rooms/standin_level_start.h"
 #include "rooms/standin_research.h"
-#include "sound/standin_level_start.h"
+#include "sound/SOUND.h"
+#include "sound/announcer.h"
 
 int16_t first_person_graphic[kViewGraphics];
 int16_t dungeon_view_graphic[kViewGraphics];

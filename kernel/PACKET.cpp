@@ -5,6 +5,7 @@
 
 #include "computer/standin_computer_services.h"
 #include "gui/standin_player_actions.h"
+#include "gui/text_output.h"
 #include "kernel/INITS.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/game_support.h"
@@ -97,7 +98,7 @@ void process_player_packet(int player) {
   if (process_global_packet_action(player) != 0) return;
   switch (p.view_type) {
     case 1:
-      process_dungeon_camera_controls(p, *packet);
+      process_camera_controls(p, *packet);
       process_player_work_state(player);
       update_pointer_light(p, *packet);
       process_view_type_action(player, 1);

@@ -10,7 +10,7 @@
 
 #include "creatures/creature_services.h"
 #include "gui/frontend_standin.h"
-#include "gui/text_window_standin.h"
+#include "gui/text_output.h"
 #include "host/audio.h"
 #include "host/clock.h"
 #include "kernel/GameStructure.h"
@@ -37,11 +37,21 @@
 #include "platform/Sddsdk.h"
 #include "render/LIGHT.h"
 #include "render/standin_load_services.h"
+#include "render/palettes.h"
 #include "render/standin_startup_render.h"
-#include "sound/standin_startup_sound.h"
+#include "render/triangle_raster.h"
+#include "sound/SNDHEAP.h"
+#include "sound/SOUND3D.h"
 #include "world/ceiling.h"
 
 static_assert(sizeof(AudioOptions) == sizeof(ProgramValues::audio_options));
+
+// The sprite sets of the current screen mode that the GUI draws from.
+uint8_t *gui_table, *gui_table_end, *gui_data, *gui_data_end;
+uint8_t *gui2_table, *gui2_table_end, *gui2_data, *gui2_data_end;
+uint8_t *font_table, *font_table_end, *font_data, *font_data_end;
+uint8_t* frontfont_table[4];
+uint8_t* frontfont_table_end[4];
 
 namespace {
 
@@ -112,25 +122,6 @@ void heap_free(void* block) {
 }
 
 // The sprite sets the lists load, by role; the two screen modes' sets share them.
-uint8_t* creature_table;
-uint8_t* creature_table_end;
-uint8_t* blue_palette;
-uint8_t* red_palette;
-uint8_t* lightning_palette;
-uint8_t* dog_palette;
-uint8_t* vampire_palette;
-uint8_t* gui_data;
-uint8_t* gui_data_end;
-uint8_t* gui_table;
-uint8_t* gui_table_end;
-uint8_t* gui2_data;
-uint8_t* gui2_data_end;
-uint8_t* gui2_table;
-uint8_t* gui2_table_end;
-uint8_t* font_data;
-uint8_t* font_data_end;
-uint8_t* font_table;
-uint8_t* font_table_end;
 uint8_t* slab_data;
 uint8_t* pointer_data;
 uint8_t* pointer_data_end;
@@ -138,8 +129,6 @@ uint8_t* pointer_table;
 uint8_t* pointer_table_end;
 uint8_t* frontfont_data[4];
 uint8_t* frontfont_data_end[4];
-uint8_t* frontfont_table[4];
-uint8_t* frontfont_table_end[4];
 uint8_t* level_list;
 
 LoadRecord file(const char* name, uint8_t** buffer, uint8_t** end = nullptr) {
@@ -358,9 +347,16 @@ uint8_t* text_buffer = nullptr;
 uint8_t* sound_heap = nullptr;
 uint32_t sound_heap_size = 0;
 uint8_t* graphics_heap = nullptr;
+uint8_t* creature_table = nullptr;
+uint8_t* creature_table_end = nullptr;
 uint32_t graphics_heap_size_bytes = 0;
 bool minimal_files_loaded = false;
 uint8_t* palette_buffer = nullptr;
+uint8_t* blue_palette = nullptr;
+uint8_t* red_palette = nullptr;
+uint8_t* lightning_palette = nullptr;
+uint8_t* dog_palette = nullptr;
+uint8_t* vampire_palette = nullptr;
 uint8_t* scratch_buffer = nullptr;
 uint8_t* texture_page = nullptr;
 uint8_t* front_end_backup_palette = nullptr;
@@ -372,7 +368,7 @@ LoadRecord legal_load_files[] = {block("*PALETTE", &palette_buffer, kPaletteByte
                                  list_end()};
 
 LoadRecord game_load_files[] = {block("*SCRATCH", &scratch_buffer, 65536),
-                                block("*TEXTURE_PAGE", &texture_page, 557056),
+                                block("*TEXTURE_PAGE", &texture_page, kTexturePageBytes + kTexturePagePadding),
                                 file("data\\creature.tab", &creature_table, &creature_table_end),
                                 file("data\\palette.dat", &palette_buffer),
                                 file("data\\bluepal.dat", &blue_palette),
@@ -499,7 +495,7 @@ void init_sound_options() {
   // under "SOUND" (kAudioDirectory).
   o.sound_directory = 0;
   o.stream_directory = 0;
-  o.sample_format = kSoundSampleSlots;
+  o.sample_format = kSoundSampleFormat;
   o.output_channels = 3;
   o.max_samples = graphics_heap_size(memory_class) < kMegabyte ? 10 : 16;
   o.stereo = 1;
@@ -605,7 +601,7 @@ int setup_heaps() {
     char sound_bank[32], speech_bank[32];
     std::snprintf(sound_bank, sizeof sound_bank, "%s\\SOUND.DAT", "SOUND");
     std::snprintf(speech_bank, sizeof speech_bank, "%s\\SPEECH.DAT", "SOUND");
-    if (!open_sound_bank(sound_heap, sound_size, sound_bank, speech_bank, kSoundSampleSlots)) {
+    if (!open_sound_bank(sound_heap, sound_size, sound_bank, speech_bank, kSoundSampleFormat)) {
       free_sound_heap();
       sound_heap_size = 0;
       sound_off = true;

@@ -18,7 +18,7 @@ struct CpuInfo {
 inline constexpr int kTextStringCount = 952;
 inline constexpr uint32_t kHeapStep = 16384;
 inline constexpr uint32_t kSmallestHeap = 524288;
-inline constexpr int kSoundSampleSlots = 1622;
+inline constexpr int kSoundSampleFormat = 1622;
 
 // --- program-wide values --------------------------------------------------------------
 
@@ -29,15 +29,31 @@ extern uint8_t* text_buffer;
 extern uint8_t* sound_heap;
 extern uint32_t sound_heap_size;
 extern uint8_t* graphics_heap;
+// data\creature.tab as loaded with the game's files.
+extern uint8_t* creature_table;
+extern uint8_t* creature_table_end;
 extern uint32_t graphics_heap_size_bytes;
 extern bool minimal_files_loaded;
 
 // The buffers the data-file lists fill.
 extern uint8_t* palette_buffer;  // the current palette, 768 bytes
+// The special palettes of the game's load list, 768 bytes each when loaded.
+extern uint8_t* blue_palette;
+extern uint8_t* red_palette;
+extern uint8_t* lightning_palette;
+extern uint8_t* dog_palette;
+extern uint8_t* vampire_palette;
 extern uint8_t* scratch_buffer;  // 65,536 bytes
 extern uint8_t* texture_page;
 extern uint8_t* front_end_backup_palette;
 extern uint8_t* big_screen_buffer;  // "*B_SCREEN", 640 x 480
+// The sprite sets of the current screen mode: the GUI set, the panel set, the panel
+// font, and the front end's four fonts (table and data start and end of each).
+extern uint8_t *gui_table, *gui_table_end, *gui_data, *gui_data_end;
+extern uint8_t *gui2_table, *gui2_table_end, *gui2_data, *gui2_data_end;
+extern uint8_t *font_table, *font_table_end, *font_data, *font_data_end;
+extern uint8_t* frontfont_table[4];
+extern uint8_t* frontfont_table_end[4];
 
 // Screen metrics set by the mode switches.
 struct ScreenMetrics {

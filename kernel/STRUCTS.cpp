@@ -7,7 +7,7 @@
 #include "kernel/report_error.h"
 #include "render/standin_render_services.h"
 #include "rooms/standin_room_services.h"
-#include "sound/standin_sound_services.h"
+#include "sound/SOUND3D.h"
 #include "world/MAPWHO.h"
 
 GameStructure game;

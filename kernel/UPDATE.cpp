@@ -16,11 +16,16 @@
 #include "kernel/PACKET.h"
 #include "kernel/standin_kernel_services.h"
 #include "kernel/thing_update_table.h"
+#include "render/palettes.h"
 #include "render/standin_render_services.h"
+#include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
+#include "rooms/MAGIC.h"
 #include "rooms/standin_room_services.h"
 #include "script/standin_script_turn.h"
-#include "sound/standin_sound_services.h"
+#include "sound/SOUND.h"
+#include "sound/SOUND3D.h"
+#include "sound/announcer.h"
 #include "world/MAPWHO.h"
 
 uint16_t texture_animation_table[48][8];
@@ -156,7 +161,7 @@ void update_object_sounds_near_camera(const Camera& camera) {
                  [](const Thing& t) { return object_model_info(t.model).near_camera_sound != 0; }, nearest);
   for (uint16_t index : nearest) {
     Thing* t = thing_get(index);
-    if (t != nullptr && !thing_sample_playing(*t, 78)) thing_play_sample(*t, 78, 100, 0, 3, 0);
+    if (t != nullptr && !thing_sample_playing(*t, 78)) thing_play_sample(*t, 78, 100, 0, 3, 0, 1, 256);
   }
 }
 
@@ -319,11 +324,11 @@ int update_thing(Thing& thing) {
   }
   animate_thing(thing);
   if (thing.sound_emitter != 0) {
-    if (sound_emitter_samples_ended(thing.sound_emitter)) {
+    if (sound_emitter_is_silent(thing.sound_emitter)) {
       sound_emitter_delete(thing.sound_emitter);
       thing.sound_emitter = 0;
     } else {
-      sound_emitter_set_position(thing.sound_emitter, thing.pos);
+      sound_emitter_set_position(thing.sound_emitter, thing.pos.x, thing.pos.y, thing.pos.z);
     }
   }
   if (lights_on && thing.light != 0) {
@@ -482,8 +487,10 @@ void update_game_turn() {
     process_announcer_queue();
     if (!sound_off && local != nullptr) {
       if (!(game.header.flags18 & 0x10) && game.header.cd_track != 0) PlayRedbookTrack(game.header.cd_track);
-      if (const Camera* camera = player_camera(*local))
-        sound3d_set_listener({camera->x, camera->y, camera->z}, camera->yaw, camera->pitch, camera->roll);
+      if (const Camera* camera = player_camera(*local)) {
+        sound3d_set_listener_position(camera->x, camera->y, camera->z);
+        sound3d_set_listener_angles(camera->yaw, camera->pitch, camera->roll);
+      }
     }
     game.game_turn += 1;
   }

@@ -14,6 +14,8 @@ inline constexpr int kTintTables = 41;
 inline constexpr int kAlphaBytes = kTintTables * 256;  // alpha.col
 inline constexpr int kTextureBlocks = 544;
 inline constexpr int kTexturePageBytes = 557056;
+// Zero bytes after the page: texel reads of the last blocks wrap up to 255 lines on.
+inline constexpr int kTexturePagePadding = 65536;
 static_assert(kFadeBytes + kBlendBytes + 2504 == kTablesDatBytes);
 
 extern uint8_t colour_cube[kColourCubeBytes];

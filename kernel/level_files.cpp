@@ -9,8 +9,10 @@
 
 #include "kernel/GameStructure.h"
 #include "kernel/INITS.h"
+#include "kernel/SETUP.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/UPDATE.h"
+#include "kernel/colour_tables.h"
 #include "kernel/install_config.h"
 #include "kernel/level_start.h"
 #include "kernel/report_error.h"
@@ -18,6 +20,7 @@
 #include "platform/Kyfile.h"
 #include "render/LIGHT.h"
 #include "creatures/creature_services.h"
+#include "gui/NEWGUI.h"
 #include "gui/standin_gui_services.h"
 #include "kernel/model_tables.h"
 #include "rooms/standin_level_start.h"
@@ -32,15 +35,12 @@ namespace {
 
 constexpr const char* kModule = "FILE";
 
-constexpr uint32_t kTextureSetFileMaxBytes = 1u << 16;
 constexpr int kTreasureRoomKind = 2;
 constexpr int kHeroGateModel = 49;
 constexpr int kFirstGoldPileModel = 52;
 constexpr int kLastGoldPileModel = 56;
 constexpr int kMaxCreatureLevel = 9;
 constexpr int kHeroPlayer = 4;
-
-std::vector<uint8_t> texture_set_attributes;
 
 void report(int line, const char* format, int a = 0, int b = 0) {
   char message[160];
@@ -480,11 +480,21 @@ int load_texture_animation() {
 
 uint8_t level_texture_set() { return game.level_campaign.texture_set; }
 
+// The texture set's page; a file of another size is reported and changes nothing.
 int load_texture_set_file() {
   char name[16];
   std::snprintf(name, sizeof name, "TMAPA%03d.dat", level_texture_set());
-  texture_set_attributes = read_shared_file(name, kTextureSetFileMaxBytes);
-  return texture_set_attributes.empty() ? 0 : 1;
+  const std::vector<uint8_t> page = read_shared_file(name, kTexturePageBytes + 1);
+  if (page.empty()) return 0;
+  if (page.size() != size_t{kTexturePageBytes}) {
+    report(__LINE__, "Texture page %d is not 557056 bytes", level_texture_set());
+    return 0;
+  }
+  if (texture_page) {
+    std::memcpy(texture_page, page.data(), page.size());
+    std::memset(texture_page + kTexturePageBytes, 0, kTexturePagePadding);
+  }
+  return 1;
 }
 
 void load_slab_set_from(const std::vector<uint8_t>& clm, const std::vector<uint8_t>& dat,

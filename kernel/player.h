@@ -13,11 +13,11 @@ struct Player {
   uint8_t flags;  // bit 0 in use; bit 2 chat typing; bit 3 options over possession; bit 6 computer
   uint8_t flags1;
   uint8_t unnamed_2;
-  uint8_t flags2;  // bit 3 special palette on; bit 4 back to the network front end
+  uint8_t flags2;  // bit 2 blue palette; bit 3 special palette on; bit 4 back to the network front end
   uint8_t binding27_held;
   uint8_t binding28_held;
   uint8_t leave_flags;  // bit 1 the player has left the level
-  uint8_t unnamed_7[4];
+  uint32_t forced_palette;  // a palette lens's palette id, or 0 (machine-local)
   uint8_t packet_slot;
   uint32_t hand_animation;
   uint32_t hand_hold_turn;
@@ -65,7 +65,13 @@ struct Player {
   uint8_t player_instance;
   uint32_t instance_turns;
   uint8_t dungeon_view_mode;
-  uint8_t unnamed_1206[28];
+  int32_t last_lightning_turn;
+  int32_t instance_target_turn;  // creation turn of the instance target, to see it is the same
+  uint8_t unnamed_1214[3];
+  uint32_t damage_tint;    // 0..10 (machine-local, like the two fields after it)
+  uint32_t instance_tint;  // 0..13
+  uint32_t base_palette;   // palette id
+  uint8_t unnamed_1229[5];
   int32_t power_charge;
   uint8_t unnamed_1238[4];
   uint8_t display_option;
@@ -74,6 +80,7 @@ struct Player {
 };
 GH_ASSERT_SIZE(Player, 1263);
 GH_ASSERT_OFFSET(Player, flags2, 3);
+GH_ASSERT_OFFSET(Player, forced_palette, 7);
 GH_ASSERT_OFFSET(Player, packet_slot, 11);
 GH_ASSERT_OFFSET(Player, name, 21);
 GH_ASSERT_OFFSET(Player, victory_state, 41);
@@ -94,6 +101,9 @@ GH_ASSERT_OFFSET(Player, room_kind, 1187);
 GH_ASSERT_OFFSET(Player, player_instance, 1200);
 GH_ASSERT_OFFSET(Player, instance_turns, 1201);
 GH_ASSERT_OFFSET(Player, dungeon_view_mode, 1205);
+GH_ASSERT_OFFSET(Player, damage_tint, 1217);
+GH_ASSERT_OFFSET(Player, instance_tint, 1221);
+GH_ASSERT_OFFSET(Player, base_palette, 1225);
 GH_ASSERT_OFFSET(Player, power_charge, 1234);
 GH_ASSERT_OFFSET(Player, display_option, 1242);
 GH_ASSERT_OFFSET(Player, end_screen_turn, 1259);

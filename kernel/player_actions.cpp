@@ -6,6 +6,7 @@
 #include "computer/standin_computer_services.h"
 #include "computer/standin_player_actions.h"
 #include "creatures/creature_services.h"
+#include "gui/NEWGUI.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_player_actions.h"
 #include "kernel/INITS.h"
@@ -22,11 +23,13 @@
 #include "platform/Sddsdk.h"
 #include "render/standin_load_services.h"
 #include "render/standin_player_actions.h"
+#include "render/palettes.h"
 #include "render/standin_startup_render.h"
 #include "rooms/EVENTS.h"
+#include "rooms/MAGIC.h"
 #include "rooms/standin_player_actions.h"
 #include "rooms/standin_room_services.h"
-#include "sound/standin_sound_services.h"
+#include "sound/announcer.h"
 
 namespace {
 
@@ -34,7 +37,6 @@ constexpr const char* kModule = "PACKET";
 
 constexpr int kWorkStates = 27;
 constexpr int kViewTypes = 6;
-constexpr int kPowerKinds = 20;
 constexpr int kHandCapacity = 8;
 constexpr int kChatTextMax = 62;
 constexpr uint8_t kThingClassTrap = 8;
@@ -46,8 +48,6 @@ constexpr uint8_t kLeftLevel = 0x02;
 constexpr uint8_t kReturnToNetworkScreen = 0x10;  // flags2
 constexpr size_t kDungeonStatistics = 4503;
 constexpr size_t kDungeonStatisticsSize = 392;
-constexpr int kPowerSightOfEvil = 5;
-constexpr int kPowerCallToArms = 6;
 
 bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 bool is_local(int player) { return player == local_player_number; }
@@ -70,6 +70,20 @@ bool room_in_use(int index) {
 }
 
 bool map_cell(int v) { return in_range(v, 0, 255); }
+
+// An event in use that belongs to the player.
+bool own_event(int player, int index) {
+  const Event* e = event_get(index);
+  return e != nullptr && e->player == player;
+}
+
+// A power cast on a thing: a kind the player holds (never 17), a level 0..8 and a
+// creature in use.
+bool power_on_thing_valid(int player, int thing, int kind_and_level) {
+  const int kind = kind_and_level & 0xFF, level = (kind_and_level >> 8) & 0xFF;
+  return in_range(kind, 1, kPowerKinds - 1) && kind != kPowerUnused17 && in_range(level, 0, kPowerMaxLevel) &&
+         player_has_power(player, kind) && thing_of_class(thing, kThingCreature);
+}
 bool view_mode(int v) { return v == kViewFirstPerson || v == kViewIsometric || v == kViewParchment || v == kViewFront; }
 
 // The resurrect action packs the player (bits 0-3), the creature kind (4-11) and its
@@ -182,8 +196,8 @@ void leave_parchment_at(int player, int x, int y) {
 void zoom_to_power(int player, int power) {
   end_query(player);
   Player& p = game.players[player];
-  if (power == kPowerSightOfEvil) {
-    if (const Thing* sight = thing_in_use(dungeon_sight_object(player))) zoom_to(player, sight->pos.x, sight->pos.y);
+  if (power == kPowerSight) {
+    if (const Thing* sight = thing_in_use(game.dungeons[player].sight_thing)) zoom_to(player, sight->pos.x, sight->pos.y);
   } else if (power == kPowerCallToArms) {
     const Dungeon& d = game.dungeons[player];
     if (d.call_to_arms_start_turn != 0)
@@ -226,16 +240,17 @@ int packet_action_valid(int player, const Packet& packet) {
     case PCKT_CHAT_END:
     case PCKT_TOGGLE_SCREEN_MODE:
     case PCKT_CALL_TO_ARMS_OFF:
-    case PCKT_TOGGLE_OBEY:
-    case PCKT_ARMAGEDDON:
     case PCKT_FLOATING_SPIRIT:
     case PCKT_DROP_AT_HAND:
     case PCKT_CLOSE_SIGHT:
     case PCKT_CLOSE_SHOWN_EVENT:
-    case PCKT_HOLD_AUDIENCE:
     case PCKT_TOGGLE_ASSIST:
     case PCKT_ZOOM_TO_POSITION:  // any map position
       return 1;
+    case PCKT_TOGGLE_OBEY: return player_has_power(player, kPowerObey);
+    case PCKT_ARMAGEDDON: return player_has_power(player, kPowerArmageddon);
+    case PCKT_HOLD_AUDIENCE: return player_has_power(player, kPowerHoldAudience);
+    case PCKT_USE_POWER_ON_THING: return power_on_thing_valid(player, p1, p2);
     case PCKT_TOGGLE_PAUSE: return in_range(p1, 0, 1);
     case PCKT_SET_PAUSE: return in_range(p1, 0, 1) && in_range(p2, 0, 1);
     case PCKT_SET_DISPLAY_OPTION:
@@ -252,7 +267,7 @@ int packet_action_valid(int player, const Packet& packet) {
     case PCKT_SET_VIEW_TYPE_AND_MODE: return in_range(p1, 1, kViewTypes);
     case PCKT_ZOOM_TO_EVENT:
     case PCKT_CLOSE_EVENT:
-    case PCKT_SHOW_EVENT: return in_range(p1, 1, kEventSlots - 1);
+    case PCKT_SHOW_EVENT: return own_event(player, p1);
     case PCKT_ZOOM_TO_ROOM: return room_in_use(p1);
     case PCKT_ZOOM_TO_TRAP: return thing_of_class(p1, kThingClassTrap);
     case PCKT_ZOOM_TO_DOOR: return thing_of_class(p1, kThingClassDoor);
@@ -364,6 +379,9 @@ uint8_t process_global_packet_action(int player) {
     case PCKT_FLOATING_SPIRIT: create_floating_spirit(player); return 0;
     case PCKT_DROP_AT_HAND: drop_at_hand(player); return 0;
     case PCKT_CLOSE_SIGHT: close_sight(player); return 0;
+    case PCKT_USE_POWER_ON_THING:
+      use_power_on_thing(player, p2 & 0xFF, *thing_get(static_cast<uint32_t>(p1)), (p2 >> 8) & 0xFF);
+      return 0;
     case PCKT_SHOW_EVENT: activate_event(player, p1); return 0;
     case PCKT_CLOSE_SHOWN_EVENT:
       close_event_message(player, game.dungeons[player].open_event);

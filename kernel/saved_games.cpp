@@ -6,6 +6,7 @@
 
 #include "computer/standin_load_services.h"
 #include "creatures/standin_load_services.h"
+#include "gui/NEWGUI.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_load_services.h"
 #include "kernel/SETUP.h"
@@ -19,10 +20,11 @@
 #include "platform/Kyfile.h"
 #include "programs/variant.h"
 #include "render/standin_load_services.h"
+#include "render/palettes.h"
 #include "render/standin_render_services.h"
 #include "rooms/standin_load_services.h"
-#include "sound/standin_load_services.h"
-#include "sound/standin_sound_services.h"
+#include "sound/SOUND.h"
+#include "sound/announcer.h"
 #include "world/NAVIGATE_map.h"
 #include "world/world_services.h"
 
@@ -116,6 +118,7 @@ void refresh_after_load() {
   play_announcer_message(kAnnounceGameLoaded, 0, 1);
   panmap_update_area(0, 0, 256, 256);
   game.gui_values.full_moon = moon_phase > -0.05f && moon_phase < 0.05f;
+  for (Player& player : game.players) check_player_palettes(player);
   if (Player* local = player_get(local_player_number)) {
     local->flags &= static_cast<uint8_t>(~0x0C);  // chat typing, options over possession
     local->hand_animation = 0;

@@ -4,7 +4,6 @@
 #include "kernel/program_state.h"
 #include "rooms/standin_player_actions.h"
 
-void process_dungeon_camera_controls(Player&, const Packet&) {}
 void update_pointer_light(Player&, const Packet&) {}
 void process_player_work_state(int) {}
 void process_possession_controls(Player&, const Packet&) {}

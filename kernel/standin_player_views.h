@@ -9,8 +9,7 @@
 struct Player;
 struct Packet;
 
-// Dungeon view (view type 1): the camera controls and the pointer light.
-void process_dungeon_camera_controls(Player& player, const Packet& packet);
+// Dungeon view (view type 1): the pointer light.
 void update_pointer_light(Player& player, const Packet& packet);
 // The work state under the pointer and buttons.
 void process_player_work_state(int player);

@@ -1,7 +1,7 @@
 // STAND-INS for the per-class thing updates, until they are built: every class keeps
 // still and stays alive. The real updates replace these entries.
 #include "kernel/thing_update_table.h"
-#include "sound/standin_sound_services.h"
+#include "sound/SOUND3D.h"
 
 namespace {
 int standin_keep(Thing&) { return 1; }
@@ -26,11 +26,11 @@ ThingUpdateFunction thing_update_table[kThingClassCount] = {
 
 int update_ambient_sound(Thing& thing) {
   if (thing.sound_emitter != 0) {
-    if (sound_emitter_samples_ended(thing.sound_emitter)) {
+    if (sound_emitter_is_silent(thing.sound_emitter)) {
       sound_emitter_delete(thing.sound_emitter);
       thing.sound_emitter = 0;
     } else {
-      sound_emitter_set_position(thing.sound_emitter, thing.pos);
+      sound_emitter_set_position(thing.sound_emitter, thing.pos.x, thing.pos.y, thing.pos.z);
     }
   }
   return 1;

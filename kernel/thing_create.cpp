@@ -11,7 +11,7 @@
 #include "kernel/random.h"
 #include "kernel/report_error.h"
 #include "render/standin_render_services.h"
-#include "sound/standin_sound_services.h"
+#include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
@@ -178,7 +178,9 @@ Thing* create_object(const Coord3d& pos, uint16_t model, uint16_t owner, int32_t
     case 3: set_thing_data_u32(*thing, 0, game.level_values.gold_rule_2); break;
     case 5:
       set_thing_data_u8(*thing, 1, 1);
-      if (thing->light != 0) light_set_minimum_size(thing->light, 56, 0);
+      // Only a dynamic light has a minimum size; the heart's own light is static.
+      if (const Light* light = light_get(thing->light); light && (light->flags & kLightDynamic))
+        light_set_minimum_size(thing->light, 56, 0);
       break;
     case 6: set_thing_data_u32(*thing, 0, game.level_values.gold_rule_56); break;
     case 33: set_translucency(*thing, 2); break;
@@ -318,7 +320,7 @@ Thing* create_dead_creature(const Coord3d& pos, int kind, int mode, int owner, i
     const int graphic = creature_anim_sprite(*thing, 15);
     set_thing_sprite_animation(*thing, graphic, 128, 300, 255, 0, 2);
     thing->health = static_cast<int16_t>(3 * graphic_width_scaled(graphic, 128));
-    thing_play_sample(*thing, creature_sound_set(kind).pairs[kSoundDie].sample, 100, 0, 3, 0);
+    thing_play_creature_sound(*thing, kOccasionDying, 3, 0);
   }
   thing->sprite_size = static_cast<uint16_t>(level * 300 / 20 + 300);
   return thing;

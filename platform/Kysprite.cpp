@@ -16,7 +16,7 @@
 #endif
 
 #include "platform/Sddsdk.h"
-#include "render/scaled_sprite_standin.h"
+#include "render/SSPRITE.h"
 
 // --- sprite tables ----------------------------------------------------------------------
 
@@ -95,6 +95,12 @@ int KySpriteSetupAll(const SpriteSetupEntry* list) {
 void sprite_forget_all() {
   sprite_sets.clear();
   last_set = 0;
+}
+
+const uint8_t* sprite_frame(const Sprite* sprite, size_t* length) {
+  const uint8_t* rows = sprite_rows(sprite);
+  if (length) *length = rows ? sprite_sets[last_set].size - sprite->data : 0;
+  return rows;
 }
 
 const uint8_t* sprite_rows(const Sprite* sprite) {
@@ -474,8 +480,8 @@ int KyDrawSpriteScaled(int32_t x, int32_t y, const Sprite* sprite, int32_t width
   if (!sprite || width < 1 || height < 1) return 1;
   if ((draw_state.draw_flags & kDrawRemapScaled) && graphics_window.fade_tables)
     sprite_remap_table = graphics_window.fade_tables + 256u * (draw_state.line_colour & 63u);
-  draw_scaled_sprite_setup(x, y, sprite->width, sprite->height, width, height);
-  draw_scaled_sprite(sprite);
+  setup_scaled_sprite(x, y, sprite->width, sprite->height, width, height);
+  draw_scaled_sprite(0, 0, sprite);
   return 1;
 }
 

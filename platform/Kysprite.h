@@ -47,6 +47,8 @@ void sprite_forget_all();
 // The sprite's run-length rows, or null when it is empty, its table is not set up
 // or it failed the checks.
 const uint8_t* sprite_rows(const Sprite* sprite);
+// The same, with the bytes of the set's data from the rows to its end.
+const uint8_t* sprite_frame(const Sprite* sprite, size_t* length);
 
 int KyDrawSprite(int32_t x, int32_t y, const Sprite* sprite);
 int KyDrawSpriteOneColour(int32_t x, int32_t y, const Sprite* sprite, uint8_t colour);

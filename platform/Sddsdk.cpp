@@ -9,7 +9,7 @@
 #include "host/display.h"
 #include "platform/Kyerror.h"
 #include "platform/Kymouse.h"
-#include "gui/text_window_standin.h"
+#include "gui/text_output.h"
 #include "platform/Kypal.h"
 
 namespace {

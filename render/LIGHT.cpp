@@ -10,6 +10,24 @@ namespace {
 
 constexpr const char* kModule = "LIGHT";
 
+// The light of an index that a caller may only use allocated: reports "<verb> light 0"
+// or "<verb> unallocated light structure" and gives none otherwise.
+Light* checked_light(uint32_t index, const char* verb) {
+  char text[96];
+  if (index == 0) {
+    std::snprintf(text, sizeof text, "Attempt to %s light 0", verb);
+    report_error(kModule, __LINE__, text);
+    return nullptr;
+  }
+  Light* light = light_get(index);
+  if (!light || (light->flags & kLightAllocated) == 0) {
+    std::snprintf(text, sizeof text, "Attempt to %s unallocated light structure", verb);
+    report_error(kModule, __LINE__, text);
+    return nullptr;
+  }
+  return light;
+}
+
 ThingList& light_list(const Light& light) {
   return game.thing_lists[(light.flags & kLightDynamic) ? kListDynamicLights : kListStaticLights];
 }
@@ -26,35 +44,6 @@ void list_add(Light& light) {
   light.list_flicker = static_cast<uint8_t>(light.list_flicker | 1);
 }
 
-void list_remove(Light& light) {
-  if ((light.list_flicker & 1) == 0) return;
-  ThingList& list = light_list(light);
-  if (list.head == light.index) {
-    list.head = light.next;
-  } else {
-    uint32_t i = static_cast<uint32_t>(list.head);
-    Light* prev = nullptr;
-    for (int guard = 0; i != 0 && i < kLightSlots && guard < kLightSlots; ++guard) {
-      if (game.lights[i].next == light.index) {
-        prev = &game.lights[i];
-        break;
-      }
-      i = game.lights[i].next;
-    }
-    if (!prev) {
-      char text[64];
-      std::snprintf(text, sizeof text, "Could not find light %d in list", light.index);
-      report_error(kModule, __LINE__, text);
-      return;
-    }
-    prev->next = light.next;
-  }
-  light.next = 0;
-  light.list_flicker = static_cast<uint8_t>(light.list_flicker & ~1);
-  list.count -= 1;
-  if (list.count < 0) report_error(kModule, __LINE__, "List has < 0 structures");
-}
-
 bool reaches(const Light& light, int x0, int y0, int x1, int y1) {
   const int lx = light.x >> 8;
   const int ly = light.y >> 8;
@@ -64,11 +53,24 @@ bool reaches(const Light& light, int x0, int y0, int x1, int y1) {
 
 int clamp_cell(int v) { return std::clamp(v, 0, 255); }
 
+// Marks the static lights whose range reaches the square of range r around a cell.
+void mark_static_lights_around(const Light& light) {
+  const int lx = light.x >> 8;
+  const int ly = light.y >> 8;
+  const int r = light.range;
+  mark_static_lights_in_area(clamp_cell(lx - r), clamp_cell(ly - r), clamp_cell(lx + r),
+                             clamp_cell(ly + r));
+}
+
+bool is_static(const Light& light) { return (light.flags & kLightDynamic) == 0; }
+
 bool column_at_cell(int x, int y) {
   return (game.map[(clamp_cell(y) << 8) | clamp_cell(x)].data & 0x7FF) != 0;
 }
 
 }  // namespace
+
+bool lights_on = true;
 
 Light* light_get(uint32_t index) {
   return index == 0 || index >= kLightSlots ? nullptr : &game.lights[index];
@@ -121,18 +123,16 @@ void light_delete(uint32_t index) {
   if (!light || (light->flags & kLightAllocated) == 0) return;
   if (light->cache_row != 0 && light->cache_row < kLightCacheRows)
     std::memset(&game.light_cache[light->cache_row], 0, sizeof(LightCache));
-  if ((light->flags & kLightDynamic) == 0) {
-    const int lx = light->x >> 8;
-    const int ly = light->y >> 8;
-    const int r = light->range;
-    mark_static_lights_in_area(clamp_cell(lx - r), clamp_cell(ly - r), clamp_cell(lx + r),
-                               clamp_cell(ly + r));
-  }
-  list_remove(*light);
+  if (is_static(*light)) mark_static_lights_around(*light);
+  if (light->list_flicker & 1) light_list_remove(*light, light_list(*light));
   *light = Light{};
 }
 
 void light_reset_all() {
+  if (game.light_work.tables_built == 0) {
+    build_light_offset_table();
+    game.light_work.tables_built = 1;
+  }
   for (int i = 1; i < kLightSlots; ++i)
     if (game.lights[i].flags & kLightAllocated) light_delete(static_cast<uint32_t>(i));
 }
@@ -189,4 +189,99 @@ void reset_static_base_light(int x0, int y0, int x1, int y1) {
                        column_at_cell(x, y - 1) && column_at_cell(x - 1, y - 1);
       game.light_work.static_light_map[y * 256 + x] = static_cast<uint16_t>(lit ? base : 0);
     }
+}
+
+void light_list_remove(Light& light, ThingList& list) {
+  if (list.head == light.index) {
+    list.head = light.next;
+  } else {
+    uint32_t i = static_cast<uint32_t>(list.head);
+    Light* prev = nullptr;
+    for (int guard = 0; i != 0 && i < kLightSlots && guard < kLightSlots; ++guard) {
+      if (game.lights[i].next == light.index) {
+        prev = &game.lights[i];
+        break;
+      }
+      i = game.lights[i].next;
+    }
+    if (!prev) {
+      char text[64];
+      std::snprintf(text, sizeof text, "Could not find light %d in list", light.index);
+      report_error(kModule, __LINE__, list.head == 0 ? "No prev when removing light from list" : text);
+      return;
+    }
+    prev->next = light.next;
+  }
+  light.next = 0;
+  light.list_flicker = static_cast<uint8_t>(light.list_flicker & ~1);
+  list.count -= 1;
+  if (list.count < 0) report_error(kModule, __LINE__, "List has < 0 structures");
+}
+
+void light_set_position(uint32_t index, const Coord3d& pos) {
+  Light* light = light_get(index);
+  if (!light || (light->flags & kLightAllocated) == 0) return;
+  if (light->x == pos.x && light->y == pos.y && light->z == pos.z) return;
+  if (is_static(*light)) mark_static_lights_around(*light);
+  light->x = pos.x;
+  light->y = pos.y;
+  light->z = pos.z;
+  light->flags = static_cast<uint8_t>(light->flags | kLightRecast);
+}
+
+void light_set_intensity(uint32_t index, uint8_t value) {
+  Light* light = checked_light(index, "set intensity of");
+  if (!light || light->intensity == value) return;
+  if (is_static(*light)) mark_static_lights_around(*light);
+  light->intensity = value;
+  if (light->min_intensity < value) light->flags = static_cast<uint8_t>(light->flags | kLightRecast);
+}
+
+uint8_t light_get_intensity(uint32_t index) {
+  const Light* light = checked_light(index, "get intensity of");
+  return light ? light->intensity : 0;
+}
+
+void light_turn_on(uint32_t index) {
+  Light* light = checked_light(index, "turn on");
+  if (!light || (light->flags & kLightOn)) return;
+  light->flags = static_cast<uint8_t>(light->flags | kLightOn);
+  list_add(*light);
+  light->flags = static_cast<uint8_t>(light->flags | kLightRecast);
+}
+
+void light_turn_off(uint32_t index) {
+  Light* light = checked_light(index, "turn off");
+  if (!light || (light->flags & kLightOn) == 0) return;
+  light->flags = static_cast<uint8_t>(light->flags & ~kLightOn);
+  if (is_static(*light)) mark_static_lights_around(*light);
+  if (light->list_flicker & 1) light_list_remove(*light, light_list(*light));
+}
+
+void light_set_size_flag(uint32_t index) {
+  Light* light = checked_light(index, "set size of");
+  if (light) light->flags = static_cast<uint8_t>(light->flags | kLightNoCache);
+}
+
+void light_set_minimum_size(uint32_t index, int min_radius_cells, int min_intensity) {
+  Light* light = checked_light(index, "set minimum light size for");
+  if (!light || (light->flags & kLightOn) == 0) return;
+  light->flags = static_cast<uint8_t>(light->flags & ~kLightOn);
+  if (is_static(*light)) {
+    report_error(kModule, __LINE__, "Attempt to set_minimum light size to cache on non dynamic light");
+    return;
+  }
+  light->min_radius = static_cast<uint8_t>(min_radius_cells);
+  light->min_intensity = static_cast<uint16_t>(min_intensity);
+}
+
+void set_light_quality(int on) {
+  game.light_work.light_ambient_step = on ? 10 : 32;
+  game.light_work.light_quality = on ? 1 : 0;
+  reset_static_base_light(0, 0, 255, 255);
+  for (int i = 1; i < kLightSlots; ++i) {
+    Light& light = game.lights[i];
+    if ((light.flags & kLightAllocated) && is_static(light))
+      light.flags = static_cast<uint8_t>(light.flags | kLightRecast | kLightStaticRecast);
+  }
 }

@@ -38,3 +38,42 @@ inline constexpr uint8_t kViewFirstPerson = 1;
 inline constexpr uint8_t kViewIsometric = 2;
 inline constexpr uint8_t kViewParchment = 3;
 inline constexpr uint8_t kViewFront = 5;
+
+struct Player;
+struct Packet;
+
+// Velocities: delta added, clamped to ±|limit|, the input flag set.
+void camera_move_forward(Camera& camera, int32_t delta, int32_t limit);
+void camera_move_sideways(Camera& camera, int32_t delta, int32_t limit);
+void camera_rotate(Camera& camera, int32_t delta, int32_t limit);
+// Applies the three velocities once and damps those that got no input this turn.
+void update_camera(Camera& camera);
+void camera_step_forward(Camera& camera, int32_t d);
+void camera_step_back(Camera& camera, int32_t d);
+void camera_step_left(Camera& camera, int32_t d);
+void camera_step_right(Camera& camera, int32_t d);
+void camera_zoom_in(Camera& camera, int32_t max, int32_t min);
+void camera_zoom_out(Camera& camera, int32_t max, int32_t min);
+int32_t get_camera_zoom(const Camera& camera);
+void set_camera_zoom(Camera& camera, int32_t value);
+// Turns the camera bits of a player's packet into calls on the current camera.
+void process_camera_controls(Player& player, const Packet& packet);
+
+// The local player's 3D view window, in screen units of the 640 x 400 play screen.
+void set_engine_window(int32_t x, int32_t y, int32_t width, int32_t height);
+void resize_engine_window(int32_t dw, int32_t dh);
+void centre_engine_window();
+
+struct MapPos {
+  uint16_t x;
+  uint16_t y;
+};
+// The map place under a pointer in screen units: 1 and `out` written when valid.
+int screen_to_map_pos(const Camera& camera, int32_t sx, int32_t sy, MapPos& out);
+// Switches the player's view type and current camera; the local player's sprite set
+// and pointer follow.
+void set_player_view_mode(Player& player, uint8_t type);
+
+// The sprite set in force on this machine (not synchronised): 0 the dungeon view,
+// 2 first person.
+extern uint8_t view_graphics_set;

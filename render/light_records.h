@@ -47,6 +47,8 @@ inline constexpr uint8_t kLightAllocated = 0x01;
 inline constexpr uint8_t kLightOn = 0x02;
 inline constexpr uint8_t kLightDynamic = 0x04;
 inline constexpr uint8_t kLightRecast = 0x08;
+inline constexpr uint8_t kLightRadiusAnimates = 0x10;
+inline constexpr uint8_t kLightIntensityAnimates = 0x20;
 inline constexpr uint8_t kLightNoCache = 0x40;
 inline constexpr uint8_t kLightStaticRecast = 0x80;
 

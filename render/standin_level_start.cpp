@@ -8,11 +8,6 @@
 // The engine's own tables come with the renderer; its start-up already reads the
 // ceiling table the engine draws with.
 void init_engine_tables() { load_ceiling_table(); }
-void reopen_creature_sprite_file() {}
-
-void set_light_quality(int quality) {
-  game.light_work.light_quality = static_cast<uint8_t>(quality);
-}
 
 void set_player_view_window(Player& player) {
   player.view_x = 0;

@@ -3,13 +3,11 @@
 // renderer is built.
 #include <cstdint>
 
+#include "render/graphics_heap.h"
+
 struct Player;
 
 // The engine's tables built at start: nothing is drawn yet.
 void init_engine_tables();
-// Closes and reopens the creature sprite file: nothing is open yet.
-void reopen_creature_sprite_file();
-// Keeps the light quality in the light work area.
-void set_light_quality(int quality);
 // The player's 3D view window: the whole 640 x 480 logical screen.
 void set_player_view_window(Player& player);

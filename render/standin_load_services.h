@@ -7,14 +7,11 @@ struct Player;
 
 void eyelens_free_memory();
 void eyelens_reinit(uint8_t lens);
-// Makes the camera of the view mode current and stores the mode in the record.
-void set_player_view_mode(Player& player, uint8_t view_mode);
 // The value of the renderer's state that a load clears.
 void clear_renderer_load_state();
 
 struct StandinRenderLoadCalls {
   int eyelens_free = 0;
   int eyelens_reinit = 0;
-  int view_mode_set = 0;
 };
 StandinRenderLoadCalls& standin_render_load_calls();

@@ -14,28 +14,8 @@
 
 StandinStartupRender standin_startup_render;
 
-void select_triangle_routines(int routine_set) { standin_startup_render.triangle_routine_set = routine_set; }
-
-void load_palette_file(int number, int apply) {
-  if (number & 0x80) number = 0;
-  if (number > 4) number = 4;
-  standin_startup_render.palette_file = number;
-  if (!palette_buffer) return;
-  char name[32];
-  std::snprintf(name, sizeof name, "%s\\pal%05d.dat", "DATA", number);
-  uint8_t palette[768];
-  if (KyFileLoad(name, palette, sizeof palette) != 768) return;
-  std::memcpy(palette_buffer, palette, sizeof palette);
-  if (apply) KyPaletteSet(palette_buffer);
-}
-
 void eyelens_alloc_memory() { ++standin_startup_render.lens_allocations; }
 
-void set_player_palette(Player& player, const uint8_t* palette) {
-  if (palette && player.player_number == local_player_number) KyPaletteSet(palette);
-}
-
-void set_engine_window(int32_t, int32_t, int32_t, int32_t) {}
 
 // A plain picture: a box that crosses the window once every 64 turns, so that a
 // running loop can be told from a stopped one.
@@ -48,19 +28,3 @@ void redraw_display() {
   KyDrawBox(x, h / 2 - 8, 16, 16, 15);
 }
 
-int allocate_graphics_heap() {
-  free_graphics_heap();
-  uint32_t size = graphics_heap_size(memory_class);
-  graphics_heap = size ? static_cast<uint8_t*>(KyMemAlloc(size)) : nullptr;
-  graphics_heap_size_bytes = graphics_heap ? size : 0;
-  return graphics_heap ? 1 : 0;
-}
-
-void free_graphics_heap() {
-  if (graphics_heap) KyMemFree(graphics_heap);
-  graphics_heap = nullptr;
-  graphics_heap_size_bytes = 0;
-}
-
-void close_creature_sprite_file() {}
-void open_gaoler_data_file() {}

@@ -8,7 +8,7 @@
 #include "kernel/distance.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
-#include "sound/standin_sound_services.h"
+#include "sound/SOUND.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// STAND-INS for the room, dungeon and event services that the creature state machine,
+// STAND-INS for the room and dungeon services that the creature state machine,
 // battles and groups call, until those are built. Dungeon fields not yet named in the
 // record are read at their offsets.
 #include <cstdint>
@@ -7,22 +7,25 @@
 #include "kernel/thing.h"
 
 struct Dungeon;
+struct Room;
 
 // The creature leaves its room's worker list (clears the in-room-list flag).
 void remove_creature_from_room(Thing& creature);
-// Removes every event aimed at the thing: none exist yet.
-void kill_events_targeting_thing(uint16_t thing);
-// Moves or makes the player's last event of the kind: nothing is made yet.
-int create_event_or_update_last(int32_t x, int32_t y, int kind, int player, uint16_t target);
 // Finds the nearest reachable room of a kind of the creature's owner: none yet.
-struct Room* find_nearest_room_of_kind(Thing& creature, int owner, int room_kind);
+Room* find_nearest_room_of_kind(Thing& creature, int owner, int room_kind);
 // Routes the creature into the room with a continue state: never.
-int setup_move_into_room(Thing& creature, struct Room& room, int continue_state);
+int setup_move_into_room(Thing& creature, Room& room, int continue_state);
 
-// Dungeon counters: imps in the imp list (+2328) and annoyed creatures (+2767).
+// Dungeon counters: imps in the imp list and annoyed creatures.
 uint8_t& dungeon_imp_count(Dungeon& dungeon);
 uint16_t dungeon_annoyed_count(const Dungeon& dungeon);
 void set_dungeon_annoyed_count(Dungeon& dungeon, uint16_t count);
-// The three battle rows shown in the player's battle list (+4468).
+// The three battle rows shown in the player's battle list.
 uint8_t dungeon_shown_battle(const Dungeon& dungeon, int i);
 void set_dungeon_shown_battle(Dungeon& dungeon, int i, uint8_t battle);
+
+// Event record reads by index 0..99: the kind (-1 not in use), the player, and the
+// position set to 0.
+int event_record_kind(int event);
+int event_record_player(int event);
+void clear_event_position(int event);

@@ -56,9 +56,7 @@ Room* room_at_thing_position(const Thing& thing) {
 }
 
 void clear_entrance_room_chain() {}
-void reveal_area_from_position(int, int, int) {}
 int setup_creature_job_in_room(Thing&) { return 0; }
-void recount_dungeon_areas() {}
 void for_each_imp_task(int player, const std::function<void(int, int, int)>& fn) {
   const Dungeon* d = dungeon_get(player);
   if (!d) return;

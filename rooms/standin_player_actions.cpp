@@ -13,10 +13,6 @@ void note_standin_action(const char* what, int32_t a, int32_t b, int32_t c, int3
 }
 
 
-void toggle_obey(int player) { note_standin_action("toggle_obey", player); }
-void cast_armageddon(int player) { note_standin_action("cast_armageddon", player); }
-void close_sight(int player) { note_standin_action("close_sight", player); }
-void cast_hold_audience(int player) { note_standin_action("cast_hold_audience", player); }
 void special_resurrect(uint16_t box, int player, int kind, int level) {
   note_standin_action("special_resurrect", box, player, kind, level);
 }
@@ -28,6 +24,3 @@ int room_centre_cell(int room, int* x, int* y) {
   *y = 0;
   return room > 0 && room < kRoomSlots && (game.rooms[room].flags & kRoomInUse) ? 1 : 0;
 }
-int power_work_state(int) { return 0; }
-int work_state_is_power(int) { return 0; }
-uint16_t dungeon_sight_object(int) { return 0; }

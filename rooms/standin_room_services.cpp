@@ -7,16 +7,11 @@ void lair_remove_creature(Thing& creature, Room* room) {
 }
 
 void update_rooms() {}
-void update_dungeons() {}
 void process_player_research(int player) {}
 void process_manufacture(int player) {}
 void play_ambient_room_sound() {}
-void fill_sight_area_mask(int player) {}
 
 bool is_bonus_level(uint32_t level) { return level >= 100 && level <= 105; }
 
-void turn_off_call_to_arms(int player) {
-  if (Dungeon* dungeon = dungeon_get(player)) dungeon->call_to_arms_start_turn = 0;
-}
 
 void reveal_whole_map(int player) {}

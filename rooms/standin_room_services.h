@@ -12,14 +12,11 @@ void lair_remove_creature(Thing& creature, Room* room);
 
 // Per-turn updates: nothing happens, except that update_rooms adds no share.
 void update_rooms();
-void update_dungeons();
 void process_player_research(int player);
 void process_manufacture(int player);
 void play_ambient_room_sound();
-void fill_sight_area_mask(int player);
 
 // Level numbers 100 to 105 are the bonus levels.
 bool is_bonus_level(uint32_t level);
 
-void turn_off_call_to_arms(int player);
 void reveal_whole_map(int player);

@@ -23,11 +23,6 @@ constexpr std::size_t kUsedCapacity = 16;
 constexpr std::size_t kStoredTotal = 23;
 constexpr std::size_t kFirstSlab = 55;
 constexpr std::size_t kSlabCountField = 59;
-constexpr std::size_t kDungeonTotalGold = 2809;
-
-Dungeon* dungeon_of(int player) {
-  return player >= 0 && player < kPlayerCount ? &game.dungeons[player] : nullptr;
-}
 
 }  // namespace
 
@@ -45,25 +40,6 @@ void room_add_stored_total(Room& room, int32_t delta) {
 }
 uint32_t room_first_slab(const Room& room) { return read_at<uint16_t>(&room, kFirstSlab); }
 int32_t room_slab_count(const Room& room) { return read_at<uint16_t>(&room, kSlabCountField); }
-
-int32_t dungeon_total_gold(int player) {
-  const Dungeon* d = dungeon_of(player);
-  return d ? read_at<int32_t>(d, kDungeonTotalGold) : 0;
-}
-void dungeon_add_total_gold(int player, int32_t amount) {
-  Dungeon* d = dungeon_of(player);
-  if (!d) return;
-  write_at<int32_t>(d, kDungeonTotalGold,
-                    static_cast<int32_t>(static_cast<uint32_t>(dungeon_total_gold(player)) +
-                                         static_cast<uint32_t>(amount)));
-}
-
-Coord3d player_heart_position(int player) {
-  Coord3d pos{};
-  const Dungeon* d = dungeon_of(player);
-  if (!d || d->heart_thing == 0 || d->heart_thing >= kThingSlots) return pos;
-  return game.things[d->heart_thing].pos;
-}
 
 void update_room_efficiency(Room&) {}
 int update_room_capacity(Room&, int) { return 0; }

@@ -1,5 +1,7 @@
 #include "world/BUILD.h"
 
+#include <initializer_list>
+
 #include "creatures/creature_services.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
@@ -7,7 +9,7 @@
 #include "kernel/report_error.h"
 #include "render/LIGHT.h"
 #include "rooms/imp_tasks_standin.h"
-#include "sound/standin_sound_services.h"
+#include "sound/SOUND.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE_map.h"

@@ -20,7 +20,7 @@
 #include "platform/Kymath.h"
 #include "rooms/door_lookup.h"
 #include "rooms/door_standins.h"
-#include "sound/standin_sound_services.h"
+#include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE_map.h"
 #include "world/ROUTES.h"
@@ -471,7 +471,7 @@ int object_move_step(Thing& object) {
       const int mask = get_thing_blocked_flags_at(object, pos);
       slide_thing_against_wall(object, pos, mask);
       clear_blocked_velocity(object, pos, mask);
-      if (object.model == 6) thing_play_sample(object, 79, 100, 0, 3, 0);
+      if (object.model == 6) thing_play_sample(object, 79, 100, 0, 3, 0, 1, 256);
     }
     move_thing_in_map(object, pos);
   }
@@ -491,7 +491,7 @@ int effect_element_move_step(Thing& element) {
       const int which = cube == 39 ? 1 : (cube == 40 || cube == 41) ? 2 : 0;
       if (const FloorReaction* r = effect_element_floor_reaction(element.model, which)) {
         Thing* effect = r->effect ? create_effect(pos, r->effect, uint16_t(element.owner)) : nullptr;
-        if (r->sample) thing_play_sample(effect ? *effect : element, r->sample, 100, 0, 3, 0);
+        if (r->sample) thing_play_sample(effect ? *effect : element, r->sample, 100, 0, 3, 0, 2, r->volume);
         if (r->ends_life) element.health = 0;
       }
     }

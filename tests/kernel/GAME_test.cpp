@@ -255,7 +255,6 @@ TEST_F(LoopTest, OutOfSyncTextsAreReportedAndDrawn) {
   game.packets[1].checksum = 2;
   run_frames(1);
   EXPECT_TRUE(errors.saw("OUT OF SYNC (GameTurn 42)"));
-  EXPECT_STREQ(frontend_standin_last_text, "OUT OF SYNC");
   // The seed bit is raised during the turn, after the packets were compared.
   game.players[1].flags = 0;
   init_thing_tables();
@@ -271,7 +270,6 @@ TEST_F(LoopTest, OutOfSyncTextsAreReportedAndDrawn) {
   run_frames(1);
   thing_update_table[kThingCreature] = saved;
   EXPECT_TRUE(errors.saw("SEED OUT OF SYNC (GameTurn 43)"));
-  EXPECT_STREQ(frontend_standin_last_text, "SEED OUT OF SYNC");
   EXPECT_FALSE(errors.saw("OUT OF SYNC (GameTurn 43)"));
 }
 

@@ -15,7 +15,8 @@
 #include "host/null/audio_null.h"
 #include "host/null/input_null.h"
 #include "platform/Kyerror.h"
-#include "sound/standin_startup_sound.h"
+#include "sound/SNDHEAP.h"
+#include "sound/SOUND3D.h"
 #include "platform/Kydata.h"
 #include "platform/Kykeybd.h"
 #include "startup_fixture.h"
@@ -143,16 +144,29 @@ TEST_F(HeapTest, BothHeapsShrinkIn16KbStepsUntilTheyFit) {
   // together from 2 MB until two of them fit.
   memory_class = 32;
   use_fake_heap(3 * kMB / 2);
+  std::filesystem::remove(dir_ / "SOUND/SOUND.DAT");
   ErrorCapture errors;
   ASSERT_EQ(setup_heaps(), 1);
   EXPECT_EQ(graphics_heap_size_bytes, 768u * 1024);
   EXPECT_NE(graphics_heap, nullptr);
-  // The sound banks are not in the kit: the game goes on silent.
+  // Without its sample bank the game goes on silent.
   EXPECT_TRUE(errors.saw("Unable to initialise sound heap"));
   EXPECT_TRUE(sound_off);
   EXPECT_EQ(sound_heap, nullptr);
   std::vector<uint32_t> first(FakeHeap::asked.begin(), FakeHeap::asked.begin() + 6);
   EXPECT_EQ(first, (std::vector<uint32_t>{8 * kMB, 5 * kMB, 2 * kMB, 8 * kMB, 5 * kMB, 2 * kMB}));
+}
+
+TEST_F(StartupTest, TheKitsSampleBanksOpenInTheSoundHeap) {
+  memory_class = 16;
+  ErrorCapture errors;
+  ASSERT_EQ(setup_heaps(), 1);
+  EXPECT_FALSE(errors.saw("Unable to initialise sound heap"));
+  EXPECT_FALSE(sound_off);
+  EXPECT_EQ(sound_heap_size, 2 * kMB);
+  EXPECT_EQ(sound_bank_count(0), 900u);
+  EXPECT_EQ(sound_bank_count(1), 126u);
+  close_sound_bank();
 }
 
 TEST_F(HeapTest, BelowHalfAMegabyteSetUpFails) {
@@ -385,8 +399,8 @@ TEST_F(StartupTest, SoundOptionsAreSentOnlyWhileSoundIsOn) {
   EXPECT_EQ(o.max_samples, 16);  // 1 MB is not under 1 MB
   EXPECT_EQ(o.user_soundfont, 1);
   EXPECT_EQ(o.use_redbook, 1);
-  EXPECT_EQ(standin_startup_sound.max_samples, 16);
-  EXPECT_EQ(standin_startup_sound.max_distance, 5120);
+  EXPECT_EQ(sound3d_max_samples(), 16);
+  EXPECT_EQ(sound3d_hearing_distance(), 5120);
   FreeAudio();
 
   // no sound card: the game runs silent

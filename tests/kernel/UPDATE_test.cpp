@@ -2,6 +2,7 @@
 
 #include "support/packed_value.h"
 
+#include <cstring>
 #include <vector>
 
 #include "kernel/UPDATE.h"
@@ -11,12 +12,23 @@
 #include "kernel/random.h"
 #include "kernel/thing_create.h"
 #include "kernel_fixture.h"
-#include "sound/standin_sound_services.h"
 #include "support/error_capture.h"
+#include "support/sound_kit.h"
 
 namespace {
 
-using GameTurn = KernelTest;
+// The dungeon update runs every turn: pay day stays far off, so a turn makes no
+// sound of its own.
+class GameTurn : public KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    const int32_t pay_interval = 1 << 30;  // GAME rule 55
+    std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(1377099), &pay_interval, 4);
+  }
+  // Player 0 has a heart, so the turn does not set it as lost.
+  static void keep_heart() { game.dungeons[0].heart_thing = raw_thing(kThingObject).index; }
+};
 
 int keep(Thing&) { return 1; }
 
@@ -59,30 +71,35 @@ TEST_F(GameTurn, AnnouncerIdleMessageWhenTheExtraDrawIsAMultipleOf2000) {
   while (seed_step(seed) % 2000 != 0) ++seed;
   game.game_turn = 39999;
   game.game_seed = seed;
+  SoundKit sound;
+  ASSERT_TRUE(sound.opened());
   game.display_seed = 0;
-  standin_sound_journal().clear();
+  keep_heart();
   update_game_turn();
   int message = 91 + static_cast<int>(seed_step(0) % 10);
   if (message == 98) message = 94;
-  ASSERT_EQ(pv(standin_sound_journal().size()), 1u);
-  EXPECT_EQ(pv(standin_sound_journal()[0].value), message);
+  EXPECT_EQ(announcer_current_message(), message);
+  ASSERT_EQ(SoundKit::started().size(), 1u);
+  EXPECT_EQ(SoundKit::started()[0].second, message);
 }
 
 TEST_F(GameTurn, BonusLevelCountdownSamples) {
   game.level_campaign.current_level = 101;
   game.gui_values.bonus_level_end_turn = 5000;
+  keep_heart();
   struct Case {
     int32_t turns_left;
     bool sample;
   };
   const Case cases[] = {{0, true},    {20, true},  {22, false}, {200, true}, {300, true},
                         {302, false}, {502, false}, {1000, true}, {-2, false}};
+  SoundKit sound;
+  ASSERT_TRUE(sound.opened());
   for (const Case& c : cases) {
     game.game_turn = static_cast<uint32_t>(5000 - c.turns_left - 1);  // the turn counts first
-    standin_sound_journal().clear();
+    host::null::audio_clear_calls();
     update_game_turn();
-    const bool played = !standin_sound_journal().empty() && standin_sound_journal()[0].value == 89;
-    EXPECT_EQ(played, c.sample) << c.turns_left;
+    EXPECT_EQ(SoundKit::started_count(89) == 1, c.sample) << c.turns_left;
   }
 }
 
@@ -99,16 +116,17 @@ TEST_F(GameTurn, NearestThreeSoundingObjectsPlayInFirstPerson) {
               nullptr);
   }
   create_object({static_cast<uint16_t>(kMiddle.x + 1300), kMiddle.y, 0}, 47, 0, kNoParent);  // too far
-  standin_sound_journal().clear();
+  SoundKit sound;
+  ASSERT_TRUE(sound.opened());
+  sound3d_set_listener_position(kMiddle.x, kMiddle.y, 0);  // where the camera was last turn
   update_game_turn();
-  int played = 0;
-  for (const StandinSoundCall& call : standin_sound_journal()) played += call.what == 3 && call.value == 78;
-  EXPECT_EQ(played, 3);
+  EXPECT_EQ(SoundKit::started_count(78), 3);
   for (int turn = 0; turn < 3; ++turn) update_game_turn();  // the counter comes round to 0
-  standin_sound_journal().clear();
+  stop_all_thing_emitters();
+  host::null::audio_clear_calls();
   game.turn_state.object_sound_counter = 3;
   update_game_turn();
-  EXPECT_TRUE(standin_sound_journal().empty());
+  EXPECT_EQ(SoundKit::started_count(78), 0);
 }
 
 uint8_t checksum_after_turn() {

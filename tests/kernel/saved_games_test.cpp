@@ -12,6 +12,7 @@
 #include "kernel/program_state.h"
 #include "kernel/level_start.h"
 #include "program_directory_fixture.h"
+#include "render/palettes.h"
 #include "world/NAVIGATE_map.h"
 #include "support/error_capture.h"
 
@@ -46,6 +47,7 @@ class SavedGames : public ProgramDirectoryTest {
     game.game_seed = 0xDEADBEEF;
     game.players[0].flags = kPlayerInUse;
     game.players[0].view_mode = 2;
+    game.players[0].base_palette = kPaletteMain;  // as the level start leaves it
     local_player_number = 0;
     moon_phase = -1.0f;
     standin_last_text_box = -1;

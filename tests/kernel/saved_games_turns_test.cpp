@@ -15,6 +15,7 @@
 #include "kernel/saved_games.h"
 #include "kernel/thing_create.h"
 #include "kernel_fixture.h"
+#include "render/palettes.h"
 #include "world/NAVIGATE_map.h"
 
 namespace {
@@ -62,6 +63,7 @@ class SaveLoadTurns : public KernelTest {
 };
 
 TEST_F(SaveLoadTurns, SavedAndLoadedRunMatchesTheUnbrokenRun) {
+  set_player_palette_normal(game.players[local_player_number]);  // as the level start does
   auto start = std::make_unique<GameStructure>();
   std::memcpy(start.get(), &game, sizeof game);
 

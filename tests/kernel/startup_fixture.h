@@ -24,7 +24,6 @@
 #include "platform/platform_fixture.h"
 #include "render/standin_load_services.h"
 #include "render/standin_startup_render.h"
-#include "sound/standin_startup_sound.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/demo.h"
 
@@ -43,9 +42,7 @@ inline void reset_program_values() {
   minimal_files_loaded = false;
   frontend_standin_quit_turn = -1;
   frontend_standin_levels_started = 0;
-  frontend_standin_last_text = nullptr;
   standin_startup_render = {};
-  standin_startup_sound = {};
   standin_render_load_calls() = {};
   frame_rate = {};
   previous_frame_end = 0;

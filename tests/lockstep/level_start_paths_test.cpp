@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/frontend_standin.h"
+#include "gui/mouse_clicks.h"
 #include "host/null/fake_clock.h"
 #include "kernel/GAME.h"
 #include "kernel/GameStructure.h"

@@ -44,6 +44,12 @@ int out_of_sync_reports(const RunnerOutput& run) {
   return out_of_sync;
 }
 
+int samples_started(const RunnerOutput& run) {
+  int reports = -1, out_of_sync = -1, samples = -1;
+  std::sscanf(run.summary.c_str(), "reports %d out_of_sync %d samples %d", &reports, &out_of_sync, &samples);
+  return samples;
+}
+
 size_t first_difference(const RunnerOutput& a, const RunnerOutput& b) {
   size_t i = 0;
   while (i < a.turns.size() && i < b.turns.size() && a.turns[i] == b.turns[i]) ++i;
@@ -106,12 +112,16 @@ TEST_F(Lockstep, AlteredRecordingsDivergeWhereTheyWereAltered) {
   }
 }
 
+// One machine plays sound, the other has it switched off: what it hears is its own.
+// It also changes its palette and tints, which stay machine-local.
 TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
   auto first = std::async(std::launch::async, [&] {
     return run_runner(data() + " --level 3 --turns 5000 --hash-every 50 --humans 3 --local 0 --clock 5 --display-seed 1");
   });
   auto second = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 3 --turns 5000 --hash-every 50 --humans 3 --local 1 --clock 77777 --display-seed 424242");
+    return run_runner(data() +
+                      " --level 3 --turns 5000 --hash-every 50 --humans 3 --local 1 --clock 77777 --display-seed 424242"
+                      " --nosound --tint-every 7");
   });
   const RunnerOutput a = first.get();
   const RunnerOutput b = second.get();
@@ -120,6 +130,25 @@ TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
   ASSERT_EQ(a.turns.size(), 5000u);
   ASSERT_EQ(b.turns.size(), 5000u);
   EXPECT_EQ(first_difference(a, b), 5000u);
+  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
+  EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
+  EXPECT_GT(samples_started(a), 0) << a.summary;
+  EXPECT_EQ(samples_started(b), 0) << b.summary;
+}
+
+TEST_F(Lockstep, PowersCastByPacketKeepTwoProcessesInStep) {
+  auto first = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 4 --powers --turns 1500 --hash-every 25 --humans 3 --local 0 --clock 5 --display-seed 3");
+  });
+  auto second = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 4 --powers --turns 1500 --hash-every 25 --humans 3 --local 1 --clock 90001 --display-seed 65537");
+  });
+  const RunnerOutput a = first.get();
+  const RunnerOutput b = second.get();
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  ASSERT_EQ(a.turns.size(), 1500u);
+  EXPECT_EQ(first_difference(a, b), 1500u);
   EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
   EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
 }

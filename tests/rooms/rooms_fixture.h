@@ -1,9 +1,10 @@
 #pragma once
 // A cleared game structure with two Gaolers in play (players 0 and 1, 0 local), each
-// dungeon knowing its own number, and the game turn at 1000.
+// dungeon knowing its own number, and the game turn at 1000. Sound plays on the null
+// device from the kit's banks.
 #include "kernel/kernel_fixture.h"
-#include "sound/standin_sound_services.h"
 #include "support/packed_value.h"
+#include "support/sound_kit.h"
 
 class RoomsTest : public KernelTest {
  protected:
@@ -15,11 +16,17 @@ class RoomsTest : public KernelTest {
     p1.kind = kPlayerKindGaoler;
     p1.player_number = 1;
     game.game_turn = 1000;
-    standin_sound_journal().clear();
+    host::null::audio_clear_calls();
   }
+  // Samples started: `what` 1 speech, 2 non-positional, 3 on a thing.
   static int sound_count(int what, int value) {
     int n = 0;
-    for (const StandinSoundCall& c : standin_sound_journal()) n += c.what == what && c.value == value;
+    for (const auto& [owner, sample] : SoundKit::started()) {
+      const int emitter = int(owner) - 4000;
+      const int kind = emitter == speech_emitter() ? 1 : emitter == non_3d_emitter() ? 2 : 3;
+      n += kind == what && sample == value;
+    }
     return n;
   }
+  SoundKit sound_;
 };

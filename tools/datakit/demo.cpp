@@ -15,6 +15,7 @@
 #include "kernel/program_state.h"
 #include "platform/Kywin.h"
 #include "tools/datakit/scripts.h"
+#include "tools/datakit/texture_art.h"
 
 namespace datakit {
 
@@ -36,6 +37,7 @@ std::string write_demo_directory(const std::string& dir) {
   cfg << "INSTALL_PATH=" << abs << "\r\nINSTALL_TYPE=MAX\r\nLANGUAGE=ENG\r\n";
   if (!cfg.good()) return "cannot write gaoler.cfg";
   if (std::string error = write_shared_map_data(dir + "/DATA"); !error.empty()) return error;
+  if (std::string error = write_texture_art(dir); !error.empty()) return error;
   if (std::string error = write_level_scripts(abs); !error.empty()) return error;
   return write_kit_levels(abs);
 }

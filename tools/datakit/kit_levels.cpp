@@ -233,6 +233,66 @@ KitLevel two_realms() {
   return l;
 }
 
+// Level 4: two Gaolers with every power, treasure gold, creatures and heroes among walls
+// and earth, for trying each power by packet.
+KitLevel powers() {
+  KitLevel l;
+  l.number = 4;
+  l.name = "Powers";
+  l.players = 2;
+  l.rows = {
+      "######################",
+      "#::::::$$::::::$$::::#",
+      "#.HHH.TT::::::::.HHH.#",
+      "#.HHH.TT.:WW:....HHH.#",
+      "#.HHH.....::.....HHH.#",
+      "#.........::.........#",
+      "#::::...........:::::#",
+      "######################",
+  };
+  paint_owner(l.owners, 1, 2, 10, 6, '0');
+  paint_owner(l.owners, 12, 2, 20, 6, '1');
+  l.things = {
+      thing_on_slab(3, 3, kObject, kHeartModel, 0),
+      thing_on_slab(18, 3, kObject, kHeartModel, 1),
+      thing_on_slab(6, 2, kObject, 56, 0),  // treasure gold
+      creature_on_slab(5, 4, kImp, 0, 0),
+      creature_on_slab(16, 4, kImp, 1, 0),
+      creature_on_slab(8, 5, 3, 0, 2),
+      creature_on_slab(14, 5, 4, 1, 2),
+      creature_on_slab(11, 5, 1, kHeroes, 3),
+      creature_on_slab(10, 6, 2, kHeroes, 3),
+  };
+  l.lights = {static_light(3, 3, 2048, 40), static_light(18, 3, 2048, 40)};
+  l.script =
+      "REM Gloomhold data kit: level 4, powers\r\n"
+      "START_MONEY(ALL_PLAYERS,20000)\r\n"
+      "MAX_CREATURES(ALL_PLAYERS,10)\r\n"
+      "ROOM_AVAILABLE(ALL_PLAYERS,TREASURE,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_IMP,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_OBEY,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_SLAP,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_SIGHT,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_CALL_TO_ARMS,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_CAVE_IN,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HEAL_CREATURE,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HOLD_AUDIENCE,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_LIGHTNING,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_SPEED,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_PROTECT,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_CONCEAL,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_DISEASE,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_CHICKEN,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_DESTROY_WALLS,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_POSSESS,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_ARMAGEDDON,1,1)\r\n"
+      "IF(PLAYER1,DUNGEON_DESTROYED,==,1)\r\n"
+      "    WIN_GAME\r\n"
+      "ENDIF\r\n";
+  return l;
+}
+
 // The flag places of the level list's map, one per level number.
 const int kFlagPlaces[4][2] = {{0, 0}, {792, 546}, {911, 524}, {950, 704}};
 
@@ -260,7 +320,7 @@ KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8
   return t;
 }
 
-std::vector<KitLevel> kit_levels() { return {first_steps(), a_rival(), two_realms()}; }
+std::vector<KitLevel> kit_levels() { return {first_steps(), a_rival(), two_realms(), powers()}; }
 
 KitLevel kit_level(int number) {
   for (KitLevel& l : kit_levels())

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/datakit/texture_art.h"
 #include "tools/datakit/map_builder.h"
 #include "world/COLUMN.h"
 
@@ -224,6 +225,7 @@ std::string write_shared_map_data(const std::string& dir, SlabSetMode mode) {
       {"SLABS.DAT", slab_set_file(set)},
       {"SLABS.CLM", slab_columns_file(set)},
       {"SLABS.TNG", slab_object_file(make_slab_object_set())},
+      {"TMAPA009.dat", coded_texture_page()},
   };
   for (const auto& [name, bytes] : files)
     if (std::string error = write_file(base / name, bytes); !error.empty()) return error;

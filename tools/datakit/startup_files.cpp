@@ -1,4 +1,5 @@
 #include "tools/datakit/startup_files.h"
+#include "tools/datakit/creature_sprites.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -92,6 +93,7 @@ std::vector<uint8_t> make_dbc_font(int font) {
   for (int c = 0; c < 256; ++c) {
     uint8_t* g = &out[size_t(c * single_bytes)];
     g[0] = uint8_t(c);
+    g[1] = uint8_t(c << 6);      // the low bits that a 6-pixel row cannot show
     g[single_bytes - 1] = 0xFF;  // a base line under every glyph
   }
   uint8_t* base = &out[size_t(256 * single_bytes)];
@@ -99,17 +101,43 @@ std::vector<uint8_t> make_dbc_font(int font) {
     uint8_t* g = base + size_t(i) * size_t(double_bytes);
     g[0] = uint8_t(i >> 8);
     g[row_bytes] = uint8_t(i);
+    g[2 * row_bytes + 1] = 0xF0;  // marks a two-byte glyph
     g[double_bytes - row_bytes] = 0xFF;
     g[double_bytes - row_bytes + 1] = 0xF0;
   }
   return out;
 }
 
+namespace {
+
+// Our own texts for some numbers the GUI shows; tooltips read "Title: text".
+struct KitText {
+  int number;
+  const char* text;
+};
+constexpr KitText kGuiTexts[] = {
+    {342, "Empty"},
+    {358, "Empty"},
+    {447, "Realm: gold, creatures and rivals"},
+    {448, "Rooms: choose a room to build"},
+    {449, "Powers: choose a power to cast"},
+    {450, "Workshop: choose a trap or a door"},
+    {451, "Creatures: who does what"},
+    {719, "Load game"},
+    {720, "Save game"},
+    {886, "Message"},
+    {887, "The game could not be saved."},
+};
+
+}  // namespace
+
 std::vector<uint8_t> make_text_table(int count) {
   std::vector<uint8_t> out;
   for (int n = 0; n < count; ++n) {
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, "Text %d", n);
+    for (const KitText& t : kGuiTexts)
+      if (t.number == n) std::snprintf(text, sizeof text, "%s", t.text);
     out.insert(out.end(), text, text + std::strlen(text) + 1);
   }
   return out;
@@ -171,18 +199,25 @@ std::string write_startup_files(const std::string& dir) {
   for (auto [name, tint] : palettes)
     if (auto e = write(data / name, make_palette(tint)); !e.empty()) return e;
 
-  // The creature sprite table: records over the creature sprite file.
-  std::vector<std::pair<int, int>> creature_sizes(32, {24, 32});
-  if (auto e = write(data / "creature.tab", encode_sprite_set(id_sprites(1, creature_sizes)).tab);
-      !e.empty())
-    return e;
+  // The creature sprite file and its frame records.
+  const CreatureSpriteFiles creatures = make_creature_sprites();
+  if (auto e = write(data / "creature.tab", creatures.tab); !e.empty()) return e;
+  if (auto e = write(data / "creature.rvx", creatures.rvx); !e.empty()) return e;
 
-  // Both modes' GUI, panel and font sets (the high mode's twice the size).
-  std::vector<std::pair<int, int>> gui_low(48, {16, 16}), gui_high(48, {32, 32});
-  if (auto e = write_set(data, "gui", ".dat", ".tab", id_sprites(1, gui_low)); !e.empty()) return e;
-  if (auto e = write_set(data, "guihi", ".dat", ".tab", id_sprites(1, gui_high)); !e.empty()) return e;
-  if (auto e = write_set(data, "gui2-0-0", ".dat", ".tab", id_sprites(100, gui_low)); !e.empty()) return e;
-  if (auto e = write_set(data, "gui2-0-1", ".dat", ".tab", id_sprites(100, gui_high)); !e.empty()) return e;
+  // Both modes' GUI, panel and font sets (the high mode's twice the size): 214 GUI
+  // sprites, 32 units square except the box edges and corners (206-213, 16 units), and
+  // 520 panel sprites of 32 units. The panel set's numbers start at 1000.
+  for (int high = 0; high < 2; ++high) {
+    const int unit = high ? 1 : 2;
+    std::vector<std::pair<int, int>> gui_sizes(214, {32 / unit, 32 / unit});
+    for (int n = 206; n <= 213; ++n) gui_sizes[size_t(n)] = {16 / unit, 16 / unit};
+    std::vector<std::pair<int, int>> panel_sizes(520, {32 / unit, 32 / unit});
+    if (auto e = write_set(data, high ? "guihi" : "gui", ".dat", ".tab", id_sprites(1, gui_sizes)); !e.empty())
+      return e;
+    if (auto e = write_set(data, high ? "gui2-0-1" : "gui2-0-0", ".dat", ".tab", id_sprites(1000, panel_sizes));
+        !e.empty())
+      return e;
+  }
   if (auto e = write_set(data, "font2-0", ".dat", ".tab", sprite_font(6, 8)); !e.empty()) return e;
   if (auto e = write_set(data, "font2-1", ".dat", ".tab", sprite_font(12, 16)); !e.empty()) return e;
   // The slab panel pictures: one block of colour-coded bytes per mode.

@@ -12,8 +12,10 @@ inline constexpr int kFont12GlyphCount = 8178;
 inline constexpr int kFont16GlyphCount = 8363;
 
 // A two-byte font file: 256 single-byte glyphs, then the two-byte glyphs. Row 0 of
-// a glyph holds its code (the single-byte code, or the two-byte glyph index's high
-// byte with the low byte in row 1), so that a drawn glyph tells which it is.
+// a glyph holds its code (the single-byte code with its low two bits again at the
+// left of row 1, or the two-byte glyph index's high byte with the low byte in row 1
+// and four set pixels right of column 8 in row 2), and the last row is a base line,
+// so that a drawn glyph tells which it is.
 std::vector<uint8_t> make_dbc_font(int font);  // 0: font12c.fon, 1: font16c.fon
 
 // The language text: 952 NUL-terminated strings, string n reading "Text n" except a

@@ -1,4 +1,5 @@
 #include "tools/datakit/wav_writer.h"
+#include "tools/datakit/sound_banks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,7 @@ std::vector<uint8_t> speech_wav(int seconds) {
 
 std::string write_sound_files(const std::string& dir) {
   const std::filesystem::path root(dir);
+  if (auto e = write_sound_banks(dir); !e.empty()) return e;
   if (auto e = write_file(root / "SOUND" / "ATLAS" / "GOOD01.WAV", speech_wav(2)); !e.empty())
     return e;
   if (auto e = write_file(root / "SOUND" / "ATLAS" / "BAD01.WAV", speech_wav(1)); !e.empty())

@@ -27,6 +27,7 @@ std::vector<WavSample> sample_wavs();
 std::vector<uint8_t> speech_wav(int seconds);
 
 // Writes the speech files and one CD track file under `dir`; "" or the failure.
+// Also writes the two sample banks.
 std::string write_sound_files(const std::string& dir);
 
 }  // namespace datakit

@@ -1,11 +1,12 @@
 // gh_runner: runs a level of a kit data directory headless and prints every turn's
 // checksums, one line a turn, then a summary line
-// "reports N out_of_sync N".
+// "reports N out_of_sync N samples N" (samples: those that reached the sound device).
 //
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
-//             [--dump TURN FILE] [--print-reports] [--hash-every N]
+//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers]
 //
+// --powers gives every Gaoler every power and plays the powers script.
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
 // without its machine-local bytes is 0 on turns it is not computed for.
 #include <cstdio>
@@ -29,7 +30,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
-               "                 [--print-reports] [--hash-every N]\n");
+               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers]\n");
   return 2;
 }
 
@@ -44,7 +45,10 @@ int main(int argc, char** argv) {
     const bool has_value = i + 1 < argc;
     long long v = 0;
     if (a == "--write-kit") write_kit = true;
+    else if (a == "--powers") o.grant_all_powers = true;
     else if (a == "--print-reports") o.print_reports = true;
+    else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
+    else if (a == "--nosound") o.no_sound = true;
     else if (a == "--hash-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.hash_every = static_cast<uint32_t>(v);
     else if (a == "--data" && has_value) o.data_dir = argv[++i];
     else if (a == "--record" && has_value) o.record_path = argv[++i];
@@ -68,12 +72,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const runner::Result result = runner::run(o, static_cast<uint32_t>(turns));
+  const runner::Result result =
+      runner::run(o, static_cast<uint32_t>(turns), o.grant_all_powers ? runner::powers_packet : runner::scripted_packet);
   if (!result.started) {
     std::fprintf(stderr, "gh_runner: the level did not start\n");
     return 1;
   }
   std::fputs(runner::format_turns(result).c_str(), stdout);
-  std::printf("reports %d out_of_sync %d\n", result.reports, result.out_of_sync_reports);
+  std::printf("reports %d out_of_sync %d samples %d\n", result.reports, result.out_of_sync_reports,
+              result.samples_started);
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <vector>
 #include <fstream>
 
+#include "host/audio.h"
+#include "host/null/audio_null.h"
 #include "host/null/fake_clock.h"
 #include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
@@ -20,11 +22,17 @@
 #include "kernel/player_actions.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
+#include "rooms/MAGIC.h"
 #include "network/standin_network_exchange.h"
 #include "platform/Kyfile.h"
 #include "platform/Kywin.h"
 #include "programs/variant.h"
+#include "render/palettes.h"
+#include "sound/SNDHEAP.h"
+#include "tools/datakit/creature_text.h"
 #include "tools/datakit/demo.h"
+#include "tools/datakit/kit_levels.h"
+#include "tools/datakit/map_builder.h"
 #include "world/column_records.h"
 
 namespace runner {
@@ -77,22 +85,30 @@ int answer_exchange(uint8_t* buffer, uint32_t block, int local_slot, void*) {
   return 0;
 }
 
+// What only the local machine does with palettes: a new base palette, a hit, an
+// instance tint. None of it may reach the synchronised bytes.
+void change_local_tint(Player& local, uint32_t step) {
+  set_player_palette(local, step % 2 ? kPaletteBlue : kPaletteMain);
+  add_palette_tint(local, 3);
+  local.instance_tint = step % 3 ? 0 : 4;
+}
+
 // What the program's entry does after the game: shutdown, then the window goes.
 void end_program() {
   game_end();
   KyReleaseWindow();
 }
 
-// The program's start in the data directory, as if started there without intro or
-// sound: switches, fonts, set-up's data loads. The structure starts as a fresh
-// process's does.
-bool start_program(const std::string& dir) {
+// The program's start in the data directory, as if started there without intro (and
+// with "-nosound" when asked): switches, fonts, set-up's data loads, the sound banks.
+// The structure starts as a fresh process's does.
+bool start_program(const std::string& dir, bool no_sound) {
   std::memset(&game, 0, sizeof game);
   leave_level = false;
   quit_game = false;
   std::string words[] = {dir + "/gh_runner", "-nointro", "-nosound"};
   char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
-  const int started = game_start(3, argv);
+  const int started = game_start(no_sound ? 3 : 2, argv);
   if (started == kStartSetUpFailed) end_program();
   if (started != kStartReady) return false;
   game.packet_recording.log_from_turn = -1;
@@ -132,6 +148,14 @@ bool start_replay(const Options& o) {
   return game.packet_recording.file_open != 0;
 }
 
+// Counts the samples the turn started and forgets the device's notes of it.
+int take_started_samples() {
+  int n = 0;
+  for (const auto& call : host::null::audio_calls()) n += call.name == "PlaySampleFromAddress";
+  host::null::audio_clear_calls();
+  return n;
+}
+
 // A byte range of the game structure, with the bits of each byte that are compared.
 struct LocalBytes {
   size_t offset;
@@ -146,6 +170,7 @@ const LocalBytes kLocalBytes[] = {
     {offsetof(GameStructure, header.flags13), 1, 0xF7},  // options over a possessed view
     {offsetof(GameStructure, header.flags18), 1, 0},
     {offsetof(GameStructure, header.load_slot), 1, 0},
+    {GS_RANGE(shadow_angles), 0},
     {GS_RANGE(lights), 0},
     {GS_RANGE(light_cache), 0},
     {GS_RANGE(light_work), 0},
@@ -154,9 +179,26 @@ const LocalBytes kLocalBytes[] = {
     {GS_RANGE(save_catalogue), 0},
     {GS_RANGE(replay_turn), 0},
     {GS_RANGE(display_seed), 0},
+    {GS_RANGE(turn_state.footstep_creatures), 0},  // the creatures heard nearest the local camera
     {offsetof(GameStructure, turn_state.minimap_pointer_state), 7, 0},  // and the local pointer
     {GS_RANGE(packets), 0},
     {GS_RANGE(front_end_values), 0},
+    {offsetof(GameStructure, turn_state.footstep_creatures), sizeof(OtherTurnState::footstep_creatures), 0},
+    {offsetof(GameStructure, program_values.audio_options), sizeof(ProgramValues::audio_options), 0},
+    {offsetof(GameStructure, gui_values.flash_button_id), 8, 0},  // blinking button and frames
+};
+
+// Per record: each thing's sound emitter handle, each creature record's footstep state.
+struct LocalRecordByte {
+  size_t block;
+  size_t record_size;
+  size_t count;
+  size_t offset;
+};
+const LocalRecordByte kLocalRecordBytes[] = {
+    {offsetof(GameStructure, things), sizeof(Thing), kThingSlots, offsetof(Thing, sound_emitter)},
+    {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, footstep_counter)},
+    {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, footstep_variant)},
 };
 #undef GS_RANGE
 
@@ -174,6 +216,17 @@ const std::vector<uint8_t>& sync_mask() {
       const size_t at = offsetof(GameStructure, players) + sizeof(Player) * static_cast<size_t>(p) +
                         offsetof(Player, view_width);
       for (size_t i = 0; i < 8; ++i) m[at + i] = 0;  // the local view window
+      const size_t player = at - offsetof(Player, view_width);
+      m[player + offsetof(Player, flags2)] = static_cast<uint8_t>(~kPlayerBluePalette);
+      for (size_t field : {offsetof(Player, forced_palette), offsetof(Player, damage_tint),
+                           offsetof(Player, instance_tint), offsetof(Player, base_palette)})
+        for (size_t i = 0; i < 4; ++i) m[player + field + i] = 0;  // palettes and tints
+    }
+    for (const LocalRecordByte& r : kLocalRecordBytes)
+      for (size_t i = 0; i < r.count; ++i) m[r.block + r.record_size * i + r.offset] = 0;
+    for (size_t t = 0; t < kThingSlots; ++t) {  // a creature hidden or translucent for the local player
+      const size_t at = offsetof(GameStructure, things) + sizeof(Thing) * t + offsetof(Thing, draw_flags);
+      m[at] = uint8_t(~(kDrawHidden | 0x30));
     }
     // Each machine's clock when it entered the level, in every dungeon record.
     constexpr size_t kDungeonStartTime = 4663 - (5388 - variant::kDungeonSize);
@@ -186,6 +239,16 @@ const std::vector<uint8_t>& sync_mask() {
   return mask;
 }
 
+// Ambient sounds sit where this machine's camera is heard from.
+bool local_ambient_position(size_t byte) {
+  const size_t things = offsetof(GameStructure, things);
+  if (byte < things || byte >= things + sizeof game.things) return false;
+  const size_t in_thing = (byte - things) % sizeof(Thing);
+  const Thing& t = game.things[(byte - things) / sizeof(Thing)];
+  return t.thing_class == kThingAmbientSound && in_thing >= offsetof(Thing, pos) &&
+         in_thing < offsetof(Thing, pos) + sizeof(Coord3d);
+}
+
 }  // namespace
 
 uint64_t sync_hash() {
@@ -193,7 +256,8 @@ uint64_t sync_hash() {
   const std::vector<uint8_t>& mask = sync_mask();
   uint64_t hash = 14695981039346656037ull;
   for (size_t i = 0; i < sizeof game; ++i) {
-    hash ^= static_cast<uint8_t>(bytes[i] & mask[i]);
+    const uint8_t kept = mask[i] != 0 && local_ambient_position(i) ? 0 : mask[i];
+    hash ^= static_cast<uint8_t>(bytes[i] & kept);
     hash *= 1099511628211ull;
   }
   return hash;
@@ -209,6 +273,9 @@ void scripted_packet(uint32_t turn, int player, Packet& packet) {
   packet.control_bits |= static_cast<uint16_t>(4u << (t % 4));  // camera moves
   packet.flag_byte = static_cast<uint8_t>((t % 3 == 0) | ((t % 7 == 0) << 5));
   switch (t % 23) {
+    case 1:
+      if (t % 230 == 1) set_packet_action(packet, PCKT_SPEAK, static_cast<uint16_t>(t % 15), 0);  // speech
+      break;
     case 3: set_packet_action(packet, PCKT_SET_CAMERA_POSITION, static_cast<uint16_t>(t % 85 * 3), 40); break;
     case 6: set_packet_action(packet, PCKT_SET_MAP_ZOOM, static_cast<uint16_t>(200 + t % 300), 0); break;
     case 9: set_packet_action(packet, PCKT_SET_WORK_STATE, 1, 0); break;
@@ -216,6 +283,47 @@ void scripted_packet(uint32_t turn, int player, Packet& packet) {
     case 15: set_packet_action(packet, PCKT_ZOOM_TO_POSITION, packet.pointer_x, packet.pointer_y); break;
     case 18: set_packet_action(packet, PCKT_SET_CAMERA_POSITION, 300, 7); break;  // out of range: dropped
     case 21: set_packet_action(packet, PCKT_PICK_UP_THING, 4000, 0); break;       // no such thing: dropped
+    default: break;
+  }
+}
+
+namespace {
+
+// The first creature in use owned (or, with rival set, not owned) by the player; 0 none.
+int16_t creature_of(int player, bool rival) {
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    if (!(t.flags & kThingInUse) || t.thing_class != kThingCreature) continue;
+    if ((t.owner == player) != rival) return static_cast<int16_t>(i);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void powers_packet(uint32_t turn, int player, Packet& packet) {
+  scripted_packet(turn, player, packet);
+  packet.action = PCKT_NONE;
+  packet.param1 = packet.param2 = 0;
+  const uint32_t t = turn + static_cast<uint32_t>(player) * 7;
+  // Powers cast on a creature: {kind, on a rival's creature}, at level (t / 31) % 9.
+  static const int kOnThing[][2] = {{kPowerHeal, 0},    {kPowerSpeed, 0},   {kPowerProtect, 0},
+                                    {kPowerConceal, 0}, {kPowerLightning, 1}, {kPowerDisease, 1},
+                                    {kPowerChicken, 1}, {kPowerCallToArms, 0}, {kPowerPossess, 0},
+                                    {kPowerSpeed, 1}};
+  const int level = static_cast<int>(t / 31 % 9);
+  switch (t % 29) {
+    case 2: set_packet_action(packet, PCKT_TOGGLE_OBEY, 0, 0); break;
+    case 5: set_packet_action(packet, PCKT_HOLD_AUDIENCE, 0, 0); break;
+    case 8: set_packet_action(packet, PCKT_CLOSE_SIGHT, 0, 0); break;
+    case 11: set_packet_action(packet, PCKT_CALL_TO_ARMS_OFF, 0, 0); break;
+    case 14: if (t > 600) set_packet_action(packet, PCKT_ARMAGEDDON, 0, 0); break;
+    case 17: case 20: case 23: case 26: {
+      const int* cast = kOnThing[(t / 29 + t % 29) % 10];
+      set_packet_action(packet, PCKT_USE_POWER_ON_THING, static_cast<uint16_t>(creature_of(player, cast[1] != 0)),
+                        static_cast<uint16_t>(cast[0] + 256 * level));
+      break;
+    }
     default: break;
   }
 }
@@ -233,9 +341,13 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
   set_error_sink(count_report);
   peers = {&script, 0, o.humans};
   set_exchange_peer_source(answer_exchange, nullptr);
-  const bool program_started = start_program(o.data_dir);
+  const bool program_started = start_program(o.data_dir, o.no_sound);
   result.started = program_started && (o.replay_path.empty() ? start_new_game(o) : start_replay(o));
   if (result.started) enter_level();
+  if (result.started && o.grant_all_powers)
+    for (int p = 0; p < kPlayerCount; ++p)
+      for (int kind = 1; kind < kPowerKinds; ++kind)
+        if (kind != kPowerUnused17) player_add_spell(kind, p);
   game.display_seed = o.display_seed;
   for (uint32_t turn = 0; result.started && turn < turns && !leave_level && !quit_game; ++turn) {
     Player* local = player_get(local_player_number);
@@ -249,7 +361,10 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
       peers.turn = turn;
       script(turn, local_player_number, *packet);
     }
+    if (o.tint_every > 0 && turn % o.tint_every == 0) change_local_tint(*local, turn / o.tint_every);
     update_game_turn();
+    if (!sound_off) mark_playing_samples();
+    result.samples_started += take_started_samples();
     packet = player_packet(*local);
     const bool hashed = o.hash_every > 0 && ((turn + 1) % o.hash_every == 0 || turn + 1 == turns);
     result.turns.push_back(
@@ -262,6 +377,7 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
   }
   if (result.started) end_level_cleanup();
   if (program_started) end_program();
+  host::null::audio_clear_calls();
   set_exchange_peer_source(nullptr, nullptr);
   set_error_sink(nullptr);
   host::null::fake_clock_uninstall();

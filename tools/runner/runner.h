@@ -1,8 +1,10 @@
 #pragma once
 // The headless runner: starts a level of a demo data directory the way the program
 // does (switches, fonts, set-up's data loads, then the level start and what the loop
-// does on entering it) on the in-memory host, without intro, sound or front end, feeds scripted packets turn by turn (or a recording), and gives back
-// every turn's checksums. The lock-step tests run it in separate processes and
+// does on entering it) on the in-memory host, without intro or front end (sound plays
+// on the null device unless switched off), feeds scripted packets turn by turn (or a
+// recording), and gives back every turn's checksums. The lock-step tests run it in
+// separate processes and
 // compare what it returns.
 #include <cstdint>
 #include <functional>
@@ -26,6 +28,10 @@ struct Options {
   std::string dump_path;          // ... to this file
   bool print_reports = false;     // every report to stderr, with its turn
   uint32_t hash_every = 0;        // the synchronised-bytes hash every n turns and at the end (0 never)
+  uint32_t tint_every = 0;        // every n turns the local player is hit and changes palette (0 never)
+  bool no_sound = false;          // as the "nosound" switch: the sound library is not started
+  bool grant_all_powers = false;  // every Gaoler holds every power after the start (the kit
+                                  // scripts grant them once script execution runs)
 };
 
 // Writes the packet of a human player for a turn: action, parameters, pointer,
@@ -43,11 +49,17 @@ struct Result {
   std::vector<Turn> turns;
   int out_of_sync_reports = 0;  // reports of a recording or a peer out of step
   int reports = 0;              // every report
+  int samples_started = 0;      // samples that reached the sound device
 };
 
-// The default script: camera moves, map zoom, work states, clicks with map positions,
+// The default script: camera moves, map zoom, work states, clicks with map positions, speech,
 // alliance toggles and a few actions with out-of-range parameters, per player.
 void scripted_packet(uint32_t turn, int player, Packet& packet);
+
+// The powers script: each human casts, by packet, every power that a packet casts
+// (obey, hold audience, armageddon, closing the sight, ending the call to arms, and the
+// powers cast on a creature) at its own and its rivals' creatures, in a fixed cycle.
+void powers_packet(uint32_t turn, int player, Packet& packet);
 
 // Writes the demo data directory that run() starts the program and its levels in.
 std::string write_kit_data(const std::string& dir);

@@ -1,0 +1,137 @@
+// Textured triangles (mode 5) of 8 to 20,000 pixels against a memset of the same
+// pixel count, per rasteriser version; scaled sprites enlarged ×2 and halved against a
+// memcpy of the destination bytes they cover. Each reference is timed in the same run
+// and the counter "ratio" is the drawing's time over the reference's.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "kernel/colour_tables.h"
+#include "platform/Kysprite.h"
+#include "platform/Sddsdk.h"
+#include "render/SSPRITE.h"
+#include "render/triangle_raster.h"
+#include "tools/datakit/sprite_encoder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 640, kHeight = 480;
+
+struct Scene {
+  std::vector<uint8_t> screen = std::vector<uint8_t>(kWidth * kHeight);
+  std::vector<uint8_t> page = std::vector<uint8_t>(65536 + 256);
+  std::vector<uint8_t> sink = std::vector<uint8_t>(kWidth * kHeight);
+  Scene() {
+    std::mt19937 rng(3);
+    for (uint8_t& b : page) b = uint8_t(rng());
+    for (int i = 0; i < 64 * 256; ++i) tables_dat[i] = uint8_t(i * 13);
+    set_polygon_target(screen.data(), page.data(), kWidth, kWidth, kHeight);
+  }
+};
+
+double seconds_of_memset(Scene& s, size_t bytes, int64_t times) {
+  const auto start = Clock::now();
+  for (int64_t i = 0; i < times; ++i) {
+    std::memset(s.sink.data(), int(i), bytes);
+    benchmark::DoNotOptimize(s.sink.data());
+    benchmark::ClobberMemory();
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Right triangles of about `pixels` pixels with varied texture and shade gradients.
+std::vector<TriangleVertex> triangles_of(int pixels) {
+  const int leg = std::max(2, int(std::lround(std::sqrt(2.0 * pixels))));
+  std::vector<TriangleVertex> v;
+  std::mt19937 rng(pixels);
+  for (int i = 0; i < 16; ++i) {
+    const int x = int(rng() % uint32_t(kWidth - leg)), y = int(rng() % uint32_t(kHeight - leg));
+    const int u = int(rng() % 64) << 16, w = int(rng() % 64) << 16;
+    v.push_back({x, y, u, w, 20 << 16});
+    v.push_back({x + leg, y, u + (31 << 16), w, 40 << 16});
+    v.push_back({x, y + leg, u, w + (31 << 16), 30 << 16});
+  }
+  return v;
+}
+
+// GH_RASTER (reference, sse2, avx2) forces the version of the "fast" rows.
+RasterVersion fast_version() {
+  RasterVersion v = raster_best_version();
+  raster_version_from_name(std::getenv("GH_RASTER"), v);
+  return v;
+}
+
+void BM_Triangles(benchmark::State& state, RasterVersion version) {
+  static Scene scene;
+  set_raster_version(version);
+  select_triangle_routines(1);
+  draw_mode = kTriangleModeTextured;
+  const int pixels = int(state.range(0));
+  const std::vector<TriangleVertex> v = triangles_of(pixels);
+  size_t k = 0;
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    draw_triangle(v[k], v[k + 1], v[k + 2]);
+    k = (k + 3) % v.size();
+    benchmark::ClobberMemory();
+  }
+  const double drawn = std::chrono::duration<double>(Clock::now() - start).count();
+  const double reference = seconds_of_memset(scene, size_t(pixels), int64_t(state.iterations()));
+  state.counters["ratio"] = reference > 0 ? drawn / reference : 0;
+  state.SetItemsProcessed(int64_t(state.iterations()) * pixels);
+  set_raster_version(raster_best_version());
+}
+
+void set_up_window(Scene& s) {
+  graphics_window = GraphicsWindow{};
+  graphics_window.screen_buffer = s.screen.data();
+  graphics_window.pitch = kWidth;
+  graphics_window.physical_height = kHeight;
+  graphics_window.window_width = kWidth;
+  graphics_window.window_height = kHeight;
+}
+
+// A 64 × 64 sprite (a ring, transparent inside and out) drawn at size × scale / 2.
+void BM_ScaledSprite(benchmark::State& state) {
+  static Scene scene;
+  set_up_window(scene);
+  datakit::Bitmap b{64, 64, {}};
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int d = (x - 32) * (x - 32) + (y - 32) * (y - 32);
+      b.pixels.push_back(d < 900 && d > 100 ? int16_t(1 + (x ^ y) % 200) : int16_t(-1));
+    }
+  const std::vector<uint8_t> rows = datakit::encode_sprite_rows(b);
+  const int size = int(64 * state.range(0) / 2);
+  draw_state.draw_flags = 0;
+  setup_scaled_sprite(100, 100, 64, 64, size, size);
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    draw_scaled_sprite_rows(0, 0, rows.data(), rows.size(), 64, 64);
+    benchmark::ClobberMemory();
+  }
+  const double drawn = std::chrono::duration<double>(Clock::now() - start).count();
+  const auto copy_start = Clock::now();
+  for (int64_t i = 0; i < int64_t(state.iterations()); ++i) {
+    for (int y = 0; y < size; ++y)
+      std::memcpy(scene.sink.data() + size_t(y) * kWidth, scene.screen.data() + size_t(y + 100) * kWidth + 100,
+                  size_t(size));
+    benchmark::ClobberMemory();
+  }
+  const double reference = std::chrono::duration<double>(Clock::now() - copy_start).count();
+  state.counters["ratio"] = reference > 0 ? drawn / reference : 0;
+  graphics_window = GraphicsWindow{};
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Triangles, reference, RasterVersion::reference)->Arg(8)->Arg(64)->Arg(512)->Arg(4096)->Arg(20000);
+BENCHMARK_CAPTURE(BM_Triangles, sse2, RasterVersion::sse2)->Arg(8)->Arg(64)->Arg(512)->Arg(4096)->Arg(20000);
+BENCHMARK_CAPTURE(BM_Triangles, fast, fast_version())->Arg(8)->Arg(64)->Arg(512)->Arg(4096)->Arg(20000);
+BENCHMARK(BM_ScaledSprite)->Arg(4)->Arg(1);  // enlarged ×2, halved

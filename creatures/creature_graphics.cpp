@@ -1,0 +1,172 @@
+// A creature's picture each turn. The graphic and its frames come from the kind's
+// view-independent slots, so they are the same on every machine; what depends on the
+// local player (its own possessed body hidden, its own concealed creatures drawn
+// translucent) lives only in the draw-flag bits that the lock-step hash leaves out.
+#include "creatures/appearance.h"
+
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
+#include "creatures/instances.h"
+#include "creatures/person.h"
+#include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/game_support.h"
+#include "kernel/program_state.h"
+#include "render/standin_render_services.h"
+
+namespace {
+
+constexpr uint8_t kTranslucencyBits = 0x30;
+constexpr uint8_t kTintBits = 0x0C;
+constexpr uint8_t kSkipAnimationOnce = 0x01;  // thing byte 80
+constexpr uint8_t kFrozen = 0x02;             // hold flags
+constexpr uint8_t kHeldWhileFed = 0x01;
+constexpr uint8_t kConcealed = 0x20;  // spell flags
+constexpr int kChickenWalkGraphic = 819;
+constexpr int kChickenStillGraphic = 820;
+constexpr int kWalkModeFixed = 4;
+constexpr uint8_t kFrozenTint = 12;
+constexpr uint8_t kOwnerTints[4] = {20, 21, 22, 23};
+constexpr int kConcealmentInstance = 45;
+
+void set_translucency_mode(Thing& t, int mode) {
+  t.draw_flags = uint8_t((t.draw_flags & ~kTranslucencyBits) | ((mode & 3) << 4));
+}
+void hide(Thing& t) { t.draw_flags |= kDrawHidden; }
+void set_tint(Thing& t, int mode, uint8_t colour) {
+  t.draw_flags = uint8_t((t.draw_flags & ~kTintBits) | ((mode & 3) << 2));
+  t.tint_row = colour;
+}
+
+bool controlled_by_local_player(const Thing& t) {
+  if (!(t.flags & kThingControlled)) return false;
+  const Player* local = player_get(local_player_number);
+  return local != nullptr && local->controlled_thing == t.index;
+}
+
+void choose_visibility(Thing& t, const Person& p) {
+  t.draw_flags &= uint8_t(~(kDrawHidden | kTranslucencyBits | kDrawOneShot));
+  if (controlled_by_local_player(t)) hide(t);
+  else if (creature_model_info(t.model).see_through) set_translucency_mode(t, 3);
+  else if ((p.spell_flags & kConcealed) && p.revealed <= 0) {
+    if (t.owner == local_player_number) set_translucency_mode(t, 2);
+    else hide(t);
+  }
+}
+
+// Shows a graphic at a speed; when it is already shown, nothing changes.
+void show_graphic(Thing& t, int graphic, int speed) {
+  if (graphic != t.graphic) set_thing_sprite_animation(t, graphic, speed, t.sprite_size, 255, 0, 2);
+}
+void show_slot(Thing& t, int slot, int speed) { show_graphic(t, creature_anim_sprite(t, slot), speed); }
+
+// Shows a walking graphic at speed w, or when shown already only sets its speed
+// (unless the kind's walk plays at a fixed speed).
+void show_walk(Thing& t, int graphic, int32_t w, bool fixed_speed) {
+  if (graphic != t.graphic) set_thing_sprite_animation(t, graphic, w, t.sprite_size, 255, 0, 2);
+  else if (!fixed_speed) t.anim_speed = uint16_t(w);
+}
+
+struct Motion {
+  int32_t moved;       // distance moved this turn
+  int32_t walk_speed;  // the walk animation speed
+  int32_t drag_speed;
+  bool fixed_speed;
+  bool in_air;
+};
+
+Motion motion_of(const Thing& t, const Person& p) {
+  Motion m{};
+  m.moved = p.distance_moved;
+  m.fixed_speed = creature_model_info(t.model).walk_anim_mode == kWalkModeFixed;
+  const uint16_t divisor = uint16_t(creature_stats_of(t.model).walk_anim_base + 1);
+  m.drag_speed = divisor == 0 ? 256 : m.moved * 256 / divisor;
+  m.walk_speed = m.fixed_speed ? 256 : m.drag_speed;
+  m.in_air = t.floor_height < t.pos.z;
+  return m;
+}
+
+bool dragging(const Person& p) {
+  const Thing* dragged = thing_get(p.drag_link);
+  return dragged != nullptr && (dragged->flags & kThingDragged);
+}
+
+bool show_by_state(Thing& t) {
+  switch (t.state) {
+    case kStateSleep:
+      set_translucency_mode(t, 0);
+      show_slot(t, kAnimAsleep, 128);
+      return true;
+    case kStateSlapped: show_slot(t, kAnimSlapped, 256); return true;
+    case kStateUnconscious:
+      show_slot(t, kAnimUnconscious, 64);
+      t.draw_flags |= kDrawOneShot;
+      return true;
+    case kStateAlertEnemySeen:
+    case kStateSulk: show_slot(t, kAnimAlert, 128); return true;
+    default: return false;
+  }
+}
+
+void choose_animation(Thing& t, const Person& p) {
+  const Motion m = motion_of(t, p);
+  if (p.creature_flags & kCreatureChicken) {
+    set_translucency_mode(t, 0);
+    if (m.moved != 0 && !m.in_air) show_walk(t, kChickenWalkGraphic, m.walk_speed, m.fixed_speed);
+    else show_graphic(t, kChickenStillGraphic, 256);
+    return;
+  }
+  if (p.current_instance != 0) {
+    if (p.current_instance == kConcealmentInstance) set_translucency_mode(t, 0);
+    show_slot(t, creature_instance_anim_slot(p.current_instance), p.instance_anim_speed);
+    return;
+  }
+  if (p.slap_turns != 0 || t.health < 0 || (p.hold_flags & kFrozen)) return show_slot(t, kAnimHurt, 256);
+  if (p.hold_flags & kHeldWhileFed) return show_slot(t, kAnimIdle, 256);
+  if (show_by_state(t)) return;
+  if (m.moved == 0 || m.in_air) return show_slot(t, kAnimIdle, 256);
+  if (dragging(p)) return show_slot(t, kAnimDragWalk, m.drag_speed);
+  show_walk(t, creature_anim_sprite(t, kAnimWalk), m.walk_speed, m.fixed_speed);
+}
+
+void choose_tint(Thing& t, const Person& p) {
+  if (p.hold_flags & kFrozen) return set_tint(t, 1, kFrozenTint);
+  if ((p.combat_flags & 0x03) == 0 || game.game_turn % 3 == 0) return set_tint(t, 0, 0);
+  if (t.owner >= 0 && t.owner <= 3) set_tint(t, 1, kOwnerTints[t.owner]);
+}
+
+}  // namespace
+
+void update_creature_graphics(Thing& creature) {
+  Person* p = person_of(creature);
+  if (p == nullptr) return;
+  choose_visibility(creature, *p);
+  if (creature.draw_class & kSkipAnimationOnce) {
+    creature.draw_class &= uint8_t(~kSkipAnimationOnce);
+  } else if (creature.state == kStateArriveFromCeiling && int16_t(p->state_timer) >= 0) {
+    hide(creature);
+  } else {
+    choose_animation(creature, *p);
+  }
+  choose_tint(creature, *p);
+}
+
+int creature_shows_walk_anim(const Thing& creature) {
+  return creature.graphic == creature_anim_sprite(creature, kAnimWalk) ? 1 : 0;
+}
+
+int creature_walk_frame_reached(const Thing& creature) {
+  const Person* p = person_of(creature);
+  if (p == nullptr || creature.current_frame == p->walk_animation / 256) return 0;
+  if (!creature_shows_walk_anim(creature)) return 0;
+  if (creature.current_frame == 1) return 1;
+  if (creature.current_frame == 4) return 2;
+  return 0;
+}
+
+int thing_turn_direction_sign(const Thing& thing) {
+  const int32_t pos = thing.anim_pos;
+  int sign = ((pos >= 256 && pos <= 639) || (pos >= 1024 && pos <= 1407)) ? 1 : -1;
+  if (int16_t(thing.anim_speed) < 0) sign = -sign;
+  return sign;
+}

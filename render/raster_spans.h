@@ -1,0 +1,42 @@
+#pragma once
+// The inner loops of the triangle fillers, one set per version. A span's interpolators
+// wrap as 32-bit values, so stepping n times equals adding n × the gradient: vector
+// lanes start at u + i × du and give the very pixels of the step-by-step loop.
+#include <cstdint>
+
+struct TexturedSpan {
+  uint8_t* destination;
+  int32_t count;  // > 0
+  uint32_t u, v, shade;
+  uint32_t du, dv, dshade;
+  const uint8_t* texture;  // texture_base
+  const uint8_t* shades;   // 64 rows of 256
+};
+
+struct MaskedSpan {
+  uint8_t* destination;
+  int32_t count;  // > 0
+  uint32_t u, v;
+  uint32_t du, dv;
+  const uint8_t* texture;
+  const uint8_t* shade_row;  // the flat colour's row
+};
+
+using TexturedSpanFn = void (*)(const TexturedSpan&);
+using MaskedSpanFn = void (*)(const MaskedSpan&);
+
+inline int32_t shade_level(uint32_t shade) {
+  const int32_t level = static_cast<int32_t>(shade) >> 16;
+  return level < 0 ? 0 : (level > 63 ? 63 : level);
+}
+inline uint32_t texel_offset(uint32_t u, uint32_t v) { return ((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu); }
+
+// The step-by-step loops (the reference) and the fast ones.
+void textured_span_reference(const TexturedSpan& span);
+void masked_span_reference(const MaskedSpan& span);
+void textured_span_unrolled(const TexturedSpan& span);
+void textured_span_sse2(const TexturedSpan& span);
+void masked_span_unrolled(const MaskedSpan& span);
+void textured_span_avx2(const TexturedSpan& span);
+void masked_span_avx2(const MaskedSpan& span);
+bool processor_has_avx2();

@@ -1,0 +1,133 @@
+#include "rooms/HAND.h"
+
+#include <algorithm>
+
+#include "creatures/creature_anger.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
+#include "creatures/damage_and_death.h"
+#include "creatures/effects.h"
+#include "creatures/possession_and_hand.h"
+#include "creatures/selection_and_discovery.h"
+#include "creatures/spells.h"
+#include "creatures/standin_dungeon_creatures.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/thing_create.h"
+#include "rooms/DUNGEON.h"
+#include "rooms/sight_standins.h"
+#include "rooms/standin_special_boxes.h"
+#include "world/MAPWHO.h"
+#include "world/MOVE.h"
+#include "world/world_services.h"
+
+namespace {
+
+constexpr int kGoldPotModel = 43;
+constexpr int kMoneyElement = 41;
+constexpr int kAngerReason = 4;
+constexpr int kOwnerColourEffect[4] = {28, 57, 58, 59};
+
+bool special_box_model(int model) { return model >= 86 && model <= 93; }
+
+}  // namespace
+
+int process_hand_pick_up(int player, int thing) {
+  Dungeon* d = dungeon_get(player);
+  Player* p = player_get(player);
+  if (d == nullptr || p == nullptr || d->hand_count >= kDungeonHandSize) return 0;
+  Thing* candidate = thing_get(static_cast<uint32_t>(thing));
+  if (candidate == nullptr || !thing_is_pickable_by_player(*candidate, player)) {
+    candidate = thing_get(p->pointer_thing);
+    if (candidate == nullptr || !thing_is_pickable_by_player(*candidate, player)) return 0;
+  }
+  if (candidate->thing_class == kThingObject) {
+    if (special_box_model(candidate->model)) return special_box_use(candidate->index, player);
+    if (!object_is_pickable_by_player(*candidate, player)) return 0;
+  }
+  put_thing_in_player_hand(candidate->index, player);
+  return 1;
+}
+
+Thing* split_gold_from_hoard(Thing& hoard, int player) {
+  Dungeon* d = dungeon_get(player);
+  Room* room = room_at_coord(hoard.pos);
+  // The pot is made only where a slot is free, so no gold leaves the hoard for nowhere.
+  if (d == nullptr || room == nullptr || !thing_slot_available(0)) return nullptr;
+  if (d->split_hoard != hoard.index) {
+    d->split_hoard = hoard.index;
+    d->split_amount = std::max(100, thing_gold(hoard) / 4 + 1);
+  }
+  const int32_t given = remove_gold_from_hoard(hoard, *room, d->split_amount);
+  if (given <= 0) return nullptr;
+  Thing* pot = create_object(hoard.pos, kGoldPotModel, static_cast<uint16_t>(neutral_player()), -1);
+  if (pot == nullptr) return nullptr;
+  set_thing_gold(*pot, given);
+  Coord3d above = hoard.pos;
+  above.z = static_cast<uint16_t>(above.z + 128);
+  if (Thing* money = create_effect_element(above, kMoneyElement, player)) set_thing_data_u32(*money, 0, static_cast<uint32_t>(given));
+  return pot;
+}
+
+void set_hand_graphic_for_thing(int player, const Thing* thing) {
+  Dungeon* d = dungeon_get(player);
+  if (d == nullptr || thing == nullptr) return;
+  const bool dropping = (thing->move_flags & kMoveBeingDragged) != 0;
+  if (thing->thing_class == kThingCreature && !dropping) {
+    d->hand_sprite = creature_hand_sprite(thing->model);
+    d->hand_sprite_offset = creature_hand_sprite_offset(thing->model);
+  } else if (thing->thing_class == kThingCreature || (thing->thing_class == kThingObject && thing->model == 10)) {
+    d->hand_sprite = 11;
+    d->hand_sprite_offset = 56;
+  } else {
+    d->hand_sprite = 60;
+    d->hand_sprite_offset = 40;
+  }
+}
+
+int release_creature_from_hand(int n, int player) {
+  Dungeon* d = dungeon_get(player);
+  if (d == nullptr || n < 0 || n >= std::min<int>(d->hand_count, kDungeonHandSize)) return 0;
+  Thing* creature = thing_get(d->hand_things[n]);
+  if (creature == nullptr || creature->thing_class != kThingCreature) return 0;
+  return_creature_to_map(*creature);
+  initialise_creature_state(*creature);
+  const int count = std::min<int>(d->hand_count, kDungeonHandSize);
+  for (int i = n; i + 1 < count; ++i) d->hand_things[i] = d->hand_things[i + 1];
+  d->hand_things[count - 1] = 0;
+  d->hand_count = static_cast<uint8_t>(count - 1);
+  set_hand_graphic_for_thing(player, thing_get(d->hand_things[0]));
+  return 1;
+}
+
+namespace {
+
+// Gives 1 when the creature left the hand (the same place holds the next one).
+int treat_held_creature(int player, int n, Thing& creature) {
+  const ProgramValues& values = game.program_values;
+  const int32_t arrival = creature_armageddon_turn(creature);
+  if (values.armageddon_start_turn != 0 && arrival != 0 && static_cast<int64_t>(arrival) <= game.game_turn) {
+    set_creature_armageddon_turn(creature, 0);
+    if (!release_creature_from_hand(n, player)) return 0;
+    if (creature.owner >= 0 && creature.owner < 4)
+      create_effect(creature.pos, static_cast<uint16_t>(kOwnerColourEffect[creature.owner]), static_cast<uint16_t>(creature.owner));
+    move_thing_in_map(creature, player_heart_position(values.armageddon_caster));
+    return 1;
+  }
+  if (const int32_t anger = creature_held_anger(creature.model); anger != 0) add_creature_anger(creature, anger, kAngerReason);
+  count_down_spell_slots(creature);
+  return 0;
+}
+
+}  // namespace
+
+void update_held_creatures() {
+  for (int p = 0; p < kPlayerCount; ++p) {
+    if (!gaoler_in_play(p)) continue;
+    Dungeon& d = game.dungeons[p];
+    for (int n = 0; n < std::min<int>(d.hand_count, kDungeonHandSize);) {
+      Thing* t = thing_get(d.hand_things[n]);
+      if (t != nullptr && t->thing_class == kThingCreature && treat_held_creature(p, n, *t)) continue;
+      ++n;
+    }
+  }
+}

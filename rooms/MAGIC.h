@@ -1,0 +1,86 @@
+#pragma once
+// Gaoler powers: the table of the 20 power kinds, who holds which, where and on what a
+// power may be cast, payment, and the casts. Every cast runs inside the game turn from
+// a packet or a computer player's action, drawing randoms only from the game seed.
+#include <cstdint>
+
+struct Thing;
+
+enum PowerKind : int {
+  kPowerNone = 0, kPowerHand = 1, kPowerImp = 2, kPowerObey = 3, kPowerSlap = 4, kPowerSight = 5,
+  kPowerCallToArms = 6, kPowerCaveIn = 7, kPowerHeal = 8, kPowerHoldAudience = 9, kPowerLightning = 10,
+  kPowerSpeed = 11, kPowerProtect = 12, kPowerConceal = 13, kPowerDisease = 14, kPowerChicken = 15,
+  kPowerDestroyWalls = 16, kPowerUnused17 = 17, kPowerPossess = 18, kPowerArmageddon = 19,
+};
+inline constexpr int kPowerKinds = 20;
+inline constexpr int kPowerMaxLevel = 8;
+
+struct PowerInfo {
+  int32_t panel_action;
+  int32_t work_state;
+  uint8_t shows_timer;
+  uint16_t panel_sprites[2];
+  uint16_t texts[3];
+  uint16_t pointer_sprite;
+  uint8_t pointer_test;  // 0 none, 1 any, 2 call to arms, 3 sight
+  uint8_t targets_thing;
+  uint8_t targets_others;
+};
+extern const PowerInfo power_info[kPowerKinds];
+
+// The kind's MAGIC values: cost by level, period (at least 1) and strength by level.
+int32_t power_level_cost(int kind, int level);
+int32_t power_period_turns(int kind);
+int32_t power_strength(int kind, int level);
+
+// The work state that choosing the power sets (0 none), and whether a work state
+// belongs to a power.
+int power_work_state(int power);
+int work_state_is_power(int work_state);
+// 1 when the player holds a copy of the power.
+int player_has_power(int player, int kind);
+
+void player_add_spell(int kind, int player);
+void player_remove_spell(int kind, int player);
+int can_cast_power_at(int player, int kind, int x, int y, int forced);
+int can_cast_on_thing(const Thing& thing, int player);
+int can_cast_on_creature(int player, const Thing& creature, int kind);
+int pay_for_power(int player, int kind, int level);
+void use_power_on_thing(int player, int kind, Thing& thing, int level);
+
+int cast_imp(int player, int x, int y);
+int cast_slap_at(int player, int x, int y);
+int cast_slap_on_thing(int player, Thing& thing);
+int cast_cave_in(int player, int x, int y, int level);
+int cast_lightning(int player, int x, int y, int level);
+int cast_speed_on_creature(int player, Thing& creature, int x, int y, int level);
+int cast_protect_on_creature(int player, Thing& creature, int x, int y, int level);
+int cast_conceal_on_creature(int player, Thing& creature, int x, int y, int level);
+int cast_heal_on_creature(int player, Thing& creature, int x, int y, int level);
+int cast_disease_on_creature(int player, Thing& creature, int x, int y, int level);
+int cast_chicken_on_creature(int player, Thing& creature, int x, int y, int level);
+int cast_destroy_walls(int player, int x, int y, int level);
+int is_open_cell_of_player(int player, int x, int y);
+
+// Call to arms, obey, hold audience and armageddon.
+int cast_call_to_arms(int player, int x, int y, int level, int forced);
+void process_call_to_arms(int player);
+void turn_off_call_to_arms(int player);
+void toggle_obey(int player);
+void cast_hold_audience(int player);
+void update_player_power_timeout(int player);
+void cast_armageddon(int player);
+int32_t get_power_progress(int kind);
+
+// Sight of evil.
+int cast_sight(int player, int x, int y, int level);
+void close_sight(int player);
+// Moves the sight into its closing phase at the point matching how far it had opened.
+void start_sight_close(int player);
+int get_heart_area_value(int x, int y, int player);
+void fill_sight_area_mask(int player);
+void reveal_sight_area_for_drawing(int player);
+void restore_sight_area_after_drawing(int player);
+int has_unrevealed_open_neighbour(int x, int y, int player);
+// The closing steps by level.
+int sight_close_steps(int level);

@@ -1,0 +1,266 @@
+// The powers that gather a Gaoler's creatures: call to arms, obey, hold audience and
+// armageddon.
+#include <algorithm>
+#include <cstring>
+
+#include "creatures/creature_anger.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
+#include "creatures/damage_and_death.h"
+#include "creatures/effects.h"
+#include "creatures/possession_and_hand.h"
+#include "creatures/selection_and_discovery.h"
+#include "creatures/spells.h"
+#include "creatures/standin_dungeon_creatures.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/distance.h"
+#include "kernel/program_state.h"
+#include "kernel/report_error.h"
+#include "kernel/thing_create.h"
+#include "rooms/DUNGEON.h"
+#include "rooms/MAGIC.h"
+#include "sound/SOUND.h"
+#include "sound/announcer.h"
+#include "world/MAPWHO.h"
+#include "world/MOVE.h"
+#include "world/SLAB.h"
+#include "world/world_services.h"
+
+namespace {
+
+constexpr const char* kModule = "MAGIC";
+constexpr int kBannerModel = 24;
+constexpr int kGatherState = 39;
+constexpr int kGatherMoveState = 116;
+constexpr int kLeavingState = 67;
+constexpr int kAtHeartState = 52;
+constexpr int kUnhappyState = 26;
+constexpr int kNoRestartState = 139;
+constexpr int kAngerReason = 4;
+constexpr int kBannerRaise = 1, kBannerLower = 3, kBannerLowerToMove = 4;
+constexpr std::size_t kHoldAudienceTurnsAt = 1377140;  // GAME rule 66
+constexpr std::size_t kCasterSpacingAt = 1377144;      // GAME rule 67
+constexpr std::size_t kOtherSpacingAt = 1377148;       // GAME rule 68
+constexpr int kOwnerColourEffect[4] = {28, 57, 58, 59};
+
+bool is_local(int player) { return player == local_player_number; }
+
+int32_t game_rule(std::size_t xp_offset) {
+  int32_t v;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&game) + gs_offset(xp_offset), sizeof v);
+  return v;
+}
+
+bool on_map(const Thing& t) { return (t.flags & kThingInUse) && !(t.flags & kThingInLimbo); }
+
+void set_banner_state(Thing* banner, int state) {
+  if (banner == nullptr) return;
+  banner->state = static_cast<uint8_t>(state);
+  if (state == kBannerRaise) thing_play_sample(*banner, 83, 100, 0, 3, 0, 3, 256);
+}
+
+// The creatures of the dungeon's creature list; the next link is read first, so fn may
+// take the creature off the list.
+template <typename Fn>
+void for_each_creature_of(const Dungeon& d, Fn fn) {
+  Thing* t = thing_get(d.creature_list);
+  for (int n = 0; t != nullptr && n < kThingSlots; ++n) {
+    const Person* person = person_of(*t);
+    Thing* next = person ? thing_get(person->owner_list_next) : nullptr;
+    fn(*t);
+    t = next;
+  }
+}
+
+void send_to_banner(Thing& creature, int x, int y) {
+  setup_person_move_to_cell(creature, x, y, 0);
+  creature.pending_state = kGatherState;
+  set_creature_answers_call(creature, true);
+}
+
+// Sends an answering creature to the banner's new place, or restarts it.
+void redirect_creature(Thing& creature, int x, int y) {
+  const int state = creature_current_state(creature);
+  if (!creature_state_interruptible(state) && state != kGatherState && state != kGatherMoveState) return;
+  if (!creature_route_to_cell(creature, x, y)) {
+    set_creature_answers_call(creature, false);
+    initialise_creature_state(creature);
+    return;
+  }
+  if (state == kGatherState || state == kGatherMoveState || external_set_creature_state(creature, kGatherState)) {
+    send_to_banner(creature, x, y);
+  } else {
+    initialise_creature_state(creature);
+  }
+}
+
+void effect_in_owner_colour(const Thing& creature) {
+  if (creature.owner >= 0 && creature.owner < 4)
+    create_effect(creature.pos, static_cast<uint16_t>(kOwnerColourEffect[creature.owner]), static_cast<uint16_t>(creature.owner));
+}
+
+}  // namespace
+
+int cast_call_to_arms(int player, int x, int y, int level, int forced) {
+  Dungeon* d = dungeon_get(player);
+  Player* p = player_get(player);
+  if (d == nullptr || p == nullptr || !can_cast_power_at(player, kPowerCallToArms, x, y, forced)) {
+    if (is_local(player)) play_non_3d_sample(119);
+    return 0;
+  }
+  Thing* banner = thing_get(p->banner_thing);
+  if (d->call_to_arms_start_turn == 0 && banner == nullptr) {
+    Coord3d pos{static_cast<uint16_t>(x * 256 + 128), static_cast<uint16_t>(y * 256 + 128), 0};
+    pos.z = static_cast<uint16_t>(get_floor_height(pos));
+    banner = create_object(pos, kBannerModel, static_cast<uint16_t>(player), -1);
+    if (banner == nullptr) {
+      report_error(kModule, __LINE__, "CANNOT CREATE CALL TO ARMS");
+      return 0;
+    }
+    p->banner_thing = banner->index;
+    set_banner_state(banner, kBannerRaise);
+  } else {
+    set_banner_state(banner, kBannerLowerToMove);
+    for_each_creature_of(*d, [&](Thing& c) {
+      if (on_map(c) && creature_current_state(c) != kLeavingState && creature_answers_call(c)) redirect_creature(c, x, y);
+    });
+  }
+  d->call_to_arms_start_turn = static_cast<int32_t>(game.game_turn);
+  d->call_to_arms_level = static_cast<uint8_t>(std::clamp(level, 0, kPowerMaxLevel));
+  d->call_to_arms_x = static_cast<uint8_t>(x);
+  d->call_to_arms_y = static_cast<uint8_t>(y);
+  return 1;
+}
+
+void process_call_to_arms(int player) {
+  Dungeon* d = dungeon_get(player);
+  if (d == nullptr || d->call_to_arms_start_turn == 0) return;
+  const int64_t elapsed = static_cast<int64_t>(game.game_turn) - d->call_to_arms_start_turn;
+  const int x = d->call_to_arms_x, y = d->call_to_arms_y;
+  if (elapsed % power_period_turns(kPowerCallToArms) == 0 && slab_owner(slab_at_cell(uint32_t(x), uint32_t(y))) != player &&
+      take_money_from_dungeon(player, power_level_cost(kPowerCallToArms, d->call_to_arms_level), 1) < 0) {
+    if (is_local(player)) play_announcer_message(87, 0, 0);
+    turn_off_call_to_arms(player);
+    return;
+  }
+  if (elapsed % 16 != 0) return;
+  const int64_t range = int64_t{power_strength(kPowerCallToArms, d->call_to_arms_level)} * 256;
+  for_each_creature_of(*d, [&](Thing& c) {
+    if (!on_map(c) || creature_current_state(c) == kLeavingState) return;
+    const bool answering = creature_answers_call(c);
+    if (!creature_state_interruptible(creature_current_state(c))) return;
+    if (!answering && approx_distance_ints(c.pos.x, c.pos.y, x * 256 + 128, y * 256 + 128) > range) return;
+    if (creature_current_state(c) == kUnhappyState)
+      add_creature_anger(c, creature_call_to_arms_anger(c.model), kAngerReason);
+    if (creature_route_to_cell(c, x, y) && external_set_creature_state(c, kGatherState)) send_to_banner(c, x, y);
+  });
+}
+
+void turn_off_call_to_arms(int player) {
+  Dungeon* d = dungeon_get(player);
+  Player* p = player_get(player);
+  if (d == nullptr || p == nullptr || d->call_to_arms_start_turn == 0) return;
+  set_banner_state(thing_get(p->banner_thing), kBannerLower);
+  d->call_to_arms_start_turn = 0;
+  for_each_creature_of(*d, [&](Thing& c) {
+    set_creature_answers_call(c, false);
+    const int state = creature_current_state(c);
+    if (on_map(c) && state != kLeavingState && (state == kGatherState || state == kGatherMoveState) && state != kNoRestartState)
+      initialise_creature_state(c);
+  });
+}
+
+void toggle_obey(int player) {
+  Dungeon* d = dungeon_get(player);
+  if (d == nullptr) return;
+  if (d->obey_start_turn != 0) {
+    d->obey_start_turn = 0;
+  } else {
+    d->obey_start_turn = static_cast<int32_t>(game.game_turn);
+    if (is_local(player)) play_non_3d_sample(58);
+  }
+  for_each_creature_of(*d, [](Thing& c) { get_creature_speed(c); });
+  Thing* imp = thing_get(d->imp_list);
+  for (int n = 0; imp != nullptr && n < kThingSlots; ++n) {
+    get_creature_speed(*imp);
+    const Person* person = person_of(*imp);
+    imp = person ? thing_get(person->owner_list_next) : nullptr;
+  }
+}
+
+void cast_hold_audience(int player) {
+  Dungeon* d = dungeon_get(player);
+  if (d == nullptr || d->hold_audience_start_turn != 0) return;
+  if (take_money_from_dungeon(player, power_level_cost(kPowerHoldAudience, 0), 1) < 0) {
+    if (is_local(player)) play_announcer_message(87, 0, 0);
+    return;
+  }
+  d->hold_audience_start_turn = static_cast<int32_t>(game.game_turn);
+  const Coord3d heart = player_heart_position(player);
+  for_each_creature_of(*d, [&](Thing& c) {
+    const int state = creature_current_state(c);
+    if (!on_map(c) || (state >= 40 && state <= 43) || state == kLeavingState) return;
+    effect_in_owner_colour(c);
+    move_thing_in_map(c, heart);
+    cleanup_and_set_creature_state(c, kAtHeartState);
+  });
+  if (is_local(player)) play_non_3d_sample(58);
+}
+
+void update_player_power_timeout(int player) {
+  Dungeon* d = dungeon_get(player);
+  if (d == nullptr || d->hold_audience_start_turn == 0) return;
+  if (static_cast<int64_t>(game.game_turn) - d->hold_audience_start_turn <= game_rule(kHoldAudienceTurnsAt)) return;
+  d->hold_audience_start_turn = 0;
+  for_each_creature_of(*d, [](Thing& c) {
+    if (creature_current_state(c) == kAtHeartState) initialise_creature_state(c);
+  });
+}
+
+void cast_armageddon(int player) {
+  ProgramValues& values = game.program_values;
+  if (dungeon_get(player) == nullptr || values.armageddon_start_turn != 0) return;
+  if (take_money_from_dungeon(player, power_level_cost(kPowerArmageddon, 0), 1) < 0) {
+    if (is_local(player)) play_announcer_message(87, 0, 0);
+    return;
+  }
+  values.armageddon_start_turn = static_cast<int32_t>(game.game_turn);
+  values.armageddon_caster = static_cast<int8_t>(player);
+  const Coord3d heart = player_heart_position(player);
+  game.armageddon.x = heart.x;
+  game.armageddon.y = heart.y;
+  game.armageddon.z = heart.z;
+  const int64_t start = static_cast<int64_t>(game.game_turn) + game.armageddon.delay;
+  int64_t own = start, others = start;
+  Thing* caster_heart = thing_get(game.dungeons[player].heart_thing);
+  ThingList* creatures = thing_list_get(thing_class_list(kThingCreature));
+  Thing* t = creatures ? thing_get(static_cast<uint32_t>(creatures->head)) : nullptr;
+  for (int n = 0; t != nullptr && n < kThingSlots; ++n) {
+    Thing* next = thing_get(t->class_next);
+    if (creature_is_chicken(*t)) {
+      kill_creature(*t, caster_heart, player, 0, 1, 1);
+    } else {
+      set_creature_armageddon_turn(*t, static_cast<int32_t>(own));
+      if (t->owner == player) own += game_rule(kCasterSpacingAt);
+      else others += game_rule(kOtherSpacingAt);
+    }
+    t = next;
+  }
+  values.armageddon_end_turn = static_cast<int32_t>(std::max(own, others) + game.armageddon.duration);
+  play_non_3d_sample(180);
+}
+
+int32_t get_power_progress(int kind) {
+  const Dungeon* d = dungeon_get(local_player_number);
+  if (d == nullptr) return -1;
+  if (kind == kPowerSight) {
+    const Thing* sight = thing_get(d->sight_thing);
+    if (sight == nullptr) return -1;
+    const int64_t span = int64_t{power_strength(kPowerSight, d->sight_level)} + 8;
+    return static_cast<int32_t>((static_cast<int64_t>(game.game_turn) - sight->creation_turn) * 256 / std::max<int64_t>(1, span));
+  }
+  if (kind == kPowerCallToArms && d->call_to_arms_start_turn != 0)
+    return static_cast<int32_t>((static_cast<int64_t>(game.game_turn) - d->call_to_arms_start_turn) * 256 /
+                                power_period_turns(kPowerCallToArms));
+  return -1;
+}

@@ -1,0 +1,3 @@
+#include "rooms/standin_generation.h"
+
+void generate_creature() {}

@@ -1,0 +1,167 @@
+#include "creature_fixture.h"
+#include "rooms/standin_creature_calls.h"
+#include "support/error_capture.h"
+
+class Groups : public CreatureTest {};
+
+TEST_F(Groups, JoiningSelfOrAnotherOwnerChangesNothing) {
+  Thing& a = make(1, 0);
+  Thing& b = make(1, 1);
+  EXPECT_EQ(add_creature_to_group(a, a), 0);
+  EXPECT_EQ(add_creature_to_group(a, b), 0);
+  EXPECT_EQ(add_creature_to_group_as_leader(a, b), 0);
+  EXPECT_EQ(+person(a).group_leader, 0);
+  EXPECT_EQ(+person(b).group_leader, 0);
+}
+
+TEST_F(Groups, ChainLinksLeaderAndFollowerFlags) {
+  Thing& a = make(1, 0);
+  Thing& b = make(2, 0);
+  Thing& c = make(3, 0);
+  ASSERT_EQ(add_creature_to_group(b, a), 1);
+  ASSERT_EQ(add_creature_to_group(c, b), 1);
+  EXPECT_EQ(group_leader_index(person(c)), +a.index);
+  EXPECT_EQ(+person(b).group_next, +c.index);
+  EXPECT_EQ(+person(c).group_prev, +b.index);
+  EXPECT_EQ(count_group_members(c), 3);
+  EXPECT_TRUE(creature_is_group_leader(a));
+  EXPECT_TRUE(c.flags & kThingFollower);
+  person(b).experience_level = 7;
+  EXPECT_EQ(get_group_max_level(a), 7);
+
+  Thing& d = make(4, 0);
+  ASSERT_EQ(add_creature_to_group_as_leader(d, c), 1);
+  EXPECT_EQ(get_group_leader(b), &d);
+  EXPECT_EQ(+person(a).group_prev, +d.index);
+  EXPECT_TRUE(a.flags & kThingFollower);
+  EXPECT_EQ(count_group_members(a), 4);
+}
+
+TEST_F(Groups, LeaderLeavingTwoGroupEndsItAndLargerGroupGetsANewLeader) {
+  Thing& a = make(1, 0);
+  Thing& b = make(1, 0);
+  add_creature_to_group(b, a);
+  remove_creature_from_group(a);
+  EXPECT_EQ(group_leader_index(person(b)), 0);
+  EXPECT_EQ(group_leader_index(person(a)), 0);
+
+  Thing& c = make(1, 0);
+  add_creature_to_group(b, a);
+  add_creature_to_group(c, a);
+  remove_creature_from_group(a);
+  EXPECT_EQ(group_leader_index(person(c)), +b.index);
+  EXPECT_EQ(+person(b).group_prev, 0);
+  EXPECT_EQ(person(b).group_leader >> 12, 2);  // laid out at once for two
+  remove_creature_from_group(c);               // a follower leaves: b is alone
+  EXPECT_EQ(group_leader_index(person(b)), 0);
+  EXPECT_FALSE(c.flags & kThingFollower);
+}
+
+TEST_F(Groups, FormationIsLaidOutOnACountChangeElseEvery32Turns) {
+  Thing& a = make(1, 0, 40, 40);
+  Thing& b = make(1, 0, 40, 41);
+  add_creature_to_group(b, a);
+  game.game_turn = 5;
+  update_group_formation(a);
+  EXPECT_EQ(person(a).group_leader >> 12, 2);
+  person(a).formation_places[2] = 0x03;  // taken this turn
+  person(a).group_leader = uint16_t(person(a).group_leader | 0x0000);
+  game.game_turn = 6;
+  update_group_formation(a);
+  EXPECT_EQ(+person(a).formation_places[2], 0x02);  // only the taken bit cleared
+  Thing& c = make(1, 0, 40, 42);
+  add_creature_to_group(c, a);
+  update_group_formation(a);
+  EXPECT_EQ(person(a).group_leader >> 12, 3);
+  for (int i = 3; i < 8; ++i) EXPECT_EQ(+person(a).formation_places[3 * i + 2], 0) << i;
+}
+
+TEST_F(Groups, DisbandTakesEveryMemberOut) {
+  Thing& a = make(1, 0);
+  Thing& b = make(1, 0);
+  Thing& c = make(1, 0);
+  add_creature_to_group(b, a);
+  add_creature_to_group(c, a);
+  EXPECT_EQ(disband_group(b), 1);
+  for (Thing* t : {&a, &b, &c}) EXPECT_EQ(group_leader_index(person(*t)), 0);
+}
+
+class Battles : public CreatureTest {
+ protected:
+  // Two creatures of players 0 and 1 fighting each other, put into a battle.
+  std::pair<Thing*, Thing*> fight(int x) {
+    Thing& a = make(1, 0, x, 10);
+    Thing& b = make(1, 1, x, 11);
+    person(a).combat_flags = 1;
+    person(b).combat_flags = 1;
+    set_fight_target(person(a), b.index);
+    set_fight_target(person(b), a.index);
+    add_creature_to_battle(a, &b);
+    return {&a, &b};
+  }
+};
+
+TEST_F(Battles, SeparateFightsMakeSeparateBattlesAndAnAttackerJoinsItsTargets) {
+  auto [a, b] = fight(10);
+  auto [c, d] = fight(20);
+  EXPECT_EQ(+person(*a).battle_index, 1);
+  EXPECT_EQ(+person(*b).battle_index, 1);
+  EXPECT_EQ(+person(*c).battle_index, 2);
+  EXPECT_EQ(+game.battles[1].member_count, 2u);
+  Thing& e = make(2, 1, 12, 10);
+  person(e).combat_flags = 1;
+  set_fight_target(person(e), a->index);
+  add_creature_to_battle(e, a);
+  EXPECT_EQ(+person(e).battle_index, 1);
+  EXPECT_EQ(+game.battles[1].last, +e.index);
+  EXPECT_EQ(+game.battles[1].member_count, 3u);
+}
+
+TEST_F(Battles, The33rdBattleIsRefused) {
+  for (int i = 0; i < 32; ++i) fight(2 + i);
+  ErrorCapture errors;
+  auto [a, b] = fight(40);
+  EXPECT_TRUE(errors.saw("No free battle structures"));
+  EXPECT_EQ(+person(*a).battle_index, 0);
+  ErrorCapture more;
+  add_creature_to_battle(*a, nullptr);
+  EXPECT_TRUE(more.saw("Attempt to create battle with null target!"));
+}
+
+TEST_F(Battles, LeavingWhenNobodyFightsDissolvesTheBattle) {
+  auto [a, b] = fight(10);
+  Thing& c = make(2, 0, 10, 12);
+  person(c).combat_flags = 1;
+  set_fight_target(person(c), b->index);
+  add_creature_to_battle(c, b);
+  person(*a).combat_flags = 0;
+  person(c).combat_flags = 0;
+  person(*b).combat_flags = 0;
+  remove_creature_from_battle(*a);
+  EXPECT_EQ(+game.battles[1].member_count, 0u);
+  EXPECT_EQ(+game.battles[1].first, 0);
+  EXPECT_EQ(+person(c).battle_index, 0);
+  ErrorCapture errors;
+  remove_creature_from_battle(*a);
+  EXPECT_TRUE(errors.saw("Hmmm... Attempt to remove creature from battle when he isn't in one"));
+}
+
+TEST_F(Battles, SteppingWrapsAndSkipsShownBattles) {
+  for (int i = 0; i < 32; ++i) fight(2 + i);
+  // Only rows 2, 31 and 32 keep a member of player 0.
+  for (int row = 1; row <= 32; ++row) {
+    if (row == 2 || row == 31 || row == 32) continue;
+    Thing* t = thing_get(game.battles[row].first);
+    ASSERT_NE(t, nullptr);
+    t->owner = 2;
+  }
+  EXPECT_EQ(battle_find_first_for_player(0), 2);
+  EXPECT_EQ(battle_next_for_player(0, 31), 32);
+  EXPECT_EQ(battle_next_for_player(0, 32), 2);
+  EXPECT_EQ(battle_prev_for_player(0, 2), 32);
+  set_dungeon_shown_battle(game.dungeons[0], 0, 32);
+  EXPECT_EQ(battle_next_for_player(0, 31), 2);
+  set_dungeon_shown_battle(game.dungeons[0], 1, 2);
+  set_dungeon_shown_battle(game.dungeons[0], 2, 31);
+  EXPECT_EQ(battle_next_for_player(0, 31), 0);
+}

@@ -1,0 +1,202 @@
+#include "gui/button_draw.h"
+#include "gui_fixture.h"
+#include "kernel/GAME.h"
+#include "kernel/colour_tables.h"
+#include "menu_fixture.h"
+#include "rooms/standin_gui_dungeon.h"
+#include "support/error_capture.h"
+
+namespace {
+
+using datakit::id_colour;
+
+class DrawTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    gui_table = gui_.files.tab.data();
+    gui_table_end = gui_table + gui_.files.tab.size();
+    gui2_table = panel_.files.tab.data();
+    gui2_table_end = gui2_table + panel_.files.tab.size();
+    for (int c = 0; c < 256; ++c) {
+      fade_table(12)[c] = kGrey;
+      fade_table(44)[c] = kLit;
+    }
+    standin_gui_dungeon = StandinGuiDungeon{};
+  }
+  void TearDown() override {
+    gui_table = gui_table_end = gui2_table = gui2_table_end = nullptr;
+    standin_gui_dungeon = StandinGuiDungeon{};
+    frame_rate = FrameRate{};
+    MenuTest::TearDown();
+  }
+  static std::vector<std::pair<int, int>> sizes(int n, int big) {
+    std::vector<std::pair<int, int>> s(size_t(n), {8, 8});
+    s[size_t(big)] = {12, 12};
+    return s;
+  }
+  static constexpr uint8_t kGrey = 250, kLit = 251;
+  Screen screen_{640, 400};
+  TestSprites gui_{datakit::id_sprites(1, sizes(214, 213))};
+  TestSprites panel_{datakit::id_sprites(1, sizes(520, 27))};
+};
+
+// Sprite n of a set is drawn in id_colour(n + 1); the centre of an 8 x 8 sprite at
+// (40, 40) and a corner only the 12 x 12 sprite 27 reaches.
+TEST_F(DrawTest, RoomButtonSpriteMatrix) {
+  struct Case {
+    bool available, enabled, owned, affordable, pressed;
+    uint8_t centre;
+    bool box27;
+  };
+  const uint8_t bg = id_colour(25), s = id_colour(31), s1 = id_colour(32), off = id_colour(26);
+  const Case cases[] = {
+      {false, true, false, true, false, bg, false},  {false, false, false, true, false, bg, false},
+      {true, true, false, true, false, s, false},    {true, true, false, false, false, s1, false},
+      {true, true, true, true, false, s, true},      {true, false, false, true, false, off, false},
+      {true, true, false, true, true, kLit, false},
+  };
+  for (const Case& c : cases) {
+    screen_.clear();
+    standin_gui_dungeon.room_available[3] = c.available;
+    standin_gui_dungeon.room_price[3] = 100;
+    standin_gui_dungeon.gold = c.affordable ? 100 : 99;
+    game.dungeons[0].room_count_of_kind[3] = c.owned ? 1 : 0;
+    Button b{};
+    b.flags = kButtonInUse | kButtonShown | (c.enabled ? kButtonEnabled : 0);
+    b.x = b.y = 40;
+    b.sprite = 30;
+    b.left_state = c.pressed;
+    b.content = reinterpret_cast<void*>(intptr_t(3));
+    gui_area_room_button(b);
+    EXPECT_EQ(screen_.at(44, 44), c.centre) << c.available << c.enabled << c.owned << c.affordable << c.pressed;
+    EXPECT_EQ(screen_.at(50, 50) == id_colour(28), c.box27);
+  }
+}
+
+TEST_F(DrawTest, VolumeKnobAtTheTopOfItsTrack) {
+  Button b{};
+  b.flags = kButtonInUse | kButtonShown | kButtonEnabled;
+  b.x = 100;
+  b.y = 100;
+  b.width = 200;
+  b.bar_position = 255;
+  gui_area_bar_frame(b);
+  const int knob = 100 + 24 + 255 * (200 - 64) / 256;
+  EXPECT_EQ(screen_.at(knob + 4, 106 + 4), id_colour(21));
+  EXPECT_NE(screen_.at(knob + 9, 106 + 4), id_colour(21));
+  EXPECT_EQ(b.height, 32);
+}
+
+TEST_F(DrawTest, SlowFrameRatesOpenDialogsAtFullSize) {
+  ButtonInit none[1] = {end_row()};
+  MenuDefinition d{9, 4, none, 100, 100, 200, 160, menu_draw_dialog, nullptr, 1, 0};
+  frame_rate.measured = 10.0;
+  turn_on_menu(&d);
+  frame();
+  EXPECT_EQ(gui.menus[menu_slot_of_type(9)].state, kMenuOn);
+  EXPECT_EQ(screen_.at(100 + 4, 100 + 4), id_colour(11));                // top-left corner piece
+  EXPECT_EQ(screen_.at(100 + 200 - 32 + 4, 100 + 160 - 32 + 4), id_colour(14));  // bottom right
+  reset_gui_state();
+  screen_.clear();
+  frame_rate.measured = 30.0;
+  turn_on_menu(&d);
+  frame();
+  EXPECT_EQ(gui.menus[menu_slot_of_type(9)].state, kMenuOpening);
+  EXPECT_NE(screen_.at(100 + 4, 100 + 4), id_colour(11));  // still growing from 86 x 64
+}
+
+TEST_F(DrawTest, EditedTextShowsABlinkingCursor) {
+  dbc_text_allowed = false;
+  TestSprites font(id_font(6, 8));
+  set_text_font(font.first());
+  char text[15] = "ab";
+  Button& b = gui.buttons[0];
+  b = Button{};
+  b.flags = kButtonInUse | kButtonShown | kButtonEnabled;
+  b.kind = kButtonTextField;
+  b.x = 10;
+  b.y = 10;
+  b.width = 100;
+  b.height = 20;
+  b.content = text;
+  gui.text_field = 0;
+  gui.cursor_frames = 0;
+  std::vector<bool> cursor;
+  for (int i = 0; i < 6; ++i) {
+    screen_.clear();
+    draw_button_text(b, text);
+    cursor.push_back(screen_.count(id_colour('_' - 30)) > 0);
+  }
+  EXPECT_EQ(cursor, (std::vector<bool>{false, false, true, true, false, false}));
+  set_text_font(nullptr);
+  dbc_text_allowed = true;
+}
+
+TEST_F(DrawTest, MisusedButtonsAndShortBarsAreReported) {
+  ErrorCapture errors;
+  Button b{};
+  b.flags = kButtonInUse | kButtonShown | kButtonEnabled;
+  b.kind = kButtonCycle;
+  gui_area_normal_button(b);
+  EXPECT_TRUE(errors.saw("Cycle button cannot have a 'gui_area_normal_button' draw function!"));
+  gui_area_cycle_button(b);
+  EXPECT_TRUE(errors.saw("Cycle button must have a non-null UBYTE Data pointer!"));
+  uint8_t value = 2;
+  b.content = &value;
+  gui_area_cycle_button(b);
+  EXPECT_TRUE(errors.saw("Cycle button must have a non-zero MaxVal!"));
+  b.max = 4;
+  b.sprite = 40;
+  b.x = b.y = 20;
+  gui_area_cycle_button(b);
+  EXPECT_EQ(screen_.at(24, 24), id_colour(43));
+  const size_t before = errors.all().size();
+  draw_bar_horizontal(0, 0, 71);
+  draw_bar_small(0, 0, 31);
+  EXPECT_EQ(errors.all().size(), before + 2);
+  EXPECT_TRUE(errors.saw("Bar is too small"));
+}
+
+}  // namespace
+
+namespace {
+
+// The cover rectangle's width, read back along its row.
+int cover_width(const Screen& s, int y, uint8_t colour) {
+  int n = 0;
+  for (int x = 0; x < s.width; ++x) n += s.at(x, y) == colour;
+  return n;
+}
+
+TEST_F(DrawTest, GaugesCoverTheirUnfilledPartAndZeroDivisorsDrawEmpty) {
+  gui_bar_colour = 249;
+  Button b{};
+  b.flags = kButtonInUse | kButtonShown | kButtonEnabled;
+  b.x = 100;
+  b.y = 100;
+  b.width = 130;
+  b.height = 30;
+  struct Case {
+    int32_t interval, since, width;
+  };
+  for (Case c : {Case{100, 0, 96}, Case{100, 50, 48}, Case{100, 100, 0}, Case{100, 400, 0}, Case{0, 10, 96}}) {
+    screen_.clear();
+    standin_gui_dungeon.payday_interval = c.interval;
+    standin_gui_dungeon.turns_since_payday = c.since;
+    gui_area_gold_bar(b);
+    EXPECT_EQ(cover_width(screen_, 114, 249), c.width) << c.interval << " " << c.since;
+  }
+  struct Research {
+    int32_t progress, cost, width;
+  };
+  for (Research r : {Research{0, 0, 32}, Research{0, 255, 32}, Research{512, 1024, 16}, Research{4096, 1024, 0}}) {
+    screen_.clear();
+    standin_gui_dungeon.research_progress = r.progress;
+    standin_gui_dungeon.research_cost = r.cost;
+    gui_area_research_bar(b);
+    EXPECT_EQ(cover_width(screen_, 110, 249), r.width) << r.progress << " " << r.cost;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include <cstring>
+
+#include "gui_fixture.h"
+
+namespace {
+
+class TextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    draw_state.draw_flags = 0;
+    draw_state.mode_index = MODE_320_200_8;
+    dbc_text_allowed = true;
+    set_text_font(font_.first());
+    dbcfont_select(0);
+  }
+  void TearDown() override {
+    set_text_font(nullptr);
+    draw_state.draw_flags = 0;
+  }
+  Screen screen_{320, 200};
+  LoadedFonts fonts_;
+  TestSprites font_{id_font(6, 8)};
+};
+
+TEST_F(TextTest, GlyphIndexEdges) {
+  DbcGlyph g;
+  ASSERT_EQ(dbcfont_glyph(&g, 161 * 256 + 161), 0);
+  EXPECT_EQ(g.bitmap, dbc_font12 + 3072);
+  EXPECT_EQ(g.width, 12);
+  EXPECT_EQ(dbcfont_glyph(&g, 254 * 256 + 254), 6);
+  EXPECT_EQ(dbcfont_glyph(nullptr, 'A'), 4);
+  ASSERT_EQ(dbcfont_glyph(&g, 200), 0);
+  EXPECT_EQ(g.spacing, 1);  // half-width codes
+  EXPECT_EQ(dbcfont_line_height(' '), 14);
+  dbcfont_select(1);
+  EXPECT_EQ(dbcfont_line_height(' '), 22);
+  EXPECT_EQ(dbcfont_glyph(&g, 254 * 256 + 254), 6);
+  dbcfont_select(0);
+  // A code without a glyph is skipped: neither drawn nor measured.
+  EXPECT_EQ(get_text_width("A\xFE\xFE" "B"), 12);
+  draw_text_block(0, 0, "A\xFE\xFE" "B");
+  EXPECT_EQ(read_dbc_line(screen_, 0, 70), "AB");
+  dbcfont_free();
+  EXPECT_EQ(dbcfont_glyph(&g, 'A'), 5);
+}
+
+TEST_F(TextTest, TrailingLeadByteEndsTheText) {
+  const char text[] = "AB\xA1";
+  EXPECT_EQ(get_text_width(text), 12);
+  int32_t width = 0;
+  const char* next = nullptr;
+  EXPECT_EQ(split_text_token(text, &width, &next), kBreakEnd);
+  EXPECT_EQ(next, text + 2);
+  EXPECT_EQ(width, 12);
+  draw_state.draw_flags = kTextCentre;
+  draw_text_block(0, 0, text);
+  EXPECT_EQ(read_dbc_line(screen_, 0, 70), "AB");
+  // A colour code at the very end reads nothing past the terminator.
+  EXPECT_EQ(get_text_width("A\x0E"), 6);
+  draw_text_block(0, 20, "A\x0E");
+}
+
+TEST_F(TextTest, TwoByteCharactersAndBreaks) {
+  const char text[] = "ab\xB0\xA1\xB0\xA2 cd";
+  int32_t width = 0;
+  const char* next = nullptr;
+  // Between a single-byte letter and a two-byte character.
+  EXPECT_EQ(split_text_token(text, &width, &next), kBreakBetweenGlyphs);
+  EXPECT_EQ(width, 12);
+  EXPECT_EQ(split_text_token(next, &width, &next), kBreakBetweenGlyphs);
+  EXPECT_EQ(width, 13);
+  EXPECT_EQ(split_text_token(next, &width, &next), kBreakSpace);
+  EXPECT_EQ(split_text_token(next, &width, &next), kBreakEnd);
+  EXPECT_EQ(width, 12);
+  draw_text_block(0, 0, text);
+  const int first = (0xB0 * 94 + 0xA1) - 15295;
+  EXPECT_EQ(read_dbc_line(screen_, 0, 70), "ab<" + std::to_string(first) + "><" + std::to_string(first + 1) + "> cd");
+}
+
+TEST_F(TextTest, NoWrapWithoutAlignment) {
+  set_text_window(0, 0, 60, 200);
+  const char* text = "one two three four five";
+  EXPECT_EQ(count_wrapped_lines(text, 0), 1);
+  draw_text_block(0, 0, text);
+  EXPECT_EQ(read_dbc_line(screen_, 0, 70), "one two th");  // clipped at 60 pixels
+  EXPECT_EQ(screen_.count(70) > 0, true);
+  // The second line stays empty.
+  screen_.pixels.assign(screen_.pixels.size(), 0);
+  draw_state.draw_flags = kTextLeft;
+  EXPECT_EQ(count_wrapped_lines(text, 0), 3);
+  draw_text_block(0, 0, text);
+  EXPECT_EQ(read_dbc_line(screen_, 0, 70), "one two");
+  EXPECT_EQ(read_dbc_line(screen_, 14, 70), "three four");
+  EXPECT_EQ(read_dbc_line(screen_, 28, 70), "five");
+}
+
+struct AlignCase {
+  uint16_t flags;
+  int first_x;
+};
+
+TEST_F(TextTest, AlignmentsReadBackFromTheFrame) {
+  set_text_window(10, 0, 100, 200);
+  // "abcd" is 24 pixels wide in a room of 100 - 4 from x = 4.
+  const AlignCase cases[] = {{kTextLeft, 14}, {kTextRight, 10 + 100 - 24}, {kTextCentre, 10 + 4 + (96 - 24) / 2},
+                             {kTextJustify, 10 + 4 + (96 - 24) / 2}};
+  for (const AlignCase& c : cases) {
+    screen_.clear();
+    draw_state.draw_flags = c.flags;
+    draw_text_block(4, 0, "abcd");
+    int x = -1;
+    EXPECT_EQ(read_dbc_line(screen_, 0, 70, &x), "abcd") << c.flags;
+    EXPECT_EQ(x, c.first_x) << c.flags;
+  }
+}
+
+TEST_F(TextTest, HeightsOversizeTokensAndAlignmentCodes) {
+  EXPECT_EQ(get_text_height("a\nb\nc"), 3 * 14);
+  EXPECT_EQ(get_text_height(nullptr), 0);
+  EXPECT_EQ(get_text_width("ab\nabcd\nc"), 24);
+  set_text_window(0, 0, 40, 200);
+  draw_state.draw_flags = kTextLeft;
+  // A token wider than the room stands alone on its line, clipped.
+  draw_text_block(0, 0, "ab abcdefghij cd");
+  EXPECT_EQ(read_dbc_line(screen_, 0, 70), "ab");
+  EXPECT_EQ(read_dbc_line(screen_, 14, 70).substr(0, 6), "abcdef");
+  EXPECT_EQ(read_dbc_line(screen_, 28, 70), "cd");
+  // Code 7 ends the line and turns right alignment on for the rest.
+  screen_.clear();
+  draw_state.draw_flags = kTextLeft;
+  draw_text_block(0, 0, "ab\x07" "cd");
+  int x = -1;
+  EXPECT_EQ(read_dbc_line(screen_, 14, 70, &x), "cd");
+  EXPECT_EQ(x, 40 - 12);
+}
+
+TEST_F(TextTest, SpritePathWrapsOnlyWithAlignmentAndStretchesJustified) {
+  dbc_text_allowed = false;
+  set_text_window(0, 0, 40, 200);
+  // Glyph sprites of the ID font are 6 x 8 and coloured by their number (table
+  // index + 1).
+  draw_text_block(0, 0, "aa bb cc dd");
+  EXPECT_TRUE(screen_.set(36, 4, datakit::id_colour('d' - 30)) || screen_.set(37, 4, datakit::id_colour('c' - 30)));
+  EXPECT_EQ(screen_.count(datakit::id_colour('a' - 30)) > 0, true);
+  for (int y = 8; y < 200; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(screen_.at(x, y), 0);
+  screen_.clear();
+  draw_state.draw_flags = kTextJustify;
+  draw_text_block(0, 0, "aa bb cc dd");
+  // "aa bb cc" is 42 wide: "aa bb" (30) wraps; its one space grows by 10, so "bb" starts at 28.
+  EXPECT_TRUE(screen_.set(30, 4, datakit::id_colour('b' - 30)) && !screen_.set(26, 4, datakit::id_colour('b' - 30)));
+  EXPECT_TRUE(screen_.set(38, 4, datakit::id_colour('b' - 30)) || screen_.set(39, 4, datakit::id_colour('b' - 30)));
+  EXPECT_EQ(get_text_height("x\n\ny"), 3 * 8);
+}
+
+TEST_F(TextTest, FontChoiceAndMissingFont) {
+  EXPECT_EQ(set_text_font(nullptr), 1);
+  EXPECT_EQ(get_text_width("abc"), 0);
+  EXPECT_EQ(draw_text_block(0, 0, "abc"), 1);
+  EXPECT_EQ(screen_.count(70), 0);
+  draw_state.mode_index = MODE_640_480_8;
+  set_text_font(font_.first());
+  EXPECT_EQ(dbcfont_selected(), 1);
+  dbcfont_free();
+  EXPECT_EQ(set_text_font(font_.first()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "kernel/GameStructure.h"
+#include "kernel/SETUP.h"
+#include "platform/Kymem.h"
+#include "platform/Sddsdk.h"
+#include "render/graphic_frames.h"
+#include "render/graphics_heap.h"
+#include "support/error_capture.h"
+#include "support/packed_value.h"
+#include "support/temp_dir.h"
+#include "tools/datakit/creature_sprites.h"
+
+namespace {
+
+std::vector<uint32_t> sizes_asked;
+uint32_t largest_granted = 0;
+
+void* ladder_allocator(uint32_t size) {
+  sizes_asked.push_back(size);
+  return size <= largest_granted ? KyMemAlloc(size) : nullptr;
+}
+
+class GraphicFramesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(&game, 0, sizeof game);
+    files_ = datakit::make_creature_sprites();
+    dir_.write("DATA/creature.rvx", files_.rvx);
+    dir_.enter();
+    use_table(files_.tab);
+  }
+  void TearDown() override {
+    free_graphics_heap();
+    graphics_heap_allocator = KyMemAlloc;
+    creature_table = creature_table_end = nullptr;
+  }
+  void use_table(std::vector<uint8_t> tab) {
+    table_ = std::move(tab);
+    creature_table = table_.data();
+    creature_table_end = table_.data() + table_.size();
+  }
+  // A heap of n bytes of our own: at most n / 512 frames.
+  void small_heap(uint32_t n) {
+    block_.assign(n / 4, 0);
+    graphics_heap = reinterpret_cast<uint8_t*>(block_.data());
+    graphics_heap_size_bytes = n;
+    open_gaoler_data_file();
+  }
+  void release_small_heap() {
+    close_creature_sprite_file();
+    graphics_heap = nullptr;
+    graphics_heap_size_bytes = 0;
+  }
+  static bool loaded(int graphic, int frame = 0) {
+    return loaded_frame_data(graphic_first_frame(graphic) + frame) != nullptr;
+  }
+
+  TempDir dir_;
+  datakit::CreatureSpriteFiles files_;
+  std::vector<uint8_t> table_;
+  std::vector<uint32_t> block_;
+};
+
+TEST_F(GraphicFramesTest, MirroringAndFiveViewIndices) {
+  for (auto [angle, mirrors] : {std::pair{1151, false}, {1152, true}, {1918, true}, {1919, false}, {0, false}})
+    EXPECT_EQ(angle_mirrors(angle), mirrors) << angle;
+  for (auto [angle, view] : {std::pair{0, 4}, {1024, 0}, {512, 2}, {1536, 2}, {2047, 4}, {768, 1}})
+    EXPECT_EQ(five_view_index(angle), view) << angle;
+}
+
+TEST_F(GraphicFramesTest, FrameInfoPlacesOneAndFiveViewFrames) {
+  int32_t w, h, x, y;
+  ASSERT_EQ(graphic_frame_info(0, 0, 0, w, h, x, y), 1);  // one view: the box
+  EXPECT_EQ(std::vector<int>({w, h, x, y}), (std::vector<int>{12, 12, 1 - 6, 6 - 12}));
+  EXPECT_FALSE(draw_state.draw_flags & 0x01);
+  ASSERT_EQ(graphic_frame_info(0, 1200, 0, w, h, x, y), 1);  // mirrored: from the box's right
+  EXPECT_EQ(x, 12 - 1 - 8 - 6);
+  EXPECT_TRUE(draw_state.draw_flags & 0x01);
+  ASSERT_EQ(graphic_frame_info(1, 512, 2, w, h, x, y), 1);  // five views: the sprite's own size
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 6 + 2);
+  EXPECT_EQ(graphic_frame_count(1), 3);
+  EXPECT_EQ(graphic_frame_count(6), 7);
+  EXPECT_EQ(graphic_frame_count(5000), 1);  // outside the table: a still picture
+}
+
+TEST_F(GraphicFramesTest, AnimationStartFrames) {
+  struct Case {
+    int start;
+    int frame;
+  } cases[] = {{0, 0}, {3, 3}, {254, 6}};
+  for (const Case& c : cases) {
+    Thing t{};
+    t.draw_class = 0x03;
+    set_thing_sprite_animation(t, 6, 128, 300, 1, c.start, 5);
+    EXPECT_EQ(pv(t.current_frame), c.frame);
+    EXPECT_EQ(pv(t.anim_pos), c.frame * 256);
+    EXPECT_EQ(pv(t.frame_count), 7);
+    EXPECT_EQ(pv(t.draw_class), (5 << 2) | 3);
+    EXPECT_TRUE(t.draw_flags & 0x40);
+    EXPECT_EQ(pv(t.anim_speed), 128);
+  }
+  Thing t{};
+  t.anim_speed = 77;
+  game.game_seed = 12345;
+  set_thing_sprite_animation(t, 6, -1, -1, 255, 255, 0);
+  const uint32_t seed = ((12345u * 9377u + 9439u) >> 13) | ((12345u * 9377u + 9439u) << 19);
+  EXPECT_EQ(pv(game.game_seed), seed);
+  EXPECT_EQ(pv(t.current_frame), seed % 7);
+  EXPECT_EQ(pv(t.anim_speed), 77);
+}
+
+TEST_F(GraphicFramesTest, HeapSizeLadderStepsDownToHalfAMegabyte) {
+  ErrorCapture errors;
+  graphics_heap_allocator = ladder_allocator;
+  memory_class = 16;
+  sizes_asked.clear();
+  largest_granted = 0;
+  EXPECT_EQ(allocate_graphics_heap(), 0);
+  EXPECT_TRUE(errors.saw("Unable to allocate Graphic Heap"));
+  ASSERT_GE(sizes_asked.size(), 4u);
+  EXPECT_EQ(sizes_asked[0], 2097152u);
+  EXPECT_EQ(sizes_asked[1], 786432u);
+  EXPECT_EQ(sizes_asked[2], 786432u - 16384u);
+  EXPECT_EQ(sizes_asked.back(), 524288u);
+  sizes_asked.clear();
+  largest_granted = 600000;
+  memory_class = 32;
+  EXPECT_EQ(allocate_graphics_heap(), 1);
+  EXPECT_EQ(graphics_heap_size_bytes, 786432u - 12 * 16384u);
+  EXPECT_EQ(sizes_asked.front(), 8388608u);
+}
+
+TEST_F(GraphicFramesTest, FramesLoadWithTheirCodesAndOldestAreEvicted) {
+  small_heap(4096);  // room for eight frames
+  ASSERT_EQ(mark_sprites_used(graphic_first_frame(0)), 1);  // 1 frame
+  ASSERT_EQ(mark_sprites_used(graphic_first_frame(2)), 1);  // 3 frames
+  ASSERT_EQ(mark_sprites_used(graphic_first_frame(3)), 1);  // 4 frames
+  const uint8_t* rows = loaded_frame_data(graphic_first_frame(3) + 2);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(rows + 1, rows + 5), datakit::creature_frame_code(3, 2, 0));
+  ASSERT_EQ(mark_sprites_used(graphic_first_frame(0)), 1);  // used again: now the youngest
+  ASSERT_EQ(mark_sprites_used(graphic_first_frame(5)), 1);  // 6 frames: six evictions
+  EXPECT_TRUE(loaded(0));
+  EXPECT_FALSE(loaded(2, 0));
+  EXPECT_FALSE(loaded(2, 2));
+  EXPECT_FALSE(loaded(3, 2));
+  EXPECT_TRUE(loaded(3, 3));
+  for (int f = 0; f < 6; ++f) EXPECT_TRUE(loaded(5, f));
+
+  ErrorCapture errors;  // nine frames never fit eight places: siblings stay locked
+  EXPECT_EQ(mark_sprites_used(graphic_first_frame(8)), 0);
+  EXPECT_TRUE(errors.saw("Unable to find freeable item"));
+  release_small_heap();
+}
+
+TEST_F(GraphicFramesTest, ClosedFileAndCorruptTableDrawNothing) {
+  small_heap(8192);
+  close_creature_sprite_file();
+  ErrorCapture errors;
+  EXPECT_EQ(mark_sprites_used(graphic_first_frame(2)), 0);
+  EXPECT_TRUE(errors.saw("Load Fail On GaolSprite"));
+  release_small_heap();
+
+  struct Case {
+    const char* what;
+    size_t record;
+    uint32_t offset;
+  } cases[] = {
+      {"descending offsets", 100, 0},
+      {"past the sprite file", 9148, 0x7FFFFFFF},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> tab = files_.tab;
+    std::memcpy(&tab[c.record * 16], &c.offset, 4);
+    use_table(tab);
+    small_heap(8192);
+    EXPECT_TRUE(errors.saw("creature.tab does not match creature.rvx")) << c.what;
+    EXPECT_EQ(mark_sprites_used(graphic_first_frame(2)), 0) << c.what;
+    EXPECT_EQ(graphic_frame_count(6), 7) << c.what;  // the same on every machine
+    release_small_heap();
+  }
+  use_table(std::vector<uint8_t>(files_.tab.begin(), files_.tab.end() - 16));  // one record short
+  small_heap(8192);
+  EXPECT_EQ(mark_sprites_used(graphic_first_frame(0)), 0);
+  release_small_heap();
+  use_table(files_.tab);
+  small_heap(8192);
+  EXPECT_EQ(mark_sprites_used(graphic_first_frame(0)), 1);
+  release_small_heap();
+}
+
+}  // namespace

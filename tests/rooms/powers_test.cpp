@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "creatures/standin_dungeon_creatures.h"
+#include "kernel/packet_record.h"
+#include "kernel/player_actions.h"
+#include "rooms/DUNGEON.h"
+#include "rooms/HAND.h"
+#include "rooms/MAGIC.h"
+#include "rooms/standin_player_actions.h"
+#include "rooms_fixture.h"
+#include "support/error_capture.h"
+#include "world/MAPWHO.h"
+#include "world/SLAB.h"
+#include "world/world_services.h"
+
+namespace {
+
+class Powers : public RoomsTest {
+ protected:
+  void SetUp() override {
+    RoomsTest::SetUp();
+    standin_action_calls().clear();
+    for (int kind = 0; kind < kPowerKinds; ++kind)
+      for (int level = 0; level <= kPowerMaxLevel; ++level) {
+        game.game_config.values[kind * 19 + 17 + level] = 100 * (level + 1);  // cost
+        game.game_config.values[kind * 19 + 27 + level] = 8 + level;          // strength
+      }
+    give_gold(0, 10000);
+  }
+  static void give_gold(int player, int32_t gold) {
+    game.dungeons[player].reserve_gold = gold;
+    game.dungeons[player].total_gold = gold;
+  }
+  static int32_t gold(int player) { return game.dungeons[player].total_gold; }
+  static void own_floor(int sx, int sy, int owner) {
+    SlabMap& s = slab_at(uint32_t(sx), uint32_t(sy));
+    slab_set_owner(s, uint32_t(owner));
+    for (int j = 0; j < 9; ++j) map_element_at(uint32_t(3 * sx + j % 3), uint32_t(3 * sy + j / 3)).data |= 1u << 28;
+  }
+  static int noted(const char* what) {
+    int n = 0;
+    for (const StandinActionCall& c : standin_action_calls()) n += c.what == what;
+    return n;
+  }
+};
+
+TEST_F(Powers, SlapSpacing) {
+  Thing& creature = raw_thing(kThingCreature);
+  creature.owner = 0;
+  Dungeon& d = game.dungeons[0];
+  d.last_slap_turn = 990;
+  EXPECT_EQ(cast_slap_on_thing(0, creature), 0);  // 10 turns
+  game.game_turn = 1001;
+  EXPECT_EQ(cast_slap_on_thing(0, creature), 1);  // 11 turns
+  EXPECT_EQ(pv(d.last_slap_turn), 1001);
+  EXPECT_EQ(pv(d.slaps_given), 1);
+  EXPECT_EQ(pv(game.players[0].instance_target), creature.index);
+}
+
+TEST_F(Powers, ImpCostGrowsWithImpsLessSacrifices) {
+  own_floor(10, 10, 0);
+  Dungeon& d = game.dungeons[0];
+  d.imp_count = 5;
+  d.sacrificed_of_kind[23] = 2;
+  ASSERT_EQ(cast_imp(0, 31, 31), 1);
+  EXPECT_EQ(gold(0), 10000 - 4 * 100 / 2);
+  own_floor(33, 33, 1);
+  EXPECT_EQ(cast_imp(0, 100, 100), 0);  // not its own ground: refused, free
+  EXPECT_EQ(gold(0), 10000 - 200);
+  EXPECT_EQ(sound_count(2, 119), 1);
+}
+
+TEST_F(Powers, LightningSpacingAndTargets) {
+  own_floor(10, 10, 0);
+  ASSERT_EQ(cast_lightning(0, 31, 31, 0), 1);
+  EXPECT_EQ(pv(game.dungeons[0].push_distance), 256);
+  game.game_turn += 20;
+  EXPECT_EQ(can_cast_power_at(0, kPowerLightning, 31, 31, 0), 0);
+  game.game_turn += 1;
+  EXPECT_EQ(can_cast_power_at(0, kPowerLightning, 31, 31, 0), 1);
+  // On an enemy: lightning may act on others, speed may not.
+  Thing& enemy = raw_thing(kThingCreature);
+  enemy.owner = 1;
+  enemy.pos = {31 * 256 + 128, 31 * 256 + 128, 0};
+  const int32_t before = gold(0);
+  use_power_on_thing(0, kPowerSpeed, enemy, 0);
+  EXPECT_EQ(gold(0), before);
+  use_power_on_thing(0, kPowerLightning, enemy, 0);
+  EXPECT_EQ(gold(0), before - 100);
+}
+
+TEST_F(Powers, CaveInOnAFallingCaveInIsFree) {
+  own_floor(10, 10, 0);
+  Thing& falling = raw_thing(kThingEffectElement);
+  falling.model = 46;
+  falling.pos = {31 * 256 + 128, 31 * 256 + 128, 0};
+  place_thing_in_mapwho(falling);
+  EXPECT_EQ(cast_cave_in(0, 31, 31, 3), 0);
+  EXPECT_EQ(gold(0), 10000);
+}
+
+TEST_F(Powers, AddAndRemoveSpells) {
+  ErrorCapture errors;
+  player_remove_spell(kPowerObey, 0);
+  EXPECT_TRUE(errors.saw("CANNOT REMOVE A SPELL FROM PLAYER AS HE DOESN'T HAVE IT!"));
+  player_add_spell(kPowerObey, 0);
+  EXPECT_EQ(game.dungeons[0].power_allowed[kPowerObey], 1);
+  toggle_obey(0);
+  EXPECT_NE(pv(game.dungeons[0].obey_start_turn), 0);
+  player_remove_spell(kPowerObey, 0);
+  EXPECT_EQ(pv(game.dungeons[0].obey_start_turn), 0);
+  EXPECT_EQ(game.dungeons[0].power_count[kPowerObey], 0);
+}
+
+TEST_F(Powers, ObeyWithoutGoldStopsAtItsFirstPayment) {
+  give_gold(0, 50);
+  game.game_config.values[kPowerObey * 19 + 26] = 10;  // period
+  toggle_obey(0);
+  for (int i = 0; i < 10; ++i) {
+    ++game.game_turn;
+    update_dungeon_powers();
+  }
+  EXPECT_EQ(pv(game.dungeons[0].obey_start_turn), 0);
+  EXPECT_EQ(gold(0), 50);
+}
+
+TEST_F(Powers, SecondArmageddonIsRefusedFree) {
+  give_gold(1, 10000);
+  cast_armageddon(0);
+  EXPECT_EQ(pv(game.program_values.armageddon_start_turn), 1000);
+  cast_armageddon(1);
+  EXPECT_EQ(gold(1), 10000);
+  EXPECT_EQ(pv(game.program_values.armageddon_caster), 0);
+}
+
+TEST_F(Powers, CallToArmsOnOwnGroundCostsNothing) {
+  own_floor(10, 10, 0);
+  game.game_config.values[kPowerCallToArms * 19 + 26] = 5;
+  ASSERT_EQ(cast_call_to_arms(0, 31, 31, 2, 0), 1);
+  for (int i = 0; i < 20; ++i) {
+    ++game.game_turn;
+    process_call_to_arms(0);
+  }
+  EXPECT_EQ(gold(0), 10000);
+  ASSERT_EQ(cast_call_to_arms(0, 32, 31, 2, 0), 1);  // moved, free
+  EXPECT_EQ(game.dungeons[0].call_to_arms_x, 32);
+  EXPECT_EQ(gold(0), 10000);
+  turn_off_call_to_arms(0);
+  EXPECT_EQ(pv(game.dungeons[0].call_to_arms_start_turn), 0);
+}
+
+TEST_F(Powers, SightRecastAndEdge) {
+  ASSERT_EQ(cast_sight(0, 1, 1, 0), 1);  // strength 8 turns open
+  const Dungeon& d = game.dungeons[0];
+  EXPECT_EQ(gold(0), 9900);
+  // Near the edge the filled mask stays 0 outside the map.
+  game.dungeons[0].sight_mask[13 * 26 + 0] = 1;
+  game.dungeons[0].sight_mask[13 * 26 + 20] = 1;
+  fill_sight_area_mask(0);
+  EXPECT_EQ(game.dungeons[0].sight_mask[13 * 26 + 5], 0);  // x = -7
+  EXPECT_EQ(game.dungeons[0].sight_mask[13 * 26 + 15], 1);
+  EXPECT_EQ(get_heart_area_value(3, 1, 0), 1);
+  EXPECT_EQ(get_heart_area_value(300, 1, 0), 0);
+  ++game.game_turn;
+  EXPECT_EQ(cast_sight(0, 50, 60, 0), 0);  // still opening: the move is recorded, free
+  EXPECT_EQ(gold(0), 9900);
+  EXPECT_EQ(d.dungeon_flags & 0x04, 0x04);
+  EXPECT_EQ(d.sight_recast_x, 50);
+  // A frame lends the mask and leaves the structure as it was.
+  std::vector<uint8_t> before(sizeof game);
+  std::memcpy(before.data(), &game, sizeof game);
+  reveal_sight_area_for_drawing(0);
+  EXPECT_NE(map_revealed_bits(map_element_at(3, 1)) & 1, 0u);
+  EXPECT_EQ(map_revealed_bits(map_element_at(3, 2)) & 1, 0u);
+  restore_sight_area_after_drawing(0);
+  EXPECT_EQ(std::memcmp(before.data(), &game, sizeof game), 0);
+}
+
+TEST_F(Powers, NinthPickUpIsRefusedBeforeAnyTest) {
+  Dungeon& d = game.dungeons[0];
+  Thing& box = raw_thing(kThingObject);
+  box.owner = 0;
+  box.model = 86;
+  game.players[0].pointer_thing = box.index;
+  d.hand_count = 8;
+  EXPECT_EQ(process_hand_pick_up(0, box.index), 0);
+  EXPECT_EQ(noted("special_box_use"), 0);
+  EXPECT_EQ(noted("put_thing_in_player_hand"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Powers, PowerOnThingPacketsAreChecked) {
+  Thing& own = raw_thing(kThingCreature);
+  own.owner = 0;
+  Thing& object = raw_thing(kThingObject);
+  game.dungeons[0].power_count[kPowerHeal] = 1;
+  game.dungeons[0].power_count[kPowerUnused17] = 1;
+  Packet packet{};
+  packet.action = PCKT_USE_POWER_ON_THING;
+  const struct {
+    int thing, kind_and_level, valid;
+  } cases[] = {
+      {own.index, kPowerHeal, 1},         {own.index, kPowerHeal + 8 * 256, 1},
+      {own.index, kPowerHeal + 9 * 256, 0}, {own.index, kPowerSpeed, 0},  // not held
+      {own.index, kPowerUnused17, 0},     {own.index, 0, 0},
+      {object.index, kPowerHeal, 0},      {0, kPowerHeal, 0},
+      {kThingSlots, kPowerHeal, 0},       {-5, kPowerHeal, 0},
+  };
+  for (const auto& c : cases) {
+    packet.param1 = static_cast<int16_t>(c.thing);
+    packet.param2 = static_cast<int16_t>(c.kind_and_level);
+    EXPECT_EQ(packet_action_valid(0, packet), c.valid) << c.thing << " " << c.kind_and_level;
+    EXPECT_EQ(packet_action_valid(1, packet), 0);  // player 1 holds no power
+  }
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Sound from a started kit level: the game's own code reaches the null device.
+#include <gtest/gtest.h>
+
+#include "kernel/PACKET.h"
+#include "kernel/UPDATE.h"
+#include "kernel/player_actions.h"
+#include "kernel/thing_create.h"
+#include "support/sound_kit.h"
+#include "tests/kernel/level_fixture.h"
+
+namespace {
+
+using KitLevelSound = LevelTest;
+
+TEST_F(KitLevelSound, ThingSamplesAmbienceAndSpeechReachTheDevice) {
+  SoundKit kit;
+  ASSERT_TRUE(kit.opened());
+  game.level_campaign.current_level = 1;
+  game.players[0].kind = kPlayerKindGaoler;
+  ASSERT_EQ(network_start_game(), 1);
+  Player& me = game.players[0];
+  const Camera* camera = player_camera(me);
+  ASSERT_NE(camera, nullptr);
+  update_game_turn();  // the listener goes to the camera
+  const Coord3d at{camera->x, camera->y, 0};
+
+  host::null::audio_clear_calls();
+  Thing* dead = create_dead_creature(at, 1, 1, 0, 0);  // a WIZARD's dying sound: 612 or 613
+  ASSERT_NE(dead, nullptr);
+  EXPECT_EQ(SoundKit::started_count(612) + SoundKit::started_count(613), 1);
+  EXPECT_NE(dead->sound_emitter, 0);
+
+  set_room_ambient_sound(at, 300);
+  EXPECT_EQ(SoundKit::started_count(300), 1);
+
+  set_packet_action(*player_packet(me), PCKT_SPEAK, 3, 0);
+  update_game_turn();
+  ASSERT_EQ(SoundKit::started_count(113), 1);
+  EXPECT_EQ(announcer_current_message(), 113);
+  for (const auto& s : SoundKit::started())
+    if (s.second == 113) EXPECT_EQ(s.first, speech_emitter() + 4000);
+}
+
+}  // namespace
