@@ -1,6 +1,5 @@
-// Level start: loading and starting the kit's largest level (level files, slab set,
-// creature data, script, navigation mesh, players) against only reading the same
-// files; and the peak resident memory of the program running the demo level under
+// Level start: starting the kit's largest level after set-up (level files, slab set,
+// script, navigation mesh, players) against only reading the same files; and the peak resident memory of the program running the demo level under
 // SDL's dummy drivers, which must stay within 96 MiB.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -15,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "tools/datakit/kit_levels.h"
 #include "gui/frontend_standin.h"
+#include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
 #include "kernel/INITS.h"
 #include "kernel/STRUCTS.h"
@@ -62,20 +61,29 @@ const std::string& demo_dir() {
   return dir;
 }
 
-void use_demo_dir() {
+// The program set up once on the demo data (under SDL's dummy drivers, without intro or
+// sound), and the structure as set-up left it with the largest level chosen.
+const GameStructure& chosen_level() {
+  static std::unique_ptr<GameStructure> chosen;
+  if (chosen) return *chosen;
   const std::string& dir = demo_dir();
-  std::filesystem::current_path(dir);
-  std::snprintf(program_directory, sizeof program_directory, "%s", dir.c_str());
-  std::snprintf(install_path, sizeof install_path, "%s", dir.c_str());
-}
-
-void clear_for_start() {
-  datakit::clear_game_for_level();
-  local_player_number = 0;
-  game_kind = kGameKindOnePlayer;
-  sound_off = true;
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::filesystem::current_path(dir);  // the creature data text is read from here
+  if (!datakit::start_program(dir)) std::abort();
+  std::atexit(datakit::end_program);  // before the host's statics go
   game.level_campaign.current_level = kLargestLevel;
   game.players[0].kind = kPlayerKindGaoler;
+  chosen = std::make_unique<GameStructure>(game);
+  return *chosen;
+}
+
+// The last level ended as the program ends it, and the game back to where set-up left it.
+void clear_for_start() {
+  end_level_cleanup();
+  std::memcpy(&game, &chosen_level(), sizeof game);
+  local_player_number = 0;
+  game_kind = kGameKindOnePlayer;
 }
 
 // The reference: every file the start reads, read whole and nothing done with it.
@@ -89,8 +97,7 @@ size_t read_start_files() {
     read_whole_file(shared_data_directory() + "\\" + name, 1u << 20, b);
     bytes += b.size();
   }
-  read_whole_file(demo_dir() + "/DATA/creature.txt", 1u << 20, b);
-  return bytes + b.size();
+  return bytes;
 }
 
 template <class F>
@@ -101,7 +108,7 @@ double seconds_for(int runs, F&& f) {
 }
 
 void BM_StartLargestKitLevel(benchmark::State& state) {
-  use_demo_dir();
+  chosen_level();
   for (auto _ : state) {
     state.PauseTiming();
     clear_for_start();

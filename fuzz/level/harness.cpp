@@ -1,7 +1,9 @@
 // A kit level's directory with one file changed: the input names the file and either
-// replaces it whole or patches bytes of it (see datakit::level_fuzz_input). The level
-// is checked and, when it may start, loaded with its script. Nothing may read or write
-// outside its data, and every index the structure keeps must stay in range.
+// replaces it whole or patches bytes of it (see datakit::level_fuzz_seeds). The program
+// is set up once on the demo data, and each input's level is started the way the
+// program starts it. Nothing may read or write outside its data; a level that starts
+// keeps every index of the structure in range, and one that refuses leaves the game as
+// set-up left it.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,30 +12,75 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "host/files.h"
+#include "host/null/display_null.h"
+#include "host/null/fake_clock.h"
+#include "host/null/input_null.h"
+#include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
 #include "kernel/INITS.h"
 #include "kernel/STRUCTS.h"
-#include "kernel/install_config.h"
 #include "kernel/level_files.h"
 #include "kernel/level_start.h"
-#include "tools/datakit/kit_levels.h"
-#include "tools/datakit/map_builder.h"
+#include "kernel/program_state.h"
+#include "tools/datakit/demo.h"
 
 namespace {
 
-std::string shared_dir;
+constexpr int kLevel = 1;
 
-void remove_shared_dir() {
+std::string data_dir;
+
+void remove_data_dir() {
   std::error_code ec;
-  if (!shared_dir.empty()) std::filesystem::remove_all(shared_dir, ec);
+  if (!data_dir.empty()) std::filesystem::remove_all(data_dir, ec);
+}
+
+// Registered once the program has started: runs before the host's own statics go, so
+// its window thread has ended by then.
+void end_program() {
+  datakit::end_program();
+  host::null::fake_clock_uninstall();
 }
 
 struct Prepared {
-  LevelFileSet files;
-  std::unique_ptr<GameStructure> cleared;
+  std::vector<uint8_t> files[kLevelFileKinds];  // the level's files as written
+  std::unique_ptr<GameStructure> chosen;        // as set-up left it, the level chosen
 };
+
+std::vector<uint8_t> read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Where one of the level's files lies on this machine.
+std::string level_file(int kind) {
+  std::string path;
+  if (!host::map_path(level_file_name(level_directory(), kind, kLevel), &path)) std::abort();
+  return path;
+}
+
+// Writes one of the level's files; no bytes: the file is not there.
+void write_level_file(int kind, const std::vector<uint8_t>& bytes) {
+  const std::string name = level_file(kind);
+  std::error_code ec;
+  std::filesystem::remove(name, ec);
+  if (bytes.empty()) return;
+  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A new one-player game of the level, as the front end leaves it for the level start.
+void choose_level() {
+  local_player_number = 0;
+  game_kind = kGameKindOnePlayer;
+  game.level_campaign.current_level = kLevel;
+  game.players[0].kind = kPlayerKindGaoler;
+}
 
 const Prepared& prepared() {
   static Prepared* p = nullptr;
@@ -41,21 +88,25 @@ const Prepared& prepared() {
   p = new Prepared;
   std::string pattern = (std::filesystem::temp_directory_path() / "gh_fuzz_level_XXXXXX").string();
   if (!mkdtemp(pattern.data())) std::abort();
-  shared_dir = pattern;
-  std::atexit(remove_shared_dir);
-  if (!datakit::write_shared_map_data(shared_dir + "/DATA").empty()) std::abort();
-  std::snprintf(program_directory, sizeof program_directory, "%s", shared_dir.c_str());
-  std::snprintf(install_path, sizeof install_path, "%s", shared_dir.c_str());
-
-  datakit::LevelImages images;
-  if (!datakit::build_level_images(datakit::kit_level(1), images).empty()) std::abort();
-  p->files.level = 1;
+  data_dir = pattern;
+  std::atexit(remove_data_dir);
+  if (!datakit::write_demo_directory(data_dir).empty()) std::abort();
+  // Set-up reads the creature data text from the current directory; the corpus files
+  // are named relative to the one the fuzzer started in.
+  const std::filesystem::path started_in = std::filesystem::current_path();
+  std::filesystem::current_path(data_dir);
+  host::null::fake_clock_install(1000);
+  // Escape on the next frame, as a player skips the legal screen.
+  host::null::input_script(host::null::display_frames_shown() + 1, host::null::key_message(0x01, false, false));
+  if (!datakit::start_program(data_dir)) std::abort();
+  std::atexit(end_program);
+  std::filesystem::current_path(started_in);
   for (int kind = 0; kind < kLevelFileKinds; ++kind) {
-    p->files.present[kind] = true;
-    p->files.bytes[kind] = images.files[kind];
+    p->files[kind] = read_file(level_file(kind));
+    if (p->files[kind].empty()) std::abort();  // the kit level has every file
   }
-  datakit::clear_game_for_level();
-  p->cleared = std::make_unique<GameStructure>(game);
+  choose_level();
+  p->chosen = std::make_unique<GameStructure>(game);
   return *p;
 }
 
@@ -79,22 +130,24 @@ void apply_patches(std::vector<uint8_t>& file, const uint8_t* d, size_t n) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Prepared& p = prepared();
   if (size < 1) return 0;
-  LevelFileSet set = p.files;
   const int kind = (data[0] & 0x7F) % kLevelFileKinds;
+  std::vector<uint8_t> file = p.files[kind];
   if (data[0] & 0x80) {
-    apply_patches(set.bytes[kind], data + 1, size - 1);
+    apply_patches(file, data + 1, size - 1);
   } else {
-    set.bytes[kind].assign(data + 1, data + size);
-    set.present[kind] = size > 1;
+    file.assign(data + 1, data + size);
   }
-  std::memcpy(&game, p.cleared.get(), sizeof game);
-  if (level_file_set_usable(set)) {
-    prescan_script_swap_creature_from(set.bytes[kLevelTxt]);
-    load_level_map_from(set);
-    load_level_script_from(&set.bytes[kLevelTxt], 1, false);
+  write_level_file(kind, file);
+  std::memcpy(&game, p.chosen.get(), sizeof game);
+  choose_level();
+  if (network_start_game() == 1) {
+    if (game_structure_indices_valid() != 1) __builtin_trap();
+    for (const SlabMap& s : game.slab_map)
+      if (s.slab >= 58) __builtin_trap();
+    end_level_cleanup();
+  } else if (std::memcmp(p.chosen.get(), &game, sizeof game) != 0) {
+    __builtin_trap();
   }
-  if (game_structure_indices_valid() != 1) __builtin_trap();
-  for (const SlabMap& s : game.slab_map)
-    if (s.slab >= 58) __builtin_trap();
+  write_level_file(kind, p.files[kind]);
   return 0;
 }

@@ -95,9 +95,9 @@ TEST_F(PacketStart, ReplayTakesLevelPlayersAndViewFromTheHeader) {
     clear_game();
     std::vector<uint8_t> file = {0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, c.players, c.computers, 0};
     file.resize(file.size() + 72 * 3, 0);
-    dir_.write("game.pkt", file);
+    data_dir().write("game.pkt", file);
     std::snprintf(game.packet_recording.file_name, sizeof game.packet_recording.file_name, "%s",
-                  (dir_ / "game.pkt").c_str());
+                  (data_dir() / "game.pkt").c_str());
     game.packet_recording.load_active = 1;
     game.packet_recording.replay_view_player = c.view;
     game.packet_recording.fast_forward_turns = 100;

@@ -6,9 +6,14 @@
 #include "tools/datakit/map_builder.h"
 #include "tools/datakit/kit_levels.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "kernel/GAME.h"
+#include "kernel/GameStructure.h"
+#include "kernel/program_state.h"
+#include "platform/Kywin.h"
 #include "tools/datakit/scripts.h"
 #include "tools/datakit/texture_art.h"
 
@@ -35,6 +40,22 @@ std::string write_demo_directory(const std::string& dir) {
   if (std::string error = write_texture_art(dir); !error.empty()) return error;
   if (std::string error = write_level_scripts(abs); !error.empty()) return error;
   return write_kit_levels(abs);
+}
+
+bool start_program(const std::string& dir) {
+  std::memset(&game, 0, sizeof game);
+  leave_level = false;
+  quit_game = false;
+  std::string words[] = {dir + (GH_VARIANT_XP ? "/gloomhold_xp" : "/gloomhold"), "-nointro", "-nosound"};
+  char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
+  const int started = game_start(3, argv);
+  if (started == kStartSetUpFailed) end_program();
+  return started == kStartReady;
+}
+
+void end_program() {
+  game_end();
+  KyReleaseWindow();
 }
 
 }  // namespace datakit

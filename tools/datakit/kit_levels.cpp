@@ -8,8 +8,6 @@
 #include <memory>
 
 #include "kernel/GameStructure.h"
-#include "kernel/INITS.h"
-#include "kernel/STRUCTS.h"
 #include "kernel/level_files.h"
 #include "tools/datakit/map_builder.h"
 #include "tools/datakit/rnc_packer.h"
@@ -480,16 +478,6 @@ std::vector<LevelFuzzSeed> level_fuzz_seeds() {
   patch("action_point_number", kLevelApt, 4 + 6, {40, 0});
   whole("map_cut_short", kLevelDat, std::vector<uint8_t>(images.files[kLevelDat].begin(), images.files[kLevelDat].begin() + 300));
   return seeds;
-}
-
-void clear_game_for_level() {
-  std::memset(&game, 0, sizeof game);
-  game.player_numbers.hero_player_number = 4;
-  game.player_numbers.neutral_player_number = 5;
-  free_all_structures();
-  init_thing_tables();
-  init_object_model_settings();
-  load_cube_data();
 }
 
 }  // namespace datakit

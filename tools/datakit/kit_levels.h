@@ -43,9 +43,6 @@ struct KitLevel {
 // The kit's levels, the first of them the demo level.
 std::vector<KitLevel> kit_levels();
 
-// Clears the game structure to what start-up leaves before a level: the one-time
-// tables in place, no things, heroes and neutral players numbered.
-void clear_game_for_level();
 // The kit level of that number; the first when there is none.
 KitLevel kit_level(int number);
 
