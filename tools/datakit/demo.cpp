@@ -42,13 +42,13 @@ std::string write_demo_directory(const std::string& dir) {
   return write_kit_levels(abs);
 }
 
-bool start_program(const std::string& dir) {
+bool start_program(const std::string& dir, bool with_sound) {
   std::memset(&game, 0, sizeof game);
   leave_level = false;
   quit_game = false;
   std::string words[] = {dir + (GH_VARIANT_XP ? "/gloomhold_xp" : "/gloomhold"), "-nointro", "-nosound"};
   char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
-  const int started = game_start(3, argv);
+  const int started = game_start(with_sound ? 2 : 3, argv);
   if (started == kStartSetUpFailed) end_program();
   return started == kStartReady;
 }

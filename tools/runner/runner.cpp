@@ -93,24 +93,10 @@ void change_local_tint(Player& local, uint32_t step) {
   local.instance_tint = step % 3 ? 0 : 4;
 }
 
-// What the program's entry does after the game: shutdown, then the window goes.
-void end_program() {
-  game_end();
-  KyReleaseWindow();
-}
-
-// The program's start in the data directory, as if started there without intro (and
-// with "-nosound" when asked): switches, fonts, set-up's data loads, the sound banks.
-// The structure starts as a fresh process's does.
+// The program's start in the data directory, with "-nosound" when asked; the runner
+// records no packet log of its own.
 bool start_program(const std::string& dir, bool no_sound) {
-  std::memset(&game, 0, sizeof game);
-  leave_level = false;
-  quit_game = false;
-  std::string words[] = {dir + "/gh_runner", "-nointro", "-nosound"};
-  char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
-  const int started = game_start(no_sound ? 3 : 2, argv);
-  if (started == kStartSetUpFailed) end_program();
-  if (started != kStartReady) return false;
+  if (!datakit::start_program(dir, !no_sound)) return false;
   game.packet_recording.log_from_turn = -1;
   return true;
 }
@@ -376,7 +362,7 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
     game.packet_recording.file_open = 0;
   }
   if (result.started) end_level_cleanup();
-  if (program_started) end_program();
+  if (program_started) datakit::end_program();
   host::null::audio_clear_calls();
   set_exchange_peer_source(nullptr, nullptr);
   set_error_sink(nullptr);
