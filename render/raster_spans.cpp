@@ -105,14 +105,5 @@ void textured_span_sse2(const TexturedSpan& s) {
     d += 4;
     n -= 4;
   }
-  if (n > 0) {
-    const uint32_t done = static_cast<uint32_t>(s.count - n);
-    TexturedSpan rest = s;
-    rest.destination = d;
-    rest.count = n;
-    rest.u = s.u + s.du * done;
-    rest.v = s.v + s.dv * done;
-    rest.shade = s.shade + s.dshade * done;
-    textured_span_reference(rest);
-  }
+  finish_textured_span(s, d, n);
 }

@@ -40,3 +40,27 @@ void masked_span_unrolled(const MaskedSpan& span);
 void textured_span_avx2(const TexturedSpan& span);
 void masked_span_avx2(const MaskedSpan& span);
 bool processor_has_avx2();
+
+// The last n pixels of a span that a vector loop left, at destination d, drawn by the
+// reference loop from where the interpolators stand after the pixels already done.
+inline void finish_textured_span(const TexturedSpan& s, uint8_t* d, int32_t n) {
+  if (n <= 0) return;
+  const uint32_t done = static_cast<uint32_t>(s.count - n);
+  TexturedSpan rest = s;
+  rest.destination = d;
+  rest.count = n;
+  rest.u = s.u + s.du * done;
+  rest.v = s.v + s.dv * done;
+  rest.shade = s.shade + s.dshade * done;
+  textured_span_reference(rest);
+}
+inline void finish_masked_span(const MaskedSpan& s, uint8_t* d, int32_t n) {
+  if (n <= 0) return;
+  const uint32_t done = static_cast<uint32_t>(s.count - n);
+  MaskedSpan rest = s;
+  rest.destination = d;
+  rest.count = n;
+  rest.u = s.u + s.du * done;
+  rest.v = s.v + s.dv * done;
+  masked_span_reference(rest);
+}

@@ -60,16 +60,7 @@ __attribute__((target("avx2"))) void textured_span_avx2(const TexturedSpan& s) {
     d += 8;
     n -= 8;
   }
-  if (n > 0) {
-    const uint32_t done = static_cast<uint32_t>(s.count - n);
-    TexturedSpan rest = s;
-    rest.destination = d;
-    rest.count = n;
-    rest.u = s.u + s.du * done;
-    rest.v = s.v + s.dv * done;
-    rest.shade = s.shade + s.dshade * done;
-    textured_span_reference(rest);
-  }
+  finish_textured_span(s, d, n);
 }
 
 __attribute__((target("avx2"))) void masked_span_avx2(const MaskedSpan& s) {
@@ -94,13 +85,5 @@ __attribute__((target("avx2"))) void masked_span_avx2(const MaskedSpan& s) {
     d += 8;
     n -= 8;
   }
-  if (n > 0) {
-    const uint32_t done = static_cast<uint32_t>(s.count - n);
-    MaskedSpan rest = s;
-    rest.destination = d;
-    rest.count = n;
-    rest.u = s.u + s.du * done;
-    rest.v = s.v + s.dv * done;
-    masked_span_reference(rest);
-  }
+  finish_masked_span(s, d, n);
 }
