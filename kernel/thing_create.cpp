@@ -15,6 +15,8 @@
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
+#include "rooms/doors.h"
+#include "rooms/traps.h"
 
 namespace {
 
@@ -430,8 +432,8 @@ Thing* create_trap(const Coord3d& pos, int kind, int owner) {
   set_sizes(*thing, row.solid_width, row.solid_height);
   thing->health = row.health;
   set_translucency(*thing, 2);
-  set_thing_data_u8(*thing, kTrapShotsAt, 0);
-  set_thing_data_u32(*thing, kTrapReloadTurnAt, game.game_turn);
+  set_thing_data_u8(*thing, kTrapShotsByte, 0);
+  set_thing_data_u32(*thing, kTrapReloadTurnByte, game.game_turn);
   if (row.light_radius != 0) {
     thing->light = make_light(*thing, row.light_radius, row.light_intensity, row.light_flags, true, __LINE__,
                               "Cannot allocate dynamic light to trap");
@@ -458,10 +460,10 @@ Thing* create_door(const Coord3d& pos, int kind, int orientation, int owner, int
   set_common(*thing, kThingDoor, kind, at, owner, kNoParent);
   thing->mapwho_next = 0;
   set_hidden(*thing, true);
-  set_thing_data_u16(*thing, kDoorOrientationAt, static_cast<uint16_t>(orientation));
+  set_thing_data_u16(*thing, kDoorOrientationByte, static_cast<uint16_t>(orientation));
   thing->state = 2;
   thing->health = door_health(kind, orientation);
-  set_thing_data_u8(*thing, kDoorLockedAt, static_cast<uint8_t>(locked));
+  set_thing_data_u8(*thing, kDoorLockedByte, static_cast<uint8_t>(locked));
   link_thing(*thing, false);
   const int cell_x = at.x >> 8;
   const int cell_y = at.y >> 8;

@@ -49,7 +49,9 @@ bool door_has_friend_nearby(const Thing& door);
 void zoom_to_next_door_of_model(int kind, int player);
 bool player_has_door_of_model(int kind, int player);
 
-// Kind data (row kind × 2 + orientation): the slab kind the doorway shows, the health
-// (set from the creature data text), the opening speed.
-uint16_t door_stats_slab_kind(int kind, int orientation);
-int16_t door_stats_open_speed(int kind, int orientation);
+// The opening speed of a door kind and orientation (units of 1/768 a turn).
+int16_t door_open_speed(int kind, int orientation);
+
+// Mutual allies: each one's alliance byte names the other; the neutral player and
+// players outside 0..4 are nobody's ally. A player is its own ally.
+bool players_are_mutual_allies(int a, int b);
