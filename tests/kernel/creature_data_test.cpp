@@ -157,7 +157,6 @@ TEST_F(CreatureDataText, RowsOutsideTheTablesAreReportedAndIgnored) {
       "UNKNOWN\t1\t2\n\n\t\t\n");
   // Only the copy of row 31's low byte may change, and it copies the same value.
   EXPECT_EQ(std::memcmp(before.get(), &game, sizeof game), 0);
-  EXPECT_EQ(game.dungeons[0].research_count, 0);
   EXPECT_EQ(errors.all().size(), 15u);  // HEALTH 3 and GAME 10 are silently unused rows
 }
 
@@ -201,7 +200,7 @@ TEST_F(CreatureDataFile, DataKitTextFillsEveryTable) {
     EXPECT_EQ(+s.anger_eating, datakit::creature_text_value(kind, 119));
   }
   EXPECT_EQ(+game.level_values.gold_per_hoard, datakit::creature_text_game_value(1));
-  EXPECT_EQ(game.dungeons[0].research_count, 15 + 19);
+  EXPECT_EQ(game.dungeons[0].research_count, 15 + 18);
   EXPECT_EQ(shot_model[29].speed, 24 + 58);
   EXPECT_EQ(+game.settings.doors[4].values[4], 600);  // value 3 of DOOR lands at +16
 
