@@ -22,6 +22,7 @@
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
 #include "rooms/research.h"
+#include "rooms/workshop.h"
 #include "rooms/standin_room_services.h"
 #include "script/standin_script_turn.h"
 #include "sound/SOUND.h"

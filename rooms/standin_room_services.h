@@ -12,7 +12,6 @@ void lair_remove_creature(Thing& creature, Room* room);
 
 // Per-turn updates: nothing happens, except that update_rooms adds no share.
 void update_rooms();
-void process_manufacture(int player);
 void play_ambient_room_sound();
 
 // Level numbers 100 to 105 are the bonus levels.
