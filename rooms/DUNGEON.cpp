@@ -25,7 +25,7 @@
 #include "rooms/HAND.h"
 #include "rooms/MAGIC.h"
 #include "rooms/imp_tasks_standin.h"
-#include "rooms/standin_generation.h"
+#include "rooms/generation.h"
 #include "sound/announcer.h"
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
