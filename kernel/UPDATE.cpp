@@ -18,6 +18,7 @@
 #include "kernel/thing_update_table.h"
 #include "render/palettes.h"
 #include "render/standin_render_services.h"
+#include "rooms/SPECIALS.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"

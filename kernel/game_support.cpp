@@ -11,6 +11,7 @@
 #include "kernel/standin_kernel_services.h"
 #include "network/standin_network_services.h"
 #include "render/standin_render_services.h"
+#include "rooms/SPECIALS.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"

@@ -14,7 +14,4 @@ void lair_remove_creature(Thing& creature, Room* room);
 void update_rooms();
 void play_ambient_room_sound();
 
-// Level numbers 100 to 105 are the bonus levels.
-bool is_bonus_level(uint32_t level);
 
-void reveal_whole_map(int player);
