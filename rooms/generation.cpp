@@ -52,24 +52,28 @@ void for_each_owned_creature(uint16_t first, Fn fn) {
   }
 }
 
-int64_t capped(int64_t v, int64_t cap) { return std::min(v, cap); }
+int64_t capped(int64_t v, int64_t cap) { return v < cap ? v : cap; }
 
 // The dungeon's total T of the rating formula, and the creature count used.
 int64_t rating_total(const Dungeon& d) {
   int kinds_with_rooms = 0;
   for (int k = 0; k < kDungeonRoomKinds; ++k)
     if (d.room_count_of_kind[k] > 0) ++kinds_with_rooms;
+  // Copies of the packed fields, so that no reference binds to them.
+  const int64_t won = d.script_counters[2], lost = d.script_counters[1];
+  const int64_t gained = d.creatures_scavenged_gained, given = d.creatures_scavenged_lost;
+  const int64_t misses = d.scavenge_misses_this_turn, gold = d.total_gold;
+  const int64_t training = d.training_points, research = d.research_points_total;
+  const int64_t manufacture = d.manufacture_points_total;
   const int64_t entrances = capped(d.room_count_of_kind[kRoomEntrance], 4);
-  const int64_t battles = std::max(0, d.script_counters[2] - d.script_counters[1]);
-  const int64_t scavenged = std::max(0, int(d.creatures_scavenged_gained) - int(d.creatures_scavenged_lost));
-  const int64_t t = ((entrances * 5 + capped(d.room_area, 128) + capped(std::max(0, d.scavenge_misses_this_turn), 10)) * 10 +
-                     capped(d.imp_count, 20)) * 400 +
-                    (capped(battles, 40) + capped(scavenged, 40)) * 1000 + int64_t(kinds_with_rooms) * 1024 +
-                    capped(d.owned_area, 512) * 128 + capped(std::max(0, d.training_points) / 256, 96000) / 2 +
-                    capped(std::max(0, d.research_points_total) / 256, 96000) / 2 +
-                    capped(std::max(0, d.manufacture_points_total) / 256, 96000) / 2 +
-                    capped(std::max(0, d.total_gold), 30000) * 3;
-  return t;
+  const int64_t battles = capped(std::max<int64_t>(0, won - lost), 40);
+  const int64_t scavenged = capped(std::max<int64_t>(0, gained - given), 40);
+  const int64_t area = (entrances * 5 + capped(d.room_area, 128) + capped(std::max<int64_t>(0, misses), 10)) * 10;
+  const int64_t points = capped(std::max<int64_t>(0, training) / 256, 96000) / 2 +
+                         capped(std::max<int64_t>(0, research) / 256, 96000) / 2 +
+                         capped(std::max<int64_t>(0, manufacture) / 256, 96000) / 2;
+  return (area + capped(d.imp_count, 20)) * 400 + (battles + scavenged) * 1000 + int64_t(kinds_with_rooms) * 1024 +
+         capped(d.owned_area, 512) * 128 + points + capped(std::max<int64_t>(0, gold), 30000) * 3;
 }
 
 void rate_dungeon(Dungeon& d) {
@@ -77,9 +81,11 @@ void rate_dungeon(Dungeon& d) {
   const int64_t annoyed = n > 0 ? int64_t(d.script_counters[0]) * 256 / n : 0;
   const int64_t t = rating_total(d);
   const int64_t crowd = capped(n, 128) * 512;
-  d.score_rating = int32_t(std::max<int64_t>(1, (t + crowd) * 1000 / 1102480));
-  d.attraction_rating = int32_t(std::max<int64_t>(1, (256 - annoyed) * (std::max<int64_t>(0, t - crowd) * 1000 / 1036944) / 256));
-  d.best_score_rating = std::max(d.best_score_rating, d.score_rating);
+  const int32_t score = int32_t(std::max<int64_t>(1, (t + crowd) * 1000 / 1102480));
+  d.score_rating = score;
+  d.attraction_rating =
+      int32_t(std::max<int64_t>(1, (256 - annoyed) * (std::max<int64_t>(0, t - crowd) * 1000 / 1036944) / 256));
+  if (score > d.best_score_rating) d.best_score_rating = score;
 }
 
 // The weighted draw over the kinds that may come; 0 when none may.
@@ -213,7 +219,8 @@ void set_creature_generation_intervals() {
     if (!gaoler_in_play(p)) continue;
     Dungeon& d = game.dungeons[p];
     // A loaded rating below 1 counts as 1.
-    const int64_t attraction = std::max<int32_t>(1, d.attraction_rating);
+    const int64_t rating = d.attraction_rating;
+    const int64_t attraction = rating < 1 ? 1 : rating;
     d.generation_interval = speed == -1 ? 0 : int32_t(int64_t(speed) * reference / attraction);
   }
 }
