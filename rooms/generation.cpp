@@ -157,24 +157,24 @@ int32_t last_rating_turn() {
 
 void add_to_creature_pool(int kind, int32_t count, int retain_unlimited) {
   if (!valid_kind(kind)) return;
-  int32_t& pool = game.creature_pool.count[kind];
+  const int32_t pool = game.creature_pool.count[kind];
   if (count == -1 || count == 0) {
-    pool = count;
+    game.creature_pool.count[kind] = count;
   } else if (pool == -1) {
-    if (!retain_unlimited) pool = count;
+    if (!retain_unlimited) game.creature_pool.count[kind] = count;
   } else {
-    pool = int32_t(uint32_t(pool) + uint32_t(count));
+    game.creature_pool.count[kind] = int32_t(uint32_t(pool) + uint32_t(count));
   }
 }
 
 int remove_creature_from_pool(int kind) {
   if (!valid_kind(kind)) return 0;
-  int32_t& pool = game.creature_pool.count[kind];
+  const int32_t pool = game.creature_pool.count[kind];
   if (pool == 0) {
     report_error(kModule, __LINE__, "Trying to remove an unavailable creature from the creature pool");
     return 0;
   }
-  if (pool > 0) --pool;
+  if (pool > 0) game.creature_pool.count[kind] = pool - 1;
   return 1;
 }
 
