@@ -325,6 +325,15 @@ void push_triangle(const Corner (&c)[3], uint32_t texture) {
   push_ortho(c, texture);
 }
 
+}  // namespace
+
+void push_face_triangle(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, uint32_t texture) {
+  const Corner corners[3] = {{&a, 0, 0, a.light}, {&b, kTexMax, 0, b.light}, {&c, kTexMax, kTexMax, c.light}};
+  push_triangle(corners, checked_texture(texture));
+}
+
+namespace {
+
 // A quad given top-left, top-right, bottom-right, bottom-left as seen from outside.
 void push_quad(const ViewVertex* q[4], uint32_t texture, int32_t side_factor, int32_t extra_light) {
   int32_t light[4];

@@ -63,3 +63,5 @@ uint32_t drawn_mask(int32_t x, int32_t y, bool neighbour);
 bool solve_screen_to_quarter_cell(int32_t px, int32_t py, int level, int32_t& a, int32_t& b);
 void compute_visible_quadrilateral();
 int32_t sort_depth(int32_t view_z);
+// One face triangle through the clip, back-face and near-plane steps into the list.
+void push_face_triangle(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, uint32_t texture);
