@@ -9,6 +9,8 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/game_support.h"
 #include "kernel/program_state.h"
+#include "kernel/creature_data.h"
+#include "kernel/report_error.h"
 #include "kernel/settings.h"
 #include "kernel/standin_kernel_services.h"
 #include "platform/Sddsdk.h"
@@ -361,4 +363,16 @@ void render_3d_view(const Camera& camera) {
   draw_state.draw_flags = saved_flags;
   KySetGraphicsWindow(saved_window.window_x, saved_window.window_y, saved_window.window_width,
                       saved_window.window_height);
+}
+
+uint32_t report_bad_engine_textures() {
+  uint32_t bad = 0;
+  auto check = [&bad](uint32_t texture) { bad += texture >= static_cast<uint32_t>(kCubeLookupSize); };
+  for (const CubeKind& kind : game.cube_kinds)
+    for (const uint16_t t : kind.textures) check(t);
+  for (const Column& column : game.columns)
+    if (column.use_count != 0) check(column.floor_texture);
+  for (const uint16_t t : ceiling_table) check(t);
+  if (bad != 0) report_error("ENGINE3", __LINE__, "Textures out of range are drawn as texture 0");
+  return bad;
 }

@@ -79,6 +79,8 @@ inline RowExtent& row_extent(int offset) {
 
 // Textures drawn as block 0 because their number lay outside the table.
 extern uint32_t bad_texture_count;
+// Counts the level's texture numbers out of range, with one report when there are any.
+uint32_t report_bad_engine_textures();
 // The thing whose drawn box holds the pointer (set while drawing).
 extern uint16_t thing_under_pointer;
 

@@ -214,8 +214,9 @@ TEST_F(EngineView3d, WibbleTablesAndTheirAnimation) {
 }
 
 TEST_F(EngineView3d, TexturesOutsideTheTableDrawBlockZeroAndAreCounted) {
-  game.cube_kinds[datakit::kColRock].textures[4] = 0;
+  EXPECT_EQ(report_bad_engine_textures(), 0u);
   game.columns[datakit::kColFloor].floor_texture = 700;
+  EXPECT_EQ(report_bad_engine_textures(), 1u);  // once at the level's start, not per frame
   const uint32_t before = bad_texture_count;
   render_3d_view(iso(128, 128));
   EXPECT_GT(bad_texture_count, before);
