@@ -78,13 +78,18 @@ TEST_F(EngineView3d, PickRisesOntoWallTopsThatLowWallsDoNotCut) {
   struct Case {
     uint8_t low_walls;
     uint8_t cell_flags;
+    uint8_t navigation_flags;
     bool on_column;
   };
-  const Case cases[] = {{0, kCellSolid, true}, {1, kCellSolid, false}, {1, kCellSolid | kCellRoom, true}};
+  const Case cases[] = {{0, kCellSolid, 0, true},
+                        {1, kCellSolid, 0, false},
+                        {1, kCellSolid | kCellRoom, 0, true},
+                        {1, kCellSolid, 0x80, true}};
   for (const Case& c : cases) {
     prepare_scene();
     settings.display_option = c.low_walls;
     map_element_at(datakit::kSceneColumnX, datakit::kSceneColumnY).flags = c.cell_flags;
+    game.navigation_map.cells[datakit::kSceneColumnY * 256 + datakit::kSceneColumnX] = c.navigation_flags;
     const Camera camera = iso(datakit::kSceneColumnX, datakit::kSceneColumnY + 1, 4000);
     render_3d_view(camera);
     // The middle of the top of the column's sixth cube.
