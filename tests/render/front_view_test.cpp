@@ -146,6 +146,19 @@ TEST_F(FrontViewTest, LitBlockOrientationsWalkTheTexture) {
   }
 }
 
+TEST_F(FrontViewTest, PointerPickFollowsTheQuadrant) {
+  // The window's centre shows the camera's position on the floor, whichever way it looks.
+  for (int32_t yaw : {0, 512, 1024, 1536}) {
+    Camera c = front;
+    c.x = 124 * 256 + 100;
+    c.y = 124 * 256 + 60;
+    c.yaw = yaw;
+    draw(c);
+    EXPECT_EQ(engine_pointer.pick.floor_x >> 8, 124) << yaw;
+    EXPECT_EQ(engine_pointer.pick.floor_y >> 8, 124) << yaw;
+  }
+}
+
 TEST_F(FrontViewTest, BinZeroIsDrawnByTheFrontView) {
   setup_front_view(front, 640, 400);
   display_pool_reset();
