@@ -5,6 +5,7 @@
 #include "kernel/random.h"
 #include "kernel/thing_create.h"
 #include "rooms/SPECIALS.h"
+#include "rooms/special_menus.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"
@@ -145,6 +146,23 @@ TEST_F(SpecialsTest, AnEmptyResurrectListLeavesTheBoxAndRevealMarksEveryCell) {
   EXPECT_EQ((map_revealed_bits(map_element_at(0, 0)) >> 1) & 1, 1u);
   EXPECT_EQ((map_revealed_bits(map_element_at(255, 255)) >> 1) & 1, 1u);
   EXPECT_EQ(map_revealed_bits(map_element_at(7, 9)) & 1, 0u);
+}
+
+TEST_F(SpecialsTest, AFullDeadListShowsTheOldestEntryFirst) {
+  Dungeon& d = game.dungeons[0];
+  for (int n = 0; n < 64; ++n) d.dead_creatures[n] = uint16_t(1 + n % 31);
+  d.dead_count = 64;
+  d.dead_first = 10;
+  int kind = 0, level = 0;
+  ASSERT_TRUE(resurrect_list_entry(0, 0, &kind, &level));
+  EXPECT_EQ(kind, 1 + 10 % 31);
+  ASSERT_TRUE(resurrect_list_entry(0, 63, &kind, &level));
+  EXPECT_EQ(kind, 1 + 9 % 31);
+  EXPECT_FALSE(resurrect_list_entry(0, 64, &kind, &level));
+  d.dead_count = 3;
+  ASSERT_TRUE(resurrect_list_entry(0, 0, &kind, &level));
+  EXPECT_EQ(kind, 1);
+  EXPECT_FALSE(resurrect_list_entry(0, 3, &kind, &level));
 }
 
 }  // namespace
