@@ -332,6 +332,12 @@ int effect_generator_update(Thing& generator) {
   return 1;
 }
 
+int32_t explosion_damage_at(int32_t damage, int32_t range_cells, int32_t distance) {
+  const int32_t reach = std::min<int32_t>(range_cells, 256) * 256;
+  if (reach <= 0 || distance >= reach) return 0;
+  return int32_t(((int64_t(damage) * 300) / 256) * (reach - std::max<int32_t>(distance, 0)) / reach + 1);
+}
+
 void explosion_affecting_area(Thing* parent, const Coord3d& pos, int32_t range_cells, int32_t damage, int hit_type) {
   if (range_cells <= 0) return;
   if (hit_type < 1 || hit_type > 8 || hit_type == 5 || hit_type == 6) {
@@ -347,8 +353,7 @@ void explosion_affecting_area(Thing* parent, const Coord3d& pos, int32_t range_c
     const int32_t d = int32_t(approx_distance_2d(pos, t.pos));
     if (d >= reach) return;
     if (t.thing_class == kThingCreature) {
-      const int32_t harm = int32_t(((int64_t(damage) * 300) / 256) * (reach - d) / reach + 1);
-      creature_take_damage(t, harm, parent ? parent->owner : -1);
+      creature_take_damage(t, explosion_damage_at(damage, range_cells, d), parent ? parent->owner : -1);
       if (t.health < 0) {
         kill_creature(t, parent, -1, 0, 1, 0);
         return;
