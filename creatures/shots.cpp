@@ -128,6 +128,10 @@ int creature_fire_shot(Thing& creature, Thing* target, int kind, int hit_type) {
     report_error(kModule, __LINE__, "Invalid shot kind");
     return 0;
   }
+  if (hit_type < 1 || hit_type > 9) {
+    report_error(kModule, __LINE__, "Invalid hit thing type");
+    return 0;
+  }
   const ShotModel& m = shot_model_row(kind);
   const Person* p = person_of(creature);
   Coord3d start = creature.pos;
