@@ -94,6 +94,29 @@ void become_waiting_fighter(Thing& creature, Thing& enemy) {
   set_fight_mode(p, 1);
 }
 
+// Slots from a save or a damaged record: an entry that is not a creature is freed, and a
+// count that disagrees with its slots is rebuilt.
+void mend_attacker_slots(Thing& creature) {
+  Person* p = person_of(creature);
+  if (!p) return;
+  for (int ranged = 0; ranged < 2; ++ranged) {
+    uint16_t slots[kMaxAttackers];
+    std::memcpy(slots, ranged ? p->ranged_attackers : p->melee_attackers, sizeof slots);
+    uint8_t filled = 0;
+    for (uint16_t& slot : slots) {
+      const Thing* t = thing_get(slot);
+      if (slot != 0 && (!t || !(t->flags & kThingInUse) || t->thing_class != kThingCreature)) slot = 0;
+      filled = uint8_t(filled + (slot != 0));
+    }
+    std::memcpy(ranged ? p->ranged_attackers : p->melee_attackers, slots, sizeof slots);
+    const uint8_t count = ranged ? p->ranged_attacker_count : p->melee_attacker_count;
+    if (count == filled) continue;
+    report(__LINE__, "Attacker count does not match its slots");
+    if (ranged) p->ranged_attacker_count = filled;
+    else p->melee_attacker_count = filled;
+  }
+}
+
 bool ranged_slot_free(const Thing& enemy) {
   const Person* e = person_of(enemy);
   return e && e->ranged_attacker_count < kMaxAttackers;
@@ -303,6 +326,7 @@ void creature_engage_enemy(Thing& creature, Thing& enemy, int type) {
 }
 
 int add_melee_attacker(Thing& creature, Thing& enemy) {
+  mend_attacker_slots(enemy);
   Person& p = person(creature);
   Person* e = person_of(enemy);
   if (p.combat_flags != 0) {
@@ -324,6 +348,7 @@ int add_melee_attacker(Thing& creature, Thing& enemy) {
 }
 
 int add_ranged_attacker(Thing& creature, Thing& enemy) {
+  mend_attacker_slots(enemy);
   Person& p = person(creature);
   Person* e = person_of(enemy);
   if (p.combat_flags != 0) {
@@ -524,6 +549,7 @@ void displace_weakest_attacker(Thing& creature, Thing& enemy, int type) {
 
 int creature_in_combat_state(Thing& creature) {
   Person& p = person(creature);
+  mend_attacker_slots(creature);
   Thing* enemy = thing_get(fight_target(p));
   if (!enemy || !thing_is_valid_enemy(creature, *enemy)) {
     initialise_creature_state(creature);

@@ -225,7 +225,7 @@ void push_victim(const Thing& shot, Thing& victim) {
 void kill_by_shot(Thing& shot, Thing& victim, Thing* parent) {
   victim.health = -1;
   if (Person* p = person_of(victim)) p->shot_effect = shot.model;
-  kill_creature(victim, parent, shot.owner, 0, 1, parent ? model_of(shot).death_kind : 0);
+  kill_creature(victim, parent, shot.owner, 0, 1, model_of(shot).death_kind);
 }
 
 void award_experience(Thing& shot, Thing* parent, const Thing& victim) {

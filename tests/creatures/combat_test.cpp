@@ -373,3 +373,22 @@ TEST_F(Combat, DiggingAnEnemyWallDoesNothingAndOwnGoldPaysPartly) {
 }
 
 }  // namespace
+
+namespace {
+
+class CombatRecords : public Combat {};
+
+TEST_F(CombatRecords, SlotsFromADamagedRecordAreMended) {
+  Thing& a = make(kMelee, 0);
+  Thing& foe = make(kMelee, 1);
+  person(foe).melee_attackers[2] = 1999;  // no thing there
+  person(foe).melee_attacker_count = 3;
+  ErrorCapture errors;
+  EXPECT_EQ(add_melee_attacker(a, foe), 1);
+  EXPECT_TRUE(errors.saw("Attacker count does not match its slots"));
+  EXPECT_EQ(+person(foe).melee_attacker_count, 1);
+  EXPECT_EQ(+person(foe).melee_attackers[0], +a.index);
+  EXPECT_EQ(+person(foe).melee_attackers[2], 0);
+}
+
+}  // namespace
