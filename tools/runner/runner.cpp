@@ -174,6 +174,10 @@ const LocalBytes kLocalBytes[] = {
     {offsetof(GameStructure, turn_state.footstep_creatures), sizeof(OtherTurnState::footstep_creatures), 0},
     {offsetof(GameStructure, program_values.audio_options), sizeof(ProgramValues::audio_options), 0},
     {offsetof(GameStructure, gui_values.flash_button_id), 8, 0},  // blinking button and frames
+#define PLAYER_FLASH(p) {offsetof(GameStructure, players) + (p) * sizeof(Player) + offsetof(Player, flags2), 1, 0xF7}
+    // the lightning flash shown to the local player
+    PLAYER_FLASH(0), PLAYER_FLASH(1), PLAYER_FLASH(2), PLAYER_FLASH(3), PLAYER_FLASH(4),
+#undef PLAYER_FLASH
 };
 
 // Per record: each thing's sound emitter handle, each creature record's footstep state.
