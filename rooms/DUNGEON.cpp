@@ -1,5 +1,7 @@
 #include "rooms/DUNGEON.h"
 
+#include "kernel/objects.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -362,6 +364,7 @@ void update_dungeons() {
   check_network_winner();
   check_players_lost();
   update_dungeon_powers();
+  dungeon_destruction_update();
   update_game_totals();
   generate_creature();
   process_payday();

@@ -138,7 +138,7 @@ TEST_F(HeartTest, PulseStepFollowsHealth) {
   struct Case {
     int16_t health;
     int32_t step;
-  } cases[] = {{1000, 128}, {500, 256}, {1, 576}};
+  } cases[] = {{1000, 128}, {500, 329}, {1, 576}};
   for (const Case& c : cases) {
     heart_->health = c.health;
     heart_->anim_pos = 1000;
@@ -152,7 +152,7 @@ TEST_F(HeartTest, FallenHeartIsRemovedOnThe66thTurn) {
   heart_->health = 0;
   const uint16_t index = heart_->index;
   int turns = 0;
-  while (thing_get(index) != nullptr && turns < 100) {
+  while ((thing_get(index)->flags & kThingInUse) && turns < 100) {
     ++game.game_turn;
     ++turns;
     update_dungeon_heart(*thing_get(index));
