@@ -1,7 +1,5 @@
 #include "rooms/DUNGEON.h"
 
-#include "kernel/objects.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include "creatures/spells.h"
 #include "creatures/standin_dungeon_creatures.h"
 #include "kernel/STRUCTS.h"
+#include "kernel/objects.h"
 #include "kernel/game_config.h"
 #include "kernel/game_support.h"
 #include "kernel/program_state.h"
