@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/GameStructure.h"
+#include "kernel/game_config.h"
 #include "kernel/kernel_fixture.h"
 #include "kernel/model_tables.h"
 #include "kernel/objects.h"
@@ -232,6 +233,59 @@ TEST_F(ObjectsTest, BannerAnimationsMirrorTheRunningOne) {
   // A banner that is not its owner's is freed.
   game.players[0].banner_thing = 0;
   EXPECT_EQ(update_call_to_arms_object(banner), -1);
+}
+
+}  // namespace
+
+namespace {
+
+class SightTest : public ObjectsTest {
+ protected:
+  void SetUp() override {
+    ObjectsTest::SetUp();
+    game.game_config.values[kRoomConfigRows + 5 * kPowerConfigValues + 10] = 64;  // open for 64 turns at level 0
+    sight_ = create_object(at_cell(128, 128), kModelSight, 0, -1);
+    ASSERT_NE(sight_, nullptr);
+    Dungeon& d = game.dungeons[0];
+    d.sight_thing = sight_->index;
+    d.sight_level = 0;
+    d.sight_start_turn = static_cast<int32_t>(game.game_turn);
+    sight_->creation_turn = game.game_turn;
+  }
+  int run_until_gone(int limit) {
+    const uint16_t index = sight_->index;
+    int turns = 0;
+    while ((thing_get(index)->flags & kThingInUse) && turns < limit) {
+      update_sight_object(*thing_get(index));
+      ++game.game_turn;
+      ++turns;
+    }
+    return turns;
+  }
+  Thing* sight_ = nullptr;
+};
+
+TEST_F(SightTest, OpensClosesAndEnds) {
+  Dungeon& d = game.dungeons[0];
+  update_sight_object(*sight_);
+  EXPECT_EQ(d.sight_mask[13 * kSightMaskSide + 13], 1);  // the first points lie on its own cell
+  // Open for 64 turns, closing for 4 (level 0), then gone and the mask cleared.
+  EXPECT_EQ(run_until_gone(200), 64 + 4 + 1);
+  EXPECT_EQ(d.sight_thing, 0);
+  for (uint8_t b : d.sight_mask) ASSERT_EQ(b, 0);
+}
+
+TEST_F(SightTest, RecastMovesTheObjectAndStartsAgain) {
+  Dungeon& d = game.dungeons[0];
+  d.dungeon_flags |= 0x04;
+  d.sight_recast_x = 140;
+  d.sight_recast_y = 120;
+  game.game_turn += 68;
+  EXPECT_EQ(update_sight_object(*sight_), 1);
+  EXPECT_TRUE(sight_->flags & kThingInUse);
+  EXPECT_EQ(pv(sight_->pos.x), 140 * 256 + 128);
+  EXPECT_EQ(pv(d.sight_start_turn), static_cast<int32_t>(game.game_turn));
+  EXPECT_FALSE(d.dungeon_flags & 0x04);
 }
 
 }  // namespace

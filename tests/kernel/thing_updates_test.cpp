@@ -137,4 +137,36 @@ TEST_F(ThingUpdatesTest, ShotTargetFilterOutsideTheTableFindsNothing) {
   }
 }
 
+TEST_F(ThingUpdatesTest, LavaHurtsOddKindsWhichFleeAtMostOnceIn64Turns) {
+  std::vector<std::string> rows(30, std::string(30, 'c'));
+  rows[3][3] = '=';
+  ASSERT_EQ(datakit::build_ascii_map(game, rows, std::vector<std::string>(30, std::string(30, '0'))), "");
+  init_navigation_map();
+  const Coord3d lava{10 * 256 + 128, 10 * 256 + 128, uint16_t(get_floor_height(at_cell(10, 10)))};
+  ASSERT_TRUE(get_top_cube_at(10, 10) == 40 || get_top_cube_at(10, 10) == 41);
+  struct Case {
+    int kind;
+    int flights;
+  } cases[] = {{1, 2}, {2, 0}};  // the kit's odd kinds are hurt by lava, even ones not
+  for (const Case& c : cases) {
+    Thing* creature = create_creature(lava, c.kind, 0);
+    ASSERT_NE(creature, nullptr);
+    int flights = 0;
+    uint32_t last = 0;
+    for (int turn = 0; turn < 70; ++turn) {
+      ++game.game_turn;
+      move_thing_in_map(*creature, lava);
+      creature->state = kStateCreatureIdle;
+      creature->pending_state = 0;
+      update_creature(*creature);
+      const uint32_t escape = pv(person_of(*creature)->last_hazard_escape_turn);
+      if (escape != last) ++flights;
+      last = escape;
+      if (c.kind == 1) EXPECT_TRUE(creature->physics_flags & 0x02) << turn;
+    }
+    EXPECT_EQ(flights, c.flights) << c.kind;
+    free_thing(*creature, 0);
+  }
+}
+
 }  // namespace
