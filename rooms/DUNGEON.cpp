@@ -14,6 +14,7 @@
 #include "creatures/spells.h"
 #include "creatures/standin_dungeon_creatures.h"
 #include "kernel/STRUCTS.h"
+#include "kernel/objects.h"
 #include "kernel/game_config.h"
 #include "kernel/game_support.h"
 #include "kernel/program_state.h"
@@ -362,6 +363,7 @@ void update_dungeons() {
   check_network_winner();
   check_players_lost();
   update_dungeon_powers();
+  dungeon_destruction_update();
   update_game_totals();
   generate_creature();
   process_payday();

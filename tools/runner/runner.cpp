@@ -209,7 +209,8 @@ const std::vector<uint8_t>& sync_mask() {
                         offsetof(Player, view_width);
       for (size_t i = 0; i < 8; ++i) m[at + i] = 0;  // the local view window
       const size_t player = at - offsetof(Player, view_width);
-      m[player + offsetof(Player, flags2)] = static_cast<uint8_t>(~kPlayerBluePalette);
+      // The blue palette and the lightning shot's special-palette bit (0x08).
+      m[player + offsetof(Player, flags2)] = static_cast<uint8_t>(~(kPlayerBluePalette | 0x08));
       for (size_t field : {offsetof(Player, forced_palette), offsetof(Player, damage_tint),
                            offsetof(Player, instance_tint), offsetof(Player, base_palette)})
         for (size_t i = 0; i < 4; ++i) m[player + field + i] = 0;  // palettes and tints

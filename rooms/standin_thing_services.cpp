@@ -1,0 +1,54 @@
+#include "rooms/standin_thing_services.h"
+
+#include "kernel/STRUCTS.h"
+#include "kernel/thing_create.h"
+#include "rooms/standin_player_actions.h"
+
+int update_door(Thing& door) {
+  note_standin_action("update_door", door.index);
+  return 1;
+}
+void destroy_door(Thing& door) { note_standin_action("destroy_door", door.index); }
+
+int trap_is_armed(const Thing& trap) {
+  return thing_data_u8(trap, kTrapShotsAt) > 0 && game.game_turn >= thing_data_u32(trap, kTrapReloadTurnAt);
+}
+void process_trap_trigger(Thing& trap) { note_standin_action("process_trap_trigger", trap.index); }
+Thing* find_trap_on_cell(int x, int y) {
+  note_standin_action("find_trap_on_cell", x, y);
+  return nullptr;
+}
+int destroy_trap(Thing& trap) {
+  note_standin_action("destroy_trap", trap.index);
+  return 1;
+}
+
+int food_state_grows(Thing& food) {
+  note_standin_action("food_state_grows", food.index);
+  return 1;
+}
+int food_state_moves(Thing& food) {
+  note_standin_action("food_state_moves", food.index);
+  return 1;
+}
+// The least that keeps the callers honest: the food is gone.
+void food_thing_remove(Thing& food) {
+  note_standin_action("food_thing_remove", food.index);
+  free_thing(food, 0);
+}
+int take_food_out_of_hatchery(Thing& food) {
+  note_standin_action("take_food_out_of_hatchery", food.index);
+  return 0;
+}
+
+void offer_object_in_temple(Thing& object, int temple_owner) {
+  note_standin_action("offer_object_in_temple", object.index, temple_owner);
+}
+void remove_body_from_graveyard(Thing& body) { note_standin_action("remove_body_from_graveyard", body.index); }
+int creature_flee_cave_in(Thing& creature) {
+  note_standin_action("creature_flee_cave_in", creature.index);
+  return 0;
+}
+void delete_room_slab(int slab_x, int slab_y, int flag) {
+  note_standin_action("delete_room_slab", slab_x, slab_y, flag);
+}
