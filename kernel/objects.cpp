@@ -16,8 +16,10 @@
 #include "render/graphic_frames.h"
 #include "rooms/HAND.h"
 #include "rooms/ROOM.h"
-#include "rooms/standin_special_boxes.h"
+#include "rooms/SPECIALS.h"
+#include "rooms/doors.h"
 #include "rooms/standin_thing_services.h"
+#include "rooms/traps.h"
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
@@ -218,7 +220,7 @@ Thing* object_pick_up(Thing& o, int player) {
   }
   if (m >= 52 && m <= 56) return split_gold_from_hoard(o, player);
   if (m >= 86 && m <= 93) {
-    special_box_use(o.index, player);
+    special_box_use(o, player);
     return nullptr;
   }
   report_error(kModule, __LINE__, "PICKING UP INVALID OBJECT");

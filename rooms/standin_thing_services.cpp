@@ -4,25 +4,6 @@
 #include "kernel/thing_create.h"
 #include "rooms/standin_player_actions.h"
 
-int update_door(Thing& door) {
-  note_standin_action("update_door", door.index);
-  return 1;
-}
-void destroy_door(Thing& door) { note_standin_action("destroy_door", door.index); }
-
-int trap_is_armed(const Thing& trap) {
-  return thing_data_u8(trap, kTrapShotsAt) > 0 && game.game_turn >= thing_data_u32(trap, kTrapReloadTurnAt);
-}
-void process_trap_trigger(Thing& trap) { note_standin_action("process_trap_trigger", trap.index); }
-Thing* find_trap_on_cell(int x, int y) {
-  note_standin_action("find_trap_on_cell", x, y);
-  return nullptr;
-}
-int destroy_trap(Thing& trap) {
-  note_standin_action("destroy_trap", trap.index);
-  return 1;
-}
-
 int food_state_grows(Thing& food) {
   note_standin_action("food_state_grows", food.index);
   return 1;

@@ -1,17 +1,9 @@
 #pragma once
-// STAND-INS for the room, door, trap and food services that the per-class thing updates
+// STAND-INS for the room, food services that the per-class thing updates
 // and the objects call, until those are built. Each notes its call
 // (note_standin_action) and gives the neutral answer.
 #include "kernel/thing.h"
 
-// Doors: the per-turn door update (class 9) and destroying a door.
-int update_door(Thing& door);
-void destroy_door(Thing& door);
-// Traps: armed (shots left and reload turn reached), the trigger, finding and removing.
-int trap_is_armed(const Thing& trap);
-void process_trap_trigger(Thing& trap);
-Thing* find_trap_on_cell(int x, int y);
-int destroy_trap(Thing& trap);
 // Food: the food states 1 and 2, removing a food object, and taking it out of a hatchery.
 int food_state_grows(Thing& food);
 int food_state_moves(Thing& food);
