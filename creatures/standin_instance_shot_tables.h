@@ -1,19 +1,9 @@
 #pragma once
-// STAND-IN until the creature instances and shots are built: the static InstanceInfo
-// and ShotModel rows hold only the columns that the creature data text fills.
+// STAND-IN until the shots are built: the static ShotModel rows hold only the columns
+// that the creature data text fills. The instance rows are in creatures/instance_info.h.
 #include <cstdint>
 
-struct InstanceInfo {
-  int32_t time;
-  int32_t action_time;
-  int32_t reset_time;
-  int32_t time_possessed;
-  int32_t action_time_possessed;
-  int32_t reset_time_possessed;
-  int16_t reveals;
-};
-inline constexpr int kInstanceInfoRows = 48;  // row 0 is empty
-extern InstanceInfo instance_info[kInstanceInfoRows];
+#include "creatures/instance_info.h"
 
 struct ShotModel {
   int16_t lifetime;
