@@ -247,3 +247,22 @@ TEST_F(Death, GoreCensorshipOnlyInAPrivateOnePlayerGame) {
   }
   install_language = 0;
 }
+
+TEST_F(Death, PlainRemainsForHeroesOnlyUnderTheCensoringLanguage) {
+  // A hero kind with the plain-remains flag, last hit by a shot that leaves a column:
+  // plain remains fall as a dying corpse (mode 1); otherwise the column leaves a lying one.
+  game.creature_stats[3].plain_remains = 1;
+  for (int language : {3, 1}) {
+    install_language = language;
+    Thing& v = fresh(3, 1);
+    person(v).shot_effect = 2;
+    kill_creature(v, nullptr, -1, 0, 0, 0);
+    int state = -1;
+    for (Thing& t : game.things)
+      if ((t.flags & kThingInUse) && t.thing_class == kThingDeadCreature) state = t.state;
+    EXPECT_EQ(state, language == 3 ? 1 : 2) << language;
+    for (Thing& t : game.things)
+      if ((t.flags & kThingInUse) && t.thing_class == kThingDeadCreature) free_thing(t, 0);
+  }
+  install_language = 0;
+}
