@@ -349,7 +349,20 @@ Coord3d heart_position(const Player& player) {
   return Coord3d{d->heart_position[0], d->heart_position[1], d->heart_position[2]};
 }
 
+// Only a player whose heart has fallen has a spirit to raise; for any other the
+// instance ends at once and changes nothing (a level's start asks for it too).
+bool heart_stands(const Player& player) {
+  const Dungeon* d = dungeon_of(player);
+  const Thing* heart = d ? thing_get(d->heart_thing) : nullptr;
+  return heart != nullptr && heart->health > 0;
+}
+
 int spirit_rises_start(Player& player) {
+  if (heart_stands(player)) {
+    player.player_instance = 0;
+    player.instance_turns = 0;
+    return 0;
+  }
   light_turn_off(player.pointer_light);
   Coord3d at = heart_position(player);
   at.y = static_cast<uint16_t>(at.y + 1792);
