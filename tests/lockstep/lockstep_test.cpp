@@ -97,9 +97,10 @@ TEST_F(Lockstep, AlteredRecordingsDivergeWhereTheyWereAltered) {
     int out_of_sync;
   } const cases[] = {
       {15 + 72 * 50 + 4, 0x00, 120, 1},  // turn 50's checksum byte of slot 0: reported, nothing else
-      // turn 49's camera cell: the structure differs from there on, which the checksum
-      // byte cannot see (whole cells leave its low byte alone) but the hash does
-      {15 + 72 * 49 + 6, 17, 49, 0},
+      // turn 49's camera cell: the structure differs from there on; the zooms to a
+      // position that follow run for other numbers of turns, and the player instance's
+      // turns enter the checksum, so those turns are reported too
+      {15 + 72 * 49 + 6, 17, 49, 10},
   };
   for (const Case& c : cases) {
     std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
