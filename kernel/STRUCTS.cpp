@@ -6,7 +6,7 @@
 #include "creatures/creature_services.h"
 #include "kernel/report_error.h"
 #include "render/standin_render_services.h"
-#include "rooms/standin_room_services.h"
+#include "rooms/standin_room_kinds.h"
 #include "sound/SOUND3D.h"
 #include "world/MAPWHO.h"
 

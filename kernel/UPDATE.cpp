@@ -21,6 +21,7 @@
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
+#include "rooms/room_utilities.h"
 #include "rooms/standin_room_services.h"
 #include "script/standin_script_turn.h"
 #include "sound/SOUND.h"

@@ -19,8 +19,3 @@ void special_resurrect(uint16_t box, int player, int kind, int level) {
 void special_transfer(uint16_t box, uint16_t creature, int player) {
   note_standin_action("special_transfer", box, creature, player);
 }
-int room_centre_cell(int room, int* x, int* y) {
-  *x = 0;
-  *y = 0;
-  return room > 0 && room < kRoomSlots && (game.rooms[room].flags & kRoomInUse) ? 1 : 0;
-}

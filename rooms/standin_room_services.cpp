@@ -2,14 +2,8 @@
 
 #include "kernel/STRUCTS.h"
 
-void lair_remove_creature(Thing& creature, Room* room) {
-  if (Person* person = person_of(creature)) person->lair_room = 0;
-}
-
-void update_rooms() {}
 void process_player_research(int player) {}
 void process_manufacture(int player) {}
-void play_ambient_room_sound() {}
 
 bool is_bonus_level(uint32_t level) { return level >= 100 && level <= 105; }
 
