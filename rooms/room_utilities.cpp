@@ -197,3 +197,27 @@ int room_centre_cell(int index, int* x, int* y) {
   *y = room->centre_y;
   return 1;
 }
+
+int room_indices_valid() {
+  for (int r = 1; r < kRoomSlots; ++r) {
+    const Room& room = game.rooms[r];
+    if (!(room.flags & kRoomInUse)) continue;
+    if (room.index != r || room.kind >= kRoomKinds || room.owner < 0 || room.owner > kNeutralPlayer ||
+        room.first_slab >= kSlabCount || room.last_slab >= kSlabCount || room.sparkle_slab >= kSlabCount ||
+        room.first_creature >= kThingSlots || room.sparkle_direction > 3 || room.sparkle_phase > 2)
+      return 0;
+    if (room.kind == kRoomEntrance && (room_prev_entrance(room) >= kRoomSlots || room_next_entrance(room) >= kRoomSlots))
+      return 0;
+  }
+  if (game.level_values.entrance_head >= kRoomSlots) return 0;
+  for (const SlabMap& slab : game.slab_map)
+    if (slab.room >= kRoomSlots || slab.next_slab >= kSlabCount) return 0;
+  for (int p = 1; p < kPersonSlots; ++p) {
+    const Person& person = game.persons[p];
+    auto room_ok = [](uint16_t r) { return r < kRoomSlots || r == 0xFFFF; };
+    if (!room_ok(person.work_room) || !room_ok(person.previous_work_room) || person.target_room >= kRoomSlots ||
+        person.room_next >= kThingSlots || person.room_prev >= kThingSlots)
+      return 0;
+  }
+  return 1;
+}

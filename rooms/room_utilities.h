@@ -16,5 +16,8 @@ void update_rooms();
 void room_sparkle_step(Room& room);
 // update_rooms walks every record each turn and keeps no list position; nothing to reset.
 void reset_room_update_positions();
+// Whether every room byte and room link of the structure (rooms, slabs, creatures)
+// names a record or thing in range; the load sanity pass refuses a save otherwise.
+int room_indices_valid();
 // The room's centre map cell; 0 (and 0, 0) when the index names no room in use.
 int room_centre_cell(int room, int* x, int* y);

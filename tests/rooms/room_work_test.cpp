@@ -433,4 +433,30 @@ TEST_F(RoomWorkTest, UpdateRoomsCountsRoomsAndSparklesCircleTheBorder) {
   EXPECT_EQ(room_centre_cell(-3, &x, &y), 0);
 }
 
+TEST_F(RoomWorkTest, TheLoadCheckRefusesRoomBytesOutOfRange) {
+  struct Case {
+    const char* what;
+    void (*damage)();
+  };
+  const Case cases[] = {
+      {"room kind", [] { game.rooms[1].kind = 17; }},
+      {"room owner", [] { game.rooms[1].owner = 6; }},
+      {"first slab", [] { game.rooms[1].first_slab = kSlabCount; }},
+      {"first creature", [] { game.rooms[1].first_creature = kThingSlots; }},
+      {"slab's room", [] { slab_at(3, 3).room = kRoomSlots; }},
+      {"slab link", [] { slab_at(3, 3).next_slab = kSlabCount; }},
+      {"work room", [] { game.persons[1].work_room = kRoomSlots; }},
+      {"creature list link", [] { game.persons[1].room_next = kThingSlots; }},
+      {"entrance list head", [] { game.level_values.entrance_head = kRoomSlots; }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    build(kRoomLair, 0, 10, 10, 2, 1);
+    game.persons[1].work_room = kWorkRoomPending;  // pending is in range
+    EXPECT_EQ(game_structure_indices_valid(), 1) << c.what;
+    c.damage();
+    EXPECT_EQ(game_structure_indices_valid(), 0) << c.what;
+  }
+}
+
 }  // namespace
