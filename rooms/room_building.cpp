@@ -408,16 +408,20 @@ void take_slab_out_of_list(Room& room, uint32_t s) {
   if (room.last_slab == s) room.last_slab = static_cast<uint16_t>(prev);
 }
 
+// The parts are recomputed once each when the rebuild is done: recounting a part while
+// it is still growing would find its stored books, crates and gold over a capacity it
+// is about to outgrow, and delete or drop them.
 void rebuild_rest(Room& old, int owner) {
   const int kind = old.kind;
   uint32_t h = old.first_slab;
+  bool part_of[kRoomSlots] = {};
   for_each_room_slab(old, [](uint32_t slab) { return game.slab_map[slab].room = 0, true; });
   for (int n = 0; h != 0 && h < kSlabCount && n < kMaxSlabWalk; ++n) {
     const uint32_t next = game.slab_map[h].next_slab;
     const int hx = slab_number_x(h);
     const int hy = slab_number_y(h);
     if (Room* part = create_room(owner, kind, hx * 3, hy * 3)) {
-      recompute_room(*part);
+      part_of[part->index] = true;
     } else {
       remove_slab_from_room(old, hx, hy, 0);
       slab_at(hx, hy).room = 0;
@@ -425,6 +429,8 @@ void rebuild_rest(Room& old, int owner) {
     }
     h = next;
   }
+  for (int r = 1; r < kRoomSlots; ++r)
+    if (part_of[r] && r != old.index && (game.rooms[r].flags & kRoomInUse)) recompute_room(game.rooms[r]);
 }
 
 }  // namespace

@@ -459,4 +459,19 @@ TEST_F(RoomWorkTest, TheLoadCheckRefusesRoomBytesOutOfRange) {
   }
 }
 
+TEST_F(RoomWorkTest, SellingASlabKeepsTheBooksTheRestOfTheRoomHolds) {
+  fill(9, 9, 5, 5, 4, 0);  // own walls around a 3 x 3 library
+  Room* room = build(kRoomResearch, 0, 10, 10, 3, 3);
+  for (int x : {33, 34}) create_object(Coord3d{uint16_t(x * 256 + 128), uint16_t(30 * 256 + 128), 0}, 12, 0, -1);
+  count_research_books(*room);
+  ASSERT_EQ(room_stored_total(*room), 2);
+  delete_room_slab(10, 10, 0);  // the first slab: the rest is rebuilt slab by slab
+  Room* rest = room_of_slab(10 * 85 + 11);
+  ASSERT_NE(rest, nullptr);
+  ASSERT_GE(pv(rest->total_capacity), 2);
+  EXPECT_EQ(room_stored_total(*rest), 2);
+  EXPECT_NE(find_thing_on_cell(kThingObject, 12, 33, 30), nullptr);
+  EXPECT_NE(find_thing_on_cell(kThingObject, 12, 34, 30), nullptr);
+}
+
 }  // namespace
