@@ -195,10 +195,10 @@ void convert_room(Thing& creature, Room& room) {
     return;
   }
   if (room.owner == neutral_player()) {
-    claim_neutral_room(room, creature.owner);
+    claim_neutral_room(room, creature);
   } else {
     create_event(room.centre_x * 256 + 128, room.centre_y * 256 + 128, 22, room.owner, 0);
-    claim_enemy_room(room, creature.owner);
+    claim_enemy_room(room, creature);
   }
   play_on(creature, 76);
   uint32_t n = room.first_slab;

@@ -6,7 +6,8 @@
 #include "creatures/creature_services.h"
 #include "kernel/report_error.h"
 #include "render/standin_render_services.h"
-#include "rooms/standin_room_services.h"
+#include "rooms/room_utilities.h"
+#include "rooms/standin_room_kinds.h"
 #include "sound/SOUND3D.h"
 #include "world/MAPWHO.h"
 
@@ -348,5 +349,5 @@ int game_structure_indices_valid() {
       if (d.first_room_of_kind[k] >= kRoomSlots) return 0;
     if (d.creature_list >= kThingSlots || d.imp_list >= kThingSlots || d.heart_thing >= kThingSlots) return 0;
   }
-  return 1;
+  return room_indices_valid();
 }

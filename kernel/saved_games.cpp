@@ -22,6 +22,7 @@
 #include "render/standin_load_services.h"
 #include "render/palettes.h"
 #include "render/standin_render_services.h"
+#include "rooms/room_utilities.h"
 #include "rooms/standin_load_services.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
