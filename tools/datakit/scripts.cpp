@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/thing_create.h"
 
 namespace datakit {
 namespace {
@@ -126,7 +128,8 @@ std::string level_script_text(int level) {
 
 void lay_script_markers() {
   std::memset(game.action_points, 0, sizeof game.action_points);
-  std::memset(game.things, 0, sizeof game.things);
+  free_all_structures();
+  init_thing_tables();
   for (int n = 1; n <= 5; ++n) {
     ActionPoint& ap = game.action_points[n];
     ap.flags = 0x01;
@@ -136,13 +139,9 @@ void lay_script_markers() {
     ap.number = static_cast<uint16_t>(n);
   }
   for (int g = 1; g <= 2; ++g) {
-    Thing& gate = game.things[g];
-    gate.flags = kThingInUse;
-    gate.thing_class = kThingObject;
-    gate.model = 49;  // hero gate
-    gate.class_data[0] = static_cast<uint8_t>(g);
-    gate.index = static_cast<uint16_t>(g);
-    gate.pos = {static_cast<uint16_t>((100 + 50 * g) << 8), static_cast<uint16_t>(30 << 8), 0};
+    const Coord3d pos{static_cast<uint16_t>((100 + 50 * g) << 8), static_cast<uint16_t>(30 << 8), 0};
+    if (Thing* gate = create_object(pos, 49, game.player_numbers.hero_player_number, -1))
+      gate->class_data[0] = static_cast<uint8_t>(g);
   }
 }
 
