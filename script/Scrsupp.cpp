@@ -239,14 +239,25 @@ int send_tunneller_to_action_point(Thing& creature, int number) {
   return hero_tunnel_to_position(creature, Coord3d{ap->x, ap->y, 0}) ? 1 : 0;
 }
 
+namespace {
+
+// A random place of the player's realm; a realm with no such places yet (nothing
+// listed for wandering) gives its heart, so that the tunneller still sets off.
+Coord3d dungeon_target(int player, const Thing& heart) {
+  Coord3d pos{};
+  if (!get_random_dungeon_position(player, 1, pos)) pos = heart.pos;
+  return pos;
+}
+
+}  // namespace
+
 int send_tunneller_to_dungeon(Thing& creature, int player) {
-  if (heart_of(player) == nullptr) {
+  const Thing* heart = heart_of(player);
+  if (heart == nullptr) {
     report(__LINE__, "SCRIPT SUPPORT - No Dungeon Heart to send tunneller to!");
     return 0;
   }
-  Coord3d pos{};
-  if (!get_random_dungeon_position(player, 1, pos)) return 0;
-  return hero_tunnel_to_dungeon(creature, player, pos) ? 1 : 0;
+  return hero_tunnel_to_dungeon(creature, player, dungeon_target(player, *heart)) ? 1 : 0;
 }
 
 int send_tunneller_to_dungeon_heart(Thing& creature, int player) {
@@ -260,8 +271,10 @@ int send_tunneller_to_dungeon_heart(Thing& creature, int player) {
 
 int send_tunneller_to_best_dungeon(Thing& creature) {
   const int player = choose_player_to_attack(creature);
+  const Thing* heart = player < 0 ? nullptr : heart_of(player);
   Coord3d pos{};
-  if (player < 0 || !get_random_dungeon_position(player, 1, pos)) {
+  if (heart != nullptr) pos = dungeon_target(player, *heart);
+  else if (player < 0 || !get_random_dungeon_position(player, 1, pos)) {
     report(__LINE__, "SCRIPT SUPPORT - Could not find appropriate dungeon to send tunneller to!");
     return 0;
   }
