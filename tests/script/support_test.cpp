@@ -8,6 +8,7 @@
 #include "kernel/angles.h"
 #include "creatures/groups.h"
 #include "kernel/random.h"
+#include "render/LIGHT.h"
 #include "world/MOVE.h"
 #include "world/MAPWHO.h"
 #include "script_world.h"
@@ -144,6 +145,8 @@ TEST_F(ScriptWorldTest, EachFailureReportsItsMessageAndMakesNothing) {
       {[] { create_creature_at_location(4, 1, 1, 0, 0); }, "Scrsupp", "SCRIPT SUPPORT - Dungeon heart created thing in wall"},
       {[] { create_hero_at_location(4, -1, 3, 2, 0, 0); }, "Scrsupp", "SCRIPT SUPPORT - No Dungeon Heart to send tunneller to!"},
       {[] { create_hero_at_location(4, -1, 2, 3, 0, 0); }, "Scrsupp", "SCRIPT SUPPORT - No Dungeon Heart to send tunneller to!"},
+      {[] { create_hero_at_location(4, -1, 4, 0, 0, 0); }, "Scrsupp",
+       "SCRIPT SUPPORT - Could not find appropriate dungeon to send tunneller to!"},
       {[] { create_hero_at_location(4, -1, 0, 3, 0, 0); }, "SCRIPT", "Invalid HEAD_FOR"},
       {[] { activate_computer_player(4, 1); }, "Scrsupp", "Cannot make player 4 a computer of type 1"},
       {[] { activate_computer_player(0, 13); }, "Scrsupp", "Cannot make player 0 a computer of type 13"},
@@ -168,6 +171,18 @@ TEST_F(ScriptWorldTest, EachFailureReportsItsMessageAndMakesNothing) {
   int too_big = 0;
   for (auto& e : errors.all()) too_big += e.module == "SCRIPT" && e.message == "Party too big";
   EXPECT_EQ(too_big, 2);  // once per copy
+}
+
+TEST_F(ScriptWorldTest, AHeroWithNoFreeLightIsStillMadeAndTheLightReported) {
+  LightDescription d{};
+  d.radius = 256;
+  d.intensity = 1;
+  for (int guard = 0; guard < 100000 && light_create(d) != 0; ++guard) {
+  }
+  ErrorCapture errors;
+  for (int i = 0; i < 32 && !errors.saw("Cannot allocate light to new hero"); ++i)
+    EXPECT_NE(create_hero_at_action_point(1, kThingCreature, 1, 4, 1), 0u);
+  EXPECT_TRUE(errors.saw("Cannot allocate light to new hero"));
 }
 
 TEST_F(ScriptWorldTest, ActivatingAComputerPlayerMakesItAComputerGaoler) {
