@@ -504,6 +504,8 @@ Thing* make_at_location(int owner, int kind, int32_t location, bool as_hero) {
       return nullptr;
     }
     index = create_hero_at_hero_gate(static_cast<int>(gate), kThingCreature, kind, owner, 1);
+  } else if (location < -(kActionPointSlots - 1)) {
+    report(__LINE__, "Action point %d out of range", -location);
   } else if (location < 0) {
     index = create_hero_at_action_point(-location, kThingCreature, kind, owner, 1);
     Thing* t = thing_get(index);

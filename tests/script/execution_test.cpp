@@ -350,7 +350,8 @@ TEST_F(ScriptWorldTest, ValuesOutOfRangeInTheTablesAreRefusedWithOneReportEach) 
   t().arrivals[0] = ScriptCreatureArrival{0, -1, -20, 4, -1, 0, 0, 1};  // party 20
   t().arrivals[1] = ScriptCreatureArrival{0, -1, 40, 4, -1, 0, 0, 1};   // creature kind
   t().arrivals[2] = ScriptCreatureArrival{0, -1, 1, 4, -1300, 0, 0, 1};  // hero gate 300
-  t().arrival_count = 3;
+  t().arrivals[3] = ScriptCreatureArrival{0, -1, 1, 4, -40, 0, 0, 1};   // action point 40
+  t().arrival_count = 4;
   t().win_conditions[0] = 47;
   t().win_count = 99;  // more than the table holds
   const auto before = std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(game.dungeons),
@@ -364,7 +365,7 @@ TEST_F(ScriptWorldTest, ValuesOutOfRangeInTheTablesAreRefusedWithOneReportEach) 
   EXPECT_EQ(+game.players[0].victory_state, kVictoryNone);
   int script_reports = 0;
   for (auto& e : errors.all()) script_reports += e.module == "SCRIPT";
-  EXPECT_EQ(script_reports, 8 + 6 + 3 + 1);  // conditions, values, arrivals, the win slot
+  EXPECT_EQ(script_reports, 8 + 6 + 4 + 1);  // conditions, values, arrivals, the win slot
 }
 
 }  // namespace
