@@ -1,7 +1,7 @@
 // STAND-IN for the event-list service that level scripts call; see the header.
 #include "gui/standin_script_calls.h"
 
-#include "kernel/program_state.h"
+#include "kernel/GameStructure.h"
 #include "rooms/EVENTS.h"
 
 int create_information_event(int32_t text, int32_t slab_x, int32_t slab_y) {
@@ -10,5 +10,10 @@ int create_information_event(int32_t text, int32_t slab_x, int32_t slab_y) {
     x = slab_x * 768 + 384;
     y = slab_y * 768 + 384;
   }
-  return create_event(x, y, 21, local_player_number, -text);
+  // Every Gaoler gets it, so that all machines of a game hold the same events.
+  int made = 0;
+  for (int p = 0; p < kPlayerCount; ++p)
+    if ((game.players[p].flags & kPlayerInUse) && p != game.player_numbers.hero_player_number)
+      made = create_event(x, y, 21, p, -text);
+  return made;
 }

@@ -423,7 +423,13 @@ void quick_objective(int32_t n, int32_t location, int32_t) {
   if (kind_ok(n, kScriptQuickTexts, "Quick text")) display_objective_at(kQuickTextBase + n, location, 0, 0);
 }
 
-void quick_information(int32_t n, int32_t, int32_t) { create_event(0, 0, 27, local_player_number, -n); }
+// Every Gaoler in the game gets the event: each machine shows its own player's, and
+// all machines hold the same events, so the game stays in step.
+void quick_information(int32_t n, int32_t, int32_t) {
+  for (int p = 0; p < kPlayerCount; ++p)
+    if ((game.players[p].flags & kPlayerInUse) && p != game.player_numbers.hero_player_number)
+      create_event(0, 0, 27, p, -n);
+}
 
 void flash_button(int32_t button, int32_t turns, int32_t) { gui_set_flash_button(button, turns); }
 
