@@ -33,6 +33,7 @@ class ScriptTest : public ::testing::Test {
       std::memset(&game, 0, sizeof game);  // as a level start leaves it
       game.player_numbers.hero_player_number = 4;
       game.player_numbers.neutral_player_number = 5;
+      for (int p = 0; p < kPlayerCount; ++p) game.dungeons[p].owner = static_cast<int8_t>(p);
       for (int p : {0, 1, 4}) {
         game.players[p].flags = kPlayerInUse;
         game.players[p].player_number = static_cast<uint8_t>(p);
