@@ -17,7 +17,7 @@
 #include "kernel/standin_player_views.h"
 #include "network/standin_network_exchange.h"
 #include "platform/Kyfile.h"
-#include "script/script_standins.h"
+#include "script/Scrsupp.h"
 
 char packet_message[128];
 

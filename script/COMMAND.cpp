@@ -7,10 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "computer/standin_computer_script.h"
+#include "creatures/kind_swaps.h"
 #include "kernel/report_error.h"
 #include "kernel/run_random.h"
 #include "programs/variant.h"
-#include "script/script_standins.h"
+#include "script/SCRIPT.h"
+#include "script/Scrsupp.h"
 #include "script/script_state.h"
 #include "script/script_tables.h"
 
@@ -1024,7 +1027,7 @@ void parse_set_computer_globals() {
   if (!computer_players(first, last)) return;
   int32_t globals[6];
   for (int i = 0; i < 6; ++i) globals[i] = num(1 + i);
-  for (int p = first; p <= last; ++p) standin_computer_set_globals(p, globals);
+  for (int p = first; p <= last; ++p) computer_set_globals(p, globals);
 }
 
 // SET_COMPUTER_CHECKS, _EVENT and _PROCESS: the named row of every computer player the
@@ -1040,9 +1043,9 @@ void set_computer_rows(int count, int (*set)(int player, const char* name, const
   if (!found) REPORT("(script:%d) no computer %s found called, %s", ps.line_number, what, word(1));
 }
 
-void parse_set_computer_checks() { set_computer_rows(5, standin_computer_set_checks, "check"); }
-void parse_set_computer_event() { set_computer_rows(2, standin_computer_set_event, "event"); }
-void parse_set_computer_process() { set_computer_rows(5, standin_computer_set_process, "process"); }
+void parse_set_computer_checks() { set_computer_rows(5, computer_set_checks, "check"); }
+void parse_set_computer_event() { set_computer_rows(2, computer_set_event, "event"); }
+void parse_set_computer_process() { set_computer_rows(5, computer_set_process, "process"); }
 
 void parse_ally_players() {
   int players[2];
@@ -1280,7 +1283,7 @@ void parse_swap_creature(const char* slot_word, const char* creature_word) {
     REPORT("Unable to swap IMPs or TUNNELLERs");
     return;
   }
-  if (!standin_swap_creature_model(slot, kind))
+  if (!swap_creature_model(slot, kind))
     REPORT("Error swapping creatures %s<->%s", slot_name, kind_name);
 }
 

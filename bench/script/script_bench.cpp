@@ -7,7 +7,6 @@
 #include <string>
 
 #include "script/COMMAND.h"
-#include "script/script_standins.h"
 #include "tools/datakit/scripts.h"
 
 namespace {
@@ -39,7 +38,6 @@ std::string make_script() {
 
 void parse_once(const std::string& text) {
   reset_level_script();
-  standin_journal().clear();
   parse_script_text(text.data(), text.size());
 }
 

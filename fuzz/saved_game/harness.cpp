@@ -1,7 +1,8 @@
 // Loading a saved game from slot 0 of a scratch program directory. The input's first
 // byte chooses the file: 0 the rest of the input as it stands (short, odd sizes and
 // versions that restart their level); 1 a whole, valid save patched by the rest of the
-// input, read as records {u32 offset, u8 length, bytes}.
+// input, read as records {u32 offset, u8 length, bytes}. Then 64 turns of the level
+// script and the action points run on what was loaded.
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,6 +17,8 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/install_config.h"
 #include "kernel/saved_games.h"
+#include "script/SCRIPT.h"
+#include "script/Scrsupp.h"
 
 namespace {
 
@@ -72,5 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(save_path(), std::ios::binary | std::ios::trunc) << file;
   reset_game();
   load_game(0);
+  // Whatever was loaded, the script's two per-turn operations run on it.
+  for (int turn = 0; turn < 64; ++turn) {
+    process_script();
+    update_action_points();
+    game.game_turn += 1;
+  }
   return 0;
 }

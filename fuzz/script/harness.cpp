@@ -1,17 +1,27 @@
-// A level script, whole, through the parser as the level loader hands it over.
+// A level script, whole, through the parser as the level loader hands it over; the
+// commands it runs at once act on a fresh level.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "computer/standin_computer_script.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/kind_swaps.h"
+#include "kernel/GameStructure.h"
 #include "script/COMMAND.h"
-#include "script/script_standins.h"
 #include "tools/datakit/scripts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::memset(&game, 0, sizeof game);
+  game.player_numbers.hero_player_number = 4;
+  game.player_numbers.neutral_player_number = 5;
+  game.players[0].flags = kPlayerInUse;
+  reset_creature_kind_tables();
+  reset_creature_swaps();
   reset_level_script();
-  standin_journal().clear();
-  standin_computer_reset();
-  standin_swap_reset();
+  computer_script_journal().clear();
+  reset_computer_script_standins();
   datakit::lay_script_markers();
   parse_script_text(reinterpret_cast<const char*>(data), size);
   // The pre-scan hands the first two words of a SWAP_CREATURE line over as they stand.
@@ -21,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string second(reinterpret_cast<const char*>(data) + half, size - half);
     parse_swap_creature(first.c_str(), second.c_str());
   }
-  standin_journal().clear();
+  computer_script_journal().clear();
   return 0;
 }

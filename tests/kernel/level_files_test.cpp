@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "tests/kernel/level_fixture.h"
-#include "script/script_standins.h"
+#include "creatures/kind_swaps.h"
 #include "tools/datakit/rnc_packer.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
@@ -282,14 +282,12 @@ TEST_F(LevelFiles, SwapCreaturePrescan) {
   for (const SwapCase& c : cases) {
     SCOPED_TRACE(c.script);
     ErrorCapture errors;
-    standin_swap_reset();
-    standin_journal().clear();
+    reset_creature_swaps();
     const std::string text = c.script;
     prescan_script_swap_creature_from(std::vector<uint8_t>(text.begin(), text.end()));
     EXPECT_EQ(errors.saw("Invalid SWAP_CREATURE command."), c.invalid);
-    int swaps = 0;
-    for (const StandinCall& call : standin_journal()) swaps += call.what == "swap_creature_model";
-    EXPECT_EQ(swaps, c.swaps);
+    EXPECT_EQ(creature_swap_value(30) != 0 ? 1 : 0, c.swaps);  // ORC
+    reset_creature_swaps();
   }
 }
 

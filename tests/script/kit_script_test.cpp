@@ -32,7 +32,7 @@ TEST_F(ScriptTest, KitScriptsParseCleanlyFromCrLfAndLfAlike) {
     std::string crlf = datakit::level_script_text(level);
     ASSERT_FALSE(crlf.empty());
     std::string images[2];
-    std::vector<StandinCall> journals[2];
+    std::vector<uint8_t> worlds[2];
     int i = 0;
     for (const std::string& text : {crlf, without_cr(crlf)}) {
       SetUp();
@@ -42,15 +42,11 @@ TEST_F(ScriptTest, KitScriptsParseCleanlyFromCrLfAndLfAlike) {
       EXPECT_EQ(script_current_condition(), kNoCondition);
       EXPECT_GT(+t().win_count, 0);
       images[i] = table_image();
-      journals[i] = standin_journal();
+      worlds[i] = world_bytes();
       ++i;
     }
     EXPECT_EQ(images[0], images[1]);
-    ASSERT_EQ(journals[0].size(), journals[1].size());
-    for (size_t k = 0; k < journals[0].size(); ++k) {
-      EXPECT_EQ(journals[0][k].what, journals[1][k].what);
-      EXPECT_EQ(journals[0][k].args, journals[1][k].args);
-    }
+    EXPECT_TRUE(worlds[0] == worlds[1]);
   }
 }
 

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,25 +129,26 @@ TEST_F(ScriptTest, EveryRefusalReportsItsMessageAndChangesNothing) {
   lines({"CREATE_PARTY(BAND)", "ADD_TO_PARTY(BAND,WIZARD,1,0,ATTACK_ROOMS,0)"});
   for (const Refusal& r : kRefusals) {
     SCOPED_TRACE(r.line);
-    standin_journal().clear();
     auto before = table_bytes();
+    auto world = world_bytes();
     set_script_line_number(5);
     ErrorCapture errors;
     parse_script_line(r.line);
     EXPECT_TRUE(errors.saw(r.message));
     for (auto& e : errors.all()) EXPECT_EQ(e.module, "COMMAND");
     EXPECT_EQ(table_bytes(), before);
-    EXPECT_TRUE(standin_journal().empty());
+    EXPECT_TRUE(world_bytes() == world);
     EXPECT_EQ(script_current_condition(), kNoCondition);
   }
 }
 
 TEST_F(ScriptTest, QuickTextOfFullLengthIsRefused) {
   ErrorCapture errors;
+  auto world = world_bytes();
   std::string line = "QUICK_OBJECTIVE(1,\"" + std::string(512, 'q') + "\",PLAYER0)";
   parse_script_line(line.c_str());
   EXPECT_TRUE(errors.saw("(script:1) QUICK OBJECTIVE too long"));
-  EXPECT_TRUE(standin_journal().empty());
+  EXPECT_TRUE(world_bytes() == world);
   line = "QUICK_OBJECTIVE(1,\"" + std::string(511, 'q') + "\",PLAYER0)";
   parse_script_line(line.c_str());
   EXPECT_EQ(std::string(script_quick_text(1)), std::string(511, 'q'));
@@ -157,16 +159,17 @@ TEST_F(ScriptTest, TooFewParametersReturnMinusOneExtraOnesAreIgnored) {
   EXPECT_EQ(parse_script_line("SET_TIMER(PLAYER0)"), -1);
   EXPECT_EQ(parse_script_line("SET_TIMER(PLAYER0,TIMER1,TIMER2,99)"), 0);
   EXPECT_EQ(errors.all().size(), 1u);
-  ASSERT_EQ(standin_journal().size(), 1u);
-  EXPECT_EQ(standin_journal()[0].args, (std::vector<int32_t>{18, 0, 1, 0, 0}));
+  EXPECT_EQ(+game.dungeons[0].script_timers[5 * 1 + 4], 1);  // TIMER1 runs
+  EXPECT_EQ(+game.dungeons[0].script_timers[5 * 2 + 4], 0);
 }
 
 TEST_F(ScriptTest, CommentsEmptyLinesAndStrayTokensDoNothing) {
   ErrorCapture errors;
+  auto world = world_bytes();
   lines({"", "\r", "REM ADD_CREATURE_TO_LEVEL(PLAYER0,IMP,1,1,1,0)", "   rem, anything \"at all\"",
          "\"a text first\"", "== 5", "-1"});
   EXPECT_TRUE(errors.all().empty());
-  EXPECT_TRUE(standin_journal().empty());
+  EXPECT_TRUE(world_bytes() == world);
   EXPECT_EQ(table_bytes(), std::vector<uint8_t>(sizeof(ScriptTables), 0));
 }
 
@@ -221,11 +224,19 @@ TEST_F(ScriptTest, CommandsAreRecordedInsideIfAndRunAtOnceOutside) {
   lines({"IF(PLAYER0,MONEY,>,0)"});
   for (const Recorded& r : kRecorded) parse_script_line(r.line);
   lines({"ENDIF"});
+  auto saved = std::make_unique<GameStructure>(game);
+  auto before_top_level = world_bytes();
   for (const Recorded& r : kRecorded) parse_script_line(r.line);
   EXPECT_TRUE(errors.all().empty());
+  auto ran_at_once = world_bytes();
+
+  // The top-level lines did what running the recorded values does.
+  std::memcpy(&game, saved.get(), sizeof game);
+  for (const Recorded& r : kRecorded) run_script_command(r.id, r.player, r.a1, r.a2, r.a3);
+  EXPECT_TRUE(world_bytes() == ran_at_once);
+  EXPECT_TRUE(world_bytes() != before_top_level);
 
   ASSERT_EQ(+t().value_count, static_cast<int32_t>(std::size(kRecorded)));
-  ASSERT_EQ(standin_journal().size(), std::size(kRecorded));
   for (size_t i = 0; i < std::size(kRecorded); ++i) {
     const Recorded& r = kRecorded[i];
     SCOPED_TRACE(r.line);
@@ -237,8 +248,6 @@ TEST_F(ScriptTest, CommandsAreRecordedInsideIfAndRunAtOnceOutside) {
     EXPECT_EQ(+v.arg1, r.a1);
     EXPECT_EQ(+v.arg2, r.a2);
     EXPECT_EQ(+v.arg3, r.a3);
-    EXPECT_EQ(standin_journal()[i].what, "run_script_command");
-    EXPECT_EQ(standin_journal()[i].args, (std::vector<int32_t>{r.id, r.player, r.a1, r.a2, r.a3}));
   }
   EXPECT_STREQ(script_quick_text(3), "Hold the bridge");
   EXPECT_STREQ(script_quick_text(4), "Beware");
@@ -259,8 +268,9 @@ TEST_F(ScriptTest, ImmediateCommandsActWhileTheScriptLoads) {
   EXPECT_EQ(stored, 7);  // the level music word
   std::memcpy(&stored, reinterpret_cast<const uint8_t*>(&game.dungeons[1]) + 2813, 4);
   EXPECT_EQ(stored, 2601);  // the second gold counter
-  ASSERT_EQ(journal_count("activate_computer_player"), 1u);
-  EXPECT_EQ(standin_journal().back().args, (std::vector<int32_t>{2, 12}));
+  ASSERT_EQ(computer_calls("setup_computer_player"), 1u);
+  EXPECT_EQ(computer_script_journal().back().args, (std::vector<int32_t>{2, 12}));
+  EXPECT_EQ(game.players[2].flags & (kPlayerInUse | kPlayerComputer), kPlayerInUse | kPlayerComputer);
   EXPECT_EQ(+t().value_count, 0);
 }
 
@@ -269,7 +279,9 @@ TEST_F(ScriptTest, TooManyResearchItemsChecksEveryPlayerForAllPlayers) {
   ErrorCapture errors;
   lines({"RESEARCH(PLAYER2,ROOM,LAIR,10)", "RESEARCH(PLAYER3,ROOM,LAIR,10)",
          "RESEARCH(ALL_PLAYERS,ROOM,LAIR,10)"});
-  EXPECT_EQ(journal_count("run_script_command"), 1u);
+  EXPECT_EQ(script_dungeon_research_count(2), 1);  // only PLAYER2's line ran
+  EXPECT_EQ(script_dungeon_research_count(0), 0);
+  EXPECT_EQ(script_dungeon_research_count(3), 34);
   EXPECT_TRUE(errors.saw("(script:2) Too many RESEARCH ITEMS, for player, 'PLAYER3'"));
   EXPECT_TRUE(errors.saw("(script:3) Too many RESEARCH ITEMS, for player, '3'"));
 }
@@ -283,12 +295,12 @@ TEST_F(ScriptTest, ComputerSettingsReachEverySetUpRecordByNameInAnyCase) {
          "SET_COMPUTER_GLOBALS(PLAYER1,60,1,1,1,100,1)"});
   EXPECT_TRUE(errors.all().empty());
   std::vector<int32_t> process_players;
-  for (auto& c : standin_journal())
+  for (auto& c : computer_script_journal())
     if (c.what == "computer_set_process") process_players.push_back(c.args[0]);
   EXPECT_EQ(process_players, (std::vector<int32_t>{1, 3}));
-  EXPECT_EQ(journal_count("computer_set_checks"), 1u);
-  EXPECT_EQ(journal_count("computer_set_event"), 1u);
-  EXPECT_EQ(standin_journal().back().args,
+  EXPECT_EQ(computer_calls("computer_set_checks"), 1u);
+  EXPECT_EQ(computer_calls("computer_set_event"), 1u);
+  EXPECT_EQ(computer_script_journal().back().args,
             (std::vector<int32_t>{1, 60, 1, 1, 1, 100, 1}));
 }
 
@@ -301,9 +313,8 @@ TEST_F(ScriptTest, AddCreatureToLevelIsImmediateAtTopLevelAndRecordedInsideIf) {
          "ADD_CREATURE_TO_LEVEL(PLAYER_GOOD,WIZARD,3,2,4,100)",
          "add_creature_to_level(player0,imp,player1,1,10,70000)", "ENDIF"});
   EXPECT_TRUE(errors.all().empty());
-  ASSERT_EQ(standin_journal().size(), 1u);
-  EXPECT_EQ(standin_journal()[0].what, "create_creatures_at_location");
-  EXPECT_EQ(standin_journal()[0].args, (std::vector<int32_t>{4, 1, -3, 2, 100, 3}));
+  EXPECT_EQ(count_creatures(1, 4), 2);  // made at once at action point 3
+  EXPECT_EQ(count_creatures(23, 0), 0);
   ASSERT_EQ(+t().arrival_count, 2);
   const ScriptCreatureArrival a = t().arrivals[0];
   EXPECT_EQ(+a.flags, 0);
@@ -368,11 +379,9 @@ TEST_F(ScriptTest, PartiesTheirMembersAndTheirArrivals) {
   EXPECT_EQ(+lone.head_for, 4);
   EXPECT_EQ(+lone.party, 0);
 
-  std::vector<std::string> calls;
-  for (auto& c : standin_journal()) calls.push_back(c.what);
-  EXPECT_EQ(calls, (std::vector<std::string>{"create_party", "create_hero_at_location"}));
-  EXPECT_EQ(standin_journal()[0].args, (std::vector<int32_t>{0, 4, -1001, 2}));
-  EXPECT_EQ(standin_journal()[1].args, (std::vector<int32_t>{4, -1, 1, 5, 0, 0}));
+  // At top level: two copies of the party at gate 1 and a lone tunneller at action point 1.
+  EXPECT_EQ(count_creatures(6, 4), 2);
+  EXPECT_EQ(count_creatures(8, 4), 1);
 }
 
 TEST_F(ScriptTest, PartyNamesAreCutAt99Characters) {
@@ -423,7 +432,6 @@ TEST_F(ScriptTest, EveryTableRefusesTheLineThatWouldOverfillIt) {
   for (const Limit& l : limits) {
     SCOPED_TRACE(l.message);
     reset_level_script();
-    standin_journal().clear();
     {
       ErrorCapture quiet;
       for (auto& line : l.fill) parse_script_line(line.c_str());
@@ -442,10 +450,10 @@ TEST_F(ScriptTest, EveryTableRefusesTheLineThatWouldOverfillIt) {
   lines({"IF(PLAYER0,MONEY,>,0)"});
   for (int i = 0; i < 64; ++i) parse_script_line("SET_GENERATE_SPEED(1)");
   lines({"ENDIF"});
-  standin_journal().clear();
   ErrorCapture errors;
-  parse_script_line("SET_GENERATE_SPEED(1)");
-  EXPECT_TRUE(standin_journal().empty());
+  auto world = world_bytes();
+  parse_script_line("SET_GENERATE_SPEED(2)");
+  EXPECT_TRUE(world_bytes() == world);
   EXPECT_TRUE(errors.saw("(script:3) Too many VALUEs in script"));
 }
 
@@ -530,7 +538,10 @@ TEST_F(ScriptTest, ARefusedConditionOpensNoBlock) {
          "SET_GENERATE_SPEED(3)"});
   EXPECT_EQ(+t().condition_count, 1);
   EXPECT_EQ(script_current_condition(), kNoCondition);  // the ENDIF closed the outer block
-  EXPECT_EQ(journal_count("run_script_command"), 1u);
+  uint16_t speed;  // SET_GENERATE_SPEED ran at once, outside any block
+  std::memcpy(&speed, reinterpret_cast<const uint8_t*>(&game) + gs_offset(1370433), 2);
+  EXPECT_EQ(speed, 3);
+  EXPECT_EQ(+t().value_count, 0);
 }
 
 TEST_F(ScriptTest, EndOfScriptReportsMissingWinAndEndif) {
@@ -572,16 +583,16 @@ TEST_F(ScriptTest, NextCommandReusableMarksOnlyTheNextLine) {
 TEST_F(ScriptTest, LfAndCrLfLinesCountTheirLastParameterAlike) {
   for (const char* end : {"\n", "\r\n"}) {
     SCOPED_TRACE(end[0] == '\r' ? "CRLF" : "LF");
-    reset_level_script();
-    standin_journal().clear();
+    SetUp();
     ErrorCapture errors;
     std::string text = std::string("SET_GENERATE_SPEED 42") + end + "SET_HATE 1 2 3" + end +
                        "BONUS_LEVEL_TIME(9)" + end;
     parse_text(text);
-    ASSERT_EQ(standin_journal().size(), 3u);
-    EXPECT_EQ(standin_journal()[0].args[2], 42);
-    EXPECT_EQ(standin_journal()[1].args[3], 3);
-    EXPECT_EQ(standin_journal()[2].args[2], 9);
+    uint16_t speed;
+    std::memcpy(&speed, reinterpret_cast<const uint8_t*>(&game) + gs_offset(1370433), 2);
+    EXPECT_EQ(speed, 42);
+    EXPECT_EQ(+game.dungeons[1].hate[2], 3);
+    EXPECT_EQ(+game.gui_values.bonus_level_end_turn, 9);
   }
 }
 
@@ -604,24 +615,22 @@ TEST_F(ScriptTest, SwapCreatureNamesASlotAndAKind) {
   };
   for (const Swap& s : swaps) {
     SCOPED_TRACE(s.kind);
-    standin_journal().clear();
+    const int32_t troll_before = creature_swap_value(16);
     ErrorCapture errors;
     parse_swap_creature(s.slot, s.kind);
     if (*s.report) {
       EXPECT_TRUE(errors.saw(s.report));
-      EXPECT_TRUE(standin_journal().empty());
+      EXPECT_EQ(creature_swap_value(16), troll_before);
     } else {
-      EXPECT_TRUE(errors.all().empty());
-      ASSERT_EQ(standin_journal().size(), 1u);
-      EXPECT_EQ(standin_journal()[0].args, (std::vector<int32_t>{1, 16}));
+      for (auto& e : errors.all()) EXPECT_NE(e.module, "COMMAND") << e.message;  // the kit has no new creature rows
+      EXPECT_EQ(creature_swap_value(16), 1);
     }
   }
   // The line parser leaves SWAP_CREATURE lines to the pre-scan.
   ErrorCapture errors;
-  standin_journal().clear();
   parse_script_line("SWAP_CREATURE(NEW_CREATURE_A,ORC)");
   EXPECT_TRUE(errors.all().empty());
-  EXPECT_TRUE(standin_journal().empty());
+  EXPECT_EQ(creature_swap_value(30), 0);
 }
 
 }  // namespace

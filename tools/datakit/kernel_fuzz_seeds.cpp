@@ -22,6 +22,30 @@ std::string save_header(uint8_t level, uint32_t v1, uint32_t v2) {
   return std::string(1, static_cast<char>(level)) + u32(v1) + u32(v2) + std::string(1, '\0');
 }
 
+std::string u16(uint16_t v) { return u32(v).substr(0, 2); }
+std::string u8(uint8_t v) { return std::string(1, static_cast<char>(v)); }
+
+// A valid save whose script tables hold conditions, commands, an arrival, a tunneller
+// and a win condition, and an action point in use, so that the turns the harness runs
+// after loading carry out a script.
+std::string save_with_script() {
+  std::string s(1, '\1');
+  s += patch(1368938 + 10, u8(1) + u16(40 * 256) + u16(40 * 256) + u16(768) + u16(1) + u8(0));
+  s += patch(1373015, u16(0xFFFF) + u8(0) + u8(0) + u8(5) + u16(0) + u8(6) + u32(0));   // GAME_TURN >= 0
+  s += patch(1373027, u16(0) + u8(0) + u8(8) + u8(19) + u16(1) + u8(0) + u32(0));       // action point 1
+  s += patch(1373591, u32(2));
+  s += patch(1371987, u8(1) + u8(0) + u8(18) + u8(8) + u32(3) + u32(0) + u32(0));       // SET_TIMER
+  s += patch(1372003, u8(0) + u8(0) + u8(37) + u8(0) + u32(5) + u32(0xFFFFFFFF) + u32(0));
+  s += patch(1373011, u32(2));
+  s += patch(1371359, u8(0) + u8(0) + u8(1) + u8(4) + u32(0xFFFFFFFF) + u8(2) + u16(10) + u16(2));
+  s += patch(1371983, u32(1));
+  s += patch(1371067, u8(0) + u8(0) + u8(4) + u32(0xFFFFFFFF) + u8(3) + u32(0) + u32(100) + u8(1) + u8(0));
+  s += patch(1371355, u32(1));
+  s += patch(1376927, u16(1));
+  s += patch(1376935, u32(1));
+  return s;
+}
+
 }  // namespace
 
 FuzzSeeds creature_text_fuzz_seeds() {
@@ -46,6 +70,7 @@ FuzzSeeds saved_game_fuzz_seeds() {
       {"restart_v11", std::string(1, '\0') + save_header(3, 1, 11)},
       {"short", std::string(1, '\0') + "RNC"},
       {"header_only", std::string(1, '\0') + save_header(200, 1, 12)},
+      {"script_tables", save_with_script()},
   };
 }
 

@@ -293,6 +293,36 @@ KitLevel powers() {
   return l;
 }
 
+// Level 5: one Gaoler and the heroes, whose script plays itself: an objective, a hero
+// party at an action point, a tunneller from the gate, and a win that comes in time.
+KitLevel arrivals() {
+  KitLevel l;
+  l.number = 5;
+  l.name = "Arrivals";
+  l.players = 1;
+  l.rows = {
+      "########################",
+      "#.....$$...............#",
+      "#.HHH..........____....#",
+      "#.HHH.cc.......____....#",
+      "#.HHH..........____....#",
+      "#......................#",
+      "########################",
+  };
+  paint_owner(l.owners, 2, 2, 4, 4, '0');
+  paint_owner(l.owners, 6, 3, 7, 3, '0');
+  l.things = {
+      thing_on_slab(3, 3, kObject, kHeartModel, 0),
+      creature_on_slab(6, 3, kImp, 0, 0),
+      creature_on_slab(7, 3, kImp, 0, 0),
+      hero_gate(18, 3, 1),
+  };
+  l.action_points = {action_point(15, 3, 1), action_point(6, 3, 2)};
+  l.lights = {static_light(3, 3, 2048, 40), static_light(17, 3, 2048, 36)};
+  l.script = level_script_text(5);
+  return l;
+}
+
 // The flag places of the level list's map, one per level number.
 const int kFlagPlaces[4][2] = {{0, 0}, {792, 546}, {911, 524}, {950, 704}};
 
@@ -320,7 +350,7 @@ KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8
   return t;
 }
 
-std::vector<KitLevel> kit_levels() { return {first_steps(), a_rival(), two_realms(), powers()}; }
+std::vector<KitLevel> kit_levels() { return {first_steps(), a_rival(), two_realms(), powers(), arrivals()}; }
 
 KitLevel kit_level(int number) {
   for (KitLevel& l : kit_levels())

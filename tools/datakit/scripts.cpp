@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/thing_create.h"
 
 namespace datakit {
 namespace {
@@ -92,10 +94,142 @@ const char* const kLevel2[] = {
     "    ADD_TUNNELLER_TO_LEVEL(PLAYER_GOOD,2,ACTION_POINT,1,2,0)",
     "ENDIF",
     "",
+    "",
+    "REM the rival's computer and the kinds' values",
+    "SET_COMPUTER_GLOBALS(PLAYER1,60,1,1,1,100,1)",
+    "SET_COMPUTER_CHECKS(PLAYER1,\"check money\",10,0,0,0,0)",
+    "SET_COMPUTER_EVENT(PLAYER1,\"event pay day\",1,2)",
+    "SET_MUSIC(3)",
+    "SET_CREATURE_HEALTH(TROLL,900)",
+    "SET_CREATURE_STRENGTH(TROLL,40)",
+    "SET_CREATURE_ARMOUR(TROLL,20)",
+    "SET_CREATURE_FEAR(TROLL,30)",
+    "DEAD_CREATURES_RETURN_TO_POOL(1)",
+    "TUTORIAL_FLASH_BUTTON(3,60)",
+    "BONUS_LEVEL_TIME(12000)",
+    "",
+    "REM one condition of every kind",
+    "IF(PLAYER0,MONEY,>=,100000)",
+    "    SET_FLAG(PLAYER0,FLAG4,1)",
+    "ENDIF",
+    "IF(PLAYER0,BREAK_IN,>,0)",
+    "    DISPLAY_INFORMATION_WITH_POS(5,10,12)",
+    "    RESET_ACTION_POINT(1)",
+    "ENDIF",
+    "IF(PLAYER0,TROLL,>=,2)",
+    "    SET_FLAG(PLAYER0,FLAG5,2)",
+    "ENDIF",
+    "IF(PLAYER0,TOTAL_IMPS,<,2)",
+    "    ADD_CREATURE_TO_LEVEL(PLAYER0,IMP,PLAYER0,1,1,0)",
+    "ENDIF",
+    "IF(PLAYER0,TOTAL_RESEARCH,>=,50)",
+    "    ROOM_AVAILABLE(PLAYER0,WORKSHOP,1,1)",
+    "ENDIF",
+    "IF(PLAYER0,TOTAL_DOORS,>=,3)",
+    "    DOOR_AVAILABLE(PLAYER0,BRACED,1,0)",
+    "ENDIF",
+    "IF(PLAYER0,TOTAL_AREA,>,200)",
+    "    MAX_CREATURES(PLAYER0,25)",
+    "ENDIF",
+    "IF(PLAYER0,TOTAL_CREATURES_LEFT,>,5)",
+    "    SET_HATE(4,0,100)",
+    "ENDIF",
+    "IF(PLAYER0,CREATURES_ANNOYED,>,3)",
+    "    ADD_CREATURE_TO_POOL(TROLL,2)",
+    "ENDIF",
+    "IF(PLAYER0,BATTLES_LOST,>,2)",
+    "    ADD_TUNNELLER_TO_LEVEL(PLAYER_GOOD,-1,DUNGEON_HEART,0,3,100)",
+    "ENDIF",
+    "IF(PLAYER0,BATTLES_WON,>,2)",
+    "    ADD_TUNNELLER_TO_LEVEL(PLAYER_GOOD,3,APPROPIATE_DUNGEON,0,2,0)",
+    "ENDIF",
+    "IF(PLAYER0,ROOMS_DESTROYED,>,0)",
+    "    DISPLAY_OBJECTIVE(6,-2)",
+    "ENDIF",
+    "IF(PLAYER0,SPELLS_STOLEN,>,0)",
+    "    DISPLAY_OBJECTIVE(7,4)",
+    "ENDIF",
+    "IF(PLAYER0,TIMES_BROKEN_INTO,>,0)",
+    "    SET_TIMER(PLAYER0,TIMER1)",
+    "ENDIF",
+    "IF(PLAYER0,GOLD_POTS_STOLEN,>,0)",
+    "    SET_FLAG(PLAYER0,FLAG6,1)",
+    "ENDIF",
+    "IF(PLAYER0,TOTAL_GOLD_MINED,>=,5000)",
+    "    MAGIC_AVAILABLE(PLAYER0,POWER_LIGHTNING,1,1)",
+    "ENDIF",
+    "IF(PLAYER0,DOORS_DESTROYED,>,0)",
+    "    TRAP_AVAILABLE(PLAYER0,ALARM,1,1)",
+    "ENDIF",
+    "IF(PLAYER0,CREATURES_SCAVENGED_LOST,>,0)",
+    "    CREATURE_AVAILABLE(PLAYER0,ORC,1,0)",
+    "ENDIF",
+    "IF(PLAYER0,CREATURES_SCAVENGED_GAINED,>,0)",
+    "    RESEARCH(PLAYER0,ROOM,TRAINING,3000)",
+    "ENDIF",
+    "IF(PLAYER0,TREASURE,>=,9)",
+    "    SET_GENERATE_SPEED(300)",
+    "ENDIF",
+    "IF(PLAYER0,WOOD,==,1)",
+    "    SET_FLAG(PLAYER0,FLAG0,1)",
+    "ENDIF",
+    "IF_AVAILABLE(PLAYER0,BOULDER,==,1)",
+    "    SET_FLAG(PLAYER0,FLAG1,1)",
+    "ENDIF",
+    "IF_AVAILABLE(PLAYER0,TREASURE,==,1)",
+    "    SET_FLAG(PLAYER0,FLAG7,1)",
+    "ENDIF",
+    "IF_AVAILABLE(PLAYER0,POWER_SPEED,==,1)",
+    "    SET_FLAG(PLAYER0,FLAG7,2)",
+    "ENDIF",
+    "",
     "IF(PLAYER1,DUNGEON_DESTROYED,==,1)",
     "    IF(PLAYER_GOOD,TOTAL_CREATURES,==,0)",
     "        WIN_GAME",
     "    ENDIF",
+    "ENDIF",
+    "IF(PLAYER0,ALL_DUNGEONS_DESTROYED,==,1)",
+    "    WIN_GAME",
+    "ENDIF",
+    "IF(PLAYER0,DUNGEON_DESTROYED,==,1)",
+    "    LOSE_GAME",
+    "ENDIF",
+    "IF(ALL_PLAYERS,TOTAL_CREATURES,>,40)",
+    "    IF(PLAYER1,MONEY,<,100)",
+    "        LOSE_GAME",
+    "    ENDIF",
+    "ENDIF",
+#if GH_VARIANT_XP
+    "",
+    "REM the expansion's own commands",
+    "QUICK_OBJECTIVE(2,\"Hold the gate\",PLAYER0)",
+    "QUICK_INFORMATION(3,\"A rival digs near\")",
+#endif
+};
+
+// Level 5: a script that plays itself. The objective comes on the first turn, a hero
+// party arrives at action point 1, a tunneller leaves gate 1 for PLAYER0's realm, and
+// the level is won once PLAYER0 holds out; it is lost if the heart falls.
+const char* const kLevel5[] = {
+    "REM Gloomhold data kit: level 5, arrivals",
+    "MAX_CREATURES(PLAYER0,10)",
+    "START_MONEY(PLAYER0,1000)",
+    "CREATE_PARTY(VANGUARD)",
+    "ADD_TO_PARTY(VANGUARD,ARCHER,1,0,ATTACK_ENEMIES,0)",
+    "ADD_TO_PARTY(VANGUARD,KNIGHT,4,50,ATTACK_DUNGEON_HEART,20)",
+    "ADD_TO_PARTY(VANGUARD,ARCHER,2,0,ATTACK_ENEMIES,0)",
+    "",
+    "IF(PLAYER0,GAME_TURN,>=,1)",
+    "    DISPLAY_OBJECTIVE(1,PLAYER0)",
+    "ENDIF",
+    "IF(PLAYER0,GAME_TURN,>=,40)",
+    "    ADD_PARTY_TO_LEVEL(PLAYER_GOOD,VANGUARD,1,1)",
+    "ENDIF",
+    "IF(PLAYER0,GAME_TURN,>=,60)",
+    "    ADD_TUNNELLER_TO_LEVEL(PLAYER_GOOD,-1,DUNGEON,0,1,0)",
+    "ENDIF",
+    "IF(PLAYER0,GAME_TURN,>=,300)",
+    "    WIN_GAME",
     "ENDIF",
     "IF(PLAYER0,DUNGEON_DESTROYED,==,1)",
     "    LOSE_GAME",
@@ -114,19 +248,21 @@ std::string join_crlf(const char* const (&lines)[N]) {
 
 }  // namespace
 
-std::vector<int> script_levels() { return {1, 2}; }
+std::vector<int> script_levels() { return {1, 2, 5}; }
 
 std::string level_script_text(int level) {
   switch (level) {
     case 1: return join_crlf(kLevel1);
     case 2: return join_crlf(kLevel2);
+    case 5: return join_crlf(kLevel5);
     default: return {};
   }
 }
 
 void lay_script_markers() {
   std::memset(game.action_points, 0, sizeof game.action_points);
-  std::memset(game.things, 0, sizeof game.things);
+  free_all_structures();
+  init_thing_tables();
   for (int n = 1; n <= 5; ++n) {
     ActionPoint& ap = game.action_points[n];
     ap.flags = 0x01;
@@ -136,13 +272,9 @@ void lay_script_markers() {
     ap.number = static_cast<uint16_t>(n);
   }
   for (int g = 1; g <= 2; ++g) {
-    Thing& gate = game.things[g];
-    gate.flags = kThingInUse;
-    gate.thing_class = kThingObject;
-    gate.model = 49;  // hero gate
-    gate.class_data[0] = static_cast<uint8_t>(g);
-    gate.index = static_cast<uint16_t>(g);
-    gate.pos = {static_cast<uint16_t>((100 + 50 * g) << 8), static_cast<uint16_t>(30 << 8), 0};
+    const Coord3d pos{static_cast<uint16_t>((100 + 50 * g) << 8), static_cast<uint16_t>(30 << 8), 0};
+    if (Thing* gate = create_object(pos, 49, game.player_numbers.hero_player_number, -1))
+      gate->class_data[0] = static_cast<uint8_t>(g);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "script/COMMAND.h"
-#include "script/script_standins.h"
 #include "script/script_tables.h"
 #include "support/error_capture.h"
 #include "tools/datakit/scripts.h"
@@ -15,7 +14,6 @@ TEST(BaseScript, LacksTheExpansionCommands) {
   while (script_commands[rows].word) ++rows;
   EXPECT_EQ(rows, 47u);
   reset_level_script();
-  standin_journal().clear();
   ErrorCapture errors;
   parse_script_line("QUICK_OBJECTIVE(1,\"x\",PLAYER0)");
   parse_script_line("QUICK_INFORMATION(1,\"x\")");
@@ -23,7 +21,8 @@ TEST(BaseScript, LacksTheExpansionCommands) {
   EXPECT_TRUE(errors.saw("(script:1) Invalid command, 'QUICK_OBJECTIVE'"));
   EXPECT_TRUE(errors.saw("(script:1) Invalid command, 'QUICK_INFORMATION'"));
   EXPECT_TRUE(errors.saw("(script:1) Invalid command, 'SWAP_CREATURE'"));
-  EXPECT_TRUE(standin_journal().empty());
+  EXPECT_EQ(+script_tables().value_count, 0);
+  EXPECT_STREQ(script_quick_text(1), "");
 }
 
 TEST(BaseScript, HasNoCreatureSwapSlots) {

@@ -1,4 +1,0 @@
-#include "script/standin_script_turn.h"
-
-void process_script() {}
-void update_action_points() {}

@@ -1,0 +1,130 @@
+// Kit level 5 plays its script by itself through the runner: the objective on the first
+// turn, a hero party with its leader at action point 1, a tunneller from gate 1 sent
+// toward PLAYER0, then the win, after which the script stops. Two runs, and two
+// processes with different local players, agree on every turn.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <future>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "creatures/groups.h"
+#include "creatures/person.h"
+#include "gui/standin_gui_services.h"
+#include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "support/temp_dir.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+constexpr int kScenarioLevel = 5;
+constexpr uint32_t kTurns = 360;
+
+struct Seen {
+  int objective_turn = -1;
+  int party_turn = -1;
+  int party_leader_kind = -1;
+  int party_members = 0;
+  int tunneller_turn = -1;
+  int tunneller_target = -1;
+  int won_turn = -1;
+  uint8_t win_status_at_win = 0;
+  bool status_changed_after_win = false;
+};
+
+// What the level shows before the turn's update: each event at the turn it appears.
+void look(uint32_t turn, Seen& seen) {
+  if (seen.objective_turn < 0 && standin_last_objective_text == 1) seen.objective_turn = static_cast<int>(turn);
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    if (!(t.flags & kThingInUse) || t.thing_class != kThingCreature || t.owner != 4) continue;
+    if (t.model == 6 && seen.party_turn < 0) {
+      seen.party_turn = static_cast<int>(turn);
+      if (const Thing* leader = get_group_leader(t)) {
+        seen.party_leader_kind = leader->model;
+        seen.party_members = count_group_members(*leader);
+      }
+    }
+    if (t.model == 8 && seen.tunneller_turn < 0) {
+      seen.tunneller_turn = static_cast<int>(turn);
+      seen.tunneller_target = hero_target_player(*person_of(t));
+    }
+  }
+  const ScriptTables& tables = game.level_values.script;
+  const int win = tables.win_conditions[0];
+  if (seen.won_turn < 0 && game.players[0].victory_state == kVictoryWon) {
+    seen.won_turn = static_cast<int>(turn);
+    seen.win_status_at_win = tables.conditions[win].status;
+  } else if (seen.won_turn >= 0 && tables.conditions[win].status != seen.win_status_at_win) {
+    seen.status_changed_after_win = true;
+  }
+}
+
+runner::Result run_scenario(const std::string& dir, Seen& seen) {
+  runner::Options o;
+  o.data_dir = dir;
+  o.level = kScenarioLevel;
+  o.hash_every = 1;
+  o.clock_start_ms = 1000;
+  standin_last_objective_text = -1;
+  return runner::run(o, kTurns, [&](uint32_t turn, int, Packet&) { look(turn, seen); });
+}
+
+std::string run_process(const std::string& arguments) {
+  FILE* out = popen((std::string(GH_RUNNER) + " " + arguments).c_str(), "r");
+  if (out == nullptr) return "";
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
+  return pclose(out) == 0 ? text : "";
+}
+
+std::vector<std::string> turn_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("reports ", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+TEST(ScriptScenario, TheKitLevelPlaysItsScriptWithoutInputAndEveryRunAgrees) {
+  TempDir dir;
+  ASSERT_EQ(runner::write_kit_data(dir.path()), "");
+  Seen seen;
+  const runner::Result first = run_scenario(dir.path(), seen);
+  ASSERT_TRUE(first.started);
+  ASSERT_EQ(first.turns.size(), kTurns);
+  EXPECT_EQ(seen.objective_turn, 2);  // set in turn 1, seen before turn 2
+  EXPECT_EQ(seen.party_turn, 41);
+  EXPECT_EQ(seen.party_leader_kind, 6);  // the level 4 knight leads the two archers
+  EXPECT_EQ(seen.party_members, 3);
+  EXPECT_EQ(seen.tunneller_turn, 61);
+  EXPECT_EQ(seen.tunneller_target, 0);  // digging toward PLAYER0
+  EXPECT_EQ(seen.won_turn, 301);
+  EXPECT_EQ(seen.win_status_at_win, kConditionTrueNow | kConditionHasBeenTrue | kConditionFirstTrueNow);
+  EXPECT_FALSE(seen.status_changed_after_win);  // the script no longer runs
+
+  Seen again;
+  const runner::Result second = run_scenario(dir.path(), again);
+  ASSERT_EQ(second.turns.size(), kTurns);
+  for (uint32_t i = 0; i < kTurns; ++i) {
+    ASSERT_EQ(first.turns[i].checksum, second.turns[i].checksum) << i;
+    ASSERT_EQ(first.turns[i].things_checksum, second.turns[i].things_checksum) << i;
+    ASSERT_EQ(first.turns[i].sync_hash, second.turns[i].sync_hash) << i;
+  }
+
+  // Two machines of a network game, each with its own local player, clock and seed.
+  const std::string common = "--data " + dir.path() + " --level 5 --turns 200 --hash-every 10 --humans 3";
+  auto a = std::async(std::launch::async, [&] { return run_process(common + " --local 0 --clock 5 --display-seed 1"); });
+  auto b = std::async(std::launch::async,
+                      [&] { return run_process(common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
+  const std::vector<std::string> la = turn_lines(a.get()), lb = turn_lines(b.get());
+  ASSERT_EQ(la.size(), 200u);
+  EXPECT_EQ(la, lb);
+}
+
+}  // namespace
