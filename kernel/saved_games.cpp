@@ -7,6 +7,8 @@
 #include "computer/standin_load_services.h"
 #include "creatures/standin_load_services.h"
 #include "gui/NEWGUI.h"
+#include "gui/extra_levels.h"
+#include "gui/statistics_screen.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_load_services.h"
 #include "kernel/SETUP.h"
