@@ -43,7 +43,10 @@ uint32_t frontend_hover_start = 0;
 bool came_through_main_menu = false;
 int attract_position = 0;
 
-uint8_t& continue_level() { return game.header.zero; }
+namespace {
+uint8_t frontend_continue_level = 0;
+}
+uint8_t& continue_level() { return frontend_continue_level; }
 
 namespace {
 
@@ -534,6 +537,11 @@ bool frontend_start() {
   game.gui_values.full_moon = phase > -0.05f && phase < 0.05f ? 1 : 0;
   game.header.load_slot = 0xFF;
   load_list_refresh();
+  // After a level the continue file holds the campaign's next level.
+  if (!(game.header.flags18 & kFirstVisit)) {
+    const int32_t level = read_continue_level();
+    if (level >= 0) continue_level() = uint8_t(level);
+  }
   if (packet_file::get_u8(packet_file::kLoadActive)) {
     if (setup_play_mode()) packet_replay_start();
     return false;

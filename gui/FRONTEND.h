@@ -38,7 +38,8 @@ enum FrontendState : int32_t {
 };
 
 extern int32_t frontend_state;
-// Campaign level to go on with (header byte 9): 0 none, 1..20 the campaign.
+// The campaign level to go on with, as the continue file has it: 0 none, 1..20 the
+// campaign.
 uint8_t& continue_level();
 // The front end's palette (768 bytes) and the hovered button's content, this frame
 // and the last.

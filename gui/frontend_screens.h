@@ -49,6 +49,8 @@ void frontmap_unload();
 void frontmap_update();
 int frontmap_input();
 void frontmap_draw();
+// The view's corner on the map picture.
+void frontmap_scroll(int32_t* x, int32_t* y);
 
 // Torture screen.
 void fronttor_load();

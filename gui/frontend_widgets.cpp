@@ -100,7 +100,7 @@ bool enabled(const Button& b) { return b.flags & kButtonEnabled; }
 
 int font_for(const Button& b) {
   if (!enabled(b)) return kFontGreyed;
-  return hovered(b) ? kFontHighlight : text_entry(b).font;
+  return hovered(b) ? int(kFontHighlight) : int(text_entry(b).font);
 }
 
 // Draws a row of sprites left to right; the width drawn.

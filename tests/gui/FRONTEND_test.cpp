@@ -9,7 +9,10 @@
 #include "gui/FRONTEND.h"
 #include "gui/NEWGUI.h"
 #include "gui/frontend_screens.h"
+#include "gui/frontend_widgets.h"
+#include "gui/text_output.h"
 #include "gui/high_scores.h"
+#include "gui/statistics_screen.h"
 #include "gui/mouse_clicks.h"
 #include "host/null/display_null.h"
 #include "host/null/fake_clock.h"
@@ -20,6 +23,7 @@
 #include "kernel/startup_fixture.h"
 #include "platform/Kykeybd.h"
 #include "platform/Sddsdk.h"
+#include "tools/datakit/campaign_maps.h"
 
 namespace {
 
@@ -232,6 +236,102 @@ TEST_F(FrontendTest, KeyCaptureTakesAKeyOrEscape) {
   EXPECT_EQ(settings.key_bindings[0].scan_code, 0x2F);
   for (int i = 0; i < 40; ++i) click(540, 340);
   EXPECT_EQ(key_list_scroll, 31);
+}
+
+TEST_F(FrontendTest, HighScoreNameStopsAt300PixelsAndIgnoresExtendedKeys) {
+  start();
+  default_high_scores();
+  ASSERT_EQ(insert_high_score(5000, 3), 0);
+  frontend_set_state(kFrontHighScores);
+  for (int i = 0; i < 70; ++i) high_score_key(30, false);  // 'a'
+  select_front_font(kFontNormal);
+  EXPECT_LT(get_text_width(high_score_name), 300);
+  EXPECT_GE(get_text_width(high_score_name) + get_text_width("a"), 300);
+  EXPECT_LE(high_score_name_length, kHighScoreNameChars);
+  const int length = high_score_name_length;
+  high_score_key(14, false);  // Backspace
+  EXPECT_EQ(high_score_name_length, length - 1);
+  high_score_key(30 + 128, false);
+  high_score_key(200, false);
+  EXPECT_EQ(high_score_name_length, length - 1);
+  frames(2);
+  shot("high_scores");
+  EXPECT_EQ(high_score_naming, 0);
+  high_score_key(28, false);  // Enter
+  EXPECT_EQ(high_score_naming, -1);
+  EXPECT_EQ(std::string(high_scores[0].name), std::string(size_t(length - 1), 'a'));
+}
+
+TEST_F(FrontendTest, CampaignMapArrivesScrollsAndZoomsIntoTheLevel) {
+  ASSERT_EQ(datakit::write_campaign_maps(dir_.path()), "");
+  start();
+  continue_level() = 1;
+  game.players[0].victory_state = 0;
+  frontend_set_state(kFrontCampaignMap);
+  ASSERT_EQ(frontend_state, kFrontCampaignMap);
+  frames(2);
+  shot("campaign_map");
+  // First arrival: no zoom, the view centred on level 1's place.
+  const host::null::Frame* f = host::null::display_frame();
+  ASSERT_NE(f, nullptr);
+  // Edge scrolling: 8 pixels from the right edge does not scroll, 7 does.
+  draw_state.pointer_x = 640 - 8;
+  draw_state.pointer_y = 240;
+  int32_t x0, y0, x1, y1;
+  frontmap_scroll(&x0, &y0);
+  EXPECT_EQ(x0, 808 - 320);
+  EXPECT_EQ(y0, 546 - 240);
+  frames(3);
+  frontmap_scroll(&x1, &y1);
+  EXPECT_EQ(x1, x0);
+  draw_state.pointer_x = 640 - 7;
+  frames(3);
+  frontmap_scroll(&x1, &y1);
+  EXPECT_GT(x1, x0);
+  // A click on the bonus flag of level 101 starts that level after the zoom.
+  game.gui_values.bonus_flags[1] = 1;
+  draw_state.pointer_x = 320;
+  frames(10);
+  frontend_set_state(kFrontMainMenu);
+  continue_level() = 1;
+  frontend_set_state(kFrontCampaignMap);
+  frames(1);
+  // Level 1's flag stands at (792, 546); the view starts centred on (808, 546).
+  click(792 - (808 - 320) + 5, 546 - (546 - 240) - 5);
+  int guard = 0;
+  while (frontend_frame() && ++guard < 100) {
+  }
+  EXPECT_EQ(frontend_state, kFrontStartLevel);
+  EXPECT_EQ(uint32_t(game.header.next_level), 1u);
+  EXPECT_GE(guard, 50);  // the zoom runs from step 1 to 240 by 4
+}
+
+TEST_F(FrontendTest, StatisticsScreenShowsTheFigures) {
+  start();
+  game.players[0].victory_state = 1;
+  collect_level_statistics();
+  frontend_set_state(kFrontStatistics);
+  frames(3);
+  shot("statistics");
+  EXPECT_GT(shown(kTextNormal), 300);
+}
+
+TEST(LevelStatistics, ScoreTable) {
+  struct Case {
+    const char* name;
+    int32_t efficiency, space;
+    bool rooms;
+    int32_t final_score, won, lost, expected;
+  } cases[] = {
+      {"no rooms: only the final score and battles", 80, 100, false, 800, 0, 0, 100 * 75},
+      {"30 won, 2 lost: 15 %", 50, 100, true, 0, 30, 2, (50 + 50 * 15 / 100) * 75},
+      {"5 won, none lost: doubled", 50, 100, true, 0, 5, 0, 100 * 75},
+      {"3 won, 3 lost: no bonus", 50, 100, true, 0, 3, 3, 50 * 75},
+      {"ratio held at 10..100", 40, 50, true, 0, 300, 1, (20 + 20) * 75},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(level_statistics_score(c.efficiency, c.space, c.rooms, c.final_score, c.won, c.lost), c.expected)
+        << c.name;
 }
 
 }  // namespace

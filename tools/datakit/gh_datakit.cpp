@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/datakit/campaign_maps.h"
 #include "tools/datakit/demo.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string err = datakit::write_demo_directory(argv[argc - 1], id_coded);
+  if (err.empty()) err = datakit::write_campaign_maps(argv[argc - 1], id_coded);
   if (!err.empty()) {
     std::fprintf(stderr, "gh_datakit: %s\n", err.c_str());
     return 1;
