@@ -590,6 +590,7 @@ void init_level() {
   const int32_t level = static_cast<int32_t>(game.level_campaign.current_level);
   prescan_prepared_script(level);
   load_level_map_prepared(level);
+  report_bad_engine_textures();
   init_navigation_map();
   clear_announcer_queue();
 

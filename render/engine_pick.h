@@ -9,6 +9,7 @@ struct PickResult {
   int32_t floor_y;
   int32_t top_x;
   int32_t top_y;
+  int32_t floor_element;  // the floor cell's map index
 };
 
 struct EnginePointer {

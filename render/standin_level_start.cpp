@@ -5,9 +5,6 @@
 
 #include "kernel/GameStructure.h"
 
-// The engine's own tables come with the renderer; its start-up already reads the
-// ceiling table the engine draws with.
-void init_engine_tables() { load_ceiling_table(); }
 
 void set_player_view_window(Player& player) {
   player.view_x = 0;

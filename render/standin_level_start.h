@@ -3,11 +3,10 @@
 // renderer is built.
 #include <cstdint>
 
+#include "render/ENGINE3.h"
 #include "render/graphics_heap.h"
 
 struct Player;
 
-// The engine's tables built at start: nothing is drawn yet.
-void init_engine_tables();
 // The player's 3D view window: the whole 640 x 480 logical screen.
 void set_player_view_window(Player& player);

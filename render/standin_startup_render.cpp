@@ -5,6 +5,9 @@
 
 #include "kernel/GameStructure.h"
 #include "kernel/SETUP.h"
+#include "kernel/STRUCTS.h"
+#include "render/ENGINE3.h"
+#include "render/front_view.h"
 #include "kernel/program_state.h"
 #include "platform/Kyfile.h"
 #include "platform/Kymem.h"
@@ -17,14 +20,14 @@ StandinStartupRender standin_startup_render;
 void eyelens_alloc_memory() { ++standin_startup_render.lens_allocations; }
 
 
-// A plain picture: a box that crosses the window once every 64 turns, so that a
-// running loop can be told from a stopped one.
+// The local player's current camera through the engine of its view; other views
+// (the parchment map) keep the plain picture.
 void redraw_display() {
   ++standin_startup_render.frames_drawn;
-  int32_t w = graphics_window.window_width;
-  int32_t h = graphics_window.window_height;
-  if (w <= 16 || h <= 16) return;
-  int32_t x = int32_t(game.game_turn % 64) * (w - 16) / 64;
-  KyDrawBox(x, h / 2 - 8, 16, 16, 15);
+  const Player* local = player_get(local_player_number);
+  if (local == nullptr || local->current_camera >= 4) return;
+  const Camera& camera = local->cameras[local->current_camera];
+  if (camera.view_mode == kViewFirstPerson || camera.view_mode == kViewIsometric) render_3d_view(camera);
+  else if (camera.view_mode == kViewFront) draw_map_view(camera);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // STAND-INS for the rendering services that start-up and the game loop call, until
-// the renderer is built. The frame drawn is a plain fill.
+// the renderer is built. The frame is the local camera's 3D or front view alone.
 #include <cstdint>
 
 #include "render/camera.h"

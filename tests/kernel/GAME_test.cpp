@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/thing_update_table.h"
 #include "platform/Kyfile.h"
+#include "render/display_list.h"
 #include "render/standin_startup_render.h"
 #include "startup_fixture.h"
 #include "support/error_capture.h"
@@ -274,16 +276,29 @@ TEST_F(LoopTest, HighModePictureSitsInTheMiddle) {
   ASSERT_EQ(KyScreenSetupMode(MODE_640_480_8, 640, 480, nullptr, 1, 0), 1);
   game.players[0].view_width = 640;
   game.players[0].view_height = 400;
+  game.players[0].current_camera = 0;
+  Camera& camera = game.players[0].cameras[0];
+  camera = Camera{};
+  camera.x = camera.y = 128 * 256;
+  camera.view_mode = kViewIsometric;
+  camera.pitch = -266;
+  camera.zoom = 10000;
   KySetGraphicsWindow(0, 0, 640, 400);
+  // Every triangle marks the view window's first 16 pixels.
+  const DisplayRasteriser saved = display_rasteriser;
+  display_rasteriser.triangle = [](const TriangleVertex&, const TriangleVertex&, const TriangleVertex&) {
+    std::memset(polygon_target.buffer, 15, 16);
+  };
   run_frames(1);
+  display_rasteriser = saved;
   const auto* frame = host::null::display_frame();
   ASSERT_NE(frame, nullptr);
-  // the stand-in draws a 16-pixel box at window row 192; it is shown at row 232
+  // window row 0 is shown at row 40
   auto at = [&](int x, int y) { return frame->pixels[size_t(y) * 640 + size_t(x)]; };
-  EXPECT_EQ(at(16, 231), 0);
-  EXPECT_EQ(at(16, 232), 15);
-  EXPECT_EQ(at(16, 247), 15);
-  EXPECT_EQ(at(16, 248), 0);
+  EXPECT_EQ(at(0, 39), 0);
+  EXPECT_EQ(at(0, 40), 15);
+  EXPECT_EQ(at(15, 40), 15);
+  EXPECT_EQ(at(16, 40), 0);
 }
 
 TEST_F(LoopTest, EndOfLevelCleansUp) {

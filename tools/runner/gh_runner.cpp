@@ -4,7 +4,7 @@
 //
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
-//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers]
+//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]
 //
 // --powers gives every Gaoler every power and plays the powers script.
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
@@ -30,7 +30,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
-               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers]\n");
+               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]\n");
   return 2;
 }
 
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     else if (a == "--print-reports") o.print_reports = true;
     else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
     else if (a == "--nosound") o.no_sound = true;
+    else if (a == "--draw") o.draw = true;
     else if (a == "--hash-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.hash_every = static_cast<uint32_t>(v);
     else if (a == "--data" && has_value) o.data_dir = argv[++i];
     else if (a == "--record" && has_value) o.record_path = argv[++i];

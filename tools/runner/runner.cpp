@@ -26,8 +26,10 @@
 #include "network/standin_network_exchange.h"
 #include "platform/Kyfile.h"
 #include "platform/Kywin.h"
+#include "platform/Sddsdk.h"
 #include "programs/variant.h"
 #include "render/palettes.h"
+#include "render/standin_startup_render.h"
 #include "sound/SNDHEAP.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/demo.h"
@@ -316,6 +318,21 @@ void powers_packet(uint32_t turn, int player, Packet& packet) {
 
 std::string write_kit_data(const std::string& dir) { return datakit::write_demo_directory(dir); }
 
+// The local player's frame, drawn into a screen of the runner's own while the display
+// is not locked, as the game loop draws it after a turn.
+static void draw_local_frame() {
+  static std::vector<uint8_t> screen(640 * 480);
+  const GraphicsWindow saved = graphics_window;
+  if (graphics_window.screen_buffer == nullptr) {
+    graphics_window.screen_buffer = screen.data();
+    graphics_window.pitch = graphics_window.screen_width = 640;
+    graphics_window.physical_height = graphics_window.screen_height = 480;
+    KySetGraphicsWindow(0, 0, 640, 480);
+  }
+  redraw_display();
+  graphics_window = saved;
+}
+
 Result run(const Options& o, uint32_t turns, const Script& script) {
   Result result;
   if (o.local_player >= kNetworkSlots) return result;
@@ -349,6 +366,7 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
     }
     if (o.tint_every > 0 && turn % o.tint_every == 0) change_local_tint(*local, turn / o.tint_every);
     update_game_turn();
+    if (o.draw) draw_local_frame();
     if (!sound_off) mark_playing_samples();
     result.samples_started += take_started_samples();
     packet = player_packet(*local);

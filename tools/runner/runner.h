@@ -30,6 +30,7 @@ struct Options {
   uint32_t hash_every = 0;        // the synchronised-bytes hash every n turns and at the end (0 never)
   uint32_t tint_every = 0;        // every n turns the local player is hit and changes palette (0 never)
   bool no_sound = false;          // as the "nosound" switch: the sound library is not started
+  bool draw = false;              // draws the local player's frame after every turn
   bool grant_all_powers = false;  // every Gaoler holds every power after the start (the kit
                                   // scripts grant them once script execution runs)
 };

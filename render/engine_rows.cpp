@@ -1,0 +1,265 @@
+// Which map cells a frame visits: the row extents of the view circle, narrowed by the
+// first-person view wedge and occlusion, or replaced by the map under the window in
+// the isometric view.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/Kymath.h"
+#include "platform/Sddsdk.h"
+#include "render/engine_internal.h"
+#include "world/MAPWHO.h"
+
+namespace {
+
+constexpr int32_t kExtentMin = -30, kExtentMax = 31;
+
+void clear_extents() {
+  for (RowExtent& e : engine_view.extents) e = {0, 0};
+}
+
+RowExtent limited(int64_t first, int64_t last) {
+  return {static_cast<int32_t>(std::clamp<int64_t>(first, kExtentMin, kExtentMax)),
+          static_cast<int32_t>(std::clamp<int64_t>(last, kExtentMin, kExtentMax))};
+}
+
+// Narrows cells [lo, hi] (inclusive) of map row `row` to where p·g + k <= 0 holds for
+// the cell's span, p in map units.
+void narrow_by_half_plane(int64_t gx, int64_t gy, int64_t ax, int64_t ay, int64_t row, int64_t& lo, int64_t& hi) {
+  const int64_t py = row * 256 + 128;
+  const int64_t k = (py - ay) * gy - ax * gx;
+  if (gx == 0) {
+    if (k > 0) hi = lo - 1;
+    return;
+  }
+  const int64_t bound = -k / gx;  // px on the line
+  const int64_t cell = (bound >= 0 ? bound : bound - 255) / 256;
+  if (gx > 0) hi = std::min(hi, cell);
+  else lo = std::max(lo, cell);
+}
+
+// The first-person view wedge: apex 6 cells behind the camera, opening by the window's
+// width over the lens factor.
+void narrow_by_wedge(int32_t yaw, int32_t window_width) {
+  const int64_t dx = angle_sin(yaw), dy = -int64_t{angle_cos(yaw)};
+  const int64_t px = -dy, py = dx;
+  const int64_t slope = int64_t{window_width} * 32768 / std::max(engine_view.lens_factor, 1);
+  const int64_t ax = engine_view.camera_x - 6 * dx * 256 / 65536, ay = engine_view.camera_y - 6 * dy * 256 / 65536;
+  const int64_t g1x = px - slope * dx / 65536, g1y = py - slope * dy / 65536;
+  const int64_t g2x = -px - slope * dx / 65536, g2y = -py - slope * dy / 65536;
+  const int32_t cx = engine_view.camera_cell_x;
+  for (int offset = kRowOffsetMin; offset < kRowOffsetMin + kRowExtents; ++offset) {
+    RowExtent& e = row_extent(offset);
+    if (e.last <= e.first) continue;
+    const int64_t row = engine_view.camera_cell_y + offset - 1;
+    int64_t lo = cx + e.first, hi = cx + e.last - 1;
+    narrow_by_half_plane(g1x, g1y, ax, ay, row, lo, hi);
+    narrow_by_half_plane(g2x, g2y, ax, ay, row, lo, hi);
+    e = hi < lo ? RowExtent{0, 0} : limited(lo - cx, hi + 1 - cx);
+  }
+}
+
+}  // namespace
+
+void compute_view_circle() {
+  clear_extents();
+  const int32_t d = engine_view.distance;
+  for (int32_t j = 0; j <= d; ++j) {
+    const int32_t w = static_cast<int32_t>(KySqrt(static_cast<uint32_t>((d + 1) * (d + 1) - j * j)));
+    row_extent(j) = limited(-w, w + 1);
+    row_extent(-j) = limited(-w, w + 1);
+  }
+  if (engine_view.perspective) narrow_by_wedge(engine_view.yaw, graphics_window.window_width);
+}
+
+// ---- the isometric view: the map under the window ----
+
+namespace {
+
+struct MapPoint {
+  int64_t x, y;  // quarter cells
+};
+
+void include_band(const MapPoint& p, const MapPoint& q, int64_t lo, int64_t hi, int64_t& min_x, int64_t& max_x) {
+  const MapPoint& a = p.y <= q.y ? p : q;
+  const MapPoint& b = p.y <= q.y ? q : p;
+  if (b.y < lo || a.y > hi) return;
+  auto x_at = [&](int64_t y) {
+    if (b.y == a.y) return a.x;
+    return a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+  };
+  const int64_t y0 = std::max(a.y, lo), y1 = std::min(b.y, hi);
+  for (const int64_t x : {x_at(y0), x_at(y1)}) {
+    min_x = std::min(min_x, x);
+    max_x = std::max(max_x, x);
+  }
+}
+
+}  // namespace
+
+void compute_visible_quadrilateral() {
+  const int32_t w = engine_view.clip_width, h = engine_view.clip_height;
+  const int32_t out = static_cast<int32_t>(int64_t{engine_view.zoom} * 3 / 512);
+  const int32_t drop = std::abs(engine_view.axis_h.y / 32);
+  const ScreenPoint corners[4] = {{-out, -out}, {w + out, -out}, {w + out, h + drop + out}, {-out, h + drop + out}};
+  MapPoint map[4];
+  for (int i = 0; i < 4; ++i) {
+    int32_t a = 0, b = 0;
+    if (!solve_screen_to_quarter_cell(corners[i].x, corners[i].y, 0, a, b)) return;
+    map[i] = {a, b};
+  }
+  clear_extents();
+  const int32_t cx = engine_view.camera_cell_x;
+  for (int offset = kRowOffsetMin; offset < kRowOffsetMin + kRowExtents; ++offset) {
+    const int64_t row = engine_view.camera_cell_y + offset - 1;
+    int64_t min_x = INT64_MAX, max_x = INT64_MIN;
+    for (int i = 0; i < 4; ++i) include_band(map[i], map[(i + 1) & 3], row * 4, row * 4 + 4, min_x, max_x);
+    if (min_x > max_x) continue;
+    const int64_t first = (min_x >= 0 ? min_x : min_x - 3) / 4, last = (max_x >= 0 ? max_x : max_x - 3) / 4 + 1;
+    row_extent(offset) = limited(first - cx, last - cx);
+  }
+}
+
+// ---- first person: occlusion ----
+
+namespace {
+
+bool solid(int64_t x, int64_t y) {
+  if (x < 0 || y < 0 || x > 255 || y > 255) return true;
+  return (map_element_at(static_cast<uint32_t>(x), static_cast<uint32_t>(y)).flags & kCellSolid) != 0;
+}
+
+struct Bound {
+  int64_t at = 0;
+  bool valid = false;
+};
+
+// The nearest solid cell of one row from X towards `end` (inclusive), if any.
+bool nearest_solid(int64_t x0, int64_t end, int64_t y, int64_t& found) {
+  const int64_t step = end >= x0 ? 1 : -1;
+  for (int64_t x = x0;; x += step) {
+    if (solid(x, y)) {
+      found = x;
+      return true;
+    }
+    if (x == end) return false;
+  }
+}
+
+void camera_row_bounds(int64_t X, int64_t Y, Bound& L, Bound& R) {
+  RowExtent& e = row_extent(1);
+  int64_t xs[3];
+  const int64_t rows[3] = {Y, Y - 1, Y + 1};
+  bool all = true;
+  for (int i = 0; i < 3; ++i) all = all && nearest_solid(X, X + e.first, rows[i], xs[i]);
+  if (all) {
+    L = {std::min({xs[0], xs[1], xs[2]}), true};
+    e.first = static_cast<int32_t>(L.at - X);
+  }
+  all = true;
+  for (int i = 0; i < 3; ++i) all = all && nearest_solid(X, X + e.last, rows[i], xs[i]);
+  if (all) {
+    R = {std::max({xs[0], xs[1], xs[2]}), true};
+    e.last = static_cast<int32_t>(R.at - X + 1);
+  }
+}
+
+struct RowScan {
+  int64_t X, y, m, o, h;
+};
+
+void narrow_left(const RowScan& r, RowExtent& e, Bound& L) {
+  const int64_t previous = L.at;
+  bool moved = false;
+  if (r.m >= 2) {
+    const int64_t q = (L.at - r.X) / (r.m - 1);
+    if (q >= 2) {
+      L.at += q - 1;
+      moved = true;
+    }
+  }
+  int64_t g = L.at - 1;
+  if (solid(L.at, r.y))
+    for (g = L.at; g + 1 <= r.h && solid(g + 1, r.y);) ++g;
+  if (moved || g > L.at || solid(g, r.y)) {
+    e.first = static_cast<int32_t>(L.at - r.X - 1);
+    L = {g, true};
+    return;
+  }
+  int64_t t = r.o;
+  if (r.m == 1 || (t = L.at + (g - r.X) / (r.m - 1) - 1) < r.o) {
+    t = r.o;
+    L.valid = false;
+  } else {
+    e.first = static_cast<int32_t>(t - r.X - 1);
+    L = {t, true};
+  }
+  for (int64_t c = previous; c >= t; --c)
+    if (solid(c, r.y)) {
+      e.first = static_cast<int32_t>(c - r.X - 1);
+      L = {c, true};
+      break;
+    }
+}
+
+void narrow_right(const RowScan& r, RowExtent& e, Bound& R) {
+  const int64_t previous = R.at;
+  bool moved = false;
+  if (r.m >= 2) {
+    const int64_t q = (R.at - r.X) / (r.m - 1);
+    if (q <= -2) {
+      R.at += q + 1;
+      moved = true;
+    }
+  }
+  int64_t f = R.at + 1;
+  if (solid(R.at, r.y))
+    for (f = R.at; f - 1 >= r.o && solid(f - 1, r.y);) --f;
+  if (moved || f < R.at || solid(f, r.y)) {
+    e.last = static_cast<int32_t>(R.at - r.X + 2);
+    R = {f, true};
+    return;
+  }
+  int64_t t = r.h;
+  if (r.m == 1 || (t = R.at + (f - r.X) / (r.m - 1) + 1) > r.h) {
+    t = r.h;
+    R.valid = false;
+  } else {
+    e.last = static_cast<int32_t>(t - r.X + 2);
+    R = {t, true};
+  }
+  for (int64_t c = previous; c <= t; ++c)
+    if (solid(c, r.y)) {
+      e.last = static_cast<int32_t>(c - r.X + 2);
+      R = {c, true};
+      break;
+    }
+}
+
+void clear_from(int s, int64_t m, int64_t count) {
+  for (; m < count; ++m) row_extent(static_cast<int>(s * m + 1)) = {0, 0};
+}
+
+void occlusion_run(int s, int64_t count) {
+  const int64_t X = engine_view.camera_cell_x, Y = engine_view.camera_cell_y, d = engine_view.distance;
+  Bound L, R;
+  camera_row_bounds(X, Y, L, R);
+  for (int64_t m = 1; m < count; ++m) {
+    RowExtent& e = row_extent(static_cast<int>(s * m + 1));
+    if (e.last <= e.first) return clear_from(s, m, count);
+    const RowScan r{X, Y + s * m, m, X + e.first, X + e.last};
+    L.at = L.valid ? std::max(L.at, r.o) : r.o;
+    R.at = R.valid ? std::min(R.at, r.h) : r.h;
+    narrow_left(r, e, L);
+    narrow_right(r, e, R);
+    e.first = static_cast<int32_t>(std::max<int64_t>(e.first, -d));
+    e.last = static_cast<int32_t>(std::min<int64_t>(e.last, d));
+    if (e.last <= e.first) return clear_from(s, m, count);
+  }
+}
+
+}  // namespace
+
+void compute_view_row_extents() {
+  occlusion_run(+1, engine_view.distance);
+  occlusion_run(-1, engine_view.distance + 2);
+}

@@ -1,0 +1,242 @@
+// The 3D engine's view set-up, pick, row extents and cube faces on the kit's scene.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "render/engine_internal.h"
+#include "render/scene_fixture.h"
+#include "world/MAPWHO.h"
+
+namespace {
+
+class EngineView3d : public ::testing::Test {
+ protected:
+  SceneScreen screen{640, 480};
+  void SetUp() override { prepare_scene(); }
+  static Camera iso(int cell_x, int cell_y, int32_t zoom = 10000) {
+    Camera c = datakit::scene_cameras()[0].camera;
+    c.x = uint16_t(cell_x * 256 + 128);
+    c.y = uint16_t(cell_y * 256 + 128);
+    c.zoom = zoom;
+    return c;
+  }
+  // Kind-0 and kind-9 entries of the last frame by texture.
+  static std::map<int, int> textures_drawn() {
+    std::map<int, int> n;
+    for (int bin = 0; bin < kDisplayBins; ++bin)
+      for (const EntryHeader* e = display_bin_first(bin); e != nullptr; e = display_next(*e)) {
+        if (e->kind == kEntryTriangle) ++n[reinterpret_cast<const TriangleEntry*>(e)->texture];
+        if (e->kind == kEntrySubdivided) ++n[reinterpret_cast<const SubdividedEntry*>(e)->texture];
+      }
+    return n;
+  }
+  // Screen point of a map point in the last frame's projection.
+  static ScreenPoint screen_of(int32_t x, int32_t y, int32_t height) {
+    ViewVertex v{};
+    v.view_x = x - engine_view.camera_x;
+    v.view_y = height - engine_view.camera_z;
+    v.view_z = engine_view.camera_y - y;
+    transform_point_by_zoom(v);
+    return {v.screen_x, v.screen_y};
+  }
+};
+
+// A corridor one cell wide along map y, longer than D, seen by the occlusion pass.
+TEST_F(EngineView3d, CorridorNarrowsTheRowsToTheCorridorAndItsWalls) {
+  for (int d : {3, 20}) {
+    engine_view.distance = d;
+    engine_view.perspective = false;  // the circle alone, without the view wedge
+    engine_view.camera_cell_x = datakit::kSceneCorridorX;
+    engine_view.camera_cell_y = 80;
+    compute_view_circle();
+    compute_view_row_extents();
+    EXPECT_EQ(row_extent(1).first, -1);
+    EXPECT_EQ(row_extent(1).last, 2);
+    for (int k = -d; k <= d - 1; ++k) {
+      if (k == 0) continue;
+      EXPECT_EQ(row_extent(k + 1).first, -2) << d << " " << k;
+      EXPECT_EQ(row_extent(k + 1).last, 3) << d << " " << k;
+    }
+  }
+}
+
+TEST_F(EngineView3d, DegenerateCameraPicksTheMapCornerAndKeepsItsDistance) {
+  for (int32_t zoom : {0, 10}) {  // axes null, and a determinant that vanishes after >> 11
+    engine_view.distance = 17;
+    engine_pointer.pick.floor_x = 999;
+    render_3d_view(iso(128, 128, zoom));
+    EXPECT_EQ(engine_view.distance, 17) << zoom;
+    render_3d_view(iso(128, 128, zoom));
+    EXPECT_EQ(engine_pointer.pick.floor_x, 0) << zoom;
+    EXPECT_EQ(engine_pointer.pick.floor_y, 0) << zoom;
+  }
+}
+
+TEST_F(EngineView3d, PickRisesOntoWallTopsThatLowWallsDoNotCut) {
+  struct Case {
+    uint8_t low_walls;
+    uint8_t cell_flags;
+    uint8_t navigation_flags;
+    bool on_column;
+  };
+  const Case cases[] = {{0, kCellSolid, 0, true},
+                        {1, kCellSolid, 0, false},
+                        {1, kCellSolid | kCellRoom, 0, true},
+                        {1, kCellSolid, 0x80, true}};
+  for (const Case& c : cases) {
+    prepare_scene();
+    settings.display_option = c.low_walls;
+    map_element_at(datakit::kSceneColumnX, datakit::kSceneColumnY).flags = c.cell_flags;
+    game.navigation_map.cells[datakit::kSceneColumnY * 256 + datakit::kSceneColumnX] = c.navigation_flags;
+    const Camera camera = iso(datakit::kSceneColumnX, datakit::kSceneColumnY + 1, 4000);
+    render_3d_view(camera);
+    // The middle of the top of the column's sixth cube.
+    const ScreenPoint top = screen_of(datakit::kSceneColumnX * 256 + 128, datakit::kSceneColumnY * 256 + 128, 6 * 256);
+    pick_pointer(top.x, top.y);
+    const bool on = engine_pointer.pick.floor_x >> 8 == datakit::kSceneColumnX &&
+                    engine_pointer.pick.floor_y >> 8 == datakit::kSceneColumnY;
+    EXPECT_EQ(on, c.on_column) << int(c.low_walls) << " " << int(c.cell_flags);
+  }
+}
+
+TEST_F(EngineView3d, PointerOffTheMapLeavesThePick) {
+  render_3d_view(iso(2, 2));
+  engine_pointer.pick = PickResult{1234, 5678, 1, 2, 3};
+  pick_pointer(-5000, -5000);
+  EXPECT_EQ(engine_pointer.pick.floor_x, 1234);
+  EXPECT_EQ(engine_pointer.pick.floor_y, 5678);
+}
+
+TEST_F(EngineView3d, SettingsChooseSubdivisionAndViewDistance) {
+  const Camera eye = datakit::scene_cameras()[4].camera;
+  struct Case {
+    uint8_t byte0, byte2;
+    bool subdivided;
+    int32_t distance;
+  };
+  const Case cases[] = {{0, 0, true, 15}, {3, 3, false, 30}, {200, 200, false, 30}};
+  for (const Case& c : cases) {
+    settings.render_option = c.byte0;
+    settings.view_distance = c.byte2;
+    render_3d_view(eye);
+    EXPECT_EQ(engine_view.distance, c.distance);
+    bool any = false;
+    for (int bin = 0; bin < kDisplayBins; ++bin)
+      for (const EntryHeader* e = display_bin_first(bin); e != nullptr; e = display_next(*e))
+        any = any || (e->kind == kEntrySubdivided && reinterpret_cast<const SubdividedEntry*>(e)->pattern != 0);
+    EXPECT_EQ(any, c.subdivided) << int(c.byte0);
+  }
+}
+
+// A column of 8 cubes in an open floor, its own textures: 8 quads on each side the
+// view shows, one top.
+TEST_F(EngineView3d, EightCubeColumnShowsEightQuadsPerOpenSideAndOneTop) {
+  CubeKind& kind = game.cube_kinds[9];
+  for (int i = 0; i < 6; ++i) kind.textures[i] = uint16_t(300 + i);
+  for (uint16_t& cube : game.columns[datakit::kColTall].cubes) cube = 9;
+  render_3d_view(iso(datakit::kSceneColumnX, datakit::kSceneColumnY + 1, 4000));
+  const std::map<int, int> n = textures_drawn();
+  int sides = 0, shown = 0;
+  for (int t = 300; t < 304; ++t)
+    if (n.count(t)) {
+      sides += n.at(t);
+      ++shown;
+    }
+  EXPECT_EQ(shown, 2);  // the view from the south-west corner shows two sides
+  EXPECT_EQ(sides, shown * 8 * 2);
+  EXPECT_EQ(n.at(304), 2);
+}
+
+TEST_F(EngineView3d, OverhangShowsItsTopAndInFirstPersonItsUnderside) {
+  CubeKind& kind = game.cube_kinds[9];
+  for (int i = 0; i < 6; ++i) kind.textures[i] = uint16_t(400 + i);
+  for (uint16_t& cube : game.columns[datakit::kColOverhang].cubes) cube = 9;
+  render_3d_view(iso(datakit::kSceneOverhangX + 1, datakit::kSceneOverhangY + 3));
+  std::map<int, int> n = textures_drawn();
+  EXPECT_GT(n[404], 0);
+  EXPECT_EQ(n[405], 0);
+  Camera eye = datakit::scene_cameras()[4].camera;
+  eye.x = uint16_t((datakit::kSceneOverhangX + 1) * 256 + 128);
+  eye.y = uint16_t((datakit::kSceneOverhangY + 4) * 256);
+  eye.yaw = 0;
+  render_3d_view(eye);
+  n = textures_drawn();
+  EXPECT_GT(n[405], 0);
+}
+
+TEST_F(EngineView3d, LowWallsCutTallWallsUnlessTheCellIsMarked) {
+  CubeKind& kind = game.cube_kinds[9];
+  for (int i = 0; i < 6; ++i) kind.textures[i] = uint16_t(500 + i);
+  for (uint16_t& cube : game.columns[datakit::kColTall].cubes) cube = 9;
+  settings.display_option = 1;
+  struct Case {
+    uint8_t cell_flags, column_flags;
+    int levels;
+  };
+  const Case cases[] = {{kCellSolid, 0, 2}, {kCellSolid | kCellRoom, 0, 8}, {kCellSolid | kCellDoor, 0, 8}, {kCellSolid, 0x04, 8}};
+  for (const Case& c : cases) {
+    map_element_at(datakit::kSceneColumnX, datakit::kSceneColumnY).flags = c.cell_flags;
+    game.columns[datakit::kColTall].own_byte = c.column_flags;
+    render_3d_view(iso(datakit::kSceneColumnX, datakit::kSceneColumnY + 1, 4000));
+    const std::map<int, int> n = textures_drawn();
+    int sides = 0;
+    for (int t = 500; t < 504; ++t) sides += n.count(t) ? n.at(t) : 0;
+    EXPECT_EQ(sides, 2 * c.levels * 2) << int(c.cell_flags) << " " << int(c.column_flags);
+  }
+}
+
+TEST_F(EngineView3d, BorderNeighboursCountAsEmptyOnlyInThePlainIsometricView) {
+  engine_view.revealed_bit = 1;
+  for (auto& m : game.map) m.data |= 1u << 28;
+  engine_view.perspective = false;
+  engine_view.low_walls = false;
+  EXPECT_EQ(drawn_mask(0, 50, true), 0u);
+  EXPECT_EQ(drawn_mask(0, 50, false), 0x1Fu);
+  EXPECT_EQ(drawn_mask(50, 255, true), 0u);
+  engine_view.perspective = true;
+  EXPECT_EQ(drawn_mask(0, 50, true), 0x1Fu);
+}
+
+TEST_F(EngineView3d, WibbleTablesAndTheirAnimation) {
+  for (int i = 0; i < 32; ++i) {
+    EXPECT_EQ(wibble_table[0][i].dx, 0);
+    EXPECT_EQ(wibble_table[3][i].dlight, 0);
+    EXPECT_GE(wibble_table[1][i].dx, -63);
+    EXPECT_LE(wibble_table[1][i].dx, 63);
+    EXPECT_LE(std::abs(wibble_table[1][i].dy), 21);
+    EXPECT_GE(wibble_table[1][i].dlight, -0x400);
+    EXPECT_LT(wibble_table[1][i].dlight, 0x400);
+  }
+  EXPECT_NE(wibble_table[1][0].dx | wibble_table[1][1].dx | wibble_table[2][0].dz, 0);
+  wibble_phase = 0;
+  update_wibble();
+  EXPECT_EQ(wibble_phase, 46);
+  EXPECT_EQ(wibble_table[2][0].dy, angle_sin(46) >> 11);
+  EXPECT_EQ(wibble_table[2][5].dlight, angle_sin(2 * 4 * 128 + 46) >> 6);
+  EXPECT_EQ(wibble_table[2][16].dy, 0);  // only the first 16 move
+}
+
+TEST_F(EngineView3d, TexturesOutsideTheTableDrawBlockZeroAndAreCounted) {
+  EXPECT_EQ(report_bad_engine_textures(), 0u);
+  game.columns[datakit::kColFloor].floor_texture = 700;
+  EXPECT_EQ(report_bad_engine_textures(), 1u);  // once at the level's start, not per frame
+  const uint32_t before = bad_texture_count;
+  render_3d_view(iso(128, 128));
+  EXPECT_GT(bad_texture_count, before);
+  EXPECT_GT(textures_drawn()[0], 0);
+}
+
+// Drawing writes no byte of the game structure.
+TEST_F(EngineView3d, FiftyFramesOfEachViewLeaveTheGameUntouched) {
+  auto before = std::make_unique<GameStructure>();
+  std::memcpy(before.get(), &game, sizeof game);
+  for (const datakit::SceneCamera& c : datakit::scene_cameras()) {
+    settings.display_option = c.low_walls;
+    for (int i = 0; i < 50; ++i) draw_camera(c.camera);
+  }
+  EXPECT_EQ(std::memcmp(before.get(), &game, sizeof game), 0);
+}
+
+}  // namespace
