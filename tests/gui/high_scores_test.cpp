@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "gui/extra_levels.h"
 #include "gui/high_scores.h"
 #include "gui/level_list.h"
 #include "kernel/replace_file.h"
@@ -154,6 +155,32 @@ TEST(LevelList, LinesAreReadUntilOneIsRefused) {
   std::string many;
   for (int i = 1; i <= 101; ++i) many += std::to_string(i) + ",1,10,10,L\n";
   EXPECT_EQ(parse_level_name_text(reinterpret_cast<const uint8_t*>(many.data()), int64_t(many.size())), 100);
+}
+
+TEST_F(HighScoreFiles, ExtraLevelLinesAndTheCompletionTable) {
+  extra_levels.clear();
+  const std::string text = "intro 12, ;: Twelve Deep\r\n0 skipped\n2000,Far\nname\n";
+  EXPECT_EQ(parse_extra_level_text(reinterpret_cast<const uint8_t*>(text.data()), int64_t(text.size()), "T.LIF"), 2);
+  ASSERT_EQ(extra_levels.size(), 2u);
+  EXPECT_EQ(extra_levels[0].level, 12);
+  EXPECT_STREQ(extra_levels[0].name, "Twelve Deep");
+  char name[64];
+  EXPECT_EQ(get_extra_level_name(12, name, sizeof name), 1);
+  EXPECT_EQ(extra_level_exists(2000), 1);
+  EXPECT_EQ(extra_level_exists(13), 0);
+  std::filesystem::create_directories(dir_ / "SAVE");
+  mark_extra_level_completed(12);
+  mark_extra_level_completed(2000);  // listed and playable, never recorded
+  const std::vector<uint8_t> table = read_file(dir_ / "SAVE/XLVCOMP.DAT");
+  ASSERT_EQ(table.size(), 1024u);
+  EXPECT_EQ(table[12], 1);
+  // A table of 2,000 bytes is refused and kept aside.
+  dir_.write("SAVE/XLVCOMP.DAT", std::vector<uint8_t>(2000, 1));
+  reports = 0;
+  load_extra_levels();
+  EXPECT_GT(reports, 0);
+  EXPECT_EQ(extra_levels_completed[5], 0);
+  EXPECT_EQ(read_file(dir_ / "SAVE/XLVCOMP.BAD").size(), 2000u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/datakit/kit_levels.h"
 #include "tools/datakit/sprite_encoder.h"
 
 namespace datakit {
@@ -338,7 +339,7 @@ constexpr Label kLabels[] = {
     {566, "Sell"}, {567, "Drop"}, {568, "Pick up"}, {569, "Shift"}, {570, "Ctrl"}, {571, "Alt"},
     {630, "Heart"}, {716, "Options"}, {718, "Sound"}, {840, "Back"}, {843, "Invert mouse"}, {847, "On"},
     {848, "Off"}, {849, "Mouse sensitivity"}, {850, "Mouse"}, {852, "Chat"}, {853, "Snapshot"},
-    {854, "Possess"}, {857, "Toggle view"}, {885, "Greetings from below"}, {941, "Extra levels"},
+    {854, "Possess"}, {857, "Toggle view"}, {885, "Greetings from below"}, {941, "Extra levels"}, {407, "Choose a level"},
     {741, "Creatures"},
     {742, "Creatures attracted"},
     {743, "Room efficiency %"},
@@ -451,6 +452,12 @@ std::string write_frontend_art(const std::string& dir, bool id_coded) {
   std::vector<Bitmap> sprites = front_sprites();
   if (id_coded) sprites = id_coded_like(sprites);
   if (auto e = write_set(ldata, "FRONTBIT", sprites); !e.empty()) return e;
+  // The extra levels: the kit's levels under names of their own.
+  std::string lif = "; the kit's levels, played one by one\r\n";
+  for (const KitLevel& level : kit_levels()) lif += std::to_string(level.number) + ", Alone: " + level.name + "\r\n";
+  std::filesystem::create_directories(dir + "/LEVELS", ec);
+  if (auto e = write_bytes(dir + "/LEVELS/XP1EXTRA.LIF", std::vector<uint8_t>(lif.begin(), lif.end())); !e.empty())
+    return e;
   const int16_t colours[4] = {kGold, kBone, kBright, kGrey};
   const int scales[4] = {2, 1, 1, 1};
   for (int f = 0; f < 4; ++f) {
