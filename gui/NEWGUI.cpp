@@ -555,6 +555,8 @@ void confirm_text(Button& b) {
 
 }  // namespace
 
+char keyboard_character(uint8_t key, bool shifted) { return key_character(key, shifted); }
+
 bool edit_text_field(Button& b, int id) {
   const uint8_t key = keyboard_state.last_key.load();
   if (key == 0) return false;

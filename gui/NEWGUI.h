@@ -58,6 +58,8 @@ void press_button(Button& button, uint8_t& state, ButtonCallback callback);
 void release_button(Button& button, uint8_t& state, ButtonCallback callback);
 void press_button_by_id(int id);
 bool edit_text_field(Button& button, int id);
+// The character of a set-1 key code with the keyboard's plain or shifted table; 0 none.
+char keyboard_character(uint8_t key, bool shifted);
 int advance_menu_fade(ActiveMenu& menu);
 void draw_gui();
 void draw_menu_buttons(ActiveMenu& menu);

@@ -5,7 +5,5 @@
 
 void set_objective_text(int text_number);
 void update_objective_event(int player, int x, int y);
-void collect_level_statistics();
-void mark_extra_level_completed(uint32_t level);
 
 extern int standin_last_objective_text;  // -1 none

@@ -42,6 +42,11 @@ int64_t file_seek(FileHandle h, int64_t offset, int origin);
 int64_t file_tell(FileHandle h);
 // Size of a regular file that can be opened for reading, else -1.
 int64_t file_size(std::string_view name);
+// Flushes a written file to its device; false on failure.
+bool file_sync(FileHandle h);
+// Replaces `to` with `from` in one step (both game names); false on failure, when
+// `to` is left as it was.
+bool file_rename(std::string_view from, std::string_view to);
 // True when the name exists (a file or a directory).
 bool file_exists(std::string_view name);
 

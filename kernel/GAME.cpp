@@ -10,7 +10,7 @@
 #include "creatures/creature_services.h"
 #include "gui/NEWGUI.h"
 #include "gui/dbcfont.h"
-#include "gui/frontend_standin.h"
+#include "gui/FRONTEND.h"
 #include "gui/mouse_clicks.h"
 #include "gui/text_output.h"
 #include "gui/standin_gui_services.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "creatures/creature_services.h"
-#include "gui/frontend_standin.h"
+#include "gui/FRONTEND.h"
 #include "gui/text_output.h"
 #include "host/audio.h"
 #include "host/clock.h"
@@ -52,6 +52,10 @@ uint8_t *gui2_table, *gui2_table_end, *gui2_data, *gui2_data_end;
 uint8_t *font_table, *font_table_end, *font_data, *font_data_end;
 uint8_t* frontfont_table[4];
 uint8_t* frontfont_table_end[4];
+
+// The level list as loaded with the front end's files (gui/level_list.h reads it).
+uint8_t* level_list = nullptr;
+uint8_t* level_list_end = nullptr;
 
 namespace {
 
@@ -129,7 +133,6 @@ uint8_t* pointer_table;
 uint8_t* pointer_table_end;
 uint8_t* frontfont_data[4];
 uint8_t* frontfont_data_end[4];
-uint8_t* level_list;
 
 LoadRecord file(const char* name, uint8_t** buffer, uint8_t** end = nullptr) {
   LoadRecord r{};
@@ -406,7 +409,7 @@ LoadRecord vres256_load_files_minimal[] = {
     file("LDATA\\FRONTFT3.TAB", &frontfont_table[2], &frontfont_table_end[2]),
     file("LDATA\\FRONTFT4.DAT", &frontfont_data[3], &frontfont_data_end[3]),
     file("LDATA\\FRONTFT4.TAB", &frontfont_table[3], &frontfont_table_end[3]),
-    file("LEVELS\\XP1LEV.TXT", &level_list),
+    file("LEVELS\\XP1LEV.TXT", &level_list, &level_list_end),
     block("*FE_BACKUP_PAL", &front_end_backup_palette, kPaletteBytes),
     list_end()};
 

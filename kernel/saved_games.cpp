@@ -7,6 +7,9 @@
 #include "computer/standin_load_services.h"
 #include "creatures/instances.h"
 #include "gui/NEWGUI.h"
+#include "kernel/replace_file.h"
+#include "gui/extra_levels.h"
+#include "gui/statistics_screen.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_load_services.h"
 #include "kernel/SETUP.h"
@@ -145,14 +148,18 @@ void load_save_catalogue(SaveCatalogueEntry* catalogue) {
   uint8_t buffer[kCatalogueBytes + 512];  // room for a packed file's leeway
   bool read = catalogue_file_name(name, sizeof name) && KyFileUnpackedLength(name) == kCatalogueBytes &&
               KyFileLoad(name, buffer, sizeof buffer) == kCatalogueBytes;
-  if (!read) std::memset(buffer, 0, kCatalogueBytes);
+  if (!read) {
+    // A catalogue that is there but refused is kept aside; an empty one serves.
+    if (catalogue_file_name(name, sizeof name) && KyFileExists(name)) keep_refused_file(name, "not 136 bytes");
+    std::memset(buffer, 0, kCatalogueBytes);
+  }
   std::memcpy(catalogue, buffer, kCatalogueBytes);
   for (int i = 0; i < kSaveSlots; ++i) catalogue[i].name[kSaveNameChars] = '\0';
 }
 
 bool save_save_catalogue(const SaveCatalogueEntry* catalogue) {
   char name[kProgramDirectoryChars + 32];
-  return catalogue_file_name(name, sizeof name) && KyFileSave(name, catalogue, kCatalogueBytes) == kCatalogueBytes;
+  return catalogue_file_name(name, sizeof name) && replace_file(name, catalogue, kCatalogueBytes);
 }
 
 void set_save_catalogue_entry(SaveCatalogueEntry* catalogue, int slot, const char* name) {
@@ -188,20 +195,32 @@ int32_t save_continue_game(uint32_t level, int flag) {
   fill_save_header();
   game.header.zero = flag ? static_cast<uint8_t>(level) : 0;
   char name[kProgramDirectoryChars + 32];
-  int32_t written = continue_file_name(name, sizeof name) ? KyFileSave(name, &game, kGameBytes) : -1;
+  int32_t written = continue_file_name(name, sizeof name) && replace_file(name, &game, kGameBytes) ? kGameBytes : -1;
   game.header.zero = 0;
   return written;
 }
 
 int32_t read_continue_level() {
   char name[kProgramDirectoryChars + 32];
-  if (!continue_file_name(name, sizeof name) || KyFileSize(name) != kGameBytes) return -1;
+  if (!continue_file_name(name, sizeof name) || !KyFileExists(name)) return -1;
+  if (KyFileSize(name) != kGameBytes) {
+    keep_refused_file(name, "not one game structure long");
+    return -1;
+  }
   KyFileHandle handle = KyFileOpen(name, 2);
   if (handle == -1) return -1;
   uint8_t header[kHeaderBytes];
   int32_t got = KyFileRead(handle, header, kHeaderBytes);
   KyFileClose(handle);
-  return got == kHeaderBytes ? header[9] : -1;
+  if (got != kHeaderBytes) return -1;
+  uint32_t v1, v2;
+  std::memcpy(&v1, header + 1, 4);
+  std::memcpy(&v2, header + 5, 4);
+  if (v1 != kSaveVersion1 || v2 != kSaveVersion2 || header[9] > 21) {
+    keep_refused_file(name, "wrong version or continue level");
+    return -1;
+  }
+  return header[9];
 }
 
 int save_game(int slot) {

@@ -1,4 +1,5 @@
 #include "kernel/settings.h"
+#include "kernel/replace_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,6 +58,8 @@ int load_settings() {
       return 1;
     }
   }
+  // A file that is there but refused is kept aside before the defaults are written.
+  if (settings_file_name(name, sizeof name) && KyFileExists(name)) keep_refused_file(name, "not 82 bytes");
   settings = default_settings(settings_cpu_family, settings_memory_class);
   save_settings();
   return 1;
@@ -64,6 +67,6 @@ int load_settings() {
 
 int save_settings() {
   char name[kProgramDirectoryChars + 32];
-  if (settings_file_name(name, sizeof name)) KyFileSave(name, &settings, sizeof(Settings));
+  if (settings_file_name(name, sizeof name)) replace_file(name, &settings, sizeof(Settings));
   return 1;
 }

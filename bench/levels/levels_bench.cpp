@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/frontend_standin.h"
+#include "kernel/packet_file_state.h"
 #include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
 #include "kernel/INITS.h"
@@ -135,11 +135,16 @@ int run_demo_child(const char* dir) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (chdir(dir) != 0) return 10;
-  frontend_standin_quit_turn = kDemoTurns;
-  const std::string line = std::string(dir) + "/gloomhold_xp -nointro -nosound";
-  const int result = KyWinMain(line.c_str());
-  if (result != 0) return 11;
-  if (frontend_standin_levels_started != 1 || game.game_turn != uint32_t(kDemoTurns)) return 12;
+  std::string words[] = {std::string(dir) + "/gloomhold_xp", "-nointro", "-nosound"};
+  char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
+  if (game_start(3, argv) != kStartReady) return 11;
+  game.header.flags12 |= 0x02;  // the first level without the front end
+  game.header.next_level = 1;
+  packet_file::set_quit_turn(kDemoTurns);
+  game_loop();
+  game_end();
+  KyReleaseWindow();
+  if (game.game_turn != uint32_t(kDemoTurns)) return 12;
   return 0;
 }
 

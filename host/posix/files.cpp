@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 
@@ -207,6 +208,13 @@ int64_t file_size(std::string_view name) {
   int64_t size = fstat(h, &st) == 0 ? int64_t(st.st_size) : -1;
   ::close(h);
   return size;
+}
+
+bool file_sync(FileHandle h) { return h >= 0 && ::fsync(h) == 0; }
+
+bool file_rename(std::string_view from, std::string_view to) {
+  std::string a, b;
+  return map_path(from, &a) && map_path(to, &b) && ::rename(a.c_str(), b.c_str()) == 0;
 }
 
 bool file_exists(std::string_view name) {

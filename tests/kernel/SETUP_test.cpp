@@ -285,7 +285,7 @@ TEST_F(StartupTest, EverySetUpFailureShutsDownWithoutPlaying) {
     if (c.report) {
       EXPECT_TRUE(errors.saw(c.report)) << c.name;
     }
-    EXPECT_EQ(frontend_standin_levels_started, 0) << c.name;
+    EXPECT_EQ(frontend_state, kFrontNone) << c.name;
     // shut down: display released, library heap empty, text gone
     EXPECT_FALSE(host::null::display_is_exclusive()) << c.name;
     EXPECT_EQ(KyMemRecordedCount(), 0u) << c.name;

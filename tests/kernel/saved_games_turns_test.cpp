@@ -83,6 +83,11 @@ TEST_F(SaveLoadTurns, SavedAndLoadedRunMatchesTheUnbrokenRun) {
   EXPECT_EQ(broken, unbroken);
   // Saving stamps the header (level and versions) into the running game too.
   std::memcpy(end.get(), &game, 10);
+  // A load of a decided level gathers the statistics again, at that moment's clock.
+  for (int p = 0; p < kPlayerCount; ++p) {
+    const size_t at = offsetof(GameStructure, dungeons) + sizeof(Dungeon) * size_t(p) + 4503 - (5388 - variant::kDungeonSize);
+    std::memcpy(reinterpret_cast<uint8_t*>(end.get()) + at, reinterpret_cast<const uint8_t*>(&game) + at, 392);
+  }
   auto* a = reinterpret_cast<const uint8_t*>(&game);
   auto* b = reinterpret_cast<const uint8_t*>(end.get());
   size_t first = 0;

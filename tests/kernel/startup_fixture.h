@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "gui/frontend_standin.h"
+#include "gui/FRONTEND.h"
 #include "host/null/fake_clock.h"
 #include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
 #include "kernel/SETUP.h"
+#include "kernel/startup_report.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/packet_file_state.h"
 #include "kernel/program_state.h"
@@ -40,8 +41,7 @@ inline void reset_program_values() {
   game_kind = 0;
   memory_class = 16;
   minimal_files_loaded = false;
-  frontend_standin_quit_turn = -1;
-  frontend_standin_levels_started = 0;
+  frontend_state = kFrontNone;
   standin_startup_render = {};
   standin_render_load_calls() = {};
   frame_rate = {};
@@ -78,6 +78,25 @@ class StartupTest : public ::testing::Test {
     std::vector<char*> argv;
     for (auto& w : words_) argv.push_back(w.data());
     return game_main(int(argv.size()), argv.data());
+  }
+
+  // As run_main, but the level starts without the front end (header +12 bit 1, level
+  // 1) and quits at the given turn.
+  int run_level_directly(std::vector<std::string> switches, int32_t quit_turn) {
+    words_.clear();
+    words_.push_back(dir_.path() + "/gloomhold_xp");
+    for (auto& s : switches) words_.push_back(s);
+    std::vector<char*> argv;
+    for (auto& w : words_) argv.push_back(w.data());
+    const int started = game_start(int(argv.size()), argv.data());
+    if (started == kStartReady) {
+      game.header.flags12 |= 0x02;
+      game.header.next_level = 1;
+      packet_file::set_quit_turn(quit_turn);
+      game_loop();
+    }
+    game_end();
+    return startup_report::exit_status();
   }
 
   TempDir dir_;

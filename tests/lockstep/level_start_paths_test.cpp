@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/frontend_standin.h"
+#include "gui/FRONTEND.h"
 #include "gui/mouse_clicks.h"
 #include "host/null/fake_clock.h"
 #include "kernel/GAME.h"
@@ -58,13 +58,14 @@ uint64_t program_turn_one(TempDir& dir, SlabHealth* health) {
   dir.enter();
   std::memset(&game, 0, sizeof game);  // as a fresh process has it
   quit_game = leave_level = false;
-  frontend_standin_levels_started = 0;
   host::null::fake_clock_install(1000);
   std::string words[] = {dir.path() + "/gloomhold_xp", "-nointro", "-nosound"};
   char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
   EXPECT_EQ(game_start(3, argv), kStartReady);
   mouse_update_clicks();
+  game.header.flags12 |= 0x02;  // start without the front end
   frontend_loop();
+  game.header.flags12 &= uint8_t(~0x02);  // the runner's levels run without lenses
   EXPECT_FALSE(quit_game);
   enter_level();
   *health = slab_health();

@@ -11,7 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "gui/frontend_standin.h"
+#include "kernel/GAME.h"
+#include "kernel/packet_file_state.h"
+#include "kernel/startup_report.h"
 #include "kernel/GameStructure.h"
 #include "kernel/program_state.h"
 #include "platform/Kywin.h"
@@ -35,11 +37,18 @@ constexpr const char* kProgram = "gloomhold";
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (chdir(dir.c_str()) != 0) _exit(10);
-  frontend_standin_quit_turn = kQuitTurn;
-  std::string line = dir + "/" + kProgram + " -nointro -nosound";
-  int result = KyWinMain(line.c_str());
-  if (result != 0) _exit(11);
-  if (frontend_standin_levels_started != 1) _exit(12);
+  // What the entry does, with the first level started without the front end and
+  // quitting at its turn.
+  std::string words[] = {dir + "/" + kProgram, "-nointro", "-nosound"};
+  char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
+  if (game_start(3, argv) != kStartReady) _exit(11);
+  game.header.flags12 |= 0x02;
+  game.header.next_level = 1;
+  packet_file::set_quit_turn(kQuitTurn);
+  game_loop();
+  game_end();
+  KyReleaseWindow();
+  if (startup_report::exit_status() != 0) _exit(12);
   if (game.game_turn != uint32_t(kQuitTurn) || !quit_game) _exit(13);
   std::exit(0);  // through the leak check
 }

@@ -19,7 +19,7 @@
 
 namespace datakit {
 
-std::string write_demo_directory(const std::string& dir) {
+std::string write_demo_directory(const std::string& dir, bool id_coded) {
   auto abs = std::filesystem::absolute(dir).lexically_normal().string();
   if (abs.size() > 1 && abs.back() == '/') abs.pop_back();
   // The game reads at most 149 characters of the installation path.
@@ -29,7 +29,7 @@ std::string write_demo_directory(const std::string& dir) {
   if (ec) return "cannot create " + dir + ": " + ec.message();
   if (auto e = write_sound_files(dir); !e.empty()) return e;
   if (auto e = write_display_files(dir); !e.empty()) return e;
-  if (auto e = write_startup_files(dir); !e.empty()) return e;
+  if (auto e = write_startup_files(dir, id_coded); !e.empty()) return e;
   if (auto e = write_creature_text_files(dir); !e.empty()) return e;
   std::filesystem::create_directories(dir + "/SAVE", ec);  // settings and saved games
   std::ofstream cfg(dir + "/gaoler.cfg", std::ios::binary);

@@ -7,7 +7,7 @@
 namespace datakit {
 
 // Returns an empty string on success, else a description of what failed.
-std::string write_demo_directory(const std::string& dir);
+std::string write_demo_directory(const std::string& dir, bool id_coded = false);
 
 // The program's start on a demo data directory, as when started there without intro (and
 // without sound unless asked): switches, fonts and set-up's data loads, on a structure as a fresh process has

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/datakit/frontend_art.h"
 #include "tools/datakit/sprite_encoder.h"
 
 namespace datakit {
@@ -138,6 +139,7 @@ std::vector<uint8_t> make_text_table(int count) {
     std::snprintf(text, sizeof text, "Text %d", n);
     for (const KitText& t : kGuiTexts)
       if (t.number == n) std::snprintf(text, sizeof text, "%s", t.text);
+    if (const char* label = frontend_text_label(n)) std::snprintf(text, sizeof text, "%s", label);
     out.insert(out.end(), text, text + std::strlen(text) + 1);
   }
   return out;
@@ -176,7 +178,7 @@ std::vector<uint8_t> make_loading_picture() {
   return c.pixels;
 }
 
-std::string write_startup_files(const std::string& dir) {
+std::string write_startup_files(const std::string& dir, bool id_coded) {
   namespace fs = std::filesystem;
   fs::path root(dir), data = root / "DATA", ldata = root / "LDATA", levels = root / "LEVELS";
   std::error_code ec;
@@ -184,8 +186,11 @@ std::string write_startup_files(const std::string& dir) {
     fs::create_directories(d, ec);
     if (ec) return "cannot create " + d.string();
   }
-  if (auto e = write(root / "font12c.fon", make_dbc_font(0)); !e.empty()) return e;
-  if (auto e = write(root / "font16c.fon", make_dbc_font(1)); !e.empty()) return e;
+  for (int f = 0; f < 2; ++f) {
+    std::vector<uint8_t> font = make_dbc_font(f);
+    if (!id_coded) draw_legible_single_bytes(font, f);
+    if (auto e = write(root / (f ? "font16c.fon" : "font12c.fon"), font); !e.empty()) return e;
+  }
   if (auto e = write(data / "XP1TEXT.DAT", make_text_table()); !e.empty()) return e;
   if (auto e = write(data / "LEGAL.RAW", make_legal_picture()); !e.empty()) return e;
   if (auto e = write(data / "LEGAL.PAL", make_picture_palette()); !e.empty()) return e;
@@ -243,14 +248,8 @@ std::string write_startup_files(const std::string& dir) {
   if (auto e = write_set(data, "lpointer", ".dat", ".tab", id_sprites(1, pointer_low)); !e.empty()) return e;
   if (auto e = write_set(data, "lpoints", ".dat", ".tab", id_sprites(1, pointer_small)); !e.empty()) return e;
 
-  // The front end's four fonts, under the installation path.
-  const int front_sizes[4][2] = {{8, 12}, {10, 14}, {12, 16}, {16, 24}};
-  for (int f = 0; f < 4; ++f) {
-    std::string base = "FRONTFT" + std::to_string(f + 1);
-    if (auto e = write_set(ldata, base, ".DAT", ".TAB", sprite_font(front_sizes[f][0], front_sizes[f][1]));
-        !e.empty())
-      return e;
-  }
+  // The front end's picture, sprites and four fonts, under the installation path.
+  if (auto e = write_frontend_art(dir, id_coded); !e.empty()) return e;
 
   // The level list: number, players, flag x, flag y, name; a blank line at the end.
   const char* list = "1,4,320,240,The First Delve\n2,2,900,610,Twin Hearts\n\n";

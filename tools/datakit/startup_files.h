@@ -29,6 +29,8 @@ std::vector<uint8_t> make_picture_palette();
 
 // Writes every start-up file under dir (DATA, LDATA, LEVELS and the fonts beside
 // them); an empty string on success.
-std::string write_startup_files(const std::string& dir);
+// ID-coded: the fonts' single-byte glyphs and the front end's art carry their codes
+// and numbers instead of letters and pictures.
+std::string write_startup_files(const std::string& dir, bool id_coded = false);
 
 }  // namespace datakit

@@ -1,0 +1,104 @@
+// Front-end frames on the demo kit (null display): the main menu, the campaign map
+// while it scrolls and while it zooms, each against presenting one 640 x 480 frame
+// (KyScreenSwap) in the same run. The counter "x_swap" is the frame's time over the
+// swap's; the goal is 3 or less.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "gui/FRONTEND.h"
+#include "kernel/GameStructure.h"
+#include "platform/Sddsdk.h"
+#include "tools/datakit/campaign_maps.h"
+#include "tools/datakit/demo.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Program {
+  std::string dir;
+  bool ok = false;
+  Program() {
+    char pattern[] = "/tmp/gh_frontend_bench_XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir = pattern;
+    if (!datakit::write_demo_directory(dir).empty() || !datakit::write_campaign_maps(dir).empty()) return;
+    std::filesystem::current_path(dir);
+    ok = datakit::start_program(dir);
+  }
+  ~Program() {
+    if (ok) {
+      frontend_set_state(kFrontNone);
+      datakit::end_program();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+template <typename F>
+double seconds_for(int n, F f) {
+  const auto start = Clock::now();
+  for (int i = 0; i < n; ++i) f();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void run(benchmark::State& state, void (*prepare)()) {
+  Program program;
+  if (!program.ok) {
+    state.SkipWithError("program");
+    return;
+  }
+  game.header.flags18 &= uint8_t(~0x40);
+  game.header.flags15 |= 0x01;
+  if (!frontend_start()) {
+    state.SkipWithError("front end");
+    return;
+  }
+  prepare();
+  constexpr int kFrames = 20;
+  double frame = 0, swap = 0;
+  for (auto _ : state) {
+    prepare();
+    frame += seconds_for(kFrames, [] { frontend_frame(); });
+    swap += seconds_for(kFrames, [] { KyScreenSwap(); });
+  }
+  state.counters["x_swap"] = swap > 0 ? frame / swap : 0;
+}
+
+void BM_MainMenuFrame(benchmark::State& state) {
+  run(state, [] {});
+}
+
+void BM_CampaignMapScrolling(benchmark::State& state) {
+  run(state, [] {
+    if (frontend_state != kFrontCampaignMap) {
+      continue_level() = 1;
+      game.players[0].victory_state = 0;
+      frontend_set_state(kFrontCampaignMap);
+    }
+    draw_state.pointer_x = 639;
+    draw_state.pointer_y = 240;
+  });
+}
+
+void BM_CampaignMapZooming(benchmark::State& state) {
+  run(state, [] {
+    // Back from a won level: the map zooms out of the last flag.
+    frontend_set_state(kFrontMainMenu);
+    continue_level() = 5;
+    game.players[0].victory_state = 1;
+    frontend_set_state(kFrontCampaignMap);
+  });
+}
+
+}  // namespace
+
+BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CampaignMapScrolling)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CampaignMapZooming)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,0 +1,390 @@
+// The campaign map: a 1280 × 960 picture scrolled under the pointer, the flag of the
+// next level and the unlocked bonus flags, a drifting overlay at half speed, and the
+// zoom into a clicked flag that starts its level.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "gui/FRONTEND.h"
+#include "gui/frontend_screens.h"
+#include "gui/mouse_clicks.h"
+#include "host/audio.h"
+#include "host/clock.h"
+#include "kernel/GameStructure.h"
+#include "kernel/SETUP.h"
+#include "kernel/install_config.h"
+#include "kernel/program_state.h"
+#include "kernel/report_error.h"
+#include "platform/Kyfile.h"
+#include "platform/Kykeybd.h"
+#include "platform/Kymouse.h"
+#include "platform/Kypal.h"
+#include "platform/Kysprite.h"
+#include "platform/Sddsdk.h"
+
+namespace {
+
+constexpr int kMapWidth = 1280, kMapHeight = 960;
+constexpr int kMapBytes = kMapWidth * kMapHeight;
+constexpr int kMaxMapBytes = 1229017;
+constexpr int kWindLines = 720;
+constexpr int kWindTable = kWindLines * 4;
+
+struct Place {
+  int16_t camera_x, camera_y, flag_x, flag_y;
+};
+constexpr Place kPlaces[21] = {
+    {0, 0, 0, 0},         {808, 546, 792, 546}, {927, 524, 911, 524}, {966, 704, 950, 704}, {838, 682, 826, 682},
+    {717, 617, 701, 617}, {590, 748, 550, 748}, {469, 688, 429, 688}, {519, 577, 479, 577}, {459, 518, 419, 518},
+    {403, 458, 363, 458}, {453, 379, 413, 379}, {559, 475, 519, 475}, {651, 550, 611, 550}, {694, 483, 654, 483},
+    {558, 397, 518, 397}, {686, 415, 646, 415}, {852, 445, 812, 445}, {929, 357, 889, 357}, {656, 318, 616, 318},
+    {601, 242, 525, 242},
+};
+struct BonusFlag {
+  int16_t x, y;
+  uint32_t level;
+};
+constexpr BonusFlag kBonusFlags[6] = {{886, 488, 100}, {872, 556, 101}, {951, 524, 102},
+                                      {940, 704, 103}, {866, 682, 104}, {741, 617, 105}};
+
+std::vector<uint8_t> picture, wind, flags_data, flags_table;
+uint8_t palette[768];
+uint8_t backup_palette[768];
+int flag_sprites = 0;
+
+struct MapState {
+  int32_t scroll_x, scroll_y, velocity_x, velocity_y;
+  bool zooming;
+  int32_t step, direction, centre_x, centre_y, target_x, target_y, end_state;
+  int32_t volume;
+  uint32_t speech_time;
+  bool good_speech, bad_speech;
+} map;
+
+void report(int line, const char* message) { report_error("FRONTMAP", line, message); }
+
+const Sprite* flag_sprite(int n) {
+  if (n < 0 || n >= flag_sprites) return nullptr;
+  return reinterpret_cast<const Sprite*>(flags_table.data()) + n;
+}
+
+int32_t view_width() { return graphics_window.screen_width > 0 ? graphics_window.screen_width : 640; }
+int32_t view_height() { return graphics_window.screen_height > 0 ? graphics_window.screen_height : 480; }
+
+void clamp_scroll(int32_t& x, int32_t& y) {
+  x = std::clamp(x, 0, kMapWidth - view_width());
+  y = std::clamp(y, 0, kMapHeight - view_height());
+}
+
+bool read_ldata(const char* name, std::vector<uint8_t>& out, int32_t limit) {
+  char path[400];
+  ldata_path(path, sizeof path, name);
+  const int32_t size = KyFileUnpackedLength(path);
+  if (size <= 0 || size > limit) return false;
+  out.resize(size_t(size));
+  return KyFileLoad(path, out.data(), uint32_t(size)) == size;
+}
+
+// Every line's offset and runs lie inside the file.
+bool wind_is_sound(const std::vector<uint8_t>& w) {
+  if (w.size() < size_t(kWindTable)) return false;
+  const size_t body = w.size() - kWindTable;
+  for (int line = 0; line < kWindLines; ++line) {
+    uint32_t at;
+    std::memcpy(&at, w.data() + line * 4, 4);
+    if (at >= body) return false;
+  }
+  return true;
+}
+
+void release_picture() {
+  picture.clear();
+  wind.clear();
+}
+
+void play_speech(bool good) {
+  const int level = good ? continue_level() : continue_level() - 1;
+  char name[kProgramDirectoryChars + 40];
+  std::snprintf(name, sizeof name, "%s\\SOUND\\ATLAS\\%s%02d.WAV", program_directory, good ? "GOOD" : "BAD", level);
+  PlayStreamedSample(name, 1622, 0, 1);
+  (good ? map.good_speech : map.bad_speech) = true;
+}
+
+bool over_flag(int32_t px, int32_t py, int32_t fx, int32_t fy, int sprite) {
+  const Sprite* s = flag_sprite(sprite);
+  if (!s) return false;
+  return px >= fx && px <= fx + s->width && py >= fy - s->height && py <= fy;
+}
+
+void start_zoom_in(int32_t px, int32_t py) {
+  map.zooming = true;
+  map.step = 1;
+  map.direction = 4;
+  map.centre_x = px;
+  map.centre_y = py;
+  map.target_x = px - view_width() / 2;
+  map.target_y = py - view_height() / 2;
+  clamp_scroll(map.target_x, map.target_y);
+  map.end_state = kFrontStartLevel;
+}
+
+void click_on_map() {
+  const int32_t px = map.scroll_x + mouse_clicks.pointer_x, py = map.scroll_y + mouse_clicks.pointer_y;
+  const int level = continue_level();
+  if (level >= 1 && level <= 20 && over_flag(px, py, kPlaces[level].flag_x, kPlaces[level].flag_y, 10)) {
+    game.header.next_level = uint32_t(level);
+    start_zoom_in(px, py);
+    return;
+  }
+  for (int i = 0; i < 6; ++i) {
+    const uint8_t on = i < 5 ? game.gui_values.bonus_flags[i] : game.gui_values.full_moon;
+    if (on && over_flag(px, py, kBonusFlags[i].x, kBonusFlags[i].y, 18)) {
+      game.header.next_level = kBonusFlags[i].level;
+      start_zoom_in(px, py);
+      return;
+    }
+  }
+}
+
+void glide_to_target() {
+  const int32_t dx = map.target_x - map.scroll_x, dy = map.target_y - map.scroll_y;
+  const int32_t d = std::clamp(std::max(std::abs(dx), std::abs(dy)), 0, 59);
+  if (d < 2) {
+    map.scroll_x = map.target_x;
+    map.scroll_y = map.target_y;
+  } else {
+    map.scroll_x += (dx * 256) / d / 256;
+    map.scroll_y += (dy * 256) / d / 256;
+  }
+  clamp_scroll(map.scroll_x, map.scroll_y);
+}
+
+void draw_flag(int32_t fx, int32_t fy, int first, bool lit) {
+  const int frame = int((host::clock_ms() / 200) % 4);
+  const Sprite* s = flag_sprite(first + (lit ? 4 : 0) + frame);
+  if (s) KyDrawSprite(fx - map.scroll_x, fy - map.scroll_y - s->height, s);
+}
+
+void draw_overlay() {
+  if (wind.size() < size_t(kWindTable)) return;
+  uint8_t* screen = graphics_window.screen_buffer;
+  if (!screen) return;
+  const int32_t w = std::min(view_width(), graphics_window.pitch), h = std::min(view_height(), graphics_window.physical_height);
+  const uint8_t* body = wind.data() + kWindTable;
+  const size_t body_size = wind.size() - kWindTable;
+  for (int32_t i = 0; i < h; ++i) {
+    const int line = (map.scroll_y / 2 + i) % kWindLines;
+    uint32_t at;
+    std::memcpy(&at, wind.data() + line * 4, 4);
+    int32_t column = -(map.scroll_x / 2);
+    uint8_t* row = screen + int64_t(i) * graphics_window.pitch;
+    while (column < w && at + 4 <= body_size) {
+      uint32_t n;
+      std::memcpy(&n, body + at, 4);
+      at += 4;
+      if (n > body_size - at) return;  // a run past the end: the rest of the overlay is not drawn
+      for (uint32_t k = 0; k < n; ++k, ++column)
+        if (column >= 0 && column < w) row[column] = body[at + k];
+      at += n;
+      if (at + 4 > body_size) break;
+      uint32_t skip;
+      std::memcpy(&skip, body + at, 4);
+      at += 4;
+      column += int32_t(std::min<uint32_t>(skip, 4096));
+    }
+  }
+}
+
+void draw_mirrored_zoom() {
+  uint8_t* screen = graphics_window.screen_buffer;
+  if (!screen || picture.size() < size_t(kMapBytes)) return;
+  const int32_t w = std::min(view_width(), graphics_window.pitch), h = std::min(view_height(), graphics_window.physical_height);
+  const int32_t cx = map.centre_x - map.scroll_x, cy = map.centre_y - map.scroll_y;
+  const int32_t factor = 256 - map.step;
+  for (int32_t y = 0; y < h; ++y) {
+    const int32_t my = std::clamp(map.centre_y + (y - cy) * factor / 256, 0, kMapHeight - 1);
+    uint8_t* row = screen + int64_t(y) * graphics_window.pitch;
+    const uint8_t* source = picture.data() + int64_t(my) * kMapWidth;
+    for (int32_t x = 0; x < w; ++x) row[x] = source[std::clamp(map.centre_x + (x - cx) * factor / 256, 0, kMapWidth - 1)];
+  }
+}
+
+}  // namespace
+
+int frontmap_load_picture(int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "GHMAP%02d.RAW", n);
+  char path[400];
+  ldata_path(path, sizeof path, name);
+  if (KyFileUnpackedLength(path) > kMaxMapBytes) {
+    report(__LINE__, "Not enough memory in game structure for map");
+    return 0;
+  }
+  if (!read_ldata(name, picture, kMaxMapBytes) || picture.size() < size_t(kMapBytes)) {
+    report(__LINE__, "Unable to load MAP SCREEN");
+    release_picture();
+    return 0;
+  }
+  std::snprintf(name, sizeof name, "GHWIND%02d.DAT", n);
+  if (!read_ldata(name, wind, 1 << 24) || !wind_is_sound(wind)) {
+    report(__LINE__, "Unable to load MAP WINDOW after generate");
+    release_picture();
+    return 0;
+  }
+  std::vector<uint8_t> pal;
+  std::snprintf(name, sizeof name, "GHMAP%02d.PAL", n);
+  if (!read_ldata(name, pal, 768) || pal.size() != 768) {
+    report(__LINE__, "Unable to load MAP SCREEN PALETTE");
+    release_picture();
+    return 0;
+  }
+  std::memcpy(palette, pal.data(), 768);
+  // The map's palette stands in for the front end's while the map is shown.
+  std::memcpy(backup_palette, frontend_palette, 768);
+  std::memcpy(frontend_palette, palette, 768);
+  return 1;
+}
+
+int frontmap_load() {
+  map = MapState{};
+  if (continue_level() > 20) {
+    frontend_set_state(kFrontMainMenu);
+    return 1;
+  }
+  if (continue_level() == 0) continue_level() = 1;
+  game.header.next_level = continue_level();
+  KyPaletteFade(nullptr, 0, 0);
+  if (!frontmap_load_picture(continue_level())) return 0;
+  if (!read_ldata("GHFLAG00.DAT", flags_data, 1 << 22) || !read_ldata("GHFLAG00.TAB", flags_table, 1 << 16) ||
+      flags_table.size() % sizeof(Sprite) != 0) {
+    report(__LINE__, "Unable to load MAP SCREEN sprites");
+    release_picture();
+    return 0;
+  }
+  flag_sprites = int(flags_table.size() / sizeof(Sprite));
+  const Sprite* first = flag_sprite(0);
+  KySpriteSetup(first, first + flag_sprites, flags_data.data(), flags_data.size());
+  if (!(game.header.flags18 & 0x10)) PlayRedbookTrack(2);
+  const Player& p = game.players[local_player_number < kPlayerCount ? local_player_number : 0];
+  const bool quit = p.leave_flags & 0x02;
+  if (quit || (continue_level() != 1 && p.victory_state != 2 && p.victory_state != 3)) {
+    const Place& at = kPlaces[quit ? continue_level() : continue_level() - 1];
+    map.zooming = true;
+    map.step = 240;
+    map.direction = -4;
+    map.centre_x = at.camera_x;
+    map.centre_y = at.camera_y;
+  } else {
+    map.speech_time = host::clock_ms() + 1000;
+  }
+  const Place& here = kPlaces[map.zooming && !quit ? continue_level() - 1 : continue_level()];
+  map.scroll_x = here.camera_x - view_width() / 2;
+  map.scroll_y = here.camera_y - view_height() / 2;
+  map.volume = 256;
+  clamp_scroll(map.scroll_x, map.scroll_y);
+  KyMouseSetSpriteAndHotspot(flag_sprite(1), 0, 0);
+  KyMouseSetPosition(view_width() / 2, view_height() / 2);
+  return 1;
+}
+
+void frontmap_scroll(int32_t* x, int32_t* y) {
+  *x = map.scroll_x;
+  *y = map.scroll_y;
+}
+
+void frontmap_unload() {
+  KyMouseSetSpriteAndHotspot(nullptr, 0, 0);
+  if (!picture.empty()) std::memcpy(frontend_palette, backup_palette, 768);
+  release_picture();
+  flags_data.clear();
+  flags_table.clear();
+  flag_sprites = 0;
+  if (map.good_speech || map.bad_speech) StopStreamedSample();
+  if (!(game.header.flags18 & 0x10)) StopRedbookTrack();
+}
+
+void frontmap_update() {
+  if (map.zooming) {
+    return;
+  }
+  if (keyboard_state.key_down[1].load()) {
+    KyPaletteFadeStop();
+    frontend_set_state(kFrontMainMenu);
+    return;
+  }
+  const int32_t px = mouse_clicks.pointer_x, py = mouse_clicks.pointer_y;
+  if (px < 8) map.velocity_x = std::max(-48, map.velocity_x - 8);
+  if (px > view_width() - 8) map.velocity_x = std::min(48, map.velocity_x + 8);
+  if (py < 8) map.velocity_y = std::max(-48, map.velocity_y - 8);
+  if (py > view_height() - 8) map.velocity_y = std::min(48, map.velocity_y + 8);
+  if (!mouse_clicks.left.clicked) {
+    map.scroll_x += map.velocity_x / 4;
+    map.scroll_y += map.velocity_y / 4;
+    clamp_scroll(map.scroll_x, map.scroll_y);
+    for (int32_t* v : {&map.velocity_x, &map.velocity_y}) *v = *v > 0 ? std::max(0, *v - 2) : std::min(0, *v + 2);
+    return;
+  }
+  mouse_clicks.left.clicked = 0;
+  click_on_map();
+}
+
+int frontmap_input() {
+  if (map.speech_time && host::clock_ms() >= map.speech_time) {
+    map.speech_time = 0;
+    play_speech(true);
+  }
+  if (!map.zooming) return 0;
+  if (map.direction > 0) {
+    glide_to_target();
+    map.volume = std::max(0, (1 - map.step) / 4 * 5 + 256);
+  }
+  map.step += map.direction;
+  if (map.step < 2 || map.step >= 240) {
+    KyPaletteFadeStop();
+    map.zooming = false;
+    if (map.direction < 0) {
+      KyPaletteSet(palette);
+      map.speech_time = host::clock_ms() + 1000;
+    }
+    if (map.end_state) {
+      frontend_set_state(map.end_state);
+      KyScreenClear(0);
+      KyScreenSwap();
+      return 1;
+    }
+    return 0;
+  }
+  if (map.direction < 0 && map.step > 120) {
+    if (map.step + map.direction <= 120)
+      KyPaletteSet(palette);
+    else
+      KyPaletteFade(palette, 29, 0);
+  }
+  if (map.direction > 0 && map.step >= 120) KyPaletteFade(nullptr, 29, 0);
+  return 0;
+}
+
+void frontmap_draw() {
+  if (map.zooming) {
+    draw_mirrored_zoom();
+  } else if (uint8_t* screen = graphics_window.screen_buffer; screen && picture.size() >= size_t(kMapBytes)) {
+    const int32_t w = std::min(view_width(), graphics_window.pitch), h = std::min(view_height(), graphics_window.physical_height);
+    for (int32_t y = 0; y < h; ++y)
+      std::memcpy(screen + int64_t(y) * graphics_window.pitch,
+                  picture.data() + int64_t(map.scroll_y + y) * kMapWidth + map.scroll_x, size_t(w));
+    const int level = continue_level();
+    const int32_t px = map.scroll_x + mouse_clicks.pointer_x, py = map.scroll_y + mouse_clicks.pointer_y;
+    if (level >= 1 && level <= 20) {
+      const int first = level < 6 ? 2 : 10;
+      draw_flag(kPlaces[level].flag_x, kPlaces[level].flag_y, first,
+                over_flag(px, py, kPlaces[level].flag_x, kPlaces[level].flag_y, first));
+    }
+    for (int i = 0; i < 6; ++i) {
+      const uint8_t on = i < 5 ? game.gui_values.bonus_flags[i] : game.gui_values.full_moon;
+      const int first = i < 5 ? 18 : 26;
+      if (on) draw_flag(kBonusFlags[i].x, kBonusFlags[i].y, first, over_flag(px, py, kBonusFlags[i].x, kBonusFlags[i].y, first));
+    }
+  }
+  draw_overlay();
+}

@@ -1,0 +1,11 @@
+#include "gui/standin_network_screens.h"
+
+#include "gui/FRONTEND.h"
+#include "kernel/report_error.h"
+
+int start_selected_network_service() { return 0; }
+
+void frontnet_service_setup() {
+  report_error("FRONTEND", __LINE__, "network screens not built");
+  frontend_set_state(kFrontMainMenu);
+}

@@ -1,0 +1,337 @@
+// The front end as the program runs it on the demo kit (null display, fake clock):
+// the first state, the main menu and its screens drawn legibly, state changes by
+// scripted clicks, the load list, the key capture and the refused states.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "gui/FRONTEND.h"
+#include "gui/NEWGUI.h"
+#include "gui/frontend_screens.h"
+#include "gui/frontend_widgets.h"
+#include "gui/text_output.h"
+#include "gui/high_scores.h"
+#include "gui/statistics_screen.h"
+#include "gui/mouse_clicks.h"
+#include "host/null/display_null.h"
+#include "host/null/fake_clock.h"
+#include "kernel/GAME.h"
+#include "kernel/report_error.h"
+#include "kernel/saved_games.h"
+#include "kernel/settings.h"
+#include "kernel/startup_fixture.h"
+#include "platform/Kykeybd.h"
+#include "platform/Sddsdk.h"
+#include "tools/datakit/campaign_maps.h"
+
+namespace {
+
+std::vector<std::string> reports;
+void keep_report(const char*, int, const char* message) { reports.push_back(message); }
+
+class FrontendTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    reports.clear();
+    set_error_sink(keep_report);
+    forget_continue_header();
+  }
+  void TearDown() override {
+    set_error_sink(nullptr);
+    if (started_) {
+      frontend_set_state(kFrontNone);
+      game_end();
+    }
+    StartupTest::TearDown();
+  }
+  // Starts the program and the front end (not the first visit unless asked).
+  void start(bool first_visit = false) {
+    words_ = {dir_.path() + "/gloomhold_xp", "-nointro", "-nosound"};
+    std::vector<char*> argv;
+    for (auto& w : words_) argv.push_back(w.data());
+    ASSERT_EQ(game_start(int(argv.size()), argv.data()), kStartReady);
+    started_ = true;
+    if (!first_visit) {
+      game.header.flags18 &= uint8_t(~0x40);
+      game.header.flags15 |= 0x01;  // back to the main menu
+    }
+    ASSERT_TRUE(frontend_start());
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frontend_frame();
+  }
+  // A click of the left button at (x, y), seen by the next frame.
+  void click(int x, int y) {
+    draw_state.pointer_x = x;
+    draw_state.pointer_y = y;
+    frames(1);
+    draw_state.left_pressed = 1;
+    draw_state.left_held = 1;
+    frames(1);
+    draw_state.left_held = 0;
+    draw_state.left_released = 1;
+    frames(1);
+  }
+  // Pixels of a colour in the last frame shown.
+  int shown(uint8_t colour) {
+    const host::null::Frame* f = host::null::display_frame();
+    if (!f) return 0;
+    return int(std::count(f->pixels.begin(), f->pixels.end(), colour));
+  }
+  void shot(const char* name) {
+    const char* dir = std::getenv("GH_FRONTEND_SHOTS");
+    const host::null::Frame* f = host::null::display_frame();
+    if (dir && f) host::null::frame_write_png(*f, std::string(dir) + "/" + name + ".png");
+  }
+  bool started_ = false;
+};
+
+constexpr uint8_t kTextNormal = 243, kTextTitle = 238;
+
+TEST_F(FrontendTest, MainMenuShowsItsRowsLegibly) {
+  start();
+  EXPECT_EQ(frontend_state, kFrontMainMenu);
+  frames(3);
+  shot("main_menu");
+  EXPECT_GT(shown(kTextNormal), 500);  // the rows' words
+  EXPECT_GT(shown(kTextTitle), 100);   // the title
+  const host::null::Frame* f = host::null::display_frame();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->width, 640);
+  EXPECT_EQ(f->height, 480);
+}
+
+TEST_F(FrontendTest, ClicksReachOptionsKeysAndBack) {
+  start();
+  frames(2);
+  click(320, 310 + 23);  // options (expansion rows)
+  EXPECT_EQ(frontend_state, kFrontOptions);
+  frames(2);
+  shot("options");
+  EXPECT_GT(shown(kTextNormal), 300);
+  click(320, 330 + 23);
+  EXPECT_EQ(frontend_state, kFrontDefineKeys);
+  frames(2);
+  shot("define_keys");
+  click(320, 404 + 23);
+  EXPECT_EQ(frontend_state, kFrontOptions);
+  click(320, 404 + 23);
+  EXPECT_EQ(frontend_state, kFrontMainMenu);
+  click(320, 402 + 23);  // quit
+  EXPECT_FALSE(frontend_frame());
+  EXPECT_TRUE(quit_game);
+}
+
+TEST_F(FrontendTest, ANonStateIsRefusedAndTheScreenStays) {
+  start();
+  for (int bad : {20, 22, 23, 28, 31, 1000}) {
+    reports.clear();
+    EXPECT_EQ(frontend_set_state(bad), kFrontMainMenu) << bad;
+    EXPECT_EQ(frontend_state, kFrontMainMenu);
+    EXPECT_NE(std::find(reports.begin(), reports.end(), std::string("Unhandled FRONTEND state")), reports.end());
+  }
+}
+
+TEST_F(FrontendTest, IdleThirtySecondsStartsTheAttractDespiteKeys) {
+  start();
+  frames(1);
+  keyboard_state.key_down[30] = 1;  // a key held does not count as activity
+  host::null::fake_clock_advance(30000);
+  frames(1);
+  EXPECT_EQ(frontend_state, kFrontMainMenu);
+  host::null::fake_clock_advance(2);
+  frames(1);
+  keyboard_state.key_down[30] = 0;
+  EXPECT_EQ(frontend_state, kFrontCredits);  // "-nointro": the attract shows the credits
+}
+
+TEST_F(FrontendTest, FirstStateTable) {
+  start();
+  struct Case {
+    const char* name;
+    uint8_t victory, continue_level, torture, quit, flags14, flags15;
+    uint32_t level;
+    int32_t expected;
+  } cases[] = {
+      {"left by quitting", 1, 3, 0, 1, 0, 0, 2, kFrontCampaignMap},
+      {"won a campaign level", 1, 3, 0, 0, 0, 0, 2, kFrontStatistics},
+      {"won with torture earned", 1, 3, 1, 0, 0, 0, 2, kFrontTorture},
+      {"won the last level", 1, 21, 0, 0, 0, 0, 20, kFrontOutro},
+      {"lost a level 50..79", 2, 3, 0, 0, 0, 0, 55, kFrontMainMenu},
+      {"lost a campaign level", 2, 3, 0, 0, 0, 0, 2, kFrontCampaignMap},
+      {"other ending", 3, 3, 0, 0, 0, 0, 2, kFrontStatistics},
+      {"extra level ended", 1, 3, 0, 0, 0x80, 0, 2, kFrontExtraLevels},
+      {"back to the main menu", 1, 3, 0, 0, 0, 1, 2, kFrontMainMenu},
+  };
+  for (const Case& c : cases) {
+    Player& p = game.players[0];
+    p.victory_state = c.victory;
+    p.flags2 = c.torture ? 0x10 : 0;
+    p.leave_flags = c.quit ? 0x02 : 0;
+    continue_level() = c.continue_level;
+    game.header.flags14 = c.flags14;
+    game.header.flags15 = c.flags15;
+    game.header.flags18 &= uint8_t(~0x41);
+    game.level_campaign.current_level = c.level;
+    EXPECT_EQ(choose_first_state(), c.expected) << c.name;
+  }
+  game.header.flags18 |= 0x40;
+  game.gui_values.full_moon = 1;
+  EXPECT_EQ(choose_first_state(), kFrontFullMoon);
+}
+
+TEST_F(FrontendTest, LoadListScrollsOverItsSlotsAndFreesAMissingSave) {
+  SaveCatalogueEntry catalogue[kSaveSlots] = {};
+  for (int s = 0; s < 7; ++s) set_save_catalogue_entry(catalogue, s, "Deep");
+  ASSERT_TRUE(save_save_catalogue(catalogue));
+  start();
+  EXPECT_EQ(load_list_used, 7);
+  frontend_set_state(kFrontLoadGame);
+  frames(2);
+  shot("load_list");
+  EXPECT_GT(shown(kTextNormal), 200);
+  for (int i = 0; i < 10; ++i) click(540, 317 + 10);  // the down arrow
+  EXPECT_EQ(load_list_scroll, 6);  // the last slot is the first row
+  // No save file behind the slots: choosing one frees it.
+  load_list_choose(0);
+  EXPECT_EQ(load_list_used, 6);
+  EXPECT_EQ(frontend_state, kFrontLoadGame);
+}
+
+TEST_F(FrontendTest, OneSaveCannotScrollAndNoneLeftGoesBack) {
+  SaveCatalogueEntry catalogue[kSaveSlots] = {};
+  set_save_catalogue_entry(catalogue, 3, "Only");
+  ASSERT_TRUE(save_save_catalogue(catalogue));
+  start();
+  frontend_set_state(kFrontLoadGame);
+  frames(1);
+  click(540, 327);
+  EXPECT_EQ(load_list_scroll, 0);
+  load_list_choose(0);
+  EXPECT_EQ(load_list_used, 0);
+  EXPECT_EQ(frontend_state, kFrontMainMenu);
+}
+
+TEST_F(FrontendTest, KeyCaptureTakesAKeyOrEscape) {
+  start();
+  frontend_set_state(kFrontDefineKeys);
+  frames(1);
+  const KeyBinding before = settings.key_bindings[0];
+  key_capture_select(0);
+  keyboard_state.pending_key = 1;  // Escape
+  frames(1);
+  EXPECT_FALSE(key_capture_waiting());
+  EXPECT_EQ(settings.key_bindings[0].scan_code, before.scan_code);
+  key_capture_select(0);
+  keyboard_state.pending_key = settings.key_bindings[1].scan_code;  // another binding's key
+  keyboard_state.modifiers = 0;
+  settings.key_bindings[1].modifiers = 0;
+  frames(1);
+  EXPECT_TRUE(key_capture_waiting());
+  keyboard_state.pending_key = 0x2F;
+  frames(1);
+  EXPECT_FALSE(key_capture_waiting());
+  EXPECT_EQ(settings.key_bindings[0].scan_code, 0x2F);
+  for (int i = 0; i < 40; ++i) click(540, 340);
+  EXPECT_EQ(key_list_scroll, 31);
+}
+
+TEST_F(FrontendTest, HighScoreNameStopsAt300PixelsAndIgnoresExtendedKeys) {
+  start();
+  default_high_scores();
+  ASSERT_EQ(insert_high_score(5000, 3), 0);
+  frontend_set_state(kFrontHighScores);
+  for (int i = 0; i < 70; ++i) high_score_key(30, false);  // 'a'
+  select_front_font(kFontNormal);
+  EXPECT_LT(get_text_width(high_score_name), 300);
+  EXPECT_GE(get_text_width(high_score_name) + get_text_width("a"), 300);
+  EXPECT_LE(high_score_name_length, kHighScoreNameChars);
+  const int length = high_score_name_length;
+  high_score_key(14, false);  // Backspace
+  EXPECT_EQ(high_score_name_length, length - 1);
+  high_score_key(30 + 128, false);
+  high_score_key(200, false);
+  EXPECT_EQ(high_score_name_length, length - 1);
+  frames(2);
+  shot("high_scores");
+  EXPECT_EQ(high_score_naming, 0);
+  high_score_key(28, false);  // Enter
+  EXPECT_EQ(high_score_naming, -1);
+  EXPECT_EQ(std::string(high_scores[0].name), std::string(size_t(length - 1), 'a'));
+}
+
+TEST_F(FrontendTest, CampaignMapArrivesScrollsAndZoomsIntoTheLevel) {
+  ASSERT_EQ(datakit::write_campaign_maps(dir_.path()), "");
+  start();
+  continue_level() = 1;
+  game.players[0].victory_state = 0;
+  frontend_set_state(kFrontCampaignMap);
+  ASSERT_EQ(frontend_state, kFrontCampaignMap);
+  frames(2);
+  shot("campaign_map");
+  // First arrival: no zoom, the view centred on level 1's place.
+  const host::null::Frame* f = host::null::display_frame();
+  ASSERT_NE(f, nullptr);
+  // Edge scrolling: 8 pixels from the right edge does not scroll, 7 does.
+  draw_state.pointer_x = 640 - 8;
+  draw_state.pointer_y = 240;
+  int32_t x0, y0, x1, y1;
+  frontmap_scroll(&x0, &y0);
+  EXPECT_EQ(x0, 808 - 320);
+  EXPECT_EQ(y0, 546 - 240);
+  frames(3);
+  frontmap_scroll(&x1, &y1);
+  EXPECT_EQ(x1, x0);
+  draw_state.pointer_x = 640 - 7;
+  frames(3);
+  frontmap_scroll(&x1, &y1);
+  EXPECT_GT(x1, x0);
+  // A click on the bonus flag of level 101 starts that level after the zoom.
+  game.gui_values.bonus_flags[1] = 1;
+  draw_state.pointer_x = 320;
+  frames(10);
+  frontend_set_state(kFrontMainMenu);
+  continue_level() = 1;
+  frontend_set_state(kFrontCampaignMap);
+  frames(1);
+  // Level 1's flag stands at (792, 546); the view starts centred on (808, 546).
+  click(792 - (808 - 320) + 5, 546 - (546 - 240) - 5);
+  int guard = 0;
+  while (frontend_frame() && ++guard < 100) {
+  }
+  EXPECT_EQ(frontend_state, kFrontStartLevel);
+  EXPECT_EQ(uint32_t(game.header.next_level), 1u);
+  EXPECT_GE(guard, 50);  // the zoom runs from step 1 to 240 by 4
+}
+
+TEST_F(FrontendTest, StatisticsScreenShowsTheFigures) {
+  start();
+  game.players[0].victory_state = 1;
+  collect_level_statistics();
+  frontend_set_state(kFrontStatistics);
+  frames(3);
+  shot("statistics");
+  EXPECT_GT(shown(kTextNormal), 300);
+}
+
+TEST(LevelStatistics, ScoreTable) {
+  struct Case {
+    const char* name;
+    int32_t efficiency, space;
+    bool rooms;
+    int32_t final_score, won, lost, expected;
+  } cases[] = {
+      {"no rooms: only the final score and battles", 80, 100, false, 800, 0, 0, 100 * 75},
+      {"30 won, 2 lost: 15 %", 50, 100, true, 0, 30, 2, (50 + 50 * 15 / 100) * 75},
+      {"5 won, none lost: doubled", 50, 100, true, 0, 5, 0, 100 * 75},
+      {"3 won, 3 lost: no bonus", 50, 100, true, 0, 3, 3, 50 * 75},
+      {"ratio held at 10..100", 40, 50, true, 0, 300, 1, (20 + 20) * 75},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(level_statistics_score(c.efficiency, c.space, c.rooms, c.final_score, c.won, c.lost), c.expected)
+        << c.name;
+}
+
+}  // namespace

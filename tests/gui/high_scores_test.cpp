@@ -1,0 +1,186 @@
+// The high-score table's file and insertion, the level list's lines and the
+// replace-by-rename writer, on files in a temporary directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "gui/extra_levels.h"
+#include "gui/high_scores.h"
+#include "gui/level_list.h"
+#include "kernel/replace_file.h"
+#include "kernel/report_error.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::vector<uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<uint8_t> table_bytes() {
+  default_high_scores();
+  std::vector<uint8_t> bytes(kHighScoreBytes);
+  std::memcpy(bytes.data(), high_scores, bytes.size());
+  return bytes;
+}
+
+int reports = 0;
+void count_report(const char*, int, const char*) { ++reports; }
+
+class HighScoreFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.enter();
+    std::filesystem::create_directories(dir_ / "DATA");
+    reports = 0;
+    set_error_sink(count_report);
+  }
+  void TearDown() override { set_error_sink(nullptr); }
+  TempDir dir_;
+};
+
+TEST_F(HighScoreFiles, EachMalformedFileIsRefusedKeptAndReplacedByDefaults) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  std::vector<uint8_t> good = table_bytes();
+  cases.push_back({"719 bytes", std::vector<uint8_t>(good.begin(), good.end() - 1)});
+  std::vector<uint8_t> longer = good;
+  longer.push_back(0);
+  cases.push_back({"721 bytes", longer});
+  std::vector<uint8_t> unterminated = good;
+  std::memset(unterminated.data() + 72 * 3 + 4, 'a', 64);
+  cases.push_back({"unterminated name", unterminated});
+  std::vector<uint8_t> unordered = good;
+  unordered[72 * 5] = 0xFF;  // entry 5 above entry 4
+  unordered[72 * 5 + 1] = 0x7F;
+  cases.push_back({"unordered", unordered});
+  for (const Case& c : cases) {
+    dir_.write("DATA/HISCORES.DAT", c.bytes);
+    std::filesystem::remove(dir_ / "DATA/HISCORES.BAD");
+    reports = 0;
+    load_high_scores();
+    EXPECT_GT(reports, 0) << c.name;
+    EXPECT_EQ(read_file(dir_ / "DATA/HISCORES.BAD"), c.bytes) << c.name;
+    EXPECT_EQ(read_file(dir_ / "DATA/HISCORES.DAT"), good) << c.name;
+    EXPECT_EQ(high_scores[0].score, 1000) << c.name;
+  }
+}
+
+TEST_F(HighScoreFiles, AGoodFileIsReadAndNeverReplaced) {
+  std::vector<uint8_t> bytes = table_bytes();
+  bytes[1] = 0x04;  // 1000 -> 1256
+  dir_.write("DATA/HISCORES.DAT", bytes);
+  const auto before = std::filesystem::last_write_time(dir_ / "DATA/HISCORES.DAT");
+  load_high_scores();
+  EXPECT_EQ(reports, 0);
+  EXPECT_EQ(high_scores[0].score, 0x4E8);
+  EXPECT_EQ(std::filesystem::last_write_time(dir_ / "DATA/HISCORES.DAT"), before);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "DATA/HISCORES.BAD"));
+}
+
+TEST_F(HighScoreFiles, AFailedWriteIsReportedAndLeavesTheOldFile) {
+  const std::vector<uint8_t> old = table_bytes();
+  dir_.write("DATA/HISCORES.DAT", old);
+  std::filesystem::create_directories(dir_ / "DATA/HISCORES.TMP");  // the temporary cannot be made
+  high_scores[0].score = 5000;
+  EXPECT_FALSE(save_high_scores());
+  EXPECT_GT(reports, 0);
+  EXPECT_EQ(read_file(dir_ / "DATA/HISCORES.DAT"), old);
+  std::filesystem::remove(dir_ / "DATA/HISCORES.TMP");
+  if (geteuid() != 0) {  // a read-only folder binds everyone but the superuser
+    chmod((dir_ / "DATA").c_str(), 0555);
+    EXPECT_FALSE(save_high_scores());
+    chmod((dir_ / "DATA").c_str(), 0755);
+    EXPECT_EQ(read_file(dir_ / "DATA/HISCORES.DAT"), old);
+  }
+  EXPECT_TRUE(save_high_scores());
+  EXPECT_EQ(read_file(dir_ / "DATA/HISCORES.DAT")[1], 5000 >> 8);
+}
+
+TEST(HighScoreInsertion, PlacesByScoreBelowEqualOnes) {
+  struct Case {
+    const char* name;
+    int32_t score;
+    int place;
+  } cases[] = {
+      {"equal to the tenth", 100, -1},
+      {"equal to an existing one", 700, 4},
+      {"highest", 2000, 0},
+      {"just above the tenth", 101, 9},
+  };
+  for (const Case& c : cases) {
+    default_high_scores();
+    EXPECT_EQ(insert_high_score(c.score, 7), c.place) << c.name;
+    if (c.place < 0) continue;
+    EXPECT_EQ(high_scores[c.place].score, c.score) << c.name;
+    EXPECT_EQ(high_scores[c.place].name[0], '\0') << c.name;
+    for (int i = 1; i < kHighScores; ++i) EXPECT_GE(high_scores[i - 1].score, high_scores[i].score) << c.name;
+  }
+  default_high_scores();
+  insert_high_score(2000, 7);
+  EXPECT_EQ(high_scores[1].score, 1000);  // every other entry one place down
+  EXPECT_EQ(high_scores[9].score, 200);
+}
+
+TEST(LevelList, LinesAreReadUntilOneIsRefused) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int count;
+  } cases[] = {
+      {"two lines", "1,4,320,240,First\n2,2,900,610,Second\n\n", 2},
+      {"no last line feed", "1,4,320,240,First\n2,2,900,610,Second", 2},
+      {"a zero field", "1,4,320,240,First\n12, ;: name\n3,1,5,5,Third\n", 1},
+      {"players above 4", "1,5,320,240,First\n", 0},
+      {"flag outside the map", "1,4,1280,240,First\n", 0},
+      {"level above 255", "256,4,320,240,First\n", 0},
+      {"carriage returns", "7,1,10,10,Name\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_level_name_text(reinterpret_cast<const uint8_t*>(c.text.data()), int64_t(c.text.size())), c.count)
+        << c.name;
+  }
+  parse_level_name_text(reinterpret_cast<const uint8_t*>("7,1,10,10,Name\r\n"), 16);
+  EXPECT_STREQ(level_entries[0].name, "Name");
+  EXPECT_EQ(level_is_in_level_list(7), 1);
+  EXPECT_EQ(level_is_in_level_list(8), 0);
+  std::string many;
+  for (int i = 1; i <= 101; ++i) many += std::to_string(i) + ",1,10,10,L\n";
+  EXPECT_EQ(parse_level_name_text(reinterpret_cast<const uint8_t*>(many.data()), int64_t(many.size())), 100);
+}
+
+TEST_F(HighScoreFiles, ExtraLevelLinesAndTheCompletionTable) {
+  extra_levels.clear();
+  const std::string text = "intro 12, ;: Twelve Deep\r\n0 skipped\n2000,Far\nname\n";
+  EXPECT_EQ(parse_extra_level_text(reinterpret_cast<const uint8_t*>(text.data()), int64_t(text.size()), "T.LIF"), 2);
+  ASSERT_EQ(extra_levels.size(), 2u);
+  EXPECT_EQ(extra_levels[0].level, 12);
+  EXPECT_STREQ(extra_levels[0].name, "Twelve Deep");
+  char name[64];
+  EXPECT_EQ(get_extra_level_name(12, name, sizeof name), 1);
+  EXPECT_EQ(extra_level_exists(2000), 1);
+  EXPECT_EQ(extra_level_exists(13), 0);
+  std::filesystem::create_directories(dir_ / "SAVE");
+  mark_extra_level_completed(12);
+  mark_extra_level_completed(2000);  // listed and playable, never recorded
+  const std::vector<uint8_t> table = read_file(dir_ / "SAVE/XLVCOMP.DAT");
+  ASSERT_EQ(table.size(), 1024u);
+  EXPECT_EQ(table[12], 1);
+  // A table of 2,000 bytes is refused and kept aside.
+  dir_.write("SAVE/XLVCOMP.DAT", std::vector<uint8_t>(2000, 1));
+  reports = 0;
+  load_extra_levels();
+  EXPECT_GT(reports, 0);
+  EXPECT_EQ(extra_levels_completed[5], 0);
+  EXPECT_EQ(read_file(dir_ / "SAVE/XLVCOMP.BAD").size(), 2000u);
+}
+
+}  // namespace

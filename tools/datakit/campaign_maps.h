@@ -1,0 +1,11 @@
+#pragma once
+// The campaign map's files for the data kit: GHMAP00-20 pictures (1280 × 960) and
+// palettes, the GHWIND overlays and the GHFLAG00 flag sprites. They are large, so the
+// demo directory's writer leaves them to gh_datakit and the tests that need them.
+#include <string>
+
+namespace datakit {
+
+std::string write_campaign_maps(const std::string& dir, bool id_coded = false);
+
+}  // namespace datakit
