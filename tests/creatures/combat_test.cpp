@@ -280,6 +280,7 @@ TEST_F(Combat, MeleeBlowLandsHalfTheTimeBetweenEqualDexterityAndDefence) {
   game.game_seed = 12345;
   int landed = 0;
   for (int i = 0; i < 2000; ++i) {
+    v.health = 100;  // landed blows really wound: keep the victim alive for every try
     Thing* shot = create_shot(v.pos, 21, 0);
     ASSERT_NE(shot, nullptr);
     shot->parent = a.index;

@@ -12,6 +12,7 @@
 #include "kernel/install_config.h"
 #include "kernel/saved_games.h"
 #include "kernel/level_start.h"
+#include "kernel/objects.h"
 #include "kernel_fixture.h"
 #include "rooms/standin_player_actions.h"
 #include "support/error_capture.h"
@@ -134,6 +135,9 @@ TEST_F(PlayerActions, CameraPositionMovesTheThreeDungeonCameras) {
 }
 
 TEST_F(PlayerActions, HandPickUpStopsAtEightThings) {
+  Thing& food = *thing_get(box_);  // the hand takes only what the player may pick up
+  food.model = kModelFood;
+  food.owner = 0;
   game.dungeons[0].hand_count = 8;
   send(PCKT_PICK_UP_THING, static_cast<int16_t>(box_));
   EXPECT_TRUE(calls().empty());

@@ -158,11 +158,16 @@ TEST_F(ThingUpdatesTest, LavaHurtsOddKindsWhichFleeAtMostOnceIn64Turns) {
       move_thing_in_map(*creature, lava);
       creature->state = kStateCreatureIdle;
       creature->pending_state = 0;
+      creature->health = 100;  // lava really burns: outlive the 70 turns
       update_creature(*creature);
+      ASSERT_NE(person_of(*creature), nullptr) << turn;
       const uint32_t escape = pv(person_of(*creature)->last_hazard_escape_turn);
       if (escape != last) ++flights;
       last = escape;
-      if (c.kind == 1) EXPECT_TRUE(creature->physics_flags & 0x02) << turn;
+      if (c.kind == 1) {
+        EXPECT_TRUE(creature->physics_flags & 0x02) << turn;
+        EXPECT_LT(+creature->health, 100) << turn;
+      }
     }
     EXPECT_EQ(flights, c.flights) << c.kind;
     free_thing(*creature, 0);
