@@ -17,7 +17,12 @@ constexpr int kTrap = 8, kDoor = 9;
 
 class WorkTest : public RoomsTest {
  protected:
-  // A room of player 0 on one slab, counted in the dungeon's kind counts.
+  void SetUp() override {
+    RoomsTest::SetUp();
+    game.columns[1].height_bits = (1 << 4) | (1 << 1);  // column 1: open floor at level 1
+  }
+  // A room of player 0 whose slabs lie in rows of ten from (sx, sy), linked as its slab list,
+  // on open floor, and counted in the dungeon's kind counts.
   Room& room_of_kind(int index, int kind, int slabs, int capacity, int sx = 10, int sy = 10) {
     Room& room = game.rooms[index];
     room.flags = kRoomInUse;
@@ -27,15 +32,27 @@ class WorkTest : public RoomsTest {
     room.centre_x = uint8_t(3 * sx + 1);
     room.centre_y = uint8_t(3 * sy + 1);
     room.efficiency = 256;
-    set_room_first_slab(room, uint32_t(sy * kSlabsPerSide + sx));
+    set_room_first_slab(room, slabs > 0 ? slab_number(sx, sy, 0) : 0);
     set_room_slab_count(room, slabs);
     set_room_total_capacity(room, capacity);
-    game.slab_map[sy * kSlabsPerSide + sx].room = uint8_t(index);
-    for (int y = 3 * sy; y < 3 * sy + 3; ++y)  // a cell is in a room only where its room flag is set
-      for (int x = 3 * sx; x < 3 * sx + 3; ++x) map_element_at(uint32_t(x), uint32_t(y)).flags |= kCellRoom;
+    for (int n = 0; n < slabs; ++n)
+      lay_room_slab(index, slab_number(sx, sy, n), n + 1 < slabs ? slab_number(sx, sy, n + 1) : 0);
     game.dungeons[0].first_room_of_kind[kind] = uint16_t(index);
     game.dungeons[0].room_count_of_kind[kind] = 1;
     return room;
+  }
+  static uint32_t slab_number(int sx, int sy, int n) {
+    return uint32_t((sy + n / 10) * kSlabsPerSide + sx + n % 10);
+  }
+  static void lay_room_slab(int index, uint32_t slab, uint32_t next) {
+    game.slab_map[slab].room = uint8_t(index);
+    game.slab_map[slab].next_slab = uint16_t(next);
+    const int sx = int(slab % kSlabsPerSide), sy = int(slab / kSlabsPerSide);
+    for (int c = 0; c < 9; ++c) {  // a cell is in a room only where its room flag is set
+      MapElement& cell = map_element_at(uint32_t(3 * sx + c % 3), uint32_t(3 * sy + c / 3));
+      cell.flags |= kCellRoom;
+      map_set_column_index(cell, 1);
+    }
   }
   Dungeon& d() { return game.dungeons[0]; }
 };

@@ -130,7 +130,8 @@ TEST_F(SpecialsTest, BoxesActOnlyWhenInUseAndTheBonusBoxReportsWithoutABonusLeve
   EXPECT_EQ(special_box_use(*bonus, 0), 1);
   EXPECT_TRUE(errors.saw("No Bonus level assigned to this level"));
   EXPECT_EQ(game.header.flags12 & 0x02, 0);
-  EXPECT_FALSE(bonus->flags & kThingInUse);
+  // The box's freed slot may already hold the effect that marks where it was used.
+  EXPECT_FALSE((bonus->flags & kThingInUse) && bonus->thing_class == kThingObject);
   game.level_campaign.current_level = 9;
   special_box_use(*box(93), 0);
   EXPECT_EQ(game.gui_values.bonus_flags[1], 1);
