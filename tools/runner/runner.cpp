@@ -221,11 +221,13 @@ const std::vector<uint8_t>& sync_mask() {
       const size_t at = offsetof(GameStructure, things) + sizeof(Thing) * t + offsetof(Thing, draw_flags);
       m[at] = uint8_t(~(kDrawHidden | 0x30));
     }
-    // Each machine's clock when it entered the level, in every dungeon record.
+    // Each machine's clock when it entered the level, and the level statistics that only
+    // the local player's dungeon record gathers (start and end time up to the last turn).
     constexpr size_t kDungeonStartTime = 4663 - (5388 - variant::kDungeonSize);
+    constexpr size_t kLocalStatisticsBytes = 4887 - 4663;
     for (int p = 0; p < kPlayerCount; ++p) {
       const size_t at = offsetof(GameStructure, dungeons) + sizeof(Dungeon) * static_cast<size_t>(p) + kDungeonStartTime;
-      for (size_t i = 0; i < 8; ++i) m[at + i] = 0;
+      for (size_t i = 0; i < kLocalStatisticsBytes; ++i) m[at + i] = 0;
     }
     return m;
   }();
