@@ -33,10 +33,15 @@ int choose_medium_attack(Thing& creature, int32_t distance);
 int choose_close_attack(Thing& creature, int32_t distance);
 int choose_priority_ranged_attack(Thing& creature);
 int choose_combat_self_spell(Thing& creature);
-void combat_ranged_move(Thing& creature, Thing& enemy, int32_t distance, int continue_state);
-void combat_melee_move(Thing& creature, Thing& enemy, int32_t distance, int continue_state);
-void combat_waiting_move(Thing& creature, Thing& enemy, int32_t distance, int continue_state);
-void combat_step_away(Thing& creature, Thing& enemy, int continue_state, int mirror);
+// The moves give 1 when the creature stands in place and faces its enemy.
+int combat_ranged_move(Thing& creature, Thing& enemy, int32_t distance, int continue_state);
+int combat_melee_move(Thing& creature, Thing& enemy, int32_t distance, int continue_state);
+int combat_waiting_move(Thing& creature, Thing& enemy, int32_t distance, int continue_state);
+int combat_step_away(Thing& creature, Thing& enemy, int continue_state, int mirror);
+// 1 when the creature was sent back into its guard post.
+int setup_move_to_guard_post(Thing& creature, int continue_state);
+// Positive when the creature can walk to the target's map cell within `limit` cells.
+int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int limit);
 int find_melee_position(Thing& creature, Thing& enemy, int32_t reach, int continue_state);
 int creature_can_fight(const Thing& creature);
 int creature_should_look_for_enemy(const Thing& creature);

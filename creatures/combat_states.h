@@ -19,8 +19,9 @@ void set_creature_flee_position(Thing& creature);
 int get_flee_position(const Thing& creature, Coord3d& pos);
 int start_object_combat(Thing& creature, Thing& object);
 int start_door_combat(Thing& creature, Thing& door);
-void end_door_fight_when_hit(Thing& creature);
-void process_creature_fight(Thing& creature);
+int end_door_fight_when_hit(Thing& creature);
+// 1 when the waiting fighter acted or found no enemy.
+int process_creature_fight(Thing& creature);
 void displace_weakest_attacker(Thing& creature, Thing& enemy, int attack_type);
 
 // State functions, entered only through the state table.

@@ -10,6 +10,8 @@ int effect_update(Thing& effect);
 int effect_generator_update(Thing& generator);
 void explosion_affecting_area(Thing* parent, const Coord3d& pos, int32_t range_cells, int32_t damage,
                               int hit_type);
+// The damage a creature at `distance` takes from an explosion; 0 beyond its reach.
+int32_t explosion_damage_at(int32_t damage, int32_t range_cells, int32_t distance);
 void create_effect_element_line(const Coord3d& from, const Coord3d& to, int32_t step, int element_kind);
 void draw_ray_between(const Coord3d& from, const Coord3d& to, int32_t step, int elements_per_step);
 void create_rubble_effect_column(int cell_x, int cell_y, int height, int player);

@@ -3,8 +3,7 @@
 // hits a thing or the map.
 #include <cstdint>
 
-#include "creatures/standin_instance_shot_tables.h"
-#include "creatures/standin_shot_rows.h"
+#include "creatures/shot_model.h"
 #include "kernel/thing.h"
 
 int creature_fire_shot(Thing& creature, Thing* target, int shot_kind, int hit_type);

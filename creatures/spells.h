@@ -17,3 +17,5 @@ void process_creature_spell_effects(Thing& creature);
 void process_creature_effect_timer(Thing& creature);
 // The slot holding the spell kind, or -1.
 int creature_spell_slot(const Thing& creature, int spell_kind);
+// The kind in a slot (0 free or out of range).
+int spell_kind_in_slot(const Thing& creature, int slot);

@@ -12,7 +12,6 @@ int wander_point_count(int, int) { return 0; }
 Coord3d wander_point(int, int, int) { return Coord3d{}; }
 int creature_current_state(const Thing& creature) { return creature.state; }
 bool creature_state_interruptible(int) { return true; }
-bool object_is_pickable_by_player(const Thing&, int) { return true; }
 uint16_t creature_hand_sprite(int kind) { return static_cast<uint16_t>(100 + kind); }
 uint16_t creature_hand_sprite_offset(int) { return 48; }
 int32_t creature_held_anger(int) { return 0; }

@@ -16,8 +16,6 @@ Coord3d wander_point(int player, int list, int n);
 // state table lets it be interrupted (always, until the table says).
 int creature_current_state(const Thing& creature);
 bool creature_state_interruptible(int state);
-// Whether the hand may take the object: always.
-bool object_is_pickable_by_player(const Thing& object, int player);
 // The kind's hand sprite and offset, and its anger for being held and for call to arms.
 uint16_t creature_hand_sprite(int kind);
 uint16_t creature_hand_sprite_offset(int kind);

@@ -1,4 +1,3 @@
 #include "creatures/standin_instance_shot_tables.h"
 
 InstanceInfo instance_info[kInstanceInfoRows];
-ShotModel shot_model[kShotModelRows];

@@ -1,7 +1,10 @@
 #pragma once
-// STAND-IN until the creature instances and shots are built: the static InstanceInfo
-// and ShotModel rows hold only the columns that the creature data text fills.
+// STAND-IN until the creature instances are built: the static InstanceInfo rows hold
+// only the columns that the creature data text fills. (The shot rows are
+// creatures/shot_model.h.)
 #include <cstdint>
+
+#include "creatures/shot_model.h"
 
 struct InstanceInfo {
   int32_t time;
@@ -14,11 +17,3 @@ struct InstanceInfo {
 };
 inline constexpr int kInstanceInfoRows = 48;  // row 0 is empty
 extern InstanceInfo instance_info[kInstanceInfoRows];
-
-struct ShotModel {
-  int16_t lifetime;
-  int16_t damage;
-  int16_t speed;
-};
-inline constexpr int kShotModelRows = 30;  // row 0 is empty
-extern ShotModel shot_model[kShotModelRows];

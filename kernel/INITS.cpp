@@ -37,7 +37,6 @@
 #include "rooms/imp_tasks_standin.h"
 #include "rooms/ROOM.h"
 #include "rooms/standin_level_start.h"
-#include "rooms/standin_research.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 
@@ -199,7 +198,6 @@ void clear_level_state_common(bool keep_identity) {
   game.game_seed = 0;
   std::memset(game.columns, 0, sizeof game.columns);
   clear_players_and_dungeons(keep_identity);
-  clear_research_lists();  // each dungeon's research list goes with its record
 }
 
 Coord3d heart_position(int player) {

@@ -11,7 +11,7 @@
 #include "kernel/report_error.h"
 #include "platform/Kyfile.h"
 #include "kernel/model_tables.h"
-#include "rooms/standin_research.h"
+#include "rooms/research.h"
 
 uint16_t ceiling_table[kCeilingTableEntries];
 

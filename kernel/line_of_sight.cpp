@@ -1,7 +1,7 @@
 #include "kernel/line_of_sight.h"
 
 #include "kernel/angles.h"
-#include "rooms/door_lookup.h"
+#include "rooms/doors.h"
 #include "rooms/ROOM.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"

@@ -54,6 +54,15 @@ constexpr std::array<EffectElementKind, kEffectElementKinds> make_effect_element
     row.physics_flag = static_cast<uint8_t>(k % 6 == 0);
     row.light_radius = static_cast<uint16_t>(k % 8 == 0 ? 512 : 0);
     row.light_intensity = 20;
+    row.move_type = static_cast<uint8_t>(1 + k % 5);
+    row.stay_animated = static_cast<uint8_t>(k % 2);
+    row.terrain = static_cast<uint8_t>(k % 4 == 1);
+    row.face_movement = static_cast<uint8_t>(k % 7 == 3);
+    if (k % 10 == 5 && k + 1 < kEffectElementKinds) row.follow_on_kind = static_cast<uint8_t>(k + 1);
+    if (k % 11 == 6) {
+      row.spawn_kind = 1;
+      row.spawn_interval = static_cast<uint16_t>(4 + k % 3);
+    }
     rows[k] = row;
   }
   rows[2].graphic = -1;  // an invisible element

@@ -44,6 +44,14 @@ struct EffectElementKind {
   uint16_t light_radius;
   uint8_t light_intensity;
   uint8_t light_flags;
+  // How the element lives each turn (update_effect_element).
+  uint8_t follow_on_kind;    // the kind it becomes when its life is over, 0 none
+  uint8_t spawn_kind;        // made at its position every spawn_interval turns, 0 none
+  uint16_t spawn_interval;   // 0 never
+  uint8_t move_type;         // 1 plain, 2 slowing, 3 rising, 4 bouncing, 5 still
+  uint8_t stay_animated;     // 0: the animation stops once it lies on the floor
+  uint8_t terrain;           // notes water and lava under it
+  uint8_t face_movement;     // turns and tilts to its velocity
 };
 inline constexpr int kEffectElementKinds = 100;
 const EffectElementKind& effect_element_kind(int kind);

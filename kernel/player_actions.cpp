@@ -25,6 +25,7 @@
 #include "render/frame_drawing.h"
 #include "render/palettes.h"
 #include "render/standin_lens.h"
+#include "rooms/SPECIALS.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
 #include "rooms/standin_player_actions.h"
@@ -88,11 +89,6 @@ bool view_mode(int v) { return v == kViewFirstPerson || v == kViewIsometric || v
 
 // The resurrect action packs the player (bits 0-3), the creature kind (4-11) and its
 // level (12-15) into its second parameter.
-bool resurrect_choice_valid(int16_t packed) {
-  const uint16_t v = static_cast<uint16_t>(packed);
-  return in_range(v & 0x0F, 0, kPlayerCount - 1) && in_range((v >> 4) & 0xFF, 1, 31) && in_range(v >> 12, 0, 9);
-}
-
 void end_query(int player) {
   if (game.players[player].work_state == 15) end_creature_query(player);
 }
@@ -280,8 +276,11 @@ int packet_action_valid(int player, const Packet& packet) {
     case PCKT_LEAVE_RIDE_ALONG:
     case PCKT_LEAVE_POSSESSION: return thing_in_use(p1) != nullptr;
     case PCKT_CHOOSE_INSTANCE: return in_range(p1, 1, creature_instance_count() - 1);
-    case PCKT_RESURRECT_CHOICE: return thing_of_class(p1, kThingClassObject) && resurrect_choice_valid(packet.param2);
-    case PCKT_TRANSFER_CHOICE: return thing_of_class(p1, kThingClassObject) && thing_in_use(p2) != nullptr;
+    case PCKT_RESURRECT_CHOICE:
+      return resurrect_choice_allowed(player, static_cast<uint16_t>(p1), static_cast<uint16_t>(packet.param2));
+    case PCKT_TRANSFER_CHOICE:
+      return transfer_choice_allowed(player, static_cast<uint16_t>(p1), static_cast<uint16_t>(p2));
+    case PCKT_USE_SPECIAL_BOX: return special_box_use_allowed(static_cast<uint16_t>(p1));
     case PCKT_CHAT_CHAR: return in_range(p1, -32768, 255);  // a negative code does nothing
     default: return 0;  // unknown codes, and the start exchanges' 10 and 12
   }
@@ -359,6 +358,7 @@ uint8_t process_global_packet_action(int player) {
       zoom_to(player, static_cast<uint16_t>(p1), static_cast<uint16_t>(p2));
       return 0;
     case PCKT_CALL_TO_ARMS_OFF: turn_off_call_to_arms(player); return 0;
+    case PCKT_USE_SPECIAL_BOX: special_box_use(*thing_get(static_cast<uint32_t>(p1)), player); return 0;
     case PCKT_PICK_UP_THING:
       if (game.dungeons[player].hand_count < kHandCapacity) pick_up_thing_by_hand(static_cast<uint16_t>(p1), player);
       return 0;

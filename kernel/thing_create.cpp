@@ -4,7 +4,7 @@
 
 #include "creatures/creature_services.h"
 #include "creatures/standin_instance_shot_tables.h"
-#include "creatures/standin_shot_rows.h"
+#include "creatures/shot_model.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/game_support.h"
 #include "kernel/model_tables.h"
@@ -17,6 +17,8 @@
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
+#include "rooms/doors.h"
+#include "rooms/traps.h"
 
 namespace {
 
@@ -210,21 +212,21 @@ Thing* create_shot(const Coord3d& pos, int kind, int owner) {
   }
   Thing* thing = alloc_thing(1);
   if (thing == nullptr) return nullptr;
-  const ShotCreationRow& row = shot_creation_row(kind);
+  const ShotModel& row = shot_model_row(kind);
   set_common(*thing, kThingShot, kind, pos, owner, kNoParent);
-  thing->bounce = row.bounce;
-  thing->fall_acceleration = row.fall_acceleration;
-  thing->shot_byte = row.shot_byte;
-  thing->ground_friction = row.ground_friction;
-  thing->air_friction = row.air_friction;
-  if (row.stop_on_ground) thing->physics_flags |= kPhysStopOnGround;
+  thing->bounce = static_cast<uint8_t>(row.bounce);
+  thing->fall_acceleration = row.motion[0];
+  thing->shot_byte = row.motion[1];
+  thing->ground_friction = row.motion[2];
+  thing->air_friction = row.motion[3];
+  if (row.motion[4]) thing->physics_flags |= kPhysStopOnGround;
   set_thing_sprite_animation(*thing, row.graphic, 256, row.sprite_size, 255, 0, 2);
   set_full_light(*thing, row.full_light != 0);
   set_translucency(*thing, row.translucency);
   set_hidden(*thing, row.not_drawn != 0);
-  set_sizes(*thing, row.solid_width, row.solid_height);
-  set_thing_data_u16(*thing, 0, row.hit_value);
-  thing->health = shot_model[kind].lifetime;
+  set_sizes(*thing, row.width, row.height);
+  set_thing_data_u16(*thing, 0, static_cast<uint16_t>(row.damage));
+  thing->health = row.lifetime;
   if (row.light_radius != 0) {
     thing->light = make_light(*thing, row.light_radius, row.light_intensity, row.light_flags, true, __LINE__,
                               "Cannot allocate dynamic light to shot");
@@ -432,8 +434,8 @@ Thing* create_trap(const Coord3d& pos, int kind, int owner) {
   set_sizes(*thing, row.solid_width, row.solid_height);
   thing->health = row.health;
   set_translucency(*thing, 2);
-  set_thing_data_u8(*thing, kTrapShotsAt, 0);
-  set_thing_data_u32(*thing, kTrapReloadTurnAt, game.game_turn);
+  set_thing_data_u8(*thing, kTrapShotsByte, 0);
+  set_thing_data_u32(*thing, kTrapReloadTurnByte, game.game_turn);
   if (row.light_radius != 0) {
     thing->light = make_light(*thing, row.light_radius, row.light_intensity, row.light_flags, true, __LINE__,
                               "Cannot allocate dynamic light to trap");
@@ -460,10 +462,10 @@ Thing* create_door(const Coord3d& pos, int kind, int orientation, int owner, int
   set_common(*thing, kThingDoor, kind, at, owner, kNoParent);
   thing->mapwho_next = 0;
   set_hidden(*thing, true);
-  set_thing_data_u16(*thing, kDoorOrientationAt, static_cast<uint16_t>(orientation));
+  set_thing_data_u16(*thing, kDoorOrientationByte, static_cast<uint16_t>(orientation));
   thing->state = 2;
   thing->health = door_health(kind, orientation);
-  set_thing_data_u8(*thing, kDoorLockedAt, static_cast<uint8_t>(locked));
+  set_thing_data_u8(*thing, kDoorLockedByte, static_cast<uint8_t>(locked));
   link_thing(*thing, false);
   const int cell_x = at.x >> 8;
   const int cell_y = at.y >> 8;

@@ -20,13 +20,6 @@ Thing* create_trap(const Coord3d& pos, int kind, int owner);
 Thing* create_door(const Coord3d& pos, int kind, int orientation, int owner, int locked);
 Thing* create_class13_thing(const Coord3d& pos, int power_level, int owner);
 
-// Door fields in the class data.
-inline constexpr int kDoorOrientationAt = 0;  // u16
-inline constexpr int kDoorLockedAt = 5;       // byte
-// Trap fields in the class data.
-inline constexpr int kTrapShotsAt = 0;       // byte
-inline constexpr int kTrapReloadTurnAt = 1;  // u32
-
 // Object model rows read by the map code.
 int object_model_slab_change_rule(uint32_t model);
 bool object_model_is_liquid_sensitive(uint32_t model);

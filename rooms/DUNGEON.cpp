@@ -14,6 +14,7 @@
 #include "creatures/spells.h"
 #include "creatures/standin_dungeon_creatures.h"
 #include "kernel/STRUCTS.h"
+#include "kernel/objects.h"
 #include "kernel/game_config.h"
 #include "kernel/game_support.h"
 #include "kernel/program_state.h"
@@ -27,7 +28,7 @@
 #include "rooms/HAND.h"
 #include "rooms/MAGIC.h"
 #include "rooms/imp_tasks_standin.h"
-#include "rooms/standin_generation.h"
+#include "rooms/generation.h"
 #include "sound/announcer.h"
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
@@ -364,6 +365,7 @@ void update_dungeons() {
   check_network_winner();
   check_players_lost();
   update_dungeon_powers();
+  dungeon_destruction_update();
   update_game_totals();
   generate_creature();
   process_payday();

@@ -11,11 +11,12 @@
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
 #include "creatures/standin_dungeon_creatures.h"
+#include "kernel/objects.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/ROOM.h"
-#include "rooms/standin_special_boxes.h"
+#include "rooms/SPECIALS.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/world_services.h"
@@ -26,8 +27,6 @@ constexpr int kGoldPotModel = 43;
 constexpr int kMoneyElement = 41;
 constexpr int kAngerReason = 4;
 constexpr int kOwnerColourEffect[4] = {28, 57, 58, 59};
-
-bool special_box_model(int model) { return model >= 86 && model <= 93; }
 
 }  // namespace
 
@@ -41,7 +40,7 @@ int process_hand_pick_up(int player, int thing) {
     if (candidate == nullptr || !thing_is_pickable_by_player(*candidate, player)) return 0;
   }
   if (candidate->thing_class == kThingObject) {
-    if (special_box_model(candidate->model)) return special_box_use(candidate->index, player);
+    if (object_is_special_box_model(*candidate)) return special_box_use(*candidate, player);
     if (!object_is_pickable_by_player(*candidate, player)) return 0;
   }
   put_thing_in_player_hand(candidate->index, player);

@@ -11,6 +11,7 @@
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
 #include "creatures/standin_dungeon_creatures.h"
+#include "kernel/objects.h"
 #include "creatures/instances.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/game_config.h"

@@ -161,7 +161,15 @@ struct Dungeon {
   uint8_t lost_byte;       // cleared when the player loses
   uint16_t held_thing;     // freed when the player loses
   uint8_t armageddon_survivor;  // the player does not lose when armageddon ends
-  uint8_t unnamed_5245[12];
+  // The fall of a dungeon whose heart is destroyed: the heart's stage (0 standing, 1..4)
+  // and its turn counter, then the ring of slabs that decays around the ring centre.
+  uint8_t destruction_stage;
+  uint8_t destruction_counter;
+  uint8_t destruction_ring;
+  uint8_t destruction_ring_x;  // slab
+  uint8_t destruction_ring_y;
+  uint16_t lost_room_slabs;
+  uint8_t unnamed_5252[5];
   int32_t scavenge_misses_this_turn;
   uint8_t came_before_of_kind[32];
   int32_t creatures_in_fights;
@@ -306,6 +314,9 @@ GH_ASSERT_DUNGEON(lost_block, 5225);
 GH_ASSERT_DUNGEON(lost_byte, 5241);
 GH_ASSERT_DUNGEON(held_thing, 5242);
 GH_ASSERT_DUNGEON(armageddon_survivor, 5244);
+GH_ASSERT_DUNGEON(destruction_stage, 5245);
+GH_ASSERT_DUNGEON(destruction_ring_y, 5249);
+GH_ASSERT_DUNGEON(lost_room_slabs, 5250);
 GH_ASSERT_DUNGEON(scavenge_misses_this_turn, 5257);
 GH_ASSERT_DUNGEON(came_before_of_kind, 5261);
 GH_ASSERT_DUNGEON(creatures_in_fights, 5293);

@@ -12,13 +12,6 @@ void note_standin_action(const char* what, int32_t a, int32_t b, int32_t c, int3
   note_standin_call(standin_action_calls(), StandinActionCall{what, a, b, c, d});
 }
 
-
-void special_resurrect(uint16_t box, int player, int kind, int level) {
-  note_standin_action("special_resurrect", box, player, kind, level);
-}
-void special_transfer(uint16_t box, uint16_t creature, int player) {
-  note_standin_action("special_transfer", box, creature, player);
-}
 int room_centre_cell(int room, int* x, int* y) {
   *x = 0;
   *y = 0;

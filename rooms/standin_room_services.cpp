@@ -7,11 +7,4 @@ void lair_remove_creature(Thing& creature, Room* room) {
 }
 
 void update_rooms() {}
-void process_player_research(int player) {}
-void process_manufacture(int player) {}
 void play_ambient_room_sound() {}
-
-bool is_bonus_level(uint32_t level) { return level >= 100 && level <= 105; }
-
-
-void reveal_whole_map(int player) {}

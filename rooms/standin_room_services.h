@@ -12,11 +12,6 @@ void lair_remove_creature(Thing& creature, Room* room);
 
 // Per-turn updates: nothing happens, except that update_rooms adds no share.
 void update_rooms();
-void process_player_research(int player);
-void process_manufacture(int player);
 void play_ambient_room_sound();
 
-// Level numbers 100 to 105 are the bonus levels.
-bool is_bonus_level(uint32_t level);
 
-void reveal_whole_map(int player);

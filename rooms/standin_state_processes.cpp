@@ -3,6 +3,8 @@
 
 #include "creatures/carry_and_reaction_states.h"
 #include "creatures/creature_states.h"
+#include "rooms/research.h"
+#include "rooms/workshop.h"
 
 int go_to_garden_to_eat_state(Thing&) { return 0; }
 int eat_in_garden_state(Thing&) { return 0; }
@@ -12,9 +14,7 @@ int look_for_lair_state(Thing&) { return 0; }
 int make_lair_state(Thing&) { return 0; }
 int go_to_lair_to_sulk_state(Thing&) { return 0; }
 int arrive_at_lair_to_sulk_state(Thing&) { return 0; }
-int arrive_at_research_state(Thing&) { return 0; }
 int arrive_at_research_move_check(Thing&) { return 0; }
-int researching_state(Thing&) { return 0; }
 int researching_move_check(Thing&) { return 0; }
 int arrive_at_training_state(Thing&) { return 0; }
 int arrive_at_training_move_check(Thing&) { return 0; }
@@ -27,9 +27,7 @@ int arrive_at_torture_state(Thing&) { return 0; }
 int arrive_at_torture_move_check(Thing&) { return 0; }
 int being_tortured_state(Thing&) { return 0; }
 int being_tortured_move_check(Thing&) { return 0; }
-int arrive_at_workshop_state(Thing&) { return 0; }
 int arrive_at_workshop_move_check(Thing&) { return 0; }
-int manufacture_state(Thing&) { return 0; }
 int arrive_at_scavenger_state(Thing&) { return 0; }
 int arrive_at_scavenger_move_check(Thing&) { return 0; }
 int scavenge_state(Thing&) { return 0; }
@@ -79,16 +77,16 @@ void register_room_states() {
   register_creature_state(22, make_lair_state, nullptr, nullptr, nullptr);
   register_creature_state(23, go_to_lair_to_sulk_state, nullptr, nullptr, nullptr);
   register_creature_state(24, arrive_at_lair_to_sulk_state, nullptr, nullptr, nullptr);
-  register_creature_state(30, arrive_at_research_state, nullptr, nullptr, arrive_at_research_move_check);
-  register_creature_state(31, researching_state, room_work_state_cleanup, nullptr, researching_move_check);
+  register_creature_state(30, creature_start_research, nullptr, nullptr, arrive_at_research_move_check);
+  register_creature_state(31, creature_researching, room_work_state_cleanup, nullptr, researching_move_check);
   register_creature_state(32, arrive_at_training_state, nullptr, nullptr, arrive_at_training_move_check);
   register_creature_state(33, train_state, room_work_state_cleanup, nullptr, nullptr);
   register_creature_state(40, arrive_at_prison_state, captive_flag_cleanup, nullptr, arrive_at_prison_move_check);
   register_creature_state(41, in_prison_state, room_work_state_cleanup, nullptr, in_prison_move_check);
   register_creature_state(42, arrive_at_torture_state, captive_flag_cleanup, nullptr, arrive_at_torture_move_check);
   register_creature_state(43, being_tortured_state, room_work_state_cleanup, nullptr, being_tortured_move_check);
-  register_creature_state(44, arrive_at_workshop_state, nullptr, nullptr, arrive_at_workshop_move_check);
-  register_creature_state(45, manufacture_state, room_work_state_cleanup, nullptr, nullptr);
+  register_creature_state(44, creature_start_manufacturing, nullptr, nullptr, arrive_at_workshop_move_check);
+  register_creature_state(45, creature_manufacturing, room_work_state_cleanup, nullptr, nullptr);
   register_creature_state(46, arrive_at_scavenger_state, nullptr, nullptr, arrive_at_scavenger_move_check);
   register_creature_state(47, scavenge_state, room_work_state_cleanup, nullptr, scavenge_move_check);
   register_creature_state(50, go_to_entrance_to_leave_state, nullptr, nullptr, nullptr);

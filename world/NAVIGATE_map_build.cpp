@@ -3,7 +3,7 @@
 
 #include "kernel/GameStructure.h"
 #include "kernel/report_error.h"
-#include "rooms/door_lookup.h"
+#include "rooms/doors.h"
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"

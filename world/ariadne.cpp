@@ -8,7 +8,7 @@
 #include "kernel/angles.h"
 #include "kernel/distance.h"
 #include "kernel/report_error.h"
-#include "rooms/door_standins.h"
+#include "rooms/doors.h"
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"

@@ -4,8 +4,7 @@
 #include <cstdlib>
 
 #include "kernel/GameStructure.h"
-#include "rooms/door_lookup.h"
-#include "rooms/door_standins.h"
+#include "rooms/doors.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 

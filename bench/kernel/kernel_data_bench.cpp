@@ -11,7 +11,8 @@
 
 #include "kernel/HEAPMGR.h"
 #include "kernel/creature_data.h"
-#include "rooms/standin_research.h"
+#include "kernel/GameStructure.h"
+#include "rooms/research.h"
 #include "tools/datakit/creature_text.h"
 
 namespace {
@@ -113,7 +114,7 @@ long naive_numbers(const std::string& text) {
 void BM_CreatureDataText(benchmark::State& state) {
   const std::string text = datakit::creature_data_text();
   auto read_once = [&] {
-    clear_research_lists();
+    for (Dungeon& d : game.dungeons) d.research_count = 0;
     read_creature_data_text(text.data(), static_cast<int32_t>(text.size()));
   };
   for (auto _ : state) {

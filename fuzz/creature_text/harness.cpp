@@ -7,14 +7,15 @@
 
 #include "kernel/creature_data.h"
 #include "kernel/install_config.h"
-#include "rooms/standin_research.h"
+#include "kernel/GameStructure.h"
+#include "rooms/research.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size >= static_cast<size_t>(kCreatureDataBufferBytes)) return 0;  // the loader refuses these
   // An exact copy, so that ASan sees any read past the end.
   std::vector<char> text(data, data + size);
   auto len = static_cast<int32_t>(size);
-  clear_research_lists();
+  for (Dungeon& d : game.dungeons) d.research_count = 0;
   read_creature_data_text(text.data(), len);
   read_ceiling_text(reinterpret_cast<const uint8_t*>(text.data()), len);
   read_install_config_text(text.data(), len);

@@ -2,7 +2,8 @@
 // slots 0 to 3 as the exchange leaves them. The first byte sets up the players: bits
 // 0-3 which of players 0 to 3 are humans in use, bits 4-5 the local player, bits 6-7
 // the view type offset. A small world (a trap, a door, an object, a creature, a
-// room) gives the thing and room indices something to hit.
+// room, four special boxes, one dead creature) gives the thing and room indices
+// something to hit.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,12 +16,13 @@
 
 namespace {
 
-void add_thing(uint8_t thing_class, uint16_t x, uint16_t y) {
+Thing* add_thing(uint8_t thing_class, uint16_t x, uint16_t y) {
   Thing* t = alloc_thing(0);
-  if (t == nullptr) return;
+  if (t == nullptr) return nullptr;
   t->thing_class = thing_class;
   t->pos = {x, y, 0};
   add_thing_to_class_list(*t, thing_class_list(thing_class));
+  return t;
 }
 
 void reset_game(uint8_t setup) {
@@ -47,6 +49,11 @@ void reset_game(uint8_t setup) {
   add_thing(9, 0x2000, 0x2000);
   add_thing(1, 0x3000, 0x3000);
   add_thing(5, 0x4000, 0x4000);
+  for (uint8_t model : {86, 87, 88, 93}) {  // special boxes, things 5 to 8
+    if (Thing* box = add_thing(1, 0x5000, 0x5000)) box->model = model;
+  }
+  game.dungeons[0].dead_creatures[0] = static_cast<uint16_t>(5 | 3 << 8);  // kind 5, level 3
+  game.dungeons[0].dead_count = 1;
   game.rooms[1].flags = kRoomInUse;
   game.rooms[1].index = 1;
   game.rooms[1].kind = 3;

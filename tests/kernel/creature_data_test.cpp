@@ -8,7 +8,7 @@
 #include "creatures/standin_instance_shot_tables.h"
 #include "kernel/GameStructure.h"
 #include "kernel/model_tables.h"
-#include "rooms/standin_research.h"
+#include "rooms/research.h"
 #include "program_directory_fixture.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
@@ -41,7 +41,6 @@ struct CreatureDataText : ::testing::Test {
   DoorHealthGuard doors;
   void SetUp() override {
     std::memset(&game, 0, sizeof game);
-    clear_research_lists();
   }
   void read(const std::string& text) { read_creature_data_text(text.data(), static_cast<int32_t>(text.size())); }
 };
@@ -65,7 +64,7 @@ TEST_F(CreatureDataText, KeywordsMatchByTheirComparedLength) {
   EXPECT_EQ(power_cost(game.game_config, 3, 0), 7);
   EXPECT_EQ(read_at(1370451, 2), 0u);  // mixed case is no keyword
   EXPECT_EQ(read_at(1370455, 2), 42u);
-  ASSERT_EQ(research_item_count(0), 1);
+  ASSERT_EQ(game.dungeons[0].research_count, 1);
   EXPECT_EQ(instance_info[2].time, 11);
 }
 
@@ -136,13 +135,13 @@ TEST_F(CreatureDataText, SectionsLandInTheirTables) {
 
 TEST_F(CreatureDataText, ResearchLinesAddToEveryPlayerInOrder) {
   read("RESEARCH_ROOM\t2\t100\nRESEARCH_MAGIC\t3\t200\nRESEARCH_ROOM\t4\t300\n");
-  for (int p = 0; p < kResearchPlayers; ++p) {
-    ASSERT_EQ(research_item_count(p), 3);
-    EXPECT_EQ(research_item(p, 0).kind, 2);
-    EXPECT_EQ(research_item(p, 0).id, 2);
-    EXPECT_EQ(research_item(p, 1).kind, 1);
-    EXPECT_EQ(research_item(p, 1).amount, 200);
-    EXPECT_EQ(research_item(p, 2).id, 4);
+  for (int p = 0; p < kPlayerCount; ++p) {
+    ASSERT_EQ(game.dungeons[p].research_count, 3);
+    EXPECT_EQ(research_entry(game.dungeons[p], 0).kind, 2);
+    EXPECT_EQ(research_entry(game.dungeons[p], 0).item, 2);
+    EXPECT_EQ(research_entry(game.dungeons[p], 1).kind, 1);
+    EXPECT_EQ(research_entry(game.dungeons[p], 1).cost, 200);
+    EXPECT_EQ(research_entry(game.dungeons[p], 2).item, 4);
   }
 }
 
@@ -158,7 +157,6 @@ TEST_F(CreatureDataText, RowsOutsideTheTablesAreReportedAndIgnored) {
       "UNKNOWN\t1\t2\n\n\t\t\n");
   // Only the copy of row 31's low byte may change, and it copies the same value.
   EXPECT_EQ(std::memcmp(before.get(), &game, sizeof game), 0);
-  EXPECT_EQ(research_item_count(0), 0);
   EXPECT_EQ(errors.all().size(), 15u);  // HEALTH 3 and GAME 10 are silently unused rows
 }
 
@@ -179,7 +177,6 @@ class CreatureDataFile : public ProgramDirectoryTest {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     std::memset(&game, 0, sizeof game);
-    clear_research_lists();
   }
   void TearDown() override {
     std::filesystem::current_path(previous_);
@@ -203,7 +200,7 @@ TEST_F(CreatureDataFile, DataKitTextFillsEveryTable) {
     EXPECT_EQ(+s.anger_eating, datakit::creature_text_value(kind, 119));
   }
   EXPECT_EQ(+game.level_values.gold_per_hoard, datakit::creature_text_game_value(1));
-  EXPECT_EQ(research_item_count(0), 15 + 19);
+  EXPECT_EQ(game.dungeons[0].research_count, 15 + 18);
   EXPECT_EQ(shot_model[29].speed, 24 + 58);
   EXPECT_EQ(+game.settings.doors[4].values[4], 600);  // value 3 of DOOR lands at +16
 

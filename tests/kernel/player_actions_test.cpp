@@ -142,21 +142,6 @@ TEST_F(PlayerActions, HandPickUpStopsAtEightThings) {
   EXPECT_EQ(calls(), std::vector<std::string>{"pick_up_thing_by_hand"});
 }
 
-TEST_F(PlayerActions, ResurrectChoiceUnpacksItsFieldsInTheDungeonView) {
-  send(PCKT_RESURRECT_CHOICE, static_cast<int16_t>(box_), static_cast<int16_t>(0x9112));
-  ASSERT_EQ(standin_action_calls().size(), 1u);
-  const StandinActionCall& c = standin_action_calls()[0];
-  EXPECT_EQ(c.what, "special_resurrect");
-  EXPECT_EQ(c.a, box_);
-  EXPECT_EQ(c.b, 2);
-  EXPECT_EQ(c.c, 17);
-  EXPECT_EQ(c.d, 9);
-  standin_action_calls().clear();
-  game.players[0].view_type = 4;  // not carried out in another view
-  send(PCKT_RESURRECT_CHOICE, static_cast<int16_t>(box_), static_cast<int16_t>(0x9112));
-  EXPECT_TRUE(calls().empty());
-}
-
 TEST_F(PlayerActions, QuitAndFinishWriteTheContinueFileOnlyInAOnePlayerGame) {
   struct Case {
     uint8_t action;

@@ -10,6 +10,8 @@
 #include "kernel/thing_create.h"
 #include "kernel_fixture.h"
 #include "support/error_capture.h"
+#include "rooms/doors.h"
+#include "rooms/traps.h"
 
 namespace {
 
@@ -185,8 +187,8 @@ TEST_F(ThingCreation, DoorMovesToItsSlabCentre) {
   EXPECT_EQ(pv(door->pos.y), 2 * 768 + 384);
   EXPECT_EQ(pv(door->pos.z), 384);
   EXPECT_EQ(pv(door->state), 2);
-  EXPECT_EQ(thing_data_u16(*door, kDoorOrientationAt), 1);
-  EXPECT_EQ(thing_data_u8(*door, kDoorLockedAt), 1);
+  EXPECT_EQ(thing_data_u16(*door, kDoorOrientationByte), 1);
+  EXPECT_EQ(thing_data_u8(*door, kDoorLockedByte), 1);
   EXPECT_EQ(pv(door->health), door_health(2, 1));
   EXPECT_EQ(pv(game.dungeons[0].door_count), 1);
 }
@@ -195,8 +197,8 @@ TEST_F(ThingCreation, TrapShotAndGenerator) {
   game.game_turn = 500;
   Thing* trap = create_trap(kMiddle, 4, 1);
   ASSERT_NE(trap, nullptr);
-  EXPECT_EQ(thing_data_u8(*trap, kTrapShotsAt), 0);
-  EXPECT_EQ(thing_data_u32(*trap, kTrapReloadTurnAt), 500u);
+  EXPECT_EQ(thing_data_u8(*trap, kTrapShotsByte), 0);
+  EXPECT_EQ(thing_data_u32(*trap, kTrapReloadTurnByte), 500u);
   EXPECT_EQ(pv(trap->health), pv(trap_kind(4).health));
   EXPECT_NE(pv(trap->light), 0);
   shot_model[4].lifetime = 33;

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "navigate_support.h"
-#include "rooms/door_lookup.h"
+#include "rooms/doors.h"
 #include "support/error_capture.h"
 #include "thing_fakes.h"
 #include "world/COLUMN.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/line_of_sight.h"
-#include "rooms/door_lookup.h"
+#include "rooms/doors.h"
 #include "thing_fakes.h"
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE_map.h"

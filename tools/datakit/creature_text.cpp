@@ -152,6 +152,7 @@ std::string creature_data_text() {
     line(out, "RESEARCH_ROOM", room, &amount, 1);
   }
   for (int power = 1; power <= 19; ++power) {
+    if (power == 17) continue;  // the unused power kind is no research item
     int32_t amount = 800 + 400 * power;
     line(out, "RESEARCH_MAGIC", power, &amount, 1);
   }

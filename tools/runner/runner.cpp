@@ -181,6 +181,10 @@ const LocalBytes kLocalBytes[] = {
       {offsetof(GameStructure, players) + (n) * sizeof(Player) + 1, 1, uint8_t(~0x04)}
     PLAYER_DRAW_BITS(0), PLAYER_DRAW_BITS(1), PLAYER_DRAW_BITS(2), PLAYER_DRAW_BITS(3), PLAYER_DRAW_BITS(4),
 #undef PLAYER_DRAW_BITS
+#define PLAYER_FLASH(p) {offsetof(GameStructure, players) + (p) * sizeof(Player) + offsetof(Player, flags2), 1, 0xF7}
+    // the lightning flash shown to the local player
+    PLAYER_FLASH(0), PLAYER_FLASH(1), PLAYER_FLASH(2), PLAYER_FLASH(3), PLAYER_FLASH(4),
+#undef PLAYER_FLASH
 };
 
 // Per record: each thing's sound emitter handle, each creature record's footstep state.
@@ -212,7 +216,8 @@ const std::vector<uint8_t>& sync_mask() {
                         offsetof(Player, view_width);
       for (size_t i = 0; i < 8; ++i) m[at + i] = 0;  // the local view window
       const size_t player = at - offsetof(Player, view_width);
-      m[player + offsetof(Player, flags2)] = static_cast<uint8_t>(~kPlayerBluePalette);
+      // The blue palette and the lightning shot's special-palette bit (0x08).
+      m[player + offsetof(Player, flags2)] = static_cast<uint8_t>(~(kPlayerBluePalette | 0x08));
       for (size_t field : {offsetof(Player, forced_palette), offsetof(Player, damage_tint),
                            offsetof(Player, instance_tint), offsetof(Player, base_palette)})
         for (size_t i = 0; i < 4; ++i) m[player + field + i] = 0;  // palettes and tints

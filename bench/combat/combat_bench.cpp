@@ -1,0 +1,82 @@
+// 100 creatures in two sides of 50 on open floor, each turn looking for an enemy (every
+// creature, not only on its turn of eight) and running its state. Reported as a ratio
+// to the bare turn: the same creatures, all of one side, so nobody finds an enemy.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "creatures/creature_services.h"
+#include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/program_state.h"
+#include "kernel/report_error.h"
+#include "kernel/thing_create.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kCreatures = 100;
+constexpr int kTurns = 200;
+
+void quiet(const char*, int, const char*) {}
+
+std::vector<Thing*> make_sides(bool enemies) {
+  std::memset(&game, 0, sizeof game);
+  game.player_numbers.hero_player_number = 4;
+  game.player_numbers.neutral_player_number = 5;
+  free_all_structures();
+  init_thing_tables();
+  local_player_number = 0;
+  for (int p = 0; p < 2; ++p) game.players[p].flags = kPlayerInUse;
+  reset_creature_kind_tables();
+  for (int kind = 1; kind < kCreatureKinds; ++kind) {
+    CreatureStats& s = game.creature_stats[kind];
+    s.health = 200;
+    s.melee_reach = 1;
+    s.field80 = 24;   // sight range in cells
+    s.field45 = 256;  // attack arc
+    s.field8 = 255;
+  }
+  std::vector<Thing*> creatures;
+  for (int i = 0; i < kCreatures; ++i) {
+    const int side = i % 2;
+    const Coord3d at{uint16_t((60 + side * 8) * 256 + 128), uint16_t((40 + i / 2) * 256 + 128), 0};
+    Thing* t = create_creature(at, 1 + (i / 2) % 10, enemies ? side : 0);
+    if (t) creatures.push_back(t);
+  }
+  return creatures;
+}
+
+double run(std::vector<Thing*>& creatures, int64_t& sink) {
+  const auto start = Clock::now();
+  for (int turn = 0; turn < kTurns; ++turn) {
+    for (Thing* t : creatures) {
+      if (!(t->flags & kThingInUse)) continue;
+      if (person_of(*t)->combat_flags == 0) sink += creature_choose_combat(*t);
+      sink += process_creature_state(*t);
+    }
+    game.game_turn += 1;
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_FightingTurnsToBareTurns(benchmark::State& state) {
+  set_error_sink(quiet);
+  int64_t sink = 0;
+  double fight = 0, bare = 0;
+  for (auto _ : state) {
+    std::vector<Thing*> sides = make_sides(true);
+    fight += run(sides, sink);
+    std::vector<Thing*> alone = make_sides(false);
+    bare += run(alone, sink);
+  }
+  benchmark::DoNotOptimize(sink);
+  state.counters["ratio"] = bare > 0 ? fight / bare : 0;
+  state.counters["fight_turns_per_s"] = fight > 0 ? kTurns * double(state.iterations()) / fight : 0;
+  set_error_sink(nullptr);
+}
+BENCHMARK(BM_FightingTurnsToBareTurns)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "creatures/fight_record.h"
+
+#include <algorithm>
+
+#include "kernel/STRUCTS.h"
+
+CombatKindValues combat_kind_values(int kind) {
+  const CreatureStats& s = creature_stats_of(kind);
+  CombatKindValues v{};
+  v.strength = s.field10;
+  v.dexterity = s.field11;
+  v.defence = s.field12;
+  v.luck = s.field13;
+  v.flee_fraction = s.field8;
+  v.recovery_fraction = s.heal_threshold;
+  v.attack_preference = s.field79;
+  v.sight_range = s.field80;
+  v.sees_concealed = s.field81;
+  v.area_immune = s.field82;
+  v.blown = s.field83;
+  v.bleeds = s.field84;
+  v.attack_arc = s.field45;
+  v.experience_value = s.field46;
+  v.wear = s.field51;
+  v.melee_reach = s.melee_reach;
+  v.eye_height = s.eye_height;
+  v.avoids_hazards = s.avoids_hazards;
+  v.base_health = s.health;
+  v.turn_rate = s.max_turn_rate;
+  v.gold_hold = s.gold_hold;
+  v.waking_value = s.anger_sleeping;
+  return v;
+}
+
+int creature_level(const Thing& creature) {
+  const Person* p = person_of(creature);
+  return p ? p->experience_level : 0;
+}
+
+int32_t creature_max_health(const Thing& creature) {
+  const int32_t base = creature_stats_of(creature.model).health;
+  return base + base * creature_level(creature) * 35 / 100;
+}
+
+int32_t game_rule_value(uint32_t xp_offset, int width_bits) {
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(&game) + gs_offset(xp_offset);
+  if (width_bits == 8) return at[0];
+  if (width_bits == 16) return int16_t(at[0] | (at[1] << 8));
+  int32_t v;
+  std::memcpy(&v, at, 4);
+  return v;
+}
+
+int32_t spell_value(int row) {
+  return (row >= 0 && row < 30) ? game.settings.spell_values[row] : 0;
+}
+
+int32_t magic_value(int row, int v) {
+  if (row < 0 || row >= kPowerConfigRows || v < 1 || v > kPowerConfigValues) return 0;
+  return power_config_value(game.game_config, row, v);
+}
+
+// Level 9 has no value of its own in a power row: it takes level 8's.
+int32_t magic_level_value(int row, int level) { return magic_value(row, 11 + std::clamp(level, 0, 8)); }

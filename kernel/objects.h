@@ -1,0 +1,95 @@
+#pragma once
+// Objects (things of class 1): the per-model and per-state update functions that
+// update_object runs, the static tables that sort object models into classes, the
+// predicates on them, what the hand takes, gold taken from a cell, and dragging.
+// The dungeon heart, the fall of a dungeon and the sight of evil live in
+// kernel/dungeon_heart.cpp; they are declared here with the other object updates.
+#include <array>
+#include <cstdint>
+
+#include "kernel/thing.h"
+
+inline constexpr int kObjectModelClassRows = 136;  // models 0..135
+inline constexpr int kObjectUpdateModels = 140;    // models 0..139
+inline constexpr int kObjectUpdateStates = 6;      // states 0..5
+
+// Object models named by the rules.
+inline constexpr int kModelGoldPot = 3;
+inline constexpr int kModelHeart = 5;
+inline constexpr int kModelGoldSmall = 6;
+inline constexpr int kModelFood = 10;
+inline constexpr int kModelBanner = 24;
+inline constexpr int kModelGoldPile = 43;
+inline constexpr int kModelArmourOrbit = 51;
+inline constexpr int kModelDiseaseOrbit = 112;
+inline constexpr int kModelSight = 123;
+inline constexpr int kModelLightning = 124;
+inline constexpr int kModelSpilledGold = 128;
+inline constexpr int kObjectStateDropped = 4;
+inline constexpr int kObjectStateDestroyedHeart = 3;
+
+// Class data of the objects that use it.
+inline constexpr int kHeartFlashAt = 0;      // u8
+inline constexpr int kHeartDirectionAt = 1;  // s8
+inline constexpr int kOrbitCreatureAt = 0;   // u16
+inline constexpr int kOrbitSlotAt = 2;       // u8
+inline constexpr int kLairCreatureAt = 0;    // u16
+inline constexpr int kLairSizeAt = 2;        // s16
+inline constexpr int kLairTargetAt = 4;      // s16
+inline constexpr int kLightningLevelAt = 0;  // s8
+// Banner states.
+inline constexpr uint8_t kBannerRaising = 1, kBannerRaised = 2, kBannerLowering = 3, kBannerMoving = 4;
+
+using ObjectUpdateFunction = int (*)(Thing& object);
+struct ObjectUpdateTables {
+  ObjectUpdateFunction by_state[kObjectUpdateStates];
+  ObjectUpdateFunction by_model[kObjectUpdateModels];
+};
+extern const ObjectUpdateTables object_update_tables;
+
+// Model class tables and their reverses.
+using ObjectClassTable = std::array<uint8_t, kObjectModelClassRows>;
+extern const ObjectClassTable object_power_kind;
+extern const ObjectClassTable object_special_kind;
+extern const ObjectClassTable object_workshop_kind;
+extern const ObjectClassTable object_box_class;
+extern const uint8_t power_book_model[20];
+extern const uint8_t trap_box_model[8];
+extern const uint8_t door_box_model[8];
+extern const uint8_t sight_close_turns[9];
+// The entry of a class table for a model, 0 for a model above the table.
+uint8_t object_class_entry(const ObjectClassTable& table, int model);
+
+// Per-model and per-state updates: 1 to go on, 0 or −1 when the object was freed.
+int update_dungeon_heart(Thing& heart);
+int update_call_to_arms_object(Thing& banner);
+int update_orbit_object(Thing& object);
+int update_lair_object(Thing& lair);
+int update_sight_object(Thing& object);
+int update_lightning_object(Thing& object);
+int update_dropped_object(Thing& object);
+
+void call_to_arms_object_raise(Thing& banner);
+void call_to_arms_object_lower(Thing& banner);
+void call_to_arms_object_lower_to_move(Thing& banner);
+
+void update_heart_destruction(Thing& heart);
+void dungeon_destruction_update();
+void destroy_dungeon_slab(int slab_x, int slab_y, int owner);
+
+void creature_drag_thing(Thing& creature, Thing& thing);
+void creature_drop_dragged_thing(Thing& creature, Thing& thing);
+
+int object_is_gold(const Thing& thing);
+int object_is_gold_or_hoard(const Thing& thing);
+int object_is_food_of_player(const Thing& thing, int player);
+int thing_remove_if_food(Thing& thing);
+int object_is_spellbook(const Thing& thing);
+int object_is_special_box(const Thing& thing);
+int object_is_workshop_box(const Thing& thing);
+int object_is_trap_box(const Thing& thing);
+int object_is_lair(int model);
+bool object_is_pickable_by_player(const Thing& object, int player);
+Thing* object_pick_up(Thing& object, int player);
+// Gold taken off the gold objects of a map cell; amount −1 takes all.
+int32_t take_gold_from_cell(int x, int y, int32_t amount);

@@ -1,3 +1,0 @@
-#include "rooms/standin_generation.h"
-
-void generate_creature() {}

@@ -1,0 +1,394 @@
+#include <cstring>
+
+#include "creature_fixture.h"
+#include "creatures/fight_record.h"
+#include "kernel/random.h"
+#include "support/error_capture.h"
+#include "world/MAPWHO.h"
+#include "world/SLAB.h"
+#include "world/world_services.h"
+
+namespace {
+
+constexpr int kMelee = 3, kRanged = 4, kNeverFlees = 5;
+
+class Combat : public CreatureTest {
+ protected:
+  void SetUp() override {
+    CreatureTest::SetUp();
+    for (int k = 1; k < kCreatureKinds; ++k) {
+      CreatureStats& s = game.creature_stats[k];
+      s.health = 100;
+      s.melee_reach = 1;
+      s.field80 = 20;  // sight range
+      s.field45 = 256;  // attack arc
+    }
+    game.creature_stats[kRanged].field79 = 2;
+    game.creature_stats[kNeverFlees].field8 = 255;
+  }
+  static void set_game_rule(uint32_t offset, int16_t value) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(offset), &value, 2);
+  }
+  int count_effects(int kind) {
+    int n = 0;
+    for (int i = 1; i < kThingSlots; ++i) {
+      const Thing& t = game.things[i];
+      n += (t.flags & kThingInUse) && t.thing_class == kThingEffect && t.model == kind;
+    }
+    return n;
+  }
+};
+
+TEST_F(Combat, WhoMayAttackWhom) {
+  Thing& a = make(kMelee, 0);
+  Thing& foe = make(kMelee, 1);
+  Thing& friend_ = make(kMelee, 0);
+  Thing& neutral = make(kMelee, 5);
+  EXPECT_EQ(creature_will_attack_creature(a, foe), 1);
+  EXPECT_EQ(creature_will_attack_creature(a, a), 0);
+  EXPECT_EQ(creature_will_attack_creature(a, friend_), 0);
+  EXPECT_EQ(creature_will_attack_creature(a, neutral), 0);
+  // Allied one way only: still enemies; both ways: friends.
+  game.players[0].alliances = 0x02;
+  EXPECT_EQ(creature_will_attack_creature(a, foe), 1);
+  game.players[1].alliances = 0x01;
+  EXPECT_EQ(creature_will_attack_creature(a, foe), 0);
+  game.players[0].alliances = game.players[1].alliances = 0;
+  // A mad creature attacks its own side.
+  person(a).possession_flags |= kBehaviourMad;
+  EXPECT_EQ(creature_will_attack_creature(a, friend_), 1);
+  person(a).possession_flags = 0;
+  // Concealed: hidden unless the attacker sees concealed creatures.
+  person(foe).spell_flags |= kSpellConcealed;
+  EXPECT_EQ(creature_will_attack_creature(a, foe), 0);
+  person(a).spell_flags |= kSpellSeesConcealed;
+  EXPECT_EQ(creature_will_attack_creature(a, foe), 1);
+  person(foe).spell_flags = 0;
+  // Held in a hand or out of action: not attacked.
+  foe.flags |= kThingInLimbo;
+  EXPECT_EQ(creature_will_attack_creature(a, foe), 0);
+  foe.flags &= ~kThingInLimbo;
+  person(foe).person_state_flags |= kStatusOutOfAction;
+  EXPECT_EQ(creature_will_attack_creature(a, foe), 0);
+}
+
+TEST_F(Combat, ScoresFollowAttackerCountsAndDistance) {
+  Thing& melee = make(kMelee, 0);
+  Thing& ranged = make(kRanged, 0);
+  Thing& foe = make(kMelee, 1);
+  struct Case {
+    Thing* creature;
+    int type, melee_count, ranged_count;
+    int32_t distance, score;
+  } cases[] = {
+      {&melee, 1, 0, 0, 0, 258 * 5 + 128 + 256},
+      {&melee, 1, 0, 0, 5376, 258 * 5 + 128},
+      {&melee, 1, 0, 0, 9000, 258 * 5 + 128},
+      {&melee, 1, 3, 0, 0, 258 * 2 + 128 + 256},
+      {&melee, 1, 4, 0, 0, 258 * 1 + 128 + 256},
+      {&melee, 2, 0, 2, 2688, 258 * 2 + 1 + 128},
+      {&ranged, 2, 0, 1, 0, 258 * 4 + 256},
+      {&ranged, 1, 2, 0, 0, 258 * 2 + 129 + 256},  // prefers range but knows no ranged attack
+  };
+  for (const Case& c : cases) {
+    person(foe).melee_attacker_count = uint8_t(c.melee_count);
+    person(foe).ranged_attacker_count = uint8_t(c.ranged_count);
+    EXPECT_EQ(score_enemy(*c.creature, foe, c.type, c.distance), c.score)
+        << c.creature->model << " " << c.type << " " << c.distance;
+  }
+}
+
+TEST_F(Combat, TypeSuitsAndRoomAtTheEnemy) {
+  Thing& melee = make(kMelee, 0);
+  Thing& foe = make(kMelee, 1);
+  struct Case {
+    int current, asked, suits;
+  } cases[] = {{1, 0, 0}, {1, 1, 1}, {1, 2, 0}, {2, 2, 1}, {2, 1, 0}, {0, 1, 1}};
+  for (const Case& c : cases) {
+    set_attack_type(person(melee), uint8_t(c.current));
+    EXPECT_EQ(attack_type_still_suits(melee, c.asked), c.suits) << c.current << " " << c.asked;
+  }
+  person(foe).melee_attacker_count = 4;
+  EXPECT_EQ(creature_fight_type_allowed(melee, foe, 1), 0);
+  EXPECT_EQ(creature_fight_type_allowed(melee, foe, 2), 1);
+  person(foe).ranged_attacker_count = 4;
+  EXPECT_EQ(creature_fight_type_allowed(melee, foe, 2), 0);
+}
+
+TEST_F(Combat, FifthMeleeAttackerWaitsAndReleaseLowersTheFightCount) {
+  Thing& foe = make(kMelee, 1, 20, 20);
+  Thing* attackers[5];
+  for (int i = 0; i < 5; ++i) attackers[i] = &make(kMelee, 0, 20 + i, 22);
+  for (Thing* a : attackers) creature_engage_enemy(*a, foe, 1);
+  EXPECT_EQ(+person(foe).melee_attacker_count, 4);
+  EXPECT_EQ(int32_t(game.dungeons[0].creatures_in_fights), 5);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(+fight_mode(person(*attackers[i])), 3);
+    EXPECT_EQ(+person(foe).melee_attackers[i], +attackers[i]->index);
+  }
+  EXPECT_EQ(+fight_mode(person(*attackers[4])), 1);  // no ranged attack: it waits
+  EXPECT_EQ(person(*attackers[4]).combat_flags, kFightWaiting);
+  EXPECT_EQ(fight_target(person(*attackers[4])), +foe.index);
+
+  creature_remove_all_attackers(foe);
+  EXPECT_EQ(+person(foe).melee_attacker_count, 0);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(+person(foe).melee_attackers[i], 0);
+    EXPECT_EQ(person(*attackers[i]).combat_flags, 0);
+  }
+  EXPECT_EQ(int32_t(game.dungeons[0].creatures_in_fights), 1);  // the waiting fighter is not an attacker
+}
+
+TEST_F(Combat, AFreedAndReusedTargetIsNoLongerValid) {
+  Thing& a = make(kMelee, 0);
+  Thing& foe = make(kMelee, 1);
+  creature_engage_enemy(a, foe, 1);
+  EXPECT_EQ(thing_is_valid_enemy(a, foe), 1);
+  foe.creation_turn += 7;  // the slot now holds a later thing
+  EXPECT_EQ(thing_is_valid_enemy(a, foe), 0);
+  a.state = kStateInCombat;
+  creature_in_combat_state(a);
+  EXPECT_NE(+a.state, kStateInCombat);
+}
+
+TEST_F(Combat, FleeWishByFractionAndKind) {
+  Thing& never = make(kNeverFlees, 0);
+  Thing& same = make(kNeverFlees, 1);
+  Thing& other = make(kMelee, 1);
+  EXPECT_EQ(creature_wants_to_flee(never, same), 0);
+  EXPECT_EQ(creature_wants_to_flee(never, other), 1);
+  set_fight_till_death(person(never), 1);
+  person(never).flee_position = Coord3d{0, 0, 0};
+  EXPECT_EQ(creature_should_flee(never, other), 0);
+
+  Thing& weak = make(kMelee, 0);
+  game.creature_stats[kMelee].field8 = 128;  // half health
+  weak.health = 40;
+  EXPECT_EQ(creature_wants_to_flee(weak, other), 0);  // the tendency is off
+  game.dungeons[0].tendencies = 0x02;
+  EXPECT_EQ(creature_wants_to_flee(weak, other), 1);
+  weak.health = 90;
+  EXPECT_EQ(creature_wants_to_flee(weak, other), 0);
+}
+
+TEST_F(Combat, FleePositionWithNeitherLairNorHeart) {
+  Thing& a = make(kMelee, 0);
+  Coord3d pos{};
+  EXPECT_EQ(get_flee_position(a, pos), 1);  // not a Gaoler player in play: where it stands
+  EXPECT_TRUE(positions_equal(pos, a.pos));
+  game.players[0].kind = 1;
+  ErrorCapture errors;
+  EXPECT_EQ(get_flee_position(a, pos), 0);
+  EXPECT_TRUE(errors.saw("CREATURE HAS NO DUNGEON HEART OR LAIR TO FLEE TO - POSSIBLE DESIGN ERROR"));
+}
+
+TEST_F(Combat, ExplosionDamageFallsWithDistance) {
+  EXPECT_EQ(explosion_damage_at(180, 8, 0), 211);
+  EXPECT_EQ(explosion_damage_at(180, 8, 1024), 106);
+  EXPECT_EQ(explosion_damage_at(180, 8, 2048), 0);
+  EXPECT_EQ(explosion_damage_at(180, 0, 0), 0);  // radius 0 hits nothing
+}
+
+TEST_F(Combat, CamerasGateElementsAndGenerators) {
+  game.players[0].current_camera = 0;
+  game.players[0].cameras[0].x = 1000;
+  game.players[0].cameras[0].y = 1000;
+  EXPECT_TRUE(is_near_any_player_camera(Coord3d{uint16_t(1000 + 6144), 1000, 0}));
+  EXPECT_FALSE(is_near_any_player_camera(Coord3d{uint16_t(1000 + 6145), 1000, 0}));
+  EXPECT_TRUE(near_player_camera(0, Coord3d{uint16_t(1000 + 11519), 1000, 0}));
+  EXPECT_FALSE(near_player_camera(0, Coord3d{uint16_t(1000 + 11520), 1000, 0}));
+  game.players[1].flags = 0;
+  game.players[0].flags |= 0x40;
+  EXPECT_FALSE(is_near_any_player_camera(Coord3d{1000, 1000, 0}));
+  game.players[0].flags &= ~0x40;
+
+  Thing* far = create_effect_generator(Coord3d{60000, 60000, 0}, 1, 256, 0, -1);
+  ASSERT_NE(far, nullptr);
+  set_thing_data_u32(*far, 2, 5);
+  effect_generator_update(*far);
+  EXPECT_EQ(thing_data_u32(*far, 2), 5u);  // no camera near: the delay does not count down
+  far->pos = Coord3d{1000, 1000, 0};
+  effect_generator_update(*far);
+  EXPECT_EQ(thing_data_u32(*far, 2), 4u);
+}
+
+TEST_F(Combat, SpellSlotsReplaceTheShortestAndUndoIt) {
+  Thing& c = make(kMelee, 0);
+  for (int row : {6, 12, 20, 21, 3}) game.settings.spell_values[row] = 100 + row;
+  game.settings.spell_values[3] = 10;  // freeze lasts least
+  for (int kind : {3, 6, 12, 20, 21}) apply_spell_effect_to_creature(c, kind, 0);
+  EXPECT_TRUE(person(c).hold_flags & kHoldFrozen);
+  apply_spell_effect_to_creature(c, 10, 0);  // a sixth: replaces the freeze
+  EXPECT_FALSE(person(c).hold_flags & kHoldFrozen);
+  EXPECT_EQ(creature_spell_slot(c, 3), -1);
+  EXPECT_EQ(creature_spell_slot(c, 10), 0);
+  // Renewal resets only the turns.
+  apply_spell_effect_to_creature(c, 12, 0);
+  EXPECT_EQ(get_spell_duration_left(c, 12), 112);
+  // Healing takes no slot even with five full, and stops at the maximum.
+  c.health = 90;
+  game.game_config.values[kRoomConfigRows + 8 * kPowerConfigValues + 10] = 50;  // MAGIC row 8 value 11
+  apply_spell_effect_to_creature(c, 7, 0);
+  EXPECT_EQ(int32_t(c.health), creature_max_health(c));
+  EXPECT_EQ(creature_spell_slot(c, 7), -1);
+  // An unknown kind in a slot (a damaged save) only frees it.
+  set_spell_slot(person(c), 1, 200, 5);
+  update_creature_spell_timers(c);
+  EXPECT_EQ(+spell_slot_kind(person(c), 1), 0);
+}
+
+TEST_F(Combat, FrozenFlyerFallsAndFliesAgain) {
+  Thing& c = make(kMelee, 0);
+  game.settings.spell_values[3] = 1;
+  c.physics_flags |= kPhysNoGravity;
+  apply_spell_effect_to_creature(c, 3, 0);
+  EXPECT_FALSE(c.physics_flags & kPhysNoGravity);
+  update_creature_spell_timers(c);  // duration 1: gone on the first countdown
+  EXPECT_TRUE(c.physics_flags & kPhysNoGravity);
+  EXPECT_EQ(creature_spell_slot(c, 3), -1);
+}
+
+TEST_F(Combat, TeleportJumpsAtHalfTime) {
+  for (int32_t row10 : {40, 41}) {
+    Thing& c = make(kMelee, 0);
+    game.settings.spell_values[10] = row10;
+    apply_spell_effect_to_creature(c, 10, 0);
+    person(c).teleport_x = 30;
+    person(c).teleport_y = 31;
+    ErrorCapture errors;
+    int jumped_at = -1;
+    for (int n = 0; n < 60 && creature_spell_slot(c, 10) >= 0; ++n) {
+      const int left = get_spell_duration_left(c, 10);
+      update_creature_spell_timers(c);
+      if (jumped_at < 0 && c.pos.z >= 512) jumped_at = left;
+    }
+    // The kit map here has no floor at the destination, lair or heart: it jumps on the
+    // spot, raised by 512.
+    EXPECT_TRUE(errors.saw("Could not find teleport destination for creature"));
+    EXPECT_EQ(jumped_at, 20) << row10;
+    EXPECT_EQ(creature_spell_slot(c, 10), -1);
+  }
+}
+
+TEST_F(Combat, MeleeBlowLandsHalfTheTimeBetweenEqualDexterityAndDefence) {
+  Thing& a = make(kMelee, 0);
+  Thing& v = make(kMelee, 1, 11, 10);
+  game.creature_stats[kMelee].field11 = 40;  // dexterity
+  game.creature_stats[kMelee].field12 = 40;  // defence
+  game.creature_stats[kMelee].field10 = 10;  // strength
+  person(v).hold_flags |= kHoldFrozen;       // a landed blow shows effect 22
+  game.game_seed = 12345;
+  int landed = 0;
+  for (int i = 0; i < 2000; ++i) {
+    Thing* shot = create_shot(v.pos, 21, 0);
+    ASSERT_NE(shot, nullptr);
+    shot->parent = a.index;
+    set_thing_data_u16(*shot, 0, 10);
+    set_thing_data_u8(*shot, 4, 40);
+    const int before = count_effects(22);
+    EXPECT_EQ(shot_hit_thing(*shot, v, v.pos), 1);
+    landed += count_effects(22) > before;
+    for (int t = 1; t < kThingSlots; ++t)
+      if ((game.things[t].flags & kThingInUse) && game.things[t].thing_class == kThingEffect) free_thing(game.things[t], 0);
+  }
+  EXPECT_NEAR(landed, 1000, 100);
+}
+
+TEST_F(Combat, ABoltReboundsToItsShooter) {
+  Thing& a = make(kMelee, 0, 10, 10);
+  Thing& v = make(kMelee, 1, 14, 10);
+  person(v).spell_flags |= kSpellRebound;
+  Thing* shot = create_shot(v.pos, 1, 0);
+  ASSERT_NE(shot, nullptr);
+  shot->parent = a.index;
+  EXPECT_EQ(shot_hit_thing(*shot, v, v.pos), 1);
+  EXPECT_EQ(+shot->parent, +v.index);
+  EXPECT_EQ(int(shot->owner), 1);
+  EXPECT_LT(int(shot->velocity_change.x), 0);  // heads back west
+  Thing* plain = create_shot(v.pos, 4, 0);  // unreflectable
+  plain->parent = a.index;
+  EXPECT_EQ(shot_hit_thing(*plain, v, v.pos), 1);
+  EXPECT_EQ(+plain->parent, +a.index);
+}
+
+TEST_F(Combat, MultiShotStopsWhenThePoolRunsOut) {
+  Thing& a = make(kMelee, 0);
+  Thing& foe = make(kMelee, 1, 20, 10);
+  int free_slots = 0;
+  while (thing_slot_available(0)) {
+    if (free_slots == 0 && !create_object(a.pos, 9, 0, -1)) break;
+    if (!create_object(a.pos, 9, 0, -1)) break;
+  }
+  // Free ten slots: exactly ten pellets fly, each with the hit type.
+  int freed = 0;
+  for (int t = kThingSlots - 1; t > 0 && freed < 10; --t) {
+    Thing& th = game.things[t];
+    if ((th.flags & kThingInUse) && th.thing_class == kThingObject) {
+      free_thing(th, 0);
+      ++freed;
+    }
+  }
+  EXPECT_EQ(creature_fire_shot(a, &foe, 13, 4), 1);
+  int pellets = 0;
+  for (int t = 1; t < kThingSlots; ++t) {
+    const Thing& th = game.things[t];
+    if ((th.flags & kThingInUse) && th.thing_class == kThingShot) {
+      ++pellets;
+      EXPECT_EQ(+th.shot_byte, 4);
+    }
+  }
+  EXPECT_EQ(pellets, 10);
+  static_cast<void>(free_slots);
+}
+
+TEST_F(Combat, DiggingAnEnemyWallDoesNothingAndOwnGoldPaysPartly) {
+  Thing& imp = make(kMelee, 0, 10, 10);
+  game.creature_stats[kMelee].gold_hold = 10000;
+  set_game_rule(kRuleDigGold, 600);
+  set_game_slab_health(1, 100);
+  for (int x = 12; x < 15; ++x)
+    for (int y = 9; y < 12; ++y) map_element_at(x, y).flags = kCellSolid | kCellGold;
+  SlabMap& slab = slab_at_cell(13, 10);
+  slab.slab = 2;
+  slab.health = 200;
+  slab_set_owner(slab, 1);
+  // A blow from the slab to the west, heading east into the gold.
+  auto dig = [&]() {
+    Thing* shot = create_shot(at_cell(11, 10), 23, 0);
+    shot->parent = imp.index;
+    shot->heading = 512;
+    set_thing_data_u16(*shot, 0, 50);
+    Coord3d into = shot->pos;
+    into.x = uint16_t(12 * 256 + 8);
+    shot_hit_map(*shot, into);
+  };
+  dig();
+  EXPECT_EQ(thing_data_u32(imp, 0), 0u);
+  EXPECT_EQ(+slab.health, 200);
+  slab_set_owner(slab, 0);
+  dig();
+  EXPECT_EQ(thing_data_u32(imp, 0), uint32_t(50 * 600 / 100));
+  EXPECT_EQ(+slab.health, 150);
+  EXPECT_EQ(int32_t(game.dungeons[0].gold_mined), 50 * 600 / 100);
+}
+
+}  // namespace
+
+namespace {
+
+class CombatRecords : public Combat {};
+
+TEST_F(CombatRecords, SlotsFromADamagedRecordAreMended) {
+  Thing& a = make(kMelee, 0);
+  Thing& foe = make(kMelee, 1);
+  person(foe).melee_attackers[2] = 1999;  // no thing there
+  person(foe).melee_attacker_count = 3;
+  ErrorCapture errors;
+  EXPECT_EQ(add_melee_attacker(a, foe), 1);
+  EXPECT_TRUE(errors.saw("Attacker count does not match its slots"));
+  EXPECT_EQ(+person(foe).melee_attacker_count, 1);
+  EXPECT_EQ(+person(foe).melee_attackers[0], +a.index);
+  EXPECT_EQ(+person(foe).melee_attackers[2], 0);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// Objects: model class tables, gold taken from a cell, dragging, dropped gold, the
+// dungeon heart's pulse and fall, the decay of a fallen dungeon, sight and the banner.
+#include <gtest/gtest.h>
+
+#include "kernel/GameStructure.h"
+#include "kernel/game_config.h"
+#include "kernel/kernel_fixture.h"
+#include "kernel/model_tables.h"
+#include "kernel/objects.h"
+#include "kernel/thing_create.h"
+#include "kernel/thing_update_table.h"
+#include "rooms/ROOM.h"
+#include "support/error_capture.h"
+#include "support/packed_value.h"
+#include "tools/datakit/map_builder.h"
+#include "world/MAPWHO.h"
+#include "world/SLAB.h"
+#include "world/world_services.h"
+
+namespace {
+
+Coord3d at_cell(int x, int y) { return Coord3d{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0}; }
+
+class ObjectsTest : public KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    for (int d = 0; d < kPlayerCount; ++d) game.dungeons[d].owner = static_cast<int8_t>(d);
+    game.game_turn = 1000;
+  }
+  static Thing& gold(int model, int32_t amount, int x = 20, int y = 20) {
+    Thing* t = create_object(at_cell(x, y), uint16_t(model), 5, -1);
+    EXPECT_NE(t, nullptr);
+    set_thing_gold(*t, amount);
+    return *t;
+  }
+};
+
+TEST_F(ObjectsTest, ClassTablesAndTheirReversesAgree) {
+  for (int kind = 1; kind < 20; ++kind) {
+    const int model = power_book_model[kind];
+    if (model == 0) continue;
+    EXPECT_EQ(object_class_entry(object_power_kind, model), kind) << model;
+  }
+  for (int kind = 1; kind <= 6; ++kind) {
+    EXPECT_EQ(object_class_entry(object_workshop_kind, trap_box_model[kind]), kind);
+    EXPECT_EQ(object_class_entry(object_box_class, trap_box_model[kind]), kThingTrap);
+  }
+  for (int kind = 1; kind <= 4; ++kind) EXPECT_EQ(object_class_entry(object_box_class, door_box_model[kind]), kThingDoor);
+  EXPECT_EQ(object_class_entry(object_special_kind, 86), 1);
+  EXPECT_EQ(object_class_entry(object_special_kind, 93), 8);
+  for (int model : {136, 137, 139, 255}) EXPECT_EQ(object_class_entry(object_power_kind, model), 0) << model;
+  EXPECT_TRUE(object_is_lair(57) && object_is_lair(85) && object_is_lair(126));
+  EXPECT_FALSE(object_is_lair(125));  // the torture device
+}
+
+TEST_F(ObjectsTest, TakeGoldFromCellAllOrPart) {
+  Thing& a = gold(kModelGoldPile, 300);
+  Thing& b = gold(kModelGoldPot, 200);
+  const uint16_t ia = a.index, ib = b.index;
+  auto in_use = [](uint16_t i) { return thing_get(i) != nullptr && (thing_get(i)->flags & kThingInUse); };
+  // Less than the first pile of the cell's list: only that pile shrinks.
+  const uint16_t first = uint16_t(map_first_thing(map_element_at(20, 20)));
+  ASSERT_TRUE(first == ia || first == ib);
+  const int32_t first_gold = thing_gold(*thing_get(first));
+  EXPECT_EQ(take_gold_from_cell(20, 20, 100), 100);
+  ASSERT_TRUE(in_use(ia) && in_use(ib));
+  EXPECT_EQ(thing_gold(*thing_get(first)), first_gold - 100);
+  EXPECT_EQ(thing_gold(a) + thing_gold(b), 400);
+  // All of it: well beyond 16 bits in total.
+  set_thing_gold(a, 70000);
+  const int32_t all = 70000 + thing_gold(b);
+  EXPECT_EQ(take_gold_from_cell(20, 20, -1), all);
+  EXPECT_FALSE(in_use(ia));
+  EXPECT_FALSE(in_use(ib));
+  EXPECT_EQ(take_gold_from_cell(20, 20, -1), 0);
+}
+
+TEST_F(ObjectsTest, DropWithoutDraggingReportsBothAndChangesNothing) {
+  Thing& creature = *create_creature(at_cell(10, 10), 1, 0);
+  Thing& box = *create_object(at_cell(12, 12), 86, 0, -1);
+  ErrorCapture errors;
+  creature_drop_dragged_thing(creature, box);
+  EXPECT_TRUE(errors.saw("NOT DRAGGING ANYTHING"));
+  EXPECT_TRUE(errors.saw("Attempt to drop thing that was not dragged"));
+  EXPECT_EQ(pv(box.pos.x), 12 * 256 + 128);
+
+  creature_drag_thing(creature, box);
+  EXPECT_TRUE(box.flags & kThingDragged);
+  EXPECT_EQ(box.owner, neutral_player());
+  Thing& other = *create_object(at_cell(13, 13), 87, 0, -1);
+  creature_drop_dragged_thing(creature, other);
+  EXPECT_TRUE(errors.saw("Attempt to drop thing that was not dragged"));
+  creature_drop_dragged_thing(creature, box);
+  EXPECT_FALSE(box.flags & kThingDragged);
+  EXPECT_FALSE(box.move_flags & kMoveBeingDragged);
+  EXPECT_EQ(pv(box.pos.x), pv(creature.pos.x));
+}
+
+TEST_F(ObjectsTest, EffectElementBounceByLife) {
+  int kind = 0;
+  for (int k = 1; k < kEffectElementKinds && kind == 0; ++k)
+    if (effect_element_kind(k).move_type == 4 && effect_element_kind(k).follow_on_kind == 0) kind = k;
+  ASSERT_NE(kind, 0);
+  struct Case {
+    int16_t life;  // before the update counts it down
+    int16_t vz;
+    bool reported;
+  } cases[] = {{8, 0, false}, {1, -160, false}, {16, 160, false}, {17, 77, true}, {100, 77, true}};
+  for (const Case& c : cases) {
+    Thing* e = create_effect_element(at_cell(128, 128), kind, 0);
+    ASSERT_NE(e, nullptr);
+    e->health = c.life;
+    e->velocity.z = 77;
+    ErrorCapture errors;
+    update_effect_element(*e);
+    if (!c.reported) EXPECT_EQ(pv(e->velocity.z), c.vz) << c.life;
+    EXPECT_EQ(errors.saw("Illegal effect element bounce life: " + std::to_string(c.life - 1)), c.reported) << c.life;
+    if (c.reported) EXPECT_EQ(pv(e->velocity.z), 77);
+    free_thing(*e, 0);
+  }
+}
+
+// The heart at cell (40, 40) of player 0, with model-5 health 1000.
+class HeartTest : public ObjectsTest {
+ protected:
+  void SetUp() override {
+    ObjectsTest::SetUp();
+    game.settings.object_models[kModelHeart].health = 1000;
+    heart_ = create_object(at_cell(40, 40), kModelHeart, 0, -1);
+    ASSERT_NE(heart_, nullptr);
+    heart_->state = 0;
+    game.dungeons[0].heart_thing = heart_->index;
+  }
+  Thing* heart_ = nullptr;
+};
+
+TEST_F(HeartTest, PulseStepFollowsHealth) {
+  struct Case {
+    int16_t health;
+    int32_t step;
+  } cases[] = {{1000, 128}, {500, 329}, {1, 576}};
+  for (const Case& c : cases) {
+    heart_->health = c.health;
+    heart_->anim_pos = 1000;
+    set_thing_data_u8(*heart_, kHeartDirectionAt, 1);
+    update_dungeon_heart(*heart_);
+    EXPECT_EQ(pv(heart_->anim_pos), 1000 + c.step) << c.health;
+  }
+}
+
+TEST_F(HeartTest, FallenHeartIsRemovedOnThe66thTurn) {
+  heart_->health = 0;
+  const uint16_t index = heart_->index;
+  int turns = 0;
+  while ((thing_get(index)->flags & kThingInUse) && turns < 100) {
+    ++game.game_turn;
+    ++turns;
+    update_dungeon_heart(*thing_get(index));
+  }
+  EXPECT_EQ(turns, 66);
+  EXPECT_EQ(game.dungeons[0].heart_thing, 0);
+  EXPECT_EQ(game.dungeons[0].destruction_stage, 0);
+  EXPECT_EQ(game.dungeons[0].destruction_ring, 1);
+}
+
+TEST_F(ObjectsTest, DecayRingsRunFrom2To84OverTheDeadPlayersClaimedFloorOnly) {
+  std::vector<std::string> rows(85, std::string(85, 'c'));
+  std::vector<std::string> owners(85, std::string(85, '0'));
+  owners[40][44] = '1';  // another player's slab inside the rings
+  ASSERT_EQ(datakit::build_ascii_map(game, rows, owners), "");
+  Dungeon& d = game.dungeons[0];
+  d.destruction_ring = 1;
+  d.destruction_ring_x = 40;
+  d.destruction_ring_y = 40;
+  game.game_turn = 2000;
+  auto claimed = [](int sx, int sy) {
+    return slab_kind_attributes(slab_at(uint32_t(sx), uint32_t(sy)).slab).category == kSlabCategoryClaimed;
+  };
+  dungeon_destruction_update();  // ring 2
+  EXPECT_TRUE(claimed(41, 41));
+  EXPECT_FALSE(claimed(42, 40));
+  EXPECT_FALSE(claimed(38, 38));
+  EXPECT_TRUE(claimed(43, 40));
+  ++game.game_turn;
+  dungeon_destruction_update();  // odd turn: nothing
+  EXPECT_TRUE(claimed(43, 40));
+  for (int i = 0; i < 200; ++i) {
+    ++game.game_turn;
+    dungeon_destruction_update();
+  }
+  EXPECT_FALSE(claimed(40 + 43, 40)) << "ring 43 on the map";
+  EXPECT_TRUE(claimed(44, 40)) << "player 1's slab";
+  EXPECT_TRUE(claimed(40, 41));
+  EXPECT_GE(d.destruction_ring, 85);
+}
+
+TEST_F(ObjectsTest, DroppedGoldFillsOwnTreasuryButNotAnEnemys) {
+  std::vector<std::string> rows(30, std::string(30, 'c'));
+  std::vector<std::string> owners(30, std::string(30, '0'));
+  ASSERT_EQ(datakit::build_ascii_map(game, rows, owners), "");
+  // An enemy-owned drop in player 0's floor without a room: it keeps its gold.
+  Thing& pile = gold(kModelGoldPot, 500, 10, 10);
+  pile.owner = 1;
+  pile.state = kObjectStateDropped;
+  pile.pending_state = 0;
+  update_dropped_object(pile);
+  ASSERT_TRUE(pile.flags & kThingInUse);
+  EXPECT_EQ(thing_gold(pile), 500);
+  EXPECT_EQ(pile.state, 0);
+}
+
+TEST_F(ObjectsTest, BannerAnimationsMirrorTheRunningOne) {
+  Thing& banner = *create_object(at_cell(20, 20), kModelBanner, 0, -1);
+  game.players[0].banner_thing = banner.index;
+  call_to_arms_object_raise(banner);
+  EXPECT_EQ(banner.state, kBannerRaising);
+  const int frames = 8;
+  banner.frame_count = frames;
+  banner.current_frame = 2;
+  call_to_arms_object_lower(banner);
+  EXPECT_EQ(banner.state, kBannerLowering);
+  EXPECT_EQ(banner.current_frame, frames - 2);
+  banner.frame_count = frames;
+  banner.current_frame = 1;
+  call_to_arms_object_raise(banner);
+  EXPECT_EQ(banner.current_frame, frames - 1);
+  banner.frame_count = frames;
+  banner.current_frame = 3;
+  call_to_arms_object_lower_to_move(banner);
+  EXPECT_EQ(banner.state, kBannerMoving);
+  EXPECT_EQ(banner.current_frame, frames - 3);
+  // A banner that is not its owner's is freed.
+  game.players[0].banner_thing = 0;
+  EXPECT_EQ(update_call_to_arms_object(banner), -1);
+}
+
+}  // namespace
+
+namespace {
+
+class SightTest : public ObjectsTest {
+ protected:
+  void SetUp() override {
+    ObjectsTest::SetUp();
+    game.game_config.values[kRoomConfigRows + 5 * kPowerConfigValues + 10] = 64;  // open for 64 turns at level 0
+    sight_ = create_object(at_cell(128, 128), kModelSight, 0, -1);
+    ASSERT_NE(sight_, nullptr);
+    Dungeon& d = game.dungeons[0];
+    d.sight_thing = sight_->index;
+    d.sight_level = 0;
+    d.sight_start_turn = static_cast<int32_t>(game.game_turn);
+    sight_->creation_turn = game.game_turn;
+  }
+  int run_until_gone(int limit) {
+    const uint16_t index = sight_->index;
+    int turns = 0;
+    while ((thing_get(index)->flags & kThingInUse) && turns < limit) {
+      update_sight_object(*thing_get(index));
+      ++game.game_turn;
+      ++turns;
+    }
+    return turns;
+  }
+  Thing* sight_ = nullptr;
+};
+
+TEST_F(SightTest, OpensClosesAndEnds) {
+  Dungeon& d = game.dungeons[0];
+  update_sight_object(*sight_);
+  EXPECT_EQ(d.sight_mask[13 * kSightMaskSide + 13], 1);  // the first points lie on its own cell
+  // Open for 64 turns, closing for 4 (level 0), then gone and the mask cleared.
+  EXPECT_EQ(run_until_gone(200), 64 + 4 + 1);
+  EXPECT_EQ(d.sight_thing, 0);
+  for (uint8_t b : d.sight_mask) ASSERT_EQ(b, 0);
+}
+
+TEST_F(SightTest, RecastMovesTheObjectAndStartsAgain) {
+  Dungeon& d = game.dungeons[0];
+  d.dungeon_flags |= 0x04;
+  d.sight_recast_x = 140;
+  d.sight_recast_y = 120;
+  game.game_turn += 68;
+  EXPECT_EQ(update_sight_object(*sight_), 1);
+  EXPECT_TRUE(sight_->flags & kThingInUse);
+  EXPECT_EQ(pv(sight_->pos.x), 140 * 256 + 128);
+  EXPECT_EQ(pv(d.sight_start_turn), static_cast<int32_t>(game.game_turn));
+  EXPECT_FALSE(d.dungeon_flags & 0x04);
+}
+
+}  // namespace
