@@ -31,7 +31,7 @@
 #include "rooms/dungeon_record.h"
 #include "rooms/room_kinds.h"
 #include "rooms/room_record.h"
-#include "rooms/standin_room_services.h"
+#include "rooms/SPECIALS.h"
 #include "script/sprite_grid.h"
 
 FrameState frame_state;
