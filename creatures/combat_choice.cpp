@@ -572,7 +572,10 @@ int setup_move_to_guard_post(Thing& creature, int continue_state) {
   const int32_t d = chebyshev_distance_ints(creature.pos.x, creature.pos.y, room->centre_x * 256 + 128,
                                             room->centre_y * 256 + 128);
   if (d <= 6912) return 0;
-  if (setup_move_into_room(creature, *room, continue_state)) return 1;
+  if (setup_move_into_room(creature, *room, 0)) {
+    creature.pending_state = static_cast<uint8_t>(continue_state);
+    return 1;
+  }
   p->room_job_flags = uint16_t(p->room_job_flags & ~kGuardPostJob);
   return 0;
 }

@@ -18,8 +18,9 @@
 #include "kernel/report_error.h"
 #include "render/LIGHT.h"
 #include "rooms/EVENTS.h"
+#include "rooms/room_workers.h"
 #include "rooms/standin_creature_calls.h"
-#include "rooms/standin_room_services.h"
+#include "rooms/standin_room_kinds.h"
 #include "rooms/standin_state_processes.h"
 #include "world/MOVE.h"
 

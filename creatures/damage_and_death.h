@@ -1,9 +1,12 @@
 #pragma once
 // What harms and grows a creature: damage, healing, experience and levels, slaps,
 // speed and size, eating, and death with its remains.
+#include <cstddef>
 #include <cstdint>
 
 #include "kernel/thing.h"
+
+struct Dungeon;
 
 void creature_apply_damage(Thing& creature, int32_t damage, int attacking_player);
 // 0 when applied, else the damage.
@@ -28,3 +31,13 @@ int kill_creature(Thing& victim, Thing* killer, int killer_player, int no_remain
 void make_creature_remains(Thing& victim, int no_remains);
 Thing* creature_to_corpse(Thing& creature, int corpse_mode);
 void dungeon_dead_list_remove(int dungeon, int kind, int level);
+
+// H + H x level x 35 / 100 for the kind's base health H, at most 32767 (reported).
+int32_t creature_max_health_at(int kind, int level);
+// The installation language that hides the heroes' gore (blood, slap effects, the
+// plain-remains rule), honoured only in a one-player game that is neither recorded nor
+// replayed: the language is this machine's own, so nothing synchronised may follow it.
+bool hero_gore_censored();
+// A 32-bit counter of the dungeon at its expansion-build offset.
+void add_dungeon_counter(Dungeon& dungeon, std::size_t xp_offset, int32_t n);
+uint32_t dungeon_counter(const Dungeon& dungeon, std::size_t xp_offset);

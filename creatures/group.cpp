@@ -9,6 +9,8 @@
 #include "kernel/angles.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
+#include "rooms/ROOM.h"
+#include "rooms/room_workers.h"
 #include "rooms/standin_creature_calls.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
@@ -101,13 +103,13 @@ void lay_out_formation(Thing& leader, Person& p, int members) {
 }
 
 void send_out(Thing& creature) {
-  Room* room = find_nearest_room_of_kind(creature, creature.owner, kEntranceRoom);
+  Room* room = find_nearest_room_of_kind(creature, creature.owner, kEntranceRoom, 0);
   if (room == nullptr) {
     initialise_creature_state(creature);
     return;
   }
   internal_set_creature_state(creature, kLeaveThroughEntrance);
-  setup_move_into_room(creature, *room, kLeaveThroughEntrance);
+  setup_move_into_room(creature, *room, 0);
   if (creature.owner == local_player_number) play_announcer_message(6, 500, 1);
 }
 

@@ -4,7 +4,7 @@
 // creature; each a row of the player-instance table).
 #include <cstdint>
 
-#include "creatures/standin_instance_shot_tables.h"
+#include "creatures/instance_info.h"
 #include "kernel/thing.h"
 
 struct Player;
@@ -24,8 +24,14 @@ bool creature_is_using_instance(const Thing& creature);
 int set_player_instance(Player& player, int instance, int force);
 void process_player_instance(Player& player);
 
+// The attack swipes of the creature's kind (set 1..6; 0 none). The loaded set is this
+// machine's own: 255 when none is loaded.
 void load_swipe_graphics(Thing& creature);
+void load_swipe_graphics_set(int set);
 void free_swipe_graphics();
+int swipe_graphics_set();
+// The sprite table of file 0..4 of the loaded set, or none.
+const uint8_t* swipe_sprite_table(int file);
 
 // The animation slot an instance shows while it runs.
 int creature_instance_anim_slot(int instance);

@@ -4,6 +4,7 @@
 
 #include "creatures/creature_states.h"
 #include "kernel/STRUCTS.h"
+#include "rooms/room_workers.h"
 #include "rooms/standin_state_processes.h"
 
 int imp_pick_up_crate_for_trap_state(Thing&) { return 0; }
@@ -67,7 +68,11 @@ int captive_flag_cleanup(Thing& creature) {
   if (Person* person = person_of(creature)) person->person_state_flags &= uint8_t(~kPersonCaptive);
   return 1;
 }
-int room_work_state_cleanup(Thing&) { return 1; }
+// The shared room-work cleanup takes the creature out of its room's list.
+int room_work_state_cleanup(Thing& creature) {
+  remove_creature_from_room(creature);
+  return 1;
+}
 int tunnel_state_enter_slab(Thing&) { return 0; }
 Thing* find_enemy_door_around(Thing&) { return nullptr; }
 int setup_move_to_nearby_free_cell(Thing&) { return 0; }

@@ -36,6 +36,7 @@
 #include "rooms/DUNGEON.h"
 #include "rooms/imp_tasks_standin.h"
 #include "rooms/ROOM.h"
+#include "rooms/room_workers.h"
 #include "rooms/standin_level_start.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
@@ -685,7 +686,7 @@ void init_level_things() {
     Thing* t = thing_get(index);
     if (!t) break;
     index = t->class_next;
-    if (t->owner == kNeutralPlayerNumber || !setup_creature_job_in_room(*t))
+    if (t->owner == kNeutralPlayerNumber || !setup_creature_job_in_room(*t, room_at_thing_position(*t)))
       initialise_creature_state(*t);
   }
   for (int player = 0; player < kPlayerCount; ++player) {
@@ -710,7 +711,7 @@ void init_wander_lists() {
 }
 
 void set_creature_state_from_room(Thing& creature) {
-  if (creature.owner != kNeutralPlayerNumber && setup_creature_job_in_room(creature)) return;
+  if (creature.owner != kNeutralPlayerNumber && setup_creature_job_in_room(creature, room_at_thing_position(creature))) return;
   initialise_creature_state(creature);
 }
 

@@ -8,7 +8,8 @@
 #include "render/LIGHT.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
-#include "rooms/standin_room_services.h"
+#include "rooms/room_utilities.h"
+#include "rooms/standin_room_kinds.h"
 #include "sound/SOUND3D.h"
 #include "world/MAPWHO.h"
 
@@ -350,5 +351,5 @@ int game_structure_indices_valid() {
       if (d.first_room_of_kind[k] >= kRoomSlots) return 0;
     if (d.creature_list >= kThingSlots || d.imp_list >= kThingSlots || d.heart_thing >= kThingSlots) return 0;
   }
-  return 1;
+  return room_indices_valid();
 }

@@ -26,7 +26,7 @@
 #include "rooms/MAGIC.h"
 #include "rooms/research.h"
 #include "rooms/workshop.h"
-#include "rooms/standin_room_services.h"
+#include "rooms/room_utilities.h"
 #include "script/standin_script_turn.h"
 #include "sound/SOUND.h"
 #include "sound/SOUND3D.h"

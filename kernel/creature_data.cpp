@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "creatures/standin_instance_shot_tables.h"
+#include "creatures/instance_info.h"
+#include "creatures/shot_model.h"
 #include "kernel/GameStructure.h"
 #include "kernel/report_error.h"
 #include "platform/Kyfile.h"

@@ -19,6 +19,7 @@
 #include "rooms/DUNGEON.h"
 #include "rooms/ROOM.h"
 #include "rooms/doors.h"
+#include "rooms/room_workers.h"
 #include "rooms/standin_creature_calls.h"
 #include "rooms/standin_thing_services.h"
 #include "rooms/traps.h"
@@ -120,7 +121,7 @@ void creature_leaves_defeated_dungeon(Thing& creature) {
   Room* entrance = find_nearest_room_of_kind(creature, creature.owner, kEntranceRoomKind, 0);
   if (entrance != nullptr) {
     cleanup_creature_state(creature);
-    if (setup_move_into_room(creature, *entrance, kStateLeaveDefeatedDungeon)) {
+    if (setup_move_into_room(creature, *entrance, 0)) {
       creature.pending_state = kStateLeaveDefeatedDungeon;
       if (Person* person = person_of(creature)) person->person_state_flags |= kPersonCaptive;
       return;

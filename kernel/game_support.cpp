@@ -17,7 +17,6 @@
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
-#include "rooms/standin_room_services.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"

@@ -29,18 +29,20 @@ struct Player {
   uint8_t kind;  // 1 a Gaoler
   uint8_t unnamed_45[2];
   uint16_t controlled_thing;
-  uint8_t unnamed_49[4];
+  uint32_t controlled_thing_turn;  // creation turn of the controlled thing
   uint16_t pointer_thing;
   uint8_t view_mode;        // mode of the current camera
   uint32_t current_camera;  // index into cameras, 0..3
   Camera cameras[4];        // isometric, first person, parchment map, front view
   uint16_t zoom_target_x;
   uint16_t zoom_target_y;
-  uint8_t unnamed_232[850];
+  int16_t zoom_step_x;  // per-turn steps of a zoom to the target above
+  int16_t zoom_step_y;
+  uint8_t unnamed_236[846];
   uint16_t hand_thing;
   uint16_t banner_thing;
   uint16_t instance_target;
-  uint8_t unnamed_1088[4];
+  int32_t instance_target_turn;  // creation turn of the instance target, to see it is the same
   uint16_t view_width;
   uint16_t view_height;
   uint16_t view_x;
@@ -65,8 +67,8 @@ struct Player {
   uint8_t player_instance;
   uint32_t instance_turns;
   uint8_t dungeon_view_mode;
-  int32_t last_lightning_turn;
-  int32_t instance_target_turn;  // creation turn of the instance target, to see it is the same
+  int32_t saved_zoom;  // the camera zoom when a possession or query began
+  uint8_t unnamed_1210[4];
   uint8_t unnamed_1214[3];
   uint32_t damage_tint;    // 0..10 (machine-local, like the two fields after it)
   uint32_t instance_tint;  // 0..13
@@ -75,7 +77,8 @@ struct Player {
   int32_t power_charge;
   uint8_t unnamed_1238[4];
   uint8_t display_option;
-  uint8_t unnamed_1243[16];
+  int32_t last_lightning_turn;
+  uint8_t unnamed_1247[12];
   uint32_t end_screen_turn;  // the turn at which the end-of-level screen follows
 };
 GH_ASSERT_SIZE(Player, 1263);
@@ -86,6 +89,7 @@ GH_ASSERT_OFFSET(Player, name, 21);
 GH_ASSERT_OFFSET(Player, victory_state, 41);
 GH_ASSERT_OFFSET(Player, player_number, 43);
 GH_ASSERT_OFFSET(Player, controlled_thing, 47);
+GH_ASSERT_OFFSET(Player, controlled_thing_turn, 49);
 GH_ASSERT_OFFSET(Player, pointer_thing, 53);
 GH_ASSERT_OFFSET(Player, view_mode, 55);
 GH_ASSERT_OFFSET(Player, current_camera, 56);
@@ -101,6 +105,8 @@ GH_ASSERT_OFFSET(Player, room_kind, 1187);
 GH_ASSERT_OFFSET(Player, player_instance, 1200);
 GH_ASSERT_OFFSET(Player, instance_turns, 1201);
 GH_ASSERT_OFFSET(Player, dungeon_view_mode, 1205);
+GH_ASSERT_OFFSET(Player, saved_zoom, 1206);
+GH_ASSERT_OFFSET(Player, instance_target_turn, 1088);
 GH_ASSERT_OFFSET(Player, damage_tint, 1217);
 GH_ASSERT_OFFSET(Player, instance_tint, 1221);
 GH_ASSERT_OFFSET(Player, base_palette, 1225);

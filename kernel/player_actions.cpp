@@ -29,7 +29,7 @@
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
 #include "rooms/standin_player_actions.h"
-#include "rooms/standin_room_services.h"
+#include "rooms/room_utilities.h"
 #include "sound/announcer.h"
 
 namespace {
@@ -339,7 +339,7 @@ uint8_t process_global_packet_action(int player) {
     case PCKT_ZOOM_TO_ROOM: {
       end_query(player);
       int x = 0, y = 0;
-      room_centre_cell(p1, &x, &y);
+      if (!room_centre_cell(p1, &x, &y)) return 0;
       zoom_to(player, static_cast<uint16_t>(x * 256), static_cast<uint16_t>(y * 256));
       if (p.work_state == 2) set_player_work_state(p, 2, game.rooms[p1].kind);
       return 0;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "computer/standin_load_services.h"
-#include "creatures/standin_load_services.h"
+#include "creatures/instances.h"
 #include "gui/NEWGUI.h"
 #include "gui/standin_gui_services.h"
 #include "gui/standin_load_services.h"
@@ -24,6 +24,7 @@
 #include "render/LIGHT.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
+#include "rooms/room_utilities.h"
 #include "rooms/standin_load_services.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
@@ -133,7 +134,7 @@ void refresh_after_load() {
     }
   }
   eyelens_reinit(game.header.lens_effect);
-  swipe_graphics_loaded = false;
+  free_swipe_graphics();
   if (game.header.flags14 & 0x80) {  // an extra-level game
     load_extra_levels();
     get_extra_level_name(game.level_campaign.current_level, level_name_text, sizeof level_name_text);

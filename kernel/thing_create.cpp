@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "creatures/creature_services.h"
-#include "creatures/standin_instance_shot_tables.h"
+#include "creatures/instance_info.h"
+#include "creatures/shot_model.h"
 #include "creatures/shot_model.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/game_support.h"
@@ -386,10 +387,7 @@ Thing* create_creature(const Coord3d& pos, int kind, int owner) {
   add_thing_to_class_list(*thing, kListCreatures);
   place_thing_in_mapwho(*thing);
   add_creature_to_owner_list(*thing);
-  initialise_creature_state(*thing);
-  if (owner != game.player_numbers.neutral_player_number) {
-    if (Dungeon* dungeon = dungeon_get(owner)) dungeon->score += game.level_values.creature_scores[kind][0];
-  }
+  initialise_creature_state(*thing);  // the level's score was added with the level stats
   person->selected_instance = creature_possession_row(kind).possession_attack;
   return thing;
 }

@@ -9,7 +9,10 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/random.h"
 #include "kernel/report_error.h"
-#include "rooms/standin_room_points.h"
+#include "creatures/creature_states.h"
+#include "rooms/room_building.h"
+#include "rooms/room_walk.h"
+#include "rooms/room_workers.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 #include "world/world_services.h"
@@ -17,10 +20,6 @@
 namespace {
 
 constexpr const char* kModule = "ROOM";
-// Walks stop here even when a damaged list would go on.
-constexpr int kMaxSlabWalk = kSlabCount;
-constexpr int kMaxRoomWalk = kRoomSlots - 1;
-
 template <typename T>
 T kind_data_at(const Room& room, int at) {
   T value;
@@ -32,32 +31,10 @@ void set_kind_data_at(Room& room, int at, T value) {
   std::memcpy(room.kind_data + at, &value, sizeof value);
 }
 
-int slab_x(uint32_t slab) { return static_cast<int>(slab % kSlabsPerSide); }
-int slab_y(uint32_t slab) { return static_cast<int>(slab / kSlabsPerSide); }
+int slab_x(uint32_t slab) { return slab_number_x(slab); }
+int slab_y(uint32_t slab) { return slab_number_y(slab); }
 
 int room_health_per_slab() { return game.program_values.unnamed_45[1377152 - 1377140]; }
-
-// Calls fn(slab number) for each slab of the room's list; fn returns false to stop.
-template <typename Fn>
-void for_each_room_slab(const Room& room, Fn fn) {
-  uint32_t slab = room.first_slab;
-  for (int n = 0; slab != 0 && slab < kSlabCount && n < kMaxSlabWalk; ++n) {
-    if (!fn(slab)) return;
-    slab = game.slab_map[slab].next_slab;
-  }
-}
-
-// Calls fn(room) for each room of the player's list of the kind; fn returns false to stop.
-template <typename Fn>
-void for_each_room_of_kind(int player, int kind, Fn fn) {
-  const Dungeon* dungeon = dungeon_get(player);
-  if (!dungeon || kind < 0 || kind >= kRoomKinds) return;
-  Room* room = room_get(dungeon->first_room_of_kind[kind]);
-  for (int n = 0; room && n < kMaxRoomWalk; ++n) {
-    if (!fn(*room)) return;
-    room = room_get(room->next_of_kind);
-  }
-}
 
 bool room_usable_for(Thing& thing, const Room& room, int nav_flag) {
   Coord3d point{};
@@ -475,16 +452,6 @@ void unlink_entrance(Room& room) {
   set_room_next_entrance(room, 0);
 }
 
-void link_room_of_kind(Room& room, int player, int kind) {
-  Dungeon* dungeon = dungeon_get(player);
-  if (!dungeon || is_neutral(player)) return;
-  room.next_of_kind = dungeon->first_room_of_kind[kind];
-  room.prev_of_kind = 0;
-  if (Room* old = room_get(room.next_of_kind)) old->prev_of_kind = room.index;
-  dungeon->first_room_of_kind[kind] = room.index;
-  dungeon->room_count_of_kind[kind] = static_cast<uint8_t>(dungeon->room_count_of_kind[kind] + 1);
-}
-
 // Appends a slab or another room's slab list behind the room's last slab.
 void append_slabs(Room& room, uint32_t first, uint32_t last) {
   if (room.last_slab != 0 && room.last_slab < kSlabCount)
@@ -495,10 +462,13 @@ void append_slabs(Room& room, uint32_t first, uint32_t last) {
 }
 
 void absorb_room(Room& receiver, Room& absorbed) {
+  const uint16_t absorbed_first = absorbed.first_slab;
   append_slabs(receiver, absorbed.first_slab, absorbed.last_slab);
-  absorbed.first_slab = absorbed.last_slab = 0;
   recount_room_slabs(receiver);
   if (const RoomCallback fn = room_kind_row(receiver.kind).capacity_fn) fn(receiver);
+  absorbed.first_slab = absorbed_first;
+  move_room_creatures(absorbed, receiver);
+  absorbed.first_slab = absorbed.last_slab = 0;
   unlink_and_free_room(absorbed);
 }
 
@@ -539,23 +509,55 @@ Room* create_room(int player, int kind, int x, int y) {
     room->owner = static_cast<int8_t>(player);
     room->kind = static_cast<uint16_t>(kind);
     if (kind == kRoomEntrance) link_entrance(*room);
-    link_room_of_kind(*room, player, kind);
+    link_room_to_owner(*room);
     const uint32_t s = static_cast<uint32_t>(sy * kSlabsPerSide + sx);
     room->first_slab = room->last_slab = static_cast<uint16_t>(s);
     game.slab_map[s].next_slab = 0;
     recount_room_slabs(*room);
+    place_room_flag(*room);
   }
   recompute_room_centre(*room);
   return room;
 }
 
-void unlink_and_free_room(Room& room) {
-  if (room.kind == kRoomEntrance) unlink_entrance(room);
+void link_room_to_owner(Room& room) {
   Dungeon* dungeon = dungeon_get(room.owner);
-  if (dungeon && !is_neutral(room.owner) && room.kind < kRoomKinds &&
-      dungeon->room_count_of_kind[room.kind] > 0)
-    dungeon->room_count_of_kind[room.kind] =
-        static_cast<uint8_t>(dungeon->room_count_of_kind[room.kind] - 1);
+  if (!dungeon || is_neutral(room.owner) || room.kind >= kRoomKinds) return;
+  room.next_of_kind = dungeon->first_room_of_kind[room.kind];
+  room.prev_of_kind = 0;
+  if (Room* old = room_get(room.next_of_kind)) old->prev_of_kind = room.index;
+  dungeon->first_room_of_kind[room.kind] = room.index;
+  dungeon->room_count_of_kind[room.kind] = static_cast<uint8_t>(dungeon->room_count_of_kind[room.kind] + 1);
+}
+
+void unlink_room_from_owner(Room& room) {
+  Dungeon* dungeon = dungeon_get(room.owner);
+  if (dungeon && !is_neutral(room.owner) && room.kind < kRoomKinds) {
+    Room* next = room_get(room.next_of_kind);
+    Room* prev = room_get(room.prev_of_kind);
+    if (dungeon->first_room_of_kind[room.kind] == room.index) {
+      dungeon->first_room_of_kind[room.kind] = room.next_of_kind;
+      if (next) next->prev_of_kind = 0;
+    } else {
+      if (prev) prev->next_of_kind = room.next_of_kind;
+      if (next) next->prev_of_kind = room.prev_of_kind;
+    }
+    if (dungeon->room_count_of_kind[room.kind] > 0)
+      dungeon->room_count_of_kind[room.kind] = static_cast<uint8_t>(dungeon->room_count_of_kind[room.kind] - 1);
+  }
+  room.next_of_kind = 0;
+  room.prev_of_kind = 0;
+}
+
+void unlink_and_free_room(Room& room) {
+  // Creatures still listed leave through their state's cleanup while the record holds.
+  for_each_room_creature(room, [&](Thing& creature) {
+    initialise_creature_state(creature);
+    remove_creature_from_given_room(creature, room);
+    return true;
+  });
+  if (room.kind == kRoomEntrance) unlink_entrance(room);
+  unlink_room_from_owner(room);
   free_room(&room);
 }
 

@@ -64,5 +64,10 @@ int room_kind_work_state(int kind);
 // Building.
 Room* create_room(int player, int kind, int x, int y);
 Room* join_adjacent_rooms(int player, int kind, int x, int y);
+// Links the room at the head of its owner's list of its kind and counts it; the neutral
+// player keeps no lists.
+void link_room_to_owner(Room& room);
+// Takes the room out of its owner's list, uncounts it and clears its links.
+void unlink_room_from_owner(Room& room);
 void unlink_and_free_room(Room& room);
 void clear_entrance_room_chain();

@@ -13,7 +13,9 @@
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
 #include "rooms/creature_work_values.h"
-#include "rooms/standin_room_work.h"
+#include "rooms/room_utilities.h"
+#include "rooms/room_workers.h"
+#include "rooms/standin_room_kinds.h"
 #include "sound/announcer.h"
 
 namespace {
@@ -189,7 +191,7 @@ bool creature_kind_can_come(const Dungeon& d, int kind) {
   return true;
 }
 
-int creature_kind_room_score(int kind, int player) { return room_need_score(creature_required_room(kind, 0).kind, player); }
+int creature_kind_room_score(int kind, int player) { return room_need_score(creature_required_room(kind, 0).kind, player, kind); }
 
 int32_t get_free_lair_capacity(const Dungeon& d) {
   const int player = int(&d - game.dungeons);

@@ -17,7 +17,9 @@
 #include "rooms/creature_work_values.h"
 #include "rooms/room_work_fields.h"
 #include "rooms/standin_creature_calls.h"
-#include "rooms/standin_room_work.h"
+#include "rooms/room_utilities.h"
+#include "rooms/room_workers.h"
+#include "rooms/standin_room_kinds.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
@@ -103,7 +105,7 @@ bool grant_power(int player, Dungeon& d, int power) {
   }
   Room* room = find_random_room_with_capacity(*book, player, kResearchRoomKind, 0);
   Coord3d spot{};
-  if (room == nullptr || !find_random_point_in_room_for_thing(*book, *room, spot)) {
+  if (room == nullptr || !find_random_point_in_room_for_thing(*book, room, &spot)) {
     report_error(kModule, __LINE__, "Could not find a place for the spell book");
     free_thing(*book, 0);
     return false;
@@ -181,7 +183,7 @@ void research_cycle(Thing& creature, Room& room) {
     set_room_work(*person, w);
     return;
   }
-  if (setup_move_into_room(creature, room, 31)) {
+  if (setup_move_into_room(creature, room, 0)) {
     set_room_work(*person, fresh_cycle());
     const int level = person->experience_level;
     create_effect(creature.pos, uint16_t(level <= 2 ? 54 : level <= 5 ? 55 : 56), uint16_t(creature.owner));
@@ -312,7 +314,7 @@ int creature_start_research(Thing& creature) {
   const bool own_room = room != nullptr && room->kind == kResearchRoomKind && room->owner == creature.owner;
   if (creature_can_research(creature) && own_room && add_creature_to_room(creature, *room)) {
     person->work_room = room->index;
-    if (setup_move_into_room(creature, *room, 31)) {
+    if (setup_move_into_room(creature, *room, 0)) {
       creature.pending_state = 31;
       set_room_work(*person, fresh_cycle());
       return 1;

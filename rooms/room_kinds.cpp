@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "rooms/standin_room_kinds.h"
-#include "rooms/standin_room_storage.h"
+#include "rooms/room_storage.h"
+#include "rooms/room_workers.h"
 
 namespace {
 

@@ -5,11 +5,6 @@
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 
-void remove_creature_from_room(Thing& creature) {
-  if (Person* person = person_of(creature)) person->person_state_flags &= uint8_t(~kPersonInRoomList);
-}
-Room* find_nearest_room_of_kind(Thing&, int, int) { return nullptr; }
-int setup_move_into_room(Thing&, Room&, int) { return 0; }
 
 uint8_t& dungeon_imp_count(Dungeon& dungeon) { return dungeon.imp_count; }
 uint16_t dungeon_annoyed_count(const Dungeon& dungeon) { return dungeon.script_counters[0]; }

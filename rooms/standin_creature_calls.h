@@ -5,16 +5,10 @@
 #include <cstdint>
 
 #include "kernel/thing.h"
+#include "rooms/room_workers.h"
 
 struct Dungeon;
 struct Room;
-
-// The creature leaves its room's worker list (clears the in-room-list flag).
-void remove_creature_from_room(Thing& creature);
-// Finds the nearest reachable room of a kind of the creature's owner: none yet.
-Room* find_nearest_room_of_kind(Thing& creature, int owner, int room_kind);
-// Routes the creature into the room with a continue state: never.
-int setup_move_into_room(Thing& creature, Room& room, int continue_state);
 
 // Dungeon counters: imps in the imp list and annoyed creatures.
 uint8_t& dungeon_imp_count(Dungeon& dungeon);

@@ -9,7 +9,6 @@
 #include "world/SLAB.h"
 #include "world/world_services.h"
 
-int setup_creature_job_in_room(Thing&) { return 0; }
 void for_each_imp_task(int player, const std::function<void(int, int, int)>& fn) {
   const Dungeon* d = dungeon_get(player);
   if (!d) return;

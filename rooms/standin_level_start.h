@@ -9,8 +9,5 @@
 
 struct Room;
 
-// A creature in its owner's prison, torture room or guard post takes up that job;
-// gives 0 (no job was set up) until the rooms exist.
-int setup_creature_job_in_room(Thing& creature);
 // Calls fn(task kind, slab x, slab y) for each of the player's imp tasks: none yet.
 void for_each_imp_task(int player, const std::function<void(int, int, int)>& fn);

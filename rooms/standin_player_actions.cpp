@@ -11,9 +11,3 @@ std::vector<StandinActionCall>& standin_action_calls() {
 void note_standin_action(const char* what, int32_t a, int32_t b, int32_t c, int32_t d) {
   note_standin_call(standin_action_calls(), StandinActionCall{what, a, b, c, d});
 }
-
-int room_centre_cell(int room, int* x, int* y) {
-  *x = 0;
-  *y = 0;
-  return room > 0 && room < kRoomSlots && (game.rooms[room].flags & kRoomInUse) ? 1 : 0;
-}

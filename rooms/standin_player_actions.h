@@ -14,5 +14,3 @@ struct StandinActionCall {
 std::vector<StandinActionCall>& standin_action_calls();
 void note_standin_action(const char* what, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0);
 
-// The room's centre map cell; 0 when the room has none.
-int room_centre_cell(int room, int* x, int* y);

@@ -12,11 +12,6 @@ int food_state_moves(Thing& food) {
   note_standin_action("food_state_moves", food.index);
   return 1;
 }
-// The least that keeps the callers honest: the food is gone.
-void food_thing_remove(Thing& food) {
-  note_standin_action("food_thing_remove", food.index);
-  free_thing(food, 0);
-}
 int take_food_out_of_hatchery(Thing& food) {
   note_standin_action("take_food_out_of_hatchery", food.index);
   return 0;
@@ -29,7 +24,4 @@ void remove_body_from_graveyard(Thing& body) { note_standin_action("remove_body_
 int creature_flee_cave_in(Thing& creature) {
   note_standin_action("creature_flee_cave_in", creature.index);
   return 0;
-}
-void delete_room_slab(int slab_x, int slab_y, int flag) {
-  note_standin_action("delete_room_slab", slab_x, slab_y, flag);
 }

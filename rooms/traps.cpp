@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "creatures/effects.h"
-#include "creatures/standin_instance_shot_tables.h"
+#include "creatures/instance_info.h"
+#include "creatures/shot_model.h"
 #include "kernel/GameStructure.h"
 #include "kernel/PACKET.h"
 #include "kernel/STRUCTS.h"

@@ -20,7 +20,9 @@
 #include "rooms/creature_work_values.h"
 #include "rooms/room_work_fields.h"
 #include "rooms/standin_creature_calls.h"
-#include "rooms/standin_room_work.h"
+#include "rooms/room_utilities.h"
+#include "rooms/room_workers.h"
+#include "rooms/standin_room_kinds.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
@@ -342,7 +344,7 @@ int create_manufactured_crate(int player, int thing_class, int kind) {
   }
   Room* room = find_random_room_with_capacity(*crate, player, kWorkshopRoomKind, 0);
   Coord3d spot{};
-  if (room == nullptr || !find_random_point_in_room_for_thing(*crate, *room, spot)) {
+  if (room == nullptr || !find_random_point_in_room_for_thing(*crate, room, &spot)) {
     report_error(kModule, __LINE__, "No workshop with room for the crate");
     free_thing(*crate, 0);
     return 0;

@@ -109,6 +109,7 @@ TEST_F(GameTurn, NearestThreeSoundingObjectsPlayInFirstPerson) {
   Player& p = game.players[0];
   p.view_mode = 1;
   p.player_instance = 11;  // no creature to follow, and no report for it
+  p.instance_turns = 100;   // still rising: its end would move the camera
   p.current_camera = kCameraFirstPerson;
   p.cameras[kCameraFirstPerson].x = kMiddle.x;
   p.cameras[kCameraFirstPerson].y = kMiddle.y;

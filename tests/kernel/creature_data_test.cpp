@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "creatures/standin_instance_shot_tables.h"
+#include "creatures/instance_info.h"
+#include "creatures/shot_model.h"
 #include "kernel/GameStructure.h"
 #include "kernel/model_tables.h"
 #include "rooms/research.h"

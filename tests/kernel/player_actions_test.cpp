@@ -137,9 +137,11 @@ TEST_F(PlayerActions, HandPickUpStopsAtEightThings) {
   game.dungeons[0].hand_count = 8;
   send(PCKT_PICK_UP_THING, static_cast<int16_t>(box_));
   EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(+game.dungeons[0].hand_count, 8);
   game.dungeons[0].hand_count = 7;
   send(PCKT_PICK_UP_THING, static_cast<int16_t>(box_));
-  EXPECT_EQ(calls(), std::vector<std::string>{"pick_up_thing_by_hand"});
+  EXPECT_EQ(+game.dungeons[0].hand_count, 8);
+  EXPECT_EQ(+game.dungeons[0].hand_things[0], box_);
 }
 
 TEST_F(PlayerActions, QuitAndFinishWriteTheContinueFileOnlyInAOnePlayerGame) {

@@ -3,7 +3,8 @@
 #include "support/packed_value.h"
 
 #include "creatures/creature_services.h"
-#include "creatures/standin_instance_shot_tables.h"
+#include "creatures/instance_info.h"
+#include "creatures/shot_model.h"
 #include "kernel/game_support.h"
 #include "kernel/model_tables.h"
 #include "kernel/random.h"

@@ -94,12 +94,13 @@ TEST_F(Lockstep, AlteredRecordingsDivergeWhereTheyWereAltered) {
     std::streamoff at;  // byte of the recording changed
     uint8_t value;
     size_t first_bad_turn;
-    int out_of_sync;
+    int out_of_sync;  // -1: at least one turn
   } const cases[] = {
       {15 + 72 * 50 + 4, 0x00, 120, 1},  // turn 50's checksum byte of slot 0: reported, nothing else
-      // turn 49's camera cell: the structure differs from there on, which the checksum
-      // byte cannot see (whole cells leave its low byte alone) but the hash does
-      {15 + 72 * 49 + 6, 17, 49, 0},
+      // turn 49's camera cell: the structure differs from there on. The hash sees it at
+      // once; the checksum sees it once the zooms that follow run for other numbers of
+      // turns or the room sparkles the camera allows draw other randoms.
+      {15 + 72 * 49 + 6, 17, 49, -1},
   };
   for (const Case& c : cases) {
     std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
@@ -108,7 +109,10 @@ TEST_F(Lockstep, AlteredRecordingsDivergeWhereTheyWereAltered) {
     ASSERT_EQ(replayed.status, 0);
     EXPECT_EQ(replayed.turns.size(), 120u);
     EXPECT_EQ(first_difference(recorded, replayed), c.first_bad_turn) << c.at;
-    EXPECT_EQ(out_of_sync_reports(replayed), c.out_of_sync) << replayed.summary;
+    if (c.out_of_sync < 0)
+      EXPECT_GT(out_of_sync_reports(replayed), 0) << replayed.summary;
+    else
+      EXPECT_EQ(out_of_sync_reports(replayed), c.out_of_sync) << replayed.summary;
   }
 }
 

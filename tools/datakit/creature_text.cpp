@@ -69,6 +69,10 @@ Range game_row_range(int row) {
     case 4: case 12: case 21: case 50: case 63: case 64: case 65: case 71: case 74: return {1, 100};
     case 13: case 14: return {20000, 20000};
     case 31: return {3, 3};
+    case 0: return {100, 100};   // gold per gold slab
+    case 9: return {12, 12};     // a kill's weight against the killer's player
+    case 48: return {20, 20};    // dig damage to an own slab
+    case 49: return {60, 60};    // to any other slab
     default: return {1, 2000};
   }
 }
@@ -91,6 +95,15 @@ int32_t creature_text_value(int kind, int field) {
   if (field >= 31 && field <= 40) return 2 << (field - 31);  // experience to leave a level
   // imps never anger and take no lair, so they never go to sleep to heal
   if (kind == 23 && (field == 6 || field == 17 || field == 18)) return 0;
+  switch (field) {
+    case 5: return 100;                                                    // base health
+    case 9: { constexpr int32_t kArmour[4] = {0, 100, 200, 255}; return kArmour[kind % 4]; }
+    case 41: return kind == 2 ? 6 : 0;                                     // only kind 2 grows up
+    case 42: return kind == 2 ? 3 : 1;
+    case 112: return kind == 3 ? 2 : 0;                                    // only kind 3 comes back
+    case 120: return kind % 3 == 0 ? 1 : 0;                                // plain remains
+    default: break;
+  }
   return pick(creature_field_range(field), kind, field);
 }
 

@@ -204,6 +204,17 @@ std::string write_startup_files(const std::string& dir) {
   if (auto e = write(data / "creature.tab", creatures.tab); !e.empty()) return e;
   if (auto e = write(data / "creature.rvx", creatures.rvx); !e.empty()) return e;
 
+  // The attack swipes: six sets of five files (swpe00 .. swpe29), four tiny frames
+  // each; frame f of file n is sprite number 4n + f + 1, so its colour tells the set
+  // (n / 5 + 1), the file and the frame apart.
+  for (int n = 0; n < 30; ++n) {
+    char base[16];
+    std::snprintf(base, sizeof base, "swpe%02d", n);
+    if (auto e = write_set(data, base, ".dat", ".tab", id_sprites(4 * n + 1, {{4, 4}, {4, 4}, {4, 4}, {4, 4}}));
+        !e.empty())
+      return e;
+  }
+
   // Both modes' GUI, panel and font sets (the high mode's twice the size): 214 GUI
   // sprites, 32 units square except the box edges and corners (206-213, 16 units), and
   // 520 panel sprites of 32 units. The panel set's numbers start at 1000.

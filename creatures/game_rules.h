@@ -1,0 +1,33 @@
+#pragma once
+// The single game rules of the creature data text that creatures read, each at the
+// place the text's reader stores it (expansion-build offsets, moved for the base build).
+#include <cstdint>
+#include <cstring>
+
+#include "kernel/GameStructure.h"
+#include "kernel/game_config.h"
+
+namespace game_rules {
+
+inline int32_t read_at(std::size_t xp_offset, int bytes) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(&game) + gs_offset(xp_offset);
+  if (bytes == 4) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  return static_cast<int16_t>(p[0] | (p[1] << 8));
+}
+
+inline int32_t gold_per_gold_slab() { return read_at(1370449, 2); }         // GAME row 0
+inline int32_t kill_value() { return read_at(1370467, 2); }                 // GAME row 9
+inline int32_t slap_shot_damage() { return read_at(1382169, 4); }          // GAME row 28
+inline int32_t armageddon_pick_up_delay() { return read_at(1382397, 4); }  // GAME row 33
+inline int32_t dig_own_slab_damage() { return read_at(1371045, 4); }       // GAME row 48
+inline int32_t dig_other_slab_damage() { return read_at(1371049, 4); }     // GAME row 49
+inline int32_t health_per_meal() { return read_at(1371059, 2); }            // HEALTH row 2
+inline int32_t gold_slab_health() { return read_at(1370397 + 2 * 2, 2); }  // BLOCK row 2
+// MAGIC row 4 (the slap), value 10: the turns a slap hastens a creature.
+inline int32_t slap_haste_turns() { return power_config_value(game.game_config, 4, 10); }
+
+}  // namespace game_rules

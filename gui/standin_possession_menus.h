@@ -1,0 +1,3 @@
+#pragma once
+// STAND-IN until the panels are built: opening the main panel after a possession ends.
+void open_main_panel();

@@ -1,0 +1,151 @@
+#include "creature_fixture.h"
+#include "creatures/creature_states.h"
+#include "creatures/possession_and_hand.h"
+#include "creatures/player_instances.h"
+#include "kernel/settings.h"
+#include "support/error_capture.h"
+
+class Hand : public CreatureTest {
+ protected:
+  void SetUp() override {
+    CreatureTest::SetUp();
+    game.creature_stats[2].health = 100;
+    game.creature_stats[3].health = 100;
+  }
+  Room& room_of(int owner) {
+    Room* r = alloc_room();
+    r->owner = int8_t(owner);
+    return *r;
+  }
+};
+
+TEST_F(Hand, NinthThingIsRefusedAndTheFirstComesOutLast) {
+  Dungeon& d = game.dungeons[0];
+  std::vector<uint16_t> picked;
+  for (int i = 0; i < 8; ++i) {
+    Thing& t = make(2, 0, 10 + i, 10);
+    ASSERT_EQ(pick_up_thing_by_hand(t.index, 0), 1);
+    picked.push_back(uint16_t{t.index});
+    EXPECT_NE(t.flags & kThingInLimbo, 0);
+    EXPECT_EQ(+t.state, kStateInHand);
+  }
+  Thing& ninth = make(2, 0, 30, 10);
+  EXPECT_EQ(pick_up_thing_by_hand(ninth.index, 0), 0);
+  EXPECT_EQ(put_thing_in_player_hand(ninth.index, 0), 0);
+  EXPECT_EQ(+game.players[0].player_instance, 0);  // no grab started
+  EXPECT_EQ(+d.hand_count, 8);
+  EXPECT_EQ(+d.hand_things[0], picked.back());
+  EXPECT_EQ(+d.hand_things[7], picked.front());
+  ErrorCapture errors;
+  EXPECT_EQ(pick_up_thing_by_hand(picked[0], 0), 0);
+  EXPECT_TRUE(errors.saw("INVALID THING FOR HAND"));
+}
+
+TEST_F(Hand, PickingFollowsOwnershipCaptivityAndArmageddon) {
+  struct Case {
+    const char* name;
+    int owner;
+    int state;
+    int room_owner;  // -1 none
+    int pickable, simple, own, handled;
+  };
+  const Case cases[] = {
+      {"own idle", 0, kStateCreatureIdle, -1, 1, 1, 1, 1},
+      {"own, tortured in own room", 0, kStateBeingTortured, 0, 1, 1, 1, 1},
+      {"own, tortured in enemy room", 0, kStateBeingTortured, 1, 0, 1, 0, 1},
+      {"enemy tortured in our room", 1, kStateBeingTortured, 0, 1, 0, 0, 0},
+      {"enemy idle", 1, kStateCreatureIdle, -1, 0, 0, 0, 0},
+      {"own in the temple", 0, kStateBeingSacrificed, -1, 0, 0, 0, 0},
+      {"own unconscious", 0, kStateUnconscious, -1, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Thing& t = make(2, c.owner);
+    t.state = uint8_t(c.state);
+    if (c.room_owner >= 0) person(t).work_room = room_of(c.room_owner).index;
+    EXPECT_EQ(thing_is_pickable_by_player(t, 0), +c.pickable);
+    EXPECT_EQ(thing_is_pickable_simple(t, 0), +c.simple);
+    EXPECT_EQ(own_thing_is_pickable_by_player(t, 0), +c.own);
+    EXPECT_EQ(own_creature_can_be_handled(t, 0), +c.handled);
+  }
+  Thing& t = make(2, 0);
+  Thing* gold = create_object(at_cell(3, 3), 6, 0, -1);
+  ASSERT_NE(gold, nullptr);
+  game.program_values.armageddon_start_turn = 10;
+  game.game_turn = 10;
+  EXPECT_EQ(thing_is_pickable_by_player(t, 0), 0);
+  EXPECT_EQ(thing_is_pickable_by_player(*gold, 0), 1);
+}
+
+TEST_F(Hand, GrabEndsWithTheCreatureInTheHand) {
+  Thing& t = make(2, 0);
+  Player& p = game.players[0];
+  ASSERT_EQ(put_thing_in_player_hand(t.index, 0), 1);
+  EXPECT_EQ(+p.player_instance, kPlayerInstanceGrab);
+  for (int i = 0; i < 3; ++i) process_player_instance(p);
+  EXPECT_EQ(+p.player_instance, 0);
+  EXPECT_EQ(+game.dungeons[0].hand_things[0], +t.index);
+  EXPECT_NE(t.flags & kThingInLimbo, 0);
+}
+
+TEST_F(Hand, DragLinksReportAndKeepTheirState) {
+  Thing& a = make(2, 0);
+  Thing& b = make(2, 0);
+  Thing& c = make(2, 0);
+  ErrorCapture errors;
+  set_drag_link(a, b);
+  EXPECT_EQ(+person(a).drag_link, +b.index);
+  EXPECT_NE(a.move_flags & kMoveBeingDragged, 0);
+  set_drag_link(c, b);
+  EXPECT_TRUE(errors.saw("Thing is already dragging something"));
+  set_drag_link(a, c);
+  EXPECT_TRUE(errors.saw("Thing is already dragged by something"));
+  clear_drag_link(a, c);
+  EXPECT_TRUE(errors.saw("Thing is not dragging something"));
+  clear_drag_link(c, b);
+  EXPECT_TRUE(errors.saw("Thing is not dragged by something"));
+  EXPECT_EQ(+person(b).drag_link, +a.index);
+  clear_drag_link(a, b);
+  EXPECT_EQ(a.move_flags & kMoveBeingDragged, 0);
+  clear_drag_link(a, b);
+  EXPECT_EQ(+person(b).drag_link, 0);
+  set_drag_link(c, b);
+  person(c).person_state_flags |= kPersonCaptive | kPersonUnconscious;
+  clear_drag_links_of_dragged(c);
+  EXPECT_EQ(person(c).person_state_flags & (kPersonCaptive | kPersonUnconscious), 0);
+  EXPECT_EQ(+person(b).drag_link, 0);
+}
+
+TEST_F(Hand, ViewRangeGrowsOnlyForTheControlledThing) {
+  Thing& t = make(2, 0);
+  Thing& other = make(2, 0);
+  ASSERT_EQ(control_creature_directly(0, t), 1);
+  const int expected[4] = {7, 7, 8, 10};
+  for (int v = 0; v < 4; ++v) {
+    settings.view_distance = uint8_t(v);
+    EXPECT_EQ(view_range_for_thing(t), expected[v]);
+    EXPECT_EQ(view_range_for_thing(other), 7);
+  }
+  game.header.network_flags = kNetworkGame;
+  settings.view_distance = 0;
+  EXPECT_EQ(view_range_for_thing(t), 10);
+}
+
+TEST_F(Hand, ReleasingFreesAMadeCreatureAndDisbandsAnOrdinaryOne) {
+  Thing* made = create_possession_creature(0, 3, at_cell(5, 5));
+  ASSERT_NE(made, nullptr);
+  const uint16_t made_index = made->index;
+  EXPECT_EQ(+game.players[0].controlled_thing, made_index);
+  release_possession(0, *made);
+  EXPECT_TRUE(thing_get(made_index) == nullptr || thing_get(made_index)->thing_class != kThingCreature);
+  Thing& t = make(2, 0);
+  ASSERT_EQ(control_creature_directly(0, t), 1);
+  release_possession(0, t);
+  EXPECT_EQ(+t.thing_class, kThingCreature);
+  EXPECT_EQ(t.flags & kThingControlled, 0);
+  EXPECT_EQ(+game.players[0].controlled_thing, 0);
+  ErrorCapture errors;
+  Thing& enemy = make(2, 1);
+  control_thing_as_passenger(0, enemy);
+  EXPECT_TRUE(errors.saw("Cannot control creature as passenger (owned by a different player)"));
+}

@@ -1,0 +1,159 @@
+#include "creature_fixture.h"
+#include "creatures/instances.h"
+#include "creatures/player_instances.h"
+#include "support/error_capture.h"
+
+class Instances : public CreatureTest {
+ protected:
+  void SetUp() override {
+    CreatureTest::SetUp();
+    saved_ = instance_info[36];
+  }
+  void TearDown() override {
+    instance_info[36] = saved_;
+    CreatureTest::TearDown();
+  }
+  InstanceInfo saved_{};
+};
+
+struct TimingCase {
+  const char* name;
+  int instance;
+  uint8_t spell_flags;
+  uint16_t slap_haste;
+  bool obey;
+  bool possessed;
+  int end, action;
+};
+
+TEST_F(Instances, TimingFollowsSpellsSlapObeyAndPossession) {
+  const TimingCase cases[] = {
+      {"plain", 1, 0, 0, false, false, 8, 4},
+      {"slowed", 1, 1, 0, false, false, 16, 8},
+      {"hasted", 1, 2, 0, false, false, 4, 2},
+      {"slowed and hasted: halved doubles, no more", 1, 3, 5, true, false, 8, 4},
+      {"slap haste: three quarters", 1, 0, 5, false, false, 6, 3},
+      {"obey: a quarter less", 1, 0, 0, true, false, 6, 3},
+      {"slap haste wins over obey", 1, 0, 5, true, false, 6, 3},
+      {"possessed", 1, 0, 0, false, true, 4, 2},
+      {"possessed and hasted", 4, 2, 0, false, true, 2, 1},
+      {"minimum 1", 3, 0, 0, false, false, 1, 1},
+      {"action below 1 raised", 34, 2, 0, false, true, 2, 1},
+  };
+  for (const TimingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Thing& t = make(1, 0);
+    person(t).spell_flags = c.spell_flags;
+    person(t).slap_haste_turns = c.slap_haste;
+    game.dungeons[0].obey_start_turn = c.obey ? 7 : 0;
+    if (c.possessed) t.flags |= kThingControlled;
+    set_creature_instance(t, c.instance, 0, nullptr);
+    EXPECT_EQ(+person(t).current_instance, +c.instance);
+    EXPECT_EQ(+person(t).instance_end_turn, +c.end);
+    EXPECT_EQ(+person(t).instance_action_turn, +c.action);
+  }
+}
+
+TEST_F(Instances, LengthOneRunsItsActionAndEndsInOneTurn) {
+  instance_info[36].time = 1;
+  instance_info[36].action_time = 1;
+  Thing& t = make(1, 0);
+  person(t).meals_wanted = 3;
+  game.game_turn = 77;
+  set_creature_instance(t, 36, 0, nullptr);
+  process_creature_instance(t);
+  EXPECT_EQ(+person(t).meals_wanted, 2);
+  EXPECT_EQ(+person(t).current_instance, 0);
+  EXPECT_EQ(+person(t).instance_last_used[36], 77u);
+}
+
+TEST_F(Instances, HoldKeepsTheLastTurnAndOverwriteRestarts) {
+  Thing& t = make(1, 0);
+  set_creature_instance(t, 21, 0, nullptr);  // the one instance that holds
+  for (int i = 0; i < 9; ++i) process_creature_instance(t);
+  set_creature_instance(t, 21, 0, nullptr);
+  EXPECT_EQ(+person(t).instance_repeat, 1);
+  process_creature_instance(t);
+  EXPECT_EQ(+person(t).current_instance, 21);
+  EXPECT_EQ(+person(t).instance_turn, 9);
+  EXPECT_EQ(+person(t).instance_repeat, 0);
+  process_creature_instance(t);
+  EXPECT_EQ(+person(t).current_instance, 0);
+
+  set_creature_instance(t, 1, 0, nullptr);
+  process_creature_instance(t);
+  process_creature_instance(t);
+  Coord3d pos{0x1280, 0x2380, 0};
+  set_creature_instance(t, 1, 0, &pos);
+  EXPECT_EQ(+person(t).instance_turn, 0);
+  EXPECT_EQ(+person(t).instance_target_x, 0x12);
+  EXPECT_EQ(+person(t).instance_target_y, 0x23);
+}
+
+TEST_F(Instances, ResetUsesThePossessedTimeWhileControlled) {
+  Thing& t = make(1, 0);
+  person(t).instance_last_used[1] = 100;
+  game.game_turn = 104;
+  EXPECT_EQ(creature_instance_has_reset(t, 1), 0);
+  t.flags |= kThingControlled;
+  EXPECT_EQ(creature_instance_has_reset(t, 1), 1);
+  person(t).instances_known[5] = 1;
+  EXPECT_EQ(creature_instance_is_available(t, 5), 1);
+  EXPECT_EQ(creature_instance_is_available(t, 48), 0);
+}
+
+TEST_F(Instances, BadRowsAndNumbersChangeNothing) {
+  Thing& t = make(1, 0);
+  ErrorCapture errors;
+  instance_info[36].time = -1;
+  set_creature_instance(t, 36, 0, nullptr);
+  EXPECT_TRUE(errors.saw("Negative instance"));
+  for (int instance : {0, 48, 255}) {
+    set_creature_instance(t, instance, 0, nullptr);
+    EXPECT_EQ(+person(t).current_instance, 0) << instance;
+  }
+  EXPECT_TRUE(errors.saw("Invalid instance"));
+  person(t).current_instance = 200;  // from a damaged save
+  process_creature_instance(t);
+  EXPECT_EQ(+person(t).current_instance, 0);
+}
+
+class PlayerInstances : public CreatureTest {};
+
+TEST_F(PlayerInstances, UninterruptibleNeedsForce) {
+  Player& p = game.players[0];
+  set_player_instance(p, kPlayerInstanceRelease, 0);
+  EXPECT_EQ(+p.player_instance, kPlayerInstanceRelease);
+  EXPECT_EQ(set_player_instance(p, kPlayerInstanceSlap, 0), 0);
+  EXPECT_EQ(+p.player_instance, kPlayerInstanceRelease);
+  EXPECT_EQ(set_player_instance(p, kPlayerInstanceSlap, 1), 1);
+  EXPECT_EQ(+p.player_instance, kPlayerInstanceSlap);
+  EXPECT_EQ(+p.instance_turns, 4u);
+  for (int i = 0; i < 4; ++i) process_player_instance(p);
+  EXPECT_EQ(+p.player_instance, kPlayerInstanceSlapRecoil);  // the slap's end starts the recoil
+  EXPECT_EQ(set_player_instance(p, 17, 1), 0);
+  EXPECT_EQ(set_player_instance(p, -1, 1), 0);
+}
+
+TEST_F(PlayerInstances, ZoomToPositionRunsUntilTheCameraArrives) {
+  Player& p = game.players[0];
+  Camera& cam = p.cameras[kCameraIsometric];
+  p.current_camera = kCameraIsometric;
+  cam.x = 1000;
+  cam.y = 5000;
+  p.zoom_target_x = 4000;
+  p.zoom_target_y = 4900;
+  set_player_instance(p, kPlayerInstanceZoomToPosition, 0);
+  EXPECT_EQ(+p.zoom_step_x, 375);
+  EXPECT_EQ(+p.zoom_step_y, -256);
+  EXPECT_EQ(p.flags & kPlayerTransitionFlags, kPlayerTransitionFlags);
+  int turns = 0;
+  while (p.player_instance != 0 && turns < 100) {
+    process_player_instance(p);
+    ++turns;
+  }
+  EXPECT_EQ(turns, 8);
+  EXPECT_EQ(+cam.x, 4000);
+  EXPECT_EQ(+cam.y, 4900);
+  EXPECT_EQ(p.flags & kPlayerTransitionFlags, 0);
+}

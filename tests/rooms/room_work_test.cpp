@@ -1,0 +1,477 @@
+// Creatures in rooms, building and selling slab by slab, capture, storage and the
+// room utilities, on small maps of slabs set by hand.
+#include <gtest/gtest.h>
+
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
+#include "creatures/creature_stats.h"
+#include "creatures/person.h"
+#include "kernel/thing_create.h"
+#include "rooms/ROOM.h"
+#include "rooms/room_building.h"
+#include "rooms/room_storage.h"
+#include "rooms/room_utilities.h"
+#include "rooms/room_workers.h"
+#include "rooms/standin_player_actions.h"
+#include "rooms_fixture.h"
+#include "support/error_capture.h"
+#include "world/COLUMN.h"
+#include "world/MAPWHO.h"
+#include "world/MOVE.h"
+#include "world/SLAB.h"
+#include "world/world_services.h"
+#include "rooms/EVENTS.h"
+
+namespace {
+
+constexpr int kClaimed = 11;
+constexpr int kDigger = 23;
+
+class RoomWorkTest : public RoomsTest {
+ protected:
+  void SetUp() override {
+    RoomsTest::SetUp();
+    // Column 1 is open floor at level 1; every cell of the test maps stands on it.
+    game.columns[1].height_bits = (1 << 4) | (1 << 1);  // ceiling at level 7
+    game.program_values.unnamed_45[12] = 10;  // claim health per slab
+    reset_creature_kind_tables();
+  }
+  void TearDown() override {
+    clear_creature_state_registrations();
+    RoomsTest::TearDown();
+  }
+  static void floor_cells(int sx, int sy) {
+    for (int c = 0; c < 9; ++c) map_set_column_index(map_element_at(sx * 3 + c % 3, sy * 3 + c / 3), 1);
+  }
+  static void fill(int x0, int y0, int w, int h, int slab_kind, int owner) {
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        SlabMap& s = slab_at(x, y);
+        s.slab = static_cast<uint8_t>(slab_kind);
+        slab_set_owner(s, owner);
+        floor_cells(x, y);
+      }
+  }
+  static Room* build(int kind, int owner, int x0, int y0, int w, int h) {
+    fill(x0, y0, w, h, room_kind_row(kind).slab_kind, owner);
+    Room* room = nullptr;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        room = create_room(owner, kind, x * 3 + 1, y * 3 + 1);
+        for (int c = 0; c < 9; ++c) map_element_at(x * 3 + c % 3, y * 3 + c / 3).flags |= kCellRoom;
+      }
+    if (room) recompute_room(*room);
+    return room;
+  }
+  static Thing& creature(int kind, int owner, int cell_x, int cell_y) {
+    Thing* t = create_creature(Coord3d{uint16_t(cell_x * 256 + 128), uint16_t(cell_y * 256 + 128), 0}, kind, owner);
+    EXPECT_NE(t, nullptr);
+    return *t;
+  }
+  static int rooms_in_use() {
+    int n = 0;
+    for (int r = 1; r < kRoomSlots; ++r) n += (game.rooms[r].flags & kRoomInUse) ? 1 : 0;
+    return n;
+  }
+};
+
+// ---- the creature list ----
+
+TEST_F(RoomWorkTest, CreaturesAreCountedIntoOneRoomAtATime) {
+  Room* barracks = build(kRoomBarracks, 0, 10, 10, 2, 1);
+  Room* guard = build(kRoomGuardPost, 0, 20, 10, 1, 1);
+  ASSERT_EQ(pv(barracks->total_capacity), 1);
+  Thing& a = creature(5, 0, 31, 31);
+  Thing& b = creature(5, 0, 31, 31);
+  EXPECT_EQ(add_creature_to_room(a, *barracks), 1);
+  EXPECT_EQ(add_creature_to_room(b, *barracks), 0);  // full
+  EXPECT_EQ(pv(barracks->used_capacity), 1);
+  EXPECT_EQ(pv(barracks->first_creature), pv(a.index));
+
+  ErrorCapture errors;
+  EXPECT_EQ(add_creature_to_room(a, *guard), 1);  // leaves the barracks first
+  EXPECT_TRUE(errors.saw("Attempt to add creature to room type 16 when he is a member of type 12"));
+  EXPECT_EQ(pv(barracks->used_capacity), 0);
+  EXPECT_EQ(pv(barracks->first_creature), 0);
+  EXPECT_EQ(pv(person_of(a)->previous_work_room), pv(barracks->index));
+
+  guard->used_capacity = 0;  // a damaged count still lets the creature go
+  EXPECT_EQ(remove_creature_from_room(a), 1);
+  EXPECT_TRUE(errors.saw("Attempt to remove a creature from room type 16 with too little used space"));
+  EXPECT_EQ(pv(guard->first_creature), 0);
+  EXPECT_FALSE(person_of(a)->person_state_flags & kPersonInRoomList);
+  EXPECT_EQ(remove_creature_from_room(a), 0);
+
+  barracks->total_capacity = 5;
+  add_creature_to_room(a, *barracks);
+  add_creature_to_room(b, *barracks);
+  barracks->used_capacity = 0;
+  count_workers_in_room(*barracks);
+  EXPECT_EQ(pv(barracks->used_capacity), 2);
+}
+
+// ---- job set-up ----
+
+TEST_F(RoomWorkTest, JobsInRoomsFollowTheTableAndItsRefusals) {
+  struct Case {
+    const char* what;
+    int room_kind, creature_kind, creature_owner;
+    int expected, pending;
+  };
+  const Case cases[] = {
+      {"enemy into prison", kRoomPrison, 5, 1, 1, kStateArriveAtPrison},
+      {"own digger into prison", kRoomPrison, kDigger, 0, 0, 0},
+      {"own creature into prison", kRoomPrison, 5, 0, 1, kStateArriveAtPrison},
+      {"own into barracks", kRoomBarracks, 5, 0, 1, kStateArriveAtBarracks},
+      {"own into guard post", kRoomGuardPost, 5, 0, 1, kStateArriveAtGuardPost},
+      {"own digger into barracks", kRoomBarracks, kDigger, 0, 0, 0},
+      {"enemy into barracks", kRoomBarracks, 5, 1, 0, 0},
+      {"nobody works in a heart", kRoomHeart, 5, 0, 0, 0},
+      {"nobody works in a graveyard", kRoomGraveyard, 5, 0, 0, 0},
+      {"own into entrance", kRoomEntrance, 5, 0, 1, kStateArriveAtEntranceToLeave},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Room* room = build(c.room_kind, 0, 10, 10, 3, 3);
+    ASSERT_NE(room, nullptr) << c.what;
+    room->total_capacity = 9;
+    Thing& t = creature(c.creature_kind, c.creature_owner, 31, 31);
+    EXPECT_EQ(setup_creature_job_in_room(t, room), c.expected) << c.what;
+    if (c.expected) {
+      EXPECT_EQ(+t.pending_state, c.pending) << c.what;
+      EXPECT_EQ(pv(person_of(t)->target_room), pv(room->index)) << c.what;
+    }
+  }
+}
+
+TEST_F(RoomWorkTest, AFullRoomOrARefusedJobSendsNobody) {
+  Room* barracks = build(kRoomBarracks, 0, 10, 10, 2, 1);
+  barracks->total_capacity = 0;
+  Thing& t = creature(5, 0, 31, 31);
+  EXPECT_EQ(setup_creature_job_in_room(t, barracks), 0);
+  EXPECT_EQ(+t.pending_state, 0);
+
+  Room* post = build(kRoomGuardPost, 0, 20, 10, 1, 1);
+  game.creature_stats[5].refused_jobs = 512;  // the guard post's job
+  game.creature_stats[5].field105 = 7;
+  EXPECT_EQ(setup_creature_job_in_room(t, post), 0);
+  EXPECT_EQ(+t.state, kStateRefuseJob);
+  EXPECT_EQ(pv(person_of(t)->refusal_countdown), 50);
+}
+
+TEST_F(RoomWorkTest, ACreatureEntersItsPendingStateInsideItsTargetRoom) {
+  Room* prison = build(kRoomPrison, 0, 10, 10, 2, 2);
+  Thing& t = creature(5, 1, 5, 5);
+  ASSERT_EQ(setup_creature_job_in_room(t, prison), 1);
+  EXPECT_EQ(room_work_state_move_check(t), 0);  // still outside
+  move_thing_in_map(t, Coord3d{uint16_t(31 * 256 + 128), uint16_t(31 * 256 + 128), 0});
+  EXPECT_EQ(room_work_state_move_check(t), 1);
+  EXPECT_EQ(+t.state, kStateArriveAtPrison);
+  EXPECT_EQ(idle_state(t), 1);
+}
+
+TEST_F(RoomWorkTest, PointSearchesStayInTheRoom) {
+  Room* lone = build(kRoomBarracks, 0, 10, 10, 1, 1);
+  Room* pair = build(kRoomLair, 0, 20, 10, 2, 1);
+  Thing& t = creature(5, 0, 5, 5);
+  Coord3d p{};
+  EXPECT_EQ(find_random_point_in_room_avoiding_slab(t, *lone, &p, lone->first_slab), 0);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(find_random_point_in_room_avoiding_slab(t, *pair, &p, pair->first_slab), 1);
+    EXPECT_EQ(room_at_coord(p), pair);
+    EXPECT_NE((p.y >> 8) / 3 * 85 + (p.x >> 8) / 3, pv(pair->first_slab));
+    ASSERT_EQ(find_random_point_in_room_for_creature(t, pair, &p), 1);
+    EXPECT_EQ(room_at_coord(p), pair);
+  }
+  ASSERT_EQ(find_first_point_in_room_for_creature(t, *lone, &p), 1);
+  EXPECT_EQ(p.x, 30 * 256 + 128);
+  ErrorCapture errors;
+  Room empty{};
+  EXPECT_EQ(find_random_point_in_room_for_creature(t, &empty, &p), 0);
+  EXPECT_TRUE(errors.saw("Number of slabs for room is zero"));
+  EXPECT_TRUE(errors.saw("Room used structure is ZERO"));
+}
+
+// ---- selling, splitting, the last slab, bridges ----
+
+TEST_F(RoomWorkTest, SellingTheMiddleOfAOneByThreeRoomLeavesTwoNewRooms) {
+  Room* room = build(kRoomLair, 0, 10, 10, 3, 1);
+  const uint16_t old_index = room->index;
+  Thing& worker = creature(5, 0, 37, 31);  // on the east slab
+  room->total_capacity = 3;
+  ASSERT_EQ(add_creature_to_room(worker, *room), 1);
+  delete_room_slab(11, 10, 0);
+  EXPECT_EQ(slab_at(11, 10).slab, kClaimed);
+  EXPECT_EQ(slab_at(11, 10).room, 0);
+  Room* west = room_of_slab(10 * 85 + 10);
+  Room* east = room_of_slab(10 * 85 + 12);
+  ASSERT_NE(west, nullptr);
+  ASSERT_NE(east, nullptr);
+  EXPECT_NE(west, east);
+  EXPECT_EQ(pv(west->slab_count), 1);
+  EXPECT_EQ(pv(east->slab_count), 1);
+  EXPECT_EQ(game.dungeons[0].room_count_of_kind[kRoomLair], 2);
+  EXPECT_FALSE(game.rooms[old_index].flags & kRoomInUse);  // both parts have new records
+  EXPECT_EQ(rooms_in_use(), 2);
+  EXPECT_EQ(pv(person_of(worker)->work_room), pv(east->index));  // moved with the slab it stands on
+  EXPECT_EQ(pv(east->first_creature), pv(worker.index));
+}
+
+TEST_F(RoomWorkTest, TheLastSlabFreesTheRecordAndLeavesFloorOrPath) {
+  struct Case {
+    int to_dug_path, slab_kind, owner;
+  };
+  for (const Case& c : {Case{0, kClaimed, 0}, Case{1, 10, 5}}) {
+    SetUp();
+    build(kRoomTemple, 0, 10, 10, 1, 1);
+    delete_room_slab(10, 10, c.to_dug_path);
+    EXPECT_EQ(slab_at(10, 10).slab, c.slab_kind);
+    EXPECT_EQ(slab_owner(slab_at(10, 10)), c.owner);
+    EXPECT_EQ(rooms_in_use(), 0);
+    EXPECT_EQ(pv(game.dungeons[0].first_room_of_kind[kRoomTemple]), 0);
+    EXPECT_EQ(game.dungeons[0].room_count_of_kind[kRoomTemple], 0);
+  }
+}
+
+TEST_F(RoomWorkTest, SellingABridgeLeavesItsLiquidOwnedByNobody) {
+  for (int liquid : {1, 2}) {
+    SetUp();
+    build(kRoomBridge, 0, 10, 10, 1, 1);
+    slab_set_floor_variant(slab_at(10, 10), static_cast<uint32_t>(liquid));
+    delete_room_slab(10, 10, 0);
+    EXPECT_EQ(slab_at(10, 10).slab, liquid == 1 ? 12 : 13);
+    EXPECT_EQ(slab_owner(slab_at(10, 10)), 5);
+  }
+}
+
+TEST_F(RoomWorkTest, ASlabInNoRoomIsRefusedAndChangesNothing) {
+  ErrorCapture errors;
+  fill(10, 10, 1, 1, kClaimed, 0);
+  delete_room_slab(10, 10, 0);
+  EXPECT_TRUE(errors.saw("This is not a room slab"));
+  EXPECT_EQ(slab_at(10, 10).slab, kClaimed);
+}
+
+TEST_F(RoomWorkTest, WithEveryRecordInUseOnlyAJoiningSlabIsBuilt) {
+  build(kRoomLair, 0, 10, 10, 1, 1);
+  for (int r = 1; r < kRoomSlots; ++r) game.rooms[r].flags |= kRoomInUse;
+  fill(40, 40, 1, 1, kClaimed, 0);
+  const uint16_t area = game.dungeons[0].owned_area;
+  EXPECT_EQ(place_room_slab(0, kRoomLair, 40 * 3 + 1, 40 * 3 + 1), nullptr);
+  EXPECT_EQ(slab_at(40, 40).slab, kClaimed);
+  EXPECT_EQ(pv(game.dungeons[0].owned_area), area);
+  fill(11, 10, 1, 1, kClaimed, 0);
+  floor_cells(11, 10);
+  Room* joined = place_room_slab(0, kRoomLair, 11 * 3 + 1, 10 * 3 + 1);
+  ASSERT_NE(joined, nullptr);
+  EXPECT_EQ(pv(joined->slab_count), 2);
+  EXPECT_EQ(pv(game.dungeons[0].room_slabs_built), 1);
+}
+
+TEST_F(RoomWorkTest, ASplitWithoutAFreeRecordSellsTheSlabBack) {
+  Room* room = build(kRoomLair, 0, 10, 10, 3, 1);
+  for (int r = 1; r < kRoomSlots; ++r) game.rooms[r].flags |= kRoomInUse;
+  game.game_config.values[kRoomLair] = 300;
+  const int32_t gold = game.dungeons[0].total_gold;
+  delete_room_slab(11, 10, 0);
+  // The west part joins no room and finds no record; the east part neither.
+  EXPECT_EQ(pv(game.dungeons[0].total_gold), gold + 2 * 150);
+  EXPECT_EQ(slab_at(10, 10).slab, kClaimed);
+  EXPECT_EQ(slab_at(12, 10).slab, kClaimed);
+  EXPECT_FALSE(room->flags & kRoomInUse);
+}
+
+TEST_F(RoomWorkTest, AMergeMovesTheAbsorbedRoomsCreatures) {
+  Room* west = build(kRoomBarracks, 0, 10, 10, 1, 1);
+  Room* east = build(kRoomBarracks, 0, 12, 10, 1, 1);
+  west->total_capacity = east->total_capacity = 5;
+  Thing& a = creature(5, 0, 31, 31);
+  ASSERT_EQ(add_creature_to_room(a, *west), 1);
+  fill(11, 10, 1, 1, kClaimed, 0);
+  Room* merged = place_room_slab(0, kRoomBarracks, 11 * 3 + 1, 10 * 3 + 1);
+  ASSERT_EQ(merged, east);  // east comes before west
+  EXPECT_EQ(pv(merged->slab_count), 3);
+  EXPECT_EQ(pv(person_of(a)->work_room), pv(merged->index));
+  EXPECT_FALSE(west->flags & kRoomInUse);
+}
+
+// ---- capture ----
+
+TEST_F(RoomWorkTest, CapturesTakeTheRoomAndItsContents) {
+  game.level_values.gold_per_hoard = 250;
+  Room* neutral = build(kRoomTreasure, 5, 10, 10, 1, 1);
+  Thing& claimer = creature(kDigger, 0, 5, 5);
+  neutral->health = 2;
+  room_claim_step(*neutral, claimer);
+  EXPECT_EQ(pv(neutral->health), 1);
+  EXPECT_EQ(+neutral->owner, 5);
+  room_claim_step(*neutral, claimer);
+  EXPECT_EQ(+neutral->owner, 0);
+  EXPECT_EQ(pv(game.dungeons[0].first_room_of_kind[kRoomTreasure]), pv(neutral->index));
+  EXPECT_EQ(slab_owner(slab_at(10, 10)), 0);
+  EXPECT_EQ(pv(neutral->health), 10);
+  EXPECT_EQ(event_kind(1), 15);
+
+  Room* enemy = build(kRoomLair, 1, 20, 10, 1, 1);
+  Thing& sleeper = creature(5, 1, 61, 31);
+  enemy->total_capacity = 2;
+  add_creature_to_room(sleeper, *enemy);
+  enemy->health = 1;
+  room_claim_step(*enemy, claimer);
+  EXPECT_EQ(+enemy->owner, 0);
+  EXPECT_EQ(game.dungeons[1].room_count_of_kind[kRoomLair], 0);
+  EXPECT_EQ(game.dungeons[0].room_count_of_kind[kRoomLair], 1);
+  EXPECT_EQ(pv(enemy->first_creature), 0);
+  EXPECT_FALSE(person_of(sleeper)->person_state_flags & kPersonInRoomList);
+  EXPECT_NE(find_event(22, 1), nullptr);
+  EXPECT_EQ(claim_enemy_room(*enemy, claimer), 0);  // already its own
+  EXPECT_EQ(claim_neutral_room(*enemy, claimer), 0);
+}
+
+TEST_F(RoomWorkTest, AWallThatNoLongerTouchesItsOwnersLandIsClaimed) {
+  fill(10, 10, 1, 1, 4, 1);        // player 1's wall
+  fill(11, 10, 1, 1, kClaimed, 0);  // beside player 0's land only
+  fill(20, 10, 1, 1, 4, 1);
+  fill(21, 10, 1, 1, kClaimed, 0);
+  fill(19, 10, 1, 1, kClaimed, 1);  // still touches player 1's land
+  claim_neighbour_walls(0, 11, 10);
+  claim_neighbour_walls(0, 21, 10);
+  EXPECT_EQ(slab_owner(slab_at(10, 10)), 0);
+  EXPECT_EQ(slab_owner(slab_at(20, 10)), 1);
+}
+
+// ---- storage ----
+
+TEST_F(RoomWorkTest, TreasureSlabsHoldTheirLimitAndCountAtMostFour) {
+  game.level_values.gold_per_hoard = 250;  // a unit of 450 gold
+  Room* room = build(kRoomTreasure, 0, 10, 10, 1, 1);
+  room->efficiency = 256;
+  room->total_capacity = 5;  // 5 units a slab: 2250 gold
+  add_gold_to_pile_at(2000, Coord3d{uint16_t(30 * 256 + 128), uint16_t(30 * 256 + 128), 0});
+  add_gold_to_pile_at(600, Coord3d{uint16_t(32 * 256 + 128), uint16_t(32 * 256 + 128), 0});
+  count_treasure_gold(*room);
+  Thing* hoard = find_gold_hoard_on_cell(31, 31);
+  ASSERT_NE(hoard, nullptr);
+  EXPECT_EQ(room_stored_total(*room), thing_gold(*hoard));
+  EXPECT_EQ(pv(room->used_capacity), std::min(4, thing_gold(*hoard) / 450));
+  EXPECT_LE(thing_gold(*hoard), 2250);
+  room->total_capacity = 1;  // the limit falls to 450: the excess drops as a pile
+  count_treasure_gold(*room);
+  EXPECT_EQ(thing_gold(*find_gold_hoard_on_cell(31, 31)), 450);
+  EXPECT_EQ(room_stored_total(*room), 450);
+
+  Room* neutral = build(kRoomTreasure, 5, 20, 10, 1, 1);
+  neutral->total_capacity = 5;
+  add_gold_to_pile_at(100, Coord3d{uint16_t(60 * 256 + 128), uint16_t(30 * 256 + 128), 0});
+  count_treasure_gold(*neutral);
+  EXPECT_EQ(find_gold_hoard_on_cell(61, 31), nullptr);
+}
+
+TEST_F(RoomWorkTest, BooksBeyondCapacityAreLostAndBooksInWallsReplaced) {
+  Room* room = build(kRoomResearch, 0, 10, 10, 2, 2);
+  room->total_capacity = 20;
+  // Eleven books standing in a cell that is no longer floor.
+  map_set_column_index(map_element_at(30, 30), 0);
+  for (int i = 0; i < 11; ++i)
+    create_object(Coord3d{uint16_t(30 * 256 + 128), uint16_t(30 * 256 + 128), 0}, 11, 0, -1);
+  ErrorCapture errors;
+  count_research_books(*room);
+  EXPECT_TRUE(errors.saw("BLOODY HELL >10 SPELLS TO REPOSITION!!!"));
+  EXPECT_EQ(room_stored_total(*room), 10);
+  EXPECT_EQ(pv(room->used_capacity), 10);
+
+  room->total_capacity = 4;  // the room shrinks: six books go
+  count_research_books(*room);
+  EXPECT_EQ(room_stored_total(*room), 4);
+  int books = 0;
+  for (int y = 30; y < 36; ++y)
+    for (int x = 30; x < 36; ++x) books += find_thing_on_cell(kThingObject, 11, x, y) ? 1 : 0;
+  EXPECT_EQ(books, 4);
+}
+
+// ---- utilities ----
+
+TEST_F(RoomWorkTest, WorkBonusesAndRoomNeed) {
+  Thing& t = creature(5, 0, 5, 5);
+  person_of(t)->spell_flags |= 0x02;
+  game.dungeons[0].obey_start_turn = 1;
+  EXPECT_EQ(scale_creature_value(t, 100), 240);
+  person_of(t)->slap_haste_turns = 3;
+  EXPECT_EQ(scale_creature_value(t, 100), 319);  // 200, 266, 319
+
+  build(kRoomTraining, 0, 10, 10, 3, 3);
+  game.dungeons[0].creatures_of_kind[5] = 2;
+  EXPECT_EQ(room_need_score(kRoomTraining, 0, 5), 1);
+  EXPECT_EQ(room_need_score(kRoomTreasure, 0, 5), 0);
+  EXPECT_EQ(room_need_score(kRoomLair, 0, 5), -2);
+  EXPECT_EQ(room_need_score(17, 0, 5), 0);
+  Room* training = first_player_room_of_kind(0, kRoomTraining);
+  EXPECT_EQ(distance_to_room(Coord3d{0, 0, 0}, *training), pv(training->centre_x) * 256);
+}
+
+TEST_F(RoomWorkTest, UpdateRoomsCountsRoomsAndSparklesCircleTheBorder) {
+  build(kRoomTraining, 0, 10, 10, 2, 2);
+  build(kRoomEntrance, 0, 20, 10, 1, 1);
+  build(kRoomHeart, 0, 30, 10, 1, 1);
+  Room* lair = build(kRoomLair, 0, 40, 10, 2, 2);
+  game.header.flags13 |= 0x40;
+  update_rooms();
+  EXPECT_EQ(game.dungeons[0].room_total, 2);
+  // Around a 2 x 2 room: a slab and a corner each take three turns.
+  const uint16_t start = lair->sparkle_slab;
+  std::vector<uint16_t> seen;
+  for (int turn = 0; turn < 24; ++turn) {
+    update_rooms();
+    seen.push_back(pv(lair->sparkle_slab));
+  }
+  EXPECT_EQ(pv(lair->sparkle_slab), start);
+  for (uint16_t s : seen) EXPECT_EQ(game.slab_map[s].room, pv(lair->index));
+  int x = 0, y = 0;
+  EXPECT_EQ(room_centre_cell(lair->index, &x, &y), 1);
+  EXPECT_EQ(x, lair->centre_x);
+  EXPECT_EQ(room_centre_cell(200, &x, &y), 0);
+  EXPECT_EQ(room_centre_cell(-3, &x, &y), 0);
+}
+
+TEST_F(RoomWorkTest, TheLoadCheckRefusesRoomBytesOutOfRange) {
+  struct Case {
+    const char* what;
+    void (*damage)();
+  };
+  const Case cases[] = {
+      {"room kind", [] { game.rooms[1].kind = 17; }},
+      {"room owner", [] { game.rooms[1].owner = 6; }},
+      {"first slab", [] { game.rooms[1].first_slab = kSlabCount; }},
+      {"first creature", [] { game.rooms[1].first_creature = kThingSlots; }},
+      {"slab's room", [] { slab_at(3, 3).room = kRoomSlots; }},
+      {"slab link", [] { slab_at(3, 3).next_slab = kSlabCount; }},
+      {"work room", [] { game.persons[1].work_room = kRoomSlots; }},
+      {"creature list link", [] { game.persons[1].room_next = kThingSlots; }},
+      {"entrance list head", [] { game.level_values.entrance_head = kRoomSlots; }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    build(kRoomLair, 0, 10, 10, 2, 1);
+    game.persons[1].work_room = kWorkRoomPending;  // pending is in range
+    EXPECT_EQ(game_structure_indices_valid(), 1) << c.what;
+    c.damage();
+    EXPECT_EQ(game_structure_indices_valid(), 0) << c.what;
+  }
+}
+
+TEST_F(RoomWorkTest, SellingASlabKeepsTheBooksTheRestOfTheRoomHolds) {
+  fill(9, 9, 5, 5, 4, 0);  // own walls around a 3 x 3 library
+  Room* room = build(kRoomResearch, 0, 10, 10, 3, 3);
+  for (int x : {33, 34}) create_object(Coord3d{uint16_t(x * 256 + 128), uint16_t(30 * 256 + 128), 0}, 12, 0, -1);
+  count_research_books(*room);
+  ASSERT_EQ(room_stored_total(*room), 2);
+  delete_room_slab(10, 10, 0);  // the first slab: the rest is rebuilt slab by slab
+  Room* rest = room_of_slab(10 * 85 + 11);
+  ASSERT_NE(rest, nullptr);
+  ASSERT_GE(pv(rest->total_capacity), 2);
+  EXPECT_EQ(room_stored_total(*rest), 2);
+  EXPECT_NE(find_thing_on_cell(kThingObject, 12, 33, 30), nullptr);
+  EXPECT_NE(find_thing_on_cell(kThingObject, 12, 34, 30), nullptr);
+}
+
+}  // namespace
