@@ -12,7 +12,9 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/game_support.h"
 #include "kernel/program_state.h"
-#include "render/standin_render_services.h"
+#include "render/LIGHT.h"
+#include "render/frame_drawing.h"
+#include "render/graphic_frames.h"
 
 namespace {
 

@@ -169,11 +169,21 @@ GH_ASSERT_OFFSET(ProgramValues, armageddon_caster, 1377139 - 1377095);
 GH_ASSERT_OFFSET(ProgramValues, audio_options, 1377161 - 1377095);
 GH_ASSERT_OFFSET(ProgramValues, turns_per_second, 1377188 - 1377095);
 
+inline constexpr int kChatMessages = 3;
+struct ChatMessage {
+  char text[64];  // NUL-terminated
+  uint8_t player;
+  uint32_t turn;
+};
+GH_ASSERT_SIZE(ChatMessage, 69);
+
 struct GuiLevelValues {
   uint8_t unnamed_0[4382];
   int32_t flash_button_id;      // machine-local: the blinking button
   int32_t flash_button_frames;  // machine-local: -1 forever
-  uint8_t unnamed_4390[225];
+  uint8_t unnamed_4390[17];
+  ChatMessage chat_messages[kChatMessages];  // newest first
+  uint8_t chat_count;
   uint8_t bonus_flags[5];  // bonus levels 100..104
   uint8_t full_moon;
   int32_t bonus_level_end_turn;
@@ -182,6 +192,8 @@ struct GuiLevelValues {
 };
 GH_ASSERT_SIZE(GuiLevelValues, 4627);
 GH_ASSERT_OFFSET(GuiLevelValues, full_moon, 1382390 - 1377770);
+GH_ASSERT_OFFSET(GuiLevelValues, chat_messages, 1382177 - 1377770);
+GH_ASSERT_OFFSET(GuiLevelValues, chat_count, 1382384 - 1377770);
 GH_ASSERT_OFFSET(GuiLevelValues, flash_button_id, 1382152 - 1377770);
 GH_ASSERT_OFFSET(GuiLevelValues, flash_button_frames, 1382156 - 1377770);
 

@@ -5,7 +5,9 @@
 
 #include "creatures/creature_services.h"
 #include "kernel/report_error.h"
-#include "render/standin_render_services.h"
+#include "render/LIGHT.h"
+#include "render/frame_drawing.h"
+#include "render/graphic_frames.h"
 #include "rooms/room_utilities.h"
 #include "rooms/standin_room_kinds.h"
 #include "sound/SOUND3D.h"

@@ -14,7 +14,8 @@
 #include "kernel/thing_update_table.h"
 #include "platform/Kyfile.h"
 #include "render/display_list.h"
-#include "render/standin_startup_render.h"
+#include "render/frame_drawing.h"
+#include "render/standin_lens.h"
 #include "startup_fixture.h"
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"
@@ -110,7 +111,7 @@ TEST_F(StartupTest, TheProgramRunsALevelAndQuitsAtTheSetTurn) {
   EXPECT_EQ(run_level_directly({"-nointro", "-nosound"}, 12), 0);
   EXPECT_EQ(uint32_t(game.game_turn), 12u);
   EXPECT_TRUE(quit_game);
-  EXPECT_GE(standin_startup_render.frames_drawn, 12);
+  EXPECT_GE(frame_state.frames_drawn, 12);
   // shut down afterwards
   EXPECT_EQ(text_buffer, nullptr);
   EXPECT_EQ(KyMemRecordedCount(), 0u);
@@ -176,7 +177,7 @@ TEST_F(LoopTest, SkippedFramesRunUnpacedAndDrawEveryNthTurn) {
   EXPECT_EQ(run_frames(16), 0u);
   EXPECT_EQ(uint32_t(game.game_turn), 16u);
   // drawn on the turns 0, 4, 8, 12 (the turn number before its update)
-  EXPECT_EQ(standin_startup_render.frames_drawn, 4);
+  EXPECT_EQ(frame_state.frames_drawn, 4);
   EXPECT_EQ(host::null::display_frames_shown() - shown, 4u);
 }
 
@@ -184,7 +185,7 @@ TEST_F(LoopTest, FastForwardedReplayDrawsEvery64thTurnAndNeverWaits) {
   packet_file::set_u8(packet_file::kLoadActive, 1);
   packet_file::set_i32(packet_file::kFastForwardTurns, 1000);
   EXPECT_EQ(run_frames(128), 0u);
-  EXPECT_EQ(standin_startup_render.frames_drawn, 2);
+  EXPECT_EQ(frame_state.frames_drawn, 2);
   EXPECT_EQ(frame_rate.turns, 128u);
 }
 
@@ -193,7 +194,7 @@ TEST_F(LoopTest, PausedGameDrawsEveryFrameWhileTurnsStandStill) {
   game.header.flags12 |= kGamePaused;
   run_frames(5);
   EXPECT_EQ(uint32_t(game.game_turn), 0u);
-  EXPECT_EQ(standin_startup_render.frames_drawn, 5);
+  EXPECT_EQ(frame_state.frames_drawn, 5);
 }
 
 TEST_F(LoopTest, QuitAtTurnEndsTheProgramAfterThatFrame) {
@@ -277,6 +278,7 @@ TEST_F(LoopTest, HighModePictureSitsInTheMiddle) {
   game.players[0].view_width = 640;
   game.players[0].view_height = 400;
   game.players[0].current_camera = 0;
+  game.players[0].view_mode = kViewIsometric;
   Camera& camera = game.players[0].cameras[0];
   camera = Camera{};
   camera.x = camera.y = 128 * 256;
@@ -330,7 +332,7 @@ TEST_F(StartupTest, OuterLoopStartsTheLevelAndRecordsItsStartTime) {
   game_loop();
   const uint32_t end = host::null::fake_clock_now();
   EXPECT_TRUE(quit_game);
-  EXPECT_EQ(standin_startup_render.lens_allocations, 1);
+  EXPECT_EQ(standin_lens.allocations, 1);
   const uint8_t* dungeon = reinterpret_cast<const uint8_t*>(&game.dungeons[0]);
   uint32_t recorded;
   std::memcpy(&recorded, dungeon + 4663 - (5388 - variant::kDungeonSize), 4);

@@ -148,7 +148,8 @@ TEST_F(Packets, ChatTypingTakesLettersDigitsAndSpaceInUpperCase) {
   process_packets();
   EXPECT_EQ(p.flags & 0x04, 0);
   EXPECT_STREQ(p.chat_text, "");
-  EXPECT_EQ(standin_action_calls().back().what, "add_chat_message");
+  EXPECT_EQ(game.gui_values.chat_count, 1);
+  EXPECT_STREQ(game.gui_values.chat_messages[0].text, "HI");
 }
 
 TEST_F(Packets, NetworkExchangeFillsOtherSlotsAndLosesLeavers) {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "kernel/UPDATE.h"
-#include "render/standin_render_services.h"
+#include "render/LIGHT.h"
+#include "render/frame_drawing.h"
+#include "render/graphic_frames.h"
 #include "gui/standin_gui_services.h"
 #include "kernel/angles.h"
 #include "kernel/random.h"

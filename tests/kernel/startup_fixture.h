@@ -24,7 +24,8 @@
 #include "platform/Kymem.h"
 #include "platform/platform_fixture.h"
 #include "render/standin_load_services.h"
-#include "render/standin_startup_render.h"
+#include "render/frame_drawing.h"
+#include "render/standin_lens.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/demo.h"
 
@@ -42,7 +43,8 @@ inline void reset_program_values() {
   memory_class = 16;
   minimal_files_loaded = false;
   frontend_state = kFrontNone;
-  standin_startup_render = {};
+  frame_state = {};
+  standin_lens = {};
   standin_render_load_calls() = {};
   frame_rate = {};
   previous_frame_end = 0;

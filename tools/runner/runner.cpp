@@ -29,7 +29,8 @@
 #include "platform/Sddsdk.h"
 #include "programs/variant.h"
 #include "render/palettes.h"
-#include "render/standin_startup_render.h"
+#include "render/frame_drawing.h"
+#include "render/standin_lens.h"
 #include "sound/SNDHEAP.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/demo.h"
@@ -174,6 +175,12 @@ const LocalBytes kLocalBytes[] = {
     {offsetof(GameStructure, turn_state.footstep_creatures), sizeof(OtherTurnState::footstep_creatures), 0},
     {offsetof(GameStructure, program_values.audio_options), sizeof(ProgramValues::audio_options), 0},
     {offsetof(GameStructure, gui_values.flash_button_id), 8, 0},  // blinking button and frames
+// The frame's pointer-over-target bit and the swing side of the first-person swipe.
+#define PLAYER_DRAW_BITS(n)                                                        \
+  {offsetof(GameStructure, players) + (n) * sizeof(Player) + 6, 1, uint8_t(~0x01)}, \
+      {offsetof(GameStructure, players) + (n) * sizeof(Player) + 1, 1, uint8_t(~0x04)}
+    PLAYER_DRAW_BITS(0), PLAYER_DRAW_BITS(1), PLAYER_DRAW_BITS(2), PLAYER_DRAW_BITS(3), PLAYER_DRAW_BITS(4),
+#undef PLAYER_DRAW_BITS
 #define PLAYER_FLASH(p) {offsetof(GameStructure, players) + (p) * sizeof(Player) + offsetof(Player, flags2), 1, 0xF7}
     // the lightning flash shown to the local player
     PLAYER_FLASH(0), PLAYER_FLASH(1), PLAYER_FLASH(2), PLAYER_FLASH(3), PLAYER_FLASH(4),

@@ -1,0 +1,129 @@
+#include "render/frame_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gui/standin_frame_gui.h"
+#include "kernel/GameStructure.h"
+#include "kernel/program_state.h"
+#include "render/scene_fixture.h"
+
+namespace {
+
+class FrameDrawing : public ::testing::Test {
+ protected:
+  SceneScreen screen{640, 400};
+  void SetUp() override {
+    std::memset(&game, 0, sizeof game);
+    prepare_scene();
+    frame_state = {};
+    standin_frame_calls().clear();
+  }
+  void type_and_send(int player, const char* text, uint32_t turn) {
+    std::strncpy(game.players[player].chat_text, text, 63);
+    game.game_turn = turn;
+    add_chat_message(player);
+  }
+};
+
+TEST_F(FrameDrawing, ChatMessageLivesFourHundredTurnsAndAFourthPushesTheOldestOut) {
+  type_and_send(1, "first", 1000);
+  for (uint32_t turn : {1001u, 1400u}) {
+    game.game_turn = turn;
+    expire_chat_messages();
+    EXPECT_EQ(game.gui_values.chat_count, 1) << turn;
+  }
+  game.game_turn = 1401;
+  expire_chat_messages();
+  EXPECT_EQ(game.gui_values.chat_count, 0);
+  EXPECT_EQ(game.gui_values.chat_messages[0].text[0], '\0');
+
+  type_and_send(0, "a", 2000);
+  type_and_send(1, "b", 2001);
+  type_and_send(2, "c", 2002);
+  type_and_send(3, "d", 2003);
+  EXPECT_EQ(game.gui_values.chat_count, 3);
+  EXPECT_STREQ(game.gui_values.chat_messages[0].text, "d");
+  EXPECT_STREQ(game.gui_values.chat_messages[2].text, "b");
+  EXPECT_EQ(game.gui_values.chat_messages[0].player, 3);
+}
+
+TEST_F(FrameDrawing, ExpiryNeverTakesTheCountBelowZeroOrPastTheList) {
+  game.gui_values.chat_count = 200;  // a corrupt count walks live entries only
+  game.game_turn = 100000;
+  expire_chat_messages();
+  EXPECT_EQ(game.gui_values.chat_count, 0);
+  expire_chat_messages();
+  EXPECT_EQ(game.gui_values.chat_count, 0);
+}
+
+TEST_F(FrameDrawing, BonusCountdownAndArmageddonTimer) {
+  char text[16];
+  game.gui_values.bonus_level_end_turn = 500;
+  game.game_turn = 600;
+  format_bonus_countdown(text, sizeof text);
+  EXPECT_STREQ(text, "00000");
+  game.gui_values.bonus_level_end_turn = 1000000;
+  game.game_turn = 0;
+  format_bonus_countdown(text, sizeof text);
+  EXPECT_STREQ(text, "49999");
+
+  game.program_values.armageddon_start_turn = 100;
+  game.armageddon.delay = 50;
+  game.armageddon.duration = 30;
+  game.program_values.armageddon_end_turn = 300;
+  const struct { uint32_t turn; int32_t value; } cases[] = {{120, -30}, {150, 0}, {269, 0}, {270, 30}, {299, 1}};
+  for (auto c : cases) {
+    game.game_turn = c.turn;
+    EXPECT_EQ(armageddon_timer_value(), c.value) << c.turn;
+  }
+}
+
+TEST_F(FrameDrawing, RoomBarsMissTenthsClampedToTheBar) {
+  EXPECT_EQ(room_bar_missing(5, 0), 0);
+  EXPECT_EQ(room_bar_missing(0, 10), 10);
+  EXPECT_EQ(room_bar_missing(10, 10), 0);
+  EXPECT_EQ(room_bar_missing(128, 256), 5);
+  EXPECT_EQ(room_bar_missing(900, 256), 0);  // more than the whole is a full bar
+}
+
+TEST_F(FrameDrawing, ShakeNeverReachesTheStoredCamera) {
+  Player& p = game.players[0];
+  p.view_mode = kViewTypeDungeon;
+  p.player_number = 0;
+  Camera& c = p.cameras[kCameraIsometric];
+  c.view_mode = kViewIsometric;
+  c.x = 128 * 256;
+  c.y = 128 * 256;
+  c.zoom = 10000;
+  game.dungeons[0].shake_turns = 10;
+  game.dungeons[0].push_distance = 300;
+  const Camera before = c;
+  redraw_display();
+  EXPECT_EQ(std::memcmp(&before, &c, sizeof c), 0);
+  EXPECT_EQ(frame_state.frames_drawn, 1);
+}
+
+TEST_F(FrameDrawing, ViewTypesReachTheirDrawersAndThePauseCanBeSilent) {
+  Player& p = game.players[0];
+  p.view_mode = kViewTypeParchment;
+  redraw_display();
+  EXPECT_TRUE(frame_state.map_background_loaded);
+  p.view_mode = kViewTypeFadeIn;
+  redraw_display();
+  EXPECT_FALSE(frame_state.map_background_loaded);
+  ASSERT_FALSE(standin_frame_calls().empty());
+  EXPECT_EQ(standin_frame_calls().back(), "map_fade_in");
+
+  p.leave_flags = kPointerOverTarget;
+  game.header.flags12 = kGamePaused | kGamePausedSilently;
+  p.view_mode = kViewTypeFront;
+  p.cameras[kCameraFront].view_mode = kViewFront;
+  p.cameras[kCameraFront].zoom = 0x8000;
+  screen.clear();
+  redraw_display();
+  EXPECT_EQ(p.leave_flags & kPointerOverTarget, 0);
+}
+
+}  // namespace
