@@ -298,3 +298,15 @@ void frontend_error_box(const char* text) {
   draw_state.draw_flags = saved;
   set_text_window(0, 0, graphics_window.screen_width, graphics_window.screen_height);
 }
+
+ButtonInit centred_panel(int16_t y, uint16_t w, uint16_t h, ButtonCallback draw, int content) {
+  ButtonInit b{};
+  b.x = b.hit_x = kCentred;
+  b.y = b.hit_y = y;
+  b.width = w;
+  b.height = h;
+  b.draw = draw;
+  b.tooltip = kNoTooltip;
+  b.content = reinterpret_cast<void*>(intptr_t(content));
+  return b;
+}

@@ -52,3 +52,6 @@ void draw_caption_plate(int32_t x, int32_t y, int32_t width, const char* text, i
 void frontend_error_box(const char* text);
 // The glow group of a hovered button: 2, 5, 8, 11, 14, 11, 8, 5 by 100 ms.
 int glow_group(bool hovered, bool enabled, uint32_t hovered_ms);
+
+// A plain panel centred across the screen at row y, drawn by `draw`, holding `content`.
+ButtonInit centred_panel(int16_t y, uint16_t w, uint16_t h, ButtonCallback draw, int content);

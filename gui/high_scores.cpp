@@ -191,21 +191,10 @@ void high_scores_done(Button&) {
 void install_high_score_menu() {
   static ButtonInit rows[4] = {};
   static MenuDefinition menu{};
-  auto make = [](int16_t y, int content, ButtonCallback draw, uint16_t w, uint16_t h) {
-    ButtonInit b{};
-    b.x = b.hit_x = kCentred;
-    b.y = b.hit_y = y;
-    b.width = w;
-    b.height = h;
-    b.draw = draw;
-    b.tooltip = kNoTooltip;
-    b.content = reinterpret_cast<void*>(intptr_t(content));
-    return b;
-  };
-  rows[0] = make(30, 7, frontend_draw_large_button, 496, 46);
-  rows[1] = make(97, 0, draw_table, 450, 286);
+  rows[0] = centred_panel(30, 496, 46, frontend_draw_large_button, 7);
+  rows[1] = centred_panel(97, 450, 286, draw_table, 0);
   rows[1].index = kIndexIgnoresPointer;
-  rows[2] = make(404, 21, frontend_draw_medium_button, 371, 46);
+  rows[2] = centred_panel(404, 371, 46, frontend_draw_medium_button, 21);
   rows[2].left_click = high_scores_done;
   rows[2].hover = frontend_button_hover;
   rows[2].maintain = ok_maintain;

@@ -208,29 +208,17 @@ void statistics_done(Button&) {
   frontend_set_state(won ? kFrontHighScores : kFrontCampaignMap);
 }
 
-ButtonInit panel(int16_t y, uint16_t w, uint16_t h, ButtonCallback draw, int content) {
-  ButtonInit b{};
-  b.x = b.hit_x = kCentred;
-  b.y = b.hit_y = y;
-  b.width = w;
-  b.height = h;
-  b.draw = draw;
-  b.tooltip = kNoTooltip;
-  b.content = reinterpret_cast<void*>(intptr_t(content));
-  return b;
-}
-
 }  // namespace
 
 void install_statistics_menu() {
   static ButtonInit rows[5] = {};
   static MenuDefinition menu{};
-  rows[0] = panel(30, 496, 46, frontend_draw_large_button, 22);
-  rows[1] = panel(90, 450, 158, draw_headline, 0);
+  rows[0] = centred_panel(30, 496, 46, frontend_draw_large_button, 22);
+  rows[1] = centred_panel(90, 450, 158, draw_headline, 0);
   rows[1].index = kIndexIgnoresPointer;
-  rows[2] = panel(260, 450, 136, draw_list, 0);
+  rows[2] = centred_panel(260, 450, 136, draw_list, 0);
   rows[2].index = kIndexIgnoresPointer;
-  rows[3] = panel(404, 371, 46, frontend_draw_medium_button, 21);
+  rows[3] = centred_panel(404, 371, 46, frontend_draw_medium_button, 21);
   rows[3].left_click = statistics_done;
   rows[3].hover = frontend_button_hover;
   rows[4].kind = kButtonListEnd;
