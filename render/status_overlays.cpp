@@ -9,6 +9,7 @@
 #include "creatures/creature_stats.h"
 #include "creatures/person.h"
 #include "gui/button_draw.h"
+#include "gui/mouse_clicks.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/angles.h"
@@ -268,7 +269,7 @@ void draw_room_flag_2(uint16_t room, int32_t x, int32_t y) {
   if (!room_shows_flag(room)) return;
   const SavedFlags saved;
   draw_state.draw_flags &= static_cast<uint16_t>(~kDrawMirror);
-  const int32_t z = flag_zoom(), s = units_per_pixel();
+  const int32_t z = flag_zoom(), s = gui_units_per_pixel();
   draw_room_status_flag(x * s, (y - z * 128 / 8192) * s, room);
 }
 
