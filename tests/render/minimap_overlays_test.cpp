@@ -4,6 +4,7 @@
 
 #include "gui/mouse_clicks.h"
 #include "gui/standin_frame_gui.h"
+#include "gui/text_output.h"
 #include "render/picture_fixture.h"
 #include "rooms/dungeon_record.h"
 
@@ -91,6 +92,34 @@ TEST_F(MinimapOverlays, TheDottedLineLeadsToAHeartOnlyWhenThereIsOne) {
       }
     }
   }
+}
+
+TEST_F(MinimapOverlays, TheNorthLetterTurnsWithTheCamera) {
+  font_table = gui.begin();  // glyphs are the fixture's coloured blocks
+  font_table_end = gui.end();
+  text_strings[676] = "N";
+  for (int t : {677, 678, 679}) text_strings[t] = "";
+  struct Case {
+    int32_t yaw;
+    int side_x, side_y;  // where the letter lies from the disc's centre: -1, 0, +1
+  };
+  const Case cases[] = {{0, 0, -1}, {512, -1, 0}, {1024, 0, 1}, {1536, 1, 0}};
+  const int32_t u = gui_units_per_pixel();
+  for (const Case& c : cases) {
+    std::fill(pixels.begin(), pixels.end(), 0);
+    game.players[0].cameras[0].yaw = c.yaw;
+    draw_minimap_compass(0, 0);
+    int64_t sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (at(x, y) != 0) sx += x, sy += y, ++n;
+    ASSERT_GT(n, 0) << c.yaw;
+    const int64_t dx = sx / n - 58 / u, dy = sy / n - 58 / u;
+    auto side = [](int64_t d) { return d < -10 ? -1 : (d > 10 ? 1 : 0); };
+    EXPECT_EQ(side(dx), c.side_x) << c.yaw << " dx " << dx;
+    EXPECT_EQ(side(dy), c.side_y) << c.yaw << " dy " << dy;
+  }
+  font_table = font_table_end = nullptr;
 }
 
 }  // namespace

@@ -173,4 +173,26 @@ TEST_F(PointerSprite, TheHandDrawsAtItsOffsetsWhileAnimatingOrCarrying) {
   EXPECT_TRUE(hand_draws.empty());
 }
 
+TEST_F(PointerSprite, HandContentsLineUpNewestFirstAndTheCountIsBounded) {
+  Thing& gold = thing(5, kThingObject, 2);
+  gold.model = 3;
+  thing(6, kThingObject, 2).model = 10;
+  Dungeon& d = game.dungeons[0];
+  d.hand_things[0] = 6;
+  d.hand_things[1] = 5;
+  d.hand_count = 2;
+  draw_hand_contents(200, 150);
+  auto column_of = [&](uint8_t colour) {
+    for (int x = 0; x < kWidth; ++x)
+      for (int y = 0; y < kHeight; ++y)
+        if (at(x, y) == colour) return x;
+    return -1;
+  };
+  const int32_t s = gui_units_per_pixel();
+  EXPECT_EQ(column_of(59), (200 - 2) / s);       // entry 0 in the first column
+  EXPECT_EQ(column_of(57), (200 + 16 - 2) / s);  // the gold, entry 1, in the second
+  d.hand_count = 200;                            // beyond the hand's eight slots
+  draw_hand_contents(200, 150);
+}
+
 }  // namespace
