@@ -10,7 +10,7 @@
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_walk.h"
-#include "rooms/standin_room_kinds.h"
+#include "rooms/room_kind_services.h"
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
