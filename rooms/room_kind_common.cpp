@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
@@ -11,6 +12,7 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
+#include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/ROOM.h"
@@ -131,4 +133,36 @@ void pay_room_fee(Thing& creature, uint32_t& counter, int32_t interval, int32_t 
     return;
   }
   if (Thing* element = create_effect_element(creature.pos, 41, creature.owner)) set_thing_gold(*element, fee);
+}
+
+namespace {
+bool creature_fields_valid(const Thing& t, const Person& p) {
+  if (p.lair_room >= kRoomSlots || p.lair_totem >= kThingSlots) return false;
+  const auto in = [&](std::initializer_list<int> states) {
+    for (int s : states)
+      if (t.state == s || (t.state == kStateMoveToPosition && t.pending_state == s)) return true;
+    return false;
+  };
+  uint16_t index = 0;
+  std::memcpy(&index, p.role_711 + 1, 2);  // the torture device
+  if (in({42, 43, 109, 110}) && index >= kThingSlots) return false;
+  std::memcpy(&index, p.role_711 + 8, 2);  // the sparring partner
+  return !(in({32, 33}) && index >= kThingSlots);
+}
+}  // namespace
+
+int room_kind_indices_valid() {
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    if (!(t.flags & kThingInUse)) continue;
+    if (t.thing_class == kThingObject && (object_is_lair(t.model) || t.model == 125) &&
+        thing_data_u16(t, 0) >= kThingSlots)
+      return 0;
+    if (t.thing_class != kThingCreature || t.person == 0 || t.person >= kPersonSlots) continue;
+    if (!creature_fields_valid(t, game.persons[t.person])) return 0;
+  }
+  for (int d = 0; d < kPlayerCount; ++d)
+    for (int k = 0; k < 32; ++k)
+      if (uint16_t(game.dungeons[d].scavenge_target[k]) >= kThingSlots) return 0;
+  return 1;
 }

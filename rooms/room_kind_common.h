@@ -53,3 +53,6 @@ void set_held_flag(Thing& creature, bool held);
 // interval it falls back and the fee is taken exactly, shown as a gold element at the
 // creature. An interval below 1 pays every turn.
 void pay_room_fee(Thing& creature, uint32_t& counter, int32_t interval, int32_t fee);
+// Whether the thing indices the room kinds keep (lairs and totems, torture devices,
+// sparring partners, scavenging targets) are in range; part of the load sanity pass.
+int room_kind_indices_valid();

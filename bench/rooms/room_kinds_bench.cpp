@@ -111,6 +111,17 @@ double run(std::vector<Thing*>& creatures, bool at_work, int64_t& sink) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Creatures whose state, or the state their walk leads to, is a room's.
+int at_room_work(const std::vector<Thing*>& creatures) {
+  int n = 0;
+  for (const Thing* t : creatures) {
+    if (!(t->flags & kThingInUse) || t->thing_class != kThingCreature) continue;
+    const int s = t->state == kStateMoveToPosition ? t->pending_state : t->state;
+    n += creature_state_info(s).runner == kByRooms;
+  }
+  return n;
+}
+
 void BM_RoomWorkToWandering(benchmark::State& state) {
   set_error_sink(quiet);
   int64_t sink = 0;
@@ -118,6 +129,7 @@ void BM_RoomWorkToWandering(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<Thing*> busy = prepare(true);
     work += run(busy, true, sink);
+    state.counters["at_work_after"] = at_room_work(busy);
     std::vector<Thing*> idle = prepare(false);
     wander += run(idle, false, sink);
   }

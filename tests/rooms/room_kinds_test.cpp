@@ -8,6 +8,7 @@
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/creature_stats.h"
+#include "creatures/groups.h"
 #include "creatures/person.h"
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
@@ -296,7 +297,7 @@ TEST_F(RoomKindsTest, EveryFourthDecomposedCorpseRaisesAVampireWhenTheRuleIsThre
     Thing* corpse = create_dead_creature(cell_centre(31, 31), 5, 2, 0, 1);
     ASSERT_NE(corpse, nullptr);
     add_body_to_graveyard(*corpse, *graveyard);
-    EXPECT_EQ(corpse->health, 50);
+    EXPECT_EQ(pv(corpse->health), 50);
     remove_body_from_graveyard(*corpse);
     if (game.dungeons[0].creatures_of_kind[25] && !vampires_at) vampires_at = i;
   }
@@ -345,6 +346,91 @@ TEST_F(RoomKindsTest, TheFirstArrivalOfAKindIsAnnouncedOnce) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(arrival_events(), 1);
   EXPECT_EQ(dungeon_statistic(0, 4507), 2);
+}
+
+// ---- barracks, guard posts, prison escapes ----
+
+TEST_F(RoomKindsTest, ControlInABarracksMakesAPartyThatFollowsTheLeadersWork) {
+  Room* barracks = build(kRoomBarracks, 0, 10, 10, 2, 2);
+  barracks->total_capacity = 8;
+  Thing& leader = creature(5, 0, 31, 31);
+  Thing* others[3] = {&creature(6, 0, 32, 31), &creature(6, 0, 34, 31), &creature(6, 0, 31, 34)};
+  for (Thing* t : others) ASSERT_EQ(add_creature_to_room(*t, *barracks), 1);
+  ASSERT_EQ(add_creature_to_room(leader, *barracks), 1);
+  ASSERT_EQ(barracks_gather_party(leader), 1);
+  EXPECT_EQ(get_group_leader(*others[0]), &leader);
+  EXPECT_EQ(count_group_members(leader), 4);
+
+  Room* training = build(kRoomTraining, 0, 20, 10, 2, 2);
+  training->total_capacity = 8;
+  game.creature_stats[6].field29 = 1;  // kind 6 trains
+  game.dungeons[0].max_level_of_kind[6] = 10;
+  game.dungeons[0].total_gold = game.dungeons[0].reserve_gold = 1000;
+  remove_creature_from_room(leader);
+  person_of(leader)->work_room = training->index;
+  internal_set_creature_state(leader, kStateTrain);
+  party_member_update(*others[0]);  // training is joinable: the member heads there
+  EXPECT_EQ(pv(person_of(*others[0])->target_room), pv(training->index));
+  internal_set_creature_state(leader, kStateHeroGoesToPosition);
+  party_member_update(*others[1]);  // a walking leader is followed in formation
+  EXPECT_EQ(others[1]->state, kStateFollowLeader);
+}
+
+TEST_F(RoomKindsTest, AFollowerFailingNineMovesLeavesTheParty) {
+  Thing& leader = creature(5, 0, 31, 31);
+  Thing& member = creature(6, 0, 40, 40);
+  add_creature_to_group_as_leader(leader, member);
+  internal_set_creature_state(member, kStateFollowLeader);
+  Person& p = *person_of(member);
+  person_of(leader)->formation_places[2] = 0x02;  // one valid place
+  kFailedMoves.set(p, 9);
+  party_follow_state(member);
+  EXPECT_EQ(get_group_leader(member), nullptr);
+}
+
+TEST_F(RoomKindsTest, PrisonersEscapeWhenThePrisonTouchesTheirOwnersLand) {
+  Room* prison = build(kRoomPrison, 0, 10, 10, 2, 2);
+  prison->total_capacity = 4;
+  Thing& prisoner = creature(5, 1, 31, 31);
+  ASSERT_EQ(add_creature_to_room(prisoner, *prison), 1);
+  internal_set_creature_state(prisoner, kStateInPrison);
+  auto escapes_within_64 = [&] {
+    for (int turn = 0; turn < 64; ++turn, ++game.game_turn)
+      if (prison_rules(prisoner) == 1) return true;
+    return false;
+  };
+  EXPECT_FALSE(escapes_within_64());
+  SlabMap& beside = slab_at(12, 10);
+  beside.slab = 11;  // claimed floor of the prisoner's owner
+  slab_set_owner(beside, 1);
+  EXPECT_TRUE(escapes_within_64());
+  EXPECT_NE(prisoner.state, kStateInPrison);
+}
+
+TEST_F(RoomKindsTest, TheLoadCheckRefusesRoomKindIndicesOutOfRange) {
+  struct Case {
+    const char* what;
+    void (*damage)(Thing&);
+  };
+  const Case cases[] = {
+      {"lair totem", [](Thing& t) { person_of(t)->lair_totem = kThingSlots; }},
+      {"sparring partner", [](Thing& t) {
+         t.state = kStateTrain;
+         kPartner.set(*person_of(t), kThingSlots);
+       }},
+      {"torture device", [](Thing& t) {
+         t.state = kStateBeingTortured;
+         kTortureDevice.set(*person_of(t), kThingSlots);
+       }},
+      {"scavenge target", [](Thing&) { game.dungeons[1].scavenge_target[3] = kThingSlots; }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Thing& t = creature(5, 0, 31, 31);
+    EXPECT_EQ(room_kind_indices_valid(), 1) << c.what;
+    c.damage(t);
+    EXPECT_EQ(room_kind_indices_valid(), 0) << c.what;
+  }
 }
 
 }  // namespace
