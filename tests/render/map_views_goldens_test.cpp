@@ -20,7 +20,22 @@
 
 namespace {
 
-const std::map<std::string, uint64_t> kGoldens = {};
+const std::map<std::string, uint64_t> kGoldens = {
+    {"parchment_320", 0x24076ea8b982f015ull},
+    {"fade_in_16_320", 0x62745dc46babe082ull},
+    {"fade_out_16_320", 0x62745dc46babe082ull},
+    {"lens_1_320", 0x6e1f47d1c1e388c8ull},
+    {"lens_2_320", 0x54f9db68d2054647ull},
+    {"lens_3_320", 0x4ce4e1a71dff29cdull},
+    {"lens_4_320", 0x8664b0b5ce9dde81ull},
+    {"parchment_640", 0x29069ece9d52fbf2ull},
+    {"fade_in_16_640", 0x5acabc1e8153aadfull},
+    {"fade_out_16_640", 0x5acabc1e8153aadfull},
+    {"lens_1_640", 0x33ae9d8517461787ull},
+    {"lens_2_640", 0x98230ccd0d966b4bull},
+    {"lens_3_640", 0xfc4d3c01ea36daa7ull},
+    {"lens_4_640", 0xd7767887e0f1b43cull},
+};
 
 struct Size {
   int width, height, scale;
@@ -93,11 +108,12 @@ TEST_F(MapViewGoldens, MapFadesAndLensesAtBothSizes) {
     map_fade_out(16);
     check(screen, "fade_out_16_" + size);
 
-    eyelens_alloc_memory();
     for (int kind : {1, 2, 3, 4}) {
+      prepare(s);  // a fresh structure: the lens is allocated again
+      eyelens_free_memory();
+      eyelens_alloc_memory();
       eyelens_setup(kind);
       ASSERT_EQ(game.header.lens_kind_in_use, kind);
-      prepare(s);
       screen.clear();
       draw_lens_view();
       check(screen, "lens_" + std::to_string(kind) + "_" + size);

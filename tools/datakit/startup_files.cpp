@@ -187,7 +187,7 @@ std::vector<uint8_t> make_map_picture(int width, int height) {
   c.fill(4 * unit, height - 6 * unit, width - 8 * unit, 2 * unit, kBorder);
   c.fill(4 * unit, 4 * unit, 2 * unit, height - 8 * unit, kBorder);
   c.fill(width - 6 * unit, 4 * unit, 2 * unit, height - 8 * unit, kBorder);
-  c.words("REALM MAP", width / 2, 10 * unit, unit, kInk);
+  c.words("THE DOMAIN", width / 2, 10 * unit, unit, kInk);
   return c.pixels;
 }
 
