@@ -309,7 +309,12 @@ void flyeye_draw(const FlyeyeRow* rows, const uint8_t* src, uint8_t* dst, int32_
 }
 
 void frac_lens_init(FracLens& lens, const uint8_t* texture, const uint8_t* shade, const uint8_t* blend) {
-  lens = FracLens{texture, shade, blend, 0, 0, 50, 128};
+  lens.texture = texture;
+  lens.shade = shade;
+  lens.blend = blend;
+  lens.ua = 0, lens.va = 0, lens.ub = 50, lens.vb = 128;
+  for (int v = 0; v < 256; ++v)
+    for (int u = 0; u < 256; ++u) lens.transposed[u * 256 + v] = texture[v * 256 + u];
 }
 
 void frac_lens_step(FracLens& lens) {
@@ -319,18 +324,21 @@ void frac_lens_step(FracLens& lens) {
   lens.vb = uint8_t(lens.vb + 3);
 }
 
+// Along a row ua' rises and vb' falls by 1 a pixel; from row to row va' rises and ub'
+// falls. A sum of two texels picks its shade row through one table.
 void frac_lens_render(const FracLens& lens, uint8_t* dst, int32_t dst_pitch, const uint8_t* src, int32_t src_pitch,
                       int32_t w, int32_t h) {
-  const uint8_t* t = lens.texture;
+  const uint8_t* rows[511];
+  for (int sum = 0; sum < 511; ++sum) rows[sum] = lens.shade + std::min(sum >> 3, 32) * 256;
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t va = uint8_t(lens.va + y), ub = uint8_t(lens.ub - y);
     const uint8_t* in = src + int64_t(y) * src_pitch;
     uint8_t* out = dst + int64_t(y) * dst_pitch;
-    const uint8_t* row_a = t + va * 256;
+    const uint8_t* walk_a = lens.texture + va * 256;   // indexed by ua'
+    const uint8_t* walk_b = lens.transposed + ub * 256;  // indexed by vb'
     for (int32_t x = 0; x < w; ++x) {
       const uint8_t ua = uint8_t(lens.ua + x), vb = uint8_t(lens.vb - x);
-      const int d = std::min((t[vb * 256 + ub] + row_a[ua]) >> 3, 32);
-      out[x] = lens.shade[d * 256 + in[x]];
+      out[x] = rows[walk_b[vb] + walk_a[ua]][in[x]];
     }
   }
 }

@@ -34,12 +34,14 @@ void flyeye_add_span(FlyeyeRow& row, int32_t start, int32_t shift_x, int32_t shi
 void flyeye_draw(const FlyeyeRow* rows, const uint8_t* src, uint8_t* dst, int32_t src_pitch, int32_t dst_pitch,
                  int32_t w, int32_t h, int32_t first_row, int32_t row_count);
 
-// The fractal darkening: two walks over a 256 × 256 texture add up to a shade row.
+// The fractal darkening: two walks over a 256 × 256 texture add up to a shade row. One
+// walk runs down the texture's columns, so it reads a transposed copy made at set-up.
 struct FracLens {
   const uint8_t* texture;
   const uint8_t* shade;  // rows of 256 colours
   const uint8_t* blend;
   uint8_t ua, va, ub, vb;
+  uint8_t transposed[65536];
 };
 void frac_lens_init(FracLens& lens, const uint8_t* texture, const uint8_t* shade, const uint8_t* blend);
 void frac_lens_step(FracLens& lens);

@@ -120,7 +120,7 @@ void BM_FractalLensPass(benchmark::State& state) {
   Screen& s = screen();
   static std::vector<uint8_t> texture(65536);
   for (size_t i = 0; i < texture.size(); ++i) texture[i] = uint8_t((i * 2654435761u) >> 24);
-  FracLens lens;
+  static FracLens lens;
   frac_lens_init(lens, texture.data(), fade_table(0), blend_table());
   against_present(state, [&] {
     frac_lens_render(lens, s.pixels.data(), kWidth, s.scratch.data(), kWidth, kWidth, kHeight);
