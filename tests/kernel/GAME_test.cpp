@@ -336,7 +336,8 @@ TEST_F(StartupTest, OuterLoopStartsTheLevelAndRecordsItsStartTime) {
   game_loop();
   const uint32_t end = host::null::fake_clock_now();
   EXPECT_TRUE(quit_game);
-  EXPECT_EQ(lens_allocation_count(), allocations + 1);
+  // the mode switch re-initialises the lens buffers, then entering the level allocates them
+  EXPECT_EQ(lens_allocation_count(), allocations + 2);
   const uint8_t* dungeon = reinterpret_cast<const uint8_t*>(&game.dungeons[0]);
   uint32_t recorded;
   std::memcpy(&recorded, dungeon + 4663 - (5388 - variant::kDungeonSize), 4);
