@@ -7,6 +7,8 @@
 #include "creatures/instance_info.h"
 #include "kernel/thing.h"
 
+struct Sprite;
+
 struct Player;
 
 // Instances the movement code starts.
@@ -32,6 +34,8 @@ void free_swipe_graphics();
 int swipe_graphics_set();
 // The sprite table of file 0..4 of the loaded set, or none.
 const uint8_t* swipe_sprite_table(int file);
+// Sprite n of swipe file `file` (0..4) of the loaded set, or none.
+const Sprite* swipe_sprite(int file, int n);
 
 // The animation slot an instance shows while it runs.
 int creature_instance_anim_slot(int instance);

@@ -468,6 +468,7 @@ int end_transition_end(Player& player) {
 int to_parchment_start(Player& player) {
   set_transition(player);
   player.dungeon_view_mode = player.view_mode;
+  player.map_fade_progress = 0;
   set_player_view_mode(player, 6);
   return 1;
 }
@@ -479,6 +480,7 @@ int to_parchment_end(Player& player) {
 int from_parchment_start(Player& player) {
   set_transition(player);
   set_player_view_type(player, 1);
+  player.map_fade_progress = 32;
   set_player_view_mode(player, 7);
   return 1;
 }

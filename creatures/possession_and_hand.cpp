@@ -23,7 +23,7 @@
 #include "render/LIGHT.h"
 #include "render/camera.h"
 #include "render/light_records.h"
-#include "render/standin_possession_view.h"
+#include "render/eyelens.h"
 #include "rooms/generation.h"
 #include "rooms/room_building.h"
 #include "rooms/room_kind_services.h"

@@ -84,3 +84,9 @@ void free_swipe_graphics() {
 int swipe_graphics_set() { return loaded_set; }
 
 const uint8_t* swipe_sprite_table(int file) { return (file >= 0 && file < kSwipeFiles) ? tables[file] : nullptr; }
+
+const Sprite* swipe_sprite(int file, int n) {
+  if (file < 0 || file >= kSwipeFiles || tables[file] == nullptr || n < 0) return nullptr;
+  const std::ptrdiff_t count = (table_ends[file] - tables[file]) / static_cast<std::ptrdiff_t>(sizeof(Sprite));
+  return n < count ? reinterpret_cast<const Sprite*>(tables[file]) + n : nullptr;
+}

@@ -57,8 +57,8 @@ struct GameHeader {
   uint8_t anger_value;
   uint8_t load_slot;  // 0xFF none
   uint32_t next_level;
-  uint8_t lens_effect;
-  uint8_t lens_restore;
+  uint8_t lens_kind_set_up;  // machine-local, like the lens bit of flags18
+  uint8_t lens_kind_in_use;
 };
 GH_ASSERT_SIZE(GameHeader, 29);
 GH_ASSERT_OFFSET(GameHeader, network_flags, 10);
@@ -66,7 +66,8 @@ GH_ASSERT_OFFSET(GameHeader, flags12, 12);
 GH_ASSERT_OFFSET(GameHeader, flags18, 18);
 GH_ASSERT_OFFSET(GameHeader, load_slot, 22);
 GH_ASSERT_OFFSET(GameHeader, next_level, 23);
-GH_ASSERT_OFFSET(GameHeader, lens_restore, 28);
+GH_ASSERT_OFFSET(GameHeader, lens_kind_set_up, 27);
+GH_ASSERT_OFFSET(GameHeader, lens_kind_in_use, 28);
 
 inline constexpr uint8_t kNetworkGame = 0x01;
 inline constexpr uint8_t kOutOfSync = 0x02;

@@ -36,10 +36,9 @@
 #include "platform/Kysystem.h"
 #include "platform/Sddsdk.h"
 #include "render/LIGHT.h"
-#include "render/standin_load_services.h"
 #include "render/palettes.h"
 #include "render/frame_drawing.h"
-#include "render/standin_lens.h"
+#include "render/eyelens.h"
 #include "render/graphics_heap.h"
 #include "render/triangle_raster.h"
 #include "sound/SNDHEAP.h"
@@ -914,7 +913,7 @@ int setup_screen_mode(int mode) {
     return 0;
   }
   clear_and_show();
-  eyelens_reinit(game.header.lens_restore);
+  eyelens_reinit(game.header.lens_kind_in_use);
   KySpriteSetupAll(game_sprite_lists);
   install_pointer();
   set_windows_from_metrics();

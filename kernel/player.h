@@ -68,8 +68,8 @@ struct Player {
   uint32_t instance_turns;
   uint8_t dungeon_view_mode;
   int32_t saved_zoom;  // the camera zoom when a possession or query began
-  uint8_t unnamed_1210[4];
-  uint8_t unnamed_1214[3];
+  uint8_t unnamed_1210[3];
+  uint32_t map_fade_progress;  // 0 the 3D view .. 32 the map (machine-local once drawn)
   uint32_t damage_tint;    // 0..10 (machine-local, like the two fields after it)
   uint32_t instance_tint;  // 0..13
   uint32_t base_palette;   // palette id
@@ -107,6 +107,7 @@ GH_ASSERT_OFFSET(Player, instance_turns, 1201);
 GH_ASSERT_OFFSET(Player, dungeon_view_mode, 1205);
 GH_ASSERT_OFFSET(Player, saved_zoom, 1206);
 GH_ASSERT_OFFSET(Player, instance_target_turn, 1088);
+GH_ASSERT_OFFSET(Player, map_fade_progress, 1213);
 GH_ASSERT_OFFSET(Player, damage_tint, 1217);
 GH_ASSERT_OFFSET(Player, instance_tint, 1221);
 GH_ASSERT_OFFSET(Player, base_palette, 1225);

@@ -22,7 +22,8 @@
 #include "kernel/level_start.h"
 #include "platform/Kyfile.h"
 #include "programs/variant.h"
-#include "render/standin_load_services.h"
+#include "render/eyelens.h"
+#include "render/frame_drawing.h"
 #include "render/palettes.h"
 #include "render/LIGHT.h"
 #include "render/frame_drawing.h"
@@ -136,7 +137,7 @@ void refresh_after_load() {
       set_dungeon_statistics_valid(local_player_number, 1, 0);
     }
   }
-  eyelens_reinit(game.header.lens_effect);
+  eyelens_reinit(game.header.lens_kind_in_use);
   free_swipe_graphics();
   if (game.header.flags14 & 0x80) {  // an extra-level game
     load_extra_levels();

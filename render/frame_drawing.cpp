@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "creatures/instances.h"
 #include "creatures/person.h"
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
@@ -23,9 +24,10 @@
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
 #include "render/front_view.h"
-#include "render/standin_lens.h"
+#include "render/eyelens.h"
+#include "render/map_fades.h"
 #include "render/minimap_overlays.h"
-#include "render/standin_parchment.h"
+#include "render/parchment_map.h"
 #include "render/pointer_sprite.h"
 #include "rooms/MAGIC.h"
 #include "rooms/dungeon_record.h"
@@ -87,7 +89,10 @@ const char* level_name() {
 }
 
 void draw_map_views(Player& player) {
-  if (!frame_state.map_background_loaded) frame_state.map_background_loaded = true;
+  if (!frame_state.map_background_loaded) {
+    load_map_picture();
+    frame_state.map_background_loaded = true;
+  }
   draw_parchment_background();
   draw_parchment_map();
   draw_gui();
@@ -199,6 +204,13 @@ Camera shaken_camera(const Camera& camera, const Dungeon* d) {
   return c;
 }
 
+void set_view_window_whole(Player& player) {
+  player.view_x = 0;
+  player.view_y = 0;
+  player.view_width = uint16_t(screen_units_w());
+  player.view_height = uint16_t(screen_units_h());
+}
+
 bool in_swing(const Person* p) {
   return p != nullptr && (p->current_instance == 1 || p->current_instance == 2 || p->current_instance == 39);
 }
@@ -239,13 +251,33 @@ void draw_first_person_view() {
   draw_tooltip();
 }
 
-// The lens effects draw through their own scratch; until they exist the view is
-// drawn straight to the screen.
+// The view is rendered into the lens scratch and copied to the screen through the lens;
+// without a lens (or with a palette lens) it is rendered straight to the screen.
 void draw_lens_view() {
   Player* player = local_player();
   if (player == nullptr) return;
-  if (lens_view_available()) return;
+  if (!lens_view_available()) {
+    render_3d_view(player->cameras[kCameraFirstPerson]);
+    return;
+  }
+  int32_t w = 0, h = 0;
+  uint8_t* scratch = lens_scratch(&w, &h);
+  if (scratch == nullptr) {
+    report_lens_once(__LINE__, "Unhandled screen mode");
+    return;
+  }
+  std::memset(scratch, 0, size_t(w) * size_t(h));
+  const GraphicsWindow saved = graphics_window;
+  graphics_window.screen_buffer = scratch;
+  graphics_window.pitch = graphics_window.screen_width = w;
+  graphics_window.physical_height = graphics_window.screen_height = h;
+  KySetGraphicsWindow(0, 0, w, h);
+  set_view_window_whole(*player);
   render_3d_view(player->cameras[kCameraFirstPerson]);
+  graphics_window = saved;
+  set_view_window_whole(*player);
+  if (graphics_window.screen_buffer != nullptr && graphics_window.screen_width >= w && graphics_window.screen_height >= h)
+    apply_lens_pass(graphics_window.screen_buffer, graphics_window.pitch);
 }
 
 void draw_first_person_swipe() {
@@ -379,11 +411,11 @@ void redraw_display() {
     case kViewTypeFront: draw_frontview(); frame_state.map_background_loaded = false; break;
     case kViewTypeFadeIn:
       frame_state.map_background_loaded = false;
-      frame_state.map_fade_progress = map_fade_in(frame_state.map_fade_progress);
+      player->map_fade_progress = map_fade_in(player->map_fade_progress);
       break;
     case kViewTypeFadeOut:
       frame_state.map_background_loaded = false;
-      frame_state.map_fade_progress = map_fade_out(frame_state.map_fade_progress);
+      player->map_fade_progress = map_fade_out(player->map_fade_progress);
       break;
     default: break;
   }
@@ -394,6 +426,8 @@ void redraw_display() {
   draw_pause_notice(*player);
   draw_armageddon_timer();
 }
+
+void clear_renderer_load_state() { frame_state.map_background_loaded = false; }
 
 int engine_window_is_narrow() {
   const Player* player = local_player();

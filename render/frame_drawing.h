@@ -24,9 +24,6 @@ struct FrameState {
   int frames_drawn = 0;
   bool map_background_loaded = false;
   int32_t power_cost = 0;  // left by the pointer logic for this frame; 0 none
-  // The map fade's progress: its byte in the player record overlaps a field
-  // already named, so it is kept here until the fades are built.
-  uint32_t map_fade_progress = 0;
 };
 extern FrameState frame_state;
 
@@ -50,6 +47,9 @@ int32_t room_bar_missing(int32_t value, int32_t whole);
 
 void add_chat_message(int player);
 void expire_chat_messages();
+
+// After a game is loaded or received: the map picture is loaded again when next shown.
+void clear_renderer_load_state();
 
 // 1 when the local player's view window is at most 320 pixels wide.
 int engine_window_is_narrow();

@@ -2,7 +2,9 @@
 // the front view at 320 × 200, into a screen with canaries around it.
 // Input: 42 camera bytes, the settings bytes 0, 2 and 5, then groups of five bytes:
 // kind 0 a cell (x, y, column, flags), 1 a column (index, solid mask, cube), 2 a cube
-// word (kind, word, texture), 3 a cell's light and wibble.
+// word (kind, word, texture), 3 a cell's light and wibble. The last four bytes also
+// choose a whole frame of the map views and the first-person view: the view type, the
+// lens kinds in use and set up, and the fade progress.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,9 @@
 #include "kernel/settings.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
+#include "kernel/SETUP.h"
+#include "render/eyelens.h"
+#include "render/frame_drawing.h"
 #include "render/front_view.h"
 #include "tools/datakit/scene_map.h"
 #include "world/MAPWHO.h"
@@ -60,6 +65,26 @@ void apply_group(const uint8_t* g) {
   }
 }
 
+// The map views and a first-person frame through a lens, with the bytes a save or a
+// peer could bring mutated.
+void draw_map_views(const uint8_t* v) {
+  constexpr uint8_t kViews[4] = {kViewTypeFirstPerson, kViewTypeParchment, kViewTypeFadeIn, kViewTypeFadeOut};
+  Player& p = game.players[0];
+  p.view_mode = kViews[v[0] & 3];
+  p.dungeon_view_mode = (v[0] & 4) ? kViewTypeDungeon : kViewTypeFront;
+  p.map_fade_progress = v[3];
+  draw_state.mode_index = MODE_320_200_8;
+  draw_state.pointer_x = v[1];
+  draw_state.pointer_y = v[2];
+  memory_class = 16;
+  eyelens_alloc_memory();
+  eyelens_setup(v[1] % 16);
+  game.header.lens_kind_in_use = v[1];
+  game.header.lens_kind_set_up = v[2];
+  redraw_display();
+  eyelens_free_memory();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -91,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     render_3d_view(camera);
   }
   draw_map_view(camera);
+  if (size >= 49) draw_map_views(data + size - 4);
   for (int y = 0; y < kHeight + 2 * kMargin; ++y)
     for (int x = 0; x < kPitch; ++x) {
       const bool inside = y >= kMargin && y < kMargin + kHeight && x >= kMargin && x < kMargin + kWidth;

@@ -15,7 +15,7 @@
 #include "platform/Kyfile.h"
 #include "render/display_list.h"
 #include "render/frame_drawing.h"
-#include "render/standin_lens.h"
+#include "render/eyelens.h"
 #include "startup_fixture.h"
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"
@@ -307,6 +307,8 @@ TEST_F(LoopTest, EndOfLevelCleansUp) {
   Thing* t = alloc_thing(0);
   ASSERT_NE(t, nullptr);
   map_set_first_thing(game.map[5], 77);
+  game.header.flags18 |= kLensMemoryAvailable;
+  game.header.lens_kind_in_use = 3;
   leave_level = true;
   KyFileHandle h = KyFileOpen("packets.tmp", 0);
   ASSERT_GE(h, 0);
@@ -319,7 +321,8 @@ TEST_F(LoopTest, EndOfLevelCleansUp) {
   EXPECT_EQ(packet_file::get_u8(packet_file::kFileOpen), 0);
   EXPECT_EQ(packet_file::get_i32(packet_file::kFileHandle), 0);
   EXPECT_EQ(KyFileClose(h), -1);  // already closed
-  EXPECT_EQ(standin_render_load_calls().eyelens_free, 1);
+  EXPECT_EQ(game.header.flags18 & kLensMemoryAvailable, 0) << "the lens buffers are freed";
+  EXPECT_EQ(game.header.lens_kind_in_use, 0);
 }
 
 TEST_F(StartupTest, OuterLoopStartsTheLevelAndRecordsItsStartTime) {
@@ -328,11 +331,13 @@ TEST_F(StartupTest, OuterLoopStartsTheLevelAndRecordsItsStartTime) {
   game.header.next_level = 1;
   host::null::fake_clock_advance(5000);
   ASSERT_EQ(KyScreenSetupMode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);
+  const int allocations = lens_allocation_count();
   uint32_t start = host::null::fake_clock_now();
   game_loop();
   const uint32_t end = host::null::fake_clock_now();
   EXPECT_TRUE(quit_game);
-  EXPECT_EQ(standin_lens.allocations, 1);
+  // the mode switch re-initialises the lens buffers, then entering the level allocates them
+  EXPECT_EQ(lens_allocation_count(), allocations + 2);
   const uint8_t* dungeon = reinterpret_cast<const uint8_t*>(&game.dungeons[0]);
   uint32_t recorded;
   std::memcpy(&recorded, dungeon + 4663 - (5388 - variant::kDungeonSize), 4);

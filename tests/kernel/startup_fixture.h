@@ -23,9 +23,8 @@
 #include "kernel/standin_startup_kernel.h"
 #include "platform/Kymem.h"
 #include "platform/platform_fixture.h"
-#include "render/standin_load_services.h"
 #include "render/frame_drawing.h"
-#include "render/standin_lens.h"
+#include "render/eyelens.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/demo.h"
 
@@ -44,8 +43,7 @@ inline void reset_program_values() {
   minimal_files_loaded = false;
   frontend_state = kFrontNone;
   frame_state = {};
-  standin_lens = {};
-  standin_render_load_calls() = {};
+  eyelens_free_memory();
   frame_rate = {};
   previous_frame_end = 0;
   set_heap_allocator(nullptr);

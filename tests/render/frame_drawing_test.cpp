@@ -8,6 +8,10 @@
 #include "kernel/GameStructure.h"
 #include "kernel/program_state.h"
 #include "render/scene_fixture.h"
+#include "kernel/install_config.h"
+#include "kernel/SETUP.h"
+#include "support/error_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -111,10 +115,11 @@ TEST_F(FrameDrawing, ViewTypesReachTheirDrawersAndThePauseCanBeSilent) {
   redraw_display();
   EXPECT_TRUE(frame_state.map_background_loaded);
   p.view_mode = kViewTypeFadeIn;
+  p.dungeon_view_mode = kViewTypeDungeon;
+  p.map_fade_progress = 0;
   redraw_display();
   EXPECT_FALSE(frame_state.map_background_loaded);
-  ASSERT_FALSE(standin_frame_calls().empty());
-  EXPECT_EQ(standin_frame_calls().back(), "map_fade_in");
+  EXPECT_EQ(+p.map_fade_progress, 4u);
 
   p.leave_flags = kPointerOverTarget;
   game.header.flags12 = kGamePaused | kGamePausedSilently;
@@ -124,6 +129,43 @@ TEST_F(FrameDrawing, ViewTypesReachTheirDrawersAndThePauseCanBeSilent) {
   screen.clear();
   redraw_display();
   EXPECT_EQ(p.leave_flags & kPointerOverTarget, 0);
+}
+
+TEST_F(FrameDrawing, MapPictureIsLoadedAgainAfterAFadeAndAfterALensAndMissingShowsParchment) {
+  TempDir dir;
+  std::strncpy(program_directory, dir.path().c_str(), sizeof program_directory - 1);
+  screen_metrics.scale = 1;
+  draw_state.mode_index = MODE_640_400_8;
+  Player& p = game.players[0];
+  p.dungeon_view_mode = kViewTypeDungeon;
+  auto shown_after = [&](uint8_t fill, uint8_t detour) {
+    dir.write("DATA/gmaphi.raw", std::vector<uint8_t>(307200, fill));
+    if (detour != 0) {
+      p.view_mode = detour;
+      redraw_display();
+    }
+    p.view_mode = kViewTypeParchment;
+    redraw_display();
+    return screen.pixels[size_t(300) * 640 + 10];
+  };
+  EXPECT_EQ(shown_after(11, 0), 11);
+  EXPECT_EQ(shown_after(22, 0), 11) << "kept while the map stays shown";
+  EXPECT_EQ(shown_after(22, kViewTypeFadeOut), 22);
+  EXPECT_EQ(shown_after(33, kViewTypeFirstPerson), 33);
+
+  ErrorCapture errors;
+  dir.write("DATA/gmaphi.raw", std::vector<uint8_t>(307199, 44));
+  p.view_mode = kViewTypeFirstPerson;
+  redraw_display();
+  p.view_mode = kViewTypeParchment;
+  redraw_display();
+  redraw_display();
+  EXPECT_NE(screen.pixels[size_t(300) * 640 + 10], 44) << "a short picture is refused";
+  int reports = 0;
+  for (const ReportedError& r : errors.all()) reports += r.message == "Cannot load the map picture, plain parchment shown";
+  EXPECT_EQ(reports, 1) << "reported once per visit";
+  program_directory[0] = '\0';
+  screen_metrics.scale = 2;
 }
 
 }  // namespace

@@ -102,6 +102,10 @@ int32_t creature_text_value(int kind, int field) {
     case 42: return kind == 2 ? 3 : 1;
     case 112: return kind == 3 ? 2 : 0;                                    // only kind 3 comes back
     case 120: return kind % 3 == 0 ? 1 : 0;                                // plain remains
+    case 110: {  // lenses: ripple, fish-eye, compound eye, two fractals, a palette
+      constexpr int32_t kLenses[6] = {1, 2, 3, 4, 12, 13};
+      return kind >= 24 && kind <= 29 ? kLenses[kind - 24] : 0;
+    }
     default: break;
   }
   return pick(creature_field_range(field), kind, field);

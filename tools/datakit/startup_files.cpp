@@ -171,6 +171,51 @@ std::vector<uint8_t> make_legal_picture() {
   return c.pixels;
 }
 
+// The parchment map's picture in the game palette (a 6 × 6 × 6 colour cube): light
+// tan paper with darker speckles, a border and a title, at 320 × 200 or 640 × 480.
+std::vector<uint8_t> make_map_picture(int width, int height) {
+  constexpr uint8_t kPaper = 5 * 36 + 4 * 6 + 3, kPaperDark = 5 * 36 + 4 * 6 + 2, kBorder = 3 * 36 + 2 * 6 + 1,
+                    kInk = 2 * 36 + 1 * 6;
+  Canvas c{width, height, std::vector<uint8_t>(size_t(width) * size_t(height), kPaper)};
+  uint32_t seed = 0x2545F491u;
+  for (uint8_t& p : c.pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    if ((seed >> 27) == 0) p = kPaperDark;
+  }
+  const int unit = width / 320;
+  c.fill(4 * unit, 4 * unit, width - 8 * unit, 2 * unit, kBorder);
+  c.fill(4 * unit, height - 6 * unit, width - 8 * unit, 2 * unit, kBorder);
+  c.fill(4 * unit, 4 * unit, 2 * unit, height - 8 * unit, kBorder);
+  c.fill(width - 6 * unit, 4 * unit, 2 * unit, height - 8 * unit, kBorder);
+  c.words("THE DOMAIN", width / 2, 10 * unit, unit, kInk);
+  return c.pixels;
+}
+
+// A fractal lens texture: octaves of value noise that wrap at 256, from a fixed seed.
+std::vector<uint8_t> make_fractal_texture(int n) {
+  std::vector<uint32_t> sum(65536, 0);
+  uint32_t seed = 0x9E3779B9u * uint32_t(n + 1);
+  for (int octave = 0; octave < 5; ++octave) {
+    const int cells = 4 << octave, size = 256 / cells, weight = 128 >> octave;
+    std::vector<uint8_t> lattice(size_t(cells) * size_t(cells));
+    for (uint8_t& v : lattice) {
+      seed = seed * 1664525u + 1013904223u;
+      v = uint8_t(seed >> 24);
+    }
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const int gx = x / size, gy = y / size, fx = x % size, fy = y % size;
+        auto at = [&](int i, int j) { return int(lattice[size_t((j % cells) * cells + (i % cells))]); };
+        const int top = at(gx, gy) * (size - fx) + at(gx + 1, gy) * fx;
+        const int bottom = at(gx, gy + 1) * (size - fx) + at(gx + 1, gy + 1) * fx;
+        sum[size_t(y * 256 + x)] += uint32_t((top * (size - fy) + bottom * fy) / (size * size) * weight);
+      }
+  }
+  std::vector<uint8_t> out(65536);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(std::min<uint32_t>(sum[i] / 248, 255));
+  return out;
+}
+
 std::vector<uint8_t> make_loading_picture() {
   Canvas c = picture(320, 200);
   c.words("LOADING", 160, 80, 4, kBone);
@@ -203,6 +248,15 @@ std::string write_startup_files(const std::string& dir, bool id_coded) {
                                                   {"dogpal.pal", 2},  {"vampal.pal", 1}};
   for (auto [name, tint] : palettes)
     if (auto e = write(data / name, make_palette(tint)); !e.empty()) return e;
+
+  // The parchment map's pictures and the nine fractal lens textures.
+  if (auto e = write(data / "gmap.raw", make_map_picture(320, 200)); !e.empty()) return e;
+  if (auto e = write(data / "gmaphi.raw", make_map_picture(640, 480)); !e.empty()) return e;
+  for (int n = 0; n < 9; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frac%02d.dat", n);
+    if (auto e = write(data / name, make_fractal_texture(n)); !e.empty()) return e;
+  }
 
   // The creature sprite file and its frame records.
   const CreatureSpriteFiles creatures = make_creature_sprites();

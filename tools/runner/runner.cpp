@@ -30,7 +30,7 @@
 #include "programs/variant.h"
 #include "render/palettes.h"
 #include "render/frame_drawing.h"
-#include "render/standin_lens.h"
+#include "render/eyelens.h"
 #include "sound/SNDHEAP.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/demo.h"
@@ -181,6 +181,11 @@ const LocalBytes kLocalBytes[] = {
       {offsetof(GameStructure, players) + (n) * sizeof(Player) + 1, 1, uint8_t(~0x04)}
     PLAYER_DRAW_BITS(0), PLAYER_DRAW_BITS(1), PLAYER_DRAW_BITS(2), PLAYER_DRAW_BITS(3), PLAYER_DRAW_BITS(4),
 #undef PLAYER_DRAW_BITS
+// The map fade's progress, which the local player's frames advance.
+#define PLAYER_FADE(p) {offsetof(GameStructure, players) + (p) * sizeof(Player) + offsetof(Player, map_fade_progress), 4, 0}
+    PLAYER_FADE(0), PLAYER_FADE(1), PLAYER_FADE(2), PLAYER_FADE(3), PLAYER_FADE(4),
+#undef PLAYER_FADE
+    {offsetof(GameStructure, header.lens_kind_set_up), 2, 0},  // the local lens
 #define PLAYER_FLASH(p) {offsetof(GameStructure, players) + (p) * sizeof(Player) + offsetof(Player, flags2), 1, 0xF7}
     // the lightning flash shown to the local player
     PLAYER_FLASH(0), PLAYER_FLASH(1), PLAYER_FLASH(2), PLAYER_FLASH(3), PLAYER_FLASH(4),
