@@ -214,8 +214,8 @@ Thing* pick_up_next_creature(int kind, int column, int player) {
   Thing* t = find_next_creature_for_panel(kind, column, 1);
   if (t == nullptr) return nullptr;
   const Dungeon* d = dungeon_get(player);
-  const bool counted = column < 0 || (d != nullptr && kind >= 0 && kind < 32 && column < 3 &&
-                                      d->creatures_by_job_column[kind][column] != 0);
+  const int k = kind >= 0 ? kind : t->model;
+  const bool counted = column < 0 || (d != nullptr && k < 32 && column < 3 && d->creatures_by_job_column[k][column] != 0);
   if (counted) send_local_action(90, t->index, 0);
   return t;
 }
