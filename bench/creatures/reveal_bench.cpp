@@ -36,8 +36,11 @@ Thing* setup(int range) {
   return c;
 }
 
+// Only the square that either side reveals is cleared, so that clearing does not hide
+// the difference between them.
 void clear_revealed() {
-  for (int i = 0; i < kMapCells; ++i) game.map[i].data &= 0x0FFFFFFFu;
+  for (int y = 3 * (42 - 10); y < 3 * (42 + 11); ++y)
+    for (int x = 3 * (42 - 10); x < 3 * (42 + 11); ++x) game.map[y * 256 + x].data &= 0x0FFFFFFFu;
 }
 
 double run_real(Thing& c, int64_t& sink) {
