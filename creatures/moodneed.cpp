@@ -22,7 +22,9 @@
 #include "rooms/ROOM.h"
 #include "rooms/room_workers.h"
 #include "rooms/standin_creature_life.h"
-#include "rooms/standin_room_kinds.h"
+#include "rooms/hatchery.h"
+#include "rooms/lairs.h"
+#include "rooms/training.h"
 #include "sound/announcer.h"
 
 namespace {
