@@ -366,6 +366,8 @@ inline void put_u32(uint8_t* b, uint32_t v) { std::memcpy(b, &v, 4); }
 }  // namespace person_detail
 
 // The turns at which a creature last tried each of its free-will choices, +711..+746.
+// The rooms' work states keep their own fields in +711..+730 while a creature is in
+// them; a stamp overwritten there only lets its next attempt come sooner or later.
 enum LifeStamp : uint16_t {
   kStampLairSearch = 711,  // overlaps the research and manufacture points while working
   kStampDungeonWalk = 715,
