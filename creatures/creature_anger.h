@@ -19,6 +19,9 @@ int set_creature_anger_if_not_annoyed(Thing& creature, int reason);
 int creature_anger_allowed(const Thing& creature);
 int angry_creature_turn(Thing& creature, const CreatureStats& stats);
 int choose_anger_job(Thing& creature);
+// 1 when the creature set off to damage one of its owner's rooms, or to steal gold.
+int anger_goto_damage_room(Thing& creature);
+int anger_goto_steal_gold(Thing& creature);
 
 // State functions, entered only through the state table.
 int angry_seek_fight_state(Thing& creature);

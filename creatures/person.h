@@ -351,3 +351,66 @@ inline int group_leader_index(const Person& p) { return p.group_leader & kGroupL
 // The fight record: the thing fought, +162, and the creation turn it had, +158.
 inline uint16_t fight_target(const Person& p) { return person_detail::get_u16(p.fight_record + 4); }
 inline void set_fight_target(Person& p, uint16_t target) { person_detail::put_u16(p.fight_record + 4, target); }
+
+// ---- needs, anger, heroes' and Gaolers' jobs ----
+
+namespace person_detail {
+inline const uint8_t* bytes(const Person& p) { return reinterpret_cast<const uint8_t*>(&p); }
+inline uint8_t* bytes(Person& p) { return reinterpret_cast<uint8_t*>(&p); }
+inline uint32_t get_u32(const uint8_t* b) {
+  uint32_t v;
+  std::memcpy(&v, b, 4);
+  return v;
+}
+inline void put_u32(uint8_t* b, uint32_t v) { std::memcpy(b, &v, 4); }
+}  // namespace person_detail
+
+// The turns at which a creature last tried each of its free-will choices, +711..+746.
+// The rooms' work states keep their own fields in +711..+730 while a creature is in
+// them; a stamp overwritten there only lets its next attempt come sooner or later.
+enum LifeStamp : uint16_t {
+  kStampLairSearch = 711,  // overlaps the research and manufacture points while working
+  kStampDungeonWalk = 715,
+  kStampMainJob = 719,
+  kStampLikedJob = 723,
+  kStampSleep = 727,
+  kStampHunger = 731,
+  kStampTemple = 735,
+  kStampSulk = 739,
+  kStampRoomJob = 743,
+};
+inline uint32_t life_stamp(const Person& p, LifeStamp s) { return person_detail::get_u32(person_detail::bytes(p) + s); }
+inline void set_life_stamp(Person& p, LifeStamp s, uint32_t turn) { person_detail::put_u32(person_detail::bytes(p) + s, turn); }
+
+// Meals eaten in advance, +66.
+inline uint8_t meals_in_advance(const Person& p) { return p.unnamed_66; }
+inline void set_meals_in_advance(Person& p, uint8_t v) { p.unnamed_66 = v; }
+// Sleep: the least turns of sleep left; holding audience: the walk's phase, +130.
+inline int32_t sleep_turns_left(const Person& p) { return int32_t(p.room_work_timer); }
+inline void set_sleep_turns_left(Person& p, int32_t v) { p.room_work_timer = uint32_t(v); }
+inline int32_t audience_phase(const Person& p) { return int32_t(p.room_work_timer); }
+inline void set_audience_phase(Person& p, int32_t v) { p.room_work_timer = uint32_t(v); }
+
+// Heroes: the hero gate entered, +138; the two new-target flags, +139 and +140; the
+// turns of the last target scan, +141, and of the last target request, +145.
+inline uint8_t hero_gate_number(const Person& p) { return p.role_137[1]; }
+inline void set_hero_gate_number(Person& p, uint8_t v) { p.role_137[1] = v; }
+inline uint8_t hero_target_flag(const Person& p, int i) { return p.role_137[2 + (i & 1)]; }
+inline void set_hero_target_flag(Person& p, int i, uint8_t v) { p.role_137[2 + (i & 1)] = v; }
+inline uint32_t hero_scan_turn(const Person& p) { return person_detail::get_u32(person_detail::bytes(p) + 141); }
+inline void set_hero_scan_turn(Person& p, uint32_t v) { person_detail::put_u32(person_detail::bytes(p) + 141, v); }
+inline uint32_t hero_request_turn(const Person& p) { return person_detail::get_u32(person_detail::bytes(p) + 145); }
+inline void set_hero_request_turn(Person& p, uint32_t v) { person_detail::put_u32(person_detail::bytes(p) + 145, v); }
+
+// STALK_ENEMY: the stalked creature, +154, its creation turn, +156, and the turn of the
+// last search for one, +160. ANGRY_FORM_GROUP: recruits still wanted, +154.
+inline uint16_t stalked_creature(const Person& p) { return person_detail::get_u16(person_detail::bytes(p) + 154); }
+inline uint32_t stalked_creation_turn(const Person& p) { return person_detail::get_u32(person_detail::bytes(p) + 156); }
+inline void set_stalked(Person& p, uint16_t thing, uint32_t creation_turn) {
+  person_detail::put_u16(person_detail::bytes(p) + 154, thing);
+  person_detail::put_u32(person_detail::bytes(p) + 156, creation_turn);
+}
+inline uint32_t stalk_search_turn(const Person& p) { return person_detail::get_u32(person_detail::bytes(p) + 160); }
+inline void set_stalk_search_turn(Person& p, uint32_t v) { person_detail::put_u32(person_detail::bytes(p) + 160, v); }
+inline uint8_t gang_recruits_wanted(const Person& p) { return person_detail::bytes(p)[154]; }
+inline void set_gang_recruits_wanted(Person& p, uint8_t v) { person_detail::bytes(p)[154] = v; }

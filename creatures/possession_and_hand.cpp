@@ -250,14 +250,14 @@ int creature_is_player_controlled(const Thing& creature) {
   }
 }
 
-// The view-distance setting is this machine's own; where the game must agree with
-// other machines or with a recording, the default distance stands.
+// The view-distance setting is this machine's own, and what it reveals is synchronised:
+// it counts only where no other machine or recording must agree; elsewhere the range is 7.
 int view_range_for_thing(const Thing& thing) {
   const Player* owner = player_get(thing.owner);
   if (owner == nullptr || owner->controlled_thing != thing.index || thing.index == 0) return 7;
+  if ((game.header.network_flags & kNetworkGame) || packet_file::active()) return 7;
   constexpr int kDistances[4] = {15, 20, 25, 30};
-  const bool shared = (game.header.network_flags & kNetworkGame) || packet_file::active();
-  const int v = kDistances[shared ? 3 : settings.view_distance & 3];
+  const int v = kDistances[settings.view_distance & 3];
   return v / 3 > 7 ? v / 3 : 7;
 }
 

@@ -24,7 +24,9 @@ int creature_has_path_to(Thing& creature, const Coord3d& pos, int ignore_doors);
 int init_creature_route_to(Thing& creature, const Coord3d& pos, int ignore_doors);
 
 // The slab's revealing, in slab coordinates.
-void reveal_slab_for_player(int player, int sx, int sy);
-void set_slab_revealed_mask(int player, int sx, int sy);
+// 1 when the slab was newly revealed to the player (players 0..3).
+int reveal_slab_for_player(int player, int sx, int sy);
+// The slab's four revealed bits (players 0..3) become the mask.
+void set_slab_revealed_mask(int mask, int sx, int sy);
 // Reveals the slabs around the creature's new map cell for its owner.
 void reveal_area_at_slab(Thing& creature, int cell_x, int cell_y);

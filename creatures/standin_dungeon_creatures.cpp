@@ -8,8 +8,6 @@ constexpr uint8_t kAnswersCall = 0x01;
 }
 
 int32_t creature_scavenging_fee(int) { return 0; }
-int wander_point_count(int, int) { return 0; }
-Coord3d wander_point(int, int, int) { return Coord3d{}; }
 int creature_current_state(const Thing& creature) { return creature.state; }
 bool creature_state_interruptible(int) { return true; }
 uint16_t creature_hand_sprite(int kind) { return static_cast<uint16_t>(100 + kind); }

@@ -8,9 +8,6 @@
 
 // The kind's scavenging fee; 0 until the creature data names its place.
 int32_t creature_scavenging_fee(int kind);
-// The player's wander-point lists (list 1 and list 2): empty until they are built.
-int wander_point_count(int player, int list);
-Coord3d wander_point(int player, int list, int n);
 
 // The creature's state (or the state it continues while moving), and whether the
 // state table lets it be interrupted (always, until the table says).

@@ -35,6 +35,7 @@
 #include "render/standin_level_start.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/imp_tasks_standin.h"
+#include "creatures/selection_and_discovery.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_workers.h"
 #include "rooms/standin_level_start.h"

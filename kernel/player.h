@@ -9,6 +9,22 @@
 
 #pragma pack(push, 1)
 
+// A ring of up to 200 slab centre cells of a player's dungeon, topped up each turn.
+struct WanderList {
+  int32_t count;        // positions held, 0..200
+  int32_t write_slot;   // 0..199
+  int32_t scan_slab;    // 0..7224
+  int32_t scan_per_refresh;
+  int32_t adds_per_refresh;
+  uint8_t zero;
+  uint8_t kind;  // 1 known ground, 0 unexplored ground
+  uint8_t player;
+  uint8_t player_bit;
+  uint8_t positions[200][2];  // map cell x, y
+};
+GH_ASSERT_SIZE(WanderList, 424);
+GH_ASSERT_OFFSET(WanderList, positions, 24);
+
 struct Player {
   uint8_t flags;  // bit 0 in use; bit 2 chat typing; bit 3 options over possession; bit 6 computer
   uint8_t flags1;
@@ -36,9 +52,8 @@ struct Player {
   Camera cameras[4];        // isometric, first person, parchment map, front view
   uint16_t zoom_target_x;
   uint16_t zoom_target_y;
-  int16_t zoom_step_x;  // per-turn steps of a zoom to the target above
-  int16_t zoom_step_y;
-  uint8_t unnamed_236[846];
+  uint8_t unnamed_232[2];
+  WanderList wander_lists[2];  // [0] known ground (list 1), [1] unexplored ground (list 0)
   uint16_t hand_thing;
   uint16_t banner_thing;
   uint16_t instance_target;
@@ -78,7 +93,9 @@ struct Player {
   uint8_t unnamed_1238[4];
   uint8_t display_option;
   int32_t last_lightning_turn;
-  uint8_t unnamed_1247[12];
+  int16_t zoom_step_x;  // per-turn steps of a zoom to the zoom target
+  int16_t zoom_step_y;
+  uint8_t unnamed_1251[8];
   uint32_t end_screen_turn;  // the turn at which the end-of-level screen follows
 };
 GH_ASSERT_SIZE(Player, 1263);
@@ -95,6 +112,7 @@ GH_ASSERT_OFFSET(Player, view_mode, 55);
 GH_ASSERT_OFFSET(Player, current_camera, 56);
 GH_ASSERT_OFFSET(Player, cameras, 60);
 GH_ASSERT_OFFSET(Player, zoom_target_x, 228);
+GH_ASSERT_OFFSET(Player, wander_lists, 234);
 GH_ASSERT_OFFSET(Player, hand_thing, 1082);
 GH_ASSERT_OFFSET(Player, view_width, 1092);
 GH_ASSERT_OFFSET(Player, map_zoom, 1104);

@@ -12,6 +12,7 @@
 #include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
+#include "creatures/gaoler_jobs.h"
 #include "creatures/standin_dungeon_creatures.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/objects.h"
@@ -208,10 +209,9 @@ int get_random_dungeon_position(int player, int which, Coord3d& out) {
     return 0;
   }
   if (dungeon_get(player) == nullptr) return 0;
-  const int list = which != 0 ? 1 : 2;
-  const int count = wander_point_count(player, list);
-  if (count <= 0) return 0;
-  out = wander_point(player, list, static_cast<int>(game_random(static_cast<uint32_t>(count))));
+  int32_t x = 0, y = 0;
+  if (!get_random_wander_point(player, which != 0 ? 1 : 0, x, y)) return 0;
+  out = Coord3d{static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0};
   return 1;
 }
 

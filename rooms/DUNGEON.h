@@ -31,7 +31,7 @@ void add_dungeon_counters(int player, int n);
 void subtract_dungeon_counters(int player, int n);
 void recount_dungeon_areas();
 
-// A random point of wander list 1 (which non-zero) or 2; 1 with the point, else 0.
+// A random point of wander list 1 (which non-zero) or list 0; 1 with the point, else 0.
 int get_random_dungeon_position(int player, int which, Coord3d& out);
 int choose_player_to_attack(const Thing& creature);
 void reveal_area_from_position(int player, int x, int y);

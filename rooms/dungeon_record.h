@@ -119,8 +119,8 @@ struct Dungeon {
   int32_t job_stack_turn;
   int32_t job_stack_count;
   uint8_t open_event;  // the event whose message is open; 0 none
-  uint8_t battle_panel_state[4];
-  uint8_t unnamed_4472;
+  uint8_t battle_panel_state[3];
+  uint16_t last_annoyed_creature;  // where the cycle through annoyed creatures stands
   int32_t training_points;
   int32_t research_points_total;
   int32_t manufacture_points_total;
@@ -280,6 +280,7 @@ GH_ASSERT_DUNGEON(job_stack_turn, 4459);
 GH_ASSERT_DUNGEON(job_stack_count, 4463);
 GH_ASSERT_DUNGEON(open_event, 4467);
 GH_ASSERT_DUNGEON(battle_panel_state, 4468);
+GH_ASSERT_DUNGEON(last_annoyed_creature, 4471);
 GH_ASSERT_DUNGEON(training_points, 4473);
 GH_ASSERT_DUNGEON(research_points_total, 4477);
 GH_ASSERT_DUNGEON(manufacture_points_total, 4481);

@@ -25,6 +25,3 @@ int32_t dungeon_slabs_dug(int player);
 // 1 when one of the four side slabs is owned by the player and is a standable floor
 // kind other than water and lava.
 int slab_has_owned_neighbour(int player, int sx, int sy);
-// The nine cells' revealed bits become the given player's bit alone.
-void set_slab_revealed_mask(int player, int sx, int sy);
-void reveal_slab_for_player(int player, int sx, int sy);

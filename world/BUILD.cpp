@@ -10,6 +10,7 @@
 #include "render/LIGHT.h"
 #include "render/status_overlays.h"
 #include "rooms/imp_tasks_standin.h"
+#include "creatures/selection_and_discovery.h"
 #include "sound/SOUND.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
@@ -184,7 +185,7 @@ void clear_slab_to_floor(int cell_x, int cell_y, int player) {
   untag_for_revealing_players(sx, sy);
   place_for(10, sx, sy, kNeutralPlayer, true);
   update_rooms_around_slab(sx, sy);
-  set_slab_revealed_mask(player, sx, sy);
+  set_slab_revealed_mask(player >= 0 && player < 4 ? 1 << player : 0, sx, sy);
 }
 
 void creature_reinforce_wall(Thing& creature, int sx, int sy) {

@@ -127,8 +127,8 @@ TEST_F(Hand, ViewRangeGrowsOnlyForTheControlledThing) {
     EXPECT_EQ(view_range_for_thing(other), 7);
   }
   game.header.network_flags = kNetworkGame;
-  settings.view_distance = 0;
-  EXPECT_EQ(view_range_for_thing(t), 10);
+  settings.view_distance = 3;
+  EXPECT_EQ(view_range_for_thing(t), 7) << "other machines must reveal the same";
 }
 
 TEST_F(Hand, ReleasingFreesAMadeCreatureAndDisbandsAnOrdinaryOne) {

@@ -18,6 +18,7 @@
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
+#include "world/NAVIGATE_map.h"
 #include "world/SLAB.h"
 #include "world/world_services.h"
 #include "rooms/EVENTS.h"
@@ -61,6 +62,8 @@ class RoomWorkTest : public RoomsTest {
         for (int c = 0; c < 9; ++c) map_element_at(x * 3 + c % 3, y * 3 + c / 3).flags |= kCellRoom;
       }
     if (room) recompute_room(*room);
+    init_navigation_map();  // routes into the room are searched on the real mesh
+    navigation_map_built = 1;
     return room;
   }
   static Thing& creature(int kind, int owner, int cell_x, int cell_y) {

@@ -1,0 +1,452 @@
+// Finding the local player's creatures for the panel and the hand, searches around a
+// point, routes on a creature's behalf, and revealing the map around walking creatures.
+#include "creatures/selection_and_discovery.h"
+
+#include <cstdlib>
+
+#include "creatures/creature_anger.h"
+#include "creatures/creature_states.h"
+#include "creatures/combat_choice.h"
+#include "creatures/person.h"
+#include "creatures/possession_and_hand.h"
+#include "kernel/PACKET.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/line_of_sight.h"
+#include "kernel/program_state.h"
+#include "kernel/report_error.h"
+#include "platform/Kykeybd.h"
+#include "rooms/DUNGEON.h"
+#include "rooms/EVENTS.h"
+#include "rooms/MAGIC.h"
+#include "world/MAPWHO.h"
+#include "world/NAVIGATE.h"
+#include "world/NAVIGATE_map.h"
+#include "world/ROUTES.h"
+#include "world/SLAB.h"
+#include "world/ariadne.h"
+#include "world/world_services.h"
+
+namespace {
+
+constexpr const char* kModule = "selection";
+constexpr int kImpKind = 23;
+constexpr int kKnightKind = 6;
+constexpr uint32_t kSightBlocking = 0x69;
+constexpr uint32_t kDoorFlag = 0x40;
+constexpr int kNewKindEvent = 6;
+constexpr int kLastSlab = kSlabsPerSide - 1;
+
+bool usable_creature(const Thing* t) {
+  return t != nullptr && (t->flags & kThingInUse) && t->thing_class == kThingCreature &&
+         !(t->flags & kThingInLimbo) && !(t->move_flags & kMoveCarriedOff) && t->state != kStateUnconscious;
+}
+
+bool usable_of(const Thing* t, int player) { return usable_creature(t) && t->owner == player; }
+
+uint16_t next_in_owner_list(const Thing& t) {
+  const Person* p = person_of(t);
+  return p != nullptr ? p->owner_list_next : 0;
+}
+
+bool pickable(const Thing& t, int player, int for_pickup) {
+  return for_pickup ? thing_is_pickable_by_player(t, player) != 0 : thing_is_pickable_simple(t, player) != 0;
+}
+
+uint16_t list_head(int player, bool imps) {
+  const Dungeon* d = dungeon_get(player);
+  if (d == nullptr) return 0;
+  return imps ? d->imp_list : d->creature_list;
+}
+
+// The panel column of a state's type: 1 working, 2 fighting, 0 idle.
+int column_of_type(int type) {
+  switch (type) {
+    case 1: case 8: case 13: case 14: return 1;
+    case 5: case 11: case 12: return 2;
+    default: return 0;
+  }
+}
+
+int panel_column(const Thing& t) {
+  int type = creature_state_info(t.state).state_type;
+  if (type == 6) type = creature_state_info(t.pending_state).state_type;
+  return column_of_type(type);
+}
+
+struct PanelQuery {
+  int player;
+  int kind;
+  int column;
+  int for_pickup;
+  bool matches(const Thing* t) const {
+    return usable_of(t, player) && (kind < 0 || t->model == kind) && (column < 0 || panel_column(*t) == column) &&
+           pickable(*t, player, for_pickup);
+  }
+};
+
+Thing* first_match_from(uint16_t index, const PanelQuery& q) {
+  for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
+    Thing* t = thing_get(index);
+    if (t == nullptr) return nullptr;
+    if (q.matches(t)) return t;
+    index = next_in_owner_list(*t);
+  }
+  return nullptr;
+}
+
+// A level-ordered pick over the list the kind selects.
+Thing* find_level_creature(int kind, int for_pickup, bool highest) {
+  const int player = local_player_number;
+  const PanelQuery q{player, kind == kImpKind ? -1 : kind, -1, for_pickup};
+  Thing* best = nullptr;
+  uint16_t index = list_head(player, kind == kImpKind);
+  for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
+    Thing* t = thing_get(index);
+    if (t == nullptr) break;
+    const Person* p = person_of(*t);
+    if (p != nullptr && q.matches(t)) {
+      const int level = p->experience_level;
+      const int best_level = best ? person_of(*best)->experience_level : (highest ? 0 : 256);
+      if (highest ? level > best_level : level < best_level) best = t;
+    }
+    index = next_in_owner_list(*t);
+  }
+  return best;
+}
+
+bool shift_held() { return keyboard_state.key_down[42].load() != 0 || keyboard_state.key_down[54].load() != 0; }
+
+// The remembered slot the query names; cleared when it no longer names a usable creature.
+uint16_t* remembered_slot(Dungeon& d, int kind, int column) {
+  if (kind >= 0 && kind < 32) return &d.last_selected_of_kind[kind];
+  if (column >= 0 && column < 3) return &d.last_selected_of_column[column];
+  return nullptr;
+}
+
+uint16_t start_after_remembered(Dungeon& d, const PanelQuery& q) {
+  uint16_t* slot = remembered_slot(d, q.kind, q.column);
+  if (slot == nullptr) return 0;
+  Thing* t = thing_get(*slot);
+  const bool still = usable_of(t, q.player) && (q.kind >= 0 || panel_column(*t) == q.column);
+  if (!still) {
+    *slot = 0;
+    return 0;
+  }
+  return next_in_owner_list(*t);
+}
+
+void send_local_action(uint8_t action, uint16_t a, uint16_t b) {
+  Player* p = player_get(local_player_number);
+  if (p == nullptr) return;
+  if (Packet* packet = player_packet(*p)) set_packet_action(*packet, action, a, b);
+}
+
+bool cell_revealed(int x, int y, int player) {
+  if (player < 0 || player > 3) return false;
+  return (map_revealed_bits(map_element_at(uint32_t(x), uint32_t(y))) >> player) & 1;
+}
+
+template <typename Test>
+Thing* nearest_around(int player, int x, int y, Test test) {
+  static const int kOrder[9][2] = {{0, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  Thing* best = nullptr;
+  int64_t best_distance = 0;
+  for (const auto& o : kOrder) {
+    const int cx = (x >> 8) + o[0], cy = (y >> 8) + o[1];
+    if (cx < 0 || cy < 0 || cx > 254 || cy > 254 || !cell_revealed(cx, cy, player)) continue;
+    uint32_t index = map_first_thing(map_element_at(uint32_t(cx), uint32_t(cy)));
+    for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
+      Thing* t = thing_get(index);
+      if (t == nullptr) break;
+      index = t->mapwho_next;
+      if ((t->flags & kThingInLimbo) || (t->move_flags & kMoveCarriedOff) || t->state == kStateUnconscious) continue;
+      if (!test(*t)) continue;
+      const int64_t d = std::llabs(int64_t(x) - t->pos.x) + std::llabs(int64_t(y) - t->pos.y);
+      if (best == nullptr || d < best_distance) {
+        best = t;
+        best_distance = d;
+      }
+    }
+  }
+  return best;
+}
+
+bool allied_both_ways(int a, int b) {
+  const Player* pa = player_get(a);
+  const Player* pb = player_get(b);
+  if (pa == nullptr || pb == nullptr) return false;
+  return ((pa->alliances >> b) & 1) && ((pb->alliances >> a) & 1);
+}
+
+}  // namespace
+
+Thing* find_highest_level_creature(int kind, int for_pickup) { return find_level_creature(kind, for_pickup, true); }
+Thing* find_lowest_level_creature(int kind, int for_pickup) { return find_level_creature(kind, for_pickup, false); }
+
+Thing* find_next_creature_for_panel(int kind, int column, int for_pickup) {
+  const int player = local_player_number;
+  Dungeon* d = dungeon_get(player);
+  if (d == nullptr || (kind < 0 && column < 0)) return nullptr;
+  const PanelQuery q{player, kind, column, for_pickup};
+  const uint16_t start = start_after_remembered(*d, q);
+  Thing* found = nullptr;
+  if (kind >= 0 && column < 0) {
+    found = shift_held() ? find_lowest_level_creature(kind, for_pickup) : find_highest_level_creature(kind, for_pickup);
+  } else if (start != 0) {
+    found = first_match_from(start, q);
+  }
+  if (found == nullptr && (kind == kImpKind || kind < 0)) found = first_match_from(d->imp_list, q);
+  if (found == nullptr) found = first_match_from(d->creature_list, q);
+  if (found == nullptr) return nullptr;
+  if (found->model < 32) d->last_selected_of_kind[found->model] = found->index;
+  d->last_selected_of_column[panel_column(*found)] = found->index;
+  return found;
+}
+
+int zoom_to_next_creature(int kind, int column) {
+  Thing* t = find_next_creature_for_panel(kind, column, 0);
+  if (t == nullptr) return 0;
+  send_local_action(87, t->pos.x, t->pos.y);
+  return 1;
+}
+
+Thing* pick_up_next_creature(int kind, int column, int player) {
+  Thing* t = find_next_creature_for_panel(kind, column, 1);
+  if (t == nullptr) return nullptr;
+  const Dungeon* d = dungeon_get(player);
+  const int k = kind >= 0 ? kind : t->model;
+  const bool counted = column < 0 || (d != nullptr && k < 32 && column < 3 && d->creatures_by_job_column[k][column] != 0);
+  if (counted) send_local_action(90, t->index, 0);
+  return t;
+}
+
+int find_next_annoyed_creature(int player, int current) {
+  Dungeon* d = dungeon_get(player);
+  if (d == nullptr) return 0;
+  auto annoyed = [](const Thing* t) { return usable_creature(t) && creature_is_annoyed(*t); };
+  auto first_from = [&](uint16_t index, uint16_t stop) -> uint16_t {
+    for (int guard = 0; index != 0 && index != stop && guard < kThingSlots; ++guard) {
+      const Thing* t = thing_get(index);
+      if (t == nullptr) break;
+      if (annoyed(t)) return index;
+      index = next_in_owner_list(*t);
+    }
+    return 0;
+  };
+  if (!usable_creature(thing_get(uint32_t(current)))) {
+    d->last_annoyed_creature = first_from(d->creature_list, 0);
+    return d->last_annoyed_creature;
+  }
+  uint16_t found = 0;
+  const Thing* remembered = thing_get(d->last_annoyed_creature);
+  if (usable_creature(remembered)) found = first_from(next_in_owner_list(*remembered), 0);
+  if (found == 0) found = first_from(d->creature_list, uint16_t(current));
+  if (found != 0) d->last_annoyed_creature = found;
+  return d->last_annoyed_creature;
+}
+
+Thing* find_nearest_power_target_around(int player, int x, int y) {
+  return nearest_around(player, x, y, [player](const Thing& t) { return can_cast_on_thing(t, player) != 0; });
+}
+
+Thing* find_nearest_selectable_thing_around(int player, int x, int y) {
+  return nearest_around(player, x, y, [player](const Thing& t) {
+    return thing_is_pickable_by_player(t, player) != 0 || can_cast_on_thing(t, player) != 0;
+  });
+}
+
+Thing* find_visible_enemy_dungeon_heart(Thing& creature) {
+  for (int p = 0; p <= 4; ++p) {
+    const Player* player = player_get(p);
+    if (player == nullptr || !(player->flags & kPlayerInUse) || p == creature.owner) continue;
+    if (allied_both_ways(p, creature.owner)) continue;
+    Thing* heart = thing_get(dungeon_get(p)->heart_thing);
+    if (heart == nullptr) continue;
+    if (creature_can_see_within_range(creature, *heart, get_combat_distance(creature, *heart))) return heart;
+  }
+  return nullptr;
+}
+
+Thing* find_first_model6_creature() {
+  const ThingList* list = thing_list_get(thing_class_list(kThingCreature));
+  uint32_t index = list ? uint32_t(list->head) : 0;
+  for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
+    Thing* t = thing_get(index);
+    if (t == nullptr) break;
+    if (t->model == kKnightKind) return t;
+    index = t->class_next;
+  }
+  return nullptr;
+}
+
+bool model6_creature_is_imprisoned(int) {
+  const Thing* t = find_first_model6_creature();
+  if (t == nullptr) return false;
+  const int state = t->state == kStateMoveToPosition ? t->pending_state : t->state;
+  return state == kStateArriveAtPrison || state == kStateInPrison;
+}
+
+int set_query_creature(int player, Thing* thing) {
+  Player* p = player_get(player);
+  if (p == nullptr || thing == nullptr || thing->thing_class != kThingCreature) {
+    report_error(kModule, __LINE__, "Cannot select thing for information");
+    return 0;
+  }
+  p->controlled_thing = thing->index;
+  return 1;
+}
+
+int dead_creature_not_held(const Thing& thing) {
+  return thing.thing_class == kThingDeadCreature && get_holding_player(thing) == nullptr;
+}
+
+int creature_has_path_to(Thing& creature, const Coord3d& pos, int ignore_doors) {
+  nav_may_cross_hazard = creature_can_cross_hazard_floor(creature);
+  nav_route_player = ignore_doors ? -1 : creature.owner;
+  static NavPath path;
+  path_init8(path, creature.pos.x, creature.pos.y, pos.x, pos.y, -2, creature_size_class(creature));
+  nav_may_cross_hazard = 0;
+  return path.count > 0 ? 1 : 0;
+}
+
+int init_creature_route_to(Thing& creature, const Coord3d& pos, int ignore_doors) {
+  const Person* p = person_of(creature);
+  if (p == nullptr) return 0;
+  return init_ariadne_route(creature, pos, p->base_speed, ignore_doors) == 0 ? 1 : 0;
+}
+
+// ---- discovery ----
+
+namespace {
+
+void redraw_slab(int sx, int sy) { panmap_update_area(3 * sx, 3 * sy, 3, 3); }
+
+uint32_t slab_flags(int sx, int sy) { return slab_kind_attributes(slab_at(uint32_t(sx), uint32_t(sy)).slab).tall_flags; }
+
+// Off-map slabs block, so that a ray at the map's edge stops there.
+bool blocks_sight(int sx, int sy) { return !slab_on_map(sx, sy) || (slab_flags(sx, sy) & kSightBlocking) != 0; }
+
+void mark_slab(int player, int sx, int sy) {
+  drop_invalid_dig_tag(sx, sy, player);
+  reveal_slab_for_player(player, sx, sy);
+}
+
+void reveal_doors_beside(int player, int sx, int sy) {
+  static const int kSides[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  for (const auto& s : kSides) {
+    const int nx = sx + s[0], ny = sy + s[1];
+    if (slab_on_map(nx, ny) && (slab_flags(nx, ny) & kDoorFlag)) mark_slab(player, nx, ny);
+  }
+}
+
+void neutrals_join(int player, int sx, int sy, int range, const Coord3d& eye) {
+  uint32_t index = game.player_numbers.neutral_creature_list;
+  for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
+    Thing* t = thing_get(index);
+    if (t == nullptr) break;
+    index = next_in_owner_list(*t);
+    const int tx = map_to_slab[t->pos.x >> 8], ty = map_to_slab[t->pos.y >> 8];
+    if (std::abs(tx - sx) > range || std::abs(ty - sy) > range || !line_of_sight_3d(t->pos, eye)) continue;
+    change_creature_owner(*t, player);
+    Dungeon* d = dungeon_get(player);
+    if (player == neutral_player() || d == nullptr || t->model >= 32) continue;
+    if (d->creatures_of_kind[t->model] <= 1 && d->came_before_of_kind[t->model] == 0) {
+      create_event(t->pos.x, t->pos.y, kNewKindEvent, player, t->index);
+      d->came_before_of_kind[t->model] = 1;
+    }
+  }
+}
+
+struct Ray {
+  bool alive = true;
+};
+
+// The two slabs beside a ray's diagonal step, given as offsets from the ray's slab.
+struct Corner {
+  int ax, ay, bx, by;
+};
+
+void ray_step(int player, Ray& ray, int col, int row, bool test_corner, const Corner& c) {
+  if (!ray.alive) return;
+  if (test_corner && blocks_sight(col + c.ax, row + c.ay) && blocks_sight(col + c.bx, row + c.by)) {
+    ray.alive = false;
+  } else {
+    mark_slab(player, col, row);
+    if (blocks_sight(col, row)) ray.alive = false;
+    return;
+  }
+  // Stopped at a corner: the slab beyond is marked only by its own flags.
+  if (!slab_on_map(col, row)) return;
+  const uint32_t flags = slab_flags(col, row);
+  if (flags & 0x20) {
+    drop_invalid_dig_tag(col, row, player);
+    if (flags & 0x10) reveal_slab_for_player(player, col, row);
+  }
+}
+
+// Rays fanning out along one axis. `across_columns` walks rows up and down from each
+// column offset; otherwise columns left and right from each row offset.
+void cast_rays(int player, int sx, int sy, int range, bool across_columns) {
+  const int centre_along = across_columns ? sx : sy;
+  const int centre_out = across_columns ? sy : sx;
+  for (int i = -range; i <= range; ++i) {
+    if (centre_along + i < 0 || centre_along + i > kLastSlab) continue;
+    const int step = (i * 256) / range;
+    const int side = i < 0 ? 1 : -1;  // the neighbour across the ray's lateral drift
+    int a = 128;
+    Ray minus, plus;
+    for (int k = 1; k <= range && (minus.alive || plus.alive); ++k) {
+      a += step;
+      const int out_minus = centre_out - k, out_plus = centre_out + k;
+      if (out_minus < 0 || out_plus > kLastSlab) continue;
+      const int along = centre_along + (a >> 8);
+      if (across_columns) {
+        ray_step(player, minus, along, out_minus, i != 0, Corner{side, 0, 0, 1});
+        ray_step(player, plus, along, out_plus, i != 0, Corner{side, 0, 0, -1});
+      } else {
+        ray_step(player, minus, out_minus, along, i != 0, Corner{1, 0, 0, side});
+        ray_step(player, plus, out_plus, along, i != 0, Corner{-1, 0, 0, side});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int reveal_slab_for_player(int player, int sx, int sy) {
+  if (player < 0 || player > 3 || !slab_on_map(sx, sy)) return 0;
+  const uint32_t bit = 1u << (28 + player);
+  if (map_element_at(uint32_t(3 * sx), uint32_t(3 * sy)).data & bit) return 0;
+  for (int j = 0; j < 9; ++j) map_element_at(uint32_t(3 * sx + j % 3), uint32_t(3 * sy + j / 3)).data |= bit;
+  redraw_slab(sx, sy);
+  return 1;
+}
+
+void set_slab_revealed_mask(int mask, int sx, int sy) {
+  if (!slab_on_map(sx, sy)) return;
+  const uint32_t bits = uint32_t(mask & 0xF) << 28;
+  if ((map_element_at(uint32_t(3 * sx), uint32_t(3 * sy)).data & 0xF0000000u) == bits) return;
+  for (int j = 0; j < 9; ++j) {
+    MapElement& m = map_element_at(uint32_t(3 * sx + j % 3), uint32_t(3 * sy + j / 3));
+    m.data = (m.data & 0x0FFFFFFFu) | bits;
+  }
+  redraw_slab(sx, sy);
+}
+
+void reveal_area_at_slab(Thing& creature, int cell_x, int cell_y) {
+  const int player = creature.owner;
+  if (player < 0 || player >= 4) return;
+  const int sx = map_to_slab[cell_x & 0xFF] < kSlabsPerSide ? map_to_slab[cell_x & 0xFF] : kLastSlab;
+  const int sy = map_to_slab[cell_y & 0xFF] < kSlabsPerSide ? map_to_slab[cell_y & 0xFF] : kLastSlab;
+  if (blocks_sight(sx, sy)) {
+    if (slab_flags(sx, sy) & kDoorFlag) reveal_doors_beside(player, sx, sy);
+    return;
+  }
+  const int range = view_range_for_thing(creature);
+  Coord3d eye{uint16_t((cell_x & 0xFF) * 256 + 128), uint16_t((cell_y & 0xFF) * 256 + 128), 0};
+  eye.z = uint16_t(get_floor_height(eye));
+  neutrals_join(player, sx, sy, range, eye);
+  mark_slab(player, sx, sy);
+  cast_rays(player, sx, sy, range, true);
+  cast_rays(player, sx, sy, range, false);
+}

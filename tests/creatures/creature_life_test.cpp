@@ -1,0 +1,389 @@
+// Discovery, wander lists, needs, anger jobs, heroes at the gate and the free will's
+// timers, each on a small map or a bare creature.
+#include <string>
+#include <vector>
+
+#include "creature_fixture.h"
+#include "creatures/game_rules.h"
+#include "creatures/person_fields.h"
+#include "kernel/random.h"
+#include "rooms/standin_creature_calls.h"
+#include "support/error_capture.h"
+#include "tools/datakit/map_builder.h"
+#include "world/MAPWHO.h"
+#include "rooms/DUNGEON.h"
+#include "world/NAVIGATE_map.h"
+#include "world/world_services.h"
+#include "world/SLAB.h"
+#include "world/ceiling.h"
+
+namespace {
+
+class Life : public CreatureTest {
+ protected:
+  void SetUp() override {
+    CreatureTest::SetUp();
+    game.game_turn = 1000;
+  }
+  // Rows of slabs from the top left; the rest of the map is rock.
+  static void map(const std::vector<std::string>& rows) {
+    datakit::install_shared_map_data(game);
+    ASSERT_EQ(datakit::build_ascii_map(game, rows), "");
+    ceiling_setup(12, 4, 1);
+    ceiling_compute_all();
+    init_navigation_map();
+    navigation_map_built = 1;
+  }
+  // Player 0's revealed slabs in the window: '#' sight-blocking, '.' open, ' ' unseen.
+  static std::string seen(int x0, int y0, int w, int h) {
+    std::string out;
+    for (int y = y0; y < y0 + h; ++y) {
+      for (int x = x0; x < x0 + w; ++x) {
+        const bool revealed = map_revealed_bits(map_element_at(uint32_t(3 * x), uint32_t(3 * y))) & 1;
+        const bool blocks = slab_kind_attributes(slab_at(uint32_t(x), uint32_t(y)).slab).tall_flags & 0x69;
+        out += revealed ? (blocks ? '#' : '.') : ' ';
+      }
+      out += '\n';
+    }
+    return out;
+  }
+  static void reveal_from_slab(Thing& c, int sx, int sy) { reveal_area_at_slab(c, 3 * sx + 1, 3 * sy + 1); }
+};
+
+std::string open_rows(int w, int h, int wall_x = -1, int wall_y = -1) {
+  std::vector<std::string> rows(size_t(h), std::string(size_t(w), '_'));
+  if (wall_x >= 0) rows[size_t(wall_y)][size_t(wall_x)] = 'w';
+  std::string s;
+  for (auto& r : rows) s += r + "\n";
+  return s;
+}
+
+std::vector<std::string> lines(const std::string& s) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] == '\n') {
+      out.push_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  return out;
+}
+
+}  // namespace
+
+// ---- discovery ----
+
+TEST_F(Life, ACreatureInADoorRevealsOnlyTheDoorsInLineWithIt) {
+  map({"#####", "#___#", "#DDD#", "#_D_#", "#___#"});
+  Thing& c = make(1, 0, 3 * 2 + 1, 3 * 2 + 1);
+  reveal_from_slab(c, 2, 2);
+  EXPECT_EQ(seen(0, 0, 5, 5),
+            "     \n"
+            "     \n"
+            " # # \n"
+            "  #  \n"
+            "     \n");
+}
+
+TEST_F(Life, RaysStopAfterAWallAndAtDiagonalCorners) {
+  // A wall two slabs east of the creature; rock boxes it in at distance 4.
+  map(lines("#########\n"
+            "#_______#\n"
+            "#_______#\n"
+            "#_______#\n"
+            "#___#w__#\n"
+            "#_______#\n"
+            "#__#_#__#\n"
+            "#___#___#\n"
+            "#########\n"));
+  Thing& c = make(1, 0, 3 * 4 + 1, 3 * 4 + 1);
+  reveal_from_slab(c, 3, 4);
+  EXPECT_EQ(seen(0, 0, 9, 9),
+            " ####### \n"
+            "  .....  \n"
+            "# .....  \n"
+            "#.....   \n"
+            "#...#    \n"
+            "#.....   \n"
+            "#..#.#.  \n"
+            "# . #    \n"
+            " ##      \n");
+}
+
+TEST_F(Life, NearTheMapEdgeColumnRaysSkipStepsThatLeaveTheMap) {
+  map(lines(open_rows(12, 6)));
+  Thing& c = make(1, 0, 3 * 5 + 1, 3 * 1 + 1);
+  reveal_from_slab(c, 5, 1);
+  // Row 1 lies one slab from the edge: the column rays work only on their first step,
+  // and the row rays stop once their left column would leave the map (beyond 5 slabs).
+  EXPECT_EQ(seen(0, 0, 12, 6),
+            "..  ...  .. \n"
+            "........... \n"
+            "........... \n"
+            "....   .... \n"
+            "...     ... \n"
+            "..       .. \n");
+}
+
+TEST_F(Life, ANeutralCreatureInSightJoinsAndANewKindIsAnnouncedOnce) {
+  map(lines(open_rows(12, 12)));
+  Thing& walker = make(1, 0, 3 * 2 + 1, 3 * 2 + 1);
+  Thing& first = make(7, 5, 3 * 5 + 1, 3 * 2 + 1);
+  Thing& second = make(7, 5, 3 * 6 + 1, 3 * 2 + 1);
+  Thing& far = make(7, 5, 3 * 11 + 1, 3 * 2 + 1);
+  for (Thing* t : {&walker, &first, &second, &far}) t->pos.z = uint16_t(get_floor_height(t->pos));
+  reveal_from_slab(walker, 2, 2);
+  EXPECT_EQ(+first.owner, 0);
+  EXPECT_EQ(+second.owner, 0);
+  EXPECT_EQ(+far.owner, 5);
+  EXPECT_EQ(+game.dungeons[0].came_before_of_kind[7], 1);
+  int events = 0;
+  for (int i = 1; i < 100; ++i) events += event_record_kind(i) == 6 ? 1 : 0;
+  EXPECT_EQ(events, 1);
+}
+
+TEST_F(Life, RevealedBitsAreSetOnceAndTheMaskReplacesThem) {
+  EXPECT_EQ(reveal_slab_for_player(1, 3, 4), 1);
+  EXPECT_EQ(reveal_slab_for_player(1, 3, 4), 0);
+  EXPECT_EQ(reveal_slab_for_player(5, 3, 4), 0);
+  EXPECT_EQ(map_revealed_bits(map_element_at(11, 14)), 2u);
+  set_slab_revealed_mask(0x9, 3, 4);
+  EXPECT_EQ(map_revealed_bits(map_element_at(9, 12)), 9u);
+  EXPECT_EQ(map_revealed_bits(map_element_at(11, 14)), 9u);
+}
+
+// ---- wander lists ----
+
+TEST_F(Life, BuildingAWanderListSpreadsOverTheQualifyingSlabs) {
+  struct Case {
+    int open;  // slabs of open ground, row by row from slab (1, 1), 20 a row
+    int held;
+    int step;  // the held positions are every step-th open slab
+  };
+  for (const Case& k : {Case{400, 200, 2}, Case{200, 200, 1}, Case{7, 7, 1}}) {
+    std::vector<std::string> rows(22, std::string(22, '#'));
+    for (int i = 0; i < k.open; ++i) rows[size_t(1 + i / 20)][size_t(1 + i % 20)] = '_';
+    std::memset(game.players[4].wander_lists, 0, sizeof game.players[4].wander_lists);
+    map(rows);
+    build_wander_list(4, 1);
+    const WanderList& w = game.players[4].wander_lists[0];
+    ASSERT_EQ(+w.count, k.held) << k.open;
+    for (int i = 0; i < k.held; ++i) {
+      const int n = i * k.step;
+      EXPECT_EQ(+w.positions[i][0], 3 * (1 + n % 20) + 1) << k.open << " " << i;
+      EXPECT_EQ(+w.positions[i][1], 3 * (1 + n / 20) + 1) << k.open << " " << i;
+    }
+    build_wander_list(4, 0);
+    EXPECT_EQ(+game.players[4].wander_lists[1].count, 0) << "the heroes know no unexplored ground";
+  }
+}
+
+TEST_F(Life, ARefreshThatFindsSevenSlabsAddsTheFirstSecondFourthAndSixth) {
+  map({"_#_#__#_#__#"});
+  game.players[4].player_number = 4;
+  WanderList& w = game.players[4].wander_lists[0];
+  refresh_wander_list(game.players[4], 1);
+  EXPECT_EQ(+w.scan_slab, 20);
+  ASSERT_EQ(+w.count, 4);
+  const int expected_x[4] = {0, 2, 5, 9};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(+w.positions[i][0], 3 * expected_x[i] + 1) << i;
+  refresh_wander_list(game.players[4], 1);
+  EXPECT_EQ(+w.count, 4) << "held positions are not added again";
+}
+
+TEST_F(Life, AnEmptyWanderListGivesNoPointAndDrawsNothing) {
+  game.game_seed = 1234;
+  int32_t x = 7, y = 7;
+  EXPECT_EQ(get_random_wander_point(0, 1, x, y), 0);
+  EXPECT_EQ(+game.game_seed, 1234u);
+  Coord3d pos{};
+  EXPECT_EQ(get_random_dungeon_position(0, 1, pos), 0);
+  EXPECT_EQ(+game.game_seed, 1234u);
+}
+
+// ---- needs ----
+
+TEST_F(Life, SleepNeedsFollowTheHealthThresholdsAndTheLair) {
+  struct Case {
+    int health;  // of 800
+    int lair_size;
+    int anger;  // reason 3 afterwards
+  };
+  for (const Case& k : {Case{100, 1, 0}, Case{99, 1, 50}, Case{99, 0, 0}}) {
+    game.creature_stats[1].health = 800;
+    game.creature_stats[1].heal_threshold = 64;
+    game.creature_stats[1].lair_size = uint8_t(k.lair_size);
+    game.creature_stats[1].annoy_level = 1000;
+    game.creature_stats[1].anger_no_lair = 50;
+    Thing& c = make(1, 0);
+    c.health = int16_t(k.health);
+    EXPECT_EQ(need_sleep_critical(c, game.creature_stats[1]), 0);
+    EXPECT_EQ(+person(c).anger[3], k.anger) << k.health << " " << k.lair_size;
+  }
+}
+
+TEST_F(Life, AnUnpaidPayDayIsForfeitedOnceWithAnger) {
+  game.creature_stats[1].pay = 100;
+  game.creature_stats[1].annoy_level = 1000;
+  game.creature_stats[1].anger_unpaid = 40;
+  Thing& c = make(1, 0);
+  person(c).owed_pay = 2;
+  EXPECT_EQ(need_pay(c, game.creature_stats[1]), 0);
+  EXPECT_EQ(+person(c).owed_pay, 1);
+  EXPECT_EQ(+person(c).anger[1], 40);
+  EXPECT_EQ(+person(c).anger[4], 5);
+}
+
+TEST_F(Life, MealsEatenInAdvanceSatisfyHunger) {
+  game.creature_stats[1].hunger_rate = 10;
+  game.creature_stats[1].meals_per_visit = 2;
+  Thing& c = make(1, 0);
+  person(c).hunger_counter = 11;
+  set_meals_in_advance(person(c), 3);
+  EXPECT_EQ(need_food(c, game.creature_stats[1]), 0);
+  EXPECT_EQ(meals_in_advance(person(c)), 1);
+  EXPECT_EQ(life_stamp(person(c), kStampHunger), 1000u);
+  EXPECT_EQ(+c.state, kStateCreatureIdle);
+}
+
+TEST_F(Life, HungerCostsHealthOnItsIntervalOncePastTheRate) {
+  game.creature_stats[1].hunger_rate = 5;
+  game.creature_stats[1].health = 800;
+  Thing& c = make(1, 0);
+  const int16_t start = c.health;
+  uint8_t* g = reinterpret_cast<uint8_t*>(&game);
+  g[gs_offset(1371055)] = 3;  // health lost
+  g[gs_offset(1371057)] = 2;  // every 2 turns
+  int steps = 0;
+  for (int i = 0; i < 8; ++i, ++game.game_turn) steps += creature_need_timer_step(c);
+  EXPECT_EQ(steps, 3);
+  EXPECT_LT(+c.health, start);
+  person(c).hold_flags |= 0x02;
+  EXPECT_EQ(creature_need_timer_step(c), 0);
+}
+
+// ---- anger ----
+
+TEST_F(Life, AMaskOfBit5AlwaysLandsOnWandering) {
+  game.creature_stats[1].anger_job_mask = 32;
+  for (uint32_t seed : {1u, 77u, 9999u}) {
+    game.game_seed = seed;
+    Thing& c = make(1, 0);
+    EXPECT_EQ(choose_anger_job(c), 1);
+    EXPECT_EQ(+c.state, kStateAngryWander);
+    EXPECT_TRUE(person(c).creature_flags & 0x10);
+  }
+}
+
+TEST_F(Life, AHeldCreatureGainsAngerButDoesNotAct) {
+  game.creature_stats[1].annoy_level = 100;
+  game.creature_stats[1].anger_job_mask = 32;
+  Thing& c = make(1, 0);
+  c.flags |= kThingInLimbo;
+  add_creature_anger(c, 300, 4);
+  EXPECT_EQ(creature_is_very_annoyed(c), 1);
+  game.game_turn = 64 * 100 - c.index;
+  EXPECT_EQ(angry_creature_turn(c, game.creature_stats[1]), 0);
+  EXPECT_EQ(+c.state, kStateCreatureIdle);
+  c.flags &= uint8_t(~kThingInLimbo);
+  EXPECT_EQ(angry_creature_turn(c, game.creature_stats[1]), 1);
+  EXPECT_EQ(+c.state, kStateAngryWander);
+}
+
+// ---- heroes ----
+
+TEST_F(Life, AHeroInAGateComesBackOutOrDiesWhenTheGateIsGone) {
+  uint8_t* g = reinterpret_cast<uint8_t*>(&game);
+  g[gs_offset(1377112)] = 5;  // the stay, in turns
+  for (bool gate_stays : {true, false}) {
+    Thing& hero = make(1, 4);
+    Thing* gate = create_object(hero.pos, 49, 4, -1);
+    ASSERT_NE(gate, nullptr);
+    set_thing_gold(hero, 300);
+    internal_set_creature_state(hero, kStateHeroPicksUpObject);
+    process_creature_state(hero);
+    EXPECT_EQ(+hero.state, kStateHeroCarriesObject);
+    EXPECT_EQ(thing_gold(hero), 0);
+    EXPECT_TRUE(hero.move_flags & kMoveCarriedOff);
+    if (!gate_stays) free_thing(*gate, 0);
+    const uint16_t index = hero.index;
+    for (int i = 0; i < 5; ++i) process_creature_state(hero);
+    if (gate_stays) {
+      EXPECT_FALSE(hero.move_flags & kMoveCarriedOff);
+      EXPECT_NE(+hero.state, kStateHeroCarriesObject);
+    } else {
+      const Thing* t = thing_get(index);
+      EXPECT_TRUE(t == nullptr || !(t->flags & kThingInUse) || t->thing_class != kThingCreature);
+    }
+  }
+}
+
+TEST_F(Life, ATunnellersHistoryIsKeptOutsideTheTargetChoice) {
+  Thing& t = make(8, 4, 20, 30);
+  internal_set_creature_state(t, kStateTunnellerChoosesTarget);
+  hero_record_visited_cell(t);
+  EXPECT_EQ(tunneller_history_cell(person(t), 0), (30 << 8) | 20);
+  internal_set_creature_state(t, kStateHeroChoosesTarget);
+  set_hero_scan_turn(person(t), 123);
+  hero_record_visited_cell(t);
+  EXPECT_EQ(hero_scan_turn(person(t)), 123u);
+}
+
+// ---- free will ----
+
+TEST_F(Life, WanderingLastsOneHundredAndTwentyEightTurnsAfterTurn65536) {
+  game.game_turn = 65536 + 40;
+  Thing& c = make(1, 0);
+  person(c).state_sound_turn = 0;
+  for (int s = kStampLairSearch; s <= kStampRoomJob; s += 4) set_life_stamp(person(c), LifeStamp(s), game.game_turn);
+  process_creature_state(c);
+  ASSERT_EQ(+c.state == kStateWander || +c.pending_state == kStateWander, true);
+  EXPECT_EQ(+person(c).state_timer, 40);
+  game.game_turn += 127;
+  internal_set_creature_state(c, kStateWander);
+  process_creature_state(c);
+  EXPECT_TRUE(c.state == kStateWander || c.pending_state == kStateWander);
+  game.game_turn += 1;
+  internal_set_creature_state(c, kStateWander);
+  process_creature_state(c);
+  EXPECT_TRUE(c.state != kStateWander && c.pending_state != kStateWander);
+}
+
+TEST_F(Life, OfTwoCreaturesWaitingAtOneDoorTheHigherIndexStepsAside) {
+  map(lines(open_rows(8, 8)));
+  Thing* door = create_door(at_cell(16, 10), 1, 0, 1, 1);
+  ASSERT_NE(door, nullptr);
+  door->creation_turn = 0;
+  Thing& a = make(1, 0, 10, 10);
+  Thing& b = make(1, 0, 10, 10);
+  for (Thing* t : {&a, &b}) {
+    internal_set_creature_state(*t, kStateWaitAtDoor);
+    person(*t).door_waited_for = door->index;
+  }
+  process_creature_state(b);
+  process_creature_state(a);
+  EXPECT_EQ(+a.state, kStateWaitAtDoor);
+  EXPECT_EQ(+a.pending_state, 0);
+  EXPECT_EQ(+b.pending_state, kStateWaitAtDoor);
+}
+
+TEST_F(Life, CyclingByKindTakesTheHighestLevelAndByColumnVisitsEachOnce) {
+  game.creature_stats[1].health = 100;
+  game.creature_stats[2].health = 100;
+  Thing& low = make(1, 0);
+  Thing& high = make(1, 0);
+  Thing& other = make(2, 0);
+  person(high).experience_level = 3;
+  for (Thing* t : {&low, &high, &other}) t->state = kStateCreatureIdle;
+  EXPECT_EQ(find_next_creature_for_panel(1, -1, 0), &high);
+  EXPECT_EQ(find_next_creature_for_panel(1, -1, 0), &high);
+  std::vector<Thing*> visited;
+  for (int i = 0; i < 4; ++i) visited.push_back(find_next_creature_for_panel(-1, 0, 0));
+  EXPECT_EQ(visited[3], visited[0]);
+  EXPECT_NE(visited[0], visited[1]);
+  EXPECT_NE(visited[1], visited[2]);
+  EXPECT_NE(visited[0], visited[2]);
+  person(low).experience_level = 0;
+  person(high).experience_level = 0;
+  EXPECT_EQ(find_highest_level_creature(1, 0), nullptr);
+}
