@@ -133,5 +133,10 @@ const PersonField kPersonFields[] = {
     {"footstep_variant", 773, 1, false, "sound", PersonValidity::kAlways, ""},
     {"surface_flags", 774, 1, false, "sound", PersonValidity::kAlways, ""},
     {"follow_flag", 775, 1, false, "rooms", PersonValidity::kAlways, ""},
+    // imps' work
+    {"imp_stack_turn_read", 137, 4, false, "imp jobs", PersonValidity::kRole, "imp"},
+    {"imp_wall_cell", 141, 2, false, "imp jobs", PersonValidity::kRole, "imp"},
+    {"imp_treasury_turn", 711, 4, false, "imp jobs", PersonValidity::kRole, "imp"},
+    {"tunneller_marks", 138, 1, false, "reaction states", PersonValidity::kRole, "tunneller"},
 };
 const int kPersonFieldCount = sizeof kPersonFields / sizeof kPersonFields[0];
