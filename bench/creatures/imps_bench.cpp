@@ -74,6 +74,10 @@ std::vector<Thing*> make_realm() {
   return imps;
 }
 
+// Imp turns spent in a working state (digging, mining, claiming, converting, reinforcing)
+// or walking to work, for the report.
+int64_t work_turns = 0, walk_turns = 0;
+
 double run(std::vector<Thing*>& imps, bool idle) {
   const auto start = Clock::now();
   for (int turn = 0; turn < kTurns; ++turn) {
@@ -82,6 +86,9 @@ double run(std::vector<Thing*>& imps, bool idle) {
       if (!(t->flags & kThingInUse)) continue;
       if (idle) t->state = kStateNoOp;
       update_creature(*t);
+      const int s = t->state;
+      work_turns += s == 4 || s == 5 || s == 10 || s == 74 || s == 98;
+      walk_turns += s == kStateMoveToPosition || s == kStateMoveBackwardsToPosition;
     }
   }
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -92,7 +99,10 @@ void BM_ImpsAtWork(benchmark::State& state) {
   int32_t dug = 0;
   for (auto _ : state) {
     std::vector<Thing*> imps = make_realm();
+    work_turns = walk_turns = 0;
     const double w = run(imps, false);
+    state.counters["imp_work_turns"] = double(work_turns);
+    state.counters["imp_walk_turns"] = double(walk_turns);
     dug += game.dungeons[0].slabs_dug + game.dungeons[0].slabs_claimed;
     imps = make_realm();
     const double b = run(imps, true);
