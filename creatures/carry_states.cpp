@@ -14,6 +14,7 @@
 #include "kernel/report_error.h"
 #include "rooms/MAGIC.h"
 #include "rooms/ROOM.h"
+#include "rooms/graveyard.h"
 #include "rooms/room_workers.h"
 #include "rooms/standin_imp_room_calls.h"
 #include "rooms/traps.h"
@@ -209,7 +210,7 @@ int imp_drop_body_state(Thing& imp) {
   if (body && room && room->used_capacity < room->total_capacity) {
     creature_drop_dragged_thing(imp, *body);
     body->owner = imp.owner;
-    add_body_to_graveyard(*room, *body);
+    add_body_to_graveyard(*body, *room);
   }
   return back_to_default(imp);
 }

@@ -14,8 +14,7 @@
 #include "rooms/ROOM.h"
 #include "rooms/room_storage.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_imp_room_calls.h"
-#include "rooms/standin_room_kinds.h"
+#include "rooms/training.h"
 #include "sound/announcer.h"
 
 using namespace imp;

@@ -28,7 +28,7 @@
 #include "rooms/doors.h"
 #include "rooms/room_walk.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_state_processes.h"
+#include "rooms/room_states.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 #include "world/MOVE.h"
