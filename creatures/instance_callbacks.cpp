@@ -169,6 +169,7 @@ void instance_claim_path(Thing& creature, const int32_t*) {
   release_orphaned_walls(creature.owner, sx, sy);
   update_rooms_around_slab(sx, sy);
   add_dungeon_area(creature.owner, 1);
+  if (Dungeon* d = dungeon_get(creature.owner)) d->slabs_claimed = int32_t(uint32_t(d->slabs_claimed) + 1u);
   destroy_traps_on_slab(sx, sy);
 }
 
@@ -228,9 +229,13 @@ void instance_convert(Thing& creature, const int32_t*) {
     return;
   }
   const int old_owner = slab_owner(slab);
-  if (old_owner != neutral_player()) subtract_dungeon_area(old_owner, 1);
+  if (old_owner != neutral_player()) {
+    if (Dungeon* lost = dungeon_get(old_owner)) lost->slabs_lost = int32_t(uint32_t(lost->slabs_lost) + 1u);
+    subtract_dungeon_area(old_owner, 1);
+  }
   set_slab_to_dug_floor(cx, cy);
   destroy_traps_on_slab(sx, sy);
+  if (Dungeon* d = dungeon_get(creature.owner)) d->slabs_converted = int32_t(uint32_t(d->slabs_converted) + 1u);
 }
 
 void instance_eat(Thing& creature, const int32_t*) {

@@ -321,6 +321,26 @@ inline void set_wander_centre(Person& p, uint16_t x, uint16_t y) {
 }
 // Imps: the map cell of the current task, +143.
 inline uint16_t creature_task_cell(const Person& p) { return person_detail::get_u16(p.imp_job); }
+inline void set_creature_task_cell(Person& p, uint16_t cell) { person_detail::put_u16(p.imp_job, cell); }
+// Imps: the task's slot in the task list (+145), the reinforce progress (+147), the work
+// mode (+148) and the read index into the job stack (+149).
+inline uint16_t imp_task_slot(const Person& p) { return person_detail::get_u16(p.imp_job + 2); }
+inline void set_imp_task_slot(Person& p, uint16_t v) { person_detail::put_u16(p.imp_job + 2, v); }
+inline uint8_t imp_reinforce_progress(const Person& p) { return p.imp_job[4]; }
+inline void set_imp_reinforce_progress(Person& p, uint8_t v) { p.imp_job[4] = v; }
+inline uint8_t imp_work_mode(const Person& p) { return p.imp_job[5]; }
+inline void set_imp_work_mode(Person& p, uint8_t v) { p.imp_job[5] = v; }
+inline uint8_t imp_read_index(const Person& p) { return p.imp_job[6]; }
+inline void set_imp_read_index(Person& p, uint8_t v) { p.imp_job[6] = v; }
+// Imps: the rebuild turn of the job stack last read (+137) and the wall slab's centre
+// cell being reinforced (+141, 0 none).
+inline uint32_t imp_stack_turn_read(const Person& p) { return uint32_t(person_detail::get_s32(p.role_137)); }
+inline void set_imp_stack_turn_read(Person& p, uint32_t v) { person_detail::put_s32(p.role_137, int32_t(v)); }
+inline uint16_t imp_wall_cell(const Person& p) { return person_detail::get_u16(p.role_137 + 4); }
+inline void set_imp_wall_cell(Person& p, uint16_t cell) { person_detail::put_u16(p.role_137 + 4, cell); }
+// Imps: the turn of the last attempt to take gold to a treasure room, +711.
+inline uint32_t imp_treasury_turn(const Person& p) { return uint32_t(person_detail::get_s32(p.role_711)); }
+inline void set_imp_treasury_turn(Person& p, uint32_t v) { person_detail::put_s32(p.role_711, int32_t(v)); }
 // In the temple: the sinking and rising countdowns, +154 and +156.
 inline uint16_t temple_sink_countdown(const Person& p) {
   return uint16_t(p.state_sound_turn & 0xFFFF);

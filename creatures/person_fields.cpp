@@ -182,5 +182,10 @@ const PersonField kPersonFields[] = {
     {"temple_attempt_turn", 735, 4, false, "anger", PersonValidity::kAlways, ""},
     {"sulk_turn", 739, 4, false, "anger", PersonValidity::kAlways, ""},
     {"room_job_turn", 743, 4, false, "jobs", PersonValidity::kAlways, ""},
+    // imps' work
+    {"imp_stack_turn_read", 137, 4, false, "imp jobs", PersonValidity::kRole, "imp"},
+    {"imp_wall_cell", 141, 2, false, "imp jobs", PersonValidity::kRole, "imp"},
+    {"imp_treasury_turn", 711, 4, false, "imp jobs", PersonValidity::kRole, "imp"},
+    {"tunneller_marks", 138, 1, false, "reaction states", PersonValidity::kRole, "tunneller"},
 };
 const int kPersonFieldCount = sizeof kPersonFields / sizeof kPersonFields[0];

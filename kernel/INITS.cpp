@@ -34,7 +34,7 @@
 #include "gui/standin_load_services.h"
 #include "render/standin_level_start.h"
 #include "rooms/DUNGEON.h"
-#include "rooms/imp_tasks_standin.h"
+#include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_workers.h"

@@ -84,7 +84,7 @@ struct Dungeon {
   int32_t score_rating;
   int32_t best_score_rating;
   uint16_t break_in_count;
-  uint16_t imp_task_length;  // high-water length of the imp task list
+  uint16_t imp_task_length;  // one past the last slot of the imp task list that may be in use
   int32_t total_gold;        // reserve plus the treasure rooms' gold
   int32_t reserve_gold;
   int16_t hate[5];
@@ -133,7 +133,7 @@ struct Dungeon {
   int32_t research_completed;
   uint8_t statistics_4507[136];
   int32_t gold_mined;
-  uint8_t statistics_4647[4];
+  int32_t slabs_dug;
   int32_t doors_made;
   int32_t traps_made;
   int32_t items_made;
@@ -143,11 +143,17 @@ struct Dungeon {
   int32_t sacrifices;
   int32_t slaps_given;
   int32_t cave_ins_cast;
-  uint8_t statistics_4699[24];
+  int32_t traps_armed;
+  int32_t slabs_claimed;  // by the worker instances
+  uint8_t statistics_4707[8];
+  int32_t slabs_converted;
+  int32_t slabs_lost;
   int32_t room_slabs_built;
   uint8_t statistics_4727[8];
   int32_t doors_placed;
-  uint8_t statistics_4739[152];
+  uint8_t statistics_4739[24];
+  int32_t imps_without_work;  // turns an idle imp found nothing at all to do
+  uint8_t statistics_4767[124];
   int32_t final_score;
   uint16_t dead_creatures[64];  // {kind, level}
   int32_t dead_count;
@@ -293,6 +299,7 @@ GH_ASSERT_DUNGEON(research_progress, 4499);
 GH_ASSERT_DUNGEON(research_completed, 4503);
 GH_ASSERT_DUNGEON(statistics_4507, 4507);
 GH_ASSERT_DUNGEON(gold_mined, 4643);
+GH_ASSERT_DUNGEON(slabs_dug, 4647);
 GH_ASSERT_DUNGEON(doors_made, 4651);
 GH_ASSERT_DUNGEON(traps_made, 4655);
 GH_ASSERT_DUNGEON(items_made, 4659);
@@ -300,8 +307,13 @@ GH_ASSERT_DUNGEON(sacrificed_creatures, 4679);
 GH_ASSERT_DUNGEON(sacrifices, 4687);
 GH_ASSERT_DUNGEON(slaps_given, 4691);
 GH_ASSERT_DUNGEON(cave_ins_cast, 4695);
+GH_ASSERT_DUNGEON(traps_armed, 4699);
+GH_ASSERT_DUNGEON(slabs_claimed, 4703);
+GH_ASSERT_DUNGEON(slabs_converted, 4715);
+GH_ASSERT_DUNGEON(slabs_lost, 4719);
 GH_ASSERT_DUNGEON(room_slabs_built, 4723);
 GH_ASSERT_DUNGEON(doors_placed, 4735);
+GH_ASSERT_DUNGEON(imps_without_work, 4763);
 GH_ASSERT_DUNGEON(final_score, 4891);
 GH_ASSERT_DUNGEON(dead_creatures, 4895);
 GH_ASSERT_DUNGEON(dead_count, 5023);

@@ -5,19 +5,15 @@
 #include <vector>
 
 #include "kernel/STRUCTS.h"
-#include "rooms/imp_tasks_standin.h"
+#include "creatures/imp_tasks.h"
+#include "creatures/selection_and_discovery.h"
 #include "world/SLAB.h"
 #include "world/world_services.h"
 
 void for_each_imp_task(int player, const std::function<void(int, int, int)>& fn) {
-  const Dungeon* d = dungeon_get(player);
-  if (!d) return;
-  // The entries {kind, u16 centre cell} at +2827 of the record (rooms/imp_tasks_standin.h).
-  const uint8_t* entries = reinterpret_cast<const uint8_t*>(d) + 2827;
-  const int used = std::min(imp_task_used_length(player), kImpTaskSlots);
-  for (int i = 0; i < used; ++i) {
-    const uint8_t* e = entries + 3 * i;
-    const int cell = e[1] | (e[2] << 8);
-    if (e[0] != 0) fn(e[0], (cell & 0xFF) / 3, (cell >> 8) / 3);
+  for (int i = 0; i < imp_task_used_length(player); ++i) {
+    const int kind = imp_task_kind(player, i);
+    const int cell = imp_task_cell(player, i);
+    if (kind != 0) fn(kind, (cell & 0xFF) / 3, (cell >> 8) / 3);
   }
 }

@@ -9,7 +9,7 @@
 #include "kernel/report_error.h"
 #include "render/LIGHT.h"
 #include "render/status_overlays.h"
-#include "rooms/imp_tasks_standin.h"
+#include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
 #include "sound/SOUND.h"
 #include "world/COLUMN.h"

@@ -1,0 +1,369 @@
+// The imps' task list and job stack, their job taking and the job and carrying states,
+// on small slab maps built through the data kit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "creatures/creature_services.h"
+#include "creatures/imp_common.h"
+#include "creatures/imp_job_internal.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/objects.h"
+#include "kernel/program_state.h"
+#include "kernel/thing_create.h"
+#include "rooms/ROOM.h"
+#include "sound/announcer.h"
+#include "support/error_capture.h"
+#include "support/packed_value.h"
+#include "support/sound_kit.h"
+#include "tools/datakit/map_builder.h"
+#include "world/MAPWHO.h"
+#include "world/MOVE.h"
+#include "world/NAVIGATE_map.h"
+#include "world/ceiling.h"
+
+namespace {
+
+using imp::cell_number;
+using imp::slab_centre_cell;
+
+class ImpWork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(&game, 0, sizeof game);
+    game.player_numbers.hero_player_number = 4;
+    game.player_numbers.neutral_player_number = 5;
+    free_all_structures();
+    init_thing_tables();
+    local_player_number = 0;
+    for (int p = 0; p < 2; ++p) {
+      game.players[p].flags = kPlayerInUse;
+      game.players[p].player_number = uint8_t(p);
+    }
+    reset_creature_kind_tables();
+    reset_announcer();
+    game.game_turn = 1000;
+  }
+  void TearDown() override { clear_creature_state_registrations(); }
+
+  // Slab rows with owner rows ('0'..'5'; other characters neutral); all revealed to 0.
+  static void level(const std::vector<std::string>& rows, const std::vector<std::string>& owners) {
+    datakit::install_shared_map_data(game);
+    ASSERT_EQ(datakit::build_ascii_map(game, rows, owners), "");
+    ceiling_setup(12, 4, 1);
+    ceiling_compute_all();
+    init_navigation_map();
+    navigation_map_built = 1;
+    for (auto& m : game.map) m.data |= 1u << 28;
+  }
+  static Thing& make(int kind, int owner, int x, int y) {
+    Thing* t = create_creature(Coord3d{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0}, kind, owner);
+    EXPECT_NE(t, nullptr);
+    return *t;
+  }
+  static Thing& make_imp(int x, int y, int owner = 0) { return make(imp::kImpKind, owner, x, y); }
+  // The heart thing of player 0 on slab (sx, sy).
+  static void place_heart(int sx, int sy) {
+    Thing* h = create_object(Coord3d{uint16_t((3 * sx + 1) * 256 + 128), uint16_t((3 * sy + 1) * 256 + 128), 0}, 5, 0, -1);
+    ASSERT_NE(h, nullptr);
+    game.dungeons[0].heart_thing = h->index;
+  }
+  static Room& room_of_kind(int player, int kind, uint16_t capacity, uint16_t used) {
+    Room* r = alloc_room();
+    r->kind = uint16_t(kind);
+    r->owner = int8_t(player);
+    r->total_capacity = capacity;
+    r->used_capacity = used;
+    link_room_to_owner(*r);
+    return *r;
+  }
+  static std::vector<int> jobs_of_kind(int kind) {
+    std::vector<int> cells;
+    const Dungeon& d = game.dungeons[0];
+    for (int i = 0; i < job_stack_count(d); ++i)
+      if (job_stack_kind(d, i) == kind) cells.push_back(job_stack_cell(d, i));
+    return cells;
+  }
+  static bool announced(int message) {
+    if (announcer_current_message() == message) return true;
+    for (int i = 0; i < kAnnouncerQueueLength; ++i)
+      if (announcer_queue()[i].message == message) return true;
+    return false;
+  }
+};
+
+TEST_F(ImpWork, TaskListReusesHolesAndTrimsOnlyTrailingSlots) {
+  const uint16_t a = slab_centre_cell(1, 1), b = slab_centre_cell(2, 1), c = slab_centre_cell(3, 1);
+  for (uint16_t cell : {a, b, c}) ASSERT_EQ(add_imp_task(0, kTaskDig, uint16_t(cell + 1)), 1);  // stored at the centre
+  EXPECT_EQ(find_imp_task_at(0, b), 1);
+  struct Step {
+    int remove;
+    int used_after, count_after;
+  };
+  const Step steps[] = {{1, 3, 2}, {2, 1, 1}, {0, 0, 0}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(remove_imp_task(0, s.remove), 1);
+    EXPECT_EQ(imp_task_used_length(0), s.used_after) << s.remove;
+    EXPECT_EQ(imp_task_count(0), s.count_after) << s.remove;
+  }
+  add_imp_task(0, kTaskDig, a), add_imp_task(0, kTaskDig, b), add_imp_task(0, kTaskDig, c);
+  remove_imp_task(0, 1);
+  EXPECT_EQ(add_imp_task(0, kTaskTagOnly, slab_centre_cell(9, 9)), 1);
+  EXPECT_EQ(imp_task_kind(0, 1), kTaskTagOnly);  // the hole is taken first
+  EXPECT_EQ(find_imp_task_not_kind3(0, slab_centre_cell(9, 9)), -1);
+  EXPECT_EQ(find_imp_task_at(0, slab_centre_cell(9, 9)), 1);
+}
+
+TEST_F(ImpWork, FullListAndBadIndicesChangeNothing) {
+  for (int i = 0; i < kImpTaskSlots; ++i) ASSERT_EQ(add_imp_task(0, kTaskDig, slab_centre_cell(i % 80, i / 80)), 1);
+  EXPECT_EQ(add_imp_task(0, kTaskDig, slab_centre_cell(5, 50)), 0);
+  const Dungeon before = game.dungeons[0];
+  for (int bad : {-1, kImpTaskSlots, 4000}) {
+    ErrorCapture errors;
+    EXPECT_EQ(remove_imp_task(0, bad), 0);
+    EXPECT_TRUE(errors.saw("INVALID STACK POS")) << bad;
+  }
+  EXPECT_EQ(std::memcmp(&before, &game.dungeons[0], sizeof before), 0);
+  game.dungeons[0].imp_task_length = 999;  // from a damaged save
+  EXPECT_EQ(imp_task_used_length(0), kImpTaskSlots);
+  game.dungeons[0].job_stack_count = 65;
+  EXPECT_EQ(job_stack_count(game.dungeons[0]), 0);
+}
+
+TEST_F(ImpWork, StackRebuildsOnlyAfter128TurnsByUnsignedDifference) {
+  level({"###", "#_#", "###"}, {});
+  Thing& imp = make_imp(4, 4);
+  struct Case {
+    uint32_t last, now;
+    int rebuilt;
+  };
+  const Case cases[] = {{0, 127, 0}, {0, 128, 1}, {1000, 1127, 0}, {1000, 1128, 1}, {0xFFFFFFF0u, 0x6F, 0}, {0xFFFFFFF0u, 0x70, 1}};
+  for (const Case& k : cases) {
+    game.dungeons[0].job_stack_turn = int32_t(k.last);
+    game.game_turn = k.now;
+    EXPECT_EQ(imp_stack_update(imp), k.rebuilt) << k.last << " " << k.now;
+    EXPECT_EQ(uint32_t(game.dungeons[0].job_stack_turn), k.rebuilt ? k.now : k.last);
+  }
+}
+
+TEST_F(ImpWork, FillClosesTheDiagonalBetweenTwoSolidSides) {
+  // The path at (3,1) is reached around the corner only when the heart's north is open.
+  for (char north : {'#', '_'}) {
+    SetUp();
+    level({"######", std::string("##") + north + "_c#", "##H#c#", "##_cc#", "######"},
+          {"", "    0", "  0 0", "   00", ""});
+    place_heart(2, 2);
+    Thing& imp = make_imp(7, 10);
+    game.dungeons[0].job_stack_turn = 0;
+    ASSERT_EQ(imp_stack_update(imp), 1);
+    const std::vector<int> claims = jobs_of_kind(kJobClaimPath);
+    auto has = [&](int sx, int sy) {
+      for (int c : claims)
+        if (c == slab_centre_cell(sx, sy)) return true;
+      return false;
+    };
+    EXPECT_TRUE(has(2, 3)) << north;
+    EXPECT_EQ(has(3, 1), north == '_') << north;
+    TearDown();
+  }
+}
+
+TEST_F(ImpWork, ClaimJobsFollowAlliancesAndNeedAHeart) {
+  struct Case {
+    uint8_t alliances0, alliances1;
+    bool heart;
+    size_t converts;
+  };
+  const Case cases[] = {
+      {0, 0, true, 1},        // enemies
+      {1u << 1, 0, true, 1},  // allied one way only
+      {0, 1u << 0, true, 1},
+      {1u << 1, 1u << 0, true, 0},  // mutual allies
+      {0, 0, false, 0},             // no heart: no claim and no reinforce jobs
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    level({"######", "#Hcc.#", "######"}, {"", " 001"});
+    game.players[0].alliances = k.alliances0;
+    game.players[1].alliances = k.alliances1;
+    if (k.heart) place_heart(1, 1);
+    Thing& imp = make_imp(7, 4);
+    game.dungeons[0].job_stack_turn = 0;
+    imp_stack_update(imp);
+    EXPECT_EQ(jobs_of_kind(kJobConvert).size(), k.converts) << int(k.alliances0) << "/" << int(k.alliances1);
+    if (!k.heart) {
+      EXPECT_TRUE(jobs_of_kind(kJobReinforce).empty());
+    }
+    TearDown();
+  }
+}
+
+TEST_F(ImpWork, AStackFullOfClaimsLeavesNoRoomForGoldOrWalls) {
+  // 73 paths beside the player's floor, more than the stack holds.
+  level({std::string(40, '#'), "#H" + std::string(36, '_') + "##", "#" + std::string(37, 'c') + "##",
+         "#" + std::string(37, '_') + "##", std::string(40, '#')},
+        {"", " 0", " " + std::string(37, '0')});
+  place_heart(1, 1);
+  room_of_kind(0, kRoomTreasure, 10, 0);
+  create_object(Coord3d{4 * 256 + 128, 4 * 256 + 128, 0}, 3, 0, -1);  // loose gold beside the heart
+  Thing& imp = make_imp(4, 4);
+  game.dungeons[0].job_stack_turn = 0;
+  imp_stack_update(imp);
+  EXPECT_EQ(pv(game.dungeons[0].job_stack_count), kJobStackSlots);
+  EXPECT_TRUE(jobs_of_kind(kJobReinforce).empty());
+  EXPECT_TRUE(jobs_of_kind(kJobCollectGold).empty());
+}
+
+TEST_F(ImpWork, NoPrisonRoomMeansNoPrisonerJobsAndMessage26) {
+  SoundKit sound;
+  reset_announcer();
+  level({"#####", "#ccc#", "#####"}, {"", " 000"});
+  room_of_kind(0, kRoomPrison, 4, 4);  // full
+  game.dungeons[0].tendencies = 1;
+  Thing& enemy = make(1, 1, 7, 4);
+  enemy.state = kStateUnconscious;
+  Thing& imp = make_imp(4, 4);
+  game.dungeons[0].job_stack_turn = 0;
+  imp_stack_update(imp);
+  EXPECT_TRUE(jobs_of_kind(kJobTakePrisoner).empty());
+  EXPECT_TRUE(announced(26));
+}
+
+TEST_F(ImpWork, ImpsKeepOffCellsAnotherImpIsMuchNearerTo) {
+  level({"##########", "#cccccccc#", "##########"}, {"", " 00000000"});
+  Thing& asking = make_imp(4, 4);
+  Thing& other = make_imp(22, 4);
+  person_of(other)->move_target = Coord3d{20 * 256 + 128, 4 * 256 + 128, 0};
+  // The other imp is 2 cells from (20, 4); the asking imp 16: busy while 2 <= 16 + 6.
+  EXPECT_EQ(imp_targets_position(asking, 20, 4), 1);
+  person_of(other)->move_target = Coord3d{4 * 256 + 128, 4 * 256 + 128, 0};
+  move_thing_in_map(other, Coord3d{24 * 256 + 128, 4 * 256 + 128, 0});
+  // Now the asking imp stands on (4, 4) itself: 20 cells against 0 + 6.
+  EXPECT_EQ(imp_targets_position(asking, 4, 4), 0);
+  person_of(asking)->move_target = Coord3d{4 * 256 + 128, 4 * 256 + 128, 0};
+  EXPECT_EQ(imp_targets_position(other, 4, 4), 1);  // the other way round the asker is much nearer
+}
+
+TEST_F(ImpWork, ReadingRestartsAfterARebuildAndBadEntriesAreDropped) {
+  level({"#####", "#ccc#", "#####"}, {"", " 000"});
+  Thing& imp = make_imp(4, 4);
+  Dungeon& d = game.dungeons[0];
+  d.job_stack_turn = 500;
+  stack_push(d, slab_centre_cell(2, 1), 77);  // never made by a rebuild
+  stack_push(d, slab_centre_cell(3, 1), kJobDig);  // no task there
+  Person& p = *person_of(imp);
+  set_imp_stack_turn_read(p, 500);
+  set_imp_read_index(p, 1);
+  {
+    ErrorCapture errors;
+    EXPECT_EQ(imp_take_job_from_stack(imp), -1);  // the dig entry fails and is dropped
+    EXPECT_FALSE(errors.saw("INVALID STACK TYPE"));
+    EXPECT_EQ(job_stack_kind(d, 1), kJobDropped);
+  }
+  d.job_stack_turn = 628;  // rebuilt since
+  ErrorCapture errors;
+  EXPECT_EQ(imp_take_job_from_stack(imp), 0);
+  EXPECT_TRUE(errors.saw("INVALID STACK TYPE"));
+  EXPECT_EQ(imp_read_index(p), 2);
+}
+
+TEST_F(ImpWork, DigApproachFacesTheImpThenTurnsFromNorth) {
+  level({"#######", "#ccccc#", "#cc.cc#", "#ccccc#", "#######"}, {"", " 00000", " 00 00", " 00000"});
+  const uint16_t task = slab_centre_cell(3, 2);  // cell (10, 7)
+  struct Case {
+    int imp_x, imp_y;
+    int stand_x, stand_y;
+  };
+  const Case cases[] = {
+      {4, 7, 8, 7},    // east of the imp: the west side
+      {16, 7, 12, 7},  // west of the imp: the east side
+      {10, 4, 10, 5},  // south of the imp: the north side
+      {10, 13, 10, 9},
+      {7, 4, 10, 5},  // equal differences choose by y
+  };
+  for (const Case& k : cases) {
+    Thing& imp = make_imp(k.imp_x, k.imp_y);
+    uint16_t stand = 0;
+    ASSERT_EQ(find_dig_approach(imp, task, stand), 1);
+    EXPECT_EQ(stand, cell_number(k.stand_x, k.stand_y)) << k.imp_x << "," << k.imp_y;
+  }
+}
+
+TEST_F(ImpWork, RemovingTheTagStopsTheDiggerAtItsNextTurn) {
+  level({"#####", "#c.c#", "#####"}, {"", " 0 0"});
+  Thing& imp = make_imp(5, 4);
+  const uint16_t task = slab_centre_cell(2, 1);
+  add_imp_task(0, kTaskDig, task);
+  Person& p = *person_of(imp);
+  set_creature_task_cell(p, task);
+  set_imp_task_slot(p, 0);
+  p.move_target = imp.pos;
+  internal_set_creature_state(imp, kStateImpDigs);
+  imp.heading = 512;  // facing east, at the slab
+  remove_imp_task(0, 0);
+  process_creature_state(imp);
+  EXPECT_EQ(imp.state, kStateImpLooksForNextJob);
+}
+
+TEST_F(ImpWork, AWallTaggedWhileReinforcedTurnsTheImpToDigging) {
+  level({"#####", "#c.c#", "#####"}, {"", " 0 0"});
+  Thing& imp = make_imp(5, 4);
+  Person& p = *person_of(imp);
+  set_imp_wall_cell(p, slab_centre_cell(2, 1));
+  p.move_target = imp.pos;
+  internal_set_creature_state(imp, kStateImpReinforces);
+  add_imp_task(0, kTaskDig, slab_centre_cell(2, 1));
+  process_creature_state(imp);
+  EXPECT_EQ(imp.state, kStateImpLooksForNextJob);
+  EXPECT_EQ(imp_work_mode(p), imp::kModeDig);
+  EXPECT_EQ(creature_task_cell(p), slab_centre_cell(1, 1));
+}
+
+TEST_F(ImpWork, TimedReactionsEndOnTheirFirstTurnWithTheTimerAtZero) {
+  level({"#####", "#ccc#", "#####"}, {"", " 000"});
+  for (int state : {kStateCelebrate, kStateSulk, kStateAlertEnemySeen, kStateRefuseJob}) {
+    Thing& c = make(1, 0, 4, 4);
+    internal_set_creature_state(c, state);
+    person_of(c)->state_timer = 0;
+    process_creature_state(c);
+    EXPECT_NE(c.state, state) << state;
+  }
+}
+
+TEST_F(ImpWork, AFlyerDroppedByTheHandLandsAtOnce) {
+  level({"#####", "#ccc#", "#####"}, {"", " 000"});
+  for (bool flies : {false, true}) {
+    Thing& c = make(1, 0, 4, 4);
+    c.pos.z = 600;  // in the air
+    if (flies) c.physics_flags |= kPhysNoGravity;
+    internal_set_creature_state(c, kStateDroppedByHand);
+    EXPECT_EQ(dropped_by_hand_state(c), flies ? 2 : 1) << flies;
+  }
+}
+
+TEST_F(ImpWork, ACaptiveWakingInTransitFreesItsCarrier) {
+  level({"#####", "#ccc#", "#####"}, {"", " 000"});
+  Thing& imp = make_imp(4, 4);
+  Thing& captive = make(1, 1, 5, 4);
+  internal_set_creature_state(captive, kStateUnconscious);
+  person_of(captive)->unconscious_turns = 1;
+  set_drag_link(captive, imp);
+  internal_set_creature_state(imp, kStateImpDropsUnconsciousInPrison);
+  process_creature_state(captive);
+  EXPECT_NE(captive.state, kStateUnconscious);
+  EXPECT_EQ(person_of(imp)->drag_link, 0);
+  EXPECT_EQ(imp_drop_unconscious_in_prison_state(imp), 0);
+  EXPECT_NE(imp.state, kStateImpDropsUnconsciousInPrison);
+}
+
+TEST_F(ImpWork, EveryImpAndCarryingStateHasItsProcess) {
+  const std::vector<int> missing = creature_states_without_process();
+  for (int state : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 16, 48, 53, 54, 66, 67, 68, 69, 70, 72, 73, 74, 81, 91,
+                    96, 97, 98, 100, 101, 102, 103, 107, 120, 121, 124, 125, 127, 140, 143})
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), state), 0) << state;
+}
+
+}  // namespace
