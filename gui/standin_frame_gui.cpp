@@ -46,3 +46,8 @@ void panmap_origin(int32_t* x, int32_t* y) {
 
 uint8_t gui_hovered_creature_kind() { return 255; }
 const char* extra_level_name(uint32_t) { return ""; }
+uint8_t gui_hovered_trap_model() { return 0; }
+uint16_t gui_hovered_thing() { return 0; }
+bool minimap_cell_under_pointer(int32_t*, int32_t*) { return false; }
+// Until the creature panel is built, a kind shows panel sprite 448 + kind.
+uint16_t creature_kind_icon(int kind) { return kind >= 1 && kind <= 31 ? static_cast<uint16_t>(448 + kind) : 0; }

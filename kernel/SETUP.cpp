@@ -967,3 +967,9 @@ int setup_screen_mode_minimal(int mode) {
   draw_state.draw_flags = flags;
   return 1;
 }
+
+const Sprite* pointer_set_sprite(int n) {
+  if (!pointer_table || !pointer_table_end || n < 0) return nullptr;
+  const int64_t count = (pointer_table_end - pointer_table) / int64_t(sizeof(Sprite));
+  return n < count ? reinterpret_cast<const Sprite*>(pointer_table) + n : nullptr;
+}

@@ -117,3 +117,7 @@ struct HeapAllocator {
   void (*release)(void* block);
 };
 void set_heap_allocator(const HeapAllocator* allocator);  // null: the library heap
+
+struct Sprite;
+// Sprite n of the pointer set loaded with the screen mode, or none.
+const Sprite* pointer_set_sprite(int n);

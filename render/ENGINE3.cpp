@@ -16,7 +16,8 @@
 #include "platform/Sddsdk.h"
 #include "render/engine_internal.h"
 #include "render/engine_pick.h"
-#include "render/standin_scene_layers.h"
+#include "render/map_cursor.h"
+#include "render/thing_layer.h"
 #include "world/MAPWHO.h"
 
 EngineView engine_view;
@@ -324,13 +325,12 @@ void render_scene(const Camera& camera) {
   engine_view.far_depth = 256 * engine_view.distance;
   engine_view.fade_start = engine_view.perspective ? 192 * engine_view.distance : 1000000;
   setup_sprite_view(camera.x, camera.y, camera.z, engine_view.far_depth, engine_view.fade_start,
-                    engine_view.perspective ? engine_view.lens_factor : engine_view.zoom, camera.yaw, camera.pitch,
-                    camera.roll);
+                    engine_view.perspective ? engine_view.lens_factor : engine_view.zoom, camera.yaw, camera.view_mode);
   compute_view_circle();
   if (camera.view_mode == kViewIsometric && !axes_degenerate()) compute_visible_quadrilateral();
   else if (camera.view_mode == kViewFirstPerson) compute_view_row_extents();
   walk_rows();
-  if (cursor_box_requested()) add_cursor_box();
+  if (cursor_box_requested()) draw_cursor_box(camera.x, camera.y, camera.z);
   render_display_list(camera.view_mode, engine_view.zoom);
   clear_cursor_box_request();
 }

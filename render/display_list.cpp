@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "render/ENGINE3.h"
-#include "render/standin_scene_layers.h"
+#include "render/map_cursor.h"
+#include "render/status_overlays.h"
+#include "render/thing_layer.h"
 #include "render/stretched_block.h"
 
 DisplayPool display_pool{};
@@ -144,7 +146,7 @@ void draw_subdivided(const SubdividedEntry& e) {
 }
 
 void draw_shadow(const ShadowEntry& e) {
-  draw_graphic_shadow(e.graphic, e.frame, e.flag, shadow_scratch);
+  draw_graphic_shadow(e.graphic, e.angle, e.frame, shadow_scratch);
   set_polygon_target(nullptr, shadow_scratch, 0, 0, 0);
   draw_mode = kTriangleModeMasked;
   flat_colour = static_cast<uint8_t>(e.p[0].shade & 0xFF);

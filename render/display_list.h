@@ -50,12 +50,12 @@ struct ThingEntry {  // kinds 11, 14 and 18
   uint16_t thing;
   int32_t x, y, depth;
 };
-struct ShadowEntry {
+struct ShadowEntry {  // the shade row of the darkness in every corner's shade
   EntryHeader head;
   TriangleVertex p[4];
-  int32_t frame;
+  int32_t angle;
   uint16_t graphic;
-  uint8_t flag;
+  uint8_t frame;
 };
 struct LineEntry {
   EntryHeader head;

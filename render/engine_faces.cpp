@@ -8,7 +8,7 @@
 #include "kernel/angles.h"
 #include "kernel/creature_data.h"
 #include "render/engine_internal.h"
-#include "render/standin_scene_layers.h"
+#include "render/thing_layer.h"
 #include "world/MAPWHO.h"
 
 WibbleEntry wibble_table[4][32];

@@ -12,7 +12,9 @@
 #include "render/display_list.h"
 #include "render/engine_pick.h"
 #include "render/lit_block.h"
-#include "render/standin_scene_layers.h"
+#include "render/map_cursor.h"
+#include "render/status_overlays.h"
+#include "render/thing_layer.h"
 #include "render/stretched_block.h"
 #include "world/MAPWHO.h"
 
@@ -289,10 +291,11 @@ void draw_map_view(const Camera& camera) {
     set_engine_window(local->view_x, local->view_y, local->view_width, local->view_height);
     display_pool_reset();
     setup_front_view(camera, local->view_width, local->view_height);
+    setup_sprite_view(camera.x, camera.y, camera.z, 0, 1000000, 4094, camera.yaw, kViewFront);
     engine_pointer.x = (draw_state.pointer_x.load() * upp - local->view_x) / upp;
     engine_pointer.y = (get_pointer_y() - local->view_y) / upp;
     pick_front_view(engine_pointer.x * upp, engine_pointer.y * upp);
-    if (cursor_box_requested()) add_cursor_box();
+    if (cursor_box_requested()) add_front_view_cursor_box();
     walk_cells();
     render_front_view(camera);
     clear_cursor_box_request();

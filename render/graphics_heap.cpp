@@ -198,3 +198,5 @@ const uint8_t* loaded_frame_data(int frame) {
   HeapHandle* h = frame_in_heap(frame);
   return h ? heap_block_data(heap, h) : nullptr;
 }
+
+int32_t loaded_frame_size(int frame) { return frame_size(frame); }

@@ -17,3 +17,5 @@ int mark_sprites_used(int first);
 int load_sprite_frame(int frame);
 // The frame's bytes while it is in the heap, or none.
 const uint8_t* loaded_frame_data(int frame);
+// The frame's length in creature.rvx, -1 for a frame outside the table.
+int32_t loaded_frame_size(int frame);

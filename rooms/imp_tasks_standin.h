@@ -28,5 +28,3 @@ int slab_has_owned_neighbour(int player, int sx, int sy);
 // The nine cells' revealed bits become the given player's bit alone.
 void set_slab_revealed_mask(int player, int sx, int sy);
 void reveal_slab_for_player(int player, int sx, int sy);
-// Clears the local dig highlights on the nine cells of the slab holding the cell.
-void clear_slab_display_flags(int cell_x, int cell_y);

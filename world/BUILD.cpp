@@ -8,6 +8,7 @@
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
 #include "render/LIGHT.h"
+#include "render/status_overlays.h"
 #include "rooms/imp_tasks_standin.h"
 #include "sound/SOUND.h"
 #include "world/COLUMN.h"

@@ -207,6 +207,12 @@ const LocalRecordByte kLocalRecordBytes[] = {
     {offsetof(GameStructure, things), sizeof(Thing), kThingSlots, offsetof(Thing, sound_emitter)},
     {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, footstep_counter)},
     {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, footstep_variant)},
+    // a creature's status as the local frames drew it: last turn drawn and the count
+    {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, last_status_turn) + 0},
+    {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, last_status_turn) + 1},
+    {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, last_status_turn) + 2},
+    {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, last_status_turn) + 3},
+    {offsetof(GameStructure, persons), sizeof(Person), kPersonSlots, offsetof(Person, status_count)},
 };
 #undef GS_RANGE
 
@@ -233,9 +239,9 @@ const std::vector<uint8_t>& sync_mask() {
     }
     for (const LocalRecordByte& r : kLocalRecordBytes)
       for (size_t i = 0; i < r.count; ++i) m[r.block + r.record_size * i + r.offset] = 0;
-    for (size_t t = 0; t < kThingSlots; ++t) {  // a creature hidden or translucent for the local player
+    for (size_t t = 0; t < kThingSlots; ++t) {  // hidden or translucent for the local player; the red flash
       const size_t at = offsetof(GameStructure, things) + sizeof(Thing) * t + offsetof(Thing, draw_flags);
-      m[at] = uint8_t(~(kDrawHidden | 0x30));
+      m[at] = uint8_t(~(kDrawHidden | 0x30 | 0x80));
     }
     // Each machine's clock when it entered the level, and the level statistics that only
     // the local player's dungeon record gathers (start and end time up to the last turn).
@@ -260,6 +266,16 @@ bool local_ambient_position(size_t byte) {
          in_thing < offsetof(Thing, pos) + sizeof(Coord3d);
 }
 
+// A room flag's turn stamp and count (bytes 21..25 of a thing of draw class 5), kept
+// by the frames this machine draws.
+bool local_room_flag_count(size_t byte) {
+  const size_t things = offsetof(GameStructure, things);
+  if (byte < things || byte >= things + sizeof game.things) return false;
+  const size_t in_thing = (byte - things) % sizeof(Thing);
+  const Thing& t = game.things[(byte - things) / sizeof(Thing)];
+  return (t.draw_class >> 2) == 5 && in_thing >= 21 && in_thing <= 25;
+}
+
 }  // namespace
 
 uint64_t sync_hash() {
@@ -267,7 +283,7 @@ uint64_t sync_hash() {
   const std::vector<uint8_t>& mask = sync_mask();
   uint64_t hash = 14695981039346656037ull;
   for (size_t i = 0; i < sizeof game; ++i) {
-    const uint8_t kept = mask[i] != 0 && local_ambient_position(i) ? 0 : mask[i];
+    const uint8_t kept = mask[i] != 0 && (local_ambient_position(i) || local_room_flag_count(i)) ? 0 : mask[i];
     hash ^= static_cast<uint8_t>(bytes[i] & kept);
     hash *= 1099511628211ull;
   }
