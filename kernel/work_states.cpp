@@ -21,7 +21,7 @@
 #include "kernel/report_error.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_picking.h"
-#include "render/standin_cursor_tests.h"
+#include "render/map_cursor.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/HAND.h"
 #include "rooms/MAGIC.h"
@@ -185,7 +185,7 @@ void hand_highlight(Turn& t, const Thing& held) {
     t.p.flags2 |= kPlayerDigHighlight;
     cursor_test_dig(t.player, t.cx, t.cy, t.p.hand_active);
   } else {
-    cursor_test_drop_thing(t.player, t.cx, t.cy, t.p.hand_active);
+    cursor_test_drop_thing(t.player, t.cx, t.cy, imp, t.p.hand_active);
   }
 }
 

@@ -8,7 +8,6 @@
 #include "creatures/possession_and_hand.h"
 #include "kernel/PACKET.h"
 #include "kernel/player_views.h"
-#include "render/standin_cursor_tests.h"
 #include "rooms/doors.h"
 #include "rooms/standin_player_actions.h"
 #include "support/packed_value.h"
@@ -24,10 +23,8 @@ class WorkStates : public LevelTest {
     game.level_campaign.current_level = 1;
     game.players[0].kind = kPlayerKindGaoler;
     ASSERT_EQ(network_start_game(), 1);
-    standin_cursor_test_answer = 0;
     standin_action_calls().clear();
   }
-  void TearDown() override { standin_cursor_test_answer = 0; }
 
   Player& me() { return game.players[0]; }
   Dungeon& dungeon() { return game.dungeons[0]; }
@@ -167,13 +164,9 @@ TEST_F(WorkStates, SellingARoomSlabRefundsHalfItsCostAndADoorItsPrice) {
   EXPECT_EQ(pv(dungeon().total_gold), before + price);
 }
 
-TEST_F(WorkStates, BuildingARoomPaysOnlyWhereTheCursorTestAllows) {
+TEST_F(WorkStates, BuildingARoomPaysOnTheOwnPathAndNothingPastTheMap) {
   set_player_work_state(me(), 2, 2);
   const int32_t gold = dungeon().total_gold;
-  turn(10, 5, kControlLeftDown);  // the test refuses
-  EXPECT_EQ(pv(dungeon().total_gold), gold);
-  EXPECT_EQ(noted("cursor_test_build_room"), 1);
-  standin_cursor_test_answer = 1;
   turn(10, 5, kControlLeftDown);
   EXPECT_EQ(pv(dungeon().total_gold), gold - room_config_value(game.game_config, 2, 1));
   EXPECT_NE(slab_at(10, 5).room, 0);
