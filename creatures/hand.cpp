@@ -22,7 +22,7 @@
 #include "kernel/random.h"
 #include "kernel/report_error.h"
 #include "kernel/objects.h"
-#include "kernel/standin_hand_objects.h"
+#include "kernel/player_views.h"
 #include "kernel/thing_create.h"
 #include "render/graphic_frames.h"
 #include "rooms/HAND.h"

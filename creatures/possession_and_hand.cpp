@@ -18,7 +18,7 @@
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
 #include "kernel/settings.h"
-#include "kernel/standin_kernel_services.h"
+#include "kernel/player_views.h"
 #include "kernel/thing_create.h"
 #include "render/LIGHT.h"
 #include "render/camera.h"

@@ -6,7 +6,7 @@
 #include "gui/frontend_widgets.h"
 #include "kernel/INITS.h"
 #include "kernel/settings.h"
-#include "kernel/standin_key_binding.h"
+#include "kernel/key_bindings.h"
 #include "platform/Kykeybd.h"
 
 namespace {

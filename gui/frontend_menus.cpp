@@ -17,7 +17,7 @@
 #include "kernel/install_config.h"
 #include "kernel/saved_games.h"
 #include "kernel/settings.h"
-#include "kernel/standin_key_binding.h"
+#include "kernel/key_bindings.h"
 #include "host/audio.h"
 #include "platform/Kyfile.h"
 #include "platform/Kysprite.h"

@@ -29,7 +29,7 @@
 #include "kernel/settings.h"
 #include "kernel/colour_tables.h"
 #include "kernel/level_start.h"
-#include "kernel/standin_startup_kernel.h"
+#include "kernel/local_input.h"
 #include "kernel/startup_report.h"
 #include "network/standin_startup_network.h"
 #include "platform/Kyerror.h"
@@ -237,6 +237,7 @@ void wait_until(uint32_t period) {
     host::sleep_ms(period - elapsed);
   }
   previous_frame_end = host::clock_ms();
+  reset_local_input();
 }
 
 void pace_frame() {

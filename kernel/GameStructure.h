@@ -103,7 +103,7 @@ struct OtherTurnState {
   CeilingParameters ceiling;
   uint8_t unnamed_37[1166];
   uint8_t minimap_pointer_state;
-  uint8_t unnamed_1204[6];
+  Coord3d local_pointer;  // the local player's pointer on the map (machine-local)
 };
 GH_ASSERT_SIZE(OtherTurnState, 1210);
 GH_ASSERT_OFFSET(OtherTurnState, minimap_pointer_state, 1359898 - 1358695);

@@ -12,7 +12,7 @@
 #include "creatures/creature_services.h"
 #include "host/audio.h"
 #include "host/system.h"
-#include "kernel/standin_kernel_services.h"
+#include "kernel/player_views.h"
 #include "kernel/level_files.h"
 #include "kernel/level_start.h"
 #include "kernel/program_state.h"

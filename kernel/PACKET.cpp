@@ -14,7 +14,8 @@
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
 #include "kernel/settings.h"
-#include "kernel/standin_player_views.h"
+#include "kernel/player_views.h"
+#include "kernel/standin_resync.h"
 #include "network/standin_network_exchange.h"
 #include "platform/Kyfile.h"
 #include "script/Scrsupp.h"
@@ -97,18 +98,10 @@ void process_player_packet(int player) {
   }
   if (process_global_packet_action(player) != 0) return;
   switch (p.view_type) {
-    case 1:
-      process_camera_controls(p, *packet);
-      process_player_work_state(player);
-      update_pointer_light(p, *packet);
-      process_view_type_action(player, 1);
-      break;
-    case 2:
-      process_possession_controls(p, *packet);
-      process_view_type_action(player, 2);
-      break;
+    case 1: process_dungeon_view(player); break;
+    case 2: process_possession_view(player); break;
     case 3: process_view_type_action(player, 3); break;
-    case 4: process_parchment_view(p, *packet); break;
+    case 4: process_parchment_view(player); break;
     default: break;
   }
 }

@@ -23,7 +23,8 @@
 #include "kernel/colour_tables.h"
 #include "kernel/INITS.h"
 #include "kernel/level_start.h"
-#include "kernel/standin_startup_kernel.h"
+#include "kernel/key_bindings.h"
+#include "kernel/local_input.h"
 #include "kernel/startup_report.h"
 #include "platform/Kyerror.h"
 #include "platform/Kyfile.h"
@@ -842,6 +843,7 @@ int game_setup() {
   load_settings();
   if (!setup_heaps()) return 0;
   init_game();
+  check_key_bindings();
   if (cpu.signature != 0 && ((cpu.signature >> 8) & 0xF) >= 6) select_triangle_routines(1);
   load_palette_file(settings.palette_choice, 0);
   SetRedbookVolume(settings.music_volume);

@@ -14,7 +14,7 @@
 #include "kernel/random.h"
 #include "kernel/report_error.h"
 #include "kernel/PACKET.h"
-#include "kernel/standin_kernel_services.h"
+#include "kernel/player_views.h"
 #include "kernel/thing_update_table.h"
 #include "render/palettes.h"
 #include "render/LIGHT.h"

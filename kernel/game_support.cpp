@@ -10,7 +10,8 @@
 #include "gui/statistics_screen.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
-#include "kernel/standin_kernel_services.h"
+#include "kernel/local_input.h"
+#include "kernel/player_views.h"
 #include "network/standin_network_services.h"
 #include "render/LIGHT.h"
 #include "render/frame_drawing.h"
@@ -146,7 +147,7 @@ int32_t pointer_y_in_game_units(int32_t pixel_y, int32_t units_per_pixel, int sc
 }
 
 int32_t get_pointer_y() {
-  const StandinScreenState& s = standin_screen_state;
+  const PointerScreenState& s = pointer_screen;
   return pointer_y_in_game_units(s.pointer_pixel_y, s.units_per_pixel, s.screen_mode, s.minimal_files_loaded);
 }
 

@@ -78,7 +78,10 @@ struct Player {
   uint8_t hand_active;
   uint8_t trap_model;
   uint8_t door_model;
-  uint8_t unnamed_1191[9];
+  uint8_t unnamed_1191[4];
+  uint16_t pressed_x;  // map cell where a button went down
+  uint16_t pressed_y;
+  uint8_t pressed_flag;
   uint8_t player_instance;
   uint32_t instance_turns;
   uint8_t dungeon_view_mode;
@@ -90,7 +93,7 @@ struct Player {
   uint32_t base_palette;   // palette id
   uint8_t unnamed_1229[5];
   int32_t power_charge;
-  uint8_t unnamed_1238[4];
+  int32_t right_charge;  // turns the right button has been held
   uint8_t display_option;
   int32_t last_lightning_turn;
   int16_t zoom_step_x;  // per-turn steps of a zoom to the zoom target
@@ -130,6 +133,10 @@ GH_ASSERT_OFFSET(Player, damage_tint, 1217);
 GH_ASSERT_OFFSET(Player, instance_tint, 1221);
 GH_ASSERT_OFFSET(Player, base_palette, 1225);
 GH_ASSERT_OFFSET(Player, power_charge, 1234);
+GH_ASSERT_OFFSET(Player, pressed_x, 1195);
+GH_ASSERT_OFFSET(Player, pressed_flag, 1199);
+GH_ASSERT_OFFSET(Player, right_charge, 1238);
+GH_ASSERT_OFFSET(Player, hand_active, 1188);
 GH_ASSERT_OFFSET(Player, display_option, 1242);
 GH_ASSERT_OFFSET(Player, end_screen_turn, 1259);
 
@@ -139,6 +146,14 @@ inline constexpr int kPlayerCount = 5;  // players 0..3 and the heroes (4)
 
 inline constexpr uint8_t kPlayerInUse = 0x01;
 inline constexpr uint8_t kPlayerComputer = 0x40;
+inline constexpr uint8_t kPlayerOptionsOverView = 0x08;  // the options menu over a possessed view
+inline constexpr uint8_t kPlayerCameraKeysOff = 0x10;
+inline constexpr uint8_t kPlayerUntagMode = 0x20;      // the drag removes dig tags
+inline constexpr uint8_t kPlayerViewHeld = 0x80;       // a player instance holds the view
+// flags2
+inline constexpr uint8_t kPlayerDragFromThing = 0x01;  // a drag that began on a thing tags slabs
+inline constexpr uint8_t kPlayerDigHighlight = 0x02;
+inline constexpr uint8_t kPlayerBackToNetworkScreen = 0x10;
 inline constexpr uint8_t kPlayerKindGaoler = 1;
 
 inline constexpr uint8_t kVictoryNone = 0;

@@ -17,9 +17,8 @@
 #include "kernel/report_error.h"
 #include "kernel/saved_games.h"
 #include "kernel/settings.h"
-#include "kernel/standin_kernel_services.h"
+#include "kernel/player_views.h"
 #include "kernel/level_start.h"
-#include "kernel/standin_player_views.h"
 #include "platform/Sddsdk.h"
 #include "render/frame_drawing.h"
 #include "render/palettes.h"
@@ -328,7 +327,12 @@ uint8_t process_global_packet_action(int player) {
     case PCKT_SET_WORK_STATE: set_player_work_state(p, p1, p2); return 0;
     case PCKT_SET_VIEW_MODE: set_player_view_mode(p, static_cast<uint8_t>(p1)); return 0;
     case PCKT_TOGGLE_TENDENCY: toggle_dungeon_tendency(player, p1); return 0;
-    case PCKT_SET_VIEW_TYPE: set_player_view_type(p, p1); return 0;
+    case PCKT_SET_VIEW_TYPE:
+      // The end of the zoom into the parchment map unpauses a one-player game here, in
+      // the packet, so that a replay does the same.
+      if (p1 == 4 && game_kind == kGameKindOnePlayer) game.header.flags12 = static_cast<uint8_t>(game.header.flags12 & ~kGamePaused);
+      set_player_view_type(p, p1);
+      return 0;
     case PCKT_LEAVE_PARCHMENT_AT: leave_parchment_at(player, p1, p2); return 0;
     case PCKT_SET_PAUSE: set_game_paused(p1, p2); return 1;
     case PCKT_ZOOM_TO_EVENT:

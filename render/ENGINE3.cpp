@@ -12,7 +12,7 @@
 #include "kernel/creature_data.h"
 #include "kernel/report_error.h"
 #include "kernel/settings.h"
-#include "kernel/standin_kernel_services.h"
+#include "kernel/local_input.h"
 #include "platform/Sddsdk.h"
 #include "render/engine_internal.h"
 #include "render/engine_pick.h"
@@ -32,7 +32,7 @@ struct SubdivideSetting {
 constexpr SubdivideSetting kSubdivide[4] = {{4, 3}, {3, 2}, {2, 1}, {0, 0}};
 constexpr int32_t kDistanceLimit[4] = {15, 20, 25, 30};
 
-int32_t units_per_pixel() { return std::max(standin_screen_state.units_per_pixel, 1); }
+int32_t units_per_pixel() { return std::max(pointer_screen.units_per_pixel, 1); }
 
 int32_t mul_shift(int64_t a, int64_t b, int n) { return static_cast<int32_t>((a * b) >> n); }
 

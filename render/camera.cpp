@@ -11,7 +11,7 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/angles.h"
 #include "kernel/program_state.h"
-#include "kernel/standin_kernel_services.h"
+#include "kernel/local_input.h"
 #include "platform/Kymouse.h"
 #include "platform/Sddsdk.h"
 #include "render/engine_pick.h"
@@ -178,7 +178,7 @@ bool pick_wall_tops(const Player& local) {
 int engine_map_pos(MapPos& out) {
   const Player* local = local_player_record();
   if (local == nullptr) return 0;
-  const int32_t units = std::max(standin_screen_state.units_per_pixel, 1);
+  const int32_t units = std::max(pointer_screen.units_per_pixel, 1);
   if (engine_pointer.x < 0 || engine_pointer.y < 0 || engine_pointer.x >= local->view_width / units ||
       engine_pointer.y >= local->view_height / units)
     return 0;

@@ -7,7 +7,7 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/game_support.h"
 #include "kernel/program_state.h"
-#include "kernel/standin_kernel_services.h"
+#include "kernel/local_input.h"
 #include "platform/Sddsdk.h"
 #include "render/display_list.h"
 #include "render/engine_pick.h"
@@ -25,7 +25,7 @@ namespace {
 constexpr int32_t kHighlightLights = 0x200000;
 constexpr uint32_t kHighlight = 578, kHighlight2 = 579;
 
-int32_t units_per_pixel() { return std::max(standin_screen_state.units_per_pixel, 1); }
+int32_t units_per_pixel() { return std::max(pointer_screen.units_per_pixel, 1); }
 
 // A map point in the quadrant's frame (across, depth) and back; cells of the frame
 // map to cells of the map.

@@ -16,7 +16,7 @@
 #include "kernel/colour_tables.h"
 #include "kernel/program_state.h"
 #include "kernel/settings.h"
-#include "kernel/standin_kernel_services.h"
+#include "kernel/local_input.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
@@ -35,7 +35,7 @@ constexpr int kAngerIcons[5] = {0, 52, 59, 54, 55};
 constexpr uint8_t kOnlyPointedStatus = 0x80;  // game flags byte 18
 constexpr uint8_t kInvisible = 0x20;           // Person spell flags
 
-int32_t units_per_pixel() { return std::max(standin_screen_state.units_per_pixel, 1); }
+int32_t units_per_pixel() { return std::max(pointer_screen.units_per_pixel, 1); }
 const Player* local_player() { return player_get(local_player_number); }
 bool neutral(const Thing& t) { return t.owner == static_cast<int8_t>(game.player_numbers.neutral_player_number); }
 uint8_t view_mode() { return sprite_view.view_mode; }

@@ -10,7 +10,7 @@
 #include "kernel/colour_tables.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
-#include "kernel/standin_kernel_services.h"
+#include "kernel/local_input.h"
 #include "platform/Sddsdk.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/person.h"
@@ -43,7 +43,7 @@ constexpr int kFlagPoleTurns = 40;
 
 enum DrawClass : uint8_t { kClassSprite = 2, kClassNone = 3, kClassAmount = 4, kClassRoomFlag = 5, kClassIsometric = 6 };
 
-int32_t units_per_pixel() { return std::max(standin_screen_state.units_per_pixel, 1); }
+int32_t units_per_pixel() { return std::max(pointer_screen.units_per_pixel, 1); }
 uint8_t draw_class_of(const Thing& t) { return static_cast<uint8_t>(t.draw_class >> 2); }
 const Player* local_player() { return player_get(local_player_number); }
 

@@ -149,7 +149,8 @@ struct Dungeon {
   int32_t slabs_converted;
   int32_t slabs_lost;
   int32_t room_slabs_built;
-  uint8_t statistics_4727[8];
+  int32_t traps_placed;
+  int32_t bridges_built;
   int32_t doors_placed;
   uint8_t statistics_4739[24];
   int32_t imps_without_work;  // turns an idle imp found nothing at all to do
@@ -175,7 +176,8 @@ struct Dungeon {
   uint8_t destruction_ring_x;  // slab
   uint8_t destruction_ring_y;
   uint16_t lost_room_slabs;
-  uint8_t unnamed_5252[5];
+  uint8_t placed_timer;  // 192 after a tool placed or sold something
+  uint8_t unnamed_5253[4];
   int32_t scavenge_misses_this_turn;
   uint8_t came_before_of_kind[32];
   int32_t creatures_in_fights;
@@ -330,6 +332,9 @@ GH_ASSERT_DUNGEON(armageddon_survivor, 5244);
 GH_ASSERT_DUNGEON(destruction_stage, 5245);
 GH_ASSERT_DUNGEON(destruction_ring_y, 5249);
 GH_ASSERT_DUNGEON(lost_room_slabs, 5250);
+GH_ASSERT_DUNGEON(traps_placed, 4727);
+GH_ASSERT_DUNGEON(bridges_built, 4731);
+GH_ASSERT_DUNGEON(placed_timer, 5252);
 GH_ASSERT_DUNGEON(scavenge_misses_this_turn, 5257);
 GH_ASSERT_DUNGEON(came_before_of_kind, 5261);
 GH_ASSERT_DUNGEON(creatures_in_fights, 5293);

@@ -1,7 +1,7 @@
 // Carrying out a turn's packets: the input is a run of turns, each 68 bytes of packet
 // slots 0 to 3 as the exchange leaves them. The first byte sets up the players: bits
 // 0-3 which of players 0 to 3 are humans in use, bits 4-5 the local player, bits 6-7
-// the view type offset. A small world (a trap, a door, an object, a creature, a
+// the view type offset (view types 1 to 6). A small world (a trap, a door, an object, a creature, a
 // room, four special boxes, one dead creature) gives the thing and room indices
 // something to hit.
 #include <cstddef>
@@ -42,7 +42,9 @@ void reset_game(uint8_t setup) {
     p.kind = kPlayerKindGaoler;
     p.player_number = static_cast<uint8_t>(i);
     p.packet_slot = static_cast<uint8_t>(i);
-    p.view_type = static_cast<uint8_t>(1 + (i + (setup >> 6)) % 4);
+    p.view_type = static_cast<uint8_t>(1 + (i + (setup >> 6)) % 6);
+    p.work_state = 1;
+    p.pointer_light = 0;
     p.current_camera = kCameraIsometric;
   }
   add_thing(8, 0x1000, 0x1000);

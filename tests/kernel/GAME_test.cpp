@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "kernel/colour_tables.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -142,6 +144,7 @@ class LoopTest : public StartupTest {
     ASSERT_EQ(KyScreenSetupMode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);
     game_kind = 2;
     Player& p = game.players[0];
+    p = Player{};  // no view left from a level an earlier test ran: nothing 3D is drawn
     p.flags = kPlayerInUse;
     p.kind = kPlayerKindGaoler;
     p.view_width = 320;
@@ -331,6 +334,9 @@ TEST_F(StartupTest, OuterLoopStartsTheLevelAndRecordsItsStartTime) {
   game.header.next_level = 1;
   host::null::fake_clock_advance(5000);
   ASSERT_EQ(KyScreenSetupMode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);
+  // The level's dungeon view is drawn, so the textures it draws with are loaded.
+  ASSERT_NE(setup_game_data(), 0);
+  setup_colour_tables(palette_buffer, texture_page);
   const int allocations = lens_allocation_count();
   uint32_t start = host::null::fake_clock_now();
   game_loop();

@@ -107,6 +107,7 @@ TEST_F(GameTurn, BonusLevelCountdownSamples) {
 
 TEST_F(GameTurn, NearestThreeSoundingObjectsPlayInFirstPerson) {
   Player& p = game.players[0];
+  p.view_type = 1;  // already the dungeon view: the instance's step changes no view
   p.view_mode = 1;
   p.player_instance = 11;  // no creature to follow, and no report for it
   p.instance_turns = 100;   // still rising: its end would move the camera

@@ -20,7 +20,7 @@
 #include "kernel/program_state.h"
 #include "kernel/install_config.h"
 #include "kernel/level_start.h"
-#include "kernel/standin_startup_kernel.h"
+#include "kernel/local_input.h"
 #include "platform/Kymem.h"
 #include "platform/platform_fixture.h"
 #include "render/frame_drawing.h"

@@ -12,7 +12,7 @@
 #include "kernel/SETUP.h"
 #include "kernel/program_state.h"
 #include "kernel/settings.h"
-#include "kernel/standin_kernel_services.h"
+#include "kernel/local_input.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
@@ -53,7 +53,7 @@ class PictureTest : public ::testing::Test {
     game.players[0].player_number = 0;
     game.player_numbers.neutral_player_number = 5;
     settings = Settings{};
-    standin_screen_state = StandinScreenState{};
+    pointer_screen = PointerScreenState{};
     view_graphics_set = 0;
     creature_table = reinterpret_cast<uint8_t*>(frames.data());
     creature_table_end = reinterpret_cast<uint8_t*>(frames.data() + frames.size());

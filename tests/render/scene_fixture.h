@@ -12,7 +12,7 @@
 #include "kernel/GameStructure.h"
 #include "kernel/program_state.h"
 #include "kernel/settings.h"
-#include "kernel/standin_kernel_services.h"
+#include "kernel/local_input.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
 #include "render/engine_pick.h"
@@ -64,8 +64,8 @@ inline void prepare_scene(int view_width = 640, int view_height = 400) {
   p.view_height = uint16_t(view_height);
   settings = Settings{};
   settings.view_distance = 1;
-  standin_screen_state = StandinScreenState{};
-  standin_screen_state.pointer_pixel_y = 200;
+  pointer_screen = PointerScreenState{};
+  pointer_screen.pointer_pixel_y = 200;
   draw_state.pointer_x = 320;
   engine_view.distance = 15;
   wibble_phase = 0;

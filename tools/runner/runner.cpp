@@ -175,6 +175,15 @@ const LocalBytes kLocalBytes[] = {
     {offsetof(GameStructure, turn_state.footstep_creatures), sizeof(OtherTurnState::footstep_creatures), 0},
     {offsetof(GameStructure, program_values.audio_options), sizeof(ProgramValues::audio_options), 0},
     {offsetof(GameStructure, gui_values.flash_button_id), 8, 0},  // blinking button and frames
+    {offsetof(GameStructure, program_values.skip_frames), 4, 0},  // the local input's frame skip
+    // the sound counters of the objects and creatures heard near the local camera
+    {offsetof(GameStructure, turn_state.object_sound_counter), 2, 0},
+    // the options menu over a ride-along view, opened by the local input
+    {offsetof(GameStructure, players) + 0 * sizeof(Player), 1, uint8_t(~0x08)},
+    {offsetof(GameStructure, players) + 1 * sizeof(Player), 1, uint8_t(~0x08)},
+    {offsetof(GameStructure, players) + 2 * sizeof(Player), 1, uint8_t(~0x08)},
+    {offsetof(GameStructure, players) + 3 * sizeof(Player), 1, uint8_t(~0x08)},
+    {offsetof(GameStructure, players) + 4 * sizeof(Player), 1, uint8_t(~0x08)},
 // The frame's pointer-over-target bit and the swing side of the first-person swipe.
 #define PLAYER_DRAW_BITS(n)                                                        \
   {offsetof(GameStructure, players) + (n) * sizeof(Player) + 6, 1, uint8_t(~0x01)}, \

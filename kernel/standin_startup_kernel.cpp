@@ -1,3 +1,0 @@
-#include "kernel/standin_startup_kernel.h"
-
-void read_modifier_keys() {}

@@ -1,0 +1,160 @@
+// Injected frames (set-1 keys, mouse edges, pointer) to the local packet.
+#include "kernel/local_input.h"
+
+#include <gtest/gtest.h>
+
+#include "gui/NEWGUI.h"
+#include "gui/mouse_clicks.h"
+#include "kernel/INITS.h"
+#include "kernel/PACKET.h"
+#include "kernel/SETUP.h"
+#include "kernel/key_bindings.h"
+#include "kernel/level_start.h"
+#include "kernel/player_actions.h"
+#include "kernel/settings.h"
+#include "kernel_fixture.h"
+#include "platform/Kykeybd.h"
+#include "platform/Sddsdk.h"
+#include "support/packed_value.h"
+
+namespace {
+
+class LocalInput : public KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    game_kind = kGameKindOnePlayer;
+    settings = default_settings(6, 16);
+    init_key_name_table();
+    keyboard_reset();
+    mouse_clicks = MouseClicks{};
+    mouse_clicks.pointer_x = 320;
+    draw_state.pointer_y.store(200);
+    screen_metrics = {640, 400, 1, 16, 16};
+    reset_gui_state();
+    reset_local_input();
+    me().view_type = 1;
+    me().work_state = 1;
+    me().map_zoom = 256;
+    me().view_width = 640;
+    me().view_height = 400;
+  }
+  static Player& me() { return game.players[0]; }
+  static Packet& packet() { return *player_packet(me()); }
+  // One frame with these keys down (extended + 128) and the packet cleared before it.
+  static void frame(std::initializer_list<int> keys) {
+    packet() = Packet{};
+    keyboard_reset();
+    for (int k : keys) keyboard_state.key_down[k].store(1);
+    read_modifier_keys();
+  }
+};
+
+constexpr int kLeftArrow = 203, kUpArrow = 200;
+
+TEST_F(LocalInput, ShiftWithAnArrowStillMovesTheCameraFast) {
+  frame({scan::kLeftShift, kLeftArrow});
+  EXPECT_TRUE(packet().control_bits & 0x0010);
+  EXPECT_TRUE(packet().flag_byte & 0x01);
+  frame({scan::kLeftControl, kUpArrow});  // the rotate modifier turns the arrow into a zoom
+  EXPECT_TRUE(packet().control_bits & 0x0040);
+  EXPECT_FALSE(packet().control_bits & 0x0004);
+}
+
+TEST_F(LocalInput, KeypadZoomStopsAtItsEnds) {
+  struct Case {
+    int key;
+    uint16_t zoom;
+    uint8_t action;
+    int16_t value;
+  } cases[] = {{scan::kKeypadMinus, 1024, PCKT_SET_MAP_ZOOM, 2048}, {scan::kKeypadMinus, 2048, 0, 0},
+               {scan::kKeypadPlus, 256, PCKT_SET_MAP_ZOOM, 128},    {scan::kKeypadPlus, 128, 0, 0}};
+  for (const Case& c : cases) {
+    me().map_zoom = c.zoom;
+    frame({c.key});
+    EXPECT_EQ(packet().action, c.action) << c.zoom;
+    EXPECT_EQ(pv(packet().param1), c.value) << c.zoom;
+  }
+  game.program_values.skip_frames = 63;
+  frame({scan::kLeftControl, scan::kKeypadPlus});
+  EXPECT_EQ(pv(game.program_values.skip_frames), 64);
+}
+
+TEST_F(LocalInput, ThePossessionPointerFollowsTheSensitivity) {
+  me().view_type = 2;
+  struct Case {
+    uint8_t setting;
+    int32_t pixel_x;
+    uint16_t expected_x;
+  } cases[] = {{6, 480, 191}, {6, 639, 254}, {3, 480, 159}, {7, 480, 255}, {7, 160, 0}, {5, 480, 191}};
+  for (const Case& c : cases) {
+    settings.possession_sensitivity = c.setting;
+    draw_state.pointer_x.store(c.pixel_x);
+    frame({});
+    EXPECT_EQ(pv(packet().pointer_x), c.expected_x) << int(c.setting) << " " << c.pixel_x;
+    EXPECT_EQ(pv(packet().pointer_y), 127);
+  }
+}
+
+TEST_F(LocalInput, TheParchmentMapOpensThroughTheZoomOnlyInANarrowOnePlayerWindow) {
+  struct Case {
+    uint8_t kind;
+    uint16_t width;
+    uint8_t action;
+    int16_t view_type;
+  } cases[] = {{kGameKindOnePlayer, 320, PCKT_SET_VIEW_TYPE, 5},
+               {kGameKindOnePlayer, 640, PCKT_SET_VIEW_TYPE_SAVE_MODE, 4},
+               {kGameKindNetwork, 320, PCKT_SET_VIEW_TYPE_SAVE_MODE, 4}};
+  for (const Case& c : cases) {
+    game_kind = c.kind;
+    me().view_type = 1;
+    me().view_width = c.width;
+    frame({50});  // M
+    EXPECT_EQ(packet().action, c.action);
+    EXPECT_EQ(pv(packet().param1), c.view_type);
+    me().view_type = 4;
+    frame({50});
+    EXPECT_EQ(packet().action, c.view_type == 5 ? PCKT_SET_VIEW_TYPE : PCKT_SET_VIEW_TYPE_AND_MODE);
+    EXPECT_EQ(pv(packet().param1), c.view_type == 5 ? 6 : 1);
+  }
+}
+
+TEST_F(LocalInput, SetKeyBindingRefusesSharedKeysAndLoneModifiers) {
+  struct Case {
+    int binding, code, shift, control;
+    int result;
+    KeyBinding after;
+  } cases[] = {
+      {10, 0x99, 0, 0, 0, {20, 0}},              // no key name
+      {10, 38, 0, 0, 0, {20, 0}},                // L is binding 11's
+      {10, 38, 0, 1, 1, {38, 2}},                // Control+L is free
+      {12, 38, 1, 1, 0, {38, 1}},                // Shift and Control together
+      {12, scan::kLeftShift, 0, 0, 0, {38, 1}},  // a Shift key itself
+      {4, 30, 0, 0, 0, {29, 0}},                 // a modifier binding needs Shift or Control
+      {4, 30, 1, 0, 1, {29, 0}},                 // binding 5 holds Left Shift: unchanged
+      {27, 35, 0, 0, 0, {42, 0}},                // H is binding 16's
+      {28, 44, 0, 0, 1, {44, 0}},                // Z alone
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(set_key_binding(c.binding, c.code, c.shift, c.control), c.result) << c.binding << " " << c.code;
+    EXPECT_EQ(settings.key_bindings[c.binding].scan_code, c.after.scan_code) << c.binding;
+    EXPECT_EQ(settings.key_bindings[c.binding].modifiers, c.after.modifiers) << c.binding;
+  }
+}
+
+TEST_F(LocalInput, ARefusedBindingFromTheSettingsFileTakesItsDefault) {
+  settings.key_bindings[10] = settings.key_bindings[11];  // two bindings on L
+  EXPECT_EQ(check_key_bindings(), 0);
+  EXPECT_EQ(settings.key_bindings[10].scan_code, 20);
+  EXPECT_EQ(settings.key_bindings[11].scan_code, 38);
+}
+
+TEST_F(LocalInput, ControlBitsFollowTheMouseAndTheBindingsHeldReachTheFlags) {
+  mouse_clicks.left.clicked = mouse_clicks.left.held = 1;
+  mouse_clicks.right.released = 1;
+  frame({scan::kKeypad0});
+  EXPECT_EQ(packet().control_bits & 0x3F00, kControlLeftDown | kControlLeftHeld | kControlRightReleased);
+  EXPECT_TRUE(packet().flag_byte & 0x40);
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The player's tools on a started kit level, driven by scripted packets through
+// process_packets: the real task list, doors, rooms and gold.
+#include "kernel/work_states.h"
+
+#include <gtest/gtest.h>
+
+#include "creatures/imp_tasks.h"
+#include "creatures/possession_and_hand.h"
+#include "kernel/PACKET.h"
+#include "kernel/player_views.h"
+#include "rooms/doors.h"
+#include "rooms/standin_player_actions.h"
+#include "support/packed_value.h"
+#include "tests/kernel/level_fixture.h"
+#include "world/SLAB.h"
+
+namespace {
+
+class WorkStates : public LevelTest {
+ protected:
+  void SetUp() override {
+    LevelTest::SetUp();
+    game.level_campaign.current_level = 1;
+    game.players[0].kind = kPlayerKindGaoler;
+    ASSERT_EQ(network_start_game(), 1);
+    standin_action_calls().clear();
+  }
+
+  Player& me() { return game.players[0]; }
+  Dungeon& dungeon() { return game.dungeons[0]; }
+  // One turn with the pointer over the middle of slab (sx, sy).
+  void turn(int sx, int sy, uint16_t bits, uint8_t kind = 0, uint8_t flags = 0) {
+    Packet& k = *player_packet(me());
+    k.pointer_x = static_cast<uint16_t>((sx * 3 + 1) * 256 + 128);
+    k.pointer_y = static_cast<uint16_t>((sy * 3 + 1) * 256 + 128);
+    k.control_bits = static_cast<uint16_t>(bits | kControlMapPosition);
+    k.flag_byte = static_cast<uint8_t>(flags | (kind << 1));
+    process_packets();
+  }
+  void click(int sx, int sy, uint8_t kind) {
+    turn(sx, sy, kControlLeftDown | kControlLeftHeld, kind);
+    turn(sx, sy, kControlLeftReleased, kind);
+  }
+  static bool tagged(int sx, int sy) {
+    return find_imp_task_at(0, static_cast<uint16_t>((sy * 3 + 1) * 256 + sx * 3 + 1)) >= 0;
+  }
+  int noted(const char* what) const {
+    int n = 0;
+    for (const auto& c : standin_action_calls()) n += c.what == what ? 1 : 0;
+    return n;
+  }
+};
+
+constexpr uint16_t kPressHold = kControlLeftDown | kControlLeftHeld;
+
+TEST_F(WorkStates, HoldingTheButtonTagsEarthSlabByTurnUntilTheListIsFull) {
+  turn(6, 5, kPressHold, 1);
+  turn(7, 5, kControlLeftHeld, 1);
+  EXPECT_TRUE(tagged(6, 5));
+  EXPECT_TRUE(tagged(7, 5));
+  dungeon().imp_task_length = 300;
+  turn(8, 5, kControlLeftHeld, 1);
+  EXPECT_FALSE(tagged(8, 5));
+  turn(8, 5, kControlLeftReleased, 1);
+
+  // A single click needs nine free slots.
+  for (const auto& [length, tags] : {std::pair{292, true}, std::pair{293, false}}) {
+    dungeon().imp_task_length = static_cast<uint16_t>(length);
+    click(8, 6, 1);
+    EXPECT_EQ(tagged(8, 6), tags) << length;
+  }
+}
+
+TEST_F(WorkStates, ADragFromATaggedSlabUntagsAndOneFromAnUntaggedSlabOnlyTags) {
+  click(6, 5, 1);
+  click(8, 5, 1);
+  ASSERT_TRUE(tagged(6, 5) && tagged(8, 5));
+  turn(6, 5, kPressHold, 1);
+  turn(7, 5, kControlLeftHeld, 1);
+  turn(8, 5, kControlLeftHeld, 1);
+  turn(8, 5, kControlLeftReleased, 1);
+  EXPECT_FALSE(tagged(6, 5));
+  EXPECT_FALSE(tagged(7, 5));
+  EXPECT_FALSE(tagged(8, 5));
+
+  click(8, 5, 1);
+  turn(7, 5, kPressHold, 1);
+  turn(8, 5, kControlLeftHeld, 1);
+  turn(8, 5, kControlLeftReleased, 1);
+  EXPECT_TRUE(tagged(7, 5));
+  EXPECT_TRUE(tagged(8, 5));
+}
+
+TEST_F(WorkStates, TheOwnDoorLocksAndUnlocksOnThePress) {
+  Thing* door = find_door_on_slab(12 * 3 + 1, 8 * 3 + 1);
+  ASSERT_NE(door, nullptr);
+  const uint8_t before = door_locked(*door);
+  turn(12, 8, kPressHold, 2);
+  EXPECT_NE(door_locked(*door), before);
+  turn(12, 8, kControlLeftReleased, 2);
+  EXPECT_NE(door_locked(*door), before);
+  click(12, 8, 2);
+  EXPECT_EQ(door_locked(*door), before);
+}
+
+TEST_F(WorkStates, TheChargeStopsAtTheLevelTheGoldPays) {
+  const GameConfig& config = game.game_config;
+  struct Case {
+    int32_t gold;
+    int highest_level;
+  } cases[] = {{power_cost(config, 7, 3), 3}, {power_cost(config, 7, 0) - 1, -1}, {1 << 30, 8}};
+  for (const Case& c : cases) {
+    set_player_work_state(me(), 7, 0);
+    dungeon().total_gold = c.gold;
+    me().power_charge = 0;
+    turn(8, 8, kPressHold);
+    for (int i = 0; i < 60; ++i) {
+      turn(8, 8, kControlLeftHeld);
+      if (c.highest_level < 0) EXPECT_EQ(pv(me().power_charge), 0);
+      else EXPECT_LE(power_level_of_charge(me().power_charge), c.highest_level);
+    }
+    if (c.highest_level >= 0) {
+      EXPECT_EQ(power_level_of_charge(me().power_charge), c.highest_level);
+    }
+    turn(8, 8, 0);
+    EXPECT_EQ(pv(me().power_charge), 0);
+  }
+}
+
+TEST_F(WorkStates, ARightClickSlapsWithAnEmptyHandAndAFailedDropStaysPending) {
+  turn(6, 3, kControlRightDown | kControlRightHeld, 3);
+  turn(6, 3, kControlRightReleased, 3);
+  EXPECT_EQ(me().pressed_flag, 0);
+
+  Thing* imp = nullptr;
+  for (int i = 1; i < kThingSlots && imp == nullptr; ++i)
+    if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature && game.things[i].owner == 0)
+      imp = &game.things[i];
+  ASSERT_NE(imp, nullptr);
+  ASSERT_NE(add_thing_to_hand(*imp, 0), 0);
+  ASSERT_EQ(dungeon().hand_count, 1);
+  turn(0, 0, kControlRightDown | kControlRightHeld, 3);  // the rock border takes nothing
+  turn(0, 0, kControlRightReleased, 3);
+  EXPECT_EQ(me().pressed_flag, 1);
+  EXPECT_EQ(dungeon().hand_count, 1);
+}
+
+TEST_F(WorkStates, SellingARoomSlabRefundsHalfItsCostAndADoorItsPrice) {
+  set_player_work_state(me(), 23, 0);
+  // The reserve: the treasure room's hoard leaves the total with the slab.
+  const int32_t gold = dungeon().reserve_gold;
+  const int32_t room_cost = room_config_value(game.game_config, game.rooms[slab_at(12, 6).room].kind, 1);
+  turn(12, 6, kControlLeftDown);
+  EXPECT_EQ(pv(dungeon().reserve_gold), gold + room_cost / 2);
+  EXPECT_EQ(slab_at(12, 6).room, 0);
+  EXPECT_EQ(dungeon().placed_timer, 192);
+
+  Thing* door = find_door_on_slab(12 * 3 + 1, 8 * 3 + 1);
+  ASSERT_NE(door, nullptr);
+  const int32_t price = game.settings.doors[door->model].values[4];
+  const int32_t before = dungeon().total_gold;
+  turn(12, 8, kControlLeftDown);
+  EXPECT_EQ(find_door_on_slab(12 * 3 + 1, 8 * 3 + 1), nullptr);
+  EXPECT_EQ(pv(dungeon().total_gold), before + price);
+}
+
+TEST_F(WorkStates, BuildingARoomPaysOnTheOwnPathAndNothingPastTheMap) {
+  set_player_work_state(me(), 2, 2);
+  const int32_t gold = dungeon().total_gold;
+  turn(10, 5, kControlLeftDown);
+  EXPECT_EQ(pv(dungeon().total_gold), gold - room_config_value(game.game_config, 2, 1));
+  EXPECT_NE(slab_at(10, 5).room, 0);
+  // A pointer cell past the map builds nothing, on every machine alike.
+  Packet& k = *player_packet(me());
+  k.pointer_x = k.pointer_y = 0xFF80;
+  k.control_bits = kControlLeftDown | kControlMapPosition;
+  const int32_t after = dungeon().total_gold;
+  process_packets();
+  EXPECT_EQ(pv(dungeon().total_gold), after);
+}
+
+TEST_F(WorkStates, TheQueryAndPossessToolsPickTheNearestOwnCreature) {
+  const Thing* imp = nullptr;
+  for (int i = 1; i < kThingSlots && imp == nullptr; ++i)
+    if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature && game.things[i].owner == 0)
+      imp = &game.things[i];
+  ASSERT_NE(imp, nullptr);
+  const int sx = imp->pos.x / 768, sy = imp->pos.y / 768;
+  set_player_work_state(me(), 11, 0);
+  turn(sx, sy, kControlLeftReleased);
+  EXPECT_EQ(pv(me().instance_target), pv(imp->index));
+  EXPECT_EQ(me().player_instance, 5);
+}
+
+}  // namespace
