@@ -3,6 +3,7 @@
 
 #include "creatures/possession_and_hand.h"
 #include "kernel/GameStructure.h"
+#include "kernel/game_config.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
 #include "kernel/standin_door_placing.h"
@@ -186,8 +187,7 @@ bool args_valid(const ActionRow& row, const ActionArgs& a) {
 
 int32_t room_slab_cost(int kind) {
   if (kind < 0 || kind >= kDungeonRoomKinds) return 0;
-  const auto* row = reinterpret_cast<const uint8_t*>(&game.game_config.values[kind]);
-  return static_cast<int16_t>(row[2] | row[3] << 8);
+  return room_config_value(game.game_config, kind, 1);
 }
 
 int16_t execute_game_action(int player, uint16_t action, uint16_t level, uint16_t x, uint16_t y,

@@ -31,7 +31,7 @@ class GameActions : public KernelTest {
   static constexpr int kRoomTreasureKind = 2;
   static void set_room_cost(int kind, int16_t cost) {
     auto* row = reinterpret_cast<uint8_t*>(&game.game_config.values[kind]);
-    std::memcpy(row + 2, &cost, 2);
+    std::memcpy(row, &cost, 2);  // value 1, the low half
   }
   static void give_gold(int player, int32_t gold) {
     game.dungeons[player].total_gold = gold;
