@@ -196,6 +196,7 @@ bool computer_player_set_up(int player) {
 void restore_computer_players() {
   for (int player = 0; player < kPlayerCount; ++player) {
     Computer& c = game.computers[player];
+    if (c.set_up == 0) continue;  // never set up: nothing to bind, bytes as saved
     c.dungeon = static_cast<uint32_t>(player + 1);
     if (!gaoler_in_use(player)) continue;
     const ComputerType& type = computer_type(c.type);
