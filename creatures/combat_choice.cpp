@@ -270,19 +270,6 @@ int creature_can_see_combat_enemy_cached(Thing& creature, const Thing& enemy, in
   return result;
 }
 
-int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int limit) {
-  int x = creature.pos.x >> 8, y = creature.pos.y >> 8;
-  const int tx = target.x >> 8, ty = target.y >> 8;
-  for (int steps = 1; steps <= limit; ++steps) {
-    if (x == tx && y == ty) return steps;
-    x += (tx > x) - (tx < x);
-    y += (ty > y) - (ty < y);
-    if (x == tx && y == ty) return steps;
-    if (map_element_at(uint32_t(x), uint32_t(y)).flags & kCellSolid) return 0;
-  }
-  return 0;
-}
-
 int creature_can_attack_from_here(Thing& creature, const Thing& target, int32_t distance, int route_option,
                                   int store_option) {
   const CombatKindValues kind = combat_kind_values(creature.model);

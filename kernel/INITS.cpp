@@ -28,7 +28,7 @@
 #include "world/ceiling.h"
 #include "world/world_services.h"
 #include "script/COMMAND.h"
-#include "computer/standin_level_start.h"
+#include "computer/computer_players.h"
 #include "gui/NEWGUI.h"
 #include "gui/standin_level_start.h"
 #include "gui/standin_load_services.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "computer/standin_computer_services.h"
+#include "computer/computer_players.h"
 #include "gui/standin_player_actions.h"
 #include "gui/text_output.h"
 #include "kernel/INITS.h"

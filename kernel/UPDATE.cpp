@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "computer/standin_computer_services.h"
+#include "computer/computer_players.h"
 #include "creatures/creature_services.h"
 #include "gui/standin_gui_services.h"
 #include "host/audio.h"

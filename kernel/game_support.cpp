@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "computer/standin_computer_services.h"
+#include "computer/computer_players.h"
 #include "creatures/creature_services.h"
 #include "gui/NEWGUI.h"
 #include "gui/extra_levels.h"

@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "computer/standin_computer_services.h"
-#include "computer/standin_player_actions.h"
+#include "computer/computer_players.h"
 #include "creatures/creature_services.h"
 #include "gui/NEWGUI.h"
 #include "gui/standin_gui_services.h"

@@ -18,7 +18,7 @@
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/cell_things.h"
-#include "computer/standin_computer_services.h"
+#include "computer/computer_players.h"
 #include "kernel/objects.h"
 #include "kernel/player_actions.h"
 #include "kernel/program_state.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "computer/standin_load_services.h"
+#include "computer/computer_players.h"
 #include "creatures/instances.h"
 #include "gui/NEWGUI.h"
 #include "kernel/replace_file.h"

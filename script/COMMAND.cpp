@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "computer/standin_computer_script.h"
+#include "computer/computer_players.h"
 #include "creatures/kind_swaps.h"
 #include "kernel/report_error.h"
 #include "kernel/run_random.h"

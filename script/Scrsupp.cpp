@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "computer/standin_computer_script.h"
+#include "computer/computer_players.h"
 #include "creatures/hero_jobs.h"
 #include "creatures/person.h"
 #include "creatures/selection_and_discovery.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "computer/standin_computer_script.h"
+#include "computer/computer_players.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/kind_swaps.h"
 #include "kernel/GameStructure.h"
@@ -20,8 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_creature_kind_tables();
   reset_creature_swaps();
   reset_level_script();
-  computer_script_journal().clear();
-  reset_computer_script_standins();
   datakit::lay_script_markers();
   parse_script_text(reinterpret_cast<const char*>(data), size);
   // The pre-scan hands the first two words of a SWAP_CREATURE line over as they stand.
@@ -31,6 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string second(reinterpret_cast<const char*>(data) + half, size - half);
     parse_swap_creature(first.c_str(), second.c_str());
   }
-  computer_script_journal().clear();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "script_fixture.h"
+#include "support/packed_value.h"
 
 namespace {
 
@@ -268,8 +269,8 @@ TEST_F(ScriptTest, ImmediateCommandsActWhileTheScriptLoads) {
   EXPECT_EQ(stored, 7);  // the level music word
   std::memcpy(&stored, reinterpret_cast<const uint8_t*>(&game.dungeons[1]) + 2813, 4);
   EXPECT_EQ(stored, 2601);  // the second gold counter
-  ASSERT_EQ(computer_calls("setup_computer_player"), 1u);
-  EXPECT_EQ(computer_script_journal().back().args, (std::vector<int32_t>{2, 12}));
+  EXPECT_TRUE(computer_player_set_up(2));
+  EXPECT_EQ(pv(game.computers[2].type), 12);
   EXPECT_EQ(game.players[2].flags & (kPlayerInUse | kPlayerComputer), kPlayerInUse | kPlayerComputer);
   EXPECT_EQ(+t().value_count, 0);
 }
@@ -289,19 +290,30 @@ TEST_F(ScriptTest, TooManyResearchItemsChecksEveryPlayerForAllPlayers) {
 TEST_F(ScriptTest, ComputerSettingsReachEverySetUpRecordByNameInAnyCase) {
   ErrorCapture errors;
   lines({"COMPUTER_PLAYER(PLAYER1,3)", "COMPUTER_PLAYER(PLAYER3,3)",
-         "SET_COMPUTER_PROCESS(ALL_PLAYERS,\"dig to gold\",1,2,3,4,5)",
+         "SET_COMPUTER_PROCESS(ALL_PLAYERS,\"dig to close gold\",1,2,3,4,5)",
          "SET_COMPUTER_CHECKS(PLAYER1,\"Check Money\",6,7,8,9,10)",
          "SET_COMPUTER_EVENT(PLAYER3,\"EVENT PAY DAY\",11,12)",
          "SET_COMPUTER_GLOBALS(PLAYER1,60,1,1,1,100,1)"});
   EXPECT_TRUE(errors.all().empty());
-  std::vector<int32_t> process_players;
-  for (auto& c : computer_script_journal())
-    if (c.what == "computer_set_process") process_players.push_back(c.args[0]);
-  EXPECT_EQ(process_players, (std::vector<int32_t>{1, 3}));
-  EXPECT_EQ(computer_calls("computer_set_checks"), 1u);
-  EXPECT_EQ(computer_calls("computer_set_event"), 1u);
-  EXPECT_EQ(computer_script_journal().back().args,
-            (std::vector<int32_t>{1, 60, 1, 1, 1, 100, 1}));
+  auto process = [](int player) -> const ComputerProcess& {
+    for (const ComputerProcess& p : game.computers[player].processes)
+      if (p.template_ref == 19) return p;  // DIG TO CLOSE GOLD
+    return game.computers[player].processes[20];
+  };
+  for (int player : {1, 3}) {
+    EXPECT_EQ(pv(process(player).priority), 1) << player;
+    EXPECT_EQ(pv(process(player).param[3]), 5) << player;
+  }
+  EXPECT_FALSE(computer_player_set_up(2));
+  const ComputerCheck& money = game.computers[1].checks[8];  // type 3's CHECK MONEY
+  EXPECT_EQ(pv(money.period), 6);
+  EXPECT_EQ(pv(money.last_run_turn), 10);
+  EXPECT_EQ(pv(game.computers[3].checks[8].period), 100);
+  const ComputerEvent& pay = game.computers[3].events[11];
+  EXPECT_EQ(pv(pay.param[0]), 11);
+  EXPECT_EQ(pv(pay.param[1]), 12);
+  EXPECT_EQ(pv(game.computers[1].dig_room_percent), 60);
+  EXPECT_EQ(pv(game.computers[1].first_turn), 100);
 }
 
 // ---------------------------------------------------------------------------------

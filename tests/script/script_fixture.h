@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "computer/standin_computer_script.h"
+#include "computer/computer_players.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/kind_swaps.h"
@@ -54,8 +54,6 @@ class ScriptTest : public ::testing::Test {
     reset_creature_kind_tables();
     reset_creature_swaps();
     reset_level_script();
-    computer_script_journal().clear();
-    reset_computer_script_standins();
   }
   void TearDown() override {
     reset_creature_swaps();
@@ -95,10 +93,4 @@ class ScriptTest : public ::testing::Test {
     return n;
   }
 
-  static size_t computer_calls(const std::string& what) {
-    size_t n = 0;
-    for (auto& c : computer_script_journal())
-      if (c.what == what) ++n;
-    return n;
-  }
 };

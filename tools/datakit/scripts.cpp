@@ -65,7 +65,7 @@ const char* const kLevel1[] = {
 const char* const kLevel2[] = {
     "REM Gloomhold data kit: level 2, a rival",
     "COMPUTER_PLAYER(PLAYER1,3)",
-    "SET_COMPUTER_PROCESS(PLAYER1,\"dig to gold\",0,2000,0,0,0)",
+    "SET_COMPUTER_PROCESS(PLAYER1,\"dig to close gold\",0,2000,0,0,0)",
     "START_MONEY(ALL_PLAYERS,2500)",
     "MAX_CREATURES(ALL_PLAYERS,20)",
     "RESEARCH(ALL_PLAYERS,ROOM,WORKSHOP,4000)",

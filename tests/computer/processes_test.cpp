@@ -1,0 +1,257 @@
+// Computer processes, tasks and the gold analysis: the choice rule, the room shrink,
+// the task pool and list walk, and the gold areas.
+#include <cstring>
+
+#include "computer_fixture.h"
+
+namespace {
+
+// A computer whose list holds plain build-room copies with the given priorities.
+Computer& computer_with(std::initializer_list<int> priorities) {
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  int slot = 0;
+  for (int prio : priorities) {
+    ComputerProcess& p = c.processes[slot++];
+    p = ComputerProcess{};
+    p.priority = prio;
+    for (int i = 0; i < 5; ++i) p.handler[i] = kFamilyBuildRoom;
+  }
+  c.processes[slot] = ComputerProcess{};
+  c.processes[slot].flags = kProcessListEnd;
+  return c;
+}
+
+TEST_F(ComputerTest, ChoosingByPriorityWaitAndFailure) {
+  struct Row {
+    int32_t waiting, failed;
+    uint32_t flags;
+  };
+  struct Case {
+    const char* what;
+    int prios[3];
+    Row rows[3];
+    int expected;  // slot, -1 none
+  } cases[] = {
+      {"equal priority: the first", {0, 0, 0}, {}, 0},
+      {"higher priority", {0, 10, 0}, {}, 1},
+      {"done and given up are skipped", {10, 5, 0}, {{0, 0, kProcessDone}, {0, 0, kProcessGivenUp}, {}}, 2},
+      {"waited 100 turns only: skipped", {0, 0, 0}, {{900, 0, 0}, {0, 900, 0}, {0, 900, 0}}, -1},
+      {"waited 101 turns, same priority: the fresh one", {0, 0, 0}, {{899, 0, 0}, {}, {}}, 1},
+      {"waited, higher priority than the fresh", {5, 0, 0}, {{899, 0, 0}, {}, {}}, 0},
+      {"failed 151 turns ago, higher priority", {0, 3, 0}, {{}, {0, 849, 0}, {}}, 1},
+      {"failed 150 turns ago: not yet", {0, 3, 0}, {{}, {0, 850, 0}, {}}, 0},
+      {"only a waiting one", {0, 0, 0}, {{899, 0, 0}, {0, 0, kProcessDone}, {0, 0, kProcessRunning}}, 0},
+  };
+  for (const Case& k : cases) {
+    Computer& c = computer_with({k.prios[0], k.prios[1], k.prios[2]});
+    for (int i = 0; i < 3; ++i) {
+      c.processes[i].waiting_turn = k.rows[i].waiting;
+      c.processes[i].failed_turn = k.rows[i].failed;
+      c.processes[i].flags = k.rows[i].flags;
+    }
+    const ComputerProcess* p = computer_choose_process(c);
+    EXPECT_EQ(p ? process_slot(c, *p) : -1, k.expected) << k.what;
+  }
+}
+
+TEST_F(ComputerTest, RoomThatFindsNoPlaceShrinksToTwoByTwoThenFails) {
+  gaoler(0);
+  map({"###", "#H#", "###"}, {"", " 0", ""});  // no room can be placed anywhere
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  ComputerProcess& p = c.processes[0];  // the 5x5 treasure room
+  const int expected[][2] = {{5, 4}, {4, 4}, {4, 3}, {3, 3}, {3, 2}, {2, 2}};
+  for (const auto& size : expected) {
+    EXPECT_EQ(family_handler(kFamilyBuildRoom, kHandlerSetup, c, p), 2);
+    EXPECT_EQ(pv(p.param[0]), size[0]);
+    EXPECT_EQ(pv(p.param[1]), size[1]);
+  }
+  EXPECT_EQ(family_handler(kFamilyBuildRoom, kHandlerSetup, c, p), 0);
+  EXPECT_EQ(pv(c.first_task), 0);
+}
+
+TEST_F(ComputerTest, RoomChecksFollowAvailabilityCapacityAndTheHatchery) {
+  gaoler(0);
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  Dungeon& d = game.dungeons[0];
+  ComputerProcess& treasure = c.processes[0];
+  EXPECT_EQ(family_handler(kFamilyBuildRoom, kHandlerCheck, c, treasure), 0);  // never available
+  EXPECT_EQ(treasure.flags & kProcessGivenUp, kProcessGivenUp);
+  d.room_researchable[2] = 1;
+  EXPECT_EQ(family_handler(kFamilyBuildRoom, kHandlerCheck, c, treasure), 4);  // not yet
+  d.room_available[2] = 1;
+  EXPECT_EQ(family_handler(kFamilyBuildRoom, kHandlerCheck, c, treasure), 1);  // none yet
+  // One treasure room of 100 with 91 used: 9% free, so a second one is built.
+  Room* r = alloc_room();
+  r->owner = 0;
+  r->kind = 2;
+  r->total_capacity = 100;
+  r->used_capacity = 91;
+  d.first_room_of_kind[2] = r->index;
+  EXPECT_EQ(family_handler(kFamilyBuildRoom, kHandlerCheck, c, treasure), 1);
+  r->used_capacity = 90;
+  EXPECT_EQ(family_handler(kFamilyBuildRoom, kHandlerCheck, c, treasure), 4);
+  // A hatchery is never built twice.
+  ComputerProcess& hatchery = c.processes[4];
+  d.room_available[13] = 1;
+  r->kind = 13;
+  d.first_room_of_kind[2] = 0;
+  d.first_room_of_kind[13] = r->index;
+  EXPECT_EQ(family_handler(kFamilyBuildRoom, kHandlerCheck, c, hatchery), 4);
+}
+
+TEST_F(ComputerTest, TaskPoolHoldsNinetyNineAndWalksStop) {
+  gaoler(0);
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  for (int i = 0; i < 99; ++i) ASSERT_NE(create_task(c, i % 2 == 0), nullptr);
+  EXPECT_EQ(create_task(c, false), nullptr);
+  EXPECT_EQ(game.computer_tasks[0].flags, 0);
+  // A task of no kind stops the walk with a report.
+  clear_computer_tasks();
+  c.first_task = 0;
+  ComputerTask* bad = create_task(c, false);
+  bad->kind = 0;
+  c.actions_left = 1;
+  ErrorCapture errors;
+  EXPECT_EQ(process_tasks(c), 0);
+  EXPECT_TRUE(errors.saw("Bad Computer Task State"));
+  // A loop in the links ends after 99 steps.
+  bad->kind = CTT_WAIT_FOR_BRIDGE;
+  bad->return_kind = CTT_DIG_TO_NEUTRAL;
+  bad->next = static_cast<uint16_t>(bad - game.computer_tasks);
+  EXPECT_EQ(computer_count_tasks(c), 0);
+  EXPECT_NE(computer_find_task(c, CTT_DIG_TO_NEUTRAL), nullptr);
+}
+
+TEST_F(ComputerTest, PlaceRoomWaitsForGold) {
+  gaoler(0);
+  map({"#####", "#ccc#", "#ccc#", "#ccc#", "#####"}, {"", " 000", " 000", " 000", ""});
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  auto* row = reinterpret_cast<uint8_t*>(&game.game_config.values[2]);
+  row[0] = 50;  // a treasure slab costs 50
+  ComputerTask* t = create_task(c, false);
+  t->kind = CTT_PLACE_ROOM;
+  t->room_kind = 2;
+  t->width = t->height = 3;
+  t->place = Coord3d{uint16_t(6 << 8), uint16_t(6 << 8), 0};
+  spiral_start(t->route, CellPos{6, 6}, 9);
+  game.dungeons[0].total_gold = 50;
+  game.dungeons[0].reserve_gold = 50;
+  c.actions_left = 1;
+  EXPECT_EQ(process_tasks(c), 1);
+  EXPECT_EQ(pv(slab_at(2, 2).room), 0);  // cannot pay: tries later
+  game.dungeons[0].total_gold = game.dungeons[0].reserve_gold = 1000;
+  for (int turn = 0; turn < 20 && (t->flags & kTaskInUse); ++turn) {
+    c.actions_left = 1;
+    process_tasks(c);
+  }
+  EXPECT_EQ(t->flags & kTaskInUse, 0);
+  EXPECT_NE(pv(slab_at(2, 2).room), 0);
+  EXPECT_EQ(pv(game.dungeons[0].total_gold), 1000 - 9 * 50);
+}
+
+TEST_F(ComputerTest, UnfinishedRoomIsAbandonedAndItsProcessOfferedAgain) {
+  gaoler(0);
+  map({"#####", "#...#", "#...#", "#...#", "#####"});
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  c.processes[0].flags |= kProcessDone;
+  ComputerTask* t = create_task(c, false);
+  t->kind = CTT_CHECK_ROOM_DUG;
+  t->width = t->height = 3;
+  t->process_slot = 1;
+  spiral_start(t->route, CellPos{6, 6}, 9);
+  c.actions_left = 1;
+  process_tasks(c);
+  EXPECT_EQ(t->flags & kTaskInUse, kTaskInUse);  // still earth: waits
+  game.game_turn += 7501;
+  process_tasks(c);
+  EXPECT_EQ(t->flags & kTaskInUse, 0);
+  EXPECT_EQ(c.processes[0].flags & kProcessDone, 0u);
+}
+
+TEST_F(ComputerTest, GoldAreas) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    int areas;
+    int slabs, gems;
+  } cases[] = {
+      {"no gold", {"#####", "#...#", "#####"}, 0, 0, 0},
+      {"one gem alone", {"#####", "#.g.#", "#####"}, 1, 0, 1},
+      {"a seam with a gem beside it", {"######", "#$$$g#", "######"}, 1, 3, 1},
+      {"gold on the border", {"$$$", "$..", "..."}, 1, 4, 0},
+  };
+  for (const Case& k : cases) {
+    std::memset(game.slab_map, 0, sizeof game.slab_map);
+    map(k.rows);
+    flood_fill_slab_map();
+    int used = 0;
+    for (const GoldLookup& g : game.gold_lookup) used += g.flags & 1;
+    EXPECT_EQ(used, k.areas) << k.what;
+    if (k.areas == 1) {
+      EXPECT_EQ(pv(game.gold_lookup[0].slabs), k.slabs) << k.what;
+      EXPECT_EQ(pv(game.gold_lookup[0].slabs_again), k.slabs) << k.what;
+      EXPECT_EQ(pv(game.gold_lookup[0].gem_slabs), k.gems) << k.what;
+    }
+  }
+}
+
+TEST_F(ComputerTest, MoreThanFortyGoldAreasKeepTheGemsAndTheLargest) {
+  // 60 single gold slabs in rows, then one larger seam and one gem at the end.
+  std::vector<std::string> rows(40, std::string(85, '.'));
+  for (int i = 0; i < 60; ++i) rows[1 + (i / 20) * 2][1 + (i % 20) * 2] = '$';
+  rows[20].replace(1, 5, "$$$$$");
+  rows[30][1] = 'g';
+  std::memset(game.slab_map, 0, sizeof game.slab_map);
+  map(rows);
+  flood_fill_slab_map();
+  int used = 0, big = 0, gems = 0;
+  for (const GoldLookup& g : game.gold_lookup) {
+    used += g.flags & 1;
+    big += g.slabs == 5;
+    gems += g.gem_slabs == 1;
+  }
+  EXPECT_EQ(used, 40);
+  EXPECT_EQ(big, 1);
+  EXPECT_EQ(gems, 1);
+}
+
+TEST_F(ComputerTest, DigSimulationMatchesTheRealDig) {
+  gaoler(0);
+  // Open floor to the left, earth in the way with an unbreakable block to go round.
+  map({"###########", "#cc.......#", "#cc..##...#", "#cc..##...#", "#cc.......#", "###########"},
+      {"", " 00", " 00", " 00", " 00", ""});
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  const CellPos from{3, 9}, to{27, 9};
+  int sim_steps = 0;
+  const int simulated = simulate_whole_dig(c, from, to, &sim_steps);
+  DigRoute r{};
+  start_route(r, from, to);
+  int real = kDigProgress;
+  while (real == kDigProgress) {
+    c.actions_left = 100;
+    real = computer_process_dig(c, r, false, 0);
+  }
+  EXPECT_EQ(simulated, real);
+  EXPECT_EQ(sim_steps, r.steps);
+  EXPECT_EQ(real, kDigArrived);
+}
+
+TEST_F(ComputerTest, DigAgainstAnEnclosedTargetFailsWithinItsLimits) {
+  gaoler(0);
+  map({"#########", "#cc.....#", "#cc.###.#", "#cc.#.#.#", "#cc.###.#", "#########"},
+      {"", " 00", " 00", " 00", " 00", ""});
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  int steps = 0;
+  EXPECT_EQ(simulate_whole_dig(c, CellPos{3, 9}, CellPos{15, 9}, &steps), kDigFailed);
+  EXPECT_LE(steps, 356);
+}
+
+}  // namespace
