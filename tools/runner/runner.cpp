@@ -175,6 +175,8 @@ const LocalBytes kLocalBytes[] = {
     {offsetof(GameStructure, turn_state.footstep_creatures), sizeof(OtherTurnState::footstep_creatures), 0},
     {offsetof(GameStructure, program_values.audio_options), sizeof(ProgramValues::audio_options), 0},
     {offsetof(GameStructure, gui_values.flash_button_id), 8, 0},  // blinking button and frames
+    // the message, objective and information texts, written for the local player only
+    {offsetof(GameStructure, gui_values.message_text), 3085, 0},
 // The frame's pointer-over-target bit and the swing side of the first-person swipe.
 #define PLAYER_DRAW_BITS(n)                                                        \
   {offsetof(GameStructure, players) + (n) * sizeof(Player) + 6, 1, uint8_t(~0x01)}, \
@@ -222,6 +224,10 @@ const std::vector<uint8_t>& sync_mask() {
                            offsetof(Player, instance_tint), offsetof(Player, base_palette)})
         for (size_t i = 0; i < 4; ++i) m[player + field + i] = 0;  // palettes and tints
     }
+    // The battle bar's three battle slots of each dungeon, refreshed per frame by the GUI.
+    for (int p = 0; p < kPlayerCount; ++p)
+      for (size_t i = 0; i < 3; ++i)
+        m[offsetof(GameStructure, dungeons) + sizeof(Dungeon) * size_t(p) + offsetof(Dungeon, battle_panel_state) + i] = 0;
     for (const LocalRecordByte& r : kLocalRecordBytes)
       for (size_t i = 0; i < r.count; ++i) m[r.block + r.record_size * i + r.offset] = 0;
     for (size_t t = 0; t < kThingSlots; ++t) {  // a creature hidden or translucent for the local player
