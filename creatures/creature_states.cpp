@@ -20,8 +20,8 @@
 #include "rooms/EVENTS.h"
 #include "rooms/room_workers.h"
 #include "rooms/standin_creature_calls.h"
-#include "rooms/standin_room_kinds.h"
-#include "rooms/standin_state_processes.h"
+#include "rooms/room_kind_services.h"
+#include "rooms/room_states.h"
 #include "world/MOVE.h"
 
 namespace {

@@ -34,7 +34,11 @@
 #include "render/palettes.h"
 #include "rooms/HAND.h"
 #include "rooms/MAGIC.h"
-#include "rooms/standin_instance_callees.h"
+#include "rooms/generation.h"
+#include "rooms/room_building.h"
+#include "rooms/room_kind_services.h"
+#include "rooms/standin_thing_services.h"
+#include "rooms/traps.h"
 #include "sound/SOUND.h"
 
 namespace {

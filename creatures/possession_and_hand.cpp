@@ -24,7 +24,11 @@
 #include "render/camera.h"
 #include "render/light_records.h"
 #include "render/standin_possession_view.h"
-#include "rooms/standin_instance_callees.h"
+#include "rooms/generation.h"
+#include "rooms/room_building.h"
+#include "rooms/room_kind_services.h"
+#include "rooms/standin_thing_services.h"
+#include "rooms/traps.h"
 #include "world/world_services.h"
 
 namespace {

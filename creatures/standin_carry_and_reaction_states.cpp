@@ -5,7 +5,7 @@
 #include "creatures/creature_states.h"
 #include "kernel/STRUCTS.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_state_processes.h"
+#include "rooms/room_states.h"
 
 int imp_pick_up_crate_for_trap_state(Thing&) { return 0; }
 int imp_arm_trap_state(Thing&) { return 0; }

@@ -9,7 +9,7 @@
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
 #include "rooms/room_utilities.h"
-#include "rooms/standin_room_kinds.h"
+#include "rooms/room_kind_services.h"
 #include "sound/SOUND3D.h"
 #include "world/MAPWHO.h"
 

@@ -35,6 +35,7 @@
 #include "render/palettes.h"
 #include "rooms/ROOM.h"
 #include "rooms/armageddon.h"
+#include "rooms/barracks.h"
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
@@ -144,6 +145,7 @@ int creature_state_turn(Thing& c) {
   }
   if (!(c.physics_flags & kPhysNoGravity) && c.model != kImpKind) creature_picks_up_nearby(c);
   if (!(c.flags & kThingInUse)) return 0;
+  if (c.flags & kThingFollower) party_member_update(c);
   return process_creature_state(c) == -1 ? 1 : 0;
 }
 

@@ -27,6 +27,14 @@ constexpr std::array<ObjectModelInfo, kObjectModelRows> make_object_models() {
   rows[43].graphic = 43;            // gold carried off a hoard
   rows[49].not_drawn = 1;           // hero gate
   rows[49].initial_state = 2;
+  // Food: growing stages (state 2) shown by graphics 893..896, and the chicken (state 1).
+  for (int m : {9, 40, 41, 42}) rows[m].initial_state = 2;
+  rows[9].graphic = 893;
+  rows[40].graphic = 894;
+  rows[41].graphic = 895;
+  rows[42].graphic = 896;
+  rows[10].initial_state = 1;
+  rows[10].graphic = 819;
   for (int gold : {3, 6, 43}) rows[gold].liquid = 1;  // melts in lava, sinks in water
   rows[60].slab_change_rule = 2;                      // removed when its slab changes
   rows[61].slab_change_rule = 3;                      // removed with its slab's objects

@@ -449,8 +449,8 @@ int update_dropped_object(Thing& o) {
 namespace {
 constexpr ObjectUpdateTables make_update_tables() {
   ObjectUpdateTables t{};
-  t.by_state[1] = food_state_grows;
-  t.by_state[2] = food_state_moves;
+  t.by_state[1] = chicken_update;
+  t.by_state[2] = food_growth_update;
   t.by_state[kObjectStateDropped] = update_dropped_object;
   t.by_model[kModelHeart] = update_dungeon_heart;
   t.by_model[kModelBanner] = update_call_to_arms_object;

@@ -15,7 +15,7 @@
 #include "rooms/creature_work_values.h"
 #include "rooms/room_utilities.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_room_kinds.h"
+#include "rooms/room_kind_services.h"
 #include "sound/announcer.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "rooms/standin_creature_calls.h"
 #include "rooms/room_utilities.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_room_kinds.h"
+#include "rooms/room_kind_services.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"

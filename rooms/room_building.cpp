@@ -19,7 +19,7 @@
 #include "rooms/room_walk.h"
 #include "rooms/room_workers.h"
 #include "rooms/workshop.h"
-#include "rooms/standin_room_kinds.h"
+#include "rooms/room_kind_services.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 #include "world/COLUMN.h"

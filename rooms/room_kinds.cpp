@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "rooms/standin_room_kinds.h"
+#include "rooms/room_kind_services.h"
 #include "rooms/room_storage.h"
 #include "rooms/room_workers.h"
 

@@ -9,8 +9,9 @@
 #include "kernel/program_state.h"
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
+#include "rooms/room_kind_common.h"
 #include "rooms/room_walk.h"
-#include "rooms/standin_room_kinds.h"
+#include "rooms/room_kind_services.h"
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
@@ -219,5 +220,5 @@ int room_indices_valid() {
         person.room_next >= kThingSlots || person.room_prev >= kThingSlots)
       return 0;
   }
-  return 1;
+  return room_kind_indices_valid();
 }

@@ -17,7 +17,7 @@
 #include "rooms/ROOM.h"
 #include "rooms/room_walk.h"
 #include "rooms/research.h"
-#include "rooms/standin_room_kinds.h"
+#include "rooms/room_kind_services.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"

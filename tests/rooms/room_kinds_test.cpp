@@ -1,0 +1,436 @@
+// The room kinds at work: lairs, hatchery food, fees, torture, prison, temple,
+// graveyard, scavenging and arrivals, on small maps of slabs set by hand.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "creatures/creature_anger.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
+#include "creatures/creature_stats.h"
+#include "creatures/groups.h"
+#include "creatures/person.h"
+#include "kernel/thing_create.h"
+#include "rooms/ROOM.h"
+#include "rooms/dungeon_record.h"
+#include "rooms/event.h"
+#include "rooms/room_building.h"
+#include "rooms/room_kind_common.h"
+#include "rooms/room_kind_fields.h"
+#include "rooms/room_kind_services.h"
+#include "rooms/room_workers.h"
+#include "rooms_fixture.h"
+#include "support/error_capture.h"
+#include "world/COLUMN.h"
+#include "world/MAPWHO.h"
+#include "world/MOVE.h"
+#include "world/SLAB.h"
+
+namespace {
+
+class RoomKindsTest : public RoomsTest {
+ protected:
+  void SetUp() override {
+    RoomsTest::SetUp();
+    game.columns[1].height_bits = (1 << 4) | (1 << 1);
+    game.program_values.unnamed_45[12] = 10;
+    reset_creature_kind_tables();
+  }
+  void TearDown() override {
+    clear_creature_state_registrations();
+    RoomsTest::TearDown();
+  }
+  static void rule(std::size_t xp_offset, int bytes, int32_t value) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(xp_offset), &value, std::size_t(bytes));
+  }
+  static Room* build(int kind, int owner, int x0, int y0, int w, int h) {
+    Room* room = nullptr;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        SlabMap& s = slab_at(x, y);
+        s.slab = room_kind_row(kind).slab_kind;
+        slab_set_owner(s, owner);
+        for (int c = 0; c < 9; ++c) map_set_column_index(map_element_at(x * 3 + c % 3, y * 3 + c / 3), 1);
+        room = create_room(owner, kind, x * 3 + 1, y * 3 + 1);
+        for (int c = 0; c < 9; ++c) map_element_at(x * 3 + c % 3, y * 3 + c / 3).flags |= kCellRoom;
+      }
+    if (room) recompute_room(*room);
+    return room;
+  }
+  static Thing& creature(int kind, int owner, int cx, int cy) {
+    Thing* t = create_creature(cell_centre(cx, cy), kind, owner);
+    EXPECT_NE(t, nullptr);
+    return *t;
+  }
+};
+
+// ---- lairs ----
+
+TEST_F(RoomKindsTest, LairRoomsAreChosenByClassThenDistance) {
+  struct Case {
+    const char* what;
+    int near_kinds[2];  // lairs in the near room (kind 0: none)
+    int far_kinds[2];
+    bool far_wins;
+  };
+  // The creature is of kind 5 and hates kind 7.
+  const Case cases[] = {
+      {"own kind beats empty", {0, 0}, {5, 0}, true},
+      {"empty beats others", {6, 0}, {0, 0}, true},
+      {"others beat the hated", {7, 0}, {6, 0}, true},
+      {"own with others beats empty", {0, 0}, {5, 6}, true},
+      {"hated with own loses to others", {5, 7}, {6, 0}, true},
+      {"same class: nearer", {0, 0}, {0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    game.creature_stats[5].lair_size = 1;
+    game.creature_stats[5].field104 = 7;
+    Room* near_room = build(kRoomLair, 0, 10, 10, 2, 2);
+    Room* far_room = build(kRoomLair, 0, 30, 10, 2, 2);
+    near_room->total_capacity = far_room->total_capacity = 20;
+    for (int k : c.near_kinds)
+      if (k) ++near_room->kind_data[k];
+    for (int k : c.far_kinds)
+      if (k) ++far_room->kind_data[k];
+    Thing& t = creature(5, 0, 28, 31);
+    EXPECT_EQ(lair_choose_room(t), c.far_wins ? far_room : near_room) << c.what;
+  }
+}
+
+TEST_F(RoomKindsTest, LairsAreMadeMovedAndLostWithTheirRoomsCapacity) {
+  game.creature_stats[5].lair_size = 2;
+  Room* a = build(kRoomLair, 0, 10, 10, 3, 1);
+  Room* b = build(kRoomLair, 0, 20, 10, 1, 1);
+  a->total_capacity = 6;
+  b->total_capacity = 6;
+  Thing& t = creature(5, 0, 31, 31);
+  ASSERT_EQ(create_lair_totem(t, *a), 1);
+  const Person& p = *person_of(t);
+  EXPECT_EQ(pv(p.lair_room), pv(a->index));
+  EXPECT_EQ(pv(a->used_capacity), 2);
+  EXPECT_EQ(+a->kind_data[5], 1);
+  EXPECT_EQ(create_lair_totem(t, *a), 0);  // the cell already holds a totem
+
+  move_thing_in_map(t, cell_centre(61, 31));
+  ASSERT_EQ(create_lair_totem(t, *b), 1);  // the old lair goes first
+  EXPECT_EQ(pv(a->used_capacity), 0);
+  EXPECT_EQ(+a->kind_data[5], 0);
+  EXPECT_EQ(pv(p.lair_room), pv(b->index));
+  EXPECT_EQ(cell_lair_totem(31, 31), nullptr);
+
+  // Two lairs in a room that shrinks: the one that no longer fits goes, in slab order.
+  Thing& u = creature(5, 0, 34, 31);
+  Thing& w = creature(5, 0, 37, 31);
+  ASSERT_EQ(create_lair_totem(u, *a), 1);
+  ASSERT_EQ(create_lair_totem(w, *a), 1);
+  a->total_capacity = 3;
+  count_lairs(*a);
+  EXPECT_EQ(pv(a->used_capacity), 2);
+  const int kept = (person_of(u)->lair_room != 0) + (person_of(w)->lair_room != 0);
+  EXPECT_EQ(kept, 1);  // the first that fits stays, the next no longer fits
+  EXPECT_EQ(+a->kind_data[5], 1);
+}
+
+TEST_F(RoomKindsTest, SulkingStartsItsInstanceLateAndRestartsAt250) {
+  game.creature_stats[5].lair_size = 1;
+  game.creature_stats[5].annoy_level = 10;
+  Room* lair = build(kRoomLair, 0, 10, 10, 1, 1);
+  lair->total_capacity = 4;
+  Thing& t = creature(5, 0, 31, 31);
+  ASSERT_EQ(create_lair_totem(t, *lair), 1);
+  Person& p = *person_of(t);
+  set_creature_anger(t, 100, 1);
+  internal_set_creature_state(t, kStateSulkInLair);
+  kSulkCounter.set(p, 199);
+  int first_instance = 0, last_instance = 0;
+  for (int turn = 0; turn < 60; ++turn) {
+    p.current_instance = 0;
+    lair_sulk_state(t);
+    const uint32_t counter = kSulkCounter(p);
+    if (p.current_instance == 44) {
+      if (!first_instance) first_instance = int(counter);
+      last_instance = int(counter);
+    }
+    if (counter == 0) break;
+  }
+  EXPECT_EQ(first_instance, 202);
+  EXPECT_EQ(last_instance, 249);
+  EXPECT_EQ(kSulkCounter(p), 0u);
+}
+
+// ---- hatchery, fees ----
+
+TEST_F(RoomKindsTest, FoodGrowsEveryPeriodOverCapacityPlusOne) {
+  struct Case {
+    int capacity;
+    uint32_t period;
+  };
+  for (const Case& c : {Case{1, 101}, Case{4, 26}}) {
+    SetUp();
+    rule(1370717, 2, 100);
+    Room* hatchery = build(kRoomHatchery, 0, 10, 10, 2, 2);
+    hatchery->total_capacity = uint16_t(c.capacity);
+    hatchery->used_capacity = 0;
+    int grown = 0;
+    uint32_t first = 0, second = 0;
+    for (game.game_turn = 1; game.game_turn <= 2 * c.period + 1; ++game.game_turn) {
+      const int before = hatchery->used_capacity;
+      hatchery_grow_food(*hatchery);
+      if (hatchery->used_capacity > before) {
+        ++grown;
+        (first ? second : first) = game.game_turn;
+        hatchery->used_capacity = 0;  // eaten at once
+      }
+    }
+    EXPECT_EQ(second - first, c.period) << c.capacity;
+    EXPECT_GE(grown, 2);
+    hatchery->used_capacity = hatchery->total_capacity;
+    hatchery_grow_food(*hatchery);  // full: nothing
+    EXPECT_EQ(pv(hatchery->used_capacity), c.capacity);
+  }
+}
+
+TEST_F(RoomKindsTest, FeesArePaidAfterTheIntervalAndThenEveryInterval) {
+  game.dungeons[0].total_gold = game.dungeons[0].reserve_gold = 100000;
+  Thing& t = creature(5, 0, 31, 31);
+  struct Case {
+    int32_t interval;
+    int paid_in_250;
+  };
+  for (const Case& c : {Case{100, 2}, Case{0, 250}}) {
+    game.dungeons[0].total_gold = game.dungeons[0].reserve_gold = 100000;
+    uint32_t counter = 0;
+    for (int turn = 0; turn < 250; ++turn) pay_room_fee(t, counter, c.interval, 10);
+    EXPECT_EQ(100000 - game.dungeons[0].total_gold, 10 * c.paid_in_250) << c.interval;
+  }
+}
+
+// ---- torture, prison ----
+
+TEST_F(RoomKindsTest, VictimsBreakNoEarlierThanTheirTimeAndOwnCreaturesNever) {
+  game.creature_stats[5].field88 = 1000;  // time to break
+  Room* torture = build(kRoomTorture, 0, 10, 10, 2, 2);
+  torture->efficiency = 256;
+  torture->total_capacity = 4;
+  for (int owner : {1, 0}) {
+    Thing& v = creature(5, owner, 31, 31);
+    ASSERT_EQ(add_creature_to_room(v, *torture), 1);
+    internal_set_creature_state(v, kStateBeingTortured);
+    Person& p = *person_of(v);
+    kTortureStart.set(p, game.game_turn);
+    kTortureDevice.set(p, 1);
+    v.health = 30000;
+    for (int turn = 0; turn < 999; ++turn) {
+      ++game.game_turn;
+      kTortureDamageTurn.set(p, game.game_turn);
+      ASSERT_EQ(torture_outcome(v), 0) << owner;
+    }
+    int changed = 0;
+    for (int turn = 0; turn < 3000 && !changed; ++turn) {
+      ++game.game_turn;
+      kTortureDamageTurn.set(p, game.game_turn);
+      changed = torture_outcome(v);
+    }
+    if (owner == 0) EXPECT_EQ(v.owner, 0);
+    remove_creature_from_room(v);
+  }
+}
+
+TEST_F(RoomKindsTest, DeathsOnTheRackAndInPrisonRaiseTheirUndeadByChance) {
+  struct Case {
+    int room_kind;
+    std::size_t rule_at;
+    int chance;
+    int risen_kind;
+  };
+  for (const Case& c : {Case{kRoomTorture, 1371066, 0, 28}, Case{kRoomPrison, 1371061, 1, 15}}) {
+    SetUp();
+    rule(c.rule_at, 1, c.chance);
+    game.creature_stats[5].field73 = 1;  // skeleton kind
+    Room* room = build(c.room_kind, 0, 10, 10, 2, 2);
+    room->total_capacity = 4;
+    Thing& v = creature(5, 1, 31, 31);
+    ASSERT_EQ(add_creature_to_room(v, *room), 1);
+    internal_set_creature_state(v, c.room_kind == kRoomTorture ? kStateBeingTortured : kStateInPrison);
+    v.health = -1;
+    const int result = c.room_kind == kRoomTorture ? torture_outcome(v) : prison_rules(v);
+    EXPECT_EQ(result, -1) << c.room_kind;
+    EXPECT_FALSE(v.flags & kThingInUse);
+    EXPECT_EQ(+game.dungeons[0].creatures_of_kind[c.risen_kind], 1) << c.room_kind;
+  }
+}
+
+// ---- temple ----
+
+TEST_F(RoomKindsTest, SacrificesFollowTheirTable) {
+  Dungeon& d = game.dungeons[0];
+  auto sacrifice = [&](int kind, int level) {
+    d.sacrificed_of_kind[kind] = uint8_t(d.sacrificed_of_kind[kind] + 1);
+    d.sacrificed_levels_of_kind[kind] = uint8_t(d.sacrificed_levels_of_kind[kind] + level + 1);
+    return temple_sacrifice_result(cell_centre(31, 31), kind, 0);
+  };
+  EXPECT_EQ(sacrifice(26, 2), 1);
+  EXPECT_EQ(sacrifice(19, 4), 2);  // kind 21 at (3 + 5) / 2
+  EXPECT_EQ(+d.creatures_of_kind[21], 1);
+  EXPECT_EQ(d.sacrificed_of_kind[26] + d.sacrificed_of_kind[19], 0);
+
+  EXPECT_EQ(sacrifice(26, 0), 1);
+  EXPECT_EQ(sacrifice(26, 0), 1);
+  EXPECT_EQ(sacrifice(26, 0), 2);  // the third makes kind 22
+  EXPECT_EQ(+d.creatures_of_kind[22], 1);
+  EXPECT_EQ(sacrifice(14, 0), 3);
+  EXPECT_EQ(sacrifice(23, 0), 1);
+  EXPECT_EQ(sacrifice(3, 0), 0);
+  EXPECT_EQ(temple_sacrifice_result(cell_centre(31, 31), 14, 0), -1);  // n[14] is 0 again
+}
+
+// ---- graveyard ----
+
+TEST_F(RoomKindsTest, EveryFourthDecomposedCorpseRaisesAVampireWhenTheRuleIsThree) {
+  rule(1377208, 1, 3);
+  rule(1370471, 2, 50);
+  Room* graveyard = build(kRoomGraveyard, 0, 10, 10, 3, 3);
+  graveyard->total_capacity = 9;
+  int vampires_at = 0;
+  for (int i = 1; i <= 4; ++i) {
+    Thing* corpse = create_dead_creature(cell_centre(31, 31), 5, 2, 0, 1);
+    ASSERT_NE(corpse, nullptr);
+    add_body_to_graveyard(*corpse, *graveyard);
+    EXPECT_EQ(pv(corpse->health), 50);
+    remove_body_from_graveyard(*corpse);
+    if (game.dungeons[0].creatures_of_kind[25] && !vampires_at) vampires_at = i;
+  }
+  EXPECT_EQ(vampires_at, 4);
+  EXPECT_EQ(+game.dungeons[0].vampire_counter, 1);
+
+  graveyard->used_capacity = graveyard->total_capacity;
+  Thing* late = create_dead_creature(cell_centre(31, 31), 5, 2, 0, 1);
+  ErrorCapture errors;
+  add_body_to_graveyard(*late, *graveyard);
+  EXPECT_TRUE(errors.saw("Graveyard has no space for another corpse"));
+}
+
+// ---- scavenging ----
+
+TEST_F(RoomKindsTest, ScavengingPricesRiseWithEachTakenAndPrayerProtects) {
+  game.creature_stats[5].field30 = 100;  // scavenge value
+  EXPECT_EQ(scavenge_value(5, 0), 100);
+  EXPECT_EQ(scavenge_value(5, 2), 170);
+  rule(1377203, 4, 500);
+  Thing& enemy = creature(5, 1, 31, 31);
+  person_of(enemy)->temple_timer = game.game_turn - 100;
+  EXPECT_FALSE(creature_may_be_scavenged(enemy, 0, 5));
+  person_of(enemy)->temple_timer = game.game_turn - 501;
+  EXPECT_TRUE(creature_may_be_scavenged(enemy, 0, 5));
+  internal_set_creature_state(enemy, kStateInPrison);
+  EXPECT_FALSE(creature_may_be_scavenged(enemy, 0, 5));
+}
+
+// ---- entrances ----
+
+TEST_F(RoomKindsTest, TheFirstArrivalOfAKindIsAnnouncedOnce) {
+  Room* entrance = build(kRoomEntrance, 0, 10, 10, 1, 1);
+  Thing* a = create_creature_at_entrance(*entrance, 5);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(+game.dungeons[0].came_before_of_kind[5], 1);
+  EXPECT_EQ(pv(room_arrivals(*entrance)), 1);
+  auto arrival_events = [] {
+    int n = 0;
+    for (const Event& e : game.events) n += (e.flags & 1) && e.kind == 6 && e.player == 0;
+    return n;
+  };
+  EXPECT_EQ(arrival_events(), 1);
+  game.game_turn += 5000;  // past any repeat guard
+  Thing* b = create_creature_at_entrance(*entrance, 5);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(arrival_events(), 1);
+  EXPECT_EQ(dungeon_statistic(0, 4507), 2);
+}
+
+// ---- barracks, guard posts, prison escapes ----
+
+TEST_F(RoomKindsTest, ControlInABarracksMakesAPartyThatFollowsTheLeadersWork) {
+  Room* barracks = build(kRoomBarracks, 0, 10, 10, 2, 2);
+  barracks->total_capacity = 8;
+  Thing& leader = creature(5, 0, 31, 31);
+  Thing* others[3] = {&creature(6, 0, 32, 31), &creature(6, 0, 34, 31), &creature(6, 0, 31, 34)};
+  for (Thing* t : others) ASSERT_EQ(add_creature_to_room(*t, *barracks), 1);
+  ASSERT_EQ(add_creature_to_room(leader, *barracks), 1);
+  ASSERT_EQ(barracks_gather_party(leader), 1);
+  EXPECT_EQ(get_group_leader(*others[0]), &leader);
+  EXPECT_EQ(count_group_members(leader), 4);
+
+  Room* training = build(kRoomTraining, 0, 20, 10, 2, 2);
+  training->total_capacity = 8;
+  game.creature_stats[6].field29 = 1;  // kind 6 trains
+  game.dungeons[0].max_level_of_kind[6] = 10;
+  game.dungeons[0].total_gold = game.dungeons[0].reserve_gold = 1000;
+  remove_creature_from_room(leader);
+  person_of(leader)->work_room = training->index;
+  internal_set_creature_state(leader, kStateTrain);
+  party_member_update(*others[0]);  // training is joinable: the member heads there
+  EXPECT_EQ(pv(person_of(*others[0])->target_room), pv(training->index));
+  internal_set_creature_state(leader, kStateHeroGoesToPosition);
+  party_member_update(*others[1]);  // a walking leader is followed in formation
+  EXPECT_EQ(others[1]->state, kStateFollowLeader);
+}
+
+TEST_F(RoomKindsTest, AFollowerFailingNineMovesLeavesTheParty) {
+  Thing& leader = creature(5, 0, 31, 31);
+  Thing& member = creature(6, 0, 40, 40);
+  add_creature_to_group_as_leader(leader, member);
+  internal_set_creature_state(member, kStateFollowLeader);
+  Person& p = *person_of(member);
+  person_of(leader)->formation_places[2] = 0x02;  // one valid place
+  kFailedMoves.set(p, 9);
+  party_follow_state(member);
+  EXPECT_EQ(get_group_leader(member), nullptr);
+}
+
+TEST_F(RoomKindsTest, PrisonersEscapeWhenThePrisonTouchesTheirOwnersLand) {
+  Room* prison = build(kRoomPrison, 0, 10, 10, 2, 2);
+  prison->total_capacity = 4;
+  Thing& prisoner = creature(5, 1, 31, 31);
+  ASSERT_EQ(add_creature_to_room(prisoner, *prison), 1);
+  internal_set_creature_state(prisoner, kStateInPrison);
+  auto escapes_within_64 = [&] {
+    for (int turn = 0; turn < 64; ++turn, ++game.game_turn)
+      if (prison_rules(prisoner) == 1) return true;
+    return false;
+  };
+  EXPECT_FALSE(escapes_within_64());
+  SlabMap& beside = slab_at(12, 10);
+  beside.slab = 11;  // claimed floor of the prisoner's owner
+  slab_set_owner(beside, 1);
+  EXPECT_TRUE(escapes_within_64());
+  EXPECT_NE(prisoner.state, kStateInPrison);
+}
+
+TEST_F(RoomKindsTest, TheLoadCheckRefusesRoomKindIndicesOutOfRange) {
+  struct Case {
+    const char* what;
+    void (*damage)(Thing&);
+  };
+  const Case cases[] = {
+      {"lair totem", [](Thing& t) { person_of(t)->lair_totem = kThingSlots; }},
+      {"sparring partner", [](Thing& t) {
+         t.state = kStateTrain;
+         kPartner.set(*person_of(t), kThingSlots);
+       }},
+      {"torture device", [](Thing& t) {
+         t.state = kStateBeingTortured;
+         kTortureDevice.set(*person_of(t), kThingSlots);
+       }},
+      {"scavenge target", [](Thing&) { game.dungeons[1].scavenge_target[3] = kThingSlots; }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Thing& t = creature(5, 0, 31, 31);
+    EXPECT_EQ(room_kind_indices_valid(), 1) << c.what;
+    c.damage(t);
+    EXPECT_EQ(room_kind_indices_valid(), 0) << c.what;
+  }
+}
+
+}  // namespace
