@@ -21,7 +21,7 @@
 #include "creatures/spells.h"
 #include "creatures/game_rules.h"
 #include "gui/NEWGUI.h"
-#include "gui/standin_possession_menus.h"
+#include "gui/ingame_gui.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/angles.h"
 #include "kernel/program_state.h"

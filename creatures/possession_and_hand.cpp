@@ -11,7 +11,7 @@
 #include "creatures/person.h"
 #include "creatures/player_instances.h"
 #include "gui/NEWGUI.h"
-#include "gui/standin_possession_menus.h"
+#include "gui/ingame_gui.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/angles.h"
 #include "kernel/packet_file_state.h"

@@ -8,7 +8,7 @@
 
 #include "gui/button_draw.h"
 #include "gui/mouse_clicks.h"
-#include "gui/standin_side_panel.h"
+#include "gui/ingame_gui.h"
 #include "gui/text_output.h"
 #include "gui/tooltips.h"
 #include "kernel/GameStructure.h"
@@ -152,7 +152,7 @@ void close_type_list(const uint8_t* types, size_t count) {
 
 int32_t flash_button_id() { return game.gui_values.flash_button_id; }
 int32_t flash_button_frames() { return game.gui_values.flash_button_frames; }
-uint8_t& current_panel_type() { return game.front_end_values[0]; }
+uint8_t& current_panel_type() { return game.front_end_values.current_panel_type; }
 
 void gui_set_flash_button(int id, int frames) {
   game.gui_values.flash_button_id = id;

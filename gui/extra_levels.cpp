@@ -8,7 +8,6 @@
 #include "gui/NEWGUI.h"
 #include "gui/frontend_screens.h"
 #include "gui/frontend_widgets.h"
-#include "gui/standin_load_services.h"
 #include "gui/text_output.h"
 #include "host/files.h"
 #include "kernel/GameStructure.h"
@@ -123,6 +122,14 @@ int get_extra_level_name(uint32_t level, char* text, int size) {
 }
 
 int extra_level_exists(uint32_t level) { return get_extra_level_name(level, nullptr, 0); }
+
+char level_name_text[64];
+
+const char* extra_level_name(uint32_t level) {
+  static char name[kExtraLevelNameChars + 1];
+  if (!get_extra_level_name(level, name, sizeof name)) name[0] = '\0';
+  return name;
+}
 
 void mark_extra_level_completed(uint32_t level) {
   if (level >= uint32_t(kExtraLevelTable)) return;

@@ -25,6 +25,10 @@ void free_extra_levels();
 // 0 when the level is not an extra level; else its name is copied into text.
 int get_extra_level_name(uint32_t level, char* text, int size);
 int extra_level_exists(uint32_t level);
+// The level name shown for an extra level, and the name of extra level `level`
+// ("" when there is none).
+extern char level_name_text[64];
+const char* extra_level_name(uint32_t level);
 // Records a won level (below 1024) and writes the table.
 void mark_extra_level_completed(uint32_t level);
 void install_extra_levels_menu();

@@ -13,7 +13,7 @@
 #include "gui/FRONTEND.h"
 #include "gui/mouse_clicks.h"
 #include "gui/text_output.h"
-#include "gui/standin_gui_services.h"
+#include "gui/ingame_gui.h"
 #include "host/audio.h"
 #include "host/clock.h"
 #include "host/files.h"

@@ -178,8 +178,23 @@ struct ChatMessage {
 };
 GH_ASSERT_SIZE(ChatMessage, 69);
 
+// A scrolling text: the text, then its scroll state (offset, a pending request, the
+// measured text height, 0 until measured, and the window height).
+struct TextScrollWindow {
+  char text[1024];
+  int32_t scroll_offset;
+  uint8_t scroll_request;  // 0 none, 1 up 8, 2 down 8, 3 page up, 4 page down, 5 page down wrapping
+  int32_t text_height;
+  int32_t window_height;
+};
+GH_ASSERT_SIZE(TextScrollWindow, 1037);
+
 struct GuiLevelValues {
-  uint8_t unnamed_0[4382];
+  // Machine-local: written for the local player only, read only by the GUI.
+  TextScrollWindow message_text;
+  char objective_text[1024];
+  char information_text[1024];
+  uint8_t unnamed_3085[1297];
   int32_t flash_button_id;      // machine-local: the blinking button
   int32_t flash_button_frames;  // machine-local: -1 forever
   uint8_t unnamed_4390[17];
@@ -197,6 +212,22 @@ GH_ASSERT_OFFSET(GuiLevelValues, chat_messages, 1382177 - 1377770);
 GH_ASSERT_OFFSET(GuiLevelValues, chat_count, 1382384 - 1377770);
 GH_ASSERT_OFFSET(GuiLevelValues, flash_button_id, 1382152 - 1377770);
 GH_ASSERT_OFFSET(GuiLevelValues, flash_button_frames, 1382156 - 1377770);
+
+// The side panel's machine-local bytes (1,382,411): the current panel type, the
+// assistant choice, the three remembered tools and the mirrors of the two tendencies.
+struct RememberedTool {
+  int32_t kind;  // room kind, power or workshop item; 0 none
+  int32_t sprite;
+  int32_t tooltip;
+};
+struct PanelLocalValues {
+  uint8_t current_panel_type;
+  uint8_t assistant_choice[4];
+  RememberedTool room_tool, power_tool, workshop_tool;
+  uint8_t tendency_mirror[2];
+  uint8_t spare[4];
+};
+GH_ASSERT_SIZE(PanelLocalValues, 47);
 
 struct GameStructure {
   GameHeader header;
@@ -248,7 +279,7 @@ struct GameStructure {
   Battle battles[kBattleSlots];
   GuiLevelValues gui_values;
   Armageddon armageddon;
-  uint8_t front_end_values[47];
+  PanelLocalValues front_end_values;
 };
 
 #pragma pack(pop)

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "computer/computer_players.h"
-#include "gui/standin_player_actions.h"
+#include "gui/ingame_gui.h"
+#include "gui/standin_network_screens.h"
 #include "gui/text_output.h"
 #include "kernel/INITS.h"
 #include "kernel/STRUCTS.h"

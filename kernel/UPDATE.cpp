@@ -4,7 +4,7 @@
 
 #include "computer/computer_players.h"
 #include "creatures/creature_services.h"
-#include "gui/standin_gui_services.h"
+#include "gui/ingame_gui.h"
 #include "host/audio.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/angles.h"

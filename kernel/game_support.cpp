@@ -6,7 +6,7 @@
 #include "creatures/creature_services.h"
 #include "gui/NEWGUI.h"
 #include "gui/extra_levels.h"
-#include "gui/standin_gui_services.h"
+#include "gui/ingame_gui.h"
 #include "gui/statistics_screen.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"

@@ -21,7 +21,7 @@
 #include "render/LIGHT.h"
 #include "creatures/creature_services.h"
 #include "gui/NEWGUI.h"
-#include "gui/standin_gui_services.h"
+#include "gui/ingame_gui.h"
 #include "kernel/model_tables.h"
 #include "rooms/ROOM.h"
 #include "rooms/standin_level_start.h"

@@ -11,6 +11,7 @@
 #include "creatures/selection_and_discovery.h"
 #include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
+#include "gui/ingame_gui.h"
 #include "gui/standin_player_control.h"
 #include "gui/text_output.h"
 #include "gui/tooltips.h"

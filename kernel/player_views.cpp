@@ -12,7 +12,7 @@
 #include "creatures/person.h"
 #include "creatures/possession_and_hand.h"
 #include "gui/NEWGUI.h"
-#include "gui/standin_player_actions.h"
+#include "gui/ingame_gui.h"
 #include "gui/standin_player_control.h"
 #include "host/audio.h"
 #include "kernel/GameStructure.h"

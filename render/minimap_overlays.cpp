@@ -5,6 +5,9 @@
 
 #include "creatures/person.h"
 #include "gui/mouse_clicks.h"
+#include "gui/extra_levels.h"
+#include "gui/ingame_gui.h"
+#include "gui/minimap.h"
 #include "gui/standin_frame_gui.h"
 #include "gui/text_output.h"
 #include "kernel/GameStructure.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "creatures/instances.h"
-#include "gui/standin_player_actions.h"
+#include "gui/ingame_gui.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/distance.h"
 #include "kernel/program_state.h"

@@ -12,8 +12,8 @@
 #include "creatures/groups.h"
 #include "creatures/person.h"
 #include "gui/NEWGUI.h"
-#include "gui/standin_gui_services.h"
-#include "gui/standin_script_calls.h"
+#include "gui/ingame_gui.h"
+#include "gui/ingame_gui.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/game_support.h"
@@ -673,5 +673,8 @@ void display_objective_at(int32_t text, int32_t location, int x, int y) {
     if (ap != nullptr) x = ap->x >> 8, y = ap->y >> 8;
   }
   set_objective_text(text);
-  update_objective_event(local_player_number, x, y);
+  // Events are synchronised: every Gaoler's list gets the objective on every machine.
+  for (int p = 0; p < kPlayerCount; ++p)
+    if ((game.players[p].flags & kPlayerInUse) && p != game.player_numbers.hero_player_number)
+      update_objective_event(p, x, y);
 }

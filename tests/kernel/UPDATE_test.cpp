@@ -9,7 +9,7 @@
 #include "render/LIGHT.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
-#include "gui/standin_gui_services.h"
+#include "gui/ingame_gui.h"
 #include "kernel/angles.h"
 #include "kernel/random.h"
 #include "kernel/thing_create.h"
@@ -314,9 +314,9 @@ TEST_F(GameTurn, WonPlayerGetsItsObjectiveAtTheEndScreenTurn) {
   p.victory_state = kVictoryLost;
   p.end_screen_turn = 7;
   game.game_turn = 7;
-  standin_last_objective_text = -1;
+  ingame.objective_text_number = -1;
   update_game_turn();
-  EXPECT_EQ(standin_last_objective_text, 335);
+  EXPECT_EQ(ingame.objective_text_number, 335);
 }
 
 TEST_F(GameTurn, FirstPersonWithoutACreatureIsReported) {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "gui/standin_load_services.h"
+#include "gui/ingame_gui.h"
 #include "kernel/SETUP.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
@@ -25,8 +25,20 @@ constexpr const char* kLevelRestartRefused = "Level cannot start: its files are 
 std::string game_bytes() { return std::string(reinterpret_cast<const char*>(&game), kBytes); }
 
 // The offset of the first byte where the game differs from the bytes, or -1.
+// The side-panel-shown bit of the flag byte at 12 is machine-local: a load sets it
+// afresh from the view, so it is not compared.
 long first_difference(const std::string& bytes) {
   std::string now = game_bytes();
+  if (now.size() > 12 && bytes.size() > 12) now[12] = char((now[12] & ~0x20) | (bytes[12] & 0x20));
+  // So is each player's view window, which the load refits to the panel.
+  for (int p = 0; p < kPlayerCount; ++p) {
+    const size_t at = offsetof(GameStructure, players) + sizeof(Player) * size_t(p) + offsetof(Player, view_width);
+    if (at + 8 <= now.size() && at + 8 <= bytes.size()) now.replace(at, 8, bytes, at, 8);
+  }
+  // And the side panel's own bytes at the end, which the load's panel rebuild writes.
+  const size_t panel = offsetof(GameStructure, front_end_values);
+  if (panel + sizeof(PanelLocalValues) <= now.size() && panel + sizeof(PanelLocalValues) <= bytes.size())
+    now.replace(panel, sizeof(PanelLocalValues), bytes, panel, sizeof(PanelLocalValues));
   auto mismatch = std::mismatch(now.begin(), now.end(), bytes.begin(), bytes.end());
   return mismatch.first == now.end() ? -1 : static_cast<long>(mismatch.first - now.begin());
 }
@@ -50,7 +62,7 @@ class SavedGames : public ProgramDirectoryTest {
     game.players[0].base_palette = kPaletteMain;  // as the level start leaves it
     local_player_number = 0;
     moon_phase = -1.0f;
-    standin_last_text_box = -1;
+    ingame.text_box_number = -1;
   }
   void expect_catalogue_file(const SaveCatalogueEntry* expected) {
     EXPECT_EQ(read("SAVE/XP1SAVE.CAT"), std::string(reinterpret_cast<const char*>(expected), 136));
@@ -164,7 +176,7 @@ TEST_F(SavedGames, FailedSaveLeavesTheCatalogueAsItWas) {
   std::filesystem::create_directories(path("SAVE/XP1G0005.SAV"));
   set_save_catalogue_entry(game.save_catalogue, 5, "lost");
   EXPECT_EQ(save_game(5), 0);
-  EXPECT_EQ(standin_last_text_box, kTextSaveFailed);
+  EXPECT_EQ(ingame.text_box_number, kTextSaveFailed);
   expect_catalogue_file(before);
   EXPECT_EQ(std::memcmp(game.save_catalogue, before, sizeof before), 0);
 }

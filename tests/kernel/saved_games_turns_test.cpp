@@ -88,6 +88,15 @@ TEST_F(SaveLoadTurns, SavedAndLoadedRunMatchesTheUnbrokenRun) {
     const size_t at = offsetof(GameStructure, dungeons) + sizeof(Dungeon) * size_t(p) + 4503 - (5388 - variant::kDungeonSize);
     std::memcpy(reinterpret_cast<uint8_t*>(end.get()) + at, reinterpret_cast<const uint8_t*>(&game) + at, 392);
   }
+  // The side-panel-shown bit is machine-local: the load sets it afresh from the view.
+  game.header.flags12 = uint8_t((game.header.flags12 & ~0x20) | (end->header.flags12 & 0x20));
+  for (int p = 0; p < kPlayerCount; ++p) {  // and so are the view windows, refitted to the panel
+    game.players[p].view_width = end->players[p].view_width;
+    game.players[p].view_height = end->players[p].view_height;
+    game.players[p].view_x = end->players[p].view_x;
+    game.players[p].view_y = end->players[p].view_y;
+  }
+  game.front_end_values = end->front_end_values;  // the side panel's own bytes
   auto* a = reinterpret_cast<const uint8_t*>(&game);
   auto* b = reinterpret_cast<const uint8_t*>(end.get());
   size_t first = 0;

@@ -12,7 +12,7 @@
 
 #include "creatures/groups.h"
 #include "creatures/person.h"
-#include "gui/standin_gui_services.h"
+#include "gui/ingame_gui.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "support/temp_dir.h"
@@ -37,7 +37,7 @@ struct Seen {
 
 // What the level shows before the turn's update: each event at the turn it appears.
 void look(uint32_t turn, Seen& seen) {
-  if (seen.objective_turn < 0 && standin_last_objective_text == 1) seen.objective_turn = static_cast<int>(turn);
+  if (seen.objective_turn < 0 && ingame.objective_text_number == 1) seen.objective_turn = static_cast<int>(turn);
   for (int i = 1; i < kThingSlots; ++i) {
     const Thing& t = game.things[i];
     if (!(t.flags & kThingInUse) || t.thing_class != kThingCreature || t.owner != 4) continue;
@@ -69,7 +69,7 @@ runner::Result run_scenario(const std::string& dir, Seen& seen) {
   o.level = kScenarioLevel;
   o.hash_every = 1;
   o.clock_start_ms = 1000;
-  standin_last_objective_text = -1;
+  ingame.objective_text_number = -1;
   return runner::run(o, kTurns, [&](uint32_t turn, int, Packet&) { look(turn, seen); });
 }
 

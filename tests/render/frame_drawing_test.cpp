@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "gui/extra_levels.h"
+#include "gui/ingame_gui.h"
+#include "gui/minimap.h"
 #include "gui/standin_frame_gui.h"
 #include "kernel/GameStructure.h"
 #include "kernel/program_state.h"

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "gui/mouse_clicks.h"
+#include "gui/extra_levels.h"
+#include "gui/ingame_gui.h"
+#include "gui/minimap.h"
 #include "gui/standin_frame_gui.h"
 #include "gui/text_output.h"
 #include "render/picture_fixture.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kernel/GameStructure.h"
-#include "gui/standin_gui_services.h"
+#include "gui/ingame_gui.h"
 #include "kernel/packet_file_state.h"
 #include "script_world.h"
 
@@ -321,11 +321,11 @@ TEST_F(ScriptWorldTest, AllyPlayersTwiceLeavesThemUnallied) {
 }
 
 TEST_F(ScriptWorldTest, ObjectivesTakeTheirPlaceFromTheLocation) {
-  standin_last_objective_text = -1;
+  ingame.objective_text_number = -1;
   run_script_command(kCmdDisplayObjective, 0, 12, -3, 65535);
-  EXPECT_EQ(standin_last_objective_text, 12);
+  EXPECT_EQ(ingame.objective_text_number, 12);
   run_script_command(kCmdQuickObjective, 0, 3, -1001, 0);
-  EXPECT_EQ(standin_last_objective_text, kQuickTextBase + 3);
+  EXPECT_EQ(ingame.objective_text_number, kQuickTextBase + 3);
 }
 
 // ---------------------------------------------------------------------------------

@@ -184,6 +184,8 @@ const LocalBytes kLocalBytes[] = {
     {offsetof(GameStructure, players) + 2 * sizeof(Player), 1, uint8_t(~0x08)},
     {offsetof(GameStructure, players) + 3 * sizeof(Player), 1, uint8_t(~0x08)},
     {offsetof(GameStructure, players) + 4 * sizeof(Player), 1, uint8_t(~0x08)},
+    // the message, objective and information texts, written for the local player only
+    {offsetof(GameStructure, gui_values.message_text), 3085, 0},
 // The frame's pointer-over-target bit and the swing side of the first-person swipe.
 #define PLAYER_DRAW_BITS(n)                                                        \
   {offsetof(GameStructure, players) + (n) * sizeof(Player) + 6, 1, uint8_t(~0x01)}, \
@@ -242,6 +244,10 @@ const std::vector<uint8_t>& sync_mask() {
                            offsetof(Player, instance_tint), offsetof(Player, base_palette)})
         for (size_t i = 0; i < 4; ++i) m[player + field + i] = 0;  // palettes and tints
     }
+    // The battle bar's three battle slots of each dungeon, refreshed per frame by the GUI.
+    for (int p = 0; p < kPlayerCount; ++p)
+      for (size_t i = 0; i < 3; ++i)
+        m[offsetof(GameStructure, dungeons) + sizeof(Dungeon) * size_t(p) + offsetof(Dungeon, battle_panel_state) + i] = 0;
     for (const LocalRecordByte& r : kLocalRecordBytes)
       for (size_t i = 0; i < r.count; ++i) m[r.block + r.record_size * i + r.offset] = 0;
     for (size_t t = 0; t < kThingSlots; ++t) {  // hidden or translucent for the local player; the red flash

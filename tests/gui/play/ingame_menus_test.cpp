@@ -1,0 +1,394 @@
+// The in-game menus on a started kit level: every type opens with its rows, every
+// clickable button writes only the local packet, and the panels' rules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gui/NEWGUI.h"
+#include "gui/frontend_screens.h"
+#include "gui/ingame_gui.h"
+#include "gui/minimap.h"
+#include "gui/mouse_clicks.h"
+#include "kernel/PACKET.h"
+#include "kernel/SETUP.h"
+#include "platform/Sddsdk.h"
+#include "rooms/EVENTS.h"
+#include "world/SLAB.h"
+#include "kernel/player_actions.h"
+#include "kernel/settings.h"
+#include "kernel/thing_create.h"
+#include "rooms/MAGIC.h"
+#include "tests/kernel/level_fixture.h"
+#include "tests/support/error_capture.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+class InGameMenus : public LevelTest {
+ protected:
+  void SetUp() override {
+    LevelTest::SetUp();
+    game.level_campaign.current_level = 1;
+    game.players[0].kind = kPlayerKindGaoler;
+    ASSERT_EQ(network_start_game(), 1);
+    install_ingame_menus();
+  }
+
+  static Player& me() { return game.players[0]; }
+  static Dungeon& dungeon() { return game.dungeons[0]; }
+  static Packet& packet() { return *player_packet(me()); }
+
+  // Every room, power, trap and door at hand, and gold to pay for them.
+  static void grant_everything() {
+    Dungeon& d = dungeon();
+    std::fill(std::begin(d.room_available), std::end(d.room_available), 1);
+    std::fill(std::begin(d.power_count), std::end(d.power_count), 1);
+    std::fill(std::begin(d.trap_known), std::end(d.trap_known), 1);
+    std::fill(std::begin(d.door_known), std::end(d.door_known), 1);
+    d.total_gold = 1000000;
+  }
+
+  // The buttons of the open menu of `type`, in row order.
+  static std::vector<Button*> rows_of(int type) {
+    std::vector<Button*> found;
+    const int slot = menu_slot_of_type(type);
+    for (Button& b : gui.buttons)
+      if (slot >= 0 && (b.flags & kButtonInUse) && b.menu_slot == slot) found.push_back(&b);
+    return found;
+  }
+
+  // A click as the input code makes it: the press, then the release over the button.
+  static void click(Button& b, bool right = false) {
+    if (b.maintain) b.maintain(b);
+    uint8_t& state = right ? b.right_state : b.left_state;
+    ButtonCallback callback = right ? b.right_click : b.left_click;
+    press_button(b, state, callback);
+    if (b.kind == kButtonRepeat && (b.flags & kButtonEnabled)) state = 1;  // held for one frame
+    release_button(b, state, callback);
+  }
+
+  static void clear_packet() { set_packet_action(packet(), 0, 0, 0); }
+};
+
+TEST_F(InGameMenus, EveryTypeOpensWithItsRows) {
+  struct Case {
+    int type, rows;
+  };
+  const Case cases[] = {{1, 24},  {2, 17},  {3, 17},  {38, 17}, {4, 17},  {5, 29},  {6, 0},   {8, 7},  {9, 0},
+                        {7, 18},  {10, 3},  {11, 9},  {12, 9},  {13, 6},  {14, 5},  {15, 3},  {16, 5}, {17, 3},
+                        {27, 0},  {28, 10}, {29, 10}, {30, 3},  {31, 10}, {35, 10}, {32, 11}, {34, 10}, {37, 5}};
+  int total = 0;
+  for (const Case& c : cases) {
+    ErrorCapture errors;
+    reset_gui_state();
+    open_menu_by_index(c.type);
+    ASSERT_TRUE(menu_is_open(c.type)) << c.type;
+    EXPECT_EQ(int(rows_of(c.type).size()), c.rows) << c.type;
+    EXPECT_EQ(menu_button_count(c.type), c.rows) << c.type;
+    EXPECT_TRUE(errors.all().empty()) << c.type << ": " << (errors.all().empty() ? "" : errors.all()[0].message);
+    total += c.rows;
+  }
+  EXPECT_EQ(total, 258);
+  install_frontend_menus();
+  int defined = 0;
+  for (int t = 0; t < kMenuTypes; ++t) defined += menu_list[t] != nullptr;
+  EXPECT_EQ(defined, 39);
+  EXPECT_EQ(menu_list[0], nullptr);
+  EXPECT_EQ(menu_list[33], nullptr);
+}
+
+TEST_F(InGameMenus, EveryClickWritesOnlyTheLocalPacket) {
+  grant_everything();
+  game.players[1].flags |= kPlayerInUse;
+  me().map_zoom = 256;
+  const int event = create_event(512, 512, 5, 0, 2);
+  ASSERT_GT(event, 0);
+  int event_row = -1;
+  for (int slot = 1; slot < kDungeonEventSlots; ++slot)
+    if (dungeon().event_slots[slot] == event) event_row = 10 + slot - 1;
+  ASSERT_GE(event_row, 10);
+  struct Case {
+    int type, row;
+    bool right;
+    int action, p1, p2;
+  };
+  std::vector<Case> cases = {
+      {1, 0, false, PCKT_SET_MAP_ZOOM, 128, 0},        {1, 1, false, PCKT_SET_MAP_ZOOM, 512, 0},
+      {1, 2, false, PCKT_SET_VIEW_TYPE_SAVE_MODE, 4, 0}, {1, 3, false, PCKT_TOGGLE_ASSIST, 0, 0},
+      {1, event_row, false, PCKT_SHOW_EVENT, event, 0}, {1, event_row, true, PCKT_CLOSE_EVENT, event, 0},
+      {2, 15, false, PCKT_SET_WORK_STATE, 23, 0},       {4, 15, false, PCKT_SET_WORK_STATE, 23, 0},
+      {7, 0, false, PCKT_SET_WORK_STATE, 12, 0},        {7, 2, false, PCKT_TOGGLE_TENDENCY, 2, 0},
+      {7, 11, false, PCKT_TOGGLE_ALLY, 1, 0},            {38, 0, false, PCKT_FLOATING_SPIRIT, 0, 0},
+      {10, 2, false, PCKT_QUIT_LEVEL, 0, 0},            {17, 2, false, PCKT_HOLD_AUDIENCE, 0, 0},
+      {30, 2, false, PCKT_ARMAGEDDON, 0, 0},            {13, 3, false, PCKT_SET_VIEW_MODE, 5, 0},
+      {13, 4, false, PCKT_SET_DISPLAY_OPTION, 1, 0},     {13, 5, false, PCKT_SET_PALETTE, 1, 0},
+      {16, 2, false, PCKT_CLOSE_SHOWN_EVENT, 0, 0},      {16, 2, true, PCKT_CLOSE_SHOWN_EVENT, 0, 0},
+      {34, 9, false, PCKT_CLOSE_SHOWN_EVENT, 0, 0},
+  };
+  constexpr int kRooms[14] = {2, 14, 13, 6, 3, 15, 16, 8, 4, 5, 12, 10, 11, 9};
+  for (int i = 0; i < 14; ++i) cases.push_back({2, i, false, PCKT_SET_WORK_STATE, 2, kRooms[i]});
+  constexpr int kPowers[16] = {18, 2, 5, 11, 3, 6, 13, 9, 7, 8, 10, 12, 15, 14, 19, 16};
+  for (int i = 0; i < 16; ++i) {
+    const int p = kPowers[i];
+    if (p == 9 || p == 19) continue;
+    cases.push_back({3, i, false, power_info[p].panel_action, power_info[p].work_state, 0});
+    cases.push_back({3, i, true, PCKT_ZOOM_TO_POWER, p, 0});
+  }
+  constexpr int kItems[10][3] = {{2, 16, 2}, {3, 16, 3}, {4, 16, 4}, {6, 16, 6}, {1, 16, 1},
+                                 {5, 16, 5}, {7, 18, 1}, {8, 18, 2}, {9, 18, 3}, {10, 18, 4}};
+  for (int i = 0; i < 10; ++i) cases.push_back({4, i, false, PCKT_SET_WORK_STATE, kItems[i][1], kItems[i][2]});
+  for (int i = 0; i < 4; ++i) cases.push_back({37, 1 + i, false, PCKT_SET_ASSIST_TYPE, 1 + i, 0});
+
+  for (const Case& c : cases) {
+    reset_gui_state();
+    dungeon().open_event = 0;
+    if (c.type == 16 || c.type == 34) dungeon().open_event = uint8_t(event);
+    open_menu_by_index(c.type);
+    std::vector<Button*> rows = rows_of(c.type);
+    ASSERT_LT(size_t(c.row), rows.size()) << c.type;
+    clear_packet();
+    const uint64_t before = runner::sync_hash();
+    click(*rows[size_t(c.row)], c.right);
+    EXPECT_EQ(runner::sync_hash(), before) << c.type << "/" << c.row;
+    const int action = packet().action, p1 = packet().param1, p2 = packet().param2;
+    EXPECT_EQ(action, c.action) << c.type << "/" << c.row << (c.right ? " right" : "");
+    EXPECT_EQ(p1, c.p1) << c.type << "/" << c.row;
+    EXPECT_EQ(p2, c.p2) << c.type << "/" << c.row;
+  }
+}
+
+TEST_F(InGameMenus, TabsAndTheCreatureList) {
+  reset_gui_state();
+  open_main_panel();
+  ASSERT_TRUE(menu_is_open(2));
+  Button* rooms_tab = rows_of(1)[6];
+  click(*rooms_tab);  // its panel is open: nothing, not even a fade
+  EXPECT_EQ(gui.menus[menu_slot_of_type(2)].state, kMenuOpening);
+  click(*rows_of(1)[9]);  // creatures
+  EXPECT_TRUE(menu_is_open(5));
+  const int rooms_slot = menu_slot_of_type(2);
+  EXPECT_TRUE(rooms_slot < 0 || gui.menus[rooms_slot].state == kMenuClosing);
+  EXPECT_EQ(current_panel_type(), 5);
+
+  Dungeon& d = dungeon();
+  for (int kind : {1, 2, 3, 4, 5}) d.creatures_of_kind[kind] = 1;
+  compute_tab_list();
+  EXPECT_EQ(ingame.creature_count, 6);
+  std::vector<Button*> rows = rows_of(5);
+  click(*rows[3]);
+  EXPECT_FALSE(rows[3]->flags & kButtonShown);  // six kinds: no scrolling
+  d.creatures_of_kind[6] = 2;
+  compute_tab_list();
+  rows[4]->maintain(*rows[4]);
+  EXPECT_TRUE(rows[4]->flags & kButtonShown);
+  click(*rows[4]);
+  EXPECT_EQ(ingame.creature_scroll, 1);
+  EXPECT_EQ(creature_row_kind(5), 6);  // the last kind scrolled into view
+  d.creatures_of_kind[2] = 0;
+  compute_tab_list();
+  EXPECT_EQ(std::vector<uint16_t>(ingame.creature_list, ingame.creature_list + ingame.creature_count),
+            (std::vector<uint16_t>{23, 1, 3, 4, 5, 6}));
+}
+
+TEST_F(InGameMenus, PowersEndWhatIsInForceAndConfirmTheDearOnes) {
+  grant_everything();
+  reset_gui_state();
+  open_menu_by_index(3);
+  std::vector<Button*> rows = rows_of(3);
+  struct Case {
+    int row, work_state, action;
+  };
+  for (Case c : {Case{5, power_info[6].work_state, PCKT_CALL_TO_ARMS_OFF}, Case{2, power_info[5].work_state, PCKT_CLOSE_SIGHT}}) {
+    me().work_state = uint8_t(c.work_state);
+    clear_packet();
+    click(*rows[size_t(c.row)]);
+    const int action = packet().action;
+    EXPECT_EQ(action, c.action);
+  }
+  me().work_state = 1;
+  clear_packet();
+  click(*rows[7]);  // hold audience: its confirmation, nothing sent
+  const int action = packet().action;
+  EXPECT_EQ(action, 0);
+  EXPECT_TRUE(menu_is_open(17));
+  EXPECT_EQ(game.front_end_values.power_tool.kind, 9);
+}
+
+TEST_F(InGameMenus, InformationTendenciesFollowThePrison) {
+  reset_gui_state();
+  open_menu_by_index(7);
+  Button* first = rows_of(7)[1];
+  dungeon().first_room_of_kind[4] = 0;
+  first->maintain(*first);
+  EXPECT_EQ(first->sprite, 354);
+  EXPECT_FALSE(first->flags & kButtonEnabled);
+  dungeon().first_room_of_kind[4] = 3;
+  dungeon().tendencies = 1;
+  first->maintain(*first);
+  EXPECT_EQ(first->sprite, 350);
+  EXPECT_TRUE(first->flags & kButtonEnabled);
+  EXPECT_EQ(game.front_end_values.tendency_mirror[0], 1);
+}
+
+TEST_F(InGameMenus, RestoringAfterALoad) {
+  struct Case {
+    int view_type, saved_panel;
+    std::vector<int> open, closed;
+  };
+  const Case cases[] = {{2, 3, {31}, {1}}, {1, 4, {1, 4}, {2}}, {1, 0, {1, 2}, {}}, {1, 99, {1, 2}, {}}};
+  for (const Case& c : cases) {
+    ErrorCapture errors;
+    reset_gui_state();
+    me().view_type = uint8_t(c.view_type);
+    game.front_end_values.current_panel_type = uint8_t(c.saved_panel);
+    restore_menus_after_load();
+    for (int t : c.open) EXPECT_TRUE(menu_is_open(t)) << c.view_type << "/" << t;
+    for (int t : c.closed) EXPECT_FALSE(menu_is_open(t)) << c.view_type << "/" << t;
+    EXPECT_EQ(errors.all().size(), c.saved_panel == 99 ? 1u : 0u);
+  }
+}
+
+TEST_F(InGameMenus, OptionDialogs) {
+  reset_gui_state();
+  open_menu_by_index(8);
+  std::vector<Button*> rows = rows_of(8);
+  game.header.network_flags |= kNetworkGame;
+  for (int r : {1, 2}) {
+    rows[size_t(r)]->maintain(*rows[size_t(r)]);
+    EXPECT_FALSE(rows[size_t(r)]->flags & kButtonEnabled);
+  }
+  game.header.network_flags &= uint8_t(~kNetworkGame);
+  open_menu_by_index(13);
+  Button* brightness = rows_of(13)[5];
+  std::vector<int> seen;
+  settings.palette_choice = 0;
+  ingame.edit_brightness = 0;
+  for (int i = 0; i < 6; ++i) {
+    click(*brightness);
+    const int p1 = packet().param1;
+    seen.push_back(p1);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 0, 1}));
+}
+
+TEST_F(InGameMenus, SaveSlotNamedAsTheEmptyLabelIsNotSaved) {
+  reset_gui_state();
+  open_menu_by_index(12);
+  std::vector<Button*> rows = rows_of(12);
+  const char* empty = text_strings[342] ? text_strings[342] : "";
+  std::string shouted = empty;
+  for (char& ch : shouted) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  std::snprintf(ingame.slot_names[2], kSlotNameBytes, "%s", shouted.c_str());
+  game.save_catalogue[2].in_use = 0;
+  clear_packet();
+  rows[3]->left_click(*rows[3]);
+  EXPECT_EQ(game.save_catalogue[2].in_use, 0);
+  const int action = packet().action;
+  EXPECT_EQ(action, PCKT_TOGGLE_PAUSE);
+}
+
+TEST_F(InGameMenus, MessageTextScrolls) {
+  reset_gui_state();
+  open_menu_by_index(16);
+  Button* text = rows_of(16)[0];
+  TextScrollWindow& w = game.gui_values.message_text;
+  struct Case {
+    int32_t text_height, offset;
+    uint8_t request;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {20, 0, 2, 29},      // a short text is centred and ignores the request
+      {200, 0, 2, -8},     // down 8
+      {200, -50, 1, -42},  // up 8
+      {200, -100, 4, -122},  // page down, clamped to the end
+      {200, -122, 5, 0},   // page down on the last page wraps to the top
+  };
+  for (const Case& c : cases) {
+    std::snprintf(w.text, sizeof w.text, "text");
+    w.text_height = c.text_height;
+    w.scroll_offset = c.offset;
+    w.scroll_request = c.request;
+    text->flags |= kButtonEnabled;
+    gui_area_text_scroll(*text);
+    const int32_t offset = w.scroll_offset;
+    const int request = w.scroll_request;
+    EXPECT_EQ(offset, c.expected) << c.text_height << "/" << int(c.request);
+    EXPECT_EQ(request, 0);
+  }
+}
+
+TEST_F(InGameMenus, MinimapClassesByTheFirstRuleThatApplies) {
+  ErrorCapture errors;
+  local_player_number = 0;
+  const int x = 100, y = 100;
+  MapElement& m = game.map[y * 256 + x];
+  const uint32_t revealed = 1u << 28;
+  struct Case {
+    uint8_t flags;
+    bool shown;
+    uint8_t slab, owner;
+    int expected;
+  };
+  const Case cases[] = {
+      {0x04 | 0x80, false, 10, 0, 3}, {0x80, false, 10, 0, 4}, {0x01, false, 10, 0, 5}, {0x00, false, 10, 1, 0},
+      {0x00, true, 0, 1, 2},          {0x20, true, 10, 1, 1},  {0x10, true, 10, 1, 0}, {0x00, true, 12, 1, 6},
+      {0x00, true, 13, 1, 7},         {0x00, true, 10, 2, 172}, {0x00, true, 10, 7, 174},
+  };
+  for (const Case& c : cases) {
+    m.flags = c.flags;
+    m.data = (m.data & 0x0FFFFFFF) | (c.shown ? revealed : 0);
+    SlabMap& s = slab_at_cell(x, y);
+    s.slab = c.slab;
+    s.owner = c.owner;
+    EXPECT_EQ(panmap_cell_class(x, y), c.expected) << int(c.flags) << "/" << int(c.slab);
+  }
+  m.flags = 0x40;  // a door cell without a door
+  m.data |= revealed;
+  slab_at_cell(x, y).slab = 10;
+  EXPECT_EQ(panmap_cell_class(x, y), 0);
+  EXPECT_TRUE(errors.saw("No door for flagged position"));
+  // Row and column 255 keep their class.
+  minimap_classes[255 * 256 + 10] = 77;
+  minimap_classes[10 * 256 + 255] = 78;
+  panmap_update_area(0, 0, 256, 256);
+  EXPECT_EQ(minimap_classes[255 * 256 + 10], 77);
+  EXPECT_EQ(minimap_classes[10 * 256 + 255], 78);
+}
+
+TEST_F(InGameMenus, MinimapShowsThePanelWhereNothingIsKnownAndTurnsWithTheCamera) {
+  std::vector<uint8_t> screen(640 * 400);
+  for (size_t i = 0; i < screen.size(); ++i) screen[i] = uint8_t(40 + (i % 640) % 3);
+  GraphicsWindow saved = graphics_window;
+  graphics_window.screen_buffer = screen.data();
+  graphics_window.screen_width = graphics_window.pitch = 640;
+  graphics_window.screen_height = 400;
+  std::fill(std::begin(minimap_classes), std::end(minimap_classes), 0);
+  panmap_forget_background();
+  Camera& cam = me().cameras[me().current_camera & 3];
+  cam.x = 128 << 8;
+  cam.y = 128 << 8;
+  cam.yaw = 0;
+  const std::vector<uint8_t> panel = screen;
+  panmap_draw(8, 8, 256);
+  EXPECT_EQ(panmap_background_count(), 3);
+  for (int yy = 8; yy < 124; ++yy)
+    for (int xx = 8; xx < 124; ++xx) ASSERT_EQ(screen[yy * 640 + xx], panel[yy * 640 + xx]) << xx << "," << yy;
+  // A marked cell right of the centre moves below it after a quarter turn.
+  minimap_classes[128 * 256 + 134] = 6;
+  panmap_draw(8, 8, 256);
+  int32_t ox = 0, oy = 0;
+  panmap_origin(&ox, &oy);
+  const int r = kMinimapDiscUnits / std::max(1, gui_units_per_pixel()) / 2;
+  const int cx = ox + r, cy = oy + r;
+  EXPECT_EQ(screen[cy * 640 + cx + 6], 146);
+  cam.yaw = 512;
+  panmap_draw(8, 8, 256);
+  EXPECT_NE(screen[cy * 640 + cx + 6], 146);
+  EXPECT_EQ(screen[(cy - 6) * 640 + cx], 146);
+  graphics_window = saved;
+}
+
+}  // namespace
