@@ -2,6 +2,7 @@
 // commands and its creature swap slots.
 #include <gtest/gtest.h>
 
+#include "kernel/GameStructure.h"
 #include "script/COMMAND.h"
 #include "script/script_tables.h"
 #include "support/error_capture.h"
@@ -35,6 +36,8 @@ TEST(BaseScript, TheKitScriptsParseCleanly) {
   for (int level : datakit::script_levels()) {
     reset_level_script();
     datakit::lay_script_markers();
+    // As at a level start, each dungeon belongs to its player.
+    for (int d = 0; d < kPlayerCount; ++d) game.dungeons[d].owner = static_cast<int8_t>(d);
     ErrorCapture errors;
     std::string text = datakit::level_script_text(level);
     parse_script_text(text.data(), text.size());
