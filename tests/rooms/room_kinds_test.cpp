@@ -24,6 +24,7 @@
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
+#include "world/NAVIGATE_map.h"
 #include "world/SLAB.h"
 
 namespace {
@@ -55,6 +56,8 @@ class RoomKindsTest : public RoomsTest {
         for (int c = 0; c < 9; ++c) map_element_at(x * 3 + c % 3, y * 3 + c / 3).flags |= kCellRoom;
       }
     if (room) recompute_room(*room);
+    init_navigation_map();  // routes into the room are searched on the real mesh
+    navigation_map_built = 1;
     return room;
   }
   static Thing& creature(int kind, int owner, int cx, int cy) {
@@ -66,9 +69,7 @@ class RoomKindsTest : public RoomsTest {
 
 // ---- lairs ----
 
-// Disabled: routes became real searches when creature life landed and this fixture has
-// no navigation map yet; to be given one and re-enabled.
-TEST_F(RoomKindsTest, DISABLED_LairRoomsAreChosenByClassThenDistance) {
+TEST_F(RoomKindsTest, LairRoomsAreChosenByClassThenDistance) {
   struct Case {
     const char* what;
     int near_kinds[2];  // lairs in the near room (kind 0: none)
@@ -352,9 +353,7 @@ TEST_F(RoomKindsTest, TheFirstArrivalOfAKindIsAnnouncedOnce) {
 
 // ---- barracks, guard posts, prison escapes ----
 
-// Disabled: routes became real searches when creature life landed and this fixture has
-// no navigation map yet; to be given one and re-enabled.
-TEST_F(RoomKindsTest, DISABLED_ControlInABarracksMakesAPartyThatFollowsTheLeadersWork) {
+TEST_F(RoomKindsTest, ControlInABarracksMakesAPartyThatFollowsTheLeadersWork) {
   Room* barracks = build(kRoomBarracks, 0, 10, 10, 2, 2);
   barracks->total_capacity = 8;
   Thing& leader = creature(5, 0, 31, 31);
