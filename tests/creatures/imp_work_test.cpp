@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "creature_fixture.h"
 #include "creatures/creature_services.h"
 #include "creatures/imp_common.h"
 #include "creatures/imp_job_internal.h"
@@ -30,24 +31,13 @@ namespace {
 using imp::cell_number;
 using imp::slab_centre_cell;
 
-class ImpWork : public ::testing::Test {
+class ImpWork : public CreatureTest {
  protected:
   void SetUp() override {
-    std::memset(&game, 0, sizeof game);
-    game.player_numbers.hero_player_number = 4;
-    game.player_numbers.neutral_player_number = 5;
-    free_all_structures();
-    init_thing_tables();
-    local_player_number = 0;
-    for (int p = 0; p < 2; ++p) {
-      game.players[p].flags = kPlayerInUse;
-      game.players[p].player_number = uint8_t(p);
-    }
-    reset_creature_kind_tables();
+    CreatureTest::SetUp();
     reset_announcer();
     game.game_turn = 1000;
   }
-  void TearDown() override { clear_creature_state_registrations(); }
 
   // Slab rows with owner rows ('0'..'5'; other characters neutral); all revealed to 0.
   static void level(const std::vector<std::string>& rows, const std::vector<std::string>& owners) {
