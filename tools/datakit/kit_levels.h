@@ -43,6 +43,9 @@ struct KitLevel {
 // The kit's levels, the first of them the demo level.
 std::vector<KitLevel> kit_levels();
 
+// Level 6, "Imp works": everything the imps dig, claim, fetch and carry around one pocket.
+KitLevel imp_works();
+
 // The kit level of that number; the first when there is none.
 KitLevel kit_level(int number);
 

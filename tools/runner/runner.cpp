@@ -36,6 +36,7 @@
 #include "tools/datakit/demo.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/map_builder.h"
+#include "world/MAPWHO.h"
 #include "world/column_records.h"
 
 namespace runner {
@@ -250,6 +251,9 @@ const std::vector<uint8_t>& sync_mask() {
         m[offsetof(GameStructure, dungeons) + sizeof(Dungeon) * size_t(p) + offsetof(Dungeon, battle_panel_state) + i] = 0;
     for (const LocalRecordByte& r : kLocalRecordBytes)
       for (size_t i = 0; i < r.count; ++i) m[r.block + r.record_size * i + r.offset] = 0;
+    for (size_t c = 0; c < kMapCells; ++c)  // the dig marks that show the local player's tags
+      m[offsetof(GameStructure, map) + sizeof(MapElement) * c + offsetof(MapElement, flags)] =
+          uint8_t(~(kCellDigMark | kCellGoldDigMark));
     for (size_t t = 0; t < kThingSlots; ++t) {  // hidden or translucent for the local player; the red flash
       const size_t at = offsetof(GameStructure, things) + sizeof(Thing) * t + offsetof(Thing, draw_flags);
       m[at] = uint8_t(~(kDrawHidden | 0x30 | 0x80));

@@ -62,6 +62,10 @@ void scripted_packet(uint32_t turn, int player, Packet& packet);
 // powers cast on a creature) at its own and its rivals' creatures, in a fixed cycle.
 void powers_packet(uint32_t turn, int player, Packet& packet);
 
+// The imps scenario on kit level 6 (tools/runner/imp_works.cpp): imprisoning, a one-way
+// alliance, then hand clicks that tag the level's earth, gold and gem for digging.
+void imp_works_packet(uint32_t turn, int player, Packet& packet);
+
 // Writes the demo data directory that run() starts the program and its levels in.
 std::string write_kit_data(const std::string& dir);
 
