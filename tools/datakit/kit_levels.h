@@ -43,6 +43,9 @@ struct KitLevel {
 // The kit's levels, the first of them the demo level.
 std::vector<KitLevel> kit_levels();
 
+// Kit level 7: the creatures' rooms, a reserve for one pay day and a hero gate.
+KitLevel creature_life_level();
+
 // The kit level of that number; the first when there is none.
 KitLevel kit_level(int number);
 
