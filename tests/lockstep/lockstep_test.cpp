@@ -141,8 +141,7 @@ TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
 }
 
 // Drawing every frame on one machine changes nothing the other sees.
-// Disabled: a drawing process leaves step with a headless one since the in-game GUI and computer players landed; to be found and re-enabled.
-TEST_F(Lockstep, DISABLED_DrawingEveryFrameKeepsTwoProcessesInStep) {
+TEST_F(Lockstep, DrawingEveryFrameKeepsTwoProcessesInStep) {
   auto first = std::async(std::launch::async, [&] {
     return run_runner(data() + " --level 2 --turns 2000 --hash-every 20 --humans 3 --local 0 --clock 5 --display-seed 1 --draw");
   });
