@@ -53,6 +53,15 @@ KitLevel kit_level(int number);
 KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8_t owner,
                        uint16_t z = 256);
 
+// Helpers of the level builders: a creature of that experience level on a slab, a static
+// light over a slab, and the owner digit set over a rectangle of slabs.
+KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level);
+LightDescription static_light(int sx, int sy, uint16_t radius, uint8_t intensity);
+void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner);
+
+// The levels that live in levels/, one file each.
+KitLevel gui_level();  // 9, every panel and button of the in-game GUI
+
 // The files of a level as the game reads them (index: LevelFileKind). Builds the map
 // in the game structure, which it leaves holding that map.
 struct LevelImages {
