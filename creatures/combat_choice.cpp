@@ -332,7 +332,8 @@ int creature_should_stay_on_enemy(const Thing& creature, const Thing& enemy) {
   if (!p) return 0;
   if (e && e->combat_flags != 0 && fight_target(*e) == creature.index) {
     bool enemy_in_melee = false;
-    for (uint16_t slot : p->melee_attackers) enemy_in_melee |= slot == enemy.index;
+    // By index: a range over the packed record's array would bind it unaligned.
+    for (size_t i = 0; i < sizeof p->melee_attackers / sizeof p->melee_attackers[0]; ++i) enemy_in_melee |= p->melee_attackers[i] == enemy.index;
     if (enemy_in_melee || p->melee_attacker_count == 0) return 1;
   }
   Thing& self = const_cast<Thing&>(creature);
