@@ -5,8 +5,12 @@
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
 //             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]
-//             [--gui-clicks]
+//             [--gui-clicks] [--save TURN FILE] [--load FILE]
 //
+// --save writes a saved game after that many turns; --load starts from one (a one-player
+// game of the local player) and numbers its turns on from the save's.
+// After the summary line comes one line per Gaoler: "player P creatures N imps N
+// room_kinds N rooms KIND:COUNT,... gold N mined N dug N kills N deaths N heart N".
 // --powers gives every Gaoler every power and plays the powers script; --gui-clicks plays
 // the in-game menus' buttons.
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
@@ -33,7 +37,7 @@ int usage() {
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]\n"
-               "                 [--gui-clicks]\n");
+               "                 [--gui-clicks] [--save TURN FILE] [--load FILE]\n");
   return 2;
 }
 
@@ -59,6 +63,11 @@ int main(int argc, char** argv) {
     else if (a == "--data" && has_value) o.data_dir = argv[++i];
     else if (a == "--record" && has_value) o.record_path = argv[++i];
     else if (a == "--replay" && has_value) o.replay_path = argv[++i];
+    else if (a == "--load" && has_value) o.load_path = argv[++i];
+    else if (a == "--save" && i + 2 < argc && number(argv[++i], 1, 10000000, &v)) {
+      o.save_turn = static_cast<int32_t>(v);
+      o.save_path = argv[++i];
+    }
     else if (a == "--level" && has_value && number(argv[++i], 0, 1023, &v)) o.level = static_cast<int32_t>(v);
     else if (a == "--turns" && has_value && number(argv[++i], 0, 10000000, &v)) turns = v;
     else if (a == "--local" && has_value && number(argv[++i], 0, 3, &v)) o.local_player = static_cast<uint8_t>(v);
@@ -71,6 +80,7 @@ int main(int argc, char** argv) {
     } else return usage();
   }
   if (o.data_dir.empty() || !((o.humans >> o.local_player) & 1)) return usage();
+  if (!o.load_path.empty() && !o.replay_path.empty()) return usage();
   if (write_kit) {
     const std::string err = runner::write_kit_data(o.data_dir);
     if (!err.empty()) {
@@ -88,5 +98,6 @@ int main(int argc, char** argv) {
   std::fputs(runner::format_turns(result).c_str(), stdout);
   std::printf("reports %d out_of_sync %d samples %d\n", result.reports, result.out_of_sync_reports,
               result.samples_started);
+  std::fputs(runner::format_table(result).c_str(), stdout);
   return 0;
 }
