@@ -4,7 +4,7 @@
 //
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
-//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]
+//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--first-person] [--draw]
 //
 // --powers gives every Gaoler every power and plays the powers script.
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
@@ -30,7 +30,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
-               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]\n");
+               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--first-person] [--draw]\n");
   return 2;
 }
 
@@ -40,12 +40,14 @@ int main(int argc, char** argv) {
   runner::Options o;
   long long turns = 100;
   bool write_kit = false;
+  bool first_person = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
     long long v = 0;
     if (a == "--write-kit") write_kit = true;
     else if (a == "--powers") o.grant_all_powers = true;
+    else if (a == "--first-person") first_person = o.grant_all_powers = true;
     else if (a == "--print-reports") o.print_reports = true;
     else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
     else if (a == "--nosound") o.no_sound = true;
@@ -74,7 +76,9 @@ int main(int argc, char** argv) {
     }
   }
   const runner::Result result =
-      runner::run(o, static_cast<uint32_t>(turns), o.grant_all_powers ? runner::powers_packet : runner::scripted_packet);
+      runner::run(o, static_cast<uint32_t>(turns), first_person         ? runner::first_person_packet
+                                   : o.grant_all_powers ? runner::powers_packet
+                                                        : runner::scripted_packet);
   if (!result.started) {
     std::fprintf(stderr, "gh_runner: the level did not start\n");
     return 1;

@@ -61,6 +61,10 @@ void scripted_packet(uint32_t turn, int player, Packet& packet);
 // (obey, hold audience, armageddon, closing the sight, ending the call to arms, and the
 // powers cast on a creature) at its own and its rivals' creatures, in a fixed cycle.
 void powers_packet(uint32_t turn, int player, Packet& packet);
+// The first-person script: player 0 possesses its first creature by packet (again
+// whenever it is thrown out) and walks it with the default script's camera moves; the
+// others play the default script in the dungeon view.
+void first_person_packet(uint32_t turn, int player, Packet& packet);
 
 // Writes the demo data directory that run() starts the program and its levels in.
 std::string write_kit_data(const std::string& dir);
