@@ -400,7 +400,7 @@ KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8
 }
 
 std::vector<KitLevel> kit_levels() {
-  return {first_steps(), a_rival(), two_realms(), powers(), arrivals()};
+  return {first_steps(), a_rival(), two_realms(), powers(), arrivals(), lenses_and_traps(), crowd()};
 }
 
 KitLevel kit_level(int number) {

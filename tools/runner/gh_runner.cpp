@@ -4,7 +4,7 @@
 //
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
-//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--first-person] [--draw]
+//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--first-person] [--map-lens] [--draw]
 //
 // --powers gives every Gaoler every power and plays the powers script.
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
@@ -30,7 +30,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
-               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--first-person] [--draw]\n");
+               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--first-person] [--map-lens] [--draw]\n");
   return 2;
 }
 
@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   long long turns = 100;
   bool write_kit = false;
   bool first_person = false;
+  bool map_lens = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     if (a == "--write-kit") write_kit = true;
     else if (a == "--powers") o.grant_all_powers = true;
     else if (a == "--first-person") first_person = o.grant_all_powers = true;
+    else if (a == "--map-lens") map_lens = o.grant_all_powers = true;
     else if (a == "--print-reports") o.print_reports = true;
     else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
     else if (a == "--nosound") o.no_sound = true;
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {
     }
   }
   const runner::Result result =
-      runner::run(o, static_cast<uint32_t>(turns), first_person         ? runner::first_person_packet
+      runner::run(o, static_cast<uint32_t>(turns), map_lens             ? runner::map_and_lens_packet
+                                   : first_person       ? runner::first_person_packet
                                    : o.grant_all_powers ? runner::powers_packet
                                                         : runner::scripted_packet);
   if (!result.started) {

@@ -65,6 +65,9 @@ void powers_packet(uint32_t turn, int player, Packet& packet);
 // whenever it is thrown out) and walks it with the default script's camera moves; the
 // others play the default script in the dungeon view.
 void first_person_packet(uint32_t turn, int player, Packet& packet);
+// The map-and-lens script: every 240 turns player 0 fades into the parchment map and
+// out again, then possesses a creature (one with a lens when it has one) and leaves it.
+void map_and_lens_packet(uint32_t turn, int player, Packet& packet);
 
 // Writes the demo data directory that run() starts the program and its levels in.
 std::string write_kit_data(const std::string& dir);
