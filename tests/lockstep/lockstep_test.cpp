@@ -132,6 +132,41 @@ TEST_F(Lockstep, DrawingEveryFrameKeepsTwoProcessesInStep) {
   EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
 }
 
+// One machine draws player 0's first-person view, the other player 1's dungeon view.
+TEST_F(Lockstep, FirstPersonAndIsometricDrawingKeepTwoProcessesInStep) {
+  auto first = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 2 --first-person --turns 2000 --hash-every 20 --humans 3 --local 0 --clock 5 --display-seed 1 --draw");
+  });
+  auto second = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 2 --first-person --turns 2000 --hash-every 20 --humans 3 --local 1 --clock 4242 --display-seed 77 --draw");
+  });
+  const RunnerOutput a = first.get();
+  const RunnerOutput b = second.get();
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  ASSERT_EQ(a.turns.size(), 2000u);
+  EXPECT_EQ(first_difference(a, b), 2000u);
+  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
+  EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
+}
+
+// Player 0 fades into the map and out, and possesses lens creatures, drawn on one machine.
+TEST_F(Lockstep, MapFadesAndLensCreaturesDrawnKeepTwoProcessesInStep) {
+  auto first = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 12 --map-lens --turns 2000 --hash-every 20 --humans 3 --local 0 --clock 5 --display-seed 1 --draw");
+  });
+  auto second = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 12 --map-lens --turns 2000 --hash-every 20 --humans 3 --local 1 --clock 999 --display-seed 5");
+  });
+  const RunnerOutput a = first.get();
+  const RunnerOutput b = second.get();
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  ASSERT_EQ(a.turns.size(), 2000u);
+  EXPECT_EQ(first_difference(a, b), 2000u);
+  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
+}
+
 TEST_F(Lockstep, PowersCastByPacketKeepTwoProcessesInStep) {
   auto first = std::async(std::launch::async, [&] {
     return run_runner(data() + " --level 4 --powers --turns 1500 --hash-every 25 --humans 3 --local 0 --clock 5 --display-seed 3");

@@ -360,6 +360,8 @@ std::vector<KitLevel> kit_levels() {
       creature_life_level(),
       gui_level(),
       four_realms(),
+      lenses_and_traps(),
+      crowd(),
   };
 }
 

@@ -40,6 +40,10 @@ struct KitLevel {
   std::string script;
 };
 
+// Levels in their own files (levels/).
+KitLevel lenses_and_traps();  // 12
+KitLevel crowd();             // 13
+
 // The kit's levels, the first of them the demo level.
 std::vector<KitLevel> kit_levels();
 

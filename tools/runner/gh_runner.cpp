@@ -5,7 +5,7 @@
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
 //             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]
-//             [--gui-clicks] [--save TURN FILE] [--load FILE]
+//             [--first-person] [--map-lens] [--gui-clicks] [--save TURN FILE] [--load FILE]
 //
 // --save writes a saved game after that many turns; --load starts from one (a one-player
 // game of the local player) and numbers its turns on from the save's.
@@ -37,7 +37,7 @@ int usage() {
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]\n"
-               "                 [--gui-clicks] [--save TURN FILE] [--load FILE]\n");
+               "                 [--first-person] [--map-lens] [--gui-clicks] [--save TURN FILE] [--load FILE]\n");
   return 2;
 }
 
@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
     if (a == "--write-kit") write_kit = true;
     else if (a == "--powers") o.grant_all_powers = true;
     else if (a == "--gui-clicks") script = runner::gui_clicks_packet;
+    else if (a == "--first-person") { script = runner::first_person_packet; o.grant_all_powers = true; }
+    else if (a == "--map-lens") { script = runner::map_and_lens_packet; o.grant_all_powers = true; }
     else if (a == "--print-reports") o.print_reports = true;
     else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
     else if (a == "--nosound") o.no_sound = true;

@@ -82,6 +82,13 @@ void scripted_packet(uint32_t turn, int player, Packet& packet);
 // (obey, hold audience, armageddon, closing the sight, ending the call to arms, and the
 // powers cast on a creature) at its own and its rivals' creatures, in a fixed cycle.
 void powers_packet(uint32_t turn, int player, Packet& packet);
+// The first-person script: player 0 possesses its first creature by packet (again
+// whenever it is thrown out) and walks it with the default script's camera moves; the
+// others play the default script in the dungeon view.
+void first_person_packet(uint32_t turn, int player, Packet& packet);
+// The map-and-lens script: every 240 turns player 0 fades into the parchment map and
+// out again, then possesses a creature (one with a lens when it has one) and leaves it.
+void map_and_lens_packet(uint32_t turn, int player, Packet& packet);
 
 // The GUI-clicks script: every few turns the local player clicks a button of the
 // in-game menus (rooms, powers, workshop, creatures, information, events, map zoom,
