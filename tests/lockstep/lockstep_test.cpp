@@ -116,8 +116,7 @@ TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
 }
 
 // Drawing every frame on one machine changes nothing the other sees.
-// Disabled: a drawing process leaves step with a headless one since the in-game GUI and computer players landed; to be found and re-enabled.
-TEST_F(Lockstep, DISABLED_DrawingEveryFrameKeepsTwoProcessesInStep) {
+TEST_F(Lockstep, DrawingEveryFrameKeepsTwoProcessesInStep) {
   auto first = std::async(std::launch::async, [&] {
     return run_runner(data() + " --level 2 --turns 2000 --hash-every 20 --humans 3 --local 0 --clock 5 --display-seed 1 --draw");
   });
@@ -148,6 +147,20 @@ TEST_F(Lockstep, PowersCastByPacketKeepTwoProcessesInStep) {
   EXPECT_EQ(first_difference(a, b), 1500u);
   EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
   EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
+}
+
+TEST_F(Lockstep, GuiClicksOnTheGuiLevelReplayWithAnotherClockAndDisplaySeed) {
+  const std::string file = dir_ / "clicks.pkt";
+  const RunnerOutput recorded =
+      run_runner(data() + " --level 9 --gui-clicks --turns 700 --hash-every 10 --clock 40 --display-seed 5 --record " + file);
+  ASSERT_EQ(recorded.status, 0);
+  ASSERT_EQ(recorded.turns.size(), 700u);
+  const RunnerOutput replayed =
+      run_runner(data() + " --turns 5000 --hash-every 10 --clock 7777777 --display-seed 424242 --replay " + file);
+  ASSERT_EQ(replayed.status, 0);
+  EXPECT_EQ(replayed.turns.size(), 700u);
+  EXPECT_EQ(first_difference(recorded, replayed), recorded.turns.size());
+  EXPECT_EQ(out_of_sync_reports(replayed), 0) << replayed.summary;
 }
 
 }  // namespace

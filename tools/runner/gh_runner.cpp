@@ -5,13 +5,13 @@
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
 //             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]
-//             [--save TURN FILE] [--load FILE]
+//             [--gui-clicks] [--save TURN FILE] [--load FILE]
 //
-// --save writes a saved game after that many turns; --load starts from one (a one-player
-// game of the local player) and numbers its turns on from the save's.
-// After the summary line comes one line per Gaoler: "player P creatures N imps N
-// room_kinds N rooms KIND:COUNT,... gold N mined N dug N kills N deaths N heart N".
-// --powers gives every Gaoler every power and plays the powers script.
+// --powers gives every Gaoler every power and plays the powers script; --gui-clicks plays
+// the in-game menus' buttons. --save writes a saved game after that many turns; --load
+// starts from one (a one-player game of the local player) and numbers its turns on from
+// the save's. After the summary line comes one line per Gaoler: "player P creatures N
+// imps N room_kinds N rooms KIND:COUNT,... gold N mined N dug N kills N deaths N heart N".
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
 // without its machine-local bytes is 0 on turns it is not computed for.
 #include <cstdio>
@@ -36,7 +36,7 @@ int usage() {
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]\n"
-               "                 [--save TURN FILE] [--load FILE]\n");
+               "                 [--gui-clicks] [--save TURN FILE] [--load FILE]\n");
   return 2;
 }
 
@@ -46,12 +46,14 @@ int main(int argc, char** argv) {
   runner::Options o;
   long long turns = 100;
   bool write_kit = false;
+  runner::Script script;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
     long long v = 0;
     if (a == "--write-kit") write_kit = true;
     else if (a == "--powers") o.grant_all_powers = true;
+    else if (a == "--gui-clicks") script = runner::gui_clicks_packet;
     else if (a == "--print-reports") o.print_reports = true;
     else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
     else if (a == "--nosound") o.no_sound = true;
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
     }
   }
   const runner::Result result =
-      runner::run(o, static_cast<uint32_t>(turns), o.grant_all_powers ? runner::powers_packet : runner::scripted_packet);
+      runner::run(o, static_cast<uint32_t>(turns),
+                  script ? script : o.grant_all_powers ? runner::powers_packet : runner::scripted_packet);
   if (!result.started) {
     std::fprintf(stderr, "gh_runner: the level did not start\n");
     return 1;

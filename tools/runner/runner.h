@@ -83,6 +83,11 @@ void scripted_packet(uint32_t turn, int player, Packet& packet);
 // powers cast on a creature) at its own and its rivals' creatures, in a fixed cycle.
 void powers_packet(uint32_t turn, int player, Packet& packet);
 
+// The GUI-clicks script: every few turns the local player clicks a button of the
+// in-game menus (rooms, powers, workshop, creatures, information, events, map zoom,
+// assistant) through the real button code, which writes its packet.
+void gui_clicks_packet(uint32_t turn, int player, Packet& packet);
+
 // Writes the demo data directory that run() starts the program and its levels in.
 std::string write_kit_data(const std::string& dir);
 
