@@ -359,6 +359,7 @@ std::vector<KitLevel> kit_levels() {
       arrivals(),
       imp_works(),
       creature_life_level(),
+      four_realms(),
       gui_level(),
       four_realms(),
       lenses_and_traps(),
