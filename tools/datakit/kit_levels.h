@@ -40,6 +40,15 @@ struct KitLevel {
   std::string script;
 };
 
+// Sets the owner digit (0..5) of every slab in the rectangle, growing the rows as needed.
+void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner);
+
+// A creature of the kind, owner and experience level on a slab's middle cell.
+KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level);
+
+// Level 10 (levels/rooms.cpp): every room kind for four Gaolers and the heroes.
+KitLevel rooms_level();
+
 // The kit's levels, the first of them the demo level.
 std::vector<KitLevel> kit_levels();
 

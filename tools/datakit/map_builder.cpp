@@ -81,6 +81,15 @@ int slab_kind_for_char(char c) {
     case 'T': return 16;
     case 't': return 17;
     case 'P': return 20;
+    case 'R': return 18;
+    case 'X': return 22;
+    case 'N': return 24;
+    case 'K': return 28;
+    case 'S': return 30;
+    case 'M': return 32;
+    case 'Y': return 34;
+    case 'F': return 36;
+    case 'A': return 40;
     case 'H': return 26;
     case 'L': return 38;
     case 'D': return 42;

@@ -4,9 +4,10 @@
 //
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
-//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]
+//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--rooms] [--draw]
 //
-// --powers gives every Gaoler every power and plays the powers script.
+// --powers gives every Gaoler every power and plays the powers script; --rooms plays the
+// rooms script (kit level 10).
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
 // without its machine-local bytes is 0 on turns it is not computed for.
 #include <cstdio>
@@ -30,7 +31,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
-               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]\n");
+               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--rooms] [--draw]\n");
   return 2;
 }
 
@@ -40,12 +41,14 @@ int main(int argc, char** argv) {
   runner::Options o;
   long long turns = 100;
   bool write_kit = false;
+  runner::Script script = runner::scripted_packet;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
     long long v = 0;
     if (a == "--write-kit") write_kit = true;
     else if (a == "--powers") o.grant_all_powers = true;
+    else if (a == "--rooms") script = runner::rooms_packet;
     else if (a == "--print-reports") o.print_reports = true;
     else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
     else if (a == "--nosound") o.no_sound = true;
@@ -74,7 +77,7 @@ int main(int argc, char** argv) {
     }
   }
   const runner::Result result =
-      runner::run(o, static_cast<uint32_t>(turns), o.grant_all_powers ? runner::powers_packet : runner::scripted_packet);
+      runner::run(o, static_cast<uint32_t>(turns), o.grant_all_powers ? runner::powers_packet : script);
   if (!result.started) {
     std::fprintf(stderr, "gh_runner: the level did not start\n");
     return 1;
