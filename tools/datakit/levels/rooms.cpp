@@ -23,7 +23,7 @@ constexpr int kBlockWidth = 21, kBlockHeight = 13;
 // The room kinds of a block, row by row: heart, entrance, treasure, library, prison;
 // torture, training, workshop, scavenger, temple; graveyard, barracks, hatchery, lair,
 // guard post.
-constexpr char kBlockRooms[3][6] = {"HETRP", "XNKSM", "YAFLG"};
+constexpr char kBlockRooms[3][6] = {"HETRP", "XAKSM", "YQFLG"};
 
 struct Block {
   int x, y;
