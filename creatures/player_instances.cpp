@@ -37,7 +37,6 @@
 #include "rooms/generation.h"
 #include "rooms/room_building.h"
 #include "rooms/room_kind_services.h"
-#include "rooms/standin_thing_services.h"
 #include "rooms/traps.h"
 #include "sound/SOUND.h"
 

@@ -40,7 +40,6 @@ struct InGameGui {
   char slot_names[kSaveSlots][kSlotNameBytes];
   uint8_t edit_shadows, edit_view_distance, edit_low_walls, edit_brightness;
   int32_t edit_sound_volume, edit_music_volume;
-  uint16_t last_zoomed_room;
   int objective_text_number;  // the language text last set as the objective, -1 none
   int text_box_number;        // the language text last shown in the text box, -1 none
 };

@@ -274,17 +274,7 @@ void gui_choose_room(Button& b) {
 
 void gui_zoom_room(Button& b) {
   const int kind = int(button_number(b));
-  const Dungeon* d = local_dungeon();
-  if (d && kind > 0 && kind < kDungeonRoomKinds) {
-    const Room* last = room_get(ingame.last_zoomed_room);
-    const bool resume = last && (last->flags & 1) && last->kind == kind && last->owner == local_player_number;
-    const Room* next = room_get(resume ? last->next_of_kind : d->first_room_of_kind[kind]);
-    if (!next || !(next->flags & 1)) next = room_get(d->first_room_of_kind[kind]);
-    if (next && (next->flags & 1)) {
-      ingame.last_zoomed_room = next->index;
-      send_local_action(PCKT_ZOOM_TO_ROOM, next->index);
-    }
-  }
+  zoom_to_next_room_of_kind(kind);
   remember(local_values().room_tool, kind, room_kind_sprites(kind).panel_sprite, b.tooltip);
 }
 

@@ -626,9 +626,11 @@ bool load_level_map_from(const LevelFileSet& set) {
   load_slab_kinds(slb ? *slb : kNone, &set);
   if (const auto* tng = usable_file(set, kLevelTng)) load_things(*tng);
   else report(__LINE__, "CANNOT LOAD THING FILE");
-  for (Room& room : game.rooms)
-    if (room.flags & kRoomInUse) update_room_capacity(room, 1);
+  // Every kind is recounted, so that the level's books, crates and bodies count; on the
+  // ceilings computed, else every stored item would collide with the map.
   ceiling_compute_all();
+  for (Room& room : game.rooms)
+    if (room.flags & kRoomInUse) update_room_capacity(room, 0);
   return true;
 }
 
@@ -721,6 +723,9 @@ void prescan_script_swap_creature(int32_t level) {
 int load_level_script_from(const std::vector<uint8_t>* bytes, int32_t level, bool shared_game) {
   gui_set_flash_button(0, 0);
   reset_level_script();
+  // No training limit until the script sets one: 11 is above every level.
+  for (Dungeon& d : game.dungeons)
+    for (int kind = 1; kind < 32; ++kind) d.max_level_of_kind[kind] = 11;
   game.header.flags18 = static_cast<uint8_t>(game.header.flags18 | 0x08);
   if (!bytes) {
     report(__LINE__, "Cannot load SCRIPT file");

@@ -35,7 +35,7 @@
 #include "render/camera.h"
 #include "render/engine_pick.h"
 #include "render/frame_drawing.h"
-#include "rooms/standin_player_control.h"
+#include "rooms/ROOM.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"

@@ -52,6 +52,9 @@ int cast_imp(int player, int x, int y);
 int cast_slap_at(int player, int x, int y);
 int cast_slap_on_thing(int player, Thing& thing);
 int cast_cave_in(int player, int x, int y, int level);
+// Sends a creature caught in a cave-in away: to its lair or heart when a route is found,
+// else to an open cell of a floor slab near it without a cave-in; 0 when it must stay.
+int creature_flee_cave_in(Thing& creature);
 int cast_lightning(int player, int x, int y, int level);
 int cast_speed_on_creature(int player, Thing& creature, int x, int y, int level);
 int cast_protect_on_creature(int player, Thing& creature, int x, int y, int level);

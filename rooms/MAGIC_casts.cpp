@@ -1,6 +1,7 @@
 // The casts of the powers that act at a place or on one thing.
 #include <algorithm>
 
+#include "creatures/combat_states.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
@@ -27,6 +28,7 @@
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
+#include "world/MOVE.h"
 #include "world/world_services.h"
 
 namespace {
@@ -211,6 +213,26 @@ int cast_cave_in(int player, int x, int y, int level) {
   const Coord3d pos{static_cast<uint16_t>((3 * sx + 1) * 256), static_cast<uint16_t>((3 * sy + 1) * 256), 0};
   create_class13_thing(pos, level, player);
   return 1;
+}
+
+int creature_flee_cave_in(Thing& creature) {
+  Coord3d flee{};
+  if (get_flee_position(creature, flee) && setup_person_move_to_coord(creature, flee, 0)) return 1;
+  const int sx = (creature.pos.x >> 8) / 3, sy = (creature.pos.y >> 8) / 3;
+  for (int i = 0; i < 32; ++i) {
+    const int x = sx + spiral_offsets[i].dx, y = sy + spiral_offsets[i].dy;
+    if (x < 0 || y < 0 || x >= kSlabsPerSide || y >= kSlabsPerSide) continue;
+    if (!slab_kind_attributes(slab_at(x, y).slab).is_floor) continue;
+    if (find_thing_on_cell(kThingEffectElement, kCaveInElement, uint16_t(3 * x + 1), uint16_t(3 * y + 1))) continue;
+    const int first = int(game_random(9));
+    for (int k = 0; k < 9; ++k) {
+      const int c = (first + k) % 9;
+      const int cx = 3 * x + c % 3, cy = 3 * y + c / 3;
+      if (map_element_at(uint32_t(cx), uint32_t(cy)).flags & kCellSolid) continue;
+      if (setup_person_move_to_cell(creature, cx, cy, 0)) return 1;
+    }
+  }
+  return 0;
 }
 
 int is_open_cell_of_player(int player, int x, int y) {

@@ -7,7 +7,10 @@
 
 #include "creatures/creature_kinds.h"
 #include "creatures/selection_and_discovery.h"
+#include "kernel/PACKET.h"
 #include "kernel/STRUCTS.h"
+#include "kernel/player_actions.h"
+#include "kernel/program_state.h"
 #include "kernel/random.h"
 #include "kernel/report_error.h"
 #include "creatures/creature_states.h"
@@ -495,6 +498,9 @@ Room* join_adjacent_rooms(int player, int kind, int x, int y) {
       receiver->total_capacity = 0;
       game.slab_map[s].next_slab = 0;
       append_slabs(*receiver, s, s);
+      // Every slab already in the list names the receiver: only the new one is counted.
+      game.slab_map[s].room = static_cast<uint8_t>(receiver->index);
+      receiver->slab_count = static_cast<uint16_t>(receiver->slab_count + 1);
     } else {
       absorb_room(*receiver, *r);
     }
@@ -503,13 +509,17 @@ Room* join_adjacent_rooms(int player, int kind, int x, int y) {
 }
 
 Room* create_room(int player, int kind, int x, int y) {
+  Room* room = add_slab_to_room(player, kind, x, y);
+  if (room) recompute_room_centre(*room);
+  return room;
+}
+
+Room* add_slab_to_room(int player, int kind, int x, int y) {
   const int sx = x / 3;
   const int sy = y / 3;
   if (!slab_on_map(sx, sy) || kind <= 0 || kind >= kRoomKinds) return nullptr;
   Room* room = join_adjacent_rooms(player, kind, x, y);
-  if (room) {
-    recount_room_slabs(*room);
-  } else {
+  if (!room) {
     if (free_room_index() == 0 || !(room = alloc_room())) return nullptr;
     room->owner = static_cast<int8_t>(player);
     room->kind = static_cast<uint16_t>(kind);
@@ -521,7 +531,6 @@ Room* create_room(int player, int kind, int x, int y) {
     recount_room_slabs(*room);
     place_room_flag(*room);
   }
-  recompute_room_centre(*room);
   return room;
 }
 
@@ -569,4 +578,37 @@ void unlink_and_free_room(Room& room) {
 void clear_entrance_room_chain() {
   game.level_values.entrance_head = 0;
   game.level_values.entrance_count = 0;
+}
+
+// ---- zooming to rooms (the local player's side panel and key bindings) ----
+
+namespace {
+
+// Per kind, the local player's room last zoomed to: machine-local, outside the structure.
+uint16_t last_zoomed_room[kRoomKinds];
+
+void send_local_action(uint8_t action, uint16_t param1, uint16_t param2) {
+  const Player* local = player_get(local_player_number);
+  if (Packet* packet = local ? player_packet(*local) : nullptr) set_packet_action(*packet, action, param1, param2);
+}
+
+}  // namespace
+
+Room* next_room_of_kind_for_zoom(int kind) {
+  if (kind <= 0 || kind >= kRoomKinds) return nullptr;
+  const Room* last = room_get(last_zoomed_room[kind]);
+  const bool resume = last && (last->flags & kRoomInUse) && last->owner == local_player_number && last->kind == kind;
+  Room* next = resume ? room_get(last->next_of_kind) : nullptr;
+  if (!next) next = first_player_room_of_kind(local_player_number, kind);
+  if (next) last_zoomed_room[kind] = next->index;
+  return next;
+}
+
+void zoom_to_next_room_of_kind(int kind) {
+  if (const Room* room = next_room_of_kind_for_zoom(kind)) send_local_action(PCKT_ZOOM_TO_ROOM, room->index, 0);
+}
+
+void zoom_to_next_room_centre(int kind) {
+  if (const Room* room = next_room_of_kind_for_zoom(kind))
+    send_local_action(PCKT_ZOOM_TO_POSITION, uint16_t(room->centre_x * 256 + 128), uint16_t(room->centre_y * 256 + 128));
 }

@@ -65,6 +65,9 @@ int creature_kind_lacks_room_job(const Thing& creature, const Room& room);
 
 // Building.
 Room* create_room(int player, int kind, int x, int y);
+// create_room without the centre, for a caller that adds many slabs and then recomputes
+// the centre of each room it built (recompute_room_centre).
+Room* add_slab_to_room(int player, int kind, int x, int y);
 Room* join_adjacent_rooms(int player, int kind, int x, int y);
 // Links the room at the head of its owner's list of its kind and counts it; the neutral
 // player keeps no lists.
@@ -73,3 +76,10 @@ void link_room_to_owner(Room& room);
 void unlink_room_from_owner(Room& room);
 void unlink_and_free_room(Room& room);
 void clear_entrance_room_chain();
+
+// The local player's zooming to its rooms of a kind, one after another: the next room
+// of its list after the one last zoomed to (from the head when that one is gone), sent
+// as packet action 84 (the room) or 87 (its centre). Nothing is sent without a room.
+Room* next_room_of_kind_for_zoom(int kind);
+void zoom_to_next_room_of_kind(int kind);
+void zoom_to_next_room_centre(int kind);

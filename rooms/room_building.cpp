@@ -420,7 +420,7 @@ void rebuild_rest(Room& old, int owner) {
     const uint32_t next = game.slab_map[h].next_slab;
     const int hx = slab_number_x(h);
     const int hy = slab_number_y(h);
-    if (Room* part = create_room(owner, kind, hx * 3, hy * 3)) {
+    if (Room* part = add_slab_to_room(owner, kind, hx * 3, hy * 3)) {
       part_of[part->index] = true;
     } else {
       remove_slab_from_room(old, hx, hy, 0);
@@ -429,8 +429,11 @@ void rebuild_rest(Room& old, int owner) {
     }
     h = next;
   }
+  auto is_part = [&](int r) { return part_of[r] && r != old.index && (game.rooms[r].flags & kRoomInUse); };
   for (int r = 1; r < kRoomSlots; ++r)
-    if (part_of[r] && r != old.index && (game.rooms[r].flags & kRoomInUse)) recompute_room(game.rooms[r]);
+    if (is_part(r)) recompute_room_centre(game.rooms[r]);
+  for (int r = 1; r < kRoomSlots; ++r)
+    if (is_part(r)) recompute_room(game.rooms[r]);
 }
 
 }  // namespace

@@ -3,4 +3,3 @@
 #include "rooms/standin_player_actions.h"
 
 void mark_player_creatures_around(int player, int x, int y) { note_standin_action("mark_player_creatures_around", player, x, y); }
-void zoom_to_next_room_centre(int kind) { note_standin_action("zoom_to_next_room_centre", kind); }

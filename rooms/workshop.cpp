@@ -259,7 +259,10 @@ void pick_workshop_spot(Thing& creature, RoomWork& w, bool reset) {
       std::snprintf(text, sizeof text, "Illegal setup to X%d Y%d", x, y);
       report_error(kModule, __LINE__, text);
       initialise_creature_state(creature);
+      return;
     }
+    // The walk ends back at work: without a pending state it would end in no state at all.
+    creature.pending_state = kStateManufacture;
     return;
   }
 }

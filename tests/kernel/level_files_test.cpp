@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/packed_value.h"
 #include "tests/kernel/level_fixture.h"
 #include "creatures/kind_swaps.h"
 #include "tools/datakit/rnc_packer.h"
@@ -289,6 +290,23 @@ TEST_F(LevelFiles, SwapCreaturePrescan) {
     EXPECT_EQ(creature_swap_value(30) != 0 ? 1 : 0, c.swaps);  // ORC
     reset_creature_swaps();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The script is loaded with no training limit: every creature kind of every dungeon
+// may rise to any level until the script's own line sets a limit.
+TEST_F(LevelFiles, TheScriptLoadLeavesNoTrainingLimitButTheScriptsOwn) {
+  const std::string text = "SET_CREATURE_MAX_LEVEL(PLAYER0,ORC,5)\r\n";
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  game.dungeons[1].max_level_of_kind[3] = 2;  // a limit left by an earlier level
+  ASSERT_EQ(load_level_script_from(&bytes, 1, false), 1);
+  EXPECT_EQ(pv(game.dungeons[1].max_level_of_kind[3]), 11);
+  EXPECT_EQ(pv(game.dungeons[0].max_level_of_kind[19]), 11);
+  EXPECT_EQ(pv(game.dungeons[4].max_level_of_kind[31]), 11);
+  EXPECT_NE(pv(game.dungeons[0].max_level_of_kind[30]), 11);
 }
 
 }  // namespace

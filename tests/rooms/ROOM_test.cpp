@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "kernel/STRUCTS.h"
+#include "kernel/player_actions.h"
 #include "kernel/random.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
@@ -213,6 +217,30 @@ TEST_F(RoomTest, CountsAndRatios) {
   // A neutral room is in no list.
   build(kRoomLair, 5, 40, 10, 1, 1);
   EXPECT_EQ(count_player_rooms_of_kind(0, kRoomLair), 2);
+}
+
+TEST_F(RoomTest, ZoomingVisitsTheLocalPlayersRoomsOfAKindInTurn) {
+  Packet& packet = *player_packet(game.players[0]);
+  zoom_to_next_room_of_kind(kRoomLair);
+  EXPECT_EQ(packet.action, PCKT_NONE);  // no room: nothing sent
+  Room* a = build(kRoomLair, 0, 10, 10, 1, 1);
+  Room* b = build(kRoomLair, 0, 20, 10, 1, 1);
+  build(kRoomLair, 1, 30, 10, 1, 1);  // a rival's is never visited
+  std::vector<int> visited;
+  for (int i = 0; i < 3; ++i) {
+    zoom_to_next_room_of_kind(kRoomLair);
+    EXPECT_EQ(packet.action, PCKT_ZOOM_TO_ROOM);
+    visited.push_back(pv(packet.param1));
+  }
+  EXPECT_EQ(visited, (std::vector<int>{b->index, a->index, b->index}));  // the newest heads the list
+  zoom_to_next_room_centre(kRoomLair);
+  EXPECT_EQ(packet.action, PCKT_ZOOM_TO_POSITION);
+  EXPECT_EQ(pv(packet.param1), a->centre_x * 256 + 128);
+  EXPECT_EQ(pv(packet.param2), a->centre_y * 256 + 128);
+  // The room last zoomed to is gone: the walk starts again at the head of the list.
+  unlink_and_free_room(*a);
+  EXPECT_EQ(next_room_of_kind_for_zoom(kRoomLair), b);
+  EXPECT_EQ(next_room_of_kind_for_zoom(kRoomPrison), nullptr);
 }
 
 TEST_F(RoomTest, RandomFindersDrawOnlyWhenThereIsSomethingToPick) {

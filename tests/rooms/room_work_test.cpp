@@ -22,6 +22,7 @@
 #include "world/SLAB.h"
 #include "world/world_services.h"
 #include "rooms/EVENTS.h"
+#include "rooms/MAGIC.h"
 
 namespace {
 
@@ -220,6 +221,33 @@ TEST_F(RoomWorkTest, SellingTheMiddleOfAOneByThreeRoomLeavesTwoNewRooms) {
   EXPECT_EQ(pv(east->first_creature), pv(worker.index));
 }
 
+// Selling the middle column of a 5 x 3 room from the top: the third sale splits it, and
+// each part is rebuilt slab by slab; its measures are those of the same slabs built anew.
+TEST_F(RoomWorkTest, SplitPartsMeasureAsTheSameSlabsBuiltAfresh) {
+  struct Measures {
+    int centre_x, centre_y, slabs, efficiency, capacity;
+    bool operator==(const Measures&) const = default;
+  };
+  auto measures = [](int slab) {
+    const Room* r = room_of_slab(uint32_t(slab));
+    EXPECT_NE(r, nullptr);
+    return r ? Measures{r->centre_x, r->centre_y, pv(r->slab_count), pv(r->efficiency), pv(r->total_capacity)}
+             : Measures{};
+  };
+  build(kRoomTraining, 0, 10, 10, 5, 3);
+  for (int y = 10; y < 13; ++y) delete_room_slab(12, y, 0);
+  const Measures west = measures(10 * 85 + 10), east = measures(10 * 85 + 13);
+  EXPECT_EQ(rooms_in_use(), 2);
+  EXPECT_EQ(west.slabs, 6);
+
+  SetUp();
+  fill(12, 10, 1, 3, kClaimed, 0);
+  build(kRoomTraining, 0, 10, 10, 2, 3);
+  build(kRoomTraining, 0, 13, 10, 2, 3);
+  EXPECT_EQ(measures(10 * 85 + 10), west);
+  EXPECT_EQ(measures(10 * 85 + 13), east);
+}
+
 TEST_F(RoomWorkTest, TheLastSlabFreesTheRecordAndLeavesFloorOrPath) {
   struct Case {
     int to_dug_path, slab_kind, owner;
@@ -234,6 +262,29 @@ TEST_F(RoomWorkTest, TheLastSlabFreesTheRecordAndLeavesFloorOrPath) {
     EXPECT_EQ(pv(game.dungeons[0].first_room_of_kind[kRoomTemple]), 0);
     EXPECT_EQ(game.dungeons[0].room_count_of_kind[kRoomTemple], 0);
   }
+}
+
+// Without a heart or lair to run to, a creature caught in a cave-in walks to an open cell
+// of a floor slab near it; with a cave-in on every floor slab around, it stays.
+TEST_F(RoomWorkTest, ACaveInSendsACreatureToANearbyFloorSlabWithoutOne) {
+  ErrorCapture errors;  // no heart and no lair to flee to is reported
+  fill(10, 10, 3, 1, kClaimed, 0);
+  init_navigation_map();
+  navigation_map_built = 1;
+  Thing& caught = creature(5, 0, 34, 31);
+  ASSERT_EQ(creature_flee_cave_in(caught), 1);
+  EXPECT_EQ(caught.state, kStateMoveToPosition);
+
+  Thing& trapped = creature(5, 0, 31, 31);
+  const int state = trapped.state;
+  for (int x = 10; x < 13; ++x) {  // a cave-in's element on each slab's middle cell
+    Thing& element = raw_thing(kThingEffectElement);
+    element.model = 46;
+    element.pos = Coord3d{uint16_t((3 * x + 1) * 256 + 128), uint16_t(31 * 256 + 128), 256};
+    place_thing_in_mapwho(element);
+  }
+  EXPECT_EQ(creature_flee_cave_in(trapped), 0);
+  EXPECT_EQ(trapped.state, state);
 }
 
 TEST_F(RoomWorkTest, SellingABridgeLeavesItsLiquidOwnedByNobody) {

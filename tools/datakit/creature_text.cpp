@@ -77,6 +77,7 @@ Range game_row_range(int row) {
     case 1: return {1024, 1024};  // gold per hoard
     case 3: return {1000, 1000};  // gold pile maximum
     case 4: case 12: case 21: case 50: case 63: case 64: case 65: case 71: case 74: return {1, 100};
+    case 53: case 69: return {5, 10};  // turns between training and scavenging fees
     case 13: case 14: return {20000, 20000};
     case 31: return {3, 3};
     case 0: return {100, 100};   // gold per gold slab
@@ -119,6 +120,8 @@ int32_t creature_text_value(int kind, int field) {
     case 41: return kind == 2 ? 6 : 0;                                     // only kind 2 grows up
     case 42: return kind == 2 ? 3 : 1;
     case 112: return kind == 3 ? 2 : 0;                                    // only kind 3 comes back
+    case 88: return 100 + 40 * (kind % 8);                                 // turns of torture to break
+    case 104: return kind == 19 ? 24 : 0;                                  // only kind 19 hates (kind 24)
     case 120: return kind % 3 == 0 ? 1 : 0;                                // plain remains
     case 110: {  // lenses: ripple, fish-eye, compound eye, two fractals, a palette
       constexpr int32_t kLenses[6] = {1, 2, 3, 4, 12, 13};

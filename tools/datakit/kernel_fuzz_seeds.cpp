@@ -1,7 +1,9 @@
 #include "tools/datakit/kernel_fuzz_seeds.h"
 
+#include <cstddef>
 #include <cstdint>
 
+#include "kernel/GameStructure.h"
 #include "tools/datakit/creature_text.h"
 
 namespace datakit {
@@ -61,7 +63,34 @@ FuzzSeeds creature_text_fuzz_seeds() {
   };
 }
 
+namespace {
+
+// Room record r of a save: its bytes from the field at `field` on.
+uint32_t room_at(int r, size_t field) {
+  return static_cast<uint32_t>(offsetof(GameStructure, rooms) + sizeof(Room) * size_t(r) + field);
+}
+
+uint32_t slab_room_at(int slab) {
+  return static_cast<uint32_t>(offsetof(GameStructure, slab_map) + sizeof(SlabMap) * size_t(slab) + offsetof(SlabMap, room));
+}
+
+// A valid save holding room 1, a treasure room of player 0 on slab 40 x 40, with
+// `change` patched over it.
+std::string save_with_room(const std::string& change = "") {
+  constexpr int kSlab = 40 * 85 + 40;
+  std::string s(1, '\1');
+  s += patch(room_at(1, 0), u8(1) + u16(1) + u8(0) + u16(0) + u16(0) + u8(121) + u8(121) + u16(2) + u16(100) + u16(9) +
+                                u16(0));
+  s += patch(room_at(1, offsetof(Room, first_slab)), u16(kSlab) + u16(kSlab) + u16(1) + u16(0) + u16(256));
+  s += patch(slab_room_at(kSlab), u8(1));
+  return s + change;
+}
+
+}  // namespace
+
 FuzzSeeds saved_game_fuzz_seeds() {
+  constexpr uint32_t kPerson1WorkRoom = offsetof(GameStructure, persons) + sizeof(Person) + offsetof(Person, work_room);
+  constexpr uint32_t kEntranceHead = offsetof(GameStructure, level_values) + offsetof(LevelValues, entrance_head);
   return {
       {"whole_valid", std::string(1, '\1')},
       {"version9", std::string(1, '\1') + patch(5, u32(9))},
@@ -71,6 +100,15 @@ FuzzSeeds saved_game_fuzz_seeds() {
       {"short", std::string(1, '\0') + "RNC"},
       {"header_only", std::string(1, '\0') + save_header(200, 1, 12)},
       {"script_tables", save_with_script()},
+      {"room_valid", save_with_room()},
+      {"room_kind_out_of_range", save_with_room(patch(room_at(1, offsetof(Room, kind)), u16(200)))},
+      {"room_slab_out_of_range", save_with_room(patch(room_at(1, offsetof(Room, first_slab)), u16(0xFFFF)))},
+      {"room_creature_out_of_range", save_with_room(patch(room_at(1, offsetof(Room, first_creature)), u16(9999)))},
+      {"room_entrance_link", save_with_room(patch(room_at(1, offsetof(Room, kind)), u16(1)) +
+                                            patch(room_at(1, offsetof(Room, kind_data)), u16(0) + u16(500)))},
+      {"slab_room_out_of_range", save_with_room(patch(slab_room_at(41 * 85 + 40), u8(200)))},
+      {"entrance_head_out_of_range", save_with_room(patch(kEntranceHead, u16(150)))},
+      {"person_work_room_out_of_range", save_with_room(patch(kPerson1WorkRoom, u16(300)))},
   };
 }
 

@@ -361,6 +361,7 @@ std::vector<KitLevel> kit_levels() {
       creature_life_level(),
       four_realms(),
       gui_level(),
+      rooms_level(),
       four_realms(),
       lenses_and_traps(),
       crowd(),

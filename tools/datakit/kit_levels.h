@@ -41,6 +41,7 @@ struct KitLevel {
 };
 
 // Levels in their own files (levels/).
+KitLevel rooms_level();       // 10, every room kind for four Gaolers and the heroes
 KitLevel lenses_and_traps();  // 12
 KitLevel crowd();             // 13
 

@@ -85,6 +85,12 @@ int slab_kind_for_char(char c) {
     case 't': return 17;
     case 'R': return 18;
     case 'P': return 20;
+    case 'R': return 18;
+    case 'X': return 22;
+    case 'K': return 28;
+    case 'S': return 30;
+    case 'Y': return 34;
+    case 'Q': return 40;
     case 'H': return 26;
     case 'K': return 28;
     case 'Y': return 34;

@@ -56,6 +56,8 @@ void install_shared_map_data(GameStructure& g, SlabSetMode mode = SlabSetMode::k
 //   A  training 24 H heart 26     K workshop 28  M temple 32    Y graveyard 34
 //   F  hatchery 36
 //   L  lair 38     D door 42      B bridge 51    g gold 52      G guard post 53
+//   R  research 18 X torture 22   K workshop 28  S scavenger 30 Y graveyard 34
+//   Q  barracks 40
 int slab_kind_for_char(char c);
 
 // Writes the slab kinds and owners (digits 0..5 in owner_rows, anything else

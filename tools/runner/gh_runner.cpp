@@ -5,14 +5,15 @@
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
 //             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
-//             [--first-person] [--map-lens] [--gui-clicks] [--save TURN FILE] [--load FILE]
+//             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--save TURN FILE] [--load FILE]
 //
 // --save writes a saved game after that many turns; --load starts from one (a one-player
 // game of the local player) and numbers its turns on from the save's.
 // After the summary line comes one line per Gaoler: "player P creatures N imps N
 // room_kinds N rooms KIND:COUNT,... gold N mined N dug N kills N deaths N heart N".
 // --powers gives every Gaoler every power and plays the powers script; --gui-clicks plays
-// the in-game menus' buttons; --imps plays the imps scenario (kit level 6).
+// the in-game menus' buttons; --imps plays the imps scenario (kit level 6);
+// --rooms plays the rooms script (kit level 10).
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
 // without its machine-local bytes is 0 on turns it is not computed for.
 #include <cstdio>
@@ -37,7 +38,7 @@ int usage() {
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]\n"
-               "                 [--first-person] [--map-lens] [--gui-clicks] [--save TURN FILE] [--load FILE]\n");
+               "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--save TURN FILE] [--load FILE]\n");
   return 2;
 }
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     else if (a == "--gui-clicks") script = runner::gui_clicks_packet;
     else if (a == "--first-person") { script = runner::first_person_packet; o.grant_all_powers = true; }
     else if (a == "--map-lens") { script = runner::map_and_lens_packet; o.grant_all_powers = true; }
+    else if (a == "--rooms") script = runner::rooms_packet;
     else if (a == "--print-reports") o.print_reports = true;
     else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
     else if (a == "--nosound") o.no_sound = true;

@@ -98,6 +98,19 @@ void gui_clicks_packet(uint32_t turn, int player, Packet& packet);
 // The imps scenario on kit level 6 (tools/runner/imp_works.cpp): imprisoning, a one-way
 // alliance, then hand clicks that tag the level's earth and gold seam for digging.
 void imp_works_packet(uint32_t turn, int player, Packet& packet);
+// The rooms script of kit level 10 (tools/runner/rooms_scenario.cpp): player 0's hand
+// picks up its first creature of a kind at `turn` and drops it at the centre of its first
+// room of a kind the turn after, for each drop in turn; from turn 300 it builds a slab
+// joining its training room, sells that room's middle column from the top (splitting
+// it) and builds a lone temple slab. The other players send nothing.
+struct RoomsScenarioDrop {
+  uint32_t turn;
+  int creature_kind;
+  int room_kind;
+};
+inline constexpr int kRoomsScenarioDropCount = 8;
+extern const RoomsScenarioDrop kRoomsScenarioDrops[kRoomsScenarioDropCount];
+void rooms_packet(uint32_t turn, int player, Packet& packet);
 
 // Writes the demo data directory that run() starts the program and its levels in.
 std::string write_kit_data(const std::string& dir);

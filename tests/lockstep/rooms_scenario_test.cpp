@@ -1,0 +1,224 @@
+// Kit level 10, "Rooms", through the runner and the real turn: the loaded rooms' measures;
+// then player 0's hand drops one creature into each of eight rooms and each takes up the
+// room's work; lairs are made, food grows, creatures arrive at the entrance; a training
+// slab is built onto the room, the room is split by selling with its trainee inside, and
+// a lone temple slab is built. No turn reports anything. Two runs, and two processes with
+// different local players, agree on every turn.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <future>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "creatures/creature_states.h"
+#include "creatures/person.h"
+#include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/thing.h"
+#include "rooms/ROOM.h"
+#include "rooms/dungeon_record.h"
+#include "rooms/room_kinds.h"
+#include "support/packed_value.h"
+#include "support/temp_dir.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+constexpr int kLevel = 10;
+constexpr uint32_t kTurns = 400;
+constexpr int kBlockKinds[15] = {kRoomHeart,    kRoomEntrance, kRoomTreasure, kRoomResearch, kRoomPrison,
+                                 kRoomTorture,  kRoomTraining, kRoomWorkshop, kRoomScavenger, kRoomTemple,
+                                 kRoomGraveyard, kRoomBarracks, kRoomHatchery, kRoomLair,     kRoomGuardPost};
+
+struct Tally {
+  int rooms = 0, slabs = 0, used = 0;
+};
+using Tallies = std::map<std::pair<int, int>, Tally>;  // (owner, kind)
+
+Tallies tally_rooms() {
+  Tallies out;
+  for (int i = 1; i < kRoomSlots; ++i) {
+    const Room& r = game.rooms[i];
+    if (!(r.flags & kRoomInUse)) continue;
+    Tally& t = out[{r.owner, pv(r.kind)}];
+    t.rooms += 1;
+    t.slabs += pv(r.slab_count);
+    t.used += pv(r.used_capacity);
+  }
+  return out;
+}
+
+bool is_own_creature(const Thing& t) {
+  return (t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == 0;
+}
+
+uint16_t own_creature_of_kind(int kind) {
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    if (is_own_creature(t) && !(t.flags & kThingInLimbo) && t.model == kind) return uint16_t(i);
+  }
+  return 0;
+}
+
+struct Seen {
+  Tallies at_start, before_building, at_end;
+  uint16_t entrance_count = 0;
+  int creatures_at_start = 0, creatures_most = 0;
+  int lairs_made = 0, food = 0, levels_gained = 0;
+  int32_t gold_before_training = 0, gold_after_training = 0;
+  uint16_t dropped[runner::kRoomsScenarioDropCount] = {};
+  std::set<int> states_of_drop[runner::kRoomsScenarioDropCount];
+};
+
+int own_creatures() {
+  int n = 0;
+  for (int i = 1; i < kThingSlots; ++i) n += is_own_creature(game.things[i]);
+  return n;
+}
+
+// What the level shows before each turn's update.
+void look(uint32_t turn, Seen& seen) {
+  const Dungeon& d = game.dungeons[0];
+  if (turn == 0) {
+    seen.at_start = tally_rooms();
+    seen.entrance_count = pv(game.level_values.entrance_count);
+    seen.creatures_at_start = own_creatures();
+  }
+  if (turn == 299) seen.before_building = tally_rooms();
+  if (turn == kTurns - 1) seen.at_end = tally_rooms();
+  seen.creatures_most = std::max(seen.creatures_most, own_creatures());
+  for (int i = 0; i < runner::kRoomsScenarioDropCount; ++i) {
+    const runner::RoomsScenarioDrop& drop = runner::kRoomsScenarioDrops[i];
+    if (turn == drop.turn) seen.dropped[i] = own_creature_of_kind(drop.creature_kind);
+    const Thing& t = game.things[seen.dropped[i]];
+    if (seen.dropped[i] != 0 && is_own_creature(t) && t.model == drop.creature_kind) seen.states_of_drop[i].insert(t.state);
+  }
+  int lairs = 0, food = 0;
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    if (!(t.flags & kThingInUse) || t.owner != 0) continue;
+    if (t.thing_class == kThingCreature && person_of(t) && person_of(t)->lair_room != 0) ++lairs;
+    food += t.thing_class == kThingObject && t.model == 10;
+  }
+  seen.lairs_made = std::max(seen.lairs_made, lairs);
+  seen.food = std::max(seen.food, food);
+  const runner::RoomsScenarioDrop& training = runner::kRoomsScenarioDrops[0];
+  const Thing& trainee = game.things[seen.dropped[0]];
+  if (turn == training.turn) seen.gold_before_training = pv(d.total_gold);
+  if (turn == 290) {
+    seen.gold_after_training = pv(d.total_gold);
+    if (const Person* p = person_of(trainee)) seen.levels_gained = p->experience_level;
+  }
+}
+
+runner::Result run_scenario(const std::string& dir, Seen& seen) {
+  runner::Options o;
+  o.data_dir = dir;
+  o.level = kLevel;
+  o.hash_every = 1;
+  o.clock_start_ms = 1000;
+  return runner::run(o, kTurns, [&](uint32_t turn, int player, Packet& packet) {
+    look(turn, seen);
+    runner::rooms_packet(turn, player, packet);
+  });
+}
+
+std::string run_process(const std::string& arguments) {
+  FILE* out = popen((std::string(GH_RUNNER) + " " + arguments).c_str(), "r");
+  if (out == nullptr) return "";
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
+  return pclose(out) == 0 ? text : "";
+}
+
+std::vector<std::string> turn_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("reports ", 0) != 0 && line.rfind("player ", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+TEST(RoomsScenario, TheKitLevelsRoomsWorkThroughTheRealTurnAndEveryRunAgrees) {
+  TempDir dir;
+  ASSERT_EQ(runner::write_kit_data(dir.path()), "");
+  Seen seen;
+  const runner::Result first = run_scenario(dir.path(), seen);
+  ASSERT_TRUE(first.started);
+  ASSERT_EQ(first.turns.size(), kTurns);
+  EXPECT_EQ(first.reports, 0);  // no illegal state, no creature left in a room list, no lost thing
+
+  // The loaded rooms: a block of every kind for players 0-3 and the heroes.
+  const Tallies& start = seen.at_start;
+  for (int owner = 0; owner <= 4; ++owner)
+    for (int kind : kBlockKinds) {
+      SCOPED_TRACE(testing::Message() << "owner " << owner << " kind " << kind);
+      const Tally t = start.count({owner, kind}) ? start.at({owner, kind}) : Tally{};
+      EXPECT_EQ(t.rooms, owner == 0 && kind == kRoomTreasure ? 2 : owner == 0 && kind == kRoomLair ? 4 : 1);
+    }
+  EXPECT_EQ(start.at({0, kRoomTreasure}).slabs, 9 + 3);          // with the 1 x 3 room
+  EXPECT_EQ(start.at({0, kRoomLair}).slabs, 9 + 57 + 4 + 4);     // the wide lair and two a slab apart
+  EXPECT_EQ(start.at({0, kRoomBridge}).slabs, 3);
+  EXPECT_EQ(start.at({5, kRoomEntrance}).rooms, 2);               // neutral entrances
+  EXPECT_EQ(start.at({5, kRoomPrison}).rooms, 1);
+  EXPECT_EQ(seen.entrance_count, 5 + 2);                          // one global list
+  EXPECT_EQ(start.at({0, kRoomResearch}).used, 1);                // the level's book
+  EXPECT_EQ(start.at({0, kRoomWorkshop}).used, 1);                // and crate
+  EXPECT_GT(start.at({0, kRoomTreasure}).used, 0);
+
+  // Each dropped creature takes up its room's work.
+  const int kWorkStates[runner::kRoomsScenarioDropCount][2] = {
+      {kStateArriveAtTraining, kStateTrain},       {kStateArriveAtTorture, kStateBeingTortured},
+      {kStateArriveAtTemple, kStatePray},          {kStateArriveAtScavenger, kStateScavenge},
+      {kStateArriveAtBarracks, kStateBarrack},     {kStateArriveAtGuardPost, kStateGuard},
+      {kStateArriveAtPrison, kStateInPrison},      {kStateArriveAtResearch, kStateResearching}};
+  for (int i = 0; i < runner::kRoomsScenarioDropCount; ++i) {
+    SCOPED_TRACE(testing::Message() << "drop " << i);
+    ASSERT_NE(seen.dropped[i], 0);
+    EXPECT_TRUE(seen.states_of_drop[i].count(kStateInHand));
+    EXPECT_TRUE(seen.states_of_drop[i].count(kWorkStates[i][0]));
+    EXPECT_TRUE(seen.states_of_drop[i].count(kWorkStates[i][1]));
+  }
+  // The trainee pays and rises; lairs, food and arrivals.
+  EXPECT_LT(seen.gold_after_training, seen.gold_before_training);
+  EXPECT_GT(seen.levels_gained, 0);
+  EXPECT_GT(seen.lairs_made, 0);
+  EXPECT_GT(seen.food, 0);
+  EXPECT_GT(seen.creatures_most, seen.creatures_at_start);
+  EXPECT_GT(seen.before_building.at({0, kRoomLair}).used, 0);
+
+  // Built onto, split by three sales into three parts, a lone temple slab beside.
+  const Tally training_before = seen.before_building.at({0, kRoomTraining});
+  const Tally training_after = seen.at_end.at({0, kRoomTraining});
+  EXPECT_EQ(training_before.rooms, 1);
+  EXPECT_EQ(training_before.slabs, 9);
+  EXPECT_EQ(training_after.rooms, 3);
+  EXPECT_EQ(training_after.slabs, 9 + 1 - 3);
+  EXPECT_EQ(seen.at_end.at({0, kRoomTemple}).rooms, seen.before_building.at({0, kRoomTemple}).rooms + 1);
+
+  Seen again;
+  const runner::Result second = run_scenario(dir.path(), again);
+  ASSERT_EQ(second.turns.size(), kTurns);
+  for (uint32_t i = 0; i < kTurns; ++i) {
+    ASSERT_EQ(first.turns[i].checksum, second.turns[i].checksum) << i;
+    ASSERT_EQ(first.turns[i].things_checksum, second.turns[i].things_checksum) << i;
+    ASSERT_EQ(first.turns[i].sync_hash, second.turns[i].sync_hash) << i;
+  }
+
+  // Two machines of a network game, each with its own local player, clock and seed.
+  const std::string common = "--data " + dir.path() + " --level 10 --rooms --turns 320 --hash-every 10 --humans 3";
+  auto a = std::async(std::launch::async, [&] { return run_process(common + " --local 0 --clock 5 --display-seed 1"); });
+  auto b = std::async(std::launch::async,
+                      [&] { return run_process(common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
+  const std::vector<std::string> la = turn_lines(a.get()), lb = turn_lines(b.get());
+  ASSERT_EQ(la.size(), 320u);
+  EXPECT_EQ(la, lb);
+}
+
+}  // namespace
