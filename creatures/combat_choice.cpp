@@ -331,8 +331,10 @@ int creature_should_stay_on_enemy(const Thing& creature, const Thing& enemy) {
   const Person* e = person_of(enemy);
   if (!p) return 0;
   if (e && e->combat_flags != 0 && fight_target(*e) == creature.index) {
+    uint16_t slots[sizeof(Person::melee_attackers) / sizeof(uint16_t)];
+    std::memcpy(slots, p->melee_attackers, sizeof slots);  // packed: copied before reading
     bool enemy_in_melee = false;
-    for (uint16_t slot : p->melee_attackers) enemy_in_melee |= slot == enemy.index;
+    for (uint16_t slot : slots) enemy_in_melee |= slot == enemy.index;
     if (enemy_in_melee || p->melee_attacker_count == 0) return 1;
   }
   Thing& self = const_cast<Thing&>(creature);

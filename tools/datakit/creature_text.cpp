@@ -95,6 +95,16 @@ int32_t creature_text_value(int kind, int field) {
   if (field >= 31 && field <= 40) return 2 << (field - 31);  // experience to leave a level
   // imps never anger and take no lair, so they never go to sleep to heal
   if (kind == 23 && (field == 6 || field == 17 || field == 18)) return 0;
+  // imps walk: a new imp's emergence ends only when it stands on the floor
+  if (kind == 23 && field == 47) return 0;
+  // One wanted room a kind needs before it comes (lair, treasure, research, workshop) and a
+  // few slabs of it; no second or third.
+  if (field >= 79 && field <= 84) {
+    constexpr int32_t kWantedRooms[4] = {14, 2, 3, 8};
+    if (field == 79) return kind == 23 ? 0 : kWantedRooms[kind % 4];
+    if (field == 80) return kind == 23 ? 0 : 1 + kind % 5;
+    return 0;
+  }
   switch (field) {
     case 5: return 100;                                                    // base health
     case 9: { constexpr int32_t kArmour[4] = {0, 100, 200, 255}; return kArmour[kind % 4]; }
@@ -141,11 +151,12 @@ std::string creature_data_text() {
     line(out, "SHOT", shot, values, 3);
   }
   for (int trap = 0; trap <= 6; ++trap) {
-    int32_t values[5] = {trap * 3, trap * 400, trap * 100, trap * 150, trap * 20};
+    // manufacture level 0..4 (a workshop of 17 to 25 slabs makes levels up to 2), points, ...
+    int32_t values[5] = {(trap + 1) / 2, trap * 400, trap * 100, trap * 150, trap * 20};
     line(out, "TRAP", trap, values, 5);
   }
   for (int door = 0; door <= 4; ++door) {
-    int32_t values[4] = {door * 300, door * 200, door * 150, door * 1000};
+    int32_t values[4] = {door > 0 ? door - 1 : 0, door * 200, door * 150, door * 1000};
     line(out, "DOOR", door, values, 4);
   }
   for (int row = 0; row <= 6; ++row) {

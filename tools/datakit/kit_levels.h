@@ -50,6 +50,19 @@ KitLevel kit_level(int number);
 KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8_t owner,
                        uint16_t z = 256);
 
+// Helpers of the level files in levels/: owner digits over a rectangle of slabs, an
+// action point, a static light and a creature (at its level) on a slab's middle cell,
+// a hero gate of a number.
+void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner);
+KitActionPoint action_point(int sx, int sy, int number);
+LightDescription static_light(int sx, int sy, uint16_t radius, uint8_t intensity);
+KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level);
+KitThing hero_gate(int sx, int sy, uint8_t number);
+
+// The levels of their own files (levels/).
+KitLevel hand_and_tools();  // 11: two Gaolers' tools by packet
+KitLevel two_entrances();   // 16: generation, traps, doors, workshop and research
+
 // The files of a level as the game reads them (index: LevelFileKind). Builds the map
 // in the game structure, which it leaves holding that map.
 struct LevelImages {

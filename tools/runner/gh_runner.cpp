@@ -5,8 +5,11 @@
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
 //             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]
+//             [--tools] [--entrances]
 //
 // --powers gives every Gaoler every power and plays the powers script.
+// --tools plays kit level 11 with the tools script, --entrances kit level 16 without input
+// (a later --level still chooses).
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
 // without its machine-local bytes is 0 on turns it is not computed for.
 #include <cstdio>
@@ -30,7 +33,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
-               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]\n");
+               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]\n"
+               "                 [--tools] [--entrances]\n");
   return 2;
 }
 
@@ -38,6 +42,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   runner::Options o;
+  runner::Script script = runner::scripted_packet;
   long long turns = 100;
   bool write_kit = false;
   for (int i = 1; i < argc; ++i) {
@@ -45,8 +50,16 @@ int main(int argc, char** argv) {
     const bool has_value = i + 1 < argc;
     long long v = 0;
     if (a == "--write-kit") write_kit = true;
-    else if (a == "--powers") o.grant_all_powers = true;
-    else if (a == "--print-reports") o.print_reports = true;
+    else if (a == "--powers") {
+      o.grant_all_powers = true;
+      script = runner::powers_packet;
+    } else if (a == "--tools") {
+      o.level = 11;
+      script = runner::tools_packet;
+    } else if (a == "--entrances") {
+      o.level = 16;
+      script = runner::quiet_packet;
+    } else if (a == "--print-reports") o.print_reports = true;
     else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
     else if (a == "--nosound") o.no_sound = true;
     else if (a == "--draw") o.draw = true;
@@ -74,7 +87,7 @@ int main(int argc, char** argv) {
     }
   }
   const runner::Result result =
-      runner::run(o, static_cast<uint32_t>(turns), o.grant_all_powers ? runner::powers_packet : runner::scripted_packet);
+      runner::run(o, static_cast<uint32_t>(turns), script);
   if (!result.started) {
     std::fprintf(stderr, "gh_runner: the level did not start\n");
     return 1;

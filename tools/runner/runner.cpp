@@ -134,6 +134,8 @@ bool start_replay(const Options& o) {
   std::snprintf(game.packet_recording.file_name, sizeof game.packet_recording.file_name, "%s",
                 o.replay_path.c_str());
   packet_replay_start();
+  // The level comes from the recording; the front end would have chosen it as the next one.
+  game.header.next_level = game.level_campaign.current_level;
   return game.packet_recording.file_open != 0;
 }
 
@@ -248,6 +250,9 @@ const std::vector<uint8_t>& sync_mask() {
     for (int p = 0; p < kPlayerCount; ++p)
       for (size_t i = 0; i < 3; ++i)
         m[offsetof(GameStructure, dungeons) + sizeof(Dungeon) * size_t(p) + offsetof(Dungeon, battle_panel_state) + i] = 0;
+    // The dig marks of the cells the local player tagged (flags 0x04 and 0x80).
+    for (size_t i = 0; i < kMapCells; ++i)
+      m[offsetof(GameStructure, map) + sizeof(MapElement) * i + offsetof(MapElement, flags)] = uint8_t(~0x84);
     for (const LocalRecordByte& r : kLocalRecordBytes)
       for (size_t i = 0; i < r.count; ++i) m[r.block + r.record_size * i + r.offset] = 0;
     for (size_t t = 0; t < kThingSlots; ++t) {  // hidden or translucent for the local player; the red flash
