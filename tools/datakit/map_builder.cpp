@@ -80,6 +80,9 @@ int slab_kind_for_char(char c) {
     case 'E': return 14;
     case 'T': return 16;
     case 'R': return 18;
+    case 'A': return 24;
+    case 'M': return 32;
+    case 'F': return 36;
     case 't': return 17;
     case 'P': return 20;
     case 'H': return 26;

@@ -69,7 +69,7 @@ KitLevel two_entrances() {
   std::string script = "REM Gloomhold data kit: level 16, two entrances\r\n"
                        "START_MONEY(PLAYER0,50000)\r\n"
                        "MAX_CREATURES(PLAYER0,30)\r\n";
-  for (const char* kind : {"TROLL", "DEMONSPAWN", "HORNY", "SKELETON", "BILE_DEMON", "SPIDER"}) {
+  for (const char* kind : {"TROLL", "DEMONSPAWN", "FLY", "BUG", "GHOST", "TENTACLE"}) {
     script += std::string("ADD_CREATURE_TO_POOL(") + kind + ",4)\r\n";
     script += std::string("CREATURE_AVAILABLE(PLAYER0,") + kind + ",1,1)\r\n";
   }
