@@ -317,38 +317,47 @@ MapCell minimap_cell(const Player& p, int32_t dx, int32_t dy) {
 
 bool on_map(const MapCell& c) { return c.x >= 0 && c.x <= 254 && c.y >= 0 && c.y <= 254; }
 
-// 1 when the side-panel map took the pointer this frame.
+// Holds the pointer at the screen centre for a drag; the next frame's movement is
+// measured from there.
+void hold_pointer_at_screen_centre() {
+  const int32_t x = screen_metrics.width / 2, y = screen_metrics.height / 2;
+  KyMouseSetPosition(x, y);
+  input.map_previous_x = x * std::max(gui_units_per_pixel(), 1);
+  input.map_previous_y = pointer_y_in_game_units(y, std::max(gui_units_per_pixel(), 1), pointer_screen.screen_mode,
+                                                 pointer_screen.minimal_files_loaded);
+}
+
+// 1 when the side-panel map took the pointer this frame. Movement is measured from the
+// previous frame's pointer, so a press is a click unless the pointer moves while held;
+// a drag moves the camera by the movement turned and scaled as the map is.
 bool side_panel_map(Frame& f) {
   if (!panel_shown()) return false;
-  const int32_t cx = f.p.minimap_x + kMiniMapRadius, cy = f.p.minimap_y + kMiniMapRadius;
-  const int32_t dx = pointer_x() - cx, dy = pointer_y() - cy;
-  const bool inside = dx * dx + dy * dy <= kMiniMapRadius * kMiniMapRadius;
+  const int32_t mx = pointer_x() - input.map_previous_x, my = pointer_y() - input.map_previous_y;
+  input.map_previous_x = pointer_x();
+  input.map_previous_y = pointer_y();
   const ButtonClicks& l = mouse_clicks.left;
-  const int32_t moved = std::abs(pointer_x() - input.map_previous_x) + std::abs(pointer_y() - input.map_previous_y);
   if (input.map_dragging) {
     if (!l.held) {
       input.map_dragging = false;
-    } else if (moved > 0) {
-      const MapCell c = minimap_cell(f.p, dx, dy);
+    } else if (mx != 0 || my != 0) {
+      const MapCell c = minimap_cell(f.p, mx, my);
       if (on_map(c)) f.send(PCKT_SET_CAMERA_POSITION, c.x, c.y);
-      KyMouseSetPosition(screen_metrics.width / 2, screen_metrics.height / 2);
+      hold_pointer_at_screen_centre();
     }
-    input.map_previous_x = pointer_x();
-    input.map_previous_y = pointer_y();
     return true;
   }
-  if (!inside) {
+  const int32_t cx = f.p.minimap_x + kMiniMapRadius, cy = f.p.minimap_y + kMiniMapRadius;
+  const int32_t dx = pointer_x() - cx, dy = pointer_y() - cy;
+  if (dx * dx + dy * dy > kMiniMapRadius * kMiniMapRadius) {
     input.map_left_pressed = false;
     return false;
   }
+  const MapCell c = minimap_cell(f.p, dx, dy);
   if (l.clicked) {
     input.map_left_pressed = true;
-    input.map_previous_x = pointer_x();
-    input.map_previous_y = pointer_y();
-  }
-  const MapCell c = minimap_cell(f.p, dx, dy);
-  if (l.held && input.map_left_pressed && moved > 1) {
+  } else if (l.held && input.map_left_pressed && std::abs(mx) + std::abs(my) > 1) {
     input.map_dragging = true;
+    hold_pointer_at_screen_centre();
   } else if (l.released && input.map_left_pressed) {
     input.map_left_pressed = false;
     if (on_map(c)) f.send(PCKT_SET_CAMERA_POSITION, c.x, c.y);

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "gui/NEWGUI.h"
+#include "gui/gui_fixture.h"
+#include "gui/text_output.h"
 #include "gui/mouse_clicks.h"
 #include "kernel/INITS.h"
 #include "kernel/PACKET.h"
@@ -15,6 +19,7 @@
 #include "kernel_fixture.h"
 #include "platform/Kykeybd.h"
 #include "platform/Sddsdk.h"
+#include "render/camera.h"
 #include "support/packed_value.h"
 
 namespace {
@@ -155,6 +160,79 @@ TEST_F(LocalInput, ControlBitsFollowTheMouseAndTheBindingsHeldReachTheFlags) {
   frame({scan::kKeypad0});
   EXPECT_EQ(packet().control_bits & 0x3F00, kControlLeftDown | kControlLeftHeld | kControlRightReleased);
   EXPECT_TRUE(packet().flag_byte & 0x40);
+}
+
+// The chat line takes characters until its text is 450 units wide in the current font,
+// at either screen scale; Backspace is sent past the limit.
+TEST_F(LocalInput, ChatStopsTakingCharactersAt450Units) {
+  const TestSprites font{id_font(10, 8)};
+  const Sprite* const saved_font = text_font;
+  set_text_font(font.first());
+  ASSERT_EQ(get_text_width("A"), 10);
+  me().flags |= 0x04;  // typing
+  struct Case {
+    int scale;
+    size_t length;
+    uint8_t key;
+    uint8_t action;
+  } cases[] = {{1, 44, 30, PCKT_CHAT_CHAR}, {1, 45, 30, 0},  {1, 45, 14, PCKT_CHAT_CHAR},
+               {2, 22, 30, PCKT_CHAT_CHAR}, {2, 23, 30, 0},  {1, 0, 28, PCKT_CHAT_END}};
+  for (const Case& c : cases) {
+    screen_metrics.scale = c.scale;
+    std::memset(me().chat_text, 0, sizeof me().chat_text);
+    std::memset(me().chat_text, 'A', c.length);
+    frame(c.key == 28 ? std::initializer_list<int>{28} : std::initializer_list<int>{});
+    keyboard_state.pending_key.store(c.key);
+    if (c.key != 28) read_modifier_keys();
+    EXPECT_EQ(packet().action, c.action) << c.scale << " " << c.length << " " << int(c.key);
+    if (c.action == PCKT_CHAT_CHAR) {
+      EXPECT_EQ(pv(packet().param1), c.key);
+    }
+  }
+  text_font = saved_font;  // the test's font goes with the test
+}
+
+// The side-panel map: a click moves the camera to the cell under the pointer even when
+// the pointer moved onto the map as it was pressed; moving while held starts a drag that
+// holds the pointer at the screen centre and moves the camera by each movement; a right
+// release drops there. Pointer y is in game units (the mode's 40-unit strip added back).
+TEST_F(LocalInput, TheSidePanelMapMovesTheCameraOnClickAndDrag) {
+  game.header.flags12 |= 0x20;  // panel shown
+  me().minimap_x = 10;
+  me().minimap_y = 20;  // centre (68, 78)
+  Camera& camera = me().cameras[me().current_camera];
+  camera.x = 100 * 256;
+  camera.y = 100 * 256;
+  camera.yaw = 0;
+  struct Step {
+    int x, y;
+    uint8_t clicked, held, released, right_released;
+    uint8_t action;
+    int16_t cell_x, cell_y;
+  } steps[] = {
+      {88, 68, 1, 1, 0, 0, 0, 0, 0},                             // press inside: nothing yet
+      {88, 68, 0, 0, 1, 0, PCKT_SET_CAMERA_POSITION, 110, 95},   // release: click at +20, -10
+      {68, 78, 1, 1, 0, 0, 0, 0, 0},                             // press at the centre
+      {71, 78, 0, 1, 0, 0, 0, 0, 0},                             // moved 3: a drag begins
+      {300, 180, 0, 1, 0, 0, PCKT_SET_CAMERA_POSITION, 90, 110}, // -20, +20 from the screen centre
+      {300, 180, 0, 0, 1, 0, 0, 0, 0},                           // the drag's release sends nothing
+      {58, 88, 0, 0, 0, 1, PCKT_DROP_THING_AT, 95, 105},         // right release drops
+  };
+  for (const Step& s : steps) {
+    mouse_clicks = MouseClicks{};
+    mouse_clicks.pointer_x = s.x;
+    draw_state.pointer_y.store(s.y + 40);
+    mouse_clicks.left.clicked = s.clicked;
+    mouse_clicks.left.held = s.held;
+    mouse_clicks.left.released = s.released;
+    mouse_clicks.right.released = s.right_released;
+    frame({});
+    EXPECT_EQ(packet().action, s.action) << s.x << "," << s.y;
+    if (s.action != 0) {
+      EXPECT_EQ(pv(packet().param1), s.cell_x) << s.x << "," << s.y;
+      EXPECT_EQ(pv(packet().param2), s.cell_y) << s.x << "," << s.y;
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "kernel/level_start.h"
 #include "program_directory_fixture.h"
 #include "render/palettes.h"
+#include "rooms/research.h"
 #include "world/NAVIGATE_map.h"
 #include "support/error_capture.h"
 
@@ -90,6 +91,40 @@ TEST_F(SavedGames, SaveThenLoadGivesBackTheSameBytes) {
   game.packet_recording[kPacketFileOpen] = 1;
   ASSERT_EQ(load_game(3), 1);
   EXPECT_EQ(first_difference(saved), -1);
+}
+
+// The research lists live in the dungeon records: a load gives back each player's list,
+// count and current entry; a current entry past the list that a file brings is dropped
+// (−1, reported) when it is next used, not read.
+TEST_F(SavedGames, ResearchListsSurviveASaveAndLoad) {
+  ASSERT_EQ(add_research_item(0, kResearchPower, 5, 200), 1);
+  ASSERT_EQ(add_research_item(0, kResearchRoom, 6, 300), 1);
+  ASSERT_EQ(add_research_item(1, kResearchCreature, 16, 400), 1);
+  game.dungeons[0].current_research = 1;
+  game.dungeons[1].current_research = 0;
+  ASSERT_EQ(save_game(2), 1);
+  for (int p = 0; p < 2; ++p) {
+    clear_research(p);
+    game.dungeons[p].current_research = -1;
+  }
+  ASSERT_EQ(load_game(2), 1);
+  EXPECT_EQ(game.dungeons[0].research_count, 2);
+  EXPECT_EQ(game.dungeons[1].research_count, 1);
+  EXPECT_EQ(int32_t{game.dungeons[0].current_research}, 1);
+  const ResearchItem second = research_entry(game.dungeons[0], 1);
+  EXPECT_EQ(second.kind, kResearchRoom);
+  EXPECT_EQ(second.item, 6);
+  EXPECT_EQ(second.cost, 300);
+  EXPECT_EQ(research_entry(game.dungeons[1], 0).item, 16);
+  EXPECT_EQ(get_research_cost(1), int64_t{400} * 256);
+
+  game.dungeons[1].current_research = 5;  // past its one entry, as a damaged file may hold
+  ASSERT_EQ(save_game(2), 1);
+  ASSERT_EQ(load_game(2), 1);
+  ErrorCapture errors;
+  EXPECT_EQ(get_research_cost(1), 0);
+  EXPECT_EQ(int32_t{game.dungeons[1].current_research}, -1);
+  EXPECT_TRUE(errors.saw("Current research outside the research list"));
 }
 
 TEST_F(SavedGames, LoadClearsThePacketFileAndRefreshesLocalState) {

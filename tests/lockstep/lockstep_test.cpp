@@ -184,6 +184,37 @@ TEST_F(Lockstep, PowersCastByPacketKeepTwoProcessesInStep) {
   EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
 }
 
+// Kit level 11's tools script: every work state and hand action of the script reaches
+// the real code on both machines of a network game, which stay identical every turn; a
+// one-player game of the same script, recorded, replays identically in a fresh process.
+TEST_F(Lockstep, ToolsByPacketKeepTwoProcessesInStepAndReplay) {
+  const std::string file = dir_ / "tools.pkt";
+  auto first = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --tools --turns 5000 --hash-every 50 --humans 3 --local 0 --clock 5 --display-seed 3");
+  });
+  auto second = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --tools --turns 5000 --hash-every 50 --humans 3 --local 1 --clock 4242 --display-seed 99 --nosound");
+  });
+  auto alone = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --tools --turns 5000 --hash-every 50 --clock 77 --display-seed 12 --record " + file);
+  });
+  const RunnerOutput a = first.get();
+  const RunnerOutput b = second.get();
+  const RunnerOutput recorded = alone.get();
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  ASSERT_EQ(a.turns.size(), 5000u);
+  EXPECT_EQ(first_difference(a, b), 5000u);
+  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
+  EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
+  ASSERT_EQ(recorded.status, 0);
+  ASSERT_EQ(recorded.turns.size(), 5000u);
+  const RunnerOutput replayed = run_runner(data() + " --turns 6000 --hash-every 50 --clock 31337 --display-seed 5 --replay " + file);
+  ASSERT_EQ(replayed.status, 0);
+  EXPECT_EQ(first_difference(recorded, replayed), 5000u);
+  EXPECT_EQ(out_of_sync_reports(replayed), 0) << replayed.summary;
+}
+
 TEST_F(Lockstep, GuiClicksOnTheGuiLevelReplayWithAnotherClockAndDisplaySeed) {
   const std::string file = dir_ / "clicks.pkt";
   const RunnerOutput recorded =

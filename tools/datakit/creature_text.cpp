@@ -162,11 +162,12 @@ std::string creature_data_text() {
     line(out, "SHOT", shot, values, 3);
   }
   for (int trap = 0; trap <= 6; ++trap) {
-    int32_t values[5] = {trap * 3, trap * 400, trap * 100, trap * 150, trap * 20};
+    // manufacture level 0..4 (a workshop of 17 to 25 slabs makes levels up to 2), points, ...
+    int32_t values[5] = {(trap + 1) / 2, trap * 400, trap * 100, trap * 150, trap * 20};
     line(out, "TRAP", trap, values, 5);
   }
   for (int door = 0; door <= 4; ++door) {
-    int32_t values[4] = {door * 300, door * 200, door * 150, door * 1000};
+    int32_t values[4] = {door > 0 ? door - 1 : 0, door * 200, door * 150, door * 1000};
     line(out, "DOOR", door, values, 4);
   }
   for (int row = 0; row <= 6; ++row) {

@@ -365,6 +365,8 @@ std::vector<KitLevel> kit_levels() {
       four_realms(),
       lenses_and_traps(),
       crowd(),
+      hand_and_tools(),
+      two_entrances(),
   };
 }
 

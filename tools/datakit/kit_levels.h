@@ -73,6 +73,8 @@ KitThing hero_gate(int sx, int sy, uint8_t number);
 // The levels that live in levels/, one file each.
 KitLevel four_realms();  // 8, four computer players on the whole map
 KitLevel gui_level();  // 9, every panel and button of the in-game GUI
+KitLevel hand_and_tools();  // 11: two Gaolers' tools by packet
+KitLevel two_entrances();   // 16: generation, traps, doors, workshop and research
 
 // The files of a level as the game reads them (index: LevelFileKind). Builds the map
 // in the game structure, which it leaves holding that map.

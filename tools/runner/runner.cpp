@@ -136,6 +136,8 @@ bool start_replay(const Options& o) {
   std::snprintf(game.packet_recording.file_name, sizeof game.packet_recording.file_name, "%s",
                 o.replay_path.c_str());
   packet_replay_start();
+  // The level comes from the recording; the front end would have chosen it as the next one.
+  game.header.next_level = game.level_campaign.current_level;
   return game.packet_recording.file_open != 0;
 }
 

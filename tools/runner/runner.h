@@ -111,6 +111,12 @@ struct RoomsScenarioDrop {
 inline constexpr int kRoomsScenarioDropCount = 8;
 extern const RoomsScenarioDrop kRoomsScenarioDrops[kRoomsScenarioDropCount];
 void rooms_packet(uint32_t turn, int player, Packet& packet);
+// The tools script of kit level 11: each human digs, builds and sells, casts, picks up
+// and drops, and possesses, through packets, in its own half of the map.
+void tools_packet(uint32_t turn, int player, Packet& packet);
+
+// No input at all: kit level 16 plays by itself (creatures arrive, work, fight heroes).
+void quiet_packet(uint32_t turn, int player, Packet& packet);
 
 // Writes the demo data directory that run() starts the program and its levels in.
 std::string write_kit_data(const std::string& dir);

@@ -1,0 +1,98 @@
+// Kit level 16 through the runner without input: creatures come in through the two
+// entrances, research completes and the Gaoler's creatures open its door. Two processes
+// of a network game, each with its own local player, agree on every turn.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <future>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "rooms/doors.h"
+#include "support/packed_value.h"
+#include "support/temp_dir.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+constexpr uint32_t kTurns = 1000;
+
+// The turn each thing first happened, -1 never.
+struct Seen {
+  int creatures_at_start = 0;
+  int arrival = -1;
+  int research = -1;
+  int door_open = -1;
+};
+
+int own_creatures() {
+  int n = 0;
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    n += (t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == 0;
+  }
+  return n;
+}
+
+void look(uint32_t turn, Seen& s) {
+  const int when = static_cast<int>(turn);
+  const Dungeon& d = game.dungeons[0];
+  if (turn == 1) s.creatures_at_start = own_creatures();
+  if (turn > 1 && s.arrival < 0 && own_creatures() > s.creatures_at_start) s.arrival = when;
+  if (s.research < 0 && pv(d.research_completed) > 0) s.research = when;
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    if (!(t.flags & kThingInUse)) continue;
+    if (t.thing_class == kThingDoor && s.door_open < 0 && door_opening(t) > 0) s.door_open = when;
+  }
+}
+
+std::string run_process(const std::string& arguments) {
+  FILE* out = popen((std::string(GH_RUNNER) + " " + arguments).c_str(), "r");
+  if (out == nullptr) return "";
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
+  return pclose(out) == 0 ? text : "";
+}
+
+std::vector<std::string> turn_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("reports ", 0) != 0 && line.rfind("player ", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+TEST(EntrancesScenario, CreaturesArriveResearchCompletesAndDoorsOpen) {
+  TempDir dir;
+  ASSERT_EQ(runner::write_kit_data(dir.path()), "");
+  runner::Options o;
+  o.data_dir = dir.path();
+  o.level = 16;
+  o.clock_start_ms = 1000;
+  Seen seen;
+  const runner::Result result = runner::run(o, kTurns, [&](uint32_t turn, int player, Packet& packet) {
+    look(turn, seen);
+    runner::quiet_packet(turn, player, packet);
+  });
+  ASSERT_TRUE(result.started);
+  ASSERT_EQ(result.turns.size(), kTurns);
+  EXPECT_GT(seen.arrival, 0);
+  EXPECT_GT(seen.research, 0);
+  EXPECT_GT(seen.door_open, 0);
+
+  const std::string common = "--data " + dir.path() + " --entrances --turns 1500 --hash-every 10 --humans 3";
+  auto a = std::async(std::launch::async, [&] { return run_process(common + " --local 0 --clock 5 --display-seed 1"); });
+  auto b = std::async(std::launch::async,
+                      [&] { return run_process(common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
+  const std::vector<std::string> la = turn_lines(a.get()), lb = turn_lines(b.get());
+  ASSERT_EQ(la.size(), 1500u);
+  EXPECT_EQ(la, lb);
+}
+
+}  // namespace
