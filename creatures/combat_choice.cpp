@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "creatures/combat_states.h"
 #include "creatures/creature_states.h"
 #include "creatures/fight_record.h"
+#include "creatures/instance_info.h"
 #include "creatures/instances.h"
 #include "creatures/turning_and_sight.h"
 #include "kernel/STRUCTS.h"
@@ -170,7 +172,7 @@ bool faces(const Thing& creature, const Thing& enemy) {
 }
 
 bool walk_toward(Thing& creature, const Thing& enemy) {
-  if (creature_move_to(creature, enemy.pos, person_of(creature)->move_speed, 0, 0) == -1) {
+  if (creature_move_to(creature, enemy.pos, person_of(creature)->base_speed, 0, 0) == -1) {
     initialise_creature_state(creature);
     return false;
   }
@@ -331,8 +333,10 @@ int creature_should_stay_on_enemy(const Thing& creature, const Thing& enemy) {
   const Person* e = person_of(enemy);
   if (!p) return 0;
   if (e && e->combat_flags != 0 && fight_target(*e) == creature.index) {
+    uint16_t slots[kMaxAttackers];
+    std::memcpy(slots, p->melee_attackers, sizeof slots);  // packed: never bound to references
     bool enemy_in_melee = false;
-    for (uint16_t slot : p->melee_attackers) enemy_in_melee |= slot == enemy.index;
+    for (uint16_t slot : slots) enemy_in_melee |= slot == enemy.index;
     if (enemy_in_melee || p->melee_attacker_count == 0) return 1;
   }
   Thing& self = const_cast<Thing&>(creature);
@@ -450,11 +454,19 @@ int combat_ranged_move(Thing& creature, Thing& enemy, int32_t distance, int cont
   if (possessed_or_guarding(creature, enemy, continue_state)) return 0;
   if (creature_can_see_combat_enemy_cached(creature, enemy, distance)) {
     if (distance < 768) combat_step_away(creature, enemy, continue_state, 1);
-    if (distance > 2048) creature_move_to(creature, enemy.pos, person_of(creature)->move_speed, 0, 0);
+    if (distance > 2048) creature_move_to(creature, enemy.pos, person_of(creature)->base_speed, 0, 0);
     return faces(creature, enemy) ? 1 : 0;
   }
   walk_toward(creature, enemy);
   return 0;
+}
+
+void start_combat_attack(Thing& creature, int instance, const Thing& target) {
+  const Person* p = person_of(creature);
+  if (!p || !instance_number_valid(instance)) return;
+  const int running = p->current_instance;
+  if (running != 0 && !(running == instance && instance_info[instance].hold)) return;
+  set_creature_instance(creature, instance, target.index, nullptr);
 }
 
 int combat_melee_move(Thing& creature, Thing& enemy, int32_t distance, int continue_state) {
@@ -471,7 +483,7 @@ int combat_melee_move(Thing& creature, Thing& enemy, int32_t distance, int conti
         creature_can_see_combat_enemy_cached(creature, enemy, distance)) {
       const int instance = choose_ranged_attack(creature, distance);
       if (instance > 0) {
-        set_creature_instance(creature, instance, enemy.index, nullptr);
+        start_combat_attack(creature, instance, enemy);
         return 0;
       }
     }
@@ -489,7 +501,7 @@ int combat_waiting_move(Thing& creature, Thing& enemy, int32_t distance, int con
     return 0;
   }
   if (distance > 2048) {
-    creature_move_to(creature, enemy.pos, person_of(creature)->move_speed, 0, 0);
+    creature_move_to(creature, enemy.pos, person_of(creature)->base_speed, 0, 0);
     return 0;
   }
   if (creature_turn_to_pos(creature, enemy.pos) >= 85) return 0;
@@ -497,11 +509,11 @@ int combat_waiting_move(Thing& creature, Thing& enemy, int32_t distance, int con
     if (creature_can_see_combat_enemy_cached(creature, enemy, distance)) {
       const int instance = choose_ranged_attack(creature, distance);
       if (instance > 0) {
-        set_creature_instance(creature, instance, enemy.index, nullptr);
+        start_combat_attack(creature, instance, enemy);
         return 0;
       }
     } else {
-      creature_move_to(creature, enemy.pos, person_of(creature)->move_speed, 0, 0);
+      creature_move_to(creature, enemy.pos, person_of(creature)->base_speed, 0, 0);
     }
   }
   if (thing_on_floor(creature) && game_random(6) == 0) {
@@ -522,7 +534,7 @@ int combat_step_away(Thing& creature, Thing& enemy, int continue_state, int mirr
     away.x = uint16_t(std::clamp<int32_t>(creature.pos.x - dx, 0, 65535));
     away.y = uint16_t(std::clamp<int32_t>(creature.pos.y - dy, 0, 65535));
     away.z = uint16_t(get_floor_height(away));
-    if (creature_move_to(creature, away, p->move_speed, 0, 1) != -1) return 1;
+    if (creature_move_to(creature, away, p->base_speed, 0, 1) != -1) return 1;
   }
   const bool along_x = std::abs(dy) < std::abs(dx);
   Coord3d back = creature.pos;

@@ -199,7 +199,7 @@ int fight_with_attack(Thing& creature, Thing& enemy, bool ranged) {
   }
   const int in_place = ranged ? combat_ranged_move(creature, enemy, d, kStateInCombat)
                               : combat_melee_move(creature, enemy, d, kStateInCombat);
-  if (in_place && instance > 0 && person_of(creature) == &p) set_creature_instance(creature, instance, enemy.index, nullptr);
+  if (in_place && instance > 0 && person_of(creature) == &p) start_combat_attack(creature, instance, enemy);
   return 1;
 }
 
@@ -239,13 +239,13 @@ int fight_thing_in_mode(Thing& creature, Thing& target, int continue_state) {
       return 1;
     }
     if (combat_melee_move(creature, target, d, continue_state) && instance > 0)
-      set_creature_instance(creature, instance, target.index, nullptr);
+      start_combat_attack(creature, instance, target);
     return 1;
   }
   if (fight_mode(p) == 2) {
     const int instance = choose_medium_attack(creature, d);
     if (combat_ranged_move(creature, target, d, continue_state) && instance > 0)
-      set_creature_instance(creature, instance, target.index, nullptr);
+      start_combat_attack(creature, instance, target);
     return 1;
   }
   report(__LINE__, continue_state == kStateFightObject ? "Invalid fight object state" : "No valid fight door state");
@@ -620,7 +620,7 @@ namespace {
 void move_toward_refuge(Thing& creature, bool renew) {
   Person& p = person(creature);
   const Coord3d refuge = p.flee_position;
-  if (creature_move_to(creature, refuge, p.move_speed, 0, 0) == -1) p.flee_position = creature.pos;
+  if (creature_move_to(creature, refuge, p.base_speed, 0, 0) == -1) p.flee_position = creature.pos;
   if (renew) p.flee_turn = game.game_turn;
 }
 

@@ -38,35 +38,9 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-// Sets the owner digit of every slab in the rectangle.
-void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner) {
-  for (int y = y0; y <= y1; ++y) {
-    if (owners.size() <= static_cast<size_t>(y)) owners.resize(static_cast<size_t>(y) + 1);
-    std::string& row = owners[static_cast<size_t>(y)];
-    if (row.size() <= static_cast<size_t>(x1)) row.resize(static_cast<size_t>(x1) + 1, ' ');
-    for (int x = x0; x <= x1; ++x) row[static_cast<size_t>(x)] = owner;
-  }
-}
-
 KitActionPoint action_point(int sx, int sy, int number) {
   return {static_cast<uint16_t>((3 * sx + 1) * 256 + 128), static_cast<uint16_t>((3 * sy + 1) * 256 + 128),
           3 * 256, static_cast<uint16_t>(number)};
-}
-
-LightDescription static_light(int sx, int sy, uint16_t radius, uint8_t intensity) {
-  LightDescription d{};
-  d.radius = radius;
-  d.intensity = intensity;
-  d.x = static_cast<uint16_t>((3 * sx + 1) * 256 + 128);
-  d.y = static_cast<uint16_t>((3 * sy + 1) * 256 + 128);
-  d.z = 4 * 256;
-  return d;
-}
-
-KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level) {
-  KitThing t = thing_on_slab(sx, sy, kCreature, kind, owner);
-  t.extra = level;
-  return t;
 }
 
 KitThing hero_gate(int sx, int sy, uint8_t number) {
@@ -388,6 +362,16 @@ std::string file_name(int kind, int number) {
 
 }  // namespace
 
+// Sets the owner digit of every slab in the rectangle.
+void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner) {
+  for (int y = y0; y <= y1; ++y) {
+    if (owners.size() <= static_cast<size_t>(y)) owners.resize(static_cast<size_t>(y) + 1);
+    std::string& row = owners[static_cast<size_t>(y)];
+    if (row.size() <= static_cast<size_t>(x1)) row.resize(static_cast<size_t>(x1) + 1, ' ');
+    for (int x = x0; x <= x1; ++x) row[static_cast<size_t>(x)] = owner;
+  }
+}
+
 KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8_t owner, uint16_t z) {
   KitThing t{};
   t.x = static_cast<uint16_t>((3 * sx + 1) * 256 + 128);
@@ -399,8 +383,24 @@ KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8
   return t;
 }
 
+LightDescription static_light(int sx, int sy, uint16_t radius, uint8_t intensity) {
+  LightDescription d{};
+  d.radius = radius;
+  d.intensity = intensity;
+  d.x = static_cast<uint16_t>((3 * sx + 1) * 256 + 128);
+  d.y = static_cast<uint16_t>((3 * sy + 1) * 256 + 128);
+  d.z = 4 * 256;
+  return d;
+}
+
+KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level) {
+  KitThing t = thing_on_slab(sx, sy, kCreature, kind, owner);
+  t.extra = level;
+  return t;
+}
+
 std::vector<KitLevel> kit_levels() {
-  return {first_steps(), a_rival(), two_realms(), powers(), arrivals()};
+  return {first_steps(), a_rival(), two_realms(), powers(), arrivals(), arena(), living_things()};
 }
 
 KitLevel kit_level(int number) {

@@ -40,6 +40,28 @@ struct KitLevel {
   std::string script;
 };
 
+// Level 14, "Arena": two hostile Gaolers whose creatures are set against each other in
+// closed pits; the slabs the duellists start on.
+inline constexpr int kArenaLevel = 14;
+struct ArenaPlaces {
+  int melee_pit[2] = {10, 3};        // a weak blade of player 0 beside a strong one of player 1
+  int knockout_pit[2] = {16, 3};     // a strong blade of player 0 beside a weak one of player 1
+  int ranged_hall[4] = {3, 10, 13, 10};  // casters of players 0 and 1, water between them
+  int flee_ground[4] = {19, 10, 27, 10}; // a caster of player 0 and a blade of player 1
+};
+KitLevel arena();
+
+// Level 19, "Living things": two hearts in claimed rings, lava, water, doors, treasuries
+// with gold, effect generators, imps and fighters of both sides.
+inline constexpr int kLivingThingsLevel = 19;
+KitLevel living_things();
+
+// Helpers of the level files: owner digits over a rectangle of slabs, a creature of a
+// level on a slab, a static light over a slab.
+void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner);
+KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level);
+LightDescription static_light(int sx, int sy, uint16_t radius, uint8_t intensity);
+
 // The kit's levels, the first of them the demo level.
 std::vector<KitLevel> kit_levels();
 
