@@ -1,6 +1,7 @@
 // A level started by the headless runner and by the program's own loop (front end,
 // level entry, one frame) on the same demo data: every slab has its kind's health from
-// the creature data, and the synchronised bytes agree after turn 1.
+// the creature data, and the synchronised bytes agree after turn 1 once the runner sends
+// what the program's event bar sends on its first frame: the pending objective opened.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,8 +13,11 @@
 #include "host/null/fake_clock.h"
 #include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
+#include "kernel/PACKET.h"
+#include "kernel/player_actions.h"
 #include "kernel/program_state.h"
 #include "platform/Kywin.h"
+#include "rooms/EVENTS.h"
 #include "support/temp_dir.h"
 #include "tools/runner/runner.h"
 #include "world/SLAB.h"
@@ -38,15 +42,26 @@ SlabHealth slab_health() {
   return h;
 }
 
-// The level through the runner, with no packets of its own; slab health at turn 0.
+// The objective event in the player's bar, which the bar opens by packet while the
+// script's objective is pending; 0 none.
+uint16_t objective_event(int player) {
+  for (const uint8_t slot : game.dungeons[player].event_slots)
+    if (const Event* e = event_get(slot); e != nullptr && e->kind == kEventKindObjective) return slot;
+  return 0;
+}
+
+// The level through the runner, sending only what the program's GUI sends on the first
+// frame; slab health at turn 0.
 uint64_t runner_turn_one(const std::string& dir, SlabHealth* health) {
   runner::Options o;
   o.data_dir = dir;
   o.level = 1;
   o.hash_every = 1;
   o.clock_start_ms = 1000;
-  const runner::Result r = runner::run(o, 1, [&](uint32_t turn, int, Packet&) {
-    if (turn == 0) *health = slab_health();
+  const runner::Result r = runner::run(o, 1, [&](uint32_t turn, int player, Packet& packet) {
+    if (turn != 0) return;
+    *health = slab_health();
+    if (const uint16_t e = objective_event(player)) set_packet_action(packet, PCKT_SHOW_EVENT, e, 0);
   });
   EXPECT_TRUE(r.started);
   return r.turns.size() == 1 ? r.turns[0].sync_hash : 0;
@@ -80,8 +95,7 @@ uint64_t program_turn_one(TempDir& dir, SlabHealth* health) {
   return hash;
 }
 
-// Disabled: the drawing program and the runner disagree on turn one since the in-game GUI landed; to be found and re-enabled.
-TEST(LevelStartPaths, DISABLED_SlabHealthIsTheKindsAndTurnOneAgrees) {
+TEST(LevelStartPaths, SlabHealthIsTheKindsAndTurnOneAgrees) {
   TempDir dir;
   ASSERT_EQ(runner::write_kit_data(dir.path()), "");
   SlabHealth by_runner, by_program;

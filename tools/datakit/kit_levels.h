@@ -40,30 +40,31 @@ struct KitLevel {
   std::string script;
 };
 
+// Levels in their own files (levels/).
+KitLevel lenses_and_traps();  // 12
+KitLevel crowd();             // 13
+
 // Level 14, "Arena": two hostile Gaolers whose creatures are set against each other in
-// closed pits; the slabs the duellists start on.
+// closed pits (levels/arena.cpp); the slabs the duellists start on.
 inline constexpr int kArenaLevel = 14;
 struct ArenaPlaces {
-  int melee_pit[2] = {10, 3};        // a weak blade of player 0 beside a strong one of player 1
-  int knockout_pit[2] = {16, 3};     // a strong blade of player 0 beside a weak one of player 1
-  int ranged_hall[4] = {3, 10, 13, 10};  // casters of players 0 and 1, water between them
-  int flee_ground[4] = {19, 10, 27, 10}; // a caster of player 0 and a blade of player 1
+  int melee_pit[2] = {10, 3};             // a weak blade of player 0 beside a strong one of player 1
+  int knockout_pit[2] = {16, 3};          // a strong blade of player 0 beside a weak one of player 1
+  int ranged_hall[4] = {3, 10, 13, 10};   // casters of players 0 and 1, water between them
+  int flee_ground[4] = {19, 10, 27, 10};  // a caster of player 0 and a blade of player 1
 };
 KitLevel arena();
 
 // Level 19, "Living things": two hearts in claimed rings, lava, water, doors, treasuries
-// with gold, effect generators, imps and fighters of both sides.
+// with gold, effect generators, imps and fighters of both sides (levels/living_things.cpp).
 inline constexpr int kLivingThingsLevel = 19;
 KitLevel living_things();
 
-// Helpers of the level files: owner digits over a rectangle of slabs, a creature of a
-// level on a slab, a static light over a slab.
-void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner);
-KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level);
-LightDescription static_light(int sx, int sy, uint16_t radius, uint8_t intensity);
-
 // The kit's levels, the first of them the demo level.
 std::vector<KitLevel> kit_levels();
+
+// Kit level 7: the creatures' rooms, a reserve for one pay day and a hero gate.
+KitLevel creature_life_level();
 
 // The kit level of that number; the first when there is none.
 KitLevel kit_level(int number);
@@ -71,6 +72,20 @@ KitLevel kit_level(int number);
 // The centre of a slab's middle cell, as a thing position at the given height.
 KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8_t owner,
                        uint16_t z = 256);
+
+// Helpers of the levels' builders: a rectangle's owner digits, an action point and a
+// static light on a slab, a creature of a kind and level, a hero gate of a number.
+void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner);
+KitActionPoint action_point(int sx, int sy, int number);
+LightDescription static_light(int sx, int sy, uint16_t radius, uint8_t intensity);
+KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level);
+KitThing hero_gate(int sx, int sy, uint8_t number);
+
+// Level 8, "Four realms": four computer players on the whole map (levels/four_realms.cpp).
+KitLevel four_realms();
+
+// The levels that live in levels/, one file each.
+KitLevel gui_level();  // 9, every panel and button of the in-game GUI
 
 // The files of a level as the game reads them (index: LevelFileKind). Builds the map
 // in the game structure, which it leaves holding that map.
