@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "creatures/combat_states.h"
 #include "creatures/creature_states.h"
 #include "creatures/fight_record.h"
+#include "creatures/instance_info.h"
 #include "creatures/instances.h"
 #include "creatures/turning_and_sight.h"
 #include "kernel/STRUCTS.h"
@@ -459,6 +461,14 @@ int combat_ranged_move(Thing& creature, Thing& enemy, int32_t distance, int cont
   return 0;
 }
 
+void start_combat_attack(Thing& creature, int instance, const Thing& target) {
+  const Person* p = person_of(creature);
+  if (!p || !instance_number_valid(instance)) return;
+  const int running = p->current_instance;
+  if (running != 0 && !(running == instance && instance_info[instance].hold)) return;
+  set_creature_instance(creature, instance, target.index, nullptr);
+}
+
 int combat_melee_move(Thing& creature, Thing& enemy, int32_t distance, int continue_state) {
   if (possessed_or_guarding(creature, enemy, continue_state)) return 0;
   Person* p = person_of(creature);
@@ -473,7 +483,7 @@ int combat_melee_move(Thing& creature, Thing& enemy, int32_t distance, int conti
         creature_can_see_combat_enemy_cached(creature, enemy, distance)) {
       const int instance = choose_ranged_attack(creature, distance);
       if (instance > 0) {
-        set_creature_instance(creature, instance, enemy.index, nullptr);
+        start_combat_attack(creature, instance, enemy);
         return 0;
       }
     }
@@ -499,7 +509,7 @@ int combat_waiting_move(Thing& creature, Thing& enemy, int32_t distance, int con
     if (creature_can_see_combat_enemy_cached(creature, enemy, distance)) {
       const int instance = choose_ranged_attack(creature, distance);
       if (instance > 0) {
-        set_creature_instance(creature, instance, enemy.index, nullptr);
+        start_combat_attack(creature, instance, enemy);
         return 0;
       }
     } else {

@@ -33,6 +33,9 @@ int choose_medium_attack(Thing& creature, int32_t distance);
 int choose_close_attack(Thing& creature, int32_t distance);
 int choose_priority_ranged_attack(Thing& creature);
 int choose_combat_self_spell(Thing& creature);
+// Starts the chosen attack at the target unless another instance runs, or the same one
+// without a hold (asked again every turn of a fight, it would start over and never land).
+void start_combat_attack(Thing& creature, int instance, const Thing& target);
 // The moves give 1 when the creature stands in place and faces its enemy.
 int combat_ranged_move(Thing& creature, Thing& enemy, int32_t distance, int continue_state);
 int combat_melee_move(Thing& creature, Thing& enemy, int32_t distance, int continue_state);

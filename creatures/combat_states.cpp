@@ -200,7 +200,7 @@ int fight_with_attack(Thing& creature, Thing& enemy, bool ranged) {
   }
   const int in_place = ranged ? combat_ranged_move(creature, enemy, d, kStateInCombat)
                               : combat_melee_move(creature, enemy, d, kStateInCombat);
-  if (in_place && instance > 0 && person_of(creature) == &p) set_creature_instance(creature, instance, enemy.index, nullptr);
+  if (in_place && instance > 0 && person_of(creature) == &p) start_combat_attack(creature, instance, enemy);
   return 1;
 }
 
@@ -240,13 +240,13 @@ int fight_thing_in_mode(Thing& creature, Thing& target, int continue_state) {
       return 1;
     }
     if (combat_melee_move(creature, target, d, continue_state) && instance > 0)
-      set_creature_instance(creature, instance, target.index, nullptr);
+      start_combat_attack(creature, instance, target);
     return 1;
   }
   if (fight_mode(p) == 2) {
     const int instance = choose_medium_attack(creature, d);
     if (combat_ranged_move(creature, target, d, continue_state) && instance > 0)
-      set_creature_instance(creature, instance, target.index, nullptr);
+      start_combat_attack(creature, instance, target);
     return 1;
   }
   report(__LINE__, continue_state == kStateFightObject ? "Invalid fight object state" : "No valid fight door state");

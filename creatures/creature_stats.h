@@ -2,6 +2,7 @@
 // Per-creature-kind values read at start from the creature data text: 32 rows of 230
 // bytes in the game structure. Each member notes the CREATURE field of the text that
 // fills it; members the using code has not named yet are called by that field number.
+// Fields no rule of the data places have their offsets in docs/game_structure.md.
 #include <cstdint>
 
 #include "kernel/layout.h"
@@ -16,12 +17,12 @@ struct CreatureStats {
   int16_t health;  // field 5
   uint8_t heal_threshold;  // field 6
   uint8_t wake_threshold;  // field 7
-  uint8_t field8;
+  uint8_t strength;  // field 8
   uint8_t armour;  // field 9
-  uint8_t field10;
-  uint8_t field11;
-  uint8_t field12;
-  uint8_t field13;
+  uint8_t dexterity;  // field 10
+  uint8_t fear;  // field 11: flee fraction, 255 never for its health
+  uint8_t defence;  // field 12
+  uint8_t luck;  // field 13
   uint8_t sleep_recovery;  // field 14
   int16_t hunger_rate;  // field 15
   uint8_t meals_per_visit;  // field 16
@@ -40,23 +41,23 @@ struct CreatureStats {
   uint8_t base_speed;  // field 24
   uint16_t grow_up_kind;  // field 41
   uint8_t grow_up_level;  // field 42
-  uint8_t field111;
+  uint8_t sight_range;  // field 111, map cells
   uint16_t max_turn_rate;  // field 43
   uint16_t eye_height;  // field 44
   uint8_t unread_87[30];  // filled by nothing
-  uint16_t field45;
-  uint16_t field46;
+  uint16_t attack_arc;  // field 45
+  uint16_t experience_value;  // field 46
   uint16_t walk_anim_base;  // field 48
   uint8_t flies;  // field 47
   uint8_t field49;
-  uint8_t field50;
-  uint16_t field51;
+  uint8_t attack_preference;  // field 50: 2 prefers ranged
+  uint16_t wear;  // field 51
   uint8_t learned_instances[10];  // fields 52-61
   uint8_t instance_levels[10];  // fields 62-71: the level (1-10) of each slot's instance
   uint8_t field72;
   uint8_t field73;
   uint8_t raises_alert;  // field 74
-  uint8_t field26;
+  uint8_t bleeds;  // field 26
   uint16_t pay;  // field 75
   uint8_t may_manufacture;  // field 77
   uint8_t melee_reach;  // field 78, in map cells
@@ -95,12 +96,12 @@ struct CreatureStats {
   uint16_t field109;
   uint16_t field76;
   uint8_t resurrection_level;  // field 112
-  uint8_t field113;
-  uint8_t field114;
+  uint8_t research_skill;  // field 113
+  uint8_t manufacture_skill;  // field 114
   uint8_t plain_remains;  // field 120
-  uint8_t field122;
-  uint16_t field117;
-  uint16_t field118;
+  uint8_t sees_concealed;  // field 122
+  uint16_t area_immune;  // field 117
+  uint16_t blown;  // field 118
   int16_t anger_eating;  // field 119
   uint16_t field121;
   uint16_t field116;
@@ -116,12 +117,12 @@ GH_ASSERT_OFFSET(CreatureStats, lens_effect, 6);
 GH_ASSERT_OFFSET(CreatureStats, health, 7);
 GH_ASSERT_OFFSET(CreatureStats, heal_threshold, 9);
 GH_ASSERT_OFFSET(CreatureStats, wake_threshold, 10);
-GH_ASSERT_OFFSET(CreatureStats, field8, 11);
+GH_ASSERT_OFFSET(CreatureStats, strength, 11);
 GH_ASSERT_OFFSET(CreatureStats, armour, 12);
-GH_ASSERT_OFFSET(CreatureStats, field10, 13);
-GH_ASSERT_OFFSET(CreatureStats, field11, 14);
-GH_ASSERT_OFFSET(CreatureStats, field12, 15);
-GH_ASSERT_OFFSET(CreatureStats, field13, 16);
+GH_ASSERT_OFFSET(CreatureStats, dexterity, 13);
+GH_ASSERT_OFFSET(CreatureStats, fear, 14);
+GH_ASSERT_OFFSET(CreatureStats, defence, 15);
+GH_ASSERT_OFFSET(CreatureStats, luck, 16);
 GH_ASSERT_OFFSET(CreatureStats, sleep_recovery, 17);
 GH_ASSERT_OFFSET(CreatureStats, hunger_rate, 18);
 GH_ASSERT_OFFSET(CreatureStats, meals_per_visit, 20);
@@ -139,20 +140,20 @@ GH_ASSERT_OFFSET(CreatureStats, may_scavenge, 37);
 GH_ASSERT_OFFSET(CreatureStats, base_speed, 78);
 GH_ASSERT_OFFSET(CreatureStats, grow_up_kind, 79);
 GH_ASSERT_OFFSET(CreatureStats, grow_up_level, 81);
-GH_ASSERT_OFFSET(CreatureStats, field111, 82);
+GH_ASSERT_OFFSET(CreatureStats, sight_range, 82);
 GH_ASSERT_OFFSET(CreatureStats, max_turn_rate, 83);
 GH_ASSERT_OFFSET(CreatureStats, eye_height, 85);
-GH_ASSERT_OFFSET(CreatureStats, field45, 117);
-GH_ASSERT_OFFSET(CreatureStats, field46, 119);
+GH_ASSERT_OFFSET(CreatureStats, attack_arc, 117);
+GH_ASSERT_OFFSET(CreatureStats, experience_value, 119);
 GH_ASSERT_OFFSET(CreatureStats, walk_anim_base, 121);
 GH_ASSERT_OFFSET(CreatureStats, flies, 123);
 GH_ASSERT_OFFSET(CreatureStats, field49, 124);
-GH_ASSERT_OFFSET(CreatureStats, field50, 125);
-GH_ASSERT_OFFSET(CreatureStats, field51, 126);
+GH_ASSERT_OFFSET(CreatureStats, attack_preference, 125);
+GH_ASSERT_OFFSET(CreatureStats, wear, 126);
 GH_ASSERT_OFFSET(CreatureStats, field72, 148);
 GH_ASSERT_OFFSET(CreatureStats, field73, 149);
 GH_ASSERT_OFFSET(CreatureStats, raises_alert, 150);
-GH_ASSERT_OFFSET(CreatureStats, field26, 151);
+GH_ASSERT_OFFSET(CreatureStats, bleeds, 151);
 GH_ASSERT_OFFSET(CreatureStats, pay, 152);
 GH_ASSERT_OFFSET(CreatureStats, may_manufacture, 154);
 GH_ASSERT_OFFSET(CreatureStats, melee_reach, 155);
@@ -190,12 +191,12 @@ GH_ASSERT_OFFSET(CreatureStats, slap_damage_divisor, 210);
 GH_ASSERT_OFFSET(CreatureStats, field109, 211);
 GH_ASSERT_OFFSET(CreatureStats, field76, 213);
 GH_ASSERT_OFFSET(CreatureStats, resurrection_level, 215);
-GH_ASSERT_OFFSET(CreatureStats, field113, 216);
-GH_ASSERT_OFFSET(CreatureStats, field114, 217);
+GH_ASSERT_OFFSET(CreatureStats, research_skill, 216);
+GH_ASSERT_OFFSET(CreatureStats, manufacture_skill, 217);
 GH_ASSERT_OFFSET(CreatureStats, plain_remains, 218);
-GH_ASSERT_OFFSET(CreatureStats, field122, 219);
-GH_ASSERT_OFFSET(CreatureStats, field117, 220);
-GH_ASSERT_OFFSET(CreatureStats, field118, 222);
+GH_ASSERT_OFFSET(CreatureStats, sees_concealed, 219);
+GH_ASSERT_OFFSET(CreatureStats, area_immune, 220);
+GH_ASSERT_OFFSET(CreatureStats, blown, 222);
 GH_ASSERT_OFFSET(CreatureStats, anger_eating, 224);
 GH_ASSERT_OFFSET(CreatureStats, field121, 226);
 GH_ASSERT_OFFSET(CreatureStats, field116, 228);

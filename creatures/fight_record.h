@@ -95,20 +95,20 @@ inline void set_effect_timer(Person& p, uint8_t kind, int16_t turns) {
 inline int16_t conceal_counter(const Person& p) { return p.revealed; }
 
 // Per-kind combat values. The creature data text's CREATURE fields that hold them are
-// noted; docs/creatures.md lists the mapping.
+// noted; docs/game_structure.md places those no rule of the data places.
 struct CombatKindValues {
-  int32_t strength;           // field 10
-  int32_t dexterity;          // field 11
+  int32_t strength;           // field 8
+  int32_t dexterity;          // field 10
   int32_t defence;            // field 12
   int32_t luck;               // field 13
-  int32_t flee_fraction;      // field 8 (255: never flees for its health)
+  int32_t flee_fraction;      // field 11, fear (255: never flees for its health)
   int32_t recovery_fraction;  // field 6
-  int32_t attack_preference;  // field 79 (2: ranged)
-  int32_t sight_range;        // field 80, map cells
-  int32_t sees_concealed;     // field 81
-  int32_t area_immune;        // field 82
-  int32_t blown;              // field 83
-  int32_t bleeds;             // field 84
+  int32_t attack_preference;  // field 50 (2: ranged)
+  int32_t sight_range;        // field 111, map cells
+  int32_t sees_concealed;     // field 122
+  int32_t area_immune;        // field 117
+  int32_t blown;              // field 118
+  int32_t bleeds;             // field 26
   int32_t attack_arc;         // field 45
   int32_t experience_value;   // field 46
   int32_t wear;               // field 51

@@ -192,7 +192,7 @@ void slap_thing(Player& player, Thing& target) {
     return;
   }
   slap_creature(p, target);
-  if (creature_stats_of(target.model).field26 != 0 && !(target.model >= 1 && target.model <= 13 && hero_gore_censored())) {
+  if (creature_stats_of(target.model).bleeds != 0 && !(target.model >= 1 && target.model <= 13 && hero_gore_censored())) {
     Coord3d at = target.pos;
     at.z = static_cast<uint16_t>(at.z + target.solid_height / 2);
     create_effect(at, 6, static_cast<uint16_t>(p));

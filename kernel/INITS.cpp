@@ -64,10 +64,10 @@ constexpr int kInstanceSlots = 10;
 // The five values a kind's score is made of: base health and four ability bytes.
 void score_values(const CreatureStats& c, int64_t v[5]) {
   v[0] = c.health;
-  v[1] = c.field8;
+  v[1] = c.strength;
   v[2] = c.armour;
-  v[3] = c.field10;
-  v[4] = c.field11;
+  v[3] = c.dexterity;
+  v[4] = c.fear;
 }
 
 // ---- spiral offsets ----

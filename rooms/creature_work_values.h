@@ -1,6 +1,6 @@
 #pragma once
 // The creature kind values that work in rooms and arrival read: the research and
-// manufacture skills (CREATURE fields 10 and 11), the three required rooms {room kind,
+// manufacture skills (CREATURE fields 113 and 114, docs/game_structure.md), the three required rooms {room kind,
 // minimum slab count} (fields 79 to 84; the first is the kind's wanted room), pay and
 // lair size. Kinds outside 0..31 read as kind 0.
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include "kernel/GameStructure.h"
 
 inline const CreatureStats& work_stats(int kind) { return game.creature_stats[kind >= 0 && kind < 32 ? kind : 0]; }
-inline int creature_research_skill(int kind) { return work_stats(kind).field10; }
-inline int creature_manufacture_skill(int kind) { return work_stats(kind).field11; }
+inline int creature_research_skill(int kind) { return work_stats(kind).research_skill; }
+inline int creature_manufacture_skill(int kind) { return work_stats(kind).manufacture_skill; }
 inline int creature_pay(int kind) { return work_stats(kind).pay; }
 inline int creature_lair_size(int kind) { return work_stats(kind).lair_size; }
 

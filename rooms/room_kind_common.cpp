@@ -100,7 +100,7 @@ int owner_change_effect(int owner) {
 
 bool blood_shown_for(int kind) {
   const CreatureStats& stats = creature_stats_of(kind);
-  if (stats.field26 == 0) return false;
+  if (stats.bleeds == 0) return false;
   return !(kind >= 1 && kind <= 13 && hero_gore_censored());
 }
 

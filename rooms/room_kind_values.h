@@ -19,7 +19,7 @@ inline int kind_trains_beyond_9(int kind) { return kind_values(kind).field109 !=
 inline int kind_sparring_chance(int kind) { return kind_values(kind).field103; }             // field 103
 inline int kind_time_to_break(int kind) { return kind_values(kind).field88; }                // field 88
 inline int kind_torture_anger(int kind) { return int16_t(kind_values(kind).field89); }       // field 89
-inline int kind_bleeds(int kind) { return kind_values(kind).field26; }                       // field 26
+inline int kind_bleeds(int kind) { return kind_values(kind).bleeds; }                       // field 26
 inline int kind_footsteps(int kind) { return kind_values(kind).field72; }                    // field 72
 inline int kind_skeleton(int kind) { return kind_values(kind).field73; }                     // field 73
 inline int kind_hunger_value(int kind) { return kind_values(kind).hunger_rate; }             // field 15

@@ -439,13 +439,13 @@ void creature_health(int32_t kind, int32_t v, int32_t) {
   if (CreatureStats* s = stats_row(kind)) s->health = static_cast<int16_t>(v);
 }
 void creature_strength(int32_t kind, int32_t v, int32_t) {
-  if (CreatureStats* s = stats_row(kind)) s->field8 = static_cast<uint8_t>(v);
+  if (CreatureStats* s = stats_row(kind)) s->strength = static_cast<uint8_t>(v);
 }
 void creature_armour(int32_t kind, int32_t v, int32_t) {
   if (CreatureStats* s = stats_row(kind)) s->armour = static_cast<uint8_t>(v);
 }
 void creature_fear(int32_t kind, int32_t v, int32_t) {
-  if (CreatureStats* s = stats_row(kind)) s->field11 = static_cast<uint8_t>(v);
+  if (CreatureStats* s = stats_row(kind)) s->fear = static_cast<uint8_t>(v);
 }
 
 void ally_players(int32_t a, int32_t b, int32_t) {

@@ -35,9 +35,9 @@ std::vector<Thing*> make_sides(bool enemies) {
     CreatureStats& s = game.creature_stats[kind];
     s.health = 200;
     s.melee_reach = 1;
-    s.field80 = 24;   // sight range in cells
-    s.field45 = 256;  // attack arc
-    s.field8 = 255;
+    s.sight_range = 24;  // in cells
+    s.attack_arc = 256;
+    s.fear = 255;
   }
   std::vector<Thing*> creatures;
   for (int i = 0; i < kCreatures; ++i) {

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include "creature_fixture.h"
 #include "creatures/fight_record.h"
@@ -20,11 +21,11 @@ class Combat : public CreatureTest {
       CreatureStats& s = game.creature_stats[k];
       s.health = 100;
       s.melee_reach = 1;
-      s.field80 = 20;  // sight range
-      s.field45 = 256;  // attack arc
+      s.sight_range = 20;
+      s.attack_arc = 256;
     }
-    game.creature_stats[kRanged].field79 = 2;
-    game.creature_stats[kNeverFlees].field8 = 255;
+    game.creature_stats[kRanged].attack_preference = 2;
+    game.creature_stats[kNeverFlees].fear = 255;
   }
   static void set_game_rule(uint32_t offset, int16_t value) {
     std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(offset), &value, 2);
@@ -115,6 +116,61 @@ TEST_F(Combat, TypeSuitsAndRoomAtTheEnemy) {
   EXPECT_EQ(creature_fight_type_allowed(melee, foe, 2), 0);
 }
 
+// Which instance a fighter picks from what it knows, what has reset and how far the
+// enemy is; a negative answer names a known instance still cooling or out of range.
+TEST_F(Combat, AttackChoiceByKnownResetAndDistance) {
+  enum Chooser { kMeleeChoice, kRangedChoice, kPriorityChoice, kSelfChoice };
+  struct Case {
+    Chooser chooser;
+    std::vector<int> known, cooling;
+    int32_t distance;
+    int16_t health;  // 0: full
+    uint8_t spells;
+    int expected;
+  } cases[] = {
+      {kMeleeChoice, {1, 2}, {}, 0, 0, 0, 1},
+      {kMeleeChoice, {1}, {1}, 0, 0, 0, -1},     // still cooling
+      {kMeleeChoice, {1}, {}, 300, 0, 0, -1},    // beyond the blow's reach
+      {kMeleeChoice, {7, 1}, {}, 100, 0, 0, 1},  // too close for 7
+      {kMeleeChoice, {7, 1}, {}, 200, 0, 0, 7},
+      {kMeleeChoice, {}, {}, 0, 0, 0, 0},
+      {kRangedChoice, {4, 1}, {}, 1000, 0, 0, 4},
+      {kRangedChoice, {4, 1}, {}, 100, 0, 0, 1},  // the bolt needs room; the blow reaches
+      {kRangedChoice, {6, 4}, {}, 500, 0, 0, 4},  // 6 wants 768 and more
+      {kRangedChoice, {6, 4}, {}, 800, 0, 0, 6},
+      {kRangedChoice, {4}, {4}, 1000, 0, 0, -4},
+      {kRangedChoice, {13, 4}, {}, 1000, 0, 0, 13},  // a self spell first: not concealed yet
+      {kRangedChoice, {13, 4}, {}, 1000, 0, kSpellConcealed, 4},
+      {kPriorityChoice, {4, 5}, {}, 0, 0, 0, 5},
+      {kPriorityChoice, {4, 5}, {5}, 0, 0, 0, 4},
+      {kPriorityChoice, {5}, {5}, 0, 0, 0, -5},
+      {kPriorityChoice, {1}, {}, 0, 0, 0, 0},
+      {kSelfChoice, {11}, {}, 0, 0, 0, 0},  // heals only below a third of its health
+      {kSelfChoice, {11}, {}, 0, 30, 0, 11},
+      {kSelfChoice, {8, 15}, {}, 0, 0, kSpellArmoured, 15},
+      {kSelfChoice, {8, 15}, {}, 0, 0, kSpellArmoured | kSpellHasted, 0},
+  };
+  game.game_turn = 1000;
+  for (const Case& c : cases) {
+    Thing& fighter = make(kMelee, 0);
+    Person& p = person(fighter);
+    std::memset(p.instances_known, 0, sizeof p.instances_known);
+    for (int i : c.known) p.instances_known[i] = 1;
+    for (int i : c.cooling) p.instance_last_used[i] = game.game_turn;
+    p.spell_flags = c.spells;
+    if (c.health) fighter.health = c.health;
+    int chosen = 0;
+    switch (c.chooser) {
+      case kMeleeChoice: chosen = choose_melee_attack(fighter, c.distance); break;
+      case kRangedChoice: chosen = choose_ranged_attack(fighter, c.distance); break;
+      case kPriorityChoice: chosen = choose_priority_ranged_attack(fighter); break;
+      case kSelfChoice: chosen = choose_combat_self_spell(fighter); break;
+    }
+    EXPECT_EQ(chosen, c.expected) << "chooser " << c.chooser << " distance " << c.distance << " first known "
+                                  << (c.known.empty() ? 0 : c.known[0]);
+  }
+}
+
 TEST_F(Combat, FifthMeleeAttackerWaitsAndReleaseLowersTheFightCount) {
   Thing& foe = make(kMelee, 1, 20, 20);
   Thing* attackers[5];
@@ -162,7 +218,7 @@ TEST_F(Combat, FleeWishByFractionAndKind) {
   EXPECT_EQ(creature_should_flee(never, other), 0);
 
   Thing& weak = make(kMelee, 0);
-  game.creature_stats[kMelee].field8 = 128;  // half health
+  game.creature_stats[kMelee].fear = 128;  // flees at half health
   weak.health = 40;
   EXPECT_EQ(creature_wants_to_flee(weak, other), 0);  // the tendency is off
   game.dungeons[0].tendencies = 0x02;
@@ -273,9 +329,9 @@ TEST_F(Combat, TeleportJumpsAtHalfTime) {
 TEST_F(Combat, MeleeBlowLandsHalfTheTimeBetweenEqualDexterityAndDefence) {
   Thing& a = make(kMelee, 0);
   Thing& v = make(kMelee, 1, 11, 10);
-  game.creature_stats[kMelee].field11 = 40;  // dexterity
-  game.creature_stats[kMelee].field12 = 40;  // defence
-  game.creature_stats[kMelee].field10 = 10;  // strength
+  game.creature_stats[kMelee].dexterity = 40;
+  game.creature_stats[kMelee].defence = 40;
+  game.creature_stats[kMelee].strength = 10;
   person(v).hold_flags |= kHoldFrozen;       // a landed blow shows effect 22
   game.game_seed = 12345;
   int landed = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/error_capture.h"
+#include "movement_support.h"
 #include "thing_fakes.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
@@ -149,6 +150,9 @@ class GoldTest : public MapwhoTest {
  protected:
   void SetUp() override {
     MapwhoTest::SetUp();
+    set_up_room();
+  }
+  void set_up_room() {
     game.level_values.gold_per_hoard = 1000;  // step 1800, at most 9000 in a hoard
     set_game_gold_pile_maximum(1000);
     room = &game.rooms[3];
@@ -218,13 +222,15 @@ TEST_F(GoldTest, BadAmountsAndSettings) {
   EXPECT_EQ(find_random_reachable_hoard_in_room(creature, *room), nullptr);
 }
 
-// Disabled: reachability is now a real route search and this map has no navigation; to be given one and re-enabled.
-TEST_F(GoldTest, DISABLED_RandomReachableHoardWalksTheSlabList) {
+// Reachability is a real route search: the room's slabs and the creature lie on floor.
+TEST_F(GoldTest, RandomReachableHoardWalksTheSlabList) {
+  movement::build_level({"#####", "#___#", "#___#", "#####"});
+  set_up_room();  // the level build cleared the game
   set_room_first_slab(*room, 1 * kSlabsPerSide + 1);
   slab_at(1, 1).next_slab = 1 * kSlabsPerSide + 2;
   Thing* first = create_gold_hoard(*room, at(4 * 256 + 128, 4 * 256 + 128), 100);
   Thing* second = create_gold_hoard(*room, at(7 * 256 + 128, 4 * 256 + 128), 100);
-  Thing creature{};
+  Thing& creature = movement::make_creature(4, 7);
   int seen_first = 0, seen_second = 0;
   for (int i = 0; i < 20; ++i) {
     Thing* h = find_random_reachable_hoard_in_room(creature, *room);

@@ -38,6 +38,12 @@ Range creature_field_range(int field) {
     case 21: return {1, 8};         // sleep experience: a kind with a sleep slab gains by it
     case 22: return {0, 1};
     case 24: return {16, 64};       // base speed
+    case 26: return {0, 1};         // bleeds
+    case 45: return {128, 512};     // attack arc, 2048ths of a turn
+    case 50: return {0, 2};         // attack preference
+    case 78: return {1, 2};         // melee reach in map cells
+    case 111: return {4, 16};       // sight range in map cells
+    case 117: case 118: case 122: return {0, 1};
     case 28: return {200, 1000};    // gold carried
     case 41: return {0, 30};        // grow-up kind: 0 none, the last kind grows into nothing
     case 42: return {1, 10};
@@ -69,6 +75,29 @@ Range creature_field_range(int field) {
       return {0, 100};
   }
 }
+
+// The arena kinds' fighting values; the fields not listed take the common spread.
+struct ArenaField {
+  int field;
+  int32_t melee, ranged;
+};
+constexpr ArenaField kArenaFields[] = {
+    {8, 30, 20},     // strength
+    {10, 40, 60},    // dexterity
+    {11, 0, 255},    // fear: the melee kind never flees for its health, the ranged one from other kinds
+    {12, 30, 20},    // defence
+    {13, 64, 0},     // luck
+    {24, 32, 32},    // base speed
+    {45, 512, 512},  // attack arc
+    {50, 0, 2},      // attack preference
+    {52, 1, 4},      // instances: a blow; a bolt ...
+    {53, 0, 1},      // ... and a blow
+    {54, 0, 0}, {55, 0, 0}, {56, 0, 0}, {57, 0, 0}, {58, 0, 0}, {59, 0, 0}, {60, 0, 0}, {61, 0, 0},
+    {62, 1, 1}, {63, 0, 1},  // learnt at the first level; empty slots have no level
+    {64, 0, 0}, {65, 0, 0}, {66, 0, 0}, {67, 0, 0}, {68, 0, 0}, {69, 0, 0}, {70, 0, 0}, {71, 0, 0},
+    {78, 1, 1},      // melee reach
+    {111, 36, 36},   // sight range
+};
 
 constexpr int32_t kMainJobs[8] = {4, 8, 16, 32, 64, 512, 4096, 16384};
 
@@ -102,6 +131,9 @@ void line(std::string& out, const std::string& keyword, int row, const int32_t* 
 }  // namespace
 
 int32_t creature_text_value(int kind, int field) {
+  if (kind == kArenaMeleeKind || kind == kArenaRangedKind)
+    for (const ArenaField& f : kArenaFields)
+      if (f.field == field) return kind == kArenaMeleeKind ? f.melee : f.ranged;
   if (field == 1) return kMainJobs[kind % 8];
   if (field >= 31 && field <= 40) return 2 << (field - 31);  // experience to leave a level
   // imps never anger and take no lair, so they never go to sleep to heal
@@ -132,7 +164,14 @@ int32_t creature_text_value(int kind, int field) {
   return pick(creature_field_range(field), kind, field);
 }
 
-int32_t creature_text_game_value(int row) { return pick(game_row_range(row), 100, row); }
+int32_t creature_text_game_value(int row) {
+  switch (row) {
+    case 29: return 40;   // boulder damage to a wall
+    case 30: return 20;   // boulder damage to a room
+    case 52: return 200;  // turns a fleeing creature runs
+    default: return pick(game_row_range(row), 100, row);
+  }
+}
 
 std::string creature_data_text() {
   std::string out = "; creature data of the synthetic data kit\r\n";
@@ -183,7 +222,7 @@ std::string creature_data_text() {
     line(out, "BLOCK", row, &value, 1);
   }
   for (int row = 0; row <= 29; ++row) {
-    int32_t value = 10 * row;
+    int32_t value = row == 10 ? 40 : 10 * row;  // row 10: the teleport spell's turns
     line(out, "SPELL", row, &value, 1);
   }
   for (int room = 2; room <= 16; ++room) {

@@ -8,6 +8,11 @@ namespace datakit {
 
 inline constexpr int kTextCreatureFields = 149;
 
+// The two kinds the arena duels are fought with: a melee kind that fights to the end
+// and a ranged kind that prefers its bolt and flees from any other kind.
+inline constexpr int kArenaMeleeKind = 12;
+inline constexpr int kArenaRangedKind = 13;
+
 // The whole text, lines ended by CR LF.
 std::string creature_data_text();
 // The value the text gives CREATURE field `field` (1 … 149) of kind 1 … 31.

@@ -367,6 +367,8 @@ std::vector<KitLevel> kit_levels() {
       crowd(),
       hand_and_tools(),
       two_entrances(),
+      arena(),
+      living_things(),
   };
 }
 

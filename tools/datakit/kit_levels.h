@@ -45,6 +45,22 @@ KitLevel rooms_level();       // 10, every room kind for four Gaolers and the he
 KitLevel lenses_and_traps();  // 12
 KitLevel crowd();             // 13
 
+// Level 14, "Arena": two hostile Gaolers whose creatures are set against each other in
+// closed pits (levels/arena.cpp); the slabs the duellists start on.
+inline constexpr int kArenaLevel = 14;
+struct ArenaPlaces {
+  int melee_pit[2] = {10, 3};             // a weak blade of player 0 beside a strong one of player 1
+  int knockout_pit[2] = {16, 3};          // a strong blade of player 0 beside a weak one of player 1
+  int ranged_hall[4] = {3, 10, 13, 10};   // casters of players 0 and 1, water between them
+  int flee_ground[4] = {19, 10, 27, 10};  // a caster of player 0 and a blade of player 1
+};
+KitLevel arena();
+
+// Level 19, "Living things": two hearts in claimed rings, lava, water, doors, treasuries
+// with gold, effect generators, imps and fighters of both sides (levels/living_things.cpp).
+inline constexpr int kLivingThingsLevel = 19;
+KitLevel living_things();
+
 // The kit's levels, the first of them the demo level.
 std::vector<KitLevel> kit_levels();
 

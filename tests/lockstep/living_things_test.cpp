@@ -1,0 +1,78 @@
+// Kit level 19, "Living things", 2,000 turns through the runner twice in this process
+// and once in each of two processes with different local players: every class of thing
+// comes alive (effects and their elements, shots, corpses, gold, doors, hearts) and every
+// run gives the same checksums and sync hashes turn by turn.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <future>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "support/temp_dir.h"
+#include "tools/datakit/kit_levels.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+constexpr uint32_t kTurns = 2000;
+
+runner::Result run_level(const std::string& dir, std::set<int>& classes) {
+  runner::Options o;
+  o.data_dir = dir;
+  o.level = datakit::kLivingThingsLevel;
+  o.humans = 0x03;
+  o.hash_every = 1;
+  return runner::run(o, kTurns, [&](uint32_t turn, int player, Packet& packet) {
+    runner::scripted_packet(turn, player, packet);
+    for (int i = 1; i < kThingSlots; ++i)
+      if (game.things[i].flags & kThingInUse) classes.insert(game.things[i].thing_class);
+  });
+}
+
+std::vector<std::string> runner_turns(const std::string& arguments) {
+  FILE* out = popen((std::string(GH_RUNNER) + " " + arguments).c_str(), "r");
+  std::string text;
+  if (out != nullptr) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
+    if (pclose(out) != 0) text.clear();
+  }
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("reports ", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+TEST(LivingThings, TwoThousandTurnsRunAlikeInEveryRunAndProcess) {
+  TempDir dir;
+  ASSERT_EQ(runner::write_kit_data(dir.path()), "");
+  std::set<int> classes, again;
+  const runner::Result first = run_level(dir.path(), classes);
+  const runner::Result second = run_level(dir.path(), again);
+  ASSERT_EQ(first.turns.size(), kTurns);
+  ASSERT_EQ(second.turns.size(), kTurns);
+  for (uint32_t i = 0; i < kTurns; ++i) {
+    ASSERT_EQ(first.turns[i].checksum, second.turns[i].checksum) << i;
+    ASSERT_EQ(first.turns[i].things_checksum, second.turns[i].things_checksum) << i;
+    ASSERT_EQ(first.turns[i].sync_hash, second.turns[i].sync_hash) << i;
+  }
+  for (int c : {kThingObject, kThingShot, kThingEffectElement, kThingCreature, kThingEffectGenerator, kThingDoor})
+    EXPECT_TRUE(classes.count(c)) << "class " << c;
+
+  const std::string common = "--data " + dir.path() + " --level 19 --turns 2000 --hash-every 10 --humans 3";
+  auto a = std::async(std::launch::async, [&] { return runner_turns(common + " --local 0 --clock 3 --display-seed 5"); });
+  auto b = std::async(std::launch::async,
+                      [&] { return runner_turns(common + " --local 1 --clock 123456 --display-seed 99 --nosound"); });
+  const std::vector<std::string> la = a.get(), lb = b.get();
+  ASSERT_EQ(la.size(), kTurns);
+  EXPECT_EQ(la, lb);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// Level 19, "Living things": two Gaolers whose hearts stand in rings of claimed floor,
+// with lava, water, a door, a treasury holding gold, effect generators, imps and
+// fighters of both sides meeting in the open between them.
+#include "tools/datakit/creature_text.h"
+#include "tools/datakit/kit_levels.h"
+
+namespace datakit {
+
+namespace {
+
+constexpr uint8_t kObject = 1;
+constexpr uint8_t kEffectGenerator = 7;
+constexpr uint8_t kDoor = 9;
+constexpr uint8_t kHeartModel = 5;
+constexpr uint8_t kImp = 23;
+
+}  // namespace
+
+KitLevel living_things() {
+  KitLevel l;
+  l.number = kLivingThingsLevel;
+  l.name = "Living things";
+  l.players = 2;
+  l.rows = {
+      "###########################",
+      "#ccccc_______________ccccc#",
+      "#cHHHc___====________cHHHc#",
+      "#cHHHcD_____~~~~____DcHHHc#",
+      "#cHHHc______~~~~_____cHHHc#",
+      "#ccccc_______________ccccc#",
+      "#TTT$$_____::::______$$TTT#",
+      "###########################",
+  };
+  paint_owner(l.owners, 1, 1, 6, 6, '0');
+  paint_owner(l.owners, 20, 1, 25, 6, '1');
+  l.things = {
+      thing_on_slab(3, 3, kObject, kHeartModel, 0),
+      thing_on_slab(23, 3, kObject, kHeartModel, 1),
+      thing_on_slab(6, 3, kDoor, 1, 0),
+      thing_on_slab(20, 3, kDoor, 1, 1),
+      thing_on_slab(2, 6, kObject, 53, 0),  // gold in each treasury
+      thing_on_slab(24, 6, kObject, 53, 1),
+      thing_on_slab(13, 1, kEffectGenerator, 1, 5),
+      thing_on_slab(13, 6, kEffectGenerator, 2, 5),
+      creature_on_slab(4, 5, kImp, 0, 0),
+      creature_on_slab(22, 5, kImp, 1, 0),
+  };
+  l.things[6].range = 2 * 256;
+  l.things[7].range = 2 * 256;
+  for (int i = 0; i < 3; ++i) {
+    l.things.push_back(creature_on_slab(8 + i, 2 + i, i % 2 ? kArenaRangedKind : kArenaMeleeKind, 0, uint8_t(i)));
+    l.things.push_back(creature_on_slab(18 - i, 2 + i, i % 2 ? kArenaMeleeKind : kArenaRangedKind, 1, uint8_t(i)));
+  }
+  l.lights = {static_light(3, 3, 2048, 40), static_light(23, 3, 2048, 40), static_light(13, 3, 2560, 36)};
+  l.script =
+      "REM Gloomhold data kit: level 19, living things\r\n"
+      "START_MONEY(ALL_PLAYERS,3000)\r\n"
+      "MAX_CREATURES(ALL_PLAYERS,10)\r\n"
+      "ROOM_AVAILABLE(ALL_PLAYERS,TREASURE,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)\r\n"
+      "IF(PLAYER1,DUNGEON_DESTROYED,==,1)\r\n"
+      "    WIN_GAME\r\n"
+      "ENDIF\r\n";
+  return l;
+}
+
+}  // namespace datakit
