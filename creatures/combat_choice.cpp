@@ -333,7 +333,8 @@ int creature_should_stay_on_enemy(const Thing& creature, const Thing& enemy) {
   if (!p) return 0;
   if (e && e->combat_flags != 0 && fight_target(*e) == creature.index) {
     bool enemy_in_melee = false;
-    for (uint16_t slot : p->melee_attackers) enemy_in_melee |= slot == enemy.index;
+    // By index: the record is packed, so its slots are read by value, never bound by reference.
+    for (size_t i = 0; i < sizeof p->melee_attackers / sizeof(uint16_t); ++i) enemy_in_melee |= p->melee_attackers[i] == enemy.index;
     if (enemy_in_melee || p->melee_attacker_count == 0) return 1;
   }
   Thing& self = const_cast<Thing&>(creature);
