@@ -436,6 +436,16 @@ void use_plain_file_names() { KySetFileNameHook(nullptr); }
 
 void ldata_path(char* out, int size, const char* name) { std::snprintf(out, size_t(size), "%s\\LDATA\\%s", install_path, name); }
 
+bool read_ldata(const char* name, std::vector<uint8_t>& out, int32_t limit) {
+  char path[400];
+  ldata_path(path, sizeof path, name);
+  const int32_t size = KyFileUnpackedLength(path);
+  if (size <= 0 || size > limit) return false;
+  out.resize(size_t(size));
+  return KyFileLoad(path, out.data(), uint32_t(size)) == size;
+}
+
+
 void set_local_player(int player) {
   if (player < 0 || player >= kPlayerCount) return;
   local_player_number = uint8_t(player);

@@ -5,6 +5,7 @@
 // start or the program is to end. Tests step it with frontend_start, frontend_frame
 // and frontend_finish.
 #include <cstdint>
+#include <vector>
 
 struct Button;
 
@@ -70,6 +71,9 @@ const char* get_date_greeting();
 void set_local_player(int player);
 // Forms "install\LDATA\name" into out.
 void ldata_path(char* out, int size, const char* name);
+// Reads an LDATA file whole (unpacked); false when it is missing, empty, larger than
+// `limit` or short.
+bool read_ldata(const char* name, std::vector<uint8_t>& out, int32_t limit);
 // The attract table's position, and the first-state choice (for tests).
 extern int attract_position;
 int32_t choose_first_state();

@@ -77,15 +77,6 @@ void clamp_scroll(int32_t& x, int32_t& y) {
   y = std::clamp(y, 0, kMapHeight - view_height());
 }
 
-bool read_ldata(const char* name, std::vector<uint8_t>& out, int32_t limit) {
-  char path[400];
-  ldata_path(path, sizeof path, name);
-  const int32_t size = KyFileUnpackedLength(path);
-  if (size <= 0 || size > limit) return false;
-  out.resize(size_t(size));
-  return KyFileLoad(path, out.data(), uint32_t(size)) == size;
-}
-
 // Every line's offset and runs lie inside the file.
 bool wind_is_sound(const std::vector<uint8_t>& w) {
   if (w.size() < size_t(kWindTable)) return false;
@@ -202,11 +193,21 @@ void draw_mirrored_zoom() {
   const int32_t w = std::min(view_width(), graphics_window.pitch), h = std::min(view_height(), graphics_window.physical_height);
   const int32_t cx = map.centre_x - map.scroll_x, cy = map.centre_y - map.scroll_y;
   const int32_t factor = 256 - map.step;
+  // Every row samples the same columns: work them out once a frame.
+  static std::vector<int32_t> columns;
+  columns.resize(size_t(std::max(0, w)));
+  for (int32_t x = 0; x < w; ++x) columns[size_t(x)] = std::clamp(map.centre_x + (x - cx) * factor / 256, 0, kMapWidth - 1);
+  int32_t last = -1;
   for (int32_t y = 0; y < h; ++y) {
     const int32_t my = std::clamp(map.centre_y + (y - cy) * factor / 256, 0, kMapHeight - 1);
     uint8_t* row = screen + int64_t(y) * graphics_window.pitch;
+    if (my == last) {  // magnified: the row above shows the same map row
+      std::memcpy(row, row - graphics_window.pitch, size_t(w));
+      continue;
+    }
+    last = my;
     const uint8_t* source = picture.data() + int64_t(my) * kMapWidth;
-    for (int32_t x = 0; x < w; ++x) row[x] = source[std::clamp(map.centre_x + (x - cx) * factor / 256, 0, kMapWidth - 1)];
+    for (int32_t x = 0; x < w; ++x) row[x] = source[columns[size_t(x)]];
   }
 }
 

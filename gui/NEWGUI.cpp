@@ -20,7 +20,7 @@
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
 #include "kernel/settings.h"
-#include "kernel/standin_gui_services.h"
+#include "gui/minimap.h"
 #include "platform/Kykeybd.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"

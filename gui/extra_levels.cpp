@@ -74,6 +74,10 @@ int parse_extra_level_text(const uint8_t* text, int64_t size, const char* file) 
       report(__LINE__, "Level name, %s, too long (max 63)", file);
       continue;
     }
+    if (extra_levels.size() >= size_t(kExtraLevelTable)) {
+      report(__LINE__, "Too many extra levels, %s and after are not read", file);
+      break;
+    }
     ExtraLevel e{};
     std::memcpy(e.name, text + start, size_t(length));
     e.level = int32_t(number);

@@ -26,15 +26,6 @@ std::vector<uint8_t> front_set;
 size_t front_table_offset = 0;
 int front_sprites = 0;
 
-bool read_file(const char* name, std::vector<uint8_t>& out, uint32_t limit) {
-  char path[400];
-  ldata_path(path, sizeof path, name);
-  const int32_t size = KyFileSize(path);
-  if (size <= 0 || uint32_t(size) > limit) return false;
-  out.resize(size_t(size));
-  return KyFileLoad(path, out.data(), uint32_t(size)) == size;
-}
-
 }  // namespace
 
 const Sprite* front_sprite(int n) {
@@ -55,7 +46,7 @@ int load_frontend_art() {
       KyFileLoad(path, frontend_background, kFrontBackgroundBytes) != kFrontBackgroundBytes)
     return 0;
   std::vector<uint8_t> data, table;
-  if (!read_file("FRONTBIT.DAT", data, 1u << 24) || !read_file("FRONTBIT.TAB", table, 1u << 16)) return 0;
+  if (!read_ldata("FRONTBIT.DAT", data, 1 << 24) || !read_ldata("FRONTBIT.TAB", table, 1 << 16)) return 0;
   if (table.size() % sizeof(Sprite) != 0) return 0;
   front_set = std::move(data);
   front_table_offset = front_set.size();

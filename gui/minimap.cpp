@@ -252,3 +252,9 @@ uint8_t panmap_colour(int row, uint8_t cell_class) {
   return row >= 0 && size_t(row) < disc.rows.size() ? disc.rows[size_t(row)][cell_class] : 0;
 }
 int panmap_background_count() { return int(disc.colours.size()); }
+
+bool pointer_in_circle_at(int32_t pointer_x, int32_t pointer_y, int32_t corner_x, int32_t corner_y) {
+  constexpr int64_t r = kMinimapDiscUnits / 2;
+  const int64_t dx = int64_t(pointer_x) - (corner_x + r), dy = int64_t(pointer_y) - (corner_y + r);
+  return dx * dx + dy * dy < r * r;
+}

@@ -10,6 +10,10 @@ inline constexpr int kMinimapDiscUnits = 116;
 // The class buffer, row by row (y * 256 + x).
 extern uint8_t minimap_classes[kMinimapSide * kMinimapSide];
 
+// Whether the pointer, in GUI units, lies inside the disc whose bounding square has its
+// top-left corner at the given position.
+bool pointer_in_circle_at(int32_t pointer_x, int32_t pointer_y, int32_t corner_x, int32_t corner_y);
+
 // The class of one map cell for the local player.
 uint8_t panmap_cell_class(int x, int y);
 void panmap_update_area(int x, int y, int width, int height);

@@ -393,6 +393,7 @@ void packet_replay_start() {
   if (!rec().file_open) return;
   const PacketFileHeader& header = rec().header;
   game.level_campaign.current_level = header.level_number & 0xFF;
+  game.header.next_level = game.level_campaign.current_level;  // as the recording machine had it
   set_default_text_colour();
   game.replay_turn = 0;
   std::snprintf(packet_message, sizeof packet_message, "Initialising level");

@@ -19,7 +19,6 @@
 #include "kernel/objects.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
-#include "kernel/standin_gui_services.h"
 #include "platform/Kymouse.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"

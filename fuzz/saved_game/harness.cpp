@@ -2,7 +2,8 @@
 // byte chooses the file: 0 the rest of the input as it stands (short, odd sizes and
 // versions that restart their level); 1 a whole, valid save patched by the rest of the
 // input, read as records {u32 offset, u8 length, bytes}. Then 64 turns of the level
-// script and the action points run on what was loaded.
+// script and the action points run on what was loaded, and the in-game GUI (menus as
+// the load restored them, the mini-map, a tooltip) is drawn into a 640 x 400 screen.
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,10 +14,17 @@
 #include <fstream>
 #include <string>
 
+#include <vector>
+
+#include "gui/NEWGUI.h"
+#include "gui/minimap.h"
+#include "gui/tooltips.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/install_config.h"
+#include "kernel/program_state.h"
 #include "kernel/saved_games.h"
+#include "platform/Sddsdk.h"
 #include "script/SCRIPT.h"
 #include "script/Scrsupp.h"
 
@@ -61,6 +69,20 @@ void apply_patches(std::string& file, const uint8_t* p, size_t n) {
   }
 }
 
+// One frame of the GUI, drawn as the game draws it over the view.
+void draw_gui_frame() {
+  static std::vector<uint8_t> screen(640 * 400);
+  const GraphicsWindow saved = graphics_window;
+  graphics_window.screen_buffer = screen.data();
+  graphics_window.screen_width = graphics_window.pitch = 640;
+  graphics_window.screen_height = graphics_window.physical_height = 400;
+  const int me = local_player_number < kPlayerCount ? local_player_number : 0;
+  panmap_draw(game.players[me].minimap_x, game.players[me].minimap_y, game.players[me].map_zoom);
+  draw_gui();
+  draw_tooltip();
+  graphics_window = saved;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -81,5 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     update_action_points();
     game.game_turn += 1;
   }
+  draw_gui_frame();
   return 0;
 }

@@ -181,6 +181,14 @@ TEST_F(HighScoreFiles, ExtraLevelLinesAndTheCompletionTable) {
   EXPECT_GT(reports, 0);
   EXPECT_EQ(extra_levels_completed[5], 0);
   EXPECT_EQ(read_file(dir_ / "SAVE/XLVCOMP.BAD").size(), 2000u);
+  // No more than 1,024 entries are read, whatever the lists hold.
+  extra_levels.clear();
+  std::string many;
+  for (int i = 1; i <= 1030; ++i) many += std::to_string(i) + ",L\n";
+  reports = 0;
+  EXPECT_EQ(parse_extra_level_text(reinterpret_cast<const uint8_t*>(many.data()), int64_t(many.size()), "M.LIF"), 1024);
+  EXPECT_EQ(extra_levels.size(), 1024u);
+  EXPECT_EQ(reports, 1);
 }
 
 }  // namespace

@@ -10,33 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "support/runner_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct RunnerOutput {
-  int status = -1;
-  std::vector<std::string> turns;  // "turn checksum things_checksum sync_hash"
-  std::string summary;             // "reports N out_of_sync N"
-};
-
-RunnerOutput run_runner(const std::string& arguments) {
-  RunnerOutput run;
-  const std::string command = std::string(GH_RUNNER) + " " + arguments;
-  FILE* out = popen(command.c_str(), "r");
-  if (out == nullptr) return run;
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
-  run.status = pclose(out);
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("reports ", 0) == 0) run.summary = line;
-    else run.turns.push_back(line);
-  }
-  return run;
-}
+RunnerOutput run_runner(const std::string& arguments) { return run_runner_program(GH_RUNNER, arguments); }
 
 int out_of_sync_reports(const RunnerOutput& run) {
   int reports = -1, out_of_sync = -1;
@@ -50,11 +29,7 @@ int samples_started(const RunnerOutput& run) {
   return samples;
 }
 
-size_t first_difference(const RunnerOutput& a, const RunnerOutput& b) {
-  size_t i = 0;
-  while (i < a.turns.size() && i < b.turns.size() && a.turns[i] == b.turns[i]) ++i;
-  return i;
-}
+size_t first_difference(const RunnerOutput& a, const RunnerOutput& b) { return ::first_difference(a.turns, b.turns); }
 
 class Lockstep : public ::testing::Test {
  protected:
@@ -207,6 +182,20 @@ TEST_F(Lockstep, PowersCastByPacketKeepTwoProcessesInStep) {
   EXPECT_EQ(first_difference(a, b), 1500u);
   EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
   EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
+}
+
+TEST_F(Lockstep, GuiClicksOnTheGuiLevelReplayWithAnotherClockAndDisplaySeed) {
+  const std::string file = dir_ / "clicks.pkt";
+  const RunnerOutput recorded =
+      run_runner(data() + " --level 9 --gui-clicks --turns 700 --hash-every 10 --clock 40 --display-seed 5 --record " + file);
+  ASSERT_EQ(recorded.status, 0);
+  ASSERT_EQ(recorded.turns.size(), 700u);
+  const RunnerOutput replayed =
+      run_runner(data() + " --turns 5000 --hash-every 10 --clock 7777777 --display-seed 424242 --replay " + file);
+  ASSERT_EQ(replayed.status, 0);
+  EXPECT_EQ(replayed.turns.size(), 700u);
+  EXPECT_EQ(first_difference(recorded, replayed), recorded.turns.size());
+  EXPECT_EQ(out_of_sync_reports(replayed), 0) << replayed.summary;
 }
 
 }  // namespace

@@ -38,43 +38,6 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-// Sets the owner digit of every slab in the rectangle.
-void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner) {
-  for (int y = y0; y <= y1; ++y) {
-    if (owners.size() <= static_cast<size_t>(y)) owners.resize(static_cast<size_t>(y) + 1);
-    std::string& row = owners[static_cast<size_t>(y)];
-    if (row.size() <= static_cast<size_t>(x1)) row.resize(static_cast<size_t>(x1) + 1, ' ');
-    for (int x = x0; x <= x1; ++x) row[static_cast<size_t>(x)] = owner;
-  }
-}
-
-KitActionPoint action_point(int sx, int sy, int number) {
-  return {static_cast<uint16_t>((3 * sx + 1) * 256 + 128), static_cast<uint16_t>((3 * sy + 1) * 256 + 128),
-          3 * 256, static_cast<uint16_t>(number)};
-}
-
-LightDescription static_light(int sx, int sy, uint16_t radius, uint8_t intensity) {
-  LightDescription d{};
-  d.radius = radius;
-  d.intensity = intensity;
-  d.x = static_cast<uint16_t>((3 * sx + 1) * 256 + 128);
-  d.y = static_cast<uint16_t>((3 * sy + 1) * 256 + 128);
-  d.z = 4 * 256;
-  return d;
-}
-
-KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level) {
-  KitThing t = thing_on_slab(sx, sy, kCreature, kind, owner);
-  t.extra = level;
-  return t;
-}
-
-KitThing hero_gate(int sx, int sy, uint8_t number) {
-  KitThing t = thing_on_slab(sx, sy, kObject, kHeroGateModel, kHeroes);
-  t.extra = number;
-  return t;
-}
-
 // Level 1, the demo level: one Gaoler against the heroes on a small map.
 KitLevel first_steps() {
   KitLevel l;
@@ -323,55 +286,6 @@ KitLevel arrivals() {
   return l;
 }
 
-// Level 9, the GUI level: one Gaoler with every room, power, trap and door at hand,
-// imps and seven other kinds, a prison, two doors, ground not yet seen, an objective,
-// an information text and nine of its creatures fighting three heroes.
-KitLevel gui_level() {
-  KitLevel l;
-  l.number = 9;
-  l.name = "Panels";
-  l.players = 1;
-  l.rows = {
-      "##############################",
-      "#ccccccccccccc:::::::::::::::#",
-      "#cHHHcTTTcPPPc:::::::::::::::#",
-      "#cHHHcTTTcPPPD.......:::::::#",
-      "#cHHHcTTTcPPPc.......:::::::#",
-      "#cccccccccccDc.......:::::::#",
-      "#............................#",
-      "##############################",
-  };
-  paint_owner(l.owners, 1, 1, 13, 5, '0');
-  l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      creature_on_slab(2, 1, kImp, 0, 0),
-      creature_on_slab(4, 1, kImp, 0, 0),
-      thing_on_slab(13, 3, kDoor, 1, 0),
-      thing_on_slab(12, 5, kDoor, 2, 0),
-  };
-  // Nine of the Gaoler's creatures of seven kinds against three heroes.
-  constexpr uint8_t kKinds[9] = {14, 15, 16, 18, 19, 20, 22, 14, 15};
-  for (int i = 0; i < 9; ++i) l.things.push_back(creature_on_slab(14 + i % 5, 3 + i / 5, kKinds[i], 0, 1));
-  for (int i = 0; i < 3; ++i) l.things.push_back(creature_on_slab(15 + i, 4, uint8_t(1 + i), kHeroes, 1));
-  l.lights = {static_light(3, 3, 2048, 40), static_light(16, 4, 2048, 40)};
-  std::string script = "REM Gloomhold data kit: level 9, panels\r\nSTART_MONEY(PLAYER0,50000)\r\nMAX_CREATURES(PLAYER0,30)\r\n";
-  for (const char* room : {"TREASURE", "RESEARCH", "PRISON", "TORTURE", "TRAINING", "WORKSHOP", "SCAVENGER", "TEMPLE",
-                           "GRAVEYARD", "BARRACKS", "GARDEN", "LAIR", "BRIDGE", "GUARD_POST"})
-    script += std::string("ROOM_AVAILABLE(PLAYER0,") + room + ",1,1)\r\n";
-  for (const char* power : {"POWER_HAND", "POWER_IMP", "POWER_OBEY", "POWER_SLAP", "POWER_SIGHT", "POWER_CALL_TO_ARMS",
-                            "POWER_CAVE_IN", "POWER_HEAL_CREATURE", "POWER_HOLD_AUDIENCE", "POWER_LIGHTNING",
-                            "POWER_SPEED", "POWER_PROTECT", "POWER_CONCEAL", "POWER_DISEASE", "POWER_CHICKEN",
-                            "POWER_DESTROY_WALLS", "POWER_POSSESS", "POWER_ARMAGEDDON"})
-    script += std::string("MAGIC_AVAILABLE(PLAYER0,") + power + ",1,1)\r\n";
-  for (const char* trap : {"BOULDER", "ALARM", "POISON_GAS", "LIGHTNING", "WORD_OF_POWER", "LAVA"})
-    script += std::string("TRAP_AVAILABLE(PLAYER0,") + trap + ",1,2)\r\n";
-  for (const char* door : {"WOOD", "BRACED", "STEEL", "MAGIC"})
-    script += std::string("DOOR_AVAILABLE(PLAYER0,") + door + ",1,2)\r\n";
-  script += "DISPLAY_OBJECTIVE(1,PLAYER0)\r\nDISPLAY_INFORMATION(2)\r\n";
-  l.script = script;
-  return l;
-}
-
 // The flag places of the level list's map, one per level number.
 const int kFlagPlaces[4][2] = {{0, 0}, {792, 546}, {911, 524}, {950, 704}};
 
@@ -388,6 +302,43 @@ std::string file_name(int kind, int number) {
 
 }  // namespace
 
+// Sets the owner digit of every slab in the rectangle.
+void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner) {
+  for (int y = y0; y <= y1; ++y) {
+    if (owners.size() <= static_cast<size_t>(y)) owners.resize(static_cast<size_t>(y) + 1);
+    std::string& row = owners[static_cast<size_t>(y)];
+    if (row.size() <= static_cast<size_t>(x1)) row.resize(static_cast<size_t>(x1) + 1, ' ');
+    for (int x = x0; x <= x1; ++x) row[static_cast<size_t>(x)] = owner;
+  }
+}
+
+KitActionPoint action_point(int sx, int sy, int number) {
+  return {static_cast<uint16_t>((3 * sx + 1) * 256 + 128), static_cast<uint16_t>((3 * sy + 1) * 256 + 128),
+          3 * 256, static_cast<uint16_t>(number)};
+}
+
+LightDescription static_light(int sx, int sy, uint16_t radius, uint8_t intensity) {
+  LightDescription d{};
+  d.radius = radius;
+  d.intensity = intensity;
+  d.x = static_cast<uint16_t>((3 * sx + 1) * 256 + 128);
+  d.y = static_cast<uint16_t>((3 * sy + 1) * 256 + 128);
+  d.z = 4 * 256;
+  return d;
+}
+
+KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level) {
+  KitThing t = thing_on_slab(sx, sy, kCreature, kind, owner);
+  t.extra = level;
+  return t;
+}
+
+KitThing hero_gate(int sx, int sy, uint8_t number) {
+  KitThing t = thing_on_slab(sx, sy, kObject, kHeroGateModel, kHeroes);
+  t.extra = number;
+  return t;
+}
+
 KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8_t owner, uint16_t z) {
   KitThing t{};
   t.x = static_cast<uint16_t>((3 * sx + 1) * 256 + 128);
@@ -400,7 +351,18 @@ KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8
 }
 
 std::vector<KitLevel> kit_levels() {
-  return {first_steps(), a_rival(), two_realms(), powers(), arrivals(), lenses_and_traps(), crowd()};
+  return {
+      first_steps(),
+      a_rival(),
+      two_realms(),
+      powers(),
+      arrivals(),
+      creature_life_level(),
+      gui_level(),
+      four_realms(),
+      lenses_and_traps(),
+      crowd(),
+  };
 }
 
 KitLevel kit_level(int number) {

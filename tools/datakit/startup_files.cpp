@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tools/datakit/frontend_art.h"
+#include "tools/datakit/torture_art.h"
 #include "tools/datakit/sprite_encoder.h"
 
 namespace datakit {
@@ -304,6 +305,7 @@ std::string write_startup_files(const std::string& dir, bool id_coded) {
 
   // The front end's picture, sprites and four fonts, under the installation path.
   if (auto e = write_frontend_art(dir, id_coded); !e.empty()) return e;
+  if (auto e = write_torture_art(dir, id_coded); !e.empty()) return e;
 
   // The level list: number, players, flag x, flag y, name; a blank line at the end.
   const char* list = "1,4,320,240,The First Delve\n2,2,900,610,Twin Hearts\n\n";

@@ -20,57 +20,11 @@
 #include "kernel/settings.h"
 #include "kernel/thing_create.h"
 #include "rooms/MAGIC.h"
-#include "tests/kernel/level_fixture.h"
+#include "tests/gui/play/ingame_fixture.h"
 #include "tests/support/error_capture.h"
 #include "tools/runner/runner.h"
 
 namespace {
-
-class InGameMenus : public LevelTest {
- protected:
-  void SetUp() override {
-    LevelTest::SetUp();
-    game.level_campaign.current_level = 1;
-    game.players[0].kind = kPlayerKindGaoler;
-    ASSERT_EQ(network_start_game(), 1);
-    install_ingame_menus();
-  }
-
-  static Player& me() { return game.players[0]; }
-  static Dungeon& dungeon() { return game.dungeons[0]; }
-  static Packet& packet() { return *player_packet(me()); }
-
-  // Every room, power, trap and door at hand, and gold to pay for them.
-  static void grant_everything() {
-    Dungeon& d = dungeon();
-    std::fill(std::begin(d.room_available), std::end(d.room_available), 1);
-    std::fill(std::begin(d.power_count), std::end(d.power_count), 1);
-    std::fill(std::begin(d.trap_known), std::end(d.trap_known), 1);
-    std::fill(std::begin(d.door_known), std::end(d.door_known), 1);
-    d.total_gold = 1000000;
-  }
-
-  // The buttons of the open menu of `type`, in row order.
-  static std::vector<Button*> rows_of(int type) {
-    std::vector<Button*> found;
-    const int slot = menu_slot_of_type(type);
-    for (Button& b : gui.buttons)
-      if (slot >= 0 && (b.flags & kButtonInUse) && b.menu_slot == slot) found.push_back(&b);
-    return found;
-  }
-
-  // A click as the input code makes it: the press, then the release over the button.
-  static void click(Button& b, bool right = false) {
-    if (b.maintain) b.maintain(b);
-    uint8_t& state = right ? b.right_state : b.left_state;
-    ButtonCallback callback = right ? b.right_click : b.left_click;
-    press_button(b, state, callback);
-    if (b.kind == kButtonRepeat && (b.flags & kButtonEnabled)) state = 1;  // held for one frame
-    release_button(b, state, callback);
-  }
-
-  static void clear_packet() { set_packet_action(packet(), 0, 0, 0); }
-};
 
 TEST_F(InGameMenus, EveryTypeOpensWithItsRows) {
   struct Case {
@@ -173,6 +127,8 @@ TEST_F(InGameMenus, TabsAndTheCreatureList) {
   EXPECT_EQ(current_panel_type(), 5);
 
   Dungeon& d = dungeon();
+  for (int kind = 0; kind < int(std::size(d.creatures_of_kind)); ++kind)
+    if (kind != 23) d.creatures_of_kind[kind] = 0;  // the imps stay
   for (int kind : {1, 2, 3, 4, 5}) d.creatures_of_kind[kind] = 1;
   compute_tab_list();
   EXPECT_EQ(ingame.creature_count, 6);
@@ -356,6 +312,17 @@ TEST_F(InGameMenus, MinimapClassesByTheFirstRuleThatApplies) {
   panmap_update_area(0, 0, 256, 256);
   EXPECT_EQ(minimap_classes[255 * 256 + 10], 77);
   EXPECT_EQ(minimap_classes[10 * 256 + 255], 78);
+}
+
+TEST_F(InGameMenus, PointerIsInsideTheMinimapDiscStrictlyWithinItsRadius) {
+  struct Case {
+    int32_t x, y;
+    bool inside;
+  };
+  // The disc at corner (10, 20): centre (68, 78), radius 58.
+  const Case cases[] = {{68, 78, true},  {10, 78, false}, {11, 78, true},   {68, 135, true},
+                        {68, 136, false}, {10, 20, false}, {109, 119, true}, {110, 120, false}};
+  for (const Case& c : cases) EXPECT_EQ(pointer_in_circle_at(c.x, c.y, 10, 20), c.inside) << c.x << "," << c.y;
 }
 
 TEST_F(InGameMenus, MinimapShowsThePanelWhereNothingIsKnownAndTurnsWithTheCamera) {

@@ -1,0 +1,239 @@
+// The creature panel, the event and battle bars on the GUI kit level: what they show
+// of the local player's creatures and what their clicks send.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "creatures/battles.h"
+#include "creatures/creature_stats.h"
+#include "creatures/fight_record.h"
+#include "creatures/person.h"
+#include "gui/button_draw.h"
+#include "gui/ingame_callbacks.h"
+#include "kernel/STRUCTS.h"
+#include "platform/Sddsdk.h"
+#include "rooms/EVENTS.h"
+#include "rooms/MAGIC.h"
+#include "tests/gui/play/ingame_fixture.h"
+#include "tests/support/error_capture.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+class InGamePanels : public InGameMenus {
+ protected:
+  // The level's creatures of an owner, imps left out, in slot order.
+  static std::vector<Thing*> creatures_of(int owner) {
+    std::vector<Thing*> found;
+    for (Thing& t : game.things)
+      if ((t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == owner && t.model != 23 &&
+          person_of(t))
+        found.push_back(&t);
+    return found;
+  }
+
+  static std::string value_text(const Thing& c, int content) {
+    char text[32];
+    creature_value_text(c, content, text, sizeof text);
+    return text;
+  }
+
+  // A creature of the local player's with ten usable instances, 1 to 10, taken control of.
+  static Thing& controlled_with_ten_instances() {
+    Thing& c = *creatures_of(0).at(0);
+    CreatureStats& stats = game.creature_stats[c.model];
+    for (int i = 0; i < 10; ++i) {
+      stats.learned_instances[i] = uint8_t(i + 1);
+      person_of(c)->instances_known[i + 1] = 1;
+    }
+    me().controlled_thing = c.index;
+    return c;
+  }
+};
+
+TEST_F(InGamePanels, TheKitLevelHoldsItsBattleAndKinds) {
+  const std::vector<Thing*> mine = creatures_of(0), heroes = creatures_of(4);
+  EXPECT_EQ(mine.size(), 9u);
+  EXPECT_EQ(heroes.size(), 3u);
+  std::vector<int> kinds;
+  for (const Thing* t : mine)
+    if (std::find(kinds.begin(), kinds.end(), t->model) == kinds.end()) kinds.push_back(t->model);
+  EXPECT_EQ(kinds.size(), 7u);
+  EXPECT_NE(dungeon().room_available[4], 0);  // the prison
+}
+
+TEST_F(InGamePanels, InstancePageFollowsTheCurrentInstance) {
+  controlled_with_ten_instances();
+  // The second page (flag 0) shows positions 4..7; the first stays while the current
+  // instance is below 4, or below 6 once shown.
+  struct Case {
+    uint8_t flag_before;
+    int instance;  // at position instance - 1
+    uint8_t flag_after;
+  };
+  const Case cases[] = {{0, 1, 1}, {0, 4, 1}, {0, 5, 0}, {1, 5, 1}, {1, 6, 1}, {1, 7, 0}, {0, 9, 0}, {1, 10, 0}};
+  for (const Case& c : cases) {
+    ingame.instance_page_flag = c.flag_before;
+    update_instance_panel_scroll(c.instance);
+    EXPECT_EQ(ingame.instance_page_flag, c.flag_after) << int(c.flag_before) << "/" << c.instance;
+  }
+}
+
+TEST_F(InGamePanels, NamesStayWithTheCreature) {
+  const std::vector<Thing*> mine = creatures_of(0);
+  char first[64], again[64], other[64];
+  creature_name(*mine[0], first, sizeof first);
+  game.game_turn += 5000;
+  mine[0]->health = 1;
+  creature_name(*mine[0], again, sizeof again);
+  creature_name(*mine[1], other, sizeof other);
+  EXPECT_STREQ(first, again);
+  EXPECT_GE(std::strlen(first), 3u);
+  EXPECT_STRNE(first, other);
+  Thing avatar = *mine[0];
+  avatar.model = 7;
+  creature_name(avatar, first, sizeof first);
+  EXPECT_STREQ(first, "Avatar");
+  char tiny[4];
+  creature_name(*mine[1], tiny, sizeof tiny);
+  EXPECT_EQ(std::strlen(tiny), std::min<size_t>(3, std::strlen(other)));
+}
+
+TEST_F(InGamePanels, ValuesCapTheAgeAndHalveThePayOfATorturedKind) {
+  Thing& c = *creatures_of(0)[0];
+  Person& p = *person_of(c);
+  p.age = 95;
+  c.creation_turn = game.game_turn;
+  EXPECT_EQ(value_text(c, 6), "95");
+  game.game_turn += 20 * 2000;
+  EXPECT_EQ(value_text(c, 6), "99");
+  const int pay = std::stoi(value_text(c, 3));
+  ASSERT_GT(pay, 1);
+  dungeon().tortured_of_kind[c.model] = 1;
+  EXPECT_EQ(std::stoi(value_text(c, 3)), pay / 2);
+  p.blood_type = 6;
+  EXPECT_EQ(value_text(c, 9), "IkI");
+  p.blood_type = 200;
+  EXPECT_EQ(value_text(c, 9), "");
+}
+
+TEST_F(InGamePanels, HealthGaugeFullEmptyAndWithoutAMaximum) {
+  std::vector<uint8_t> screen(640 * 400);
+  GraphicsWindow saved = graphics_window;
+  graphics_window.screen_buffer = screen.data();
+  graphics_window.screen_width = graphics_window.pitch = 640;
+  graphics_window.screen_height = 400;
+  Thing& c = *creatures_of(0)[0];
+  auto draw = [&](int16_t health) {
+    std::fill(screen.begin(), screen.end(), uint8_t(gui_bar_colour + 1));
+    c.health = health;
+    draw_possessed_creature_info(0, 0, &c);
+    return screen;
+  };
+  const int32_t max = creature_max_health(c);
+  ASSERT_GT(max, 0);
+  const std::vector<uint8_t> full = draw(int16_t(max)), empty = draw(0), over = draw(int16_t(max + 100));
+  const int u = std::max(1, gui_units_per_pixel());
+  EXPECT_EQ(empty[size_t((10 / u) * 640 + 10 / u)], gui_bar_colour);  // the whole gauge is drawn
+  EXPECT_NE(full, empty);
+  EXPECT_EQ(over, full);
+  // No maximum to measure by: no gauge at all.
+  person_of(c)->max_health = 0;
+  if (creature_max_health(c) == 0) {
+    EXPECT_EQ(draw(0), full);
+  }
+  graphics_window = saved;
+}
+
+TEST_F(InGamePanels, EventsOpenForEveryMachineAndShowOnlyForTheLocalPlayer) {
+  game.players[1].flags |= kPlayerInUse;
+  const int mine = create_event(512, 512, 5, 0, 2), theirs = create_event(512, 512, 5, 1, 2);
+  ASSERT_GT(mine, 0);
+  ASSERT_GT(theirs, 0);
+  reset_gui_state();
+  activate_event(1, theirs);
+  EXPECT_EQ(game.dungeons[1].open_event, theirs);
+  EXPECT_FALSE(menu_is_open(16));
+  activate_event(0, mine);
+  EXPECT_EQ(dungeon().open_event, mine);
+  EXPECT_TRUE(menu_is_open(16));
+  close_event_message(1, theirs);
+  EXPECT_EQ(game.dungeons[1].open_event, 0);
+  EXPECT_EQ(gui.menus[menu_slot_of_type(16)].state == kMenuClosing, false);
+  close_event_message(0, mine);
+  EXPECT_EQ(dungeon().open_event, 0);
+  const int slot = menu_slot_of_type(16);
+  EXPECT_TRUE(slot < 0 || gui.menus[slot].state == kMenuClosing);
+}
+
+TEST_F(InGamePanels, InformationTextsAreRangeChecked) {
+  ErrorCapture errors;
+  EXPECT_EQ(create_information_event(952, 0, 0), 0);
+  EXPECT_EQ(create_information_event(-1, 0, 0), 0);
+  EXPECT_TRUE(errors.saw("Information text number out of range"));
+  const int made = create_information_event(2, 3, 4);
+  ASSERT_GT(made, 0);
+  reset_gui_state();
+  activate_event(0, made);
+  EXPECT_STRNE(game.gui_values.information_text, "");
+}
+
+TEST_F(InGamePanels, BattleBarListsSevenOfNineFriends) {
+  const std::vector<Thing*> mine = creatures_of(0), heroes = creatures_of(4);
+  ASSERT_EQ(mine.size(), 9u);
+  for (Thing* t : mine) person_of(*t)->combat_flags = 1;  // fighting, so the battle holds
+  for (Thing* t : heroes) person_of(*t)->combat_flags = 1;
+  for (Thing* t : mine) add_creature_to_battle(*t, heroes[0]);
+  for (size_t i = 1; i < heroes.size(); ++i) add_creature_to_battle(*heroes[i], mine[0]);
+  const int battle = battle_find_first_for_player(0);
+  ASSERT_GT(battle, 0);
+  dungeon().battle_panel_state[0] = uint8_t(battle);
+  update_battle_list();
+  EXPECT_EQ(ingame.battle_rows[0].friend_count, 7);
+  EXPECT_EQ(ingame.battle_rows[0].enemy_count, 3);
+  EXPECT_EQ(ingame.battle_rows[1].friend_count, 0);
+}
+
+TEST_F(InGamePanels, BattleCreatureClicksPickUpOrCastOnlyWhatIsAllowed) {
+  grant_everything();
+  reset_gui_state();
+  open_menu_by_index(34);
+  Button& cell = *rows_of(34).at(0);
+  Thing& own = *creatures_of(0)[0];
+  Thing& hero = *creatures_of(4)[0];
+  auto click_on = [&](Thing& t) {
+    clear_packet();
+    gui.panel_hovered_thing = t.index;
+    const uint64_t before = runner::sync_hash();
+    gui_click_battle_creature(cell);
+    EXPECT_EQ(runner::sync_hash(), before);
+    return int(packet().action);
+  };
+  me().work_state = 1;
+  EXPECT_EQ(click_on(own), PCKT_PICK_UP_THING);
+  EXPECT_EQ(click_on(hero), 0);
+  {
+    ErrorCapture errors;
+    dungeon().hand_things[0] = own.index;
+    dungeon().hand_count = 1;
+    EXPECT_EQ(click_on(own), 0);
+    EXPECT_TRUE(errors.saw("EEK! This is what you just picked up a second ago!"));
+    dungeon().hand_count = 0;
+  }
+  // Healing goes to one's own creatures only; a chicken spell only on one's own ground,
+  // where no hero stands.
+  me().work_state = power_info[kPowerHeal].work_state;
+  EXPECT_EQ(click_on(hero), 0);
+  EXPECT_EQ(click_on(own), PCKT_USE_POWER_ON_THING);
+  const int target = packet().param1, power = packet().param2 & 0xFF;
+  const int own_index = own.index;
+  EXPECT_EQ(target, own_index);
+  EXPECT_EQ(power, kPowerHeal);
+  ASSERT_EQ(can_cast_power_at(0, kPowerChicken, hero.pos.x >> 8, hero.pos.y >> 8, 0), 0);
+  me().work_state = power_info[kPowerChicken].work_state;
+  EXPECT_EQ(click_on(hero), 0);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// Level 9, the GUI level.
+#include <string>
+
+#include "tools/datakit/kit_levels.h"
+
+namespace datakit {
+
+namespace {
+
+constexpr uint8_t kObject = 1;
+constexpr uint8_t kDoor = 9;
+constexpr uint8_t kHeartModel = 5;
+constexpr uint8_t kImp = 23;
+constexpr uint8_t kHeroes = 4;
+
+}  // namespace
+
+// Level 9, the GUI level: one Gaoler with every room, power, trap and door at hand,
+// imps and seven other kinds, a prison, two doors, ground not yet seen, an objective,
+// an information text and nine of its creatures fighting three heroes on a path beyond
+// the locked door.
+KitLevel gui_level() {
+  KitLevel l;
+  l.number = 9;
+  l.name = "Panels";
+  l.players = 1;
+  l.rows = {
+      "##############################",
+      "#ccccccccccccc:::::::::::::::#",
+      "#cHHHcTTTcPPPc:::::::::::::::#",
+      "#cHHHcTTTcPPPD_______::::::::#",
+      "#cHHHcTTTcPPPc_______::::::::#",
+      "#cccccccccccDc_______::::::::#",
+      "#............................#",
+      "##############################",
+  };
+  paint_owner(l.owners, 1, 1, 13, 5, '0');
+  l.things = {
+      thing_on_slab(3, 3, kObject, kHeartModel, 0),
+      creature_on_slab(2, 1, kImp, 0, 0),
+      creature_on_slab(4, 1, kImp, 0, 0),
+      thing_on_slab(13, 3, kDoor, 1, 0),
+      thing_on_slab(12, 5, kDoor, 2, 0),
+  };
+  l.things[3].extra = 1;  // the wooden door is locked, the braced one open
+  // Nine of the Gaoler's creatures of seven kinds against three heroes.
+  constexpr uint8_t kKinds[9] = {14, 15, 16, 18, 19, 20, 22, 14, 15};
+  for (int i = 0; i < 9; ++i) l.things.push_back(creature_on_slab(14 + i % 5, 3 + i / 5, kKinds[i], 0, 1));
+  for (int i = 0; i < 3; ++i) l.things.push_back(creature_on_slab(15 + i, 4, uint8_t(1 + i), kHeroes, 1));
+  l.lights = {static_light(3, 3, 2048, 40), static_light(16, 4, 2048, 40)};
+  std::string script = "REM Gloomhold data kit: level 9, panels\r\nSTART_MONEY(PLAYER0,50000)\r\nMAX_CREATURES(PLAYER0,30)\r\n";
+  for (const char* room : {"TREASURE", "RESEARCH", "PRISON", "TORTURE", "TRAINING", "WORKSHOP", "SCAVENGER", "TEMPLE",
+                           "GRAVEYARD", "BARRACKS", "GARDEN", "LAIR", "BRIDGE", "GUARD_POST"})
+    script += std::string("ROOM_AVAILABLE(PLAYER0,") + room + ",1,1)\r\n";
+  for (const char* power : {"POWER_HAND", "POWER_IMP", "POWER_OBEY", "POWER_SLAP", "POWER_SIGHT", "POWER_CALL_TO_ARMS",
+                            "POWER_CAVE_IN", "POWER_HEAL_CREATURE", "POWER_HOLD_AUDIENCE", "POWER_LIGHTNING",
+                            "POWER_SPEED", "POWER_PROTECT", "POWER_CONCEAL", "POWER_DISEASE", "POWER_CHICKEN",
+                            "POWER_DESTROY_WALLS", "POWER_POSSESS", "POWER_ARMAGEDDON"})
+    script += std::string("MAGIC_AVAILABLE(PLAYER0,") + power + ",1,1)\r\n";
+  for (const char* trap : {"BOULDER", "ALARM", "POISON_GAS", "LIGHTNING", "WORD_OF_POWER", "LAVA"})
+    script += std::string("TRAP_AVAILABLE(PLAYER0,") + trap + ",1,2)\r\n";
+  for (const char* door : {"WOOD", "BRACED", "STEEL", "MAGIC"})
+    script += std::string("DOOR_AVAILABLE(PLAYER0,") + door + ",1,2)\r\n";
+  script += "DISPLAY_OBJECTIVE(1,PLAYER0)\r\nDISPLAY_INFORMATION(2)\r\n";
+  l.script = script;
+  return l;
+}
+
+}  // namespace datakit
