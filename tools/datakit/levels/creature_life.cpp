@@ -68,6 +68,9 @@ KitLevel creature_life_level() {
       "IF(PLAYER0,DUNGEON_DESTROYED,==,1)",
       "    LOSE_GAME",
       "ENDIF",
+      "IF(PLAYER0,GAME_TURN,>=,100000)",  // a level needs a way to be won
+      "    WIN_GAME",
+      "ENDIF",
   });
   return l;
 }
