@@ -195,7 +195,7 @@ int check_quick_attack(Computer& c, ComputerCheck& k) {
 int check_speed_up(Computer& c, ComputerCheck& k) {
   static const int kKinds[5] = {kRoomResearch, kRoomResearch, kRoomWorkshop, kRoomTraining, kRoomScavenger};
   if (computer_able_to_use_power(c, kPowerSpeed, 8, 3) != 1) return 4;
-  const int first = k.param[0] != 0 ? std::clamp(int32_t{k.param[0]}, 0, 4) : static_cast<int>(game_random(5));
+  const int first = k.param[0] != 0 ? std::clamp(int{k.param[0]}, 0, 4) : static_cast<int>(game_random(5));
   for (int i = 0; i < 5; ++i) {
     const int kind = kKinds[(first + i) % 5];
     Thing* found = nullptr;
@@ -293,7 +293,7 @@ int check_trap(Computer& c, ComputerCheck& k) {
     if (d.trap_crates[t] > 0) kinds_with_crates[count++] = t;
     most = std::max<int>(most, d.trap_crates[t]);
   }
-  const int asked = std::clamp(int32_t{k.param[1]}, 0, 6);
+  const int asked = std::clamp(int{k.param[1]}, 0, 6);
   if ((asked != 0 && d.trap_crates[asked] == 0) || (most <= 1 && k.param[0] == 0) || count == 0) return 4;
   const int kind = asked != 0 ? asked : kinds_with_crates[game_random(static_cast<uint32_t>(count))];
   for (Coord3d& place : c.defence_places) {
@@ -480,7 +480,7 @@ Thing* best_fighting_creature(Computer& c, int spell) {
 }
 
 int test_check_fighters(Computer& c, ComputerEvent& row) {
-  const int level = std::clamp(int32_t{row.param[0]}, 0, kPowerMaxLevel);
+  const int level = std::clamp(int{row.param[0]}, 0, kPowerMaxLevel);
   if (!in_fight(c) || computer_able_to_use_power(c, kPowerSpeed, level, 1) != 1) return 0;
   Thing* t = best_fighting_creature(c, kPowerSpeed);
   if (t == nullptr) return 0;

@@ -219,7 +219,7 @@ int end_gold_dig(Computer& c, ComputerTask& t, int result) {
 
 int task_dig_to_gold(Computer& c, ComputerTask& t) {
   if (imp_jobs_full(c)) return 0;
-  if (t.route.gold_dug >= std::max(1, int32_t{t.value_134})) {
+  if (t.route.gold_dug >= std::max(1, int{t.value_134})) {
     const bool last_is_gold = t.route.dug_x != 0xFFFF && slab_at_cell(t.route.dug_x, t.route.dug_y).slab == kGoldSlab;
     if (last_is_gold && t.count > 0) {
       --t.count;
@@ -227,9 +227,9 @@ int task_dig_to_gold(Computer& c, ComputerTask& t) {
     }
     t.route.gold_dug = 0;
   }
-  const int interval = std::max(1, int32_t{c.task_interval});
+  const int interval = std::max(1, int{c.task_interval});
   const int result = dig_step(c, t, 1);
-  if (t.route.gold_dug >= std::max(1, int32_t{t.value_134}) && t.count <= 0) t.count = 700 / interval;
+  if (t.route.gold_dug >= std::max(1, int{t.value_134}) && t.count <= 0) t.count = 700 / interval;
   if (result == kDigBridge || result == kDigProgress) return 0;
   CellPos gold;
   if (t.route.dug_x != 0xFFFF && find_gold_nearby(c, t, gold) && reaim_gold(c, t, gold)) return 0;
@@ -426,7 +426,7 @@ int task_dig_to_neutral(Computer& c, ComputerTask& t) {
 
 int task_speed_up(Computer& c, ComputerTask& t) {
   Thing* creature = thing_get(static_cast<uint32_t>(t.value_118));
-  const int level = std::clamp(int32_t{t.value_112}, 0, kPowerMaxLevel);
+  const int level = std::clamp(int{t.value_112}, 0, kPowerMaxLevel);
   int result = 4;
   if (creature != nullptr && computer_able_to_use_power(c, kPowerSpeed, level, 2) == 1 &&
       get_spell_duration_left(*creature, kPowerSpeed) <= 0) {
@@ -465,7 +465,7 @@ int task_wait_for_bridge(Computer& c, ComputerTask& t) {
 int task_attack_magic(Computer& c, ComputerTask& t) {
   Thing* target = thing_get(static_cast<uint32_t>(t.value_118));
   if (t.count-- > 0 && target != nullptr && (target->flags & kThingInUse) && target->health > 0) {
-    const int level = std::clamp(int32_t{t.value_112}, 0, kPowerMaxLevel);
+    const int level = std::clamp(int{t.value_112}, 0, kPowerMaxLevel);
     if (computer_able_to_use_power(c, t.value_134, level, 1) != 1) return 4;
     computer_game_action(c, t.value_128, level, target->pos.x >> 8, target->pos.y >> 8, target->index, 0);
     return 2;

@@ -519,7 +519,7 @@ ComputerTask* computer_find_room_place(Computer& c, int kind, int width, int hei
   width = std::clamp(width, 1, 15);
   height = std::clamp(height, 1, 15);
   if (kind == kRoomLair) {
-    const int64_t wanted = int64_t{std::max(0, int32_t{computer_dungeon(c).max_creatures})} * 3 / 2;
+    const int64_t wanted = int64_t{std::max(0, int{computer_dungeon(c).max_creatures})} * 3 / 2;
     if (width * height < wanted) {
       width = height = std::min<int>(static_cast<int>(KySqrt(static_cast<uint32_t>(std::min<int64_t>(wanted, 1 << 20)))) + 1, 15);
     }

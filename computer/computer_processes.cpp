@@ -210,7 +210,7 @@ int dig_gold_setup(Computer& c, ComputerProcess& p) {
     p.flags |= kProcessGivenUp;
     return 0;
   }
-  const int32_t per_unit = std::max(1, int32_t{p.param[1]});
+  const int32_t per_unit = std::max(1, int{p.param[1]});
   const int32_t allowed = now() / per_unit + p.param[3];
   if (d > allowed) return 4;
   GoldLookup& g = game.gold_lookup[area];
@@ -244,7 +244,7 @@ int dig_gold_setup(Computer& c, ComputerProcess& p) {
 
 int sight_check(Computer& c, ComputerProcess& p) {
   if (now() <= p.param[2]) return 4;
-  const int able = computer_able_to_use_power(c, kPowerSight, std::clamp(int32_t{p.param[0]}, 0, kPowerMaxLevel), 5);
+  const int able = computer_able_to_use_power(c, kPowerSight, std::clamp(int{p.param[0]}, 0, kPowerMaxLevel), 5);
   if (able == 1) return computer_dungeon(c).sight_start_turn != 0 ? 4 : 1;
   if (able == 0) {
     p.flags |= kProcessGivenUp;
@@ -286,7 +286,7 @@ int sight_task(Computer& c, ComputerProcess& p) {
     }
     if (slab_owner(slab_at(4 + 8 * (n % 8), 4 + 8 * (n / 8))) != me) break;
   }
-  const int level = std::clamp(int32_t{p.param[0]}, 0, kPowerMaxLevel);
+  const int level = std::clamp(int{p.param[0]}, 0, kPowerMaxLevel);
   const int x = 24 * (n % 8) + 12, y = 24 * (n / 8) + 12;
   if (computer_game_action(c, GA_SIGHT, level, x, y, 0, 0) > 0) computer_remember_enemy_places(c, x, y, 12 * level);
   process_handler(c, p, kHandlerComplete);

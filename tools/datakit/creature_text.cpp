@@ -107,20 +107,6 @@ int32_t creature_text_value(int kind, int field) {
   if (kind == 23 && (field == 6 || field == 17 || field == 18)) return 0;
   // imps walk: one that flew would hover over the floor a new imp must land on
   if (kind == 23 && field == 47) return 0;
-  // The rooms a kind wants before it comes: one room kind and its slabs, or none;
-  // only room kinds a dungeon can build, so that every kind can arrive.
-  if (field >= 79 && field <= 84) {
-    struct Wanted {
-      int32_t room, slabs;
-    };
-    constexpr Wanted kWanted[32] = {{0, 0},  {0, 0},  {0, 0},  {0, 0},  {0, 0},  {0, 0},  {0, 0},  {0, 0},
-                                    {0, 0},  {0, 0},  {0, 0},  {0, 0},  {0, 0},  {0, 0},  {5, 9},  {4, 9},
-                                    {8, 9},  {14, 25}, {14, 9}, {0, 0},  {5, 1},  {3, 9},  {13, 25}, {0, 0},
-                                    {0, 0},  {11, 9}, {13, 9}, {14, 4},  {0, 0},  {0, 0},  {6, 9},  {0, 0}};
-    if (field == 79) return kWanted[kind % 32].room;
-    if (field == 80) return kWanted[kind % 32].slabs;
-    return 0;
-  }
   switch (field) {
     case 4: return 1 << (kind % 8);                                        // one anger job
     case 52: return 1 + kind % 2;                                          // every kind strikes in melee

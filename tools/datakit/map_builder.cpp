@@ -83,8 +83,11 @@ int slab_kind_for_char(char c) {
     case 'M': return 32;
     case 'F': return 36;
     case 't': return 17;
+    case 'R': return 18;
     case 'P': return 20;
     case 'H': return 26;
+    case 'K': return 28;
+    case 'Y': return 34;
     case 'L': return 38;
     case 'D': return 42;
     case 'B': return 51;

@@ -4,7 +4,7 @@
 //
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
-//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]
+//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
 //             [--first-person] [--map-lens] [--gui-clicks] [--save TURN FILE] [--load FILE]
 //
 // --save writes a saved game after that many turns; --load starts from one (a one-player
@@ -12,7 +12,7 @@
 // After the summary line comes one line per Gaoler: "player P creatures N imps N
 // room_kinds N rooms KIND:COUNT,... gold N mined N dug N kills N deaths N heart N".
 // --powers gives every Gaoler every power and plays the powers script; --gui-clicks plays
-// the in-game menus' buttons.
+// the in-game menus' buttons; --imps plays the imps scenario (kit level 6).
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
 // without its machine-local bytes is 0 on turns it is not computed for.
 #include <cstdio>
@@ -36,7 +36,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
-               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]\n"
+               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]\n"
                "                 [--first-person] [--map-lens] [--gui-clicks] [--save TURN FILE] [--load FILE]\n");
   return 2;
 }
@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     long long v = 0;
     if (a == "--write-kit") write_kit = true;
     else if (a == "--powers") o.grant_all_powers = true;
+    else if (a == "--imps") script = runner::imp_works_packet;
     else if (a == "--gui-clicks") script = runner::gui_clicks_packet;
     else if (a == "--first-person") { script = runner::first_person_packet; o.grant_all_powers = true; }
     else if (a == "--map-lens") { script = runner::map_and_lens_packet; o.grant_all_powers = true; }

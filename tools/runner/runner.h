@@ -95,6 +95,10 @@ void map_and_lens_packet(uint32_t turn, int player, Packet& packet);
 // assistant) through the real button code, which writes its packet.
 void gui_clicks_packet(uint32_t turn, int player, Packet& packet);
 
+// The imps scenario on kit level 6 (tools/runner/imp_works.cpp): imprisoning, a one-way
+// alliance, then hand clicks that tag the level's earth and gold seam for digging.
+void imp_works_packet(uint32_t turn, int player, Packet& packet);
+
 // Writes the demo data directory that run() starts the program and its levels in.
 std::string write_kit_data(const std::string& dir);
 

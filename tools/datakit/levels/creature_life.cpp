@@ -68,7 +68,7 @@ KitLevel creature_life_level() {
       "IF(PLAYER0,DUNGEON_DESTROYED,==,1)",
       "    LOSE_GAME",
       "ENDIF",
-      "IF(PLAYER0,GAME_TURN,>=,100000)",  // a level needs a way to be won
+      "IF(PLAYER0,GAME_TURN,>=,100000)",
       "    WIN_GAME",
       "ENDIF",
   });

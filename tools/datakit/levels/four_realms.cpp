@@ -64,7 +64,7 @@ std::string four_realms_script() {
       "COMPUTER_PLAYER(PLAYER3,11)\r\n"
       "SET_GENERATE_SPEED(250)\r\n"
       "START_MONEY(ALL_PLAYERS,40000)\r\n"
-      "MAX_CREATURES(ALL_PLAYERS,40)\r\n";
+      "MAX_CREATURES(ALL_PLAYERS,20)\r\n";
   for (const char* room : kRooms) s += std::string("ROOM_AVAILABLE(ALL_PLAYERS,") + room + ",1,1)\r\n";
   for (const char* power : kPowers) s += std::string("MAGIC_AVAILABLE(ALL_PLAYERS,") + power + ",1,1)\r\n";
   for (const char* trap : kTraps) s += std::string("TRAP_AVAILABLE(ALL_PLAYERS,") + trap + ",1,2)\r\n";
@@ -96,6 +96,10 @@ std::string four_realms_script() {
     s += "    ADD_TUNNELLER_PARTY_TO_LEVEL(PLAYER_GOOD,RAIDERS,-1,DUNGEON," + std::to_string(i % 4) + ",3,300)\r\n";
     s += "ENDIF\r\n";
   }
+  // A first lair sized for twenty; then room for forty each.
+  s += "IF(PLAYER0,GAME_TURN,>=,5000)\r\n"
+       "    MAX_CREATURES(ALL_PLAYERS,40)\r\n"
+       "ENDIF\r\n";
   s += "IF(PLAYER0,GAME_TURN,>=,6000)\r\n"
        "    ADD_TUNNELLER_TO_LEVEL(PLAYER_GOOD,-1,APPROPIATE_DUNGEON,0,4,100)\r\n"
        "ENDIF\r\n"
