@@ -106,7 +106,7 @@ TEST_F(LevelStart, LevelThatCannotStartLeavesTheGameAsItWas) {
   game.level_campaign.current_level = 1;
   ASSERT_EQ(network_start_game(), 1);
   const Refusal cases[] = {
-      {"no such level", 9, [](const std::string&) {}},
+      {"no such level", 99, [](const std::string&) {}},
       {"slab kinds cut short", 1,
        [](const std::string& dir) { std::filesystem::resize_file(dir + "/map00001.slb", 100); }},
       {"script missing", 1, [](const std::string& dir) { std::filesystem::remove(dir + "/map00001.txt"); }},
