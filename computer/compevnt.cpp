@@ -75,13 +75,14 @@ int check_hates(Computer& c, ComputerCheck& k) {
   for (int p = 0; p < kPlayerCount; ++p) {
     if (p == me(c) || !gaoler_in_use(p) || mutual_allies(p, me(c))) continue;
     const Dungeon& o = game.dungeons[p];
-    int32_t& hate = c.opponents[p].hate;
+    int32_t hate = c.opponents[p].hate;  // a copy: the packed record's field may sit unaligned
     const int32_t before = hate;
     if (o.creature_count >= a) ++hate;
     if (o.imp_count > b + b / 6) ++hate;
     if (o.room_area > d.room_area + d.room_area / 6) ++hate;
     if (computer_count_unmarked_entrances(c, p) > e) hate += 5;
     if (hate == before && now() > k.param[0] && game_random(100) < 20) ++hate;
+    c.opponents[p].hate = hate;
   }
   return 4;
 }
@@ -517,7 +518,7 @@ int test_magic_foe(Computer& c, ComputerEvent& row) {
   for (int i = 0; i < 4; ++i) {
     const int r = ((row.row + i) % 4 + 4) % 4;
     const AttackSpell& s = kAttackSpells[r];
-    const int level = std::clamp(int{s.level < 0 ? row.param[1] : s.level}, 0, kPowerMaxLevel);
+    const int level = std::clamp(s.level < 0 ? int32_t{row.param[1]} : int32_t{s.level}, 0, kPowerMaxLevel);
     if (get_spell_duration_left(*target, s.power) > 0) continue;
     if (s.own_land && !on_own_land) continue;
     if (computer_able_to_use_power(c, s.power, level, s.margin) != 1) continue;

@@ -128,7 +128,9 @@ int task_check_room_dug(Computer& c, ComputerTask& t) {
   while (spiral_next(t.route, cell)) {
     if (cell.x < 0 || cell.y < 0 || cell.x > 254 || cell.y > 254) continue;
     const SlabMap& s = slab_at_cell(cell.x, cell.y);
-    if (s.slab != kClaimedSlab || slab_owner(s) != me(c)) {
+    // A place may reach over rock or water (three quarters suffice): only the slabs
+    // that can still be dug and claimed are waited for.
+    if ((s.slab != kClaimedSlab || slab_owner(s) != me(c)) && slab_may_become_floor(me(c), cell.x / 3, cell.y / 3)) {
       restart_spiral(t);
       return 4;
     }

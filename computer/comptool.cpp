@@ -77,6 +77,17 @@ bool slab_diggable_by(int player, int sx, int sy) {
   return owner == player || owner == kNeutral || s.slab == kGoldSlab;
 }
 
+}  // namespace
+
+bool slab_may_become_floor(int player, int sx, int sy) {
+  if (!slab_on_map(sx, sy)) return false;
+  const uint8_t kind = slab_at(sx, sy).slab;
+  if (slab_solid(kind)) return slab_diggable_by(player, sx, sy);
+  return slab_open(kind) && slab_kind_attributes(kind).category != kSlabCategoryRoom;
+}
+
+namespace {
+
 bool bridge_possible(const Computer& c) {
   const Dungeon& d = computer_dungeon(c);
   return d.room_available[kRoomBridge] != 0;
@@ -267,7 +278,7 @@ bool room_place_clear(Computer& c, CellPos at, int width, int height) {
   const int half = (std::max(width, height) * 3 + 3) / 2;
   bool clear = true;
   for_each_planned_room(c, [&](const ComputerTask& t) {
-    const int other = (std::max(t.width, t.height) * 3 + 3) / 2;
+    const int other = (std::max(int{t.width}, int{t.height}) * 3 + 3) / 2;
     const int dx = std::abs((t.place.x >> 8) - at.x), dy = std::abs((t.place.y >> 8) - at.y);
     if (dx < half + other && dy < half + other) clear = false;
   });
@@ -337,7 +348,7 @@ ComputerTask* try_around_kind(Computer& c, int order_kind, int kind, int width, 
     for (ComputerTask* t = computer_task(c.first_task); t != nullptr && walked < 99 && found == nullptr;
          t = computer_task(t->next), ++walked) {
       if (!task_plans_room(*t)) continue;
-      const int dist = d + std::max(t->height / 2, t->width / 2) + 1;
+      const int dist = d + std::max(int{t->height} / 2, int{t->width} / 2) + 1;
       found = try_room_place(c, CellPos{t->place.x >> 8, t->place.y >> 8}, kind, width, height, dist, border);
     }
     return found;

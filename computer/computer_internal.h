@@ -73,6 +73,9 @@ struct CellPos {
 // Distance to the nearest unmarked entrance of the player (5 the neutral player), or 0.
 int computer_find_nearest_entrance(Computer& c, CellPos& start, Room*& entrance, int player);
 int computer_choose_gold_area(Computer& c, CellPos& start, int& area);
+// A slab the player's imps can still make into its own floor: earth and gold it may dig,
+// open floor that is not a room. Rock, gems, water, lava and rooms never become one.
+bool slab_may_become_floor(int player, int sx, int sy);
 enum DigResult { kDigProgress = 0, kDigArrived = -1, kDigFailed = -2, kDigFailed3 = -3, kDigBridge = -5 };
 void start_route(DigRoute& r, CellPos from, CellPos to);
 int computer_process_dig(Computer& c, DigRoute& r, bool simulate, int mode);

@@ -1,7 +1,6 @@
 // Anger values: four reasons (4 the general one), the annoyed and very annoyed flags,
 // and the owner's count of annoyed creatures.
 #include <algorithm>
-#include <cstring>
 
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
@@ -10,6 +9,7 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/report_error.h"
 #include "rooms/EVENTS.h"
+#include "rooms/room_kind_common.h"
 #include "rooms/standin_creature_calls.h"
 
 namespace {
@@ -60,16 +60,10 @@ void change_by(Thing& c, int reason, int32_t amount) {
   set_creature_anger(c, int32_t(std::clamp<int64_t>(int64_t(p->anger[reason]) + amount, 0, 65534)), reason);
 }
 
-constexpr uint32_t kAngerIncreases = 4779;  // a u32 statistic of the dungeon
+constexpr int kAngerIncreases = 4779;  // a u32 statistic of the dungeon
 
 void count_increase(int owner) {
-  Dungeon* d = dungeon_get(owner);
-  if (owner < 0 || owner > 4 || d == nullptr) return;
-  uint8_t* at = reinterpret_cast<uint8_t*>(d) + dungeon_layout::at(kAngerIncreases);
-  uint32_t v;
-  std::memcpy(&v, at, 4);
-  v += 1;
-  std::memcpy(at, &v, 4);
+  if (owner >= 0 && owner <= 4) add_dungeon_statistic(owner, kAngerIncreases, 1);
 }
 
 // One raise under the skip rule, counted.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "creatures/carry_and_reaction_states.h"
 #include "creatures/combat_choice.h"
@@ -17,6 +16,7 @@
 #include "creatures/gaoler_jobs.h"
 #include "creatures/instances.h"
 #include "creatures/needs.h"
+#include "creatures/life_helpers.h"
 #include "creatures/person.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/turning_and_sight.h"
@@ -28,10 +28,10 @@
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
+#include "rooms/room_kind_common.h"
 #include "rooms/doors.h"
 #include "rooms/research.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_creature_life.h"
 #include "rooms/hatchery.h"
 #include "rooms/lairs.h"
 #include "rooms/training.h"
@@ -46,6 +46,11 @@
 
 namespace {
 
+using creature_life::random_step;
+using creature_life::turn;
+using creature_life::turns_since_above;
+using creature_life::walk_to;
+
 constexpr const char* kModule = "Evil";
 constexpr int kEntrance = 1;
 constexpr int kTreasury = 2;
@@ -57,7 +62,7 @@ constexpr int kBridge = 15;
 constexpr uint8_t kWandersInAnger = 0x10;
 constexpr uint8_t kMaySelfSpell22 = 0x04;
 constexpr uint8_t kHungerStopped = 0x02;
-constexpr uint32_t kTotalPay = 4707;
+constexpr int kTotalPay = 4707;
 constexpr int kRoomAttackedEvent = 19;
 constexpr int kNoLairEvent = 17;
 
@@ -75,32 +80,11 @@ enum JobFlag : uint32_t {
   kJobWanderDungeon = 16384,
 };
 
-uint32_t turn() { return game.game_turn; }
-bool turns_since_above(uint32_t stamp, uint32_t n) { return turn() - stamp > n; }
 void tell_owner(const Thing& c, int message, int interval) {
   if (c.owner == local_player_number) play_announcer_message(message, interval, 0);
 }
 const CreatureStats& stats_of(const Thing& c) { return creature_stats_of(c.model); }
-bool random_step(Thing& c, int pending) {
-  if (!setup_random_adjacent_move(c)) return false;
-  c.pending_state = uint8_t(pending);
-  return true;
-}
-bool walk_to(Thing& c, const Coord3d& pos, int pending) {
-  if (!setup_person_move_to_coord(c, pos, 0)) return false;
-  c.pending_state = uint8_t(pending);
-  return true;
-}
 
-void add_to_dungeon_u32(int player, uint32_t xp_offset, uint32_t amount) {
-  Dungeon* d = dungeon_get(player);
-  if (d == nullptr) return;
-  uint8_t* at = reinterpret_cast<uint8_t*>(d) + dungeon_layout::at(xp_offset);
-  uint32_t v;
-  std::memcpy(&v, at, 4);
-  v += amount;
-  std::memcpy(at, &v, 4);
-}
 
 // ---- job choice ----
 
@@ -521,7 +505,7 @@ int take_pay_state(Thing& c) {
     set_thing_gold(*element, pay);
     thing_play_sample(*element, 32, 100, 0, 3, 0, 2, 256);
   }
-  add_to_dungeon_u32(c.owner, kTotalPay, uint32_t(pay));
+  add_dungeon_statistic(c.owner, kTotalPay, int32_t(pay));
   return 1;
 }
 

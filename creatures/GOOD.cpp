@@ -11,6 +11,7 @@
 #include "creatures/game_rules.h"
 #include "creatures/hero_jobs.h"
 #include "creatures/instances.h"
+#include "creatures/life_helpers.h"
 #include "creatures/person.h"
 #include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
@@ -31,6 +32,10 @@
 
 namespace {
 
+using creature_life::random_step;
+using creature_life::turn;
+using creature_life::turns_since_above;
+
 constexpr const char* kModule = "GOOD";
 constexpr int kHeroGateModel = 49;
 constexpr int kGoldModel = 6;
@@ -47,8 +52,6 @@ enum Objective : uint8_t {
   kStealGold = 4,
 };
 
-uint32_t turn() { return game.game_turn; }
-bool turns_since_above(uint32_t stamp, uint32_t n) { return turn() - stamp > n; }
 
 Thing* heart_of(int player) {
   const Dungeon* d = dungeon_get(player);
@@ -68,11 +71,6 @@ int first_targetable_player(Thing& hero) {
   return kNoTarget;
 }
 
-bool random_step(Thing& c, int pending) {
-  if (!setup_random_adjacent_move(c)) return false;
-  c.pending_state = uint8_t(pending);
-  return true;
-}
 
 bool move_to_thing(Thing& c, const Thing& target, int pending) {
   if (!setup_person_move_to_coord(c, target.pos, 0)) return false;

@@ -11,6 +11,7 @@
 #include "creatures/groups.h"
 #include "creatures/imp_tasks.h"
 #include "creatures/instances.h"
+#include "creatures/life_helpers.h"
 #include "creatures/person.h"
 #include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
@@ -24,7 +25,6 @@
 #include "rooms/ROOM.h"
 #include "rooms/doors.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_creature_life.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
@@ -32,6 +32,9 @@
 #include "world/world_services.h"
 
 namespace {
+
+using creature_life::turn;
+using creature_life::turns_since_above;
 
 constexpr const char* kModule = "angtool";
 constexpr int kImpKind = 23;
@@ -43,8 +46,6 @@ constexpr int kBridge = 15;
 constexpr uint8_t kActionsBarred = 0x0A;  // creature flags bits 1 and 3
 constexpr uint8_t kWandersInAnger = 0x10;
 
-uint32_t turn() { return game.game_turn; }
-bool turns_since_above(uint32_t stamp, uint32_t n) { return turn() - stamp > n; }
 bool owner_is_local(const Thing& c) { return c.owner == local_player_number; }
 void tell_owner(const Thing& c, int message) {
   if (owner_is_local(c)) play_announcer_message(message, 500, 0);

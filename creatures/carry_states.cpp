@@ -16,7 +16,6 @@
 #include "rooms/ROOM.h"
 #include "rooms/graveyard.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_imp_room_calls.h"
 #include "rooms/traps.h"
 #include "rooms/workshop.h"
 #include "sound/announcer.h"
@@ -119,8 +118,8 @@ int imp_arm_trap_state(Thing& imp) {
   if (p && crate) {
     Thing* trap = find_thing_at_coord(kThingTrap, int16_t(crate_trap_kind(*crate)), imp.pos);
     if (trap && trap->index == p->work_target && trap_shots(*trap) == 0) {
-      set_thing_data_u8(*trap, kTrapShotsByte, uint8_t(trap_kind_shot_count(trap->model)));
-      trap->draw_flags = uint8_t((trap->draw_flags & ~0x30) | (trap_kind_visibility_bits(trap->model) & 0x30));
+      set_thing_data_u8(*trap, kTrapShotsByte, trap_kind_shots(trap->model));
+      trap->draw_flags = uint8_t((trap->draw_flags & ~0x30) | ((trap_kind_translucency(trap->model) << 4) & 0x30));
       if (Dungeon* d = dungeon_get(imp.owner)) d->traps_armed = int32_t(uint32_t(d->traps_armed) + 1u);
       creature_drop_dragged_thing(imp, *crate);
       free_thing(*crate, 0);

@@ -1,4 +1,5 @@
 #include "creatures/combat_choice.h"
+#include "creatures/damage_and_death.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -170,7 +171,7 @@ bool faces(const Thing& creature, const Thing& enemy) {
 }
 
 bool walk_toward(Thing& creature, const Thing& enemy) {
-  if (creature_move_to(creature, enemy.pos, person_of(creature)->move_speed, 0, 0) == -1) {
+  if (creature_move_to(creature, enemy.pos, get_creature_speed(creature), 0, 0) == -1) {
     initialise_creature_state(creature);
     return false;
   }
@@ -451,7 +452,7 @@ int combat_ranged_move(Thing& creature, Thing& enemy, int32_t distance, int cont
   if (possessed_or_guarding(creature, enemy, continue_state)) return 0;
   if (creature_can_see_combat_enemy_cached(creature, enemy, distance)) {
     if (distance < 768) combat_step_away(creature, enemy, continue_state, 1);
-    if (distance > 2048) creature_move_to(creature, enemy.pos, person_of(creature)->move_speed, 0, 0);
+    if (distance > 2048) creature_move_to(creature, enemy.pos, get_creature_speed(creature), 0, 0);
     return faces(creature, enemy) ? 1 : 0;
   }
   walk_toward(creature, enemy);
@@ -490,7 +491,7 @@ int combat_waiting_move(Thing& creature, Thing& enemy, int32_t distance, int con
     return 0;
   }
   if (distance > 2048) {
-    creature_move_to(creature, enemy.pos, person_of(creature)->move_speed, 0, 0);
+    creature_move_to(creature, enemy.pos, get_creature_speed(creature), 0, 0);
     return 0;
   }
   if (creature_turn_to_pos(creature, enemy.pos) >= 85) return 0;
@@ -502,7 +503,7 @@ int combat_waiting_move(Thing& creature, Thing& enemy, int32_t distance, int con
         return 0;
       }
     } else {
-      creature_move_to(creature, enemy.pos, person_of(creature)->move_speed, 0, 0);
+      creature_move_to(creature, enemy.pos, get_creature_speed(creature), 0, 0);
     }
   }
   if (thing_on_floor(creature) && game_random(6) == 0) {
@@ -523,7 +524,7 @@ int combat_step_away(Thing& creature, Thing& enemy, int continue_state, int mirr
     away.x = uint16_t(std::clamp<int32_t>(creature.pos.x - dx, 0, 65535));
     away.y = uint16_t(std::clamp<int32_t>(creature.pos.y - dy, 0, 65535));
     away.z = uint16_t(get_floor_height(away));
-    if (creature_move_to(creature, away, p->move_speed, 0, 1) != -1) return 1;
+    if (creature_move_to(creature, away, get_creature_speed(creature), 0, 1) != -1) return 1;
   }
   const bool along_x = std::abs(dy) < std::abs(dx);
   Coord3d back = creature.pos;

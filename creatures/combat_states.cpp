@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "creatures/battles.h"
+#include "creatures/damage_and_death.h"
 #include "creatures/combat_choice.h"
 #include "creatures/creature_states.h"
 #include "creatures/fight_record.h"
@@ -620,7 +621,7 @@ namespace {
 void move_toward_refuge(Thing& creature, bool renew) {
   Person& p = person(creature);
   const Coord3d refuge = p.flee_position;
-  if (creature_move_to(creature, refuge, p.move_speed, 0, 0) == -1) p.flee_position = creature.pos;
+  if (creature_move_to(creature, refuge, get_creature_speed(creature), 0, 0) == -1) p.flee_position = creature.pos;
   if (renew) p.flee_turn = game.game_turn;
 }
 

@@ -3,7 +3,6 @@
 #include "creatures/needs.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
@@ -12,6 +11,7 @@
 #include "creatures/fight_record.h"
 #include "creatures/game_rules.h"
 #include "creatures/gaoler_jobs.h"
+#include "creatures/life_helpers.h"
 #include "creatures/person.h"
 #include "creatures/turning_and_sight.h"
 #include "kernel/STRUCTS.h"
@@ -20,14 +20,17 @@
 #include "kernel/report_error.h"
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
+#include "rooms/room_kind_common.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_creature_life.h"
 #include "rooms/hatchery.h"
 #include "rooms/lairs.h"
 #include "rooms/training.h"
 #include "sound/announcer.h"
 
 namespace {
+
+using creature_life::turn;
+using creature_life::turns_since_above;
 
 constexpr const char* kModule = "moodneed";
 constexpr int kImpKind = 23;
@@ -37,10 +40,8 @@ constexpr int kLairRoom = 14;
 constexpr uint8_t kHungerStopped = 0x02;  // hold flags
 constexpr uint8_t kAngerBarred = 0x08;    // creature flags
 constexpr uint8_t kFlying = kPhysNoGravity;
-constexpr uint32_t kSleepStatistic = 4747;
+constexpr int kSleepStatistic = 4747;
 
-uint32_t turn() { return game.game_turn; }
-bool turns_since_above(uint32_t stamp, uint32_t n) { return turn() - stamp > n; }
 
 // The state the creature is in, or the one it moves on to while walking.
 int state_or_pending(const Thing& c) {
@@ -54,15 +55,6 @@ bool in_states(const Thing& c, std::initializer_list<int> states) {
 
 bool owner_is_local(const Thing& c) { return c.owner == local_player_number; }
 
-void add_to_dungeon_u32(int player, uint32_t xp_offset, uint32_t amount) {
-  Dungeon* d = dungeon_get(player);
-  if (d == nullptr) return;
-  uint8_t* at = reinterpret_cast<uint8_t*>(d) + dungeon_layout::at(xp_offset);
-  uint32_t v;
-  std::memcpy(&v, at, 4);
-  v += amount;
-  std::memcpy(at, &v, 4);
-}
 
 int32_t scaled_by_level(int32_t base, int level) { return base + base * level * 35 / 100; }
 
@@ -277,7 +269,7 @@ int sleep_state(Thing& c) {
   set_creature_anger(c, 0, 3);
   add_creature_anger(c, stats.anger_sleeping, 4);
   if (sleep_turns_left(*p) > 0) set_sleep_turns_left(*p, sleep_turns_left(*p) - 1);
-  if ((turn() + c.index) % 64 == 0 && game_random(100) < 5) add_to_dungeon_u32(c.owner, kSleepStatistic, 1);
+  if ((turn() + c.index) % 64 == 0 && game_random(100) < 5) add_dungeon_statistic(c.owner, kSleepStatistic, 1);
   sleep_gains_experience(c, stats, *lair);
   if (c.health < creature_max_health(c) * stats.wake_threshold / 256 || sleep_turns_left(*p) != 0) {
     lair_place_totem(c, *lair);

@@ -326,7 +326,16 @@ uint32_t slab_flags(int sx, int sy) { return slab_kind_attributes(slab_at(uint32
 // Off-map slabs block, so that a ray at the map's edge stops there.
 bool blocks_sight(int sx, int sy) { return !slab_on_map(sx, sy) || (slab_flags(sx, sy) & kSightBlocking) != 0; }
 
+constexpr uint32_t kSolidFlags = 0x29;  // a slab's tall flags that make it solid ground
+
+bool revealed_to(int player, int sx, int sy) {
+  return (map_element_at(uint32_t(3 * sx), uint32_t(3 * sy)).data >> (28 + player)) & 1;
+}
+
 void mark_slab(int player, int sx, int sy) {
+  // Many rays cross each slab: open ground the player has seen has nothing left to untag
+  // or reveal.
+  if (slab_on_map(sx, sy) && revealed_to(player, sx, sy) && !(slab_flags(sx, sy) & kSolidFlags)) return;
   drop_invalid_dig_tag(sx, sy, player);
   reveal_slab_for_player(player, sx, sy);
 }

@@ -8,8 +8,6 @@ std::vector<std::string>& standin_frame_calls() {
 }
 void note_frame_call(const char* what) { note_standin_call(standin_frame_calls(), std::string(what)); }
 
-uint8_t gui_hovered_trap_model() { return 0; }
-uint16_t gui_hovered_thing() { return 0; }
 bool minimap_cell_under_pointer(int32_t*, int32_t*) { return false; }
 // Until the creature panel names its icons, a kind shows panel sprite 448 + kind.
 uint16_t creature_kind_icon(int kind) { return kind >= 1 && kind <= 31 ? static_cast<uint16_t>(448 + kind) : 0; }

@@ -8,10 +8,6 @@
 std::vector<std::string>& standin_frame_calls();
 void note_frame_call(const char* what);
 
-// The trap model the GUI's hovered button shows (0 none).
-uint8_t gui_hovered_trap_model();
-// The thing a hovered panel button stands for (0 none).
-uint16_t gui_hovered_thing();
 // The map cell under the pointer on the mini-map (x, y within 0..254); false when none.
 bool minimap_cell_under_pointer(int32_t* x, int32_t* y);
 // The panel sprite of a creature kind's icon (0 none).

@@ -101,7 +101,11 @@ void restart_saved_level(uint8_t level) {
 void rebuild_after_structure_change() {
   clear_local_hand_hold(local_player_number);
   init_thing_tables();
+  // The mesh is rebuilt from the map as it was saved; the routes did not change by that,
+  // so the creatures keep them as the game that saved them would have.
+  const uint8_t routes_changed = game.level_values.routes_changed;
   init_navigation_map();
+  game.level_values.routes_changed = routes_changed;
   clear_renderer_load_state();
   for (Player& p : game.players)
     if (p.flags & kPlayerInUse) set_player_view_mode(p, p.view_mode);

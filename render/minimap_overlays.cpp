@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "creatures/person.h"
+#include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
 #include "gui/extra_levels.h"
 #include "gui/ingame_gui.h"
 #include "gui/minimap.h"
-#include "gui/standin_frame_gui.h"
 #include "gui/text_output.h"
 #include "kernel/GameStructure.h"
 #include "kernel/SETUP.h"
@@ -72,12 +72,12 @@ void for_each_thing(Visit visit) {
 }
 
 void draw_traps(int32_t scale) {
-  const uint8_t hovered = gui_hovered_trap_model();
+  const uint8_t hovered = gui.hovered_trap_model;  // 255 none
   for_each_thing([&](const Thing& t) {
     if (t.thing_class != kThingTrap || t.owner != static_cast<int8_t>(local_player_number)) return;
     int32_t px = 0, py = 0;
     if (!minimap_place(t.pos.x >> 8, t.pos.y >> 8, scale, px, py)) return;
-    const uint8_t colour = (game.game_turn & 1) && hovered != 0 && t.model == hovered ? 31 : 60;
+    const uint8_t colour = (game.game_turn & 1) && hovered != 255 && t.model == hovered ? 31 : 60;
     cross(px, py, colour, colour);
   });
 }

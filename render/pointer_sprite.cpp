@@ -145,7 +145,7 @@ void work_state_pointer(Player& p) {
 void dungeon_control_pointer(Player& p) {
   if (p.player_instance == 15) return set_pointer(0, kPlain);
   if (over_minimap(p)) return set_pointer(game.turn_state.minimap_pointer_state == 2 ? 0 : 1, kPlain);
-  if (const Thing* hovered = thing_get(gui_hovered_thing())) {
+  if (const Thing* hovered = thing_get(gui.panel_hovered_thing)) {
     const int power = power_of_work_state(p.work_state);
     if (power != 0 && power_info[power].targets_thing)
       power_pointer_sprite(p.work_state, hovered, hovered->pos.x >> 8, hovered->pos.y >> 8);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "creatures/creature_kinds.h"
 #include "creatures/selection_and_discovery.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/random.h"
@@ -399,6 +400,10 @@ int room_kind_job_flag(int kind) {
   // The torture room's flag maps back to it but is not its own flag.
   const RoomJob* job = room_job_of_kind(kind);
   return job && kind != kRoomTorture ? job->flag : 0;
+}
+
+int creature_kind_lacks_room_job(const Thing& creature, const Room& room) {
+  return (creature_stats_of(creature.model).refused_jobs & room_kind_job_flag(room.kind)) == 0;
 }
 
 int job_flag_room_kind(int flag) {

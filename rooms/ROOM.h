@@ -60,6 +60,8 @@ int room_borders_slab_kind(const Room& room, int slab_kind);
 int room_kind_job_flag(int kind);
 int job_flag_room_kind(int flag);
 int room_kind_work_state(int kind);
+// 1 when the creature's kind does not refuse the job of the room's kind.
+int creature_kind_lacks_room_job(const Thing& creature, const Room& room);
 
 // Building.
 Room* create_room(int player, int kind, int x, int y);

@@ -205,6 +205,11 @@ uint16_t last_zoomed_trap[kTrapKinds];
 
 }  // namespace
 
+uint8_t trap_kind_shots(int kind) { return uint8_t(trap_config(kind, 2)); }
+
+// A placed trap is drawn translucent until it is armed; no kind stays so once armed.
+uint8_t trap_kind_translucency(int) { return 0; }
+
 const TrapStats& trap_stats(int kind) { return kTrapStats[kind >= 0 && kind < kTrapKinds ? kind : 0]; }
 
 bool trap_is_armed(const Thing& trap) { return trap_shots(trap) != 0 && game.game_turn >= trap_reload_turn(trap); }

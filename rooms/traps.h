@@ -39,6 +39,11 @@ struct TrapStats {
 };
 const TrapStats& trap_stats(int kind);
 
+// What arming gives a trap of the kind: its shots (the low byte of the kind's TRAP row of
+// the creature data) and the translucency of its drawing flags (bits 4..5 of byte 79).
+uint8_t trap_kind_shots(int kind);
+uint8_t trap_kind_translucency(int kind);
+
 // Called by the class-8 update while the trap is armed; non-zero when it fired.
 int process_trap_trigger(Thing& trap);
 int trap_line_of_sight_trigger(Thing& trap);

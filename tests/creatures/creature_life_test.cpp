@@ -318,6 +318,57 @@ TEST_F(Life, AHeroInAGateComesBackOutOrDiesWhenTheGateIsGone) {
   }
 }
 
+// Player 0's heart at slab (1, 1), player 1's at (12, 1), the hero between them at
+// (6, 1); a wall slab at either side shuts a heart off from the hero.
+TEST_F(Life, HeroesScanGaolersFromTheLowestAndFallBackToTheHeart) {
+  struct Case {
+    bool open0, open1;
+    uint8_t heart0_state;  // 3: destroyed
+    int target;            // 255: none
+  };
+  const Case cases[] = {{true, true, 0, 0}, {false, true, 0, 1}, {true, false, 0, 0},
+                        {true, true, 3, 1}, {false, false, 0, 255}};
+  for (const Case& k : cases) {
+    TearDown();
+    SetUp();
+    std::string row = "#_w___________#";
+    if (k.open0) row[2] = '_';
+    if (!k.open1) row[11] = 'w';
+    map({"###############", row, "###############"});
+    for (int p = 0; p < 2; ++p) {
+      game.players[p].kind = kPlayerKindGaoler;
+      Thing* heart = create_object(at_cell(3 * (p == 0 ? 1 : 12) + 1, 4), 5, uint8_t(p), -1);
+      ASSERT_NE(heart, nullptr);
+      if (p == 0) heart->state = k.heart0_state;
+      game.dungeons[p].heart_thing = heart->index;
+    }
+    Thing& hero = make(6, 4, 19, 4);
+    internal_set_creature_state(hero, kStateHeroChoosesTarget);
+    person(hero).state_sound_turn = 0;
+    hero_chooses_target_state(hero);
+    EXPECT_EQ(+hero_target_player(person(hero)), k.target) << k.open0 << k.open1 << +k.heart0_state;
+    EXPECT_EQ(hero_scan_turn(person(hero)), uint32_t{game.game_turn});
+  }
+  // With a target, every objective that finds nothing to do turns to the heart.
+  for (uint8_t objective : {1, 2, 4}) {
+    TearDown();
+    SetUp();
+    map({"###############", "#_____________#", "###############"});
+    game.players[0].kind = kPlayerKindGaoler;
+    Thing* heart = create_object(at_cell(4, 4), 5, 0, -1);
+    ASSERT_NE(heart, nullptr);
+    game.dungeons[0].heart_thing = heart->index;
+    Thing& hero = make(6, 4, 19, 4);
+    internal_set_creature_state(hero, kStateHeroChoosesTarget);
+    person(hero).state_sound_turn = 0;
+    person(hero).objective = objective;
+    set_hero_target_player(person(hero), 0);
+    set_hero_request_turn(person(hero), game.game_turn - 401);
+    hero_chooses_target_state(hero);
+    EXPECT_EQ(+person(hero).objective, 3) << +objective;
+  }
+}
+
 TEST_F(Life, ATunnellersHistoryIsKeptOutsideTheTargetChoice) {
   Thing& t = make(8, 4, 20, 30);
   internal_set_creature_state(t, kStateTunnellerChoosesTarget);

@@ -257,7 +257,7 @@ TEST_F(LevelFiles, MissingOptionalFilesLeaveTheirDataCleared) {
 
 TEST_F(LevelFiles, LevelWithoutMapRefusesToStart) {
   ErrorCapture errors;
-  const LevelFileSet set = read_set(levels_dir(), 99);  // no kit level has this number
+  const LevelFileSet set = read_set(levels_dir(), 99);
   EXPECT_FALSE(level_file_set_usable(set));
   EXPECT_TRUE(errors.saw("Could not find map file"));
   EXPECT_TRUE(errors.saw("CANNOT LOAD THING FILE"));

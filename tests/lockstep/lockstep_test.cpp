@@ -10,33 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "support/runner_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct RunnerOutput {
-  int status = -1;
-  std::vector<std::string> turns;  // "turn checksum things_checksum sync_hash"
-  std::string summary;             // "reports N out_of_sync N"
-};
-
-RunnerOutput run_runner(const std::string& arguments) {
-  RunnerOutput run;
-  const std::string command = std::string(GH_RUNNER) + " " + arguments;
-  FILE* out = popen(command.c_str(), "r");
-  if (out == nullptr) return run;
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
-  run.status = pclose(out);
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("reports ", 0) == 0) run.summary = line;
-    else run.turns.push_back(line);
-  }
-  return run;
-}
+RunnerOutput run_runner(const std::string& arguments) { return run_runner_program(GH_RUNNER, arguments); }
 
 int out_of_sync_reports(const RunnerOutput& run) {
   int reports = -1, out_of_sync = -1;
@@ -50,11 +29,7 @@ int samples_started(const RunnerOutput& run) {
   return samples;
 }
 
-size_t first_difference(const RunnerOutput& a, const RunnerOutput& b) {
-  size_t i = 0;
-  while (i < a.turns.size() && i < b.turns.size() && a.turns[i] == b.turns[i]) ++i;
-  return i;
-}
+size_t first_difference(const RunnerOutput& a, const RunnerOutput& b) { return ::first_difference(a.turns, b.turns); }
 
 class Lockstep : public ::testing::Test {
  protected:
@@ -147,6 +122,41 @@ TEST_F(Lockstep, DrawingEveryFrameKeepsTwoProcessesInStep) {
   });
   auto second = std::async(std::launch::async, [&] {
     return run_runner(data() + " --level 2 --turns 2000 --hash-every 20 --humans 3 --local 1 --clock 777 --display-seed 9");
+  });
+  const RunnerOutput a = first.get();
+  const RunnerOutput b = second.get();
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  ASSERT_EQ(a.turns.size(), 2000u);
+  EXPECT_EQ(first_difference(a, b), 2000u);
+  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
+}
+
+// One machine draws player 0's first-person view, the other player 1's dungeon view.
+TEST_F(Lockstep, FirstPersonAndIsometricDrawingKeepTwoProcessesInStep) {
+  auto first = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 2 --first-person --turns 2000 --hash-every 20 --humans 3 --local 0 --clock 5 --display-seed 1 --draw");
+  });
+  auto second = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 2 --first-person --turns 2000 --hash-every 20 --humans 3 --local 1 --clock 4242 --display-seed 77 --draw");
+  });
+  const RunnerOutput a = first.get();
+  const RunnerOutput b = second.get();
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  ASSERT_EQ(a.turns.size(), 2000u);
+  EXPECT_EQ(first_difference(a, b), 2000u);
+  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
+  EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
+}
+
+// Player 0 fades into the map and out, and possesses lens creatures, drawn on one machine.
+TEST_F(Lockstep, MapFadesAndLensCreaturesDrawnKeepTwoProcessesInStep) {
+  auto first = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 12 --map-lens --turns 2000 --hash-every 20 --humans 3 --local 0 --clock 5 --display-seed 1 --draw");
+  });
+  auto second = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --level 12 --map-lens --turns 2000 --hash-every 20 --humans 3 --local 1 --clock 999 --display-seed 5");
   });
   const RunnerOutput a = first.get();
   const RunnerOutput b = second.get();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
 #include "gui/extra_levels.h"
 #include "gui/ingame_gui.h"
@@ -59,6 +60,26 @@ TEST_F(MinimapOverlays, OwnTrapsAreCrossesWithinTheSquareOnly) {
   EXPECT_EQ(at(h + 10, h), 60);
   EXPECT_EQ(at(h + 11, h), 60);
   EXPECT_EQ(at(h + 10, h - 1), 60);
+}
+
+// The side panel's hovered trap model (255 none) flashes its traps on odd turns.
+TEST_F(MinimapOverlays, HoveredTrapModelFlashesOnOddTurns) {
+  Thing& trap = at_cell(5, kThingTrap, 10, 0);
+  trap.owner = 0;
+  trap.model = 3;
+  struct Case {
+    uint32_t turn;
+    uint8_t hovered;
+    uint8_t colour;
+  };
+  for (const Case c : {Case{1, 3, 31}, Case{2, 3, 60}, Case{1, 4, 60}, Case{1, 255, 60}}) {
+    std::fill(pixels.begin(), pixels.end(), 0);
+    game.game_turn = c.turn;
+    ::gui.hovered_trap_model = c.hovered;
+    draw_minimap_things(256);
+    EXPECT_EQ(at(h + 10, h), c.colour) << c.turn << " " << int(c.hovered);
+  }
+  ::gui.hovered_trap_model = 255;
 }
 
 TEST_F(MinimapOverlays, CallToArmsCirclesNeedARadiusOfTwo) {

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
+#include "rooms/MAGIC.h"
 #include "render/engine_pick.h"
 #include "render/frame_drawing.h"
 #include "render/picture_fixture.h"
@@ -140,6 +142,21 @@ TEST_F(PointerSprite, PowersShowTheirCastingPointerOrTheFullChargeAndItsCost) {
   engine_pointer.pick.floor_x = 41 * 256;  // not revealed
   update_pointer_sprite();
   EXPECT_EQ(pointer_choice.sprite, 15);
+}
+
+// A creature hovered in the battle list is the target a power's pointer judges, not the
+// map cell under the pointer: healing a rival's creature is refused.
+TEST_F(PointerSprite, APanelHoveredCreatureIsThePowersTarget) {
+  ASSERT_TRUE(power_info[kPowerHeal].targets_thing);
+  ASSERT_FALSE(power_info[kPowerHeal].targets_others);
+  Thing& rival = thing(5, kThingCreature, 2);
+  rival.owner = 1;
+  p.work_state = power_info[kPowerHeal].work_state;
+  ::gui.panel_hovered_thing = 5;
+  update_pointer_sprite();
+  EXPECT_EQ(pointer_choice.sprite, 15);
+  rival.owner = 0;
+  ::gui.panel_hovered_thing = 0;
 }
 
 TEST_F(PointerSprite, TheHandDrawsAtItsOffsetsWhileAnimatingOrCarrying) {

@@ -29,9 +29,9 @@ Range creature_field_range(int field) {
     case 7: return {180, 250};      // wake threshold
     case 9: return {5, 80};         // armour
     case 14: return {2, 20};
-    case 15: return {1500, 8000};   // hunger rate in turns
+    case 15: return {400, 1200};    // hunger rate in turns
     case 16: return {1, 3};
-    case 17: return {400, 4000};    // annoy level
+    case 17: return {300, 600};     // annoy level
     case 18: return {1, 3};         // lair size
     case 19: return {0, 1};
     case 20: return {0, 57};
@@ -51,6 +51,16 @@ Range creature_field_range(int field) {
     case 75: return {50, 1000};     // pay
     case 106: return {1, 10};
     case 110: return {0, 0};        // no lens
+    // anger: a turn without lair or food, or at a locked door, angers a little; a
+    // missed pay day makes any kind very annoyed; sleep, pay and food calm
+    case 85: case 86: case 102: return {1, 4};
+    case 87: case 91: case 97: return {100, 300};
+    case 90: return {1200, 1600};
+    case 95: return {-4, -1};
+    case 96: return {-600, -300};
+    case 98: return {400, 1200};    // turns between complaints of an untrained creature
+    case 99: return {5, 20};
+    case 119: return {-100, -20};
     case 112: return {0, 9};
     default:
       if (field >= 31 && field <= 40) return {0, 0};  // set by level below
@@ -95,7 +105,15 @@ int32_t creature_text_value(int kind, int field) {
   if (field >= 31 && field <= 40) return 2 << (field - 31);  // experience to leave a level
   // imps never anger and take no lair, so they never go to sleep to heal
   if (kind == 23 && (field == 6 || field == 17 || field == 18)) return 0;
+  // imps walk: one that flew would hover over the floor a new imp must land on
+  if (kind == 23 && field == 47) return 0;
   switch (field) {
+    case 4: return 1 << (kind % 8);                                        // one anger job
+    case 52: return 1 + kind % 2;                                          // every kind strikes in melee
+    case 62: return 1;                                                     // from its first level
+    case 79: return 14;                                                    // a lair of one slab
+    case 80: return 1;                                                     // brings every kind
+    case 81: case 82: case 83: case 84: return 0;
     case 5: return 100;                                                    // base health
     case 9: { constexpr int32_t kArmour[4] = {0, 100, 200, 255}; return kArmour[kind % 4]; }
     case 41: return kind == 2 ? 6 : 0;                                     // only kind 2 grows up

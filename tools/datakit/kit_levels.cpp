@@ -38,17 +38,6 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-KitActionPoint action_point(int sx, int sy, int number) {
-  return {static_cast<uint16_t>((3 * sx + 1) * 256 + 128), static_cast<uint16_t>((3 * sy + 1) * 256 + 128),
-          3 * 256, static_cast<uint16_t>(number)};
-}
-
-KitThing hero_gate(int sx, int sy, uint8_t number) {
-  KitThing t = thing_on_slab(sx, sy, kObject, kHeroGateModel, kHeroes);
-  t.extra = number;
-  return t;
-}
-
 // Level 1, the demo level: one Gaoler against the heroes on a small map.
 KitLevel first_steps() {
   KitLevel l;
@@ -313,6 +302,7 @@ std::string file_name(int kind, int number) {
 
 }  // namespace
 
+// Sets the owner digit of every slab in the rectangle.
 void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner) {
   for (int y = y0; y <= y1; ++y) {
     if (owners.size() <= static_cast<size_t>(y)) owners.resize(static_cast<size_t>(y) + 1);
@@ -320,6 +310,11 @@ void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y
     if (row.size() <= static_cast<size_t>(x1)) row.resize(static_cast<size_t>(x1) + 1, ' ');
     for (int x = x0; x <= x1; ++x) row[static_cast<size_t>(x)] = owner;
   }
+}
+
+KitActionPoint action_point(int sx, int sy, int number) {
+  return {static_cast<uint16_t>((3 * sx + 1) * 256 + 128), static_cast<uint16_t>((3 * sy + 1) * 256 + 128),
+          3 * 256, static_cast<uint16_t>(number)};
 }
 
 LightDescription static_light(int sx, int sy, uint16_t radius, uint8_t intensity) {
@@ -338,6 +333,12 @@ KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t l
   return t;
 }
 
+KitThing hero_gate(int sx, int sy, uint8_t number) {
+  KitThing t = thing_on_slab(sx, sy, kObject, kHeroGateModel, kHeroes);
+  t.extra = number;
+  return t;
+}
+
 KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8_t owner, uint16_t z) {
   KitThing t{};
   t.x = static_cast<uint16_t>((3 * sx + 1) * 256 + 128);
@@ -350,7 +351,20 @@ KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8
 }
 
 std::vector<KitLevel> kit_levels() {
-  return {first_steps(), a_rival(), two_realms(), powers(), arrivals(), gui_level()};
+  return {
+      first_steps(),
+      a_rival(),
+      two_realms(),
+      powers(),
+      arrivals(),
+      imp_works(),
+      creature_life_level(),
+      four_realms(),
+      gui_level(),
+      four_realms(),
+      lenses_and_traps(),
+      crowd(),
+  };
 }
 
 KitLevel kit_level(int number) {

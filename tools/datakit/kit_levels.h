@@ -40,8 +40,18 @@ struct KitLevel {
   std::string script;
 };
 
+// Levels in their own files (levels/).
+KitLevel lenses_and_traps();  // 12
+KitLevel crowd();             // 13
+
 // The kit's levels, the first of them the demo level.
 std::vector<KitLevel> kit_levels();
+
+// Kit level 7: the creatures' rooms, a reserve for one pay day and a hero gate.
+KitLevel creature_life_level();
+
+// Level 6, "Imp works": everything the imps dig, claim, fetch and carry around one pocket.
+KitLevel imp_works();
 
 // The kit level of that number; the first when there is none.
 KitLevel kit_level(int number);
@@ -51,12 +61,16 @@ KitThing thing_on_slab(int sx, int sy, uint8_t thing_class, uint8_t model, uint8
                        uint16_t z = 256);
 
 // Helpers of the level builders: a creature of that experience level on a slab, a static
-// light over a slab, and the owner digit set over a rectangle of slabs.
+// light over a slab, the owner digit set over a rectangle of slabs, an action point on a
+// slab, a hero gate of a number.
 KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level);
 LightDescription static_light(int sx, int sy, uint16_t radius, uint8_t intensity);
 void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner);
+KitActionPoint action_point(int sx, int sy, int number);
+KitThing hero_gate(int sx, int sy, uint8_t number);
 
 // The levels that live in levels/, one file each.
+KitLevel four_realms();  // 8, four computer players on the whole map
 KitLevel gui_level();  // 9, every panel and button of the in-game GUI
 
 // The files of a level as the game reads them (index: LevelFileKind). Builds the map

@@ -79,9 +79,15 @@ int slab_kind_for_char(char c) {
     case '=': return 13;
     case 'E': return 14;
     case 'T': return 16;
+    case 'A': return 24;
+    case 'M': return 32;
+    case 'F': return 36;
     case 't': return 17;
+    case 'R': return 18;
     case 'P': return 20;
     case 'H': return 26;
+    case 'K': return 28;
+    case 'Y': return 34;
     case 'L': return 38;
     case 'D': return 42;
     case 'B': return 51;

@@ -52,7 +52,9 @@ void install_shared_map_data(GameStructure& g, SlabSetMode mode = SlabSetMode::k
 // Slab kind of an ASCII map character, or -1.
 //   #  rock 0      $ gold 1       . earth 2      : earth 3      w wall 4
 //   W  wall 6      _ dug floor 10 c claimed 11   ~ water 12     = lava 13
-//   E  entrance 14 T treasure 16  t its wall 17  P prison 20    H heart 26
+//   E  entrance 14 T treasure 16  t its wall 17  R library 18  P prison 20
+//   A  training 24 H heart 26     K workshop 28  M temple 32    Y graveyard 34
+//   F  hatchery 36
 //   L  lair 38     D door 42      B bridge 51    g gold 52      G guard post 53
 int slab_kind_for_char(char c);
 

@@ -4,11 +4,15 @@
 //
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
-//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]
-//             [--gui-clicks]
+//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
+//             [--first-person] [--map-lens] [--gui-clicks] [--save TURN FILE] [--load FILE]
 //
+// --save writes a saved game after that many turns; --load starts from one (a one-player
+// game of the local player) and numbers its turns on from the save's.
+// After the summary line comes one line per Gaoler: "player P creatures N imps N
+// room_kinds N rooms KIND:COUNT,... gold N mined N dug N kills N deaths N heart N".
 // --powers gives every Gaoler every power and plays the powers script; --gui-clicks plays
-// the in-game menus' buttons.
+// the in-game menus' buttons; --imps plays the imps scenario (kit level 6).
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
 // without its machine-local bytes is 0 on turns it is not computed for.
 #include <cstdio>
@@ -32,8 +36,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
-               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--draw]\n"
-               "                 [--gui-clicks]\n");
+               "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]\n"
+               "                 [--first-person] [--map-lens] [--gui-clicks] [--save TURN FILE] [--load FILE]\n");
   return 2;
 }
 
@@ -50,7 +54,10 @@ int main(int argc, char** argv) {
     long long v = 0;
     if (a == "--write-kit") write_kit = true;
     else if (a == "--powers") o.grant_all_powers = true;
+    else if (a == "--imps") script = runner::imp_works_packet;
     else if (a == "--gui-clicks") script = runner::gui_clicks_packet;
+    else if (a == "--first-person") { script = runner::first_person_packet; o.grant_all_powers = true; }
+    else if (a == "--map-lens") { script = runner::map_and_lens_packet; o.grant_all_powers = true; }
     else if (a == "--print-reports") o.print_reports = true;
     else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
     else if (a == "--nosound") o.no_sound = true;
@@ -59,6 +66,11 @@ int main(int argc, char** argv) {
     else if (a == "--data" && has_value) o.data_dir = argv[++i];
     else if (a == "--record" && has_value) o.record_path = argv[++i];
     else if (a == "--replay" && has_value) o.replay_path = argv[++i];
+    else if (a == "--load" && has_value) o.load_path = argv[++i];
+    else if (a == "--save" && i + 2 < argc && number(argv[++i], 1, 10000000, &v)) {
+      o.save_turn = static_cast<int32_t>(v);
+      o.save_path = argv[++i];
+    }
     else if (a == "--level" && has_value && number(argv[++i], 0, 1023, &v)) o.level = static_cast<int32_t>(v);
     else if (a == "--turns" && has_value && number(argv[++i], 0, 10000000, &v)) turns = v;
     else if (a == "--local" && has_value && number(argv[++i], 0, 3, &v)) o.local_player = static_cast<uint8_t>(v);
@@ -71,6 +83,7 @@ int main(int argc, char** argv) {
     } else return usage();
   }
   if (o.data_dir.empty() || !((o.humans >> o.local_player) & 1)) return usage();
+  if (!o.load_path.empty() && !o.replay_path.empty()) return usage();
   if (write_kit) {
     const std::string err = runner::write_kit_data(o.data_dir);
     if (!err.empty()) {
@@ -88,5 +101,6 @@ int main(int argc, char** argv) {
   std::fputs(runner::format_turns(result).c_str(), stdout);
   std::printf("reports %d out_of_sync %d samples %d\n", result.reports, result.out_of_sync_reports,
               result.samples_started);
+  std::fputs(runner::format_table(result).c_str(), stdout);
   return 0;
 }

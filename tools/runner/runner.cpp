@@ -36,6 +36,8 @@
 #include "tools/datakit/demo.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/map_builder.h"
+#include "tools/runner/runner_internal.h"
+#include "world/MAPWHO.h"
 #include "world/column_records.h"
 
 namespace runner {
@@ -137,6 +139,15 @@ bool start_replay(const Options& o) {
   return game.packet_recording.file_open != 0;
 }
 
+// A one-player game read in from a saved game, as the front end's load starts it.
+bool start_from_save(const Options& o) {
+  for (int slot = 0; slot < kNetworkSlots; ++slot) net_player_info[slot].in_use = slot == o.local_player;
+  net_local_slot = o.local_player;
+  local_player_number = o.local_player;
+  game_kind = kGameKindOnePlayer;
+  return load_saved_game(o.load_path);
+}
+
 // Counts the samples the turn started and forgets the device's notes of it.
 int take_started_samples() {
   int n = 0;
@@ -159,6 +170,7 @@ const LocalBytes kLocalBytes[] = {
     {offsetof(GameStructure, header.flags13), 1, 0xF7},  // options over a possessed view
     {offsetof(GameStructure, header.flags18), 1, 0},
     {offsetof(GameStructure, header.load_slot), 1, 0},
+    {offsetof(GameStructure, header.level_number), 10, 0},  // the save header a save writes
     {GS_RANGE(shadow_angles), 0},
     {GS_RANGE(lights), 0},
     {GS_RANGE(light_cache), 0},
@@ -248,6 +260,10 @@ const std::vector<uint8_t>& sync_mask() {
     for (int p = 0; p < kPlayerCount; ++p)
       for (size_t i = 0; i < 3; ++i)
         m[offsetof(GameStructure, dungeons) + sizeof(Dungeon) * size_t(p) + offsetof(Dungeon, battle_panel_state) + i] = 0;
+    // The dig marks of every map cell: the local player's tagged slabs, as drawn.
+    for (size_t i = 0; i < kMapCells; ++i)
+      m[offsetof(GameStructure, map) + sizeof(MapElement) * i + offsetof(MapElement, flags)] =
+          static_cast<uint8_t>(~(kCellDigMark | kCellGoldDigMark));
     for (const LocalRecordByte& r : kLocalRecordBytes)
       for (size_t i = 0; i < r.count; ++i) m[r.block + r.record_size * i + r.offset] = 0;
     for (size_t t = 0; t < kThingSlots; ++t) {  // hidden or translucent for the local player; the red flash
@@ -267,35 +283,39 @@ const std::vector<uint8_t>& sync_mask() {
   return mask;
 }
 
-// Ambient sounds sit where this machine's camera is heard from.
-bool local_ambient_position(size_t byte) {
-  const size_t things = offsetof(GameStructure, things);
-  if (byte < things || byte >= things + sizeof game.things) return false;
-  const size_t in_thing = (byte - things) % sizeof(Thing);
-  const Thing& t = game.things[(byte - things) / sizeof(Thing)];
-  return t.thing_class == kThingAmbientSound && in_thing >= offsetof(Thing, pos) &&
-         in_thing < offsetof(Thing, pos) + sizeof(Coord3d);
-}
-
-// A room flag's turn stamp and count (bytes 21..25 of a thing of draw class 5), kept
-// by the frames this machine draws.
-bool local_room_flag_count(size_t byte) {
-  const size_t things = offsetof(GameStructure, things);
-  if (byte < things || byte >= things + sizeof game.things) return false;
-  const size_t in_thing = (byte - things) % sizeof(Thing);
-  const Thing& t = game.things[(byte - things) / sizeof(Thing)];
-  return (t.draw_class >> 2) == 5 && in_thing >= 21 && in_thing <= 25;
+// What of the things is kept by this machine alone: an ambient sound's position (where
+// this machine's camera is heard from) and a room flag's turn stamp and count (bytes
+// 21..25 of a thing of draw class 5, kept by the frames this machine draws).
+void mask_local_thing_bytes(std::vector<uint8_t>& mask) {
+  for (size_t i = 0; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    const size_t at = offsetof(GameStructure, things) + sizeof(Thing) * i;
+    if (t.thing_class == kThingAmbientSound)
+      for (size_t b = 0; b < sizeof(Coord3d); ++b) mask[at + offsetof(Thing, pos) + b] = 0;
+    if ((t.draw_class >> 2) == 5)
+      for (size_t b = 21; b <= 25; ++b) mask[at + b] = 0;
+  }
 }
 
 }  // namespace
 
 uint64_t sync_hash() {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&game);
-  const std::vector<uint8_t>& mask = sync_mask();
+  static std::vector<uint8_t> mask;
+  mask = sync_mask();
+  mask_local_thing_bytes(mask);
+  // Eight bytes at a time: the soak runs hash every turn of long games.
   uint64_t hash = 14695981039346656037ull;
-  for (size_t i = 0; i < sizeof game; ++i) {
-    const uint8_t kept = mask[i] != 0 && (local_ambient_position(i) || local_room_flag_count(i)) ? 0 : mask[i];
-    hash ^= static_cast<uint8_t>(bytes[i] & kept);
+  size_t i = 0;
+  for (; i + 8 <= sizeof game; i += 8) {
+    uint64_t word, kept;
+    std::memcpy(&word, bytes + i, 8);
+    std::memcpy(&kept, mask.data() + i, 8);
+    hash ^= word & kept;
+    hash *= 1099511628211ull;
+  }
+  for (; i < sizeof game; ++i) {
+    hash ^= static_cast<uint8_t>(bytes[i] & mask[i]);
     hash *= 1099511628211ull;
   }
   return hash;
@@ -395,8 +415,11 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
   peers = {&script, 0, o.humans};
   set_exchange_peer_source(answer_exchange, nullptr);
   const bool program_started = start_program(o.data_dir, o.no_sound);
-  result.started = program_started && (o.replay_path.empty() ? start_new_game(o) : start_replay(o));
+  const uint32_t fresh_turn = game.game_turn;
+  if (!o.load_path.empty()) result.started = program_started && start_from_save(o);
+  else result.started = program_started && (o.replay_path.empty() ? start_new_game(o) : start_replay(o));
   if (result.started) enter_level();
+  if (!o.load_path.empty()) result.first_turn = game.game_turn - fresh_turn;
   if (result.started && o.grant_all_powers)
     for (int p = 0; p < kPlayerCount; ++p)
       for (int kind = 1; kind < kPowerKinds; ++kind)
@@ -411,8 +434,8 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
       load_packets_for_turn(game.replay_turn);
       game.replay_turn += 1;
     } else {
-      peers.turn = turn;
-      script(turn, local_player_number, *packet);
+      peers.turn = result.first_turn + turn;
+      script(peers.turn, local_player_number, *packet);
     }
     if (o.tint_every > 0 && turn % o.tint_every == 0) change_local_tint(*local, turn / o.tint_every);
     update_game_turn();
@@ -424,7 +447,12 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
     result.turns.push_back(
         {packet != nullptr ? packet->checksum : uint8_t{0}, things_checksum(), hashed ? sync_hash() : 0});
     if (static_cast<int32_t>(turn) == o.dump_turn && !o.dump_path.empty()) dump_structure(o.dump_path);
+    if (static_cast<int64_t>(turn) + 1 == o.save_turn && !o.save_path.empty()) {
+      const std::string failed = write_saved_game(o.save_path);
+      if (!failed.empty()) std::fprintf(stderr, "gh_runner: %s\n", failed.c_str());
+    }
   }
+  if (result.started) result.table = collect_table();
   if (game.packet_recording.file_open) {
     KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));
     game.packet_recording.file_open = 0;
@@ -446,7 +474,7 @@ std::string format_turns(const Result& result) {
   char line[96];
   for (size_t i = 0; i < result.turns.size(); ++i) {
     const Turn& t = result.turns[i];
-    std::snprintf(line, sizeof line, "%zu %u %d %016llx\n", i, t.checksum, t.things_checksum,
+    std::snprintf(line, sizeof line, "%zu %u %d %016llx\n", i + result.first_turn, t.checksum, t.things_checksum,
                   static_cast<unsigned long long>(t.sync_hash));
     out += line;
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/packet_record.h"
+#include "rooms/room_record.h"
 
 namespace runner {
 
@@ -33,6 +34,9 @@ struct Options {
   bool draw = false;              // draws the local player's frame after every turn
   bool grant_all_powers = false;  // every Gaoler holds every power after the start (the kit
                                   // scripts grant them once script execution runs)
+  int32_t save_turn = -1;         // after this many turns write a saved game ...
+  std::string save_path;          // ... to this file
+  std::string load_path;          // start from this saved game instead of a new one
 };
 
 // Writes the packet of a human player for a turn: action, parameters, pointer,
@@ -45,8 +49,25 @@ struct Turn {
   uint64_t sync_hash;       // the synchronised bytes of the structure after the turn, or 0
 };
 
+// What a Gaoler has at the end of a run.
+struct PlayerTable {
+  int player = 0;
+  int creatures = 0;            // not counting imps
+  int imps = 0;
+  int rooms_of_kind[kRoomKinds] = {};
+  int32_t gold = 0;             // reserve and treasure rooms
+  int32_t gold_mined = 0;
+  int32_t slabs_dug = 0;
+  int kills = 0;                // rivals' creatures its own killed
+  int deaths = 0;               // its creatures killed by rivals
+  int heart_health = -1;        // -1: no heart
+  int room_kinds() const;       // kinds with at least one room, the heart's and entrances' not counted
+};
+
 struct Result {
   bool started = false;
+  uint32_t first_turn = 0;      // turns played before this run (a loaded save's)
+  std::vector<PlayerTable> table;  // every Gaoler in use, at the end
   std::vector<Turn> turns;
   int out_of_sync_reports = 0;  // reports of a recording or a peer out of step
   int reports = 0;              // every report
@@ -61,11 +82,22 @@ void scripted_packet(uint32_t turn, int player, Packet& packet);
 // (obey, hold audience, armageddon, closing the sight, ending the call to arms, and the
 // powers cast on a creature) at its own and its rivals' creatures, in a fixed cycle.
 void powers_packet(uint32_t turn, int player, Packet& packet);
+// The first-person script: player 0 possesses its first creature by packet (again
+// whenever it is thrown out) and walks it with the default script's camera moves; the
+// others play the default script in the dungeon view.
+void first_person_packet(uint32_t turn, int player, Packet& packet);
+// The map-and-lens script: every 240 turns player 0 fades into the parchment map and
+// out again, then possesses a creature (one with a lens when it has one) and leaves it.
+void map_and_lens_packet(uint32_t turn, int player, Packet& packet);
 
 // The GUI-clicks script: every few turns the local player clicks a button of the
 // in-game menus (rooms, powers, workshop, creatures, information, events, map zoom,
 // assistant) through the real button code, which writes its packet.
 void gui_clicks_packet(uint32_t turn, int player, Packet& packet);
+
+// The imps scenario on kit level 6 (tools/runner/imp_works.cpp): imprisoning, a one-way
+// alliance, then hand clicks that tag the level's earth and gold seam for digging.
+void imp_works_packet(uint32_t turn, int player, Packet& packet);
 
 // Writes the demo data directory that run() starts the program and its levels in.
 std::string write_kit_data(const std::string& dir);
@@ -79,5 +111,9 @@ uint64_t sync_hash();
 
 // One line per turn: "turn checksum things_checksum sync_hash".
 std::string format_turns(const Result& result);
+
+// One line per Gaoler: "player P creatures N imps N room_kinds N rooms K:N,... gold N
+// mined N dug N kills N deaths N heart N" (rooms: kind number and count).
+std::string format_table(const Result& result);
 
 }  // namespace runner

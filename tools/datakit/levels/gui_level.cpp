@@ -62,7 +62,7 @@ KitLevel gui_level() {
   for (const char* door : {"WOOD", "BRACED", "STEEL", "MAGIC"})
     script += std::string("DOOR_AVAILABLE(PLAYER0,") + door + ",1,2)\r\n";
   script += "DISPLAY_OBJECTIVE(1,PLAYER0)\r\nDISPLAY_INFORMATION(2)\r\n";
-  script += "IF(PLAYER_GOOD,TOTAL_CREATURES,==,0)\r\n    WIN_GAME\r\nENDIF\r\n";
+  script += "IF(PLAYER0,GAME_TURN,>=,100000)\r\n    WIN_GAME\r\nENDIF\r\n";
   l.script = script;
   return l;
 }

@@ -1,0 +1,163 @@
+// Kit level 7 through the runner's real turn: two creatures more come through the
+// entrance, all take lairs, sleep and eat, and are paid from the reserve on the first pay
+// day; the second finds the reserve empty, and unpaid they grow very annoyed and leave
+// through the entrance. A hero party from the gate then goes for the heart. Two runs, and
+// two processes with different local players, agree on every turn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "creatures/creature_states.h"
+#include "creatures/person.h"
+#include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "support/temp_dir.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+constexpr int kLevel = 7;
+constexpr uint32_t kTurns = 3000;
+constexpr int kGaoler = 0;
+constexpr int kHeroes = 4;
+constexpr int kImp = 23;
+constexpr uint8_t kVeryAnnoyed = 0x02;
+
+// The realm at one turn, before that turn's update.
+struct Snapshot {
+  int creatures = 0, with_lair = 0, owed = 0, very_annoyed = 0, gold = -1;
+};
+
+struct Seen {
+  std::set<int> arrived, slept, ate, left, present;
+  int first_very_annoyed = -1;
+  int first_hero = -1;
+  Snapshot at[5];  // turns 600, 1200, 1400, 2100, 2999
+  bool leader_fights_heart = false;
+  int leader_slabs_from_heart = -1;
+};
+constexpr uint32_t kSnapshotTurns[5] = {600, 1200, 1400, 2100, 2999};
+
+void look(uint32_t turn, Seen& s) {
+  Snapshot now;
+  std::set<int> present;
+  const Dungeon& d = game.dungeons[kGaoler];
+  const Thing& heart = game.things[d.heart_thing];
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    const Person* p = person_of(t);
+    if (!(t.flags & kThingInUse) || t.thing_class != kThingCreature || p == nullptr) continue;
+    if (t.owner == kHeroes) {
+      if (s.first_hero < 0) s.first_hero = static_cast<int>(turn);
+      if (turn == kTurns - 1 && t.state == kStateFightObject) {
+        s.leader_fights_heart = fight_target(*p) == heart.index;
+        s.leader_slabs_from_heart = std::max(std::abs(t.pos.x - heart.pos.x), std::abs(t.pos.y - heart.pos.y)) / 768;
+      }
+      continue;
+    }
+    if (t.owner != kGaoler || t.model == kImp) continue;
+    present.insert(i);
+    s.arrived.insert(i);
+    ++now.creatures;
+    now.with_lair += p->lair_room != 0;
+    now.owed += p->owed_pay;
+    if (p->anger_flags & kVeryAnnoyed) {
+      ++now.very_annoyed;
+      if (s.first_very_annoyed < 0) s.first_very_annoyed = static_cast<int>(turn);
+    }
+    if (t.state == kStateSleep) s.slept.insert(i);
+    if (t.state == kStateEatInGarden || t.state == kStateEating) s.ate.insert(i);
+  }
+  for (int i : s.present)
+    if (!present.count(i)) s.left.insert(i);
+  s.present = present;
+  now.gold = d.total_gold;
+  for (int k = 0; k < 5; ++k)
+    if (turn == kSnapshotTurns[k]) s.at[k] = now;
+}
+
+runner::Result run_scenario(const std::string& dir, Seen& seen) {
+  runner::Options o;
+  o.data_dir = dir;
+  o.level = kLevel;
+  o.hash_every = 1;
+  o.clock_start_ms = 1000;
+  return runner::run(o, kTurns, [&](uint32_t turn, int, Packet&) { look(turn, seen); });
+}
+
+std::string run_process(const std::string& arguments) {
+  FILE* out = popen((std::string(GH_RUNNER) + " " + arguments).c_str(), "r");
+  if (out == nullptr) return "";
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
+  return pclose(out) == 0 ? text : "";
+}
+
+std::vector<std::string> turn_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("reports ", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+TEST(CreatureLifeScenario, CreaturesArriveLiveGoUnpaidAndLeaveThenHeroesGoForTheHeart) {
+  TempDir dir;
+  ASSERT_EQ(runner::write_kit_data(dir.path()), "");
+  Seen seen;
+  const runner::Result first = run_scenario(dir.path(), seen);
+  ASSERT_TRUE(first.started);
+  ASSERT_EQ(first.turns.size(), kTurns);
+
+  // Two placed on the map, two more through the entrance; each has a lair, nobody is paid yet.
+  EXPECT_EQ(seen.arrived.size(), 4u);
+  EXPECT_EQ(seen.at[0].creatures, 4);
+  EXPECT_EQ(seen.at[0].with_lair, 4);
+  EXPECT_EQ(seen.at[0].gold, 3000);
+  // The first pay day (turn 650) is paid out of the reserve, which it empties.
+  EXPECT_EQ(seen.at[1].creatures, 4);
+  EXPECT_EQ(seen.at[1].owed, 0);
+  EXPECT_EQ(seen.at[1].gold, 0);
+  EXPECT_EQ(seen.at[1].very_annoyed, 0);
+  // The second (turn 1300) is forfeited: every creature is very annoyed, then leaves.
+  EXPECT_GE(seen.first_very_annoyed, 1300);
+  EXPECT_EQ(seen.at[2].very_annoyed, 4);
+  EXPECT_EQ(seen.at[3].creatures, 0);
+  EXPECT_EQ(seen.left.size(), 4u);
+  EXPECT_EQ(seen.slept.size(), 4u);
+  EXPECT_GE(seen.ate.size(), 1u);
+  // The party comes out of the gate at turn 1800 and its leader fights the heart.
+  EXPECT_EQ(seen.first_hero, 1801);
+  EXPECT_TRUE(seen.leader_fights_heart);
+  EXPECT_GE(seen.leader_slabs_from_heart, 0);
+  EXPECT_LE(seen.leader_slabs_from_heart, 1);
+
+  Seen again;
+  const runner::Result second = run_scenario(dir.path(), again);
+  ASSERT_EQ(second.turns.size(), kTurns);
+  for (uint32_t i = 0; i < kTurns; ++i) {
+    ASSERT_EQ(first.turns[i].checksum, second.turns[i].checksum) << i;
+    ASSERT_EQ(first.turns[i].things_checksum, second.turns[i].things_checksum) << i;
+    ASSERT_EQ(first.turns[i].sync_hash, second.turns[i].sync_hash) << i;
+  }
+
+  // Two machines of a network game, each with its own local player, clock and seed.
+  const std::string common = "--data " + dir.path() + " --level 7 --turns 2200 --hash-every 1 --humans 3";
+  auto a = std::async(std::launch::async, [&] { return run_process(common + " --local 0 --clock 5 --display-seed 1"); });
+  auto b = std::async(std::launch::async,
+                      [&] { return run_process(common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
+  const std::vector<std::string> la = turn_lines(a.get()), lb = turn_lines(b.get());
+  ASSERT_EQ(la.size(), 2200u);
+  EXPECT_EQ(la, lb);
+}
+
+}  // namespace

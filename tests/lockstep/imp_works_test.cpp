@@ -1,0 +1,152 @@
+// Kit level 6 "Imp works" through the real turn: after the scenario's clicks the imps
+// claim the paths, convert the rival's floor, dig the tagged earth (the unrevealed slab
+// too), mine the seam into the treasury, arm the trap from its crate, store the door
+// crate and carry the book to the library. Two runs, and two processes of a network game
+// with other local players, clocks and display seeds, agree on every turn.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <future>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "rooms/ROOM.h"
+#include "rooms/room_kinds.h"
+#include "rooms/traps.h"
+#include "support/packed_value.h"
+#include "support/temp_dir.h"
+#include "tools/runner/runner.h"
+#include "world/SLAB.h"
+
+namespace {
+
+constexpr int kLevel = 6;
+constexpr uint32_t kTurns = 2500;
+
+// The first turn (before its update) each piece of work is seen done; -1 never.
+struct Seen {
+  int paths_claimed = -1;
+  int rival_floor_converted = -1;
+  int earth_dug = -1;
+  int unrevealed_dug = -1;
+  int gold_in_treasury = -1;
+  int trap_armed = -1;
+  int door_crate_stored = -1;
+  int book_stored = -1;
+  int32_t treasury_at_start = 0;
+};
+
+int slab_kind_at(int x, int y) { return slab_at(uint32_t(x), uint32_t(y)).slab; }
+int slab_owner_at(int x, int y) { return slab_owner(slab_at(uint32_t(x), uint32_t(y))); }
+bool open_floor(int x, int y) { return slab_kind_at(x, y) == 10 || slab_kind_at(x, y) == 11; }
+
+bool in_room_of_kind(const Thing& t, int kind) {
+  const Room* room = room_at_thing_position(t);
+  return room != nullptr && room->kind == kind && room->owner == 0;
+}
+
+template <typename Test>
+bool any_thing(Test test) {
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    if ((t.flags & kThingInUse) && test(t)) return true;
+  }
+  return false;
+}
+
+void mark(int& at, bool done, uint32_t turn) {
+  if (at < 0 && done) at = static_cast<int>(turn);
+}
+
+void look(uint32_t turn, Seen& s) {
+  const Dungeon& d = game.dungeons[0];
+  if (turn == 0) s.treasury_at_start = d.total_gold;
+  mark(s.paths_claimed, slab_kind_at(14, 3) == 11 && slab_kind_at(15, 4) == 11 && slab_owner_at(15, 4) == 0, turn);
+  mark(s.rival_floor_converted, slab_owner_at(18, 10) == 0 && slab_owner_at(20, 10) == 0, turn);
+  mark(s.earth_dug, open_floor(3, 2) && open_floor(9, 2), turn);
+  mark(s.unrevealed_dug, open_floor(3, 1), turn);
+  mark(s.gold_in_treasury, open_floor(5, 1) && d.total_gold > s.treasury_at_start, turn);
+  mark(s.trap_armed, d.traps_armed == 1 && any_thing([](const Thing& t) {
+         return t.thing_class == kThingTrap && trap_shots(t) != 0 && trap_shots(t) == trap_kind_shots(t.model);
+       }), turn);
+  mark(s.door_crate_stored, any_thing([](const Thing& t) {
+         return t.thing_class == kThingObject && t.model == 106 && in_room_of_kind(t, kRoomWorkshop);
+       }), turn);
+  mark(s.book_stored, any_thing([](const Thing& t) {
+         return t.thing_class == kThingObject && t.model == 12 && in_room_of_kind(t, kRoomResearch);
+       }), turn);
+}
+
+runner::Result run_scenario(const std::string& dir, Seen& seen, uint32_t turns) {
+  runner::Options o;
+  o.data_dir = dir;
+  o.level = kLevel;
+  o.hash_every = 1;
+  o.clock_start_ms = 1000;
+  return runner::run(o, turns, [&](uint32_t turn, int player, Packet& packet) {
+    look(turn, seen);
+    runner::imp_works_packet(turn, player, packet);
+  });
+}
+
+std::string run_process(const std::string& arguments) {
+  FILE* out = popen((std::string(GH_RUNNER) + " " + arguments).c_str(), "r");
+  if (out == nullptr) return "";
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
+  return pclose(out) == 0 ? text : "";
+}
+
+std::vector<std::string> turn_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("reports ", 0) != 0 && line.rfind("player ", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+TEST(ImpWorks, TheImpsDoEveryJobOfTheKitLevelAndEveryRunAgrees) {
+  TempDir dir;
+  ASSERT_EQ(runner::write_kit_data(dir.path()), "");
+  Seen seen;
+  const runner::Result first = run_scenario(dir.path(), seen, kTurns);
+  ASSERT_TRUE(first.started);
+  ASSERT_EQ(first.turns.size(), kTurns);
+  const int tagged_by = 4 + 2 * 11;  // the scenario's last click
+  EXPECT_GT(seen.unrevealed_dug, tagged_by);
+  EXPECT_GT(seen.earth_dug, tagged_by);
+  EXPECT_GT(seen.gold_in_treasury, tagged_by);
+  EXPECT_GT(seen.paths_claimed, 0);
+  EXPECT_GT(seen.rival_floor_converted, 0);  // allied one way only
+  EXPECT_GT(seen.trap_armed, 0);
+  EXPECT_GT(seen.door_crate_stored, 0);
+  EXPECT_GT(seen.book_stored, 0);
+  EXPECT_EQ(pv(game.dungeons[0].imp_task_length), 0);  // every tag dug and the list trimmed
+
+  Seen again;
+  const runner::Result second = run_scenario(dir.path(), again, kTurns);
+  ASSERT_EQ(second.turns.size(), kTurns);
+  for (uint32_t i = 0; i < kTurns; ++i) {
+    ASSERT_EQ(first.turns[i].checksum, second.turns[i].checksum) << i;
+    ASSERT_EQ(first.turns[i].things_checksum, second.turns[i].things_checksum) << i;
+    ASSERT_EQ(first.turns[i].sync_hash, second.turns[i].sync_hash) << i;
+  }
+  EXPECT_EQ(again.trap_armed, seen.trap_armed);
+
+  // Two machines of a network game, each with its own local player, clock and seed.
+  const std::string common = "--data " + dir.path() + " --level 6 --imps --turns " + std::to_string(kTurns) +
+                             " --hash-every 50 --humans 3";
+  auto a = std::async(std::launch::async, [&] { return run_process(common + " --local 0 --clock 5 --display-seed 1"); });
+  auto b = std::async(std::launch::async,
+                      [&] { return run_process(common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
+  const std::vector<std::string> la = turn_lines(a.get()), lb = turn_lines(b.get());
+  ASSERT_EQ(la.size(), kTurns);
+  EXPECT_EQ(la, lb);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Kit level 6, "Imp works": one Gaoler's claimed pocket with a room of every kind the
+// imps serve, and everything they fetch, dig, claim and carry lying around it. The
+// runner's imps scenario tags the earth and gold by packet and watches the work done.
+#include "tools/datakit/kit_levels.h"
+
+namespace datakit {
+
+namespace {
+
+constexpr uint8_t kObject = 1;
+constexpr uint8_t kCreature = 5;
+constexpr uint8_t kTrap = 8;
+constexpr uint8_t kImp = 23;
+constexpr uint8_t kNeutral = 5;
+
+KitThing creature_at(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level) {
+  KitThing t = thing_on_slab(sx, sy, kCreature, kind, owner);
+  t.extra = level;
+  return t;
+}
+
+}  // namespace
+
+KitLevel imp_works() {
+  KitLevel l;
+  l.number = 6;
+  l.name = "Imp works";
+  l.players = 2;
+  // H heart, T treasure, R library, P prison, Y graveyard, M temple, K workshop; the
+  // paths (_) wait to be claimed, the floor at the right belongs to player 1.
+  l.rows = {
+      "##########################",
+      "#....$$$g.....#..........#",
+      "#....:::::....#..........#",
+      "#.cccccccccccc__cc.......#",
+      "#.cHHHcTTTcRRRc__c.......#",
+      "#.cHHHcTTTcRRRc..c.......#",
+      "#.cHHHcTTTcRRRcccc.......#",
+      "#.cccccccccccccKKK.......#",
+      "#.cPPPcYYYcMMMcKKK.......#",
+      "#.cPPPcYYYcMMMcKKK.......#",
+      "#.cPPPcYYYcMMMccccccc....#",
+      "#.cccccccccccccc.........#",
+      "##########################",
+  };
+  l.owners = {
+      "",
+      "",
+      "",
+      "  000000000000  00",
+      "  0000000000000  0",
+      "  0000000000000  0",
+      "  0000000000000000",
+      "  0000000000000000",
+      "  0000000000000000",
+      "  0000000000000000",
+      "  000000000000000000111",
+      "  00000000000000",
+  };
+  l.things = {
+      thing_on_slab(4, 5, kObject, 5, 0),              // the heart
+      creature_at(2, 3, kImp, 0, 0),
+      creature_at(2, 7, kImp, 0, 0),
+      creature_at(2, 11, kImp, 0, 1),
+      creature_at(6, 7, kImp, 0, 1),
+      thing_on_slab(6, 11, kTrap, 2, 0),  // placed, not armed
+      thing_on_slab(16, 8, kObject, 95, 0),            // its crate in the workshop
+      thing_on_slab(10, 11, kObject, 106, kNeutral),   // a door crate outside the workshop
+      thing_on_slab(2, 9, kObject, 12, kNeutral),      // a spellbook on the own floor
+  };
+  l.script =
+      "REM Gloomhold data kit: level 6, imp works\r\n"
+      "START_MONEY(PLAYER0,1000)\r\n"
+      "MAX_CREATURES(PLAYER0,20)\r\n"
+      "ROOM_AVAILABLE(PLAYER0,TREASURE,1,1)\r\n"
+      "ROOM_AVAILABLE(PLAYER0,WORKSHOP,1,1)\r\n"
+      "TRAP_AVAILABLE(PLAYER0,ALARM,1,0)\r\n"
+      "DOOR_AVAILABLE(PLAYER0,WOOD,1,0)\r\n"
+      "IF(PLAYER0,GAME_TURN,>=,100000)\r\n"
+      "    WIN_GAME\r\n"
+      "ENDIF\r\n";
+  return l;
+}
+
+}  // namespace datakit

@@ -1,0 +1,106 @@
+// The runner's table of what each Gaoler has at the end of a run, and the saved games
+// it writes at a turn and starts from.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "creatures/imp_common.h"
+#include "kernel/GameStructure.h"
+#include "kernel/install_config.h"
+#include "kernel/saved_games.h"
+#include "platform/Kyfile.h"
+#include "rooms/room_kinds.h"
+#include "tools/runner/runner.h"
+#include "tools/runner/runner_internal.h"
+
+namespace runner {
+
+namespace {
+
+// The slot the runner's saves pass through on their way to and from the given file.
+constexpr int kRunnerSaveSlot = kSaveSlots - 1;
+
+bool counts_as_built(int kind) { return kind != kRoomEntrance && kind != kRoomHeart && kind > 0 && kind < kRoomKinds; }
+
+}  // namespace
+
+int PlayerTable::room_kinds() const {
+  int n = 0;
+  for (int kind = 0; kind < kRoomKinds; ++kind) n += counts_as_built(kind) && rooms_of_kind[kind] > 0;
+  return n;
+}
+
+std::vector<PlayerTable> collect_table() {
+  std::vector<PlayerTable> table;
+  for (int p = 0; p < 4; ++p) {
+    const Player& player = game.players[p];
+    if (!(player.flags & kPlayerInUse) || player.kind != kPlayerKindGaoler) continue;
+    const Dungeon& d = game.dungeons[p];
+    PlayerTable row;
+    row.player = p;
+    for (const Thing& t : game.things) {
+      if (!(t.flags & kThingInUse) || t.thing_class != kThingCreature || t.owner != p) continue;
+      ++(t.model == imp::kImpKind ? row.imps : row.creatures);
+    }
+    for (const Room& r : game.rooms)
+      if ((r.flags & 1) && r.owner == p && r.kind < kRoomKinds) ++row.rooms_of_kind[r.kind];
+    row.gold = d.total_gold;
+    row.gold_mined = d.gold_mined;
+    row.slabs_dug = d.slabs_dug;
+    row.kills = d.script_counters[2];
+    row.deaths = d.script_counters[1];
+    if (d.heart_thing > 0 && d.heart_thing < kThingSlots && (game.things[d.heart_thing].flags & kThingInUse))
+      row.heart_health = game.things[d.heart_thing].health;
+    table.push_back(row);
+  }
+  return table;
+}
+
+std::string format_table(const Result& result) {
+  std::string out;
+  for (const PlayerTable& row : result.table) {
+    std::string rooms;
+    for (int kind = 0; kind < kRoomKinds; ++kind)
+      if (row.rooms_of_kind[kind] > 0)
+        rooms += (rooms.empty() ? "" : ",") + std::to_string(kind) + ":" + std::to_string(row.rooms_of_kind[kind]);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "player %d creatures %d imps %d room_kinds %d rooms %s gold %d mined %d dug %d kills %d deaths %d "
+                  "heart %d\n",
+                  row.player, row.creatures, row.imps, row.room_kinds(), rooms.empty() ? "-" : rooms.c_str(), row.gold,
+                  row.gold_mined, row.slabs_dug, row.kills, row.deaths, row.heart_health);
+    out += line;
+  }
+  return out;
+}
+
+std::string write_saved_game(const std::string& path) {
+  set_save_catalogue_entry(game.save_catalogue, kRunnerSaveSlot, "runner");
+  char name[kProgramDirectoryChars + 32];
+  if (!saved_game_file_name(kRunnerSaveSlot, name, sizeof name) || !save_game(kRunnerSaveSlot))
+    return "the game could not be saved";
+  std::vector<uint8_t> bytes(sizeof game);
+  if (KyFileLoad(name, bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()))
+    return "the saved game could not be read back";
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return out ? "" : "cannot write " + path;
+}
+
+bool load_saved_game(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  char name[kProgramDirectoryChars + 32];
+  if (!saved_game_file_name(kRunnerSaveSlot, name, sizeof name)) return false;
+  if (KyFileSave(name, bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()))
+    return false;
+  set_save_catalogue_entry(game.save_catalogue, kRunnerSaveSlot, "runner");
+  if (!load_game(kRunnerSaveSlot)) return false;
+  game.header.load_slot = kRunnerSaveSlot;
+  return true;
+}
+
+}  // namespace runner

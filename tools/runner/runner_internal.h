@@ -1,0 +1,21 @@
+#pragma once
+// The runner's own helpers shared between its files.
+#include <string>
+#include <vector>
+
+#include "tools/runner/runner.h"
+
+namespace runner {
+
+// Every Gaoler in use, as the table at the end of a run shows it.
+std::vector<PlayerTable> collect_table();
+
+// Saves the game through the program's save slots and copies the file to path; an
+// empty string on success, else what failed.
+std::string write_saved_game(const std::string& path);
+
+// Reads the saved game at path in through the program's loader. False when the file
+// cannot be read or the loader refuses it.
+bool load_saved_game(const std::string& path);
+
+}  // namespace runner
