@@ -184,6 +184,8 @@ void research_cycle(Thing& creature, Room& room) {
     return;
   }
   if (setup_move_into_room(creature, room, 0)) {
+    // The walk ends back at research: without a pending state it would end in no state at all.
+    creature.pending_state = 31;
     set_room_work(*person, fresh_cycle());
     const int level = person->experience_level;
     create_effect(creature.pos, uint16_t(level <= 2 ? 54 : level <= 5 ? 55 : 56), uint16_t(creature.owner));

@@ -46,7 +46,7 @@ std::vector<std::string> runner_turns(const std::string& arguments) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("reports ", 0) != 0) lines.push_back(line);
+    if (line.rfind("reports ", 0) != 0 && line.rfind("player ", 0) != 0) lines.push_back(line);
   return lines;
 }
 

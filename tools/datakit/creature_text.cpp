@@ -97,6 +97,9 @@ constexpr ArenaField kArenaFields[] = {
     {64, 0, 0}, {65, 0, 0}, {66, 0, 0}, {67, 0, 0}, {68, 0, 0}, {69, 0, 0}, {70, 0, 0}, {71, 0, 0},
     {78, 1, 1},      // melee reach
     {111, 36, 36},   // sight range
+    // duellists neither hunger nor sulk: the arena shows fights, not needs
+    {15, 30000, 30000}, {17, 30000, 30000},
+    {85, 0, 0}, {86, 0, 0}, {87, 0, 0}, {90, 0, 0}, {91, 0, 0}, {97, 0, 0}, {102, 0, 0},
 };
 
 constexpr int32_t kMainJobs[8] = {4, 8, 16, 32, 64, 512, 4096, 16384};
