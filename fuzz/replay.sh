@@ -13,7 +13,8 @@ for dir in fuzz/corpus/*/; do
   if [ -z "$bin" ] || [ ! -x "$bin" ]; then
     echo "no harness built for corpus $name"; status=1; continue
   fi
-  files=$(find "$dir" -type f | sort)
+  # Absolute paths: a harness may change its working directory while it sets up.
+  files=$(find "$PWD/$dir" -type f | sort)
   echo "replaying $(echo "$files" | wc -l) inputs through $name"
   # Files are passed one by one so that libFuzzer never writes into the corpus.
   "$bin" -runs=1 $files >/tmp/fuzz_$name.log 2>&1 || { cat /tmp/fuzz_$name.log; status=1; }
