@@ -21,6 +21,7 @@
 #include "support/temp_dir.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/runner/runner.h"
+#include "support/runner_process.h"
 
 namespace {
 
@@ -202,27 +203,11 @@ TEST_F(ArenaTest, AGameSavedMidFightLoadsAndEveryRunGoesOnAlike) {
   EXPECT_GT(first.arena.ranged[0].gone, static_cast<int>(kLoadTurn));
 }
 
-std::vector<std::string> runner_turns(const std::string& arguments) {
-  FILE* out = popen((std::string(GH_RUNNER) + " " + arguments).c_str(), "r");
-  std::string text;
-  if (out != nullptr) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
-    if (pclose(out) != 0) text.clear();
-  }
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("reports ", 0) != 0 && line.rfind("player ", 0) != 0) lines.push_back(line);
-  return lines;
-}
-
 TEST_F(ArenaTest, TwoMachinesWithDifferentLocalPlayersAgree) {
   const std::string common = "--data " + dir_.path() + " --level 14 --turns 500 --hash-every 5 --humans 3";
-  auto a = std::async(std::launch::async, [&] { return runner_turns(common + " --local 0 --clock 5 --display-seed 1"); });
+  auto a = std::async(std::launch::async, [&] { return runner_turns(GH_RUNNER, common + " --local 0 --clock 5 --display-seed 1"); });
   auto b = std::async(std::launch::async,
-                      [&] { return runner_turns(common + " --local 1 --clock 7777 --display-seed 42 --nosound"); });
+                      [&] { return runner_turns(GH_RUNNER, common + " --local 1 --clock 7777 --display-seed 42 --nosound"); });
   const std::vector<std::string> la = a.get(), lb = b.get();
   ASSERT_EQ(la.size(), 500u);
   EXPECT_EQ(la, lb);

@@ -20,6 +20,7 @@
 #include "support/temp_dir.h"
 #include "tools/runner/runner.h"
 #include "world/SLAB.h"
+#include "support/runner_process.h"
 
 namespace {
 
@@ -92,24 +93,6 @@ runner::Result run_scenario(const std::string& dir, Seen& seen, uint32_t turns) 
   });
 }
 
-std::string run_process(const std::string& arguments) {
-  FILE* out = popen((std::string(GH_RUNNER) + " " + arguments).c_str(), "r");
-  if (out == nullptr) return "";
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
-  return pclose(out) == 0 ? text : "";
-}
-
-std::vector<std::string> turn_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("reports ", 0) != 0 && line.rfind("player ", 0) != 0) lines.push_back(line);
-  return lines;
-}
-
 TEST(ImpWorks, TheImpsDoEveryJobOfTheKitLevelAndEveryRunAgrees) {
   TempDir dir;
   ASSERT_EQ(runner::write_kit_data(dir.path()), "");
@@ -141,10 +124,10 @@ TEST(ImpWorks, TheImpsDoEveryJobOfTheKitLevelAndEveryRunAgrees) {
   // Two machines of a network game, each with its own local player, clock and seed.
   const std::string common = "--data " + dir.path() + " --level 6 --imps --turns " + std::to_string(kTurns) +
                              " --hash-every 50 --humans 3";
-  auto a = std::async(std::launch::async, [&] { return run_process(common + " --local 0 --clock 5 --display-seed 1"); });
+  auto a = std::async(std::launch::async, [&] { return runner_turns(GH_RUNNER, common + " --local 0 --clock 5 --display-seed 1"); });
   auto b = std::async(std::launch::async,
-                      [&] { return run_process(common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
-  const std::vector<std::string> la = turn_lines(a.get()), lb = turn_lines(b.get());
+                      [&] { return runner_turns(GH_RUNNER, common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
+  const std::vector<std::string> la = a.get(), lb = b.get();
   ASSERT_EQ(la.size(), kTurns);
   EXPECT_EQ(la, lb);
 }

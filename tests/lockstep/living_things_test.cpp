@@ -16,6 +16,7 @@
 #include "support/temp_dir.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/runner/runner.h"
+#include "support/runner_process.h"
 
 namespace {
 
@@ -32,22 +33,6 @@ runner::Result run_level(const std::string& dir, std::set<int>& classes) {
     for (int i = 1; i < kThingSlots; ++i)
       if (game.things[i].flags & kThingInUse) classes.insert(game.things[i].thing_class);
   });
-}
-
-std::vector<std::string> runner_turns(const std::string& arguments) {
-  FILE* out = popen((std::string(GH_RUNNER) + " " + arguments).c_str(), "r");
-  std::string text;
-  if (out != nullptr) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
-    if (pclose(out) != 0) text.clear();
-  }
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("reports ", 0) != 0 && line.rfind("player ", 0) != 0) lines.push_back(line);
-  return lines;
 }
 
 TEST(LivingThings, TwoThousandTurnsRunAlikeInEveryRunAndProcess) {
@@ -67,9 +52,9 @@ TEST(LivingThings, TwoThousandTurnsRunAlikeInEveryRunAndProcess) {
     EXPECT_TRUE(classes.count(c)) << "class " << c;
 
   const std::string common = "--data " + dir.path() + " --level 19 --turns 2000 --hash-every 10 --humans 3";
-  auto a = std::async(std::launch::async, [&] { return runner_turns(common + " --local 0 --clock 3 --display-seed 5"); });
+  auto a = std::async(std::launch::async, [&] { return runner_turns(GH_RUNNER, common + " --local 0 --clock 3 --display-seed 5"); });
   auto b = std::async(std::launch::async,
-                      [&] { return runner_turns(common + " --local 1 --clock 123456 --display-seed 99 --nosound"); });
+                      [&] { return runner_turns(GH_RUNNER, common + " --local 1 --clock 123456 --display-seed 99 --nosound"); });
   const std::vector<std::string> la = a.get(), lb = b.get();
   ASSERT_EQ(la.size(), kTurns);
   EXPECT_EQ(la, lb);

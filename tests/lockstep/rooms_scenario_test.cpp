@@ -25,6 +25,7 @@
 #include "support/packed_value.h"
 #include "support/temp_dir.h"
 #include "tools/runner/runner.h"
+#include "support/runner_process.h"
 
 namespace {
 
@@ -127,24 +128,6 @@ runner::Result run_scenario(const std::string& dir, Seen& seen) {
   });
 }
 
-std::string run_process(const std::string& arguments) {
-  FILE* out = popen((std::string(GH_RUNNER) + " " + arguments).c_str(), "r");
-  if (out == nullptr) return "";
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
-  return pclose(out) == 0 ? text : "";
-}
-
-std::vector<std::string> turn_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("reports ", 0) != 0 && line.rfind("player ", 0) != 0) lines.push_back(line);
-  return lines;
-}
-
 TEST(RoomsScenario, TheKitLevelsRoomsWorkThroughTheRealTurnAndEveryRunAgrees) {
   TempDir dir;
   ASSERT_EQ(runner::write_kit_data(dir.path()), "");
@@ -215,10 +198,10 @@ TEST(RoomsScenario, TheKitLevelsRoomsWorkThroughTheRealTurnAndEveryRunAgrees) {
 
   // Two machines of a network game, each with its own local player, clock and seed.
   const std::string common = "--data " + dir.path() + " --level 10 --rooms --turns 320 --hash-every 10 --humans 3";
-  auto a = std::async(std::launch::async, [&] { return run_process(common + " --local 0 --clock 5 --display-seed 1"); });
+  auto a = std::async(std::launch::async, [&] { return runner_turns(GH_RUNNER, common + " --local 0 --clock 5 --display-seed 1"); });
   auto b = std::async(std::launch::async,
-                      [&] { return run_process(common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
-  const std::vector<std::string> la = turn_lines(a.get()), lb = turn_lines(b.get());
+                      [&] { return runner_turns(GH_RUNNER, common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
+  const std::vector<std::string> la = a.get(), lb = b.get();
   ASSERT_EQ(la.size(), 320u);
   EXPECT_EQ(la, lb);
 }

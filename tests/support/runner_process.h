@@ -37,3 +37,11 @@ inline size_t first_difference(const std::vector<std::string>& a, const std::vec
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   return i;
 }
+
+// The turn lines of a run that ended well; none when the runner failed, so a crash after
+// its last turn line still shows.
+inline std::vector<std::string> runner_turns(const std::string& program, const std::string& arguments) {
+  RunnerOutput run = run_runner_program(program, arguments);
+  if (run.status != 0) run.turns.clear();
+  return run.turns;
+}
