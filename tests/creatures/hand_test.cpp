@@ -149,3 +149,39 @@ TEST_F(Hand, ReleasingFreesAMadeCreatureAndDisbandsAnOrdinaryOne) {
   control_thing_as_passenger(0, enemy);
   EXPECT_TRUE(errors.saw("Cannot control creature as passenger (owned by a different player)"));
 }
+
+// Gold given to a creature pays it when it is on its way to its pay or taking it, and is
+// a gift otherwise (the count stops at 255); either way eight coins rain from the
+// ceiling, the first holding nothing of the gift.
+TEST_F(Hand, GoldPaysACreatureOnItsWayToPayElseIsAGift) {
+  struct Case {
+    const char* name;
+    int state;
+    int owed, gifts;
+    int owed_after, gifts_after;
+  };
+  const Case cases[] = {
+      {"going for its pay", kStateGoToTreasuryForPay, 2, 0, 1, 0},
+      {"taking its pay, nothing owed", kStateTakePay, 0, 0, 0, 0},
+      {"idle", kStateCreatureIdle, 2, 7, 2, 8},
+      {"idle, gifts at the top", kStateCreatureIdle, 0, 255, 0, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_all_structures();
+    init_thing_tables();
+    Thing& t = make(2, 0);
+    t.state = uint8_t(c.state);
+    person(t).owed_pay = uint8_t(c.owed);
+    person(t).pay_scratch = uint8_t(c.gifts);
+    Thing* gold = create_object(at_cell(3, 3), 6, 0, -1);
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ(give_gold_to_creature(0, *gold, t), 1);
+    EXPECT_EQ(+person(t).owed_pay, c.owed_after);
+    EXPECT_EQ(+person(t).pay_scratch, c.gifts_after);
+    int coins = 0;
+    for (const Thing& o : game.things)
+      if ((o.flags & kThingInUse) && o.thing_class == kThingObject && o.model == 128) ++coins;
+    EXPECT_EQ(coins, 8);
+  }
+}
