@@ -94,4 +94,40 @@ TEST_F(ComputerHandTest, EachNeedSendsACreatureToTheRoomThatAnswersIt) {
   }
 }
 
+// EVENT MAGIC FOE casts disease and chicken only on a foe standing on the computer's
+// own land; elsewhere it falls through to lightning.
+TEST_F(ComputerHandTest, MagicFoeCastsOwnLandSpellsOnlyOnItsOwnLand) {
+  Computer& c = game.computers[0];
+  Dungeon& d = game.dungeons[0];
+  d.total_gold = d.reserve_gold = 1000000;
+  for (int power : {10, 14, 15}) d.power_count[power] = d.power_allowed[power] = 1;
+  d.creatures_in_fights = 1;
+  Thing& fighter = creature(16, 7, 7);
+  person_of(fighter)->combat_flags = 1;
+  ComputerEvent* magic_foe = nullptr;
+  for (ComputerEvent& e : c.events)
+    if (e.name == kEventMagicFoe + 1u) magic_foe = &e;
+  ASSERT_NE(magic_foe, nullptr);
+  struct Case {
+    const char* what;
+    int x;  // the foe's map cell; the realm's own floor spans cells 3..23
+    int power;
+  } cases[] = {{"on its own land: disease", 13, 14}, {"on the border rock: lightning", 26, 10}};
+  for (const Case& k : cases) {
+    clear_computer_tasks();
+    c.first_task = 0;
+    magic_foe->row = 0;
+    magic_foe->last_turn = 0;
+    Thing* foe = create_creature(Coord3d{uint16_t(k.x * 256 + 128), uint16_t(7 * 256 + 128), 0}, 2, 1);
+    ASSERT_NE(foe, nullptr);
+    foe->health = 100;
+    set_fight_target(*person_of(fighter), static_cast<uint16_t>(foe->index));
+    c.actions_left = 1;
+    computer_process_events(c);
+    const ComputerTask* cast = computer_find_task(c, CTT_ATTACK_MAGIC);
+    ASSERT_NE(cast, nullptr) << k.what;
+    EXPECT_EQ(pv(cast->value_134), k.power) << k.what;
+  }
+}
+
 }  // namespace
