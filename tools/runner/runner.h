@@ -115,6 +115,22 @@ void rooms_packet(uint32_t turn, int player, Packet& packet);
 // and drops, and possesses, through packets, in its own half of the map.
 void tools_packet(uint32_t turn, int player, Packet& packet);
 
+// The script of kit level 18 (tools/runner/hand_scenario.cpp): each human possesses the
+// creature in its lava pocket from turn 4 and stays on the corpse until
+// kHandLeavePossession; rides along in a chicken from kHandRideAlong to
+// kHandLeaveRideAlong; picks its creature up with the hand at kHandPickUp and drops it
+// under the low ceiling at kHandLowDrop, again at kHandPickUpAgain and kHandHighDrop
+// under the full height; slaps it at kHandSlap. Each click takes two turns.
+inline constexpr uint32_t kHandLeavePossession = 300;
+inline constexpr uint32_t kHandRideAlong = 320;
+inline constexpr uint32_t kHandLeaveRideAlong = 360;
+inline constexpr uint32_t kHandPickUp = 380;
+inline constexpr uint32_t kHandLowDrop = 390;
+inline constexpr uint32_t kHandPickUpAgain = 420;
+inline constexpr uint32_t kHandHighDrop = 430;
+inline constexpr uint32_t kHandSlap = 460;
+void hand_packet(uint32_t turn, int player, Packet& packet);
+
 // No input at all: kit level 16 plays by itself (creatures arrive, work, fight heroes).
 void quiet_packet(uint32_t turn, int player, Packet& packet);
 
