@@ -102,7 +102,8 @@ void imp_works_packet(uint32_t turn, int player, Packet& packet);
 // picks up its first creature of a kind at `turn` and drops it at the centre of its first
 // room of a kind the turn after, for each drop in turn; from turn 300 it builds a slab
 // joining its training room, sells that room's middle column from the top (splitting
-// it) and builds a lone temple slab. The other players send nothing.
+// it) and builds a lone temple slab. Player 1's hand drops its creature into its own
+// training room; the other players send nothing.
 struct RoomsScenarioDrop {
   uint32_t turn;
   int creature_kind;
@@ -110,6 +111,11 @@ struct RoomsScenarioDrop {
 };
 inline constexpr int kRoomsScenarioDropCount = 8;
 extern const RoomsScenarioDrop kRoomsScenarioDrops[kRoomsScenarioDropCount];
+struct RoomsScenarioSecondDrop {
+  int owner;
+  RoomsScenarioDrop drop;
+};
+extern const RoomsScenarioSecondDrop kRoomsScenarioSecondPlayer;
 void rooms_packet(uint32_t turn, int player, Packet& packet);
 // The tools script of kit level 11: each human digs, builds and sells, casts, picks up
 // and drops, and possesses, through packets, in its own half of the map.
