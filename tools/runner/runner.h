@@ -32,6 +32,8 @@ struct Options {
   uint32_t tint_every = 0;        // every n turns the local player is hit and changes palette (0 never)
   bool no_sound = false;          // as the "nosound" switch: the sound library is not started
   bool draw = false;              // draws the local player's frame after every turn
+  int32_t picture_turn = -1;      // draw the frame after this turn (as --draw does) ...
+  std::string picture_path;       // ... and write it to this PNG file
   bool grant_all_powers = false;  // every Gaoler holds every power after the start (the kit
                                   // scripts grant them once script execution runs)
   int32_t save_turn = -1;         // after this many turns write a saved game ...
