@@ -40,6 +40,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
+               "                 [--picture TURN PNG]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]\n"
                "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--save TURN FILE] [--load FILE]\n");
   return 2;
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     else if (a == "--humans" && has_value && number(argv[++i], 1, 15, &v)) o.humans = static_cast<uint8_t>(v);
     else if (a == "--clock" && has_value && number(argv[++i], 0, 0xFFFFFFFFll, &v)) o.clock_start_ms = static_cast<uint32_t>(v);
     else if (a == "--display-seed" && has_value && number(argv[++i], 0, 0xFFFFFFFFll, &v)) o.display_seed = static_cast<uint32_t>(v);
+    else if (a == "--picture" && i + 2 < argc && number(argv[++i], 0, 10000000, &v)) { o.picture_turn = static_cast<int32_t>(v); o.picture_path = argv[++i]; }
     else if (a == "--dump" && i + 2 < argc && number(argv[++i], 0, 10000000, &v)) {
       o.dump_turn = static_cast<int32_t>(v);
       o.dump_path = argv[++i];
