@@ -97,6 +97,3 @@ const CreaturePossessionLair& creature_possession_row(int kind) {
 uint16_t creature_draw_height(int kind) { return creature_draw_heights[row_of(kind)]; }
 const CreatureHandOffset& creature_hand_offset(int kind) { return creature_hand_offsets[row_of(kind)]; }
 
-const CreatureStats& creature_stats_of(int kind) {
-  return game.creature_stats[kind >= 0 && kind < kCreatureKinds ? kind : 0];
-}

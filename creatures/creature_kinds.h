@@ -5,6 +5,7 @@
 // rewrites a kind's rows in place, and the swap is replayed at every level start.
 #include <cstdint>
 
+#include "kernel/GameStructure.h"
 #include "kernel/layout.h"
 
 #pragma pack(push, 1)
@@ -115,6 +116,7 @@ const CreatureHandOffset& creature_hand_offset(int kind);
 // Restores every static row to the values the program starts with.
 void reset_creature_kind_tables();
 
-struct CreatureStats;
 // The kind's row of the creature data text; kinds out of range read row 0.
-const CreatureStats& creature_stats_of(int kind);
+inline const CreatureStats& creature_stats_of(int kind) {
+  return game.creature_stats[kind >= 0 && kind < kCreatureKinds ? kind : 0];
+}

@@ -33,16 +33,6 @@ void init_thing_tables() {
   for (int i = 0; i <= kColumnSlots; ++i) column_pointers[i] = game.columns + i;
 }
 
-Thing* thing_get(uint32_t index) {
-  if (index == 0 || index >= kThingSlots) return nullptr;
-  return &game.things[index];
-}
-
-Person* person_get(uint32_t index) {
-  if (index == 0 || index >= kPersonSlots) return nullptr;
-  return &game.persons[index];
-}
-
 Room* room_get(uint32_t index) {
   if (index == 0 || index >= kRoomSlots) return nullptr;
   return &game.rooms[index];
@@ -52,18 +42,6 @@ ActionPoint* action_point_get(uint32_t number) {
   if (number == 0 || number >= kActionPointSlots) return nullptr;
   return &game.action_points[number];
 }
-
-Player* player_get(int32_t number) {
-  if (number < 0 || number >= kPlayerCount) return nullptr;
-  return &game.players[number];
-}
-
-Dungeon* dungeon_get(int32_t player) {
-  if (player < 0 || player >= kPlayerCount) return nullptr;
-  return &game.dungeons[player];
-}
-
-Person* person_of(const Thing& thing) { return person_get(thing.person); }
 
 ThingList* thing_list_get(int32_t list) {
   if (list < 0 || list >= kThingListCount) return nullptr;

@@ -15,14 +15,21 @@ extern Column* column_pointers[kColumnSlots + 1];
 
 void init_thing_tables();
 
-// Accessors: an index that is 0 or out of range gives none (nullptr).
-Thing* thing_get(uint32_t index);
-Person* person_get(uint32_t index);
+// Accessors: an index that is 0 or out of range gives none (nullptr). The ones every
+// creature turn goes through many times are inline.
+inline Thing* thing_get(uint32_t index) { return index == 0 || index >= kThingSlots ? nullptr : &game.things[index]; }
+inline Person* person_get(uint32_t index) {
+  return index == 0 || index >= kPersonSlots ? nullptr : &game.persons[index];
+}
 Room* room_get(uint32_t index);
 ActionPoint* action_point_get(uint32_t number);
-Player* player_get(int32_t number);    // players 0..4
-Dungeon* dungeon_get(int32_t player);  // players 0..4
-Person* person_of(const Thing& thing);          // its control record or none
+inline Player* player_get(int32_t number) {  // players 0..4
+  return number < 0 || number >= kPlayerCount ? nullptr : &game.players[number];
+}
+inline Dungeon* dungeon_get(int32_t player) {  // players 0..4
+  return player < 0 || player >= kPlayerCount ? nullptr : &game.dungeons[player];
+}
+inline Person* person_of(const Thing& thing) { return person_get(thing.person); }  // its control record or none
 ThingList* thing_list_get(int32_t list);        // lists 0..12
 Packet* player_packet(const Player& player);    // the packet slot it names, or none
 Camera* player_camera(Player& player);          // its current camera, or none
