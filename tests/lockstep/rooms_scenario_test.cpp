@@ -2,8 +2,9 @@
 // then player 0's hand drops one creature into each of eight rooms and each takes up the
 // room's work; lairs are made, food grows, creatures arrive at the entrance; a training
 // slab is built onto the room, the room is split by selling with its trainee inside, and
-// a lone temple slab is built. No turn reports anything. Two runs, and two processes with
-// different local players, agree on every turn.
+// a lone temple slab is built; player 1's hand carries its own creature into its training
+// room. No turn reports anything. Two runs, and two processes with different local
+// players, both sending packets, agree on every turn.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -57,10 +58,12 @@ bool is_own_creature(const Thing& t) {
   return (t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == 0;
 }
 
-uint16_t own_creature_of_kind(int kind) {
+uint16_t own_creature_of_kind(int kind, int owner = 0) {
   for (int i = 1; i < kThingSlots; ++i) {
     const Thing& t = game.things[i];
-    if (is_own_creature(t) && !(t.flags & kThingInLimbo) && t.model == kind) return uint16_t(i);
+    if ((t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == owner &&
+        !(t.flags & kThingInLimbo) && t.model == kind)
+      return uint16_t(i);
   }
   return 0;
 }
@@ -74,6 +77,8 @@ struct Seen {
   int32_t gold_before_training = 0, gold_after_training = 0;
   uint16_t dropped[runner::kRoomsScenarioDropCount] = {};
   std::set<int> states_of_drop[runner::kRoomsScenarioDropCount];
+  uint16_t second_dropped = 0;  // player 1's creature
+  std::set<int> states_of_second;
 };
 
 int own_creatures() {
@@ -99,6 +104,10 @@ void look(uint32_t turn, Seen& seen) {
     const Thing& t = game.things[seen.dropped[i]];
     if (seen.dropped[i] != 0 && is_own_creature(t) && t.model == drop.creature_kind) seen.states_of_drop[i].insert(t.state);
   }
+  const runner::RoomsScenarioSecondDrop& second = runner::kRoomsScenarioSecondPlayer;
+  if (turn == second.drop.turn) seen.second_dropped = own_creature_of_kind(second.drop.creature_kind, second.owner);
+  const Thing& s = game.things[seen.second_dropped];
+  if (seen.second_dropped != 0 && (s.flags & kThingInUse) && s.owner == second.owner) seen.states_of_second.insert(s.state);
   int lairs = 0, food = 0, lair_sizes = 0;
   for (int i = 1; i < kThingSlots; ++i) {
     const Thing& t = game.things[i];
@@ -128,6 +137,7 @@ runner::Result run_scenario(const std::string& dir, Seen& seen) {
   o.level = kLevel;
   o.hash_every = 1;
   o.clock_start_ms = 1000;
+  o.humans = 0x03;  // player 1 sends its own packets too
   return runner::run(o, kTurns, [&](uint32_t turn, int player, Packet& packet) {
     look(turn, seen);
     runner::rooms_packet(turn, player, packet);
@@ -174,6 +184,11 @@ TEST(RoomsScenario, TheKitLevelsRoomsWorkThroughTheRealTurnAndEveryRunAgrees) {
     EXPECT_TRUE(seen.states_of_drop[i].count(kWorkStates[i][0]));
     EXPECT_TRUE(seen.states_of_drop[i].count(kWorkStates[i][1]));
   }
+  // Player 1's packets: its hand carries its creature into its own training room.
+  ASSERT_NE(seen.second_dropped, 0);
+  EXPECT_TRUE(seen.states_of_second.count(kStateInHand));
+  EXPECT_TRUE(seen.states_of_second.count(kStateArriveAtTraining));
+  EXPECT_TRUE(seen.states_of_second.count(kStateTrain));
   // The trainee pays and rises; lairs, food and arrivals.
   EXPECT_LT(seen.gold_after_training, seen.gold_before_training);
   EXPECT_GT(seen.levels_gained, 0);
