@@ -220,6 +220,12 @@ const CreatureStateInfo& get_creature_state_row(const Thing& creature) {
   return row.state_type == 6 ? creature_state_info(creature.pending_state) : row;
 }
 
+int creature_current_state(const Thing& creature) {
+  return creature.state == kStateMoveToPosition ? creature.pending_state : creature.state;
+}
+
+bool creature_state_interruptible(int state) { return creature_state_info(state).is_free != 0; }
+
 int can_change_creature_state(const Thing& creature, int current_state, int new_state) {
   const CreatureStateInfo* current = &creature_state_info(current_state);
   if (current->state_type == 6) current = &creature_state_info(creature.pending_state);

@@ -221,6 +221,10 @@ void clear_creature_state_registrations(bool leave_empty = false);
 
 // ---- operations ----
 const CreatureStateInfo& get_creature_state_row(const Thing& creature);
+// The state the creature is in, or the one it goes on with while it moves.
+int creature_current_state(const Thing& creature);
+// Whether a creature in the state may be called away (call to arms, gatherings).
+bool creature_state_interruptible(int state);
 int can_change_creature_state(const Thing& creature, int current_state, int new_state);
 int cleanup_creature_state(Thing& creature);
 int internal_set_creature_state(Thing& creature, int state);

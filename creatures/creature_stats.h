@@ -88,8 +88,8 @@ struct CreatureStats {
   uint8_t unread_196[2];  // filled by nothing
   int16_t anger_locked_door;  // field 102
   uint16_t field105;
-  uint16_t field100;
-  uint16_t field101;
+  int16_t anger_held;  // field 100: each turn in the hand
+  int16_t anger_call_to_arms;  // field 101: called from its sleep
   uint16_t anger_job_mask;  // field 4
   uint16_t field115;
   uint8_t slap_damage_divisor;  // field 106
@@ -183,8 +183,8 @@ GH_ASSERT_OFFSET(CreatureStats, training_complaint_interval, 192);
 GH_ASSERT_OFFSET(CreatureStats, anger_training_complaint, 194);
 GH_ASSERT_OFFSET(CreatureStats, anger_locked_door, 198);
 GH_ASSERT_OFFSET(CreatureStats, field105, 200);
-GH_ASSERT_OFFSET(CreatureStats, field100, 202);
-GH_ASSERT_OFFSET(CreatureStats, field101, 204);
+GH_ASSERT_OFFSET(CreatureStats, anger_held, 202);
+GH_ASSERT_OFFSET(CreatureStats, anger_call_to_arms, 204);
 GH_ASSERT_OFFSET(CreatureStats, anger_job_mask, 206);
 GH_ASSERT_OFFSET(CreatureStats, field115, 208);
 GH_ASSERT_OFFSET(CreatureStats, slap_damage_divisor, 210);

@@ -14,7 +14,6 @@
 #include "creatures/person.h"
 #include "creatures/player_instances.h"
 #include "creatures/possession_and_hand.h"
-#include "creatures/standin_dungeon_creatures.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/angles.h"
 #include "kernel/game_support.h"

@@ -280,6 +280,9 @@ inline constexpr uint8_t kPersonSpeedSet = 0x40;
 inline constexpr uint8_t kCreatureChicken = 0x02;
 inline constexpr uint8_t kCreatureLevelUp = 0x40;
 
+// control_flags
+inline constexpr uint8_t kControlAnswersCall = 0x01;  // gathers at its owner's call-to-arms banner
+
 // group_leader
 inline constexpr uint16_t kGroupLeaderMask = 0x0FFF;
 

@@ -13,7 +13,6 @@
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
 #include "creatures/gaoler_jobs.h"
-#include "creatures/standin_dungeon_creatures.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/objects.h"
 #include "kernel/game_config.h"
@@ -31,6 +30,7 @@
 #include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
 #include "rooms/generation.h"
+#include "rooms/room_kind_values.h"
 #include "sound/announcer.h"
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
@@ -96,7 +96,7 @@ bool gaoler_in_play(int player) {
 
 int dungeon_can_afford_creature(int player, int kind) {
   const Dungeon* d = dungeon_get(player);
-  return d != nullptr && d->total_gold > creature_scavenging_fee(kind) ? 1 : 0;
+  return d != nullptr && d->total_gold > kind_scavenge_fee(kind) ? 1 : 0;
 }
 
 int dungeon_can_pay_scavenging(const Thing& creature) {

@@ -10,7 +10,8 @@
 #include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
-#include "creatures/standin_dungeon_creatures.h"
+#include "creatures/creature_stats.h"
+#include "creatures/fight_record.h"
 #include "kernel/objects.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/thing_create.h"
@@ -72,8 +73,9 @@ void set_hand_graphic_for_thing(int player, const Thing* thing) {
   if (d == nullptr || thing == nullptr) return;
   const bool dropping = (thing->move_flags & kMoveBeingDragged) != 0;
   if (thing->thing_class == kThingCreature && !dropping) {
-    d->hand_sprite = creature_hand_sprite(thing->model);
-    d->hand_sprite_offset = creature_hand_sprite_offset(thing->model);
+    const CreatureHandOffset& pair = creature_hand_offset(thing->model);
+    d->hand_sprite = static_cast<uint16_t>(pair.x);
+    d->hand_sprite_offset = static_cast<uint16_t>(pair.y);
   } else if (thing->thing_class == kThingCreature || (thing->thing_class == kThingObject && thing->model == 10)) {
     d->hand_sprite = 11;
     d->hand_sprite_offset = 56;
@@ -103,17 +105,24 @@ namespace {
 // Gives 1 when the creature left the hand (the same place holds the next one).
 int treat_held_creature(int player, int n, Thing& creature) {
   const ProgramValues& values = game.program_values;
-  const int32_t arrival = creature_armageddon_turn(creature);
+  Person* person = person_of(creature);
+  if (person == nullptr) return 0;
+  const int32_t arrival = static_cast<int32_t>(person->armageddon_arrival_turn);
   if (values.armageddon_start_turn != 0 && arrival != 0 && static_cast<int64_t>(arrival) <= game.game_turn) {
-    set_creature_armageddon_turn(creature, 0);
+    person->armageddon_arrival_turn = 0;
     if (!release_creature_from_hand(n, player)) return 0;
     if (creature.owner >= 0 && creature.owner < 4)
       create_effect(creature.pos, static_cast<uint16_t>(kOwnerColourEffect[creature.owner]), static_cast<uint16_t>(creature.owner));
     move_thing_in_map(creature, player_heart_position(values.armageddon_caster));
     return 1;
   }
-  if (const int32_t anger = creature_held_anger(creature.model); anger != 0) add_creature_anger(creature, anger, kAngerReason);
-  count_down_spell_slots(creature);
+  if (const int32_t anger = creature_stats_of(creature.model).anger_held; anger != 0)
+    add_creature_anger(creature, anger, kAngerReason);
+  // Held spells run down, but only the turn step ends them.
+  for (int i = 0; i < kSpellSlots; ++i) {
+    const uint8_t kind = spell_slot_kind(*person, i);
+    if (kind != 0) set_spell_slot(*person, i, kind, static_cast<int16_t>(std::max(0, spell_slot_turns(*person, i) - 1)));
+  }
   return 0;
 }
 

@@ -10,7 +10,6 @@
 #include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
-#include "creatures/standin_dungeon_creatures.h"
 #include "kernel/objects.h"
 #include "creatures/instances.h"
 #include "kernel/STRUCTS.h"

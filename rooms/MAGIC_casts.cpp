@@ -10,7 +10,6 @@
 #include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
-#include "creatures/standin_dungeon_creatures.h"
 #include "creatures/instance_info.h"
 #include "creatures/shot_model.h"
 #include "creatures/instances.h"

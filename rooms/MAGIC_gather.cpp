@@ -11,7 +11,7 @@
 #include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
-#include "creatures/standin_dungeon_creatures.h"
+#include "creatures/creature_stats.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/distance.h"
 #include "kernel/program_state.h"
@@ -53,6 +53,21 @@ int32_t game_rule(std::size_t xp_offset) {
 
 bool on_map(const Thing& t) { return (t.flags & kThingInUse) && !(t.flags & kThingInLimbo); }
 
+bool creature_answers_call(const Thing& creature) {
+  const Person* p = person_of(creature);
+  return p && (p->control_flags & kControlAnswersCall);
+}
+
+void set_creature_answers_call(Thing& creature, bool on) {
+  if (Person* p = person_of(creature))
+    p->control_flags = uint8_t(on ? p->control_flags | kControlAnswersCall : p->control_flags & ~kControlAnswersCall);
+}
+
+// Whether the creature can walk to the banner's map cell through its owner's doors.
+bool route_to_banner_exists(Thing& creature, int x, int y) {
+  return creature_has_path_to(creature, Coord3d{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0}, 0) != 0;
+}
+
 void set_banner_state(Thing* banner, int state) {
   if (banner == nullptr) return;
   banner->state = static_cast<uint8_t>(state);
@@ -82,7 +97,7 @@ void send_to_banner(Thing& creature, int x, int y) {
 void redirect_creature(Thing& creature, int x, int y) {
   const int state = creature_current_state(creature);
   if (!creature_state_interruptible(state) && state != kGatherState && state != kGatherMoveState) return;
-  if (!creature_route_to_cell(creature, x, y)) {
+  if (!route_to_banner_exists(creature, x, y)) {
     set_creature_answers_call(creature, false);
     initialise_creature_state(creature);
     return;
@@ -151,8 +166,8 @@ void process_call_to_arms(int player) {
     if (!creature_state_interruptible(creature_current_state(c))) return;
     if (!answering && approx_distance_ints(c.pos.x, c.pos.y, x * 256 + 128, y * 256 + 128) > range) return;
     if (creature_current_state(c) == kUnhappyState)
-      add_creature_anger(c, creature_call_to_arms_anger(c.model), kAngerReason);
-    if (creature_route_to_cell(c, x, y) && external_set_creature_state(c, kGatherState)) send_to_banner(c, x, y);
+      add_creature_anger(c, creature_stats_of(c.model).anger_call_to_arms, kAngerReason);
+    if (route_to_banner_exists(c, x, y) && external_set_creature_state(c, kGatherState)) send_to_banner(c, x, y);
   });
 }
 
@@ -237,10 +252,11 @@ void cast_armageddon(int player) {
   Thing* t = creatures ? thing_get(static_cast<uint32_t>(creatures->head)) : nullptr;
   for (int n = 0; t != nullptr && n < kThingSlots; ++n) {
     Thing* next = thing_get(t->class_next);
-    if (creature_is_chicken(*t)) {
+    Person* person = person_of(*t);
+    if (person != nullptr && (person->creature_flags & kCreatureChicken)) {
       kill_creature(*t, caster_heart, player, 0, 1, 1);
     } else {
-      set_creature_armageddon_turn(*t, static_cast<int32_t>(own));
+      if (person != nullptr) person->armageddon_arrival_turn = static_cast<uint32_t>(own);
       if (t->owner == player) own += game_rule(kCasterSpacingAt);
       else others += game_rule(kOtherSpacingAt);
     }

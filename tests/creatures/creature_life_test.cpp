@@ -13,6 +13,8 @@
 #include "world/MAPWHO.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
+#include "rooms/MAGIC.h"
+#include "creatures/turning_and_sight.h"
 #include "world/NAVIGATE_map.h"
 #include "world/world_services.h"
 #include "world/SLAB.h"
@@ -438,4 +440,38 @@ TEST_F(Life, CyclingByKindTakesTheHighestLevelAndByColumnVisitsEachOnce) {
   person(low).experience_level = 0;
   person(high).experience_level = 0;
   EXPECT_EQ(find_highest_level_creature(1, 0), nullptr);
+}
+
+// ---- call to arms ----
+
+TEST_F(Life, CallToArmsGathersOnlyTheCreaturesThatHaveARouteToTheBanner) {
+  map({"____#____", "____#____", "____#____"});
+  game.game_config.values[kPowerCallToArms * 19 + 27] = 20;  // range in map cells at level 0: both are within it
+  game.game_config.values[kPowerCallToArms * 19 + 26] = 100;
+  game.dungeons[0].total_gold = game.dungeons[0].reserve_gold = 10000;
+  game.creature_stats[1].anger_call_to_arms = 0;
+  Thing& near = make(1, 0, 7, 7);
+  Thing& walled_off = make(1, 0, 19, 4);
+  ASSERT_EQ(cast_call_to_arms(0, 4, 4, 0, 1), 1);
+  process_call_to_arms(0);
+  EXPECT_EQ(creature_current_state(near), kStateCalledToArms);
+  EXPECT_NE(person(near).control_flags & kControlAnswersCall, 0);
+  EXPECT_NE(creature_current_state(walled_off), kStateCalledToArms);
+  EXPECT_EQ(person(walled_off).control_flags & kControlAnswersCall, 0);
+  turn_off_call_to_arms(0);
+  EXPECT_EQ(person(near).control_flags & kControlAnswersCall, 0);
+}
+
+// ---- sight across hazard floor ----
+
+TEST_F(Life, OnlyACreatureThatAvoidsHazardsSeesAcrossLavaAsAcrossAHazard) {
+  map({"__=__"});
+  Thing& looker = make(1, 0, 1, 1);
+  Thing& target = make(2, 1, 13, 1);
+  game.creature_stats[1].eye_height = 256;
+  game.creature_stats[1].avoids_hazards = 1;
+  EXPECT_EQ(creature_can_see(looker, target), 2);
+  EXPECT_EQ(creature_sees_thing(looker, target), 1);
+  game.creature_stats[1].avoids_hazards = 0;
+  EXPECT_EQ(creature_can_see(looker, target), 1);
 }

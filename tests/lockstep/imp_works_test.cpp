@@ -132,4 +132,29 @@ TEST(ImpWorks, TheImpsDoEveryJobOfTheKitLevelAndEveryRunAgrees) {
   EXPECT_EQ(la, lb);
 }
 
+// A game saved while the imps are at work loads in fresh processes, with other clocks
+// and display seeds, that play on alike turn by turn to the same end. (Against the
+// unbroken game it differs from the first turn: the route mesh lies outside the saved
+// structure and a load rebuilds it whole, where play had built it step by step.)
+TEST(ImpWorks, AGameSavedMidWorkPlaysOnAlikeInEveryProcessThatLoadsIt) {
+  TempDir dir;
+  ASSERT_EQ(runner::write_kit_data(dir.path()), "");
+  constexpr int kSaveTurn = 300;
+  const std::string saved = dir.path() + "/mid_work.sav";
+  const RunnerOutput before = run_runner_program(
+      GH_RUNNER, "--data " + dir.path() + " --level 6 --imps --turns " + std::to_string(kSaveTurn) +
+                     " --clock 1000 --save " + std::to_string(kSaveTurn) + " " + saved);
+  ASSERT_EQ(before.status, 0);
+  const std::string common = "--data " + dir.path() + " --imps --hash-every 1 --turns 900 --load " + saved;
+  auto a = std::async(std::launch::async, [&] { return run_runner_program(GH_RUNNER, common + " --clock 5 --display-seed 1"); });
+  auto b = std::async(std::launch::async,
+                      [&] { return run_runner_program(GH_RUNNER, common + " --clock 9999 --display-seed 777 --nosound"); });
+  const RunnerOutput la = a.get(), lb = b.get();
+  ASSERT_EQ(la.status, 0);
+  ASSERT_EQ(la.turns.size(), 900u);
+  EXPECT_EQ(la.turns.front().rfind(std::to_string(kSaveTurn) + " ", 0), 0u);  // numbering goes on
+  EXPECT_EQ(first_difference(la.turns, lb.turns), la.turns.size());
+  EXPECT_EQ(la.players, lb.players);
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "creatures/standin_dungeon_creatures.h"
 #include "kernel/packet_record.h"
 #include "kernel/player_actions.h"
 #include "kernel/thing_create.h"
