@@ -188,9 +188,10 @@ bool slap_allowed(int player) {
 
 }  // namespace
 
+// x, y: a map cell; the search around it takes a position, its centre.
 int cast_slap_at(int player, int x, int y) {
   if (!slap_allowed(player)) return 0;
-  return start_slap(player, find_nearest_power_target_around(player, x, y));
+  return start_slap(player, find_nearest_power_target_around(player, x * 256 + 128, y * 256 + 128));
 }
 
 int cast_slap_on_thing(int player, Thing& thing) {

@@ -73,6 +73,7 @@ struct Seen {
   uint16_t entrance_count = 0;
   int creatures_at_start = 0, creatures_most = 0;
   int lairs_made = 0, food = 0, levels_gained = 0;
+  int lair_mismatches = 0;  // turns where the lair rooms' used capacity is not their holders' lair sizes
   int32_t gold_before_training = 0, gold_after_training = 0;
   uint16_t dropped[runner::kRoomsScenarioDropCount] = {};
   std::set<int> states_of_drop[runner::kRoomsScenarioDropCount];
@@ -107,14 +108,19 @@ void look(uint32_t turn, Seen& seen) {
   if (turn == second.drop.turn) seen.second_dropped = own_creature_of_kind(second.drop.creature_kind, second.owner);
   const Thing& s = game.things[seen.second_dropped];
   if (seen.second_dropped != 0 && (s.flags & kThingInUse) && s.owner == second.owner) seen.states_of_second.insert(s.state);
-  int lairs = 0, food = 0;
+  int lairs = 0, food = 0, lair_sizes = 0;
   for (int i = 1; i < kThingSlots; ++i) {
     const Thing& t = game.things[i];
     if (!(t.flags & kThingInUse) || t.owner != 0) continue;
-    if (t.thing_class == kThingCreature && person_of(t) && person_of(t)->lair_room != 0) ++lairs;
+    if (t.thing_class == kThingCreature && person_of(t) && person_of(t)->lair_room != 0) {
+      ++lairs;
+      lair_sizes += game.creature_stats[t.model].lair_size;
+    }
     food += t.thing_class == kThingObject && t.model == 10;
   }
   seen.lairs_made = std::max(seen.lairs_made, lairs);
+  const Tallies now = tally_rooms();
+  seen.lair_mismatches += (now.count({0, kRoomLair}) ? now.at({0, kRoomLair}).used : 0) != lair_sizes;
   seen.food = std::max(seen.food, food);
   const runner::RoomsScenarioDrop& training = runner::kRoomsScenarioDrops[0];
   const Thing& trainee = game.things[seen.dropped[0]];
@@ -189,9 +195,11 @@ TEST(RoomsScenario, TheKitLevelsRoomsWorkThroughTheRealTurnAndEveryRunAgrees) {
   EXPECT_GT(seen.lairs_made, 0);
   EXPECT_GT(seen.food, 0);
   EXPECT_GT(seen.creatures_most, seen.creatures_at_start);
-  // Lairs are made (above) but none is in use by turn 300 since the creature-life kit values
-  // landed; the rooms branch alone saw them used. Find why, then check it again:
-  // EXPECT_GT(seen.before_building.at({0, kRoomLair}).used, 0);
+  // The lair rooms count exactly the lairs their holders think they have. The first lair is
+  // the trainee's, after its training: the arrivals walk from the heart to a random slab of
+  // the wide lair, far beyond turn 300 at their kinds' speeds.
+  EXPECT_EQ(seen.lair_mismatches, 0);
+  EXPECT_GT(seen.at_end.at({0, kRoomLair}).used, 0);
 
   // Built onto, split by three sales into three parts, a lone temple slab beside.
   const Tally training_before = seen.before_building.at({0, kRoomTraining});
