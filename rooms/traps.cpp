@@ -12,6 +12,7 @@
 #include "kernel/model_tables.h"
 #include "kernel/player_actions.h"
 #include "kernel/program_state.h"
+#include "kernel/random.h"
 #include "kernel/report_error.h"
 #include "kernel/thing_create.h"
 #include "rooms/EVENTS.h"
@@ -153,6 +154,12 @@ int activate_aimed_shot(Thing& trap, const TrapStats& stats, const Thing& target
   Thing* shot = create_trap_shot(trap, stats.created_kind, stats.hit_type, trap.pos);
   if (shot == nullptr) return 0;
   set_shot_moving(*shot, aim_along_axis(trap, target));
+  // Which firing sound plays is the machine's own choice: it draws on the display seed.
+  const ShotModel& model = shot_model_row(stats.created_kind);
+  if (model.fire_sample != 0 && model.fire_sample_count != 0)
+    thing_play_sample(trap, model.fire_sample + int(display_random(model.fire_sample_count)), 100, 0, 3, 0, 6, 256);
+  if (model.flight_sample != 0)
+    thing_play_sample(*shot, model.flight_sample, 100, -1, 3, model.flight_sample_flags, 2, 256);
   return 1;
 }
 

@@ -133,6 +133,29 @@ TEST_F(WorkTest, CrateCountsRefuseWhatTheyCannotHold) {
   EXPECT_TRUE(errors.saw("INVALID TYPE"));
 }
 
+TEST_F(WorkTest, ThePanelSeesCratesKnownKindsAndTheItemUnderWay) {
+  EXPECT_FALSE(trap_model_available(0, 2, false));
+  ASSERT_EQ(add_crate_to_dungeon(0, kTrap, 2), 1);
+  ASSERT_EQ(remove_crate_from_dungeon(0, kTrap, 2), 1);
+  EXPECT_TRUE(trap_model_available(0, 2, false));  // had once, none in stock
+  EXPECT_EQ(trap_model_stock(0, 2, false), 0);
+  ASSERT_EQ(add_crate_to_dungeon(0, kDoor, 3), 1);
+  EXPECT_EQ(trap_model_stock(0, 3, true), 1);
+  EXPECT_FALSE(trap_model_available(0, 3, false));
+  EXPECT_EQ(trap_model_stock(0, 9, false), 0);  // no such kind
+  EXPECT_EQ(trap_model_stock(5, 3, true), 0);   // the neutral player has no record
+  int32_t progress = -1, cost = -1;
+  EXPECT_FALSE(manufacture_under_way(0, &progress, &cost));
+  EXPECT_EQ(progress, 0);
+  game.settings.doors[3].values[1] = 40;  // points to make one
+  d().manufacture_class = kDoor;
+  d().manufacture_kind = 3;
+  d().manufacture_progress = 1000;
+  EXPECT_TRUE(manufacture_under_way(0, &progress, &cost));
+  EXPECT_EQ(progress, 1000);
+  EXPECT_EQ(cost, 40 * 256);
+}
+
 TEST_F(WorkTest, AThirtyFifthResearchItemAndItemsOutOfRangeAreRefused) {
   ErrorCapture errors;
   for (int n = 0; n < kResearchItemsPerPlayer; ++n) ASSERT_EQ(add_research_item(0, kResearchRoom, 1 + n % 16, 10), 1);
