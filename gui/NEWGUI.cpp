@@ -24,7 +24,7 @@
 #include "platform/Kykeybd.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
-#include "rooms/standin_gui_dungeon.h"
+#include "gui/panel_facts.h"
 #include "sound/SOUND.h"
 
 GuiState gui{};

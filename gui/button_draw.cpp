@@ -17,7 +17,7 @@
 #include "kernel/report_error.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
-#include "rooms/standin_gui_dungeon.h"
+#include "gui/panel_facts.h"
 
 uint8_t gui_bar_colour = 0;
 const uint8_t* panel_texture = nullptr;

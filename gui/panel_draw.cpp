@@ -15,7 +15,7 @@
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "rooms/MAGIC.h"
-#include "rooms/standin_gui_dungeon.h"
+#include "gui/panel_facts.h"
 #include "rooms/workshop.h"
 
 namespace {

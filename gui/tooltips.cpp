@@ -17,7 +17,7 @@
 #include "kernel/settings.h"
 #include "platform/Sddsdk.h"
 #include "render/standin_gui_camera.h"
-#include "rooms/standin_gui_dungeon.h"
+#include "gui/panel_facts.h"
 
 TooltipState tooltip{false, {}, 0, 0, -1, 0, 0, 0, 0, 25};
 

@@ -1,9 +1,12 @@
+#include <cstring>
+
 #include "gui/button_draw.h"
 #include "gui_fixture.h"
 #include "kernel/GAME.h"
 #include "kernel/colour_tables.h"
 #include "menu_fixture.h"
-#include "rooms/standin_gui_dungeon.h"
+#include "gui/panel_facts.h"
+#include "rooms/research.h"
 #include "support/error_capture.h"
 
 namespace {
@@ -22,11 +25,12 @@ class DrawTest : public MenuTest {
       fade_table(12)[c] = kGrey;
       fade_table(44)[c] = kLit;
     }
-    standin_gui_dungeon = StandinGuiDungeon{};
+    game.dungeons[0] = Dungeon{};
   }
   void TearDown() override {
     gui_table = gui_table_end = gui2_table = gui2_table_end = nullptr;
-    standin_gui_dungeon = StandinGuiDungeon{};
+    game.dungeons[0] = Dungeon{};
+    game.game_config.values[3] = 0;
     frame_rate = FrameRate{};
     MenuTest::TearDown();
   }
@@ -40,6 +44,11 @@ class DrawTest : public MenuTest {
   TestSprites gui_{datakit::id_sprites(1, sizes(214, 213))};
   TestSprites panel_{datakit::id_sprites(1, sizes(520, 27))};
 };
+
+constexpr uint32_t kPayIntervalAt = 1377099, kTurnsSincePaydayAt = 1377103;
+void set_game_i32(uint32_t xp_offset, int32_t v) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(xp_offset), &v, sizeof v);
+}
 
 // Sprite n of a set is drawn in id_colour(n + 1); the centre of an 8 x 8 sprite at
 // (40, 40) and a corner only the 12 x 12 sprite 27 reaches.
@@ -58,9 +67,9 @@ TEST_F(DrawTest, RoomButtonSpriteMatrix) {
   };
   for (const Case& c : cases) {
     screen_.clear();
-    standin_gui_dungeon.room_available[3] = c.available;
-    standin_gui_dungeon.room_price[3] = 100;
-    standin_gui_dungeon.gold = c.affordable ? 100 : 99;
+    game.dungeons[0].room_available[3] = c.available;
+    game.game_config.values[3] = 100;  // the room kind's price
+    game.dungeons[0].total_gold = c.affordable ? 100 : 99;
     game.dungeons[0].room_count_of_kind[3] = c.owned ? 1 : 0;
     Button b{};
     b.flags = kButtonInUse | kButtonShown | (c.enabled ? kButtonEnabled : 0);
@@ -182,18 +191,24 @@ TEST_F(DrawTest, GaugesCoverTheirUnfilledPartAndZeroDivisorsDrawEmpty) {
   };
   for (Case c : {Case{100, 0, 96}, Case{100, 50, 48}, Case{100, 100, 0}, Case{100, 400, 0}, Case{0, 10, 96}}) {
     screen_.clear();
-    standin_gui_dungeon.payday_interval = c.interval;
-    standin_gui_dungeon.turns_since_payday = c.since;
+    set_game_i32(kPayIntervalAt, c.interval);
+    set_game_i32(kTurnsSincePaydayAt, c.since);
     gui_area_gold_bar(b);
     EXPECT_EQ(cover_width(screen_, 114, 249), c.width) << c.interval << " " << c.since;
   }
   struct Research {
     int32_t progress, cost, width;
   };
-  for (Research r : {Research{0, 0, 32}, Research{0, 255, 32}, Research{512, 1024, 16}, Research{4096, 1024, 0}}) {
+  // Costs are whole points; progress counts 1/256 points.
+  for (Research r : {Research{0, 0, 32}, Research{512, 4, 16}, Research{4096, 4, 0}}) {
     screen_.clear();
-    standin_gui_dungeon.research_progress = r.progress;
-    standin_gui_dungeon.research_cost = r.cost;
+    game.dungeons[0] = Dungeon{};
+    game.dungeons[0].current_research = -1;
+    if (r.cost) {
+      add_research_item(0, kResearchPower, 2, r.cost);
+      game.dungeons[0].current_research = 0;
+    }
+    game.dungeons[0].research_progress = r.progress;
     gui_area_research_bar(b);
     EXPECT_EQ(cover_width(screen_, 110, 249), r.width) << r.progress << " " << r.cost;
   }

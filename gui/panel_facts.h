@@ -1,27 +1,8 @@
 #pragma once
-// STAND-INS for the dungeon, room, power, trap and door facts that the GUI's buttons
-// show, until the dungeon records, powers and workshop are built. Every answer is
-// neutral (nothing available, nothing owned, no gold), except that tests may set the
-// values in `standin_gui_dungeon` to see what a button draws.
+// The dungeon, room, power, trap and door facts that the GUI's buttons and gauges show,
+// read from the local records; every read is bounded and a missing dungeon reads as
+// nothing available, nothing owned and no gold.
 #include <cstdint>
-
-struct StandinGuiDungeon {
-  int32_t gold;
-  uint8_t room_available[17];
-  int32_t room_price[17];
-  int32_t room_used_fraction[17];  // 0..256, -1 unknown
-  uint8_t power_available[20];
-  int32_t power_price[20];
-  uint8_t power_in_effect[20];
-  uint8_t trap_available[16], door_available[8];
-  int32_t trap_stock[16], door_stock[8];
-  int32_t trap_placed[16], door_placed[8];
-  uint8_t greeting_counter;
-  int32_t payday_interval, turns_since_payday, payday_total;
-  int32_t research_progress, research_cost;        // cost 0: nothing researched
-  int32_t manufacture_progress, manufacture_cost;  // cost 0: nothing made
-};
-extern StandinGuiDungeon standin_gui_dungeon;
 
 int32_t dungeon_gold(int player);
 bool room_kind_available(int player, int kind);
