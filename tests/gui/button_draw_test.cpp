@@ -1,11 +1,12 @@
+#include "gui/button_draw.h"
+
 #include <cstring>
 
-#include "gui/button_draw.h"
 #include "gui_fixture.h"
 #include "kernel/GAME.h"
 #include "kernel/colour_tables.h"
 #include "menu_fixture.h"
-#include "gui/panel_facts.h"
+#include "kernel/game_actions.h"
 #include "rooms/research.h"
 #include "support/error_capture.h"
 
@@ -25,12 +26,9 @@ class DrawTest : public MenuTest {
       fade_table(12)[c] = kGrey;
       fade_table(44)[c] = kLit;
     }
-    game.dungeons[0] = Dungeon{};
   }
   void TearDown() override {
     gui_table = gui_table_end = gui2_table = gui2_table_end = nullptr;
-    game.dungeons[0] = Dungeon{};
-    game.game_config.values[3] = 0;
     frame_rate = FrameRate{};
     MenuTest::TearDown();
   }
@@ -39,16 +37,14 @@ class DrawTest : public MenuTest {
     s[size_t(big)] = {12, 12};
     return s;
   }
+  static void put_game_i32(size_t xp_offset, int32_t v) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(xp_offset), &v, sizeof v);
+  }
   static constexpr uint8_t kGrey = 250, kLit = 251;
   Screen screen_{640, 400};
   TestSprites gui_{datakit::id_sprites(1, sizes(214, 213))};
   TestSprites panel_{datakit::id_sprites(1, sizes(520, 27))};
 };
-
-constexpr uint32_t kPayIntervalAt = 1377099, kTurnsSincePaydayAt = 1377103;
-void set_game_i32(uint32_t xp_offset, int32_t v) {
-  std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(xp_offset), &v, sizeof v);
-}
 
 // Sprite n of a set is drawn in id_colour(n + 1); the centre of an 8 x 8 sprite at
 // (40, 40) and a corner only the 12 x 12 sprite 27 reaches.
@@ -191,23 +187,19 @@ TEST_F(DrawTest, GaugesCoverTheirUnfilledPartAndZeroDivisorsDrawEmpty) {
   };
   for (Case c : {Case{100, 0, 96}, Case{100, 50, 48}, Case{100, 100, 0}, Case{100, 400, 0}, Case{0, 10, 96}}) {
     screen_.clear();
-    set_game_i32(kPayIntervalAt, c.interval);
-    set_game_i32(kTurnsSincePaydayAt, c.since);
+    put_game_i32(1377099, c.interval);  // the pay interval
+    put_game_i32(1377103, c.since);     // turns since the last payday
     gui_area_gold_bar(b);
     EXPECT_EQ(cover_width(screen_, 114, 249), c.width) << c.interval << " " << c.since;
   }
   struct Research {
-    int32_t progress, cost, width;
+    int32_t progress, cost, width;  // cost 0: nothing being researched
   };
-  // Costs are whole points; progress counts 1/256 points.
-  for (Research r : {Research{0, 0, 32}, Research{512, 4, 16}, Research{4096, 4, 0}}) {
+  ASSERT_EQ(add_research_item(0, kResearchPower, 2, 1), 1);
+  ASSERT_EQ(add_research_item(0, kResearchPower, 3, 4), 1);
+  for (Research r : {Research{0, 0, 32}, Research{0, 1, 32}, Research{512, 4, 16}, Research{4096, 4, 0}}) {
     screen_.clear();
-    game.dungeons[0] = Dungeon{};
-    game.dungeons[0].current_research = -1;
-    if (r.cost) {
-      add_research_item(0, kResearchPower, 2, r.cost);
-      game.dungeons[0].current_research = 0;
-    }
+    game.dungeons[0].current_research = r.cost == 0 ? -1 : r.cost == 1 ? 0 : 1;
     game.dungeons[0].research_progress = r.progress;
     gui_area_research_bar(b);
     EXPECT_EQ(cover_width(screen_, 110, 249), r.width) << r.progress << " " << r.cost;
