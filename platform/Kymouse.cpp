@@ -46,6 +46,7 @@ std::atomic<bool> pointer_drawn{false};
 
 // The previous system-cursor position, for relative motion.
 int32_t cursor_x = 0, cursor_y = 0;
+int32_t pending_dx = 0, pending_dy = 0;  // see move_pointer_by
 
 // A semaphore taken for a scope: without limit or for at most 5 ms.
 class ScopedLock {
@@ -375,6 +376,7 @@ void pointer_reset() {
   pointer_enabled.store(false);
   pointer_installing.store(false);
   cursor_x = cursor_y = 0;
+  pending_dx = pending_dy = 0;
   graphics_window.pointer_sprite = nullptr;
   for (auto* f : {&draw_state.press_x, &draw_state.press_y, &draw_state.pointer_x,
                   &draw_state.pointer_y, &draw_state.release_x, &draw_state.release_y})
@@ -390,11 +392,20 @@ void pointer_reset() {
 
 namespace {
 
+// A move the game thread keeps the pointer from (it is swapping) goes to pending_dx/dy
+// and is added to the next one: the system cursor's previous position has already taken
+// it, so dropping it would leave the pointer behind for good.
 void move_pointer_by(int32_t dx, int32_t dy) {
   if (!pointer_enabled.load() || pointer_installing.load()) return;
   ScopedLock lock(pointer.semaphore, true);
-  if (!lock.held()) return;  // the game thread is swapping; the next move catches up
-  move_pointer_to(int32_t(int64_t(pointer.x) + dx), int32_t(int64_t(pointer.y) + dy), true);
+  if (!lock.held()) {
+    pending_dx = int32_t(std::clamp<int64_t>(int64_t(pending_dx) + dx, -65536, 65536));
+    pending_dy = int32_t(std::clamp<int64_t>(int64_t(pending_dy) + dy, -65536, 65536));
+    return;
+  }
+  const int64_t x = int64_t(pointer.x) + dx + pending_dx, y = int64_t(pointer.y) + dy + pending_dy;
+  pending_dx = pending_dy = 0;
+  move_pointer_to(int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)), true);
   draw_state.pointer_x.store(pointer.x);
   draw_state.pointer_y.store(pointer.y);
 }

@@ -195,6 +195,9 @@ TEST_F(PointerTest, MovedByTheWindowThreadWhileTheGameSwaps) {
   EXPECT_EQ(f.count, 16 * 16 - 15);  // one pointer, whole, where it is
   EXPECT_EQ(f.right, px + 15);
   EXPECT_EQ(f.bottom, py + 15);
+  // No move is lost to a swap: the last message is (33, -2) from the start at (0, 0).
+  EXPECT_EQ(px, 320 + 33);
+  EXPECT_EQ(py, 240 - 2);
 }
 
 TEST_F(PointerTest, AModeChangeKeepsTheSpriteAndCentresIt) {

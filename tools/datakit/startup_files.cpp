@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tools/datakit/frontend_art.h"
+#include "tools/datakit/gui_art.h"
 #include "tools/datakit/torture_art.h"
 #include "tools/datakit/sprite_encoder.h"
 
@@ -118,6 +119,13 @@ struct KitText {
   const char* text;
 };
 constexpr KitText kGuiTexts[] = {
+    // The kit levels' objectives and information.
+    {1, "Dig out your realm. Build a treasury and a lair."},
+    {2, "Heroes have been seen near your realm."},
+    {4, "A rival keeps a realm nearby. Destroy its heart."},
+    {5, "Your walls have been breached."},
+    {6, "One of your rooms was destroyed."},
+    {7, "One of your spells was stolen."},
     {342, "Empty"},
     {358, "Empty"},
     {447, "Realm: gold, creatures and rivals"},
@@ -141,6 +149,7 @@ std::vector<uint8_t> make_text_table(int count) {
     for (const KitText& t : kGuiTexts)
       if (t.number == n) std::snprintf(text, sizeof text, "%s", t.text);
     if (const char* label = frontend_text_label(n)) std::snprintf(text, sizeof text, "%s", label);
+    if (const char* label = tool_tooltip_text(n)) std::snprintf(text, sizeof text, "%s", label);
     out.insert(out.end(), text, text + std::strlen(text) + 1);
   }
   return out;
@@ -283,11 +292,11 @@ std::string write_startup_files(const std::string& dir, bool id_coded) {
     std::vector<std::pair<int, int>> gui_sizes(214, {32 / unit, 32 / unit});
     for (int n = 206; n <= 213; ++n) gui_sizes[size_t(n)] = {16 / unit, 16 / unit};
     std::vector<std::pair<int, int>> panel_sizes(520, {32 / unit, 32 / unit});
-    if (auto e = write_set(data, high ? "guihi" : "gui", ".dat", ".tab", id_sprites(1, gui_sizes)); !e.empty())
-      return e;
-    if (auto e = write_set(data, high ? "gui2-0-1" : "gui2-0-0", ".dat", ".tab", id_sprites(1000, panel_sizes));
-        !e.empty())
-      return e;
+    // The demo's sets are legible; the tests' keep their numbers' colours.
+    const std::vector<Bitmap> gui = id_coded ? id_sprites(1, gui_sizes) : legible_gui_set(high);
+    const std::vector<Bitmap> panel = id_coded ? id_sprites(1000, panel_sizes) : legible_panel_set(high);
+    if (auto e = write_set(data, high ? "guihi" : "gui", ".dat", ".tab", gui); !e.empty()) return e;
+    if (auto e = write_set(data, high ? "gui2-0-1" : "gui2-0-0", ".dat", ".tab", panel); !e.empty()) return e;
   }
   if (auto e = write_set(data, "font2-0", ".dat", ".tab", sprite_font(6, 8)); !e.empty()) return e;
   if (auto e = write_set(data, "font2-1", ".dat", ".tab", sprite_font(12, 16)); !e.empty()) return e;
@@ -300,8 +309,16 @@ std::string write_startup_files(const std::string& dir, bool id_coded) {
 
   // The low mode's pointer sets (the display's files hold the high ones).
   std::vector<std::pair<int, int>> pointer_low(8, {16, 16}), pointer_small(8, {8, 8});
-  if (auto e = write_set(data, "lpointer", ".dat", ".tab", id_sprites(1, pointer_low)); !e.empty()) return e;
-  if (auto e = write_set(data, "lpoints", ".dat", ".tab", id_sprites(1, pointer_small)); !e.empty()) return e;
+  if (id_coded) {
+    if (auto e = write_set(data, "lpointer", ".dat", ".tab", id_sprites(1, pointer_low)); !e.empty()) return e;
+    if (auto e = write_set(data, "lpoints", ".dat", ".tab", id_sprites(1, pointer_small)); !e.empty()) return e;
+  } else {
+    // Pointers for both modes: the display's files hold ID-coded high ones.
+    const std::pair<const char*, int> arrows[] = {{"lpointer", 16}, {"lpoints", 8}, {"hpoints", 16}};
+    for (auto [base, size] : arrows)
+      if (auto e = write_set(data, base, ".dat", ".tab", legible_pointers(8, size)); !e.empty()) return e;
+    if (auto e = write_set(data, "hpointer", ".dat", ".tab", legible_play_pointers()); !e.empty()) return e;
+  }
 
   // The front end's picture, sprites and four fonts, under the installation path.
   if (auto e = write_frontend_art(dir, id_coded); !e.empty()) return e;

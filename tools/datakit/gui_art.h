@@ -1,0 +1,26 @@
+#pragma once
+// The in-game GUI's legible art for the demo: the GUI and panel sprite sets drawn as
+// stone plates and framed, lettered buttons at the sizes the in-game menus show them,
+// the pointer sets as arrows, and English names for the tool buttons' tooltips.
+#include <vector>
+
+#include "tools/datakit/sprite_encoder.h"
+
+namespace datakit {
+
+inline constexpr int kGuiSetSprites = 214;
+inline constexpr int kPanelSetSprites = 520;
+
+// The sets of the high mode (high) or of the low mode (half the size).
+std::vector<Bitmap> legible_gui_set(bool high);
+std::vector<Bitmap> legible_panel_set(bool high);
+// count arrow pointers of size × size, each a different colour, the tip at (0, 0).
+std::vector<Bitmap> legible_pointers(int count, int size);
+// The high mode's pointers in play, each with its point where the game puts the hot
+// spot: the hand's arrows, the building tools' pins, the powers' rings.
+inline constexpr int kPlayPointers = 160;
+std::vector<Bitmap> legible_play_pointers();
+// "Name: what it does" for the tooltip text of a room, power, trap or door button, or null.
+const char* tool_tooltip_text(int number);
+
+}  // namespace datakit
