@@ -28,7 +28,7 @@ struct CreatureStats {
   uint8_t meals_per_visit;  // field 16
   int16_t annoy_level;  // field 17
   uint8_t lair_size;  // field 18
-  uint8_t avoids_hazards;  // field 19
+  uint8_t avoids_hazards;  // field 19: also the damage lava does it each turn
   uint8_t sleep_experience_slab;  // field 20
   uint8_t sleep_experience;  // field 21
   uint16_t field25;
@@ -88,8 +88,8 @@ struct CreatureStats {
   uint8_t unread_196[2];  // filled by nothing
   int16_t anger_locked_door;  // field 102
   uint16_t field105;
-  uint16_t field100;
-  uint16_t field101;
+  int16_t corpse_anger_own;  // field 100: anger each turn on a corpse of its own side
+  int16_t corpse_anger_enemy;  // field 101: ... of another side
   uint16_t anger_job_mask;  // field 4
   uint16_t field115;
   uint8_t slap_damage_divisor;  // field 106
@@ -183,8 +183,8 @@ GH_ASSERT_OFFSET(CreatureStats, training_complaint_interval, 192);
 GH_ASSERT_OFFSET(CreatureStats, anger_training_complaint, 194);
 GH_ASSERT_OFFSET(CreatureStats, anger_locked_door, 198);
 GH_ASSERT_OFFSET(CreatureStats, field105, 200);
-GH_ASSERT_OFFSET(CreatureStats, field100, 202);
-GH_ASSERT_OFFSET(CreatureStats, field101, 204);
+GH_ASSERT_OFFSET(CreatureStats, corpse_anger_own, 202);
+GH_ASSERT_OFFSET(CreatureStats, corpse_anger_enemy, 204);
 GH_ASSERT_OFFSET(CreatureStats, anger_job_mask, 206);
 GH_ASSERT_OFFSET(CreatureStats, field115, 208);
 GH_ASSERT_OFFSET(CreatureStats, slap_damage_divisor, 210);
