@@ -42,10 +42,11 @@ CreatureModelInfo model_row(int row) {
   m.walk_anim_mode = 1;
   m.see_through = row == kGhost ? 1 : 0;
   m.swipe_set = uint8_t(row % 6 + 1);
+  m.foot_type = uint8_t(row % 6);
   m.shot_origin[2] = light_bodied(row) ? 64 : 128;
   if (row > kNewCreatureRow) {  // the new creatures carry their row number as a marker
     m.death_kind = uint8_t(row);
-    m.unnamed_5 = uint8_t(row);
+    m.foot_type = uint8_t(row);
     m.unnamed_15 = uint8_t(row);
     m.shot_origin[0] = int16_t(row);
   }

@@ -14,7 +14,7 @@ struct CreatureModelInfo {
   int16_t default_state;       // for a creature of a Gaoler
   int16_t hero_default_state;  // for a creature of the heroes
   uint8_t death_kind;
-  uint8_t unnamed_5;
+  uint8_t foot_type;  // footprints: 3 and 4 none, 5 one under the creature, others by the stepping foot
   uint8_t walk_anim_mode;  // 4: the walk plays at speed 256 whatever the distance
   uint8_t see_through;     // drawn translucent
   uint8_t swipe_set;       // 1..6

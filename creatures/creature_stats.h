@@ -28,7 +28,7 @@ struct CreatureStats {
   uint8_t meals_per_visit;  // field 16
   int16_t annoy_level;  // field 17
   uint8_t lair_size;  // field 18
-  uint8_t avoids_hazards;  // field 19
+  uint8_t avoids_hazards;  // field 19: also the damage lava does it each turn
   uint8_t sleep_experience_slab;  // field 20
   uint8_t sleep_experience;  // field 21
   uint16_t field25;
@@ -103,8 +103,8 @@ struct CreatureStats {
   uint16_t area_immune;  // field 117
   uint16_t blown;  // field 118
   int16_t anger_eating;  // field 119
-  uint16_t field121;
-  uint16_t field116;
+  int16_t corpse_anger_own;  // field 121: anger each turn on a corpse of its own side
+  int16_t corpse_anger_enemy;  // field 116: ... of another side
 };
 GH_ASSERT_SIZE(CreatureStats, 230);
 GH_ASSERT_OFFSET(CreatureStats, experience_for_level, 38);
@@ -198,8 +198,8 @@ GH_ASSERT_OFFSET(CreatureStats, sees_concealed, 219);
 GH_ASSERT_OFFSET(CreatureStats, area_immune, 220);
 GH_ASSERT_OFFSET(CreatureStats, blown, 222);
 GH_ASSERT_OFFSET(CreatureStats, anger_eating, 224);
-GH_ASSERT_OFFSET(CreatureStats, field121, 226);
-GH_ASSERT_OFFSET(CreatureStats, field116, 228);
+GH_ASSERT_OFFSET(CreatureStats, corpse_anger_own, 226);
+GH_ASSERT_OFFSET(CreatureStats, corpse_anger_enemy, 228);
 
 #pragma pack(pop)
 

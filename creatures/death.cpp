@@ -231,10 +231,13 @@ void effect_column(const Thing& victim, int kind) {
   }
 }
 
+// The burst of the remains is no attack: it hurts no one (hit type 8), where an effect
+// with no hit type at all would be reported on every turn of its life.
 void effect_at_half_height(const Thing& victim, int kind) {
   Coord3d at = victim.pos;
   at.z = static_cast<uint16_t>(victim.pos.z + victim.solid_height / 2);
-  create_effect(at, static_cast<uint16_t>(kind), static_cast<uint16_t>(victim.owner));
+  if (Thing* burst = create_effect(at, static_cast<uint16_t>(kind), static_cast<uint16_t>(victim.owner)))
+    set_effect_hit_type(*burst, 8);
 }
 
 void lying_corpse(Thing& victim) {

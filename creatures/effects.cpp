@@ -146,7 +146,7 @@ void make_elements(Thing& effect, const EffectKind& k) {
 
 void effect_area_action(Thing& effect, int32_t radius, int32_t damage, int mode) {
   Thing* parent = thing_get(effect.parent);
-  const int type = effect.shot_byte;
+  const int type = effect_hit_type(effect);
   if (type == 8) return;
   const int32_t cx = effect.pos.x >> 8, cy = effect.pos.y >> 8, cells = radius / 256;
   for_things_in_cells(cx - cells, cy - cells, cx + cells, cy + cells, [&](Thing& t) {
@@ -183,7 +183,7 @@ void hurt_once(Thing& effect) {
     const bool door = t.thing_class == kThingDoor && (!parent || t.owner != parent->owner);
     bool passes = door;
     if (!door) {
-      switch (effect.shot_byte) {
+      switch (effect_hit_type(effect)) {
         case 1: case 9: passes = thing_can_be_shot(t, parent, 0, 0); break;
         case 2: passes = creature_can_be_shot(t, parent, 0, 0); break;
         case 3: passes = shot_target_is_enemy(t, parent, 0, 0); break;

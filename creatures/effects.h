@@ -6,6 +6,14 @@
 #include "kernel/thing.h"
 
 Thing* create_effect(const Coord3d& pos, uint16_t kind, uint16_t owner);
+// An effect's hit type, the target filter of its area action: set by whoever makes the
+// effect (a trap, a spell, a shot's hit, an instance), read by the effect each turn. It is
+// the effect thing's class data byte at +22.
+inline constexpr int kEffectHitTypeByte = 3;
+inline int effect_hit_type(const Thing& effect) { return thing_data_u8(effect, kEffectHitTypeByte); }
+inline void set_effect_hit_type(Thing& effect, int hit_type) {
+  set_thing_data_u8(effect, kEffectHitTypeByte, uint8_t(hit_type));
+}
 int effect_update(Thing& effect);
 int effect_generator_update(Thing& generator);
 void explosion_affecting_area(Thing* parent, const Coord3d& pos, int32_t range_cells, int32_t damage,
@@ -28,12 +36,3 @@ void effect_find_nearest_enemy(Thing& shot);
 bool is_near_any_player_camera(const Coord3d& pos);
 bool near_player_camera(int player, const Coord3d& pos);
 
-// Effect elements' floor reactions. which: 0 other ground, 1 water, 2 lava; none when
-// the kind does not react to the floor.
-struct FloorReaction {
-  uint16_t effect;
-  uint16_t sample;
-  uint16_t volume;
-  uint8_t ends_life;
-};
-const FloorReaction* effect_element_floor_reaction(int kind, int which);

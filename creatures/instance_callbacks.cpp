@@ -10,7 +10,6 @@
 #include "creatures/selection_and_discovery.h"
 #include "creatures/shots.h"
 #include "creatures/spells.h"
-#include "creatures/standin_spell_kinds.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
 #include "kernel/random.h"
@@ -174,7 +173,7 @@ void instance_claim_path(Thing& creature, const int32_t*) {
 
 void instance_effect_attack(Thing& creature, const int32_t*) {
   if (Thing* effect = create_effect(creature.pos, 13, static_cast<uint16_t>(creature.owner)))
-    effect->class_data[22 - 19] = 4;
+    set_effect_hit_type(*effect, 4);
   play_one_of(creature, 94, 6);
 }
 

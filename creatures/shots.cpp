@@ -212,7 +212,7 @@ void shot_hit_creature_effect(Thing& shot, Thing& victim) {
   }
   if (effect == 0) return;
   if (Thing* e = create_effect(shot.pos, uint16_t(effect), uint16_t(uint8_t(shot.owner))); e && hit_type)
-    e->shot_byte = hit_type;
+    set_effect_hit_type(*e, hit_type);
 }
 
 void push_victim(const Thing& shot, Thing& victim) {
@@ -299,7 +299,7 @@ int creature_hit(Thing& shot, Thing& victim, Thing* parent) {
     return 1;
   }
   if (shot.model == 15 && victim.model == 7) {
-    if (Thing* e = create_effect(victim.pos, 14, uint16_t(uint8_t(victim.owner)))) e->shot_byte = 8;
+    if (Thing* e = create_effect(victim.pos, 14, uint16_t(uint8_t(victim.owner)))) set_effect_hit_type(*e, 8);
     shot.health = -1;
     return 1;
   }
@@ -421,7 +421,7 @@ bool cell_is_door(const Coord3d& pos) { return (map_element_of(pos).flags & kCel
 bool react(Thing& shot, const ShotMapReaction& r, bool counted_sample) {
   if (r.effect) {
     if (Thing* effect = create_effect(shot.pos, r.effect, uint16_t(uint8_t(shot.owner)))) {
-      effect->shot_byte = model_of(shot).effect_hit_type;
+      set_effect_hit_type(*effect, model_of(shot).effect_hit_type);
       if (r.sample) {
         const int extra = counted_sample && r.sample_count ? int(display_random(r.sample_count)) : 0;
         play_sample_at(*effect, r.sample + extra);

@@ -314,11 +314,13 @@ void cast_spell_on_thing_visuals(Thing& caster, int spell_kind, int level, int c
   static_cast<void>(level);
   if (info.effect_kind) {
     Thing* effect = create_effect(caster.pos, info.effect_kind, uint16_t(uint8_t(caster.owner)));
-    if (effect && info.effect_kind == 14) effect->shot_byte = 3;
+    if (effect && info.effect_kind == 14) set_effect_hit_type(*effect, 3);
   }
   if (info.area_radius)
     explosion_affecting_area(&caster, caster.pos, info.area_radius, info.area_damage, info.area_hit_type);
 }
+
+bool spell_is_aimed_at_thing(int spell_kind) { return spell_info(spell_kind).targeted != 0; }
 
 void cast_spell_shot(Thing& caster, Thing& target, int spell_kind, int) {
   const SpellInfo& info = spell_info(spell_kind);

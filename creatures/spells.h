@@ -12,6 +12,9 @@ int get_spell_duration_checked(const Thing& creature, int spell_kind);
 void apply_spell_to_players_creatures(int player, int spell_kind, int level);
 void cast_spell_on_thing_visuals(Thing& caster, int spell_kind, int level, int cell_x, int cell_y);
 void cast_spell_shot(Thing& caster, Thing& target, int spell_kind, int level);
+// Whether the spell kind is cast at a thing (as a shot at the caster's target) rather than
+// at a place.
+bool spell_is_aimed_at_thing(int spell_kind);
 void update_creature_spell_timers(Thing& creature);
 void process_creature_spell_effects(Thing& creature);
 void process_creature_effect_timer(Thing& creature);

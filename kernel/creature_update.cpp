@@ -10,6 +10,7 @@
 #include "creatures/combat_states.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
+#include "creatures/creature_stats.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
@@ -21,7 +22,6 @@
 #include "creatures/person.h"
 #include "creatures/possession_and_hand.h"
 #include "creatures/spells.h"
-#include "creatures/standin_creature_rows.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/angles.h"
@@ -259,7 +259,7 @@ void creature_floor_step(Thing& c, Person& p) {
   if (static_cast<uint32_t>(c.pos.z) != get_floor_height(c.pos)) return;
   const uint16_t cube = get_top_cube_at(c.pos.x >> 8, c.pos.y >> 8);
   if (cube == 40 || cube == 41) {
-    creature_take_damage(c, creature_lava_damage(c.model), -1);
+    creature_take_damage(c, creature_stats_of(c.model).avoids_hazards, -1);
     c.physics_flags |= kPhysOnLava;
   } else if (cube == 39) {
     c.physics_flags |= kPhysOnWater;
@@ -286,7 +286,7 @@ bool already_fleeing(const Thing& c) {
 }
 
 void creature_flees_lava(Thing& c, Person& p) {
-  if (controlled(c) || !(c.physics_flags & kPhysOnLava) || creature_lava_damage(c.model) == 0 || already_fleeing(c))
+  if (controlled(c) || !(c.physics_flags & kPhysOnLava) || creature_stats_of(c.model).avoids_hazards == 0 || already_fleeing(c))
     return;
   if (p.last_hazard_escape_turn != 0 && game.game_turn - p.last_hazard_escape_turn < 64) return;
   p.last_hazard_escape_turn = game.game_turn;
@@ -343,7 +343,7 @@ void count_creature_statistics(Thing& c) {
 void leave_creature_footprints(Thing& c) {
   Person* p = person_of(c);
   if (p == nullptr) return;
-  const int foot = creature_foot_type(c.model);
+  const int foot = creature_model_info(c.model).foot_type;
   if (foot == 3 || foot == 4 || !creature_walk_frame_reached(c)) return;
   footprint(c, *p, foot == 5 ? c.pos : stepping_side(c));
 }
@@ -354,8 +354,9 @@ void creature_steps_on_corpse(Thing& c) {
   Thing* body = walk_cell_things(c.pos.x >> 8, c.pos.y >> 8, [](Thing& t) { return t.thing_class == kThingDeadCreature; });
   if (body == nullptr) return;
   p->unnamed_66 = 20;
-  if (c.owner != game.player_numbers.hero_player_number)
-    add_creature_anger(c, creature_corpse_anger(c.model, body->owner == c.owner), 4);
+  if (c.owner == game.player_numbers.hero_player_number) return;
+  const CreatureStats& stats = creature_stats_of(c.model);
+  add_creature_anger(c, body->owner == c.owner ? stats.corpse_anger_own : stats.corpse_anger_enemy, 4);
 }
 
 void process_creature_disease(Thing& c) {

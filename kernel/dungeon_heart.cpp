@@ -178,8 +178,8 @@ void heart_final_stage(Thing& heart, Dungeon& d) {
   d.heart_thing = 0;
   d.destruction_stage = 0;
   d.destruction_counter = 0;
-  if (Thing* e = create_effect(heart.pos, 4, static_cast<uint16_t>(owner))) e->shot_byte = 8;
-  if (Thing* e = create_effect(heart.pos, 14, static_cast<uint16_t>(owner))) e->shot_byte = 8;
+  if (Thing* e = create_effect(heart.pos, 4, static_cast<uint16_t>(owner))) set_effect_hit_type(*e, 8);
+  if (Thing* e = create_effect(heart.pos, 14, static_cast<uint16_t>(owner))) set_effect_hit_type(*e, 8);
   remove_heart_room(owner);
   free_thing(heart, 0);
 }

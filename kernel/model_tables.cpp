@@ -63,10 +63,19 @@ constexpr std::array<EffectElementKind, kEffectElementKinds> make_effect_element
     row.light_radius = static_cast<uint16_t>(k % 8 == 0 ? 512 : 0);
     row.light_intensity = 20;
     row.move_type = static_cast<uint8_t>(1 + k % 5);
+    if (row.move_type == 4) {  // a bouncing element's life picks its rise from a 16-turn table
+      row.min_life = static_cast<int16_t>(8 + k % 4);
+      row.max_life = static_cast<int16_t>(row.min_life + k % 3);
+    }
     row.stay_animated = static_cast<uint8_t>(k % 2);
     row.terrain = static_cast<uint8_t>(k % 4 == 1);
     row.face_movement = static_cast<uint8_t>(k % 7 == 3);
     if (k % 10 == 5 && k + 1 < kEffectElementKinds) row.follow_on_kind = static_cast<uint8_t>(k + 1);
+    if (k % 8 == 1) {  // terrain kinds that splash in water and hiss out on lava
+      row.floor_reacts = 1;
+      row.floor_reactions[1] = {19, 0, 256, 1};
+      row.floor_reactions[2] = {15, 0, 256, 1};
+    }
     if (k % 11 == 6) {
       row.spawn_kind = 1;
       row.spawn_interval = static_cast<uint16_t>(4 + k % 3);
@@ -111,6 +120,12 @@ const ObjectModelInfo& object_model_info(int model) {
 
 const EffectElementKind& effect_element_kind(int kind) {
   return kEffectElements[kind >= 0 && kind < kEffectElementKinds ? kind : 0];
+}
+
+const FloorReaction* effect_element_floor_reaction(int kind, int which) {
+  const EffectElementKind& row = effect_element_kind(kind);
+  if (!row.terrain || !row.floor_reacts || which < 0 || which > 2) return nullptr;
+  return &row.floor_reactions[which];
 }
 
 const TrapKind& trap_kind(int kind) { return kTrapKindRows[kind >= 0 && kind < kTrapKinds ? kind : 0]; }

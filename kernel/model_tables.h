@@ -24,6 +24,15 @@ struct ObjectModelInfo {
 inline constexpr int kObjectModelRows = 135;
 const ObjectModelInfo& object_model_info(int model);  // model 0..134 (callers check)
 
+// What an element does when it lands: an effect (0 none) made for the element's owner, a
+// sample (0 none) played on that effect or else on the element, and whether its life ends.
+struct FloorReaction {
+  uint16_t effect;
+  uint16_t sample;
+  uint16_t volume;
+  uint8_t ends_life;
+};
+
 struct EffectElementKind {
   int16_t graphic;  // -1: not drawn
   uint16_t min_speed;
@@ -52,9 +61,14 @@ struct EffectElementKind {
   uint8_t stay_animated;     // 0: the animation stops once it lies on the floor
   uint8_t terrain;           // notes water and lava under it
   uint8_t face_movement;     // turns and tilts to its velocity
+  uint8_t floor_reacts;      // with the terrain flag: reacts where it lands, by the ground
+  FloorReaction floor_reactions[3];  // on other ground, on water, on lava
 };
 inline constexpr int kEffectElementKinds = 100;
 const EffectElementKind& effect_element_kind(int kind);
+// A landing element's reaction (which: 0 other ground, 1 water, 2 lava); none unless its
+// kind has both the terrain flag and the floor-reaction byte.
+const FloorReaction* effect_element_floor_reaction(int kind, int which);
 
 struct TrapKind {
   int16_t health;

@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
+#include "creatures/creature_stats.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
 #include "creatures/person.h"
 #include "creatures/selection_and_discovery.h"
+#include "creatures/shot_model.h"
 #include "creatures/shots.h"
-#include "creatures/standin_creature_rows.h"
 #include "creatures/turning_and_sight.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
@@ -292,7 +294,7 @@ void hazard_spreads(const Thing& hazard, int32_t duration) {
 // ---- corpses ----
 
 bool body_bleeds(int kind) {
-  if (!creature_bleeds(kind)) return false;
+  if (!creature_stats_of(kind).bleeds) return false;
   return !(install_language == 3 && kind >= 1 && kind <= 13);
 }
 
@@ -483,9 +485,10 @@ int update_power_hazard(Thing& hazard) {
 }
 
 int update_shot(Thing& shot) {
-  const int sample = shot_flight_sample(shot.model);
+  const ShotModel& model = shot_model_row(shot.model);
+  const int sample = model.flight_sample;
   if (sample != 0 && !thing_sample_playing(shot, sample)) thing_play_sample(shot, sample, 100, 0, 3, 0, 2, 256);
-  if (shot_life_counts_down(shot.model)) shot.health = static_cast<int16_t>(shot.health - 1);
+  if (model.decays) shot.health = static_cast<int16_t>(shot.health - 1);
   if (shot.health <= 0) return shot_life_over(shot);
   shot_alive_step(shot);
   if (!(shot.flags & kThingInUse)) return 0;

@@ -43,10 +43,6 @@ constexpr TrapStats kTrapStats[kTrapKinds] = {
     {2, kSlabChange, 12, 4, {0, 0, 0}},  // LAVA
 };
 
-// The hit-type byte of a created shot or effect (after the shot's u16 hit value).
-constexpr int kShotHitTypeByte = 2;
-constexpr int kEffectHitTypeByte = 0;
-
 int32_t trap_config(int kind, int column) {
   if (kind < 0 || kind >= kTrapKinds) return 0;
   return game.settings.traps[kind].values[column];
@@ -135,7 +131,7 @@ Thing* create_trap_shot(Thing& trap, int kind, int hit_type, const Coord3d& at) 
   }
   Thing* shot = create_shot(at, kind, trap.owner);
   if (shot == nullptr) return nullptr;
-  set_thing_data_u8(*shot, kShotHitTypeByte, uint8_t(hit_type));
+  shot->shot_byte = uint8_t(hit_type);  // its target filter, as for a creature's shot
   return shot;
 }
 
@@ -170,7 +166,7 @@ int activate_effect(Thing& trap, const TrapStats& stats) {
   }
   Thing* effect = create_effect(trap.pos, stats.created_kind, uint16_t(trap.owner));
   if (effect == nullptr) return 0;
-  set_thing_data_u8(*effect, kEffectHitTypeByte, stats.hit_type);
+  set_effect_hit_type(*effect, stats.hit_type);
   return 1;
 }
 

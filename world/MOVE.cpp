@@ -16,6 +16,7 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/angles.h"
 #include "kernel/distance.h"
+#include "kernel/model_tables.h"
 #include "kernel/report_error.h"
 #include "platform/Kymath.h"
 #include "rooms/doors.h"

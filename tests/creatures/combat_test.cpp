@@ -3,8 +3,10 @@
 
 #include "creature_fixture.h"
 #include "creatures/fight_record.h"
+#include "creatures/instance_callbacks.h"
 #include "kernel/random.h"
 #include "support/error_capture.h"
+#include "support/packed_value.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 #include "world/world_services.h"
@@ -243,6 +245,63 @@ TEST_F(Combat, ExplosionDamageFallsWithDistance) {
   EXPECT_EQ(explosion_damage_at(180, 8, 1024), 106);
   EXPECT_EQ(explosion_damage_at(180, 8, 2048), 0);
   EXPECT_EQ(explosion_damage_at(180, 0, 0), 0);  // radius 0 hits nothing
+}
+
+// A creature's effect attack hurts the enemies round it, not its own side; an effect
+// nobody gave a hit type is reported and hurts no one.
+TEST_F(Combat, AnEffectHurtsByTheHitTypeItsMakerGave) {
+  for (uint32_t x = 5; x < 16; ++x)  // open air round the three, so the effect sees them
+    for (uint32_t y = 5; y < 16; ++y) map_element_at(x, y).data |= 8u << 24;
+  Thing& a = make(kMelee, 0);
+  Thing& foe = make(kMelee, 1, 12, 10);
+  Thing& mate = make(kMelee, 0, 10, 12);
+  auto last_effect = [] {
+    Thing* found = nullptr;
+    for (int i = 1; i < kThingSlots; ++i)
+      if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingEffect) found = &game.things[i];
+    return found;
+  };
+  ErrorCapture errors;
+  instance_callbacks::instance_effect_attack(a, nullptr);
+  Thing* attack = last_effect();
+  ASSERT_NE(attack, nullptr);
+  EXPECT_EQ(effect_hit_type(*attack), 4);
+  const int16_t foe_health = foe.health, mate_health = mate.health;
+  effect_update(*attack);
+  EXPECT_LT(pv(foe.health), foe_health);
+  EXPECT_EQ(pv(mate.health), mate_health);
+  EXPECT_FALSE(errors.saw("Thing has no hit thing type"));
+
+  free_thing(*attack, 0);
+  Thing* bare = create_effect(a.pos, 13, 0);
+  ASSERT_NE(bare, nullptr);
+  const int16_t foe_before = foe.health;
+  effect_update(*bare);
+  EXPECT_TRUE(errors.saw("Thing has no hit thing type"));
+  EXPECT_EQ(pv(foe.health), foe_before);
+}
+
+// A spell cast at a thing fires its shot at the caster's target (east of it here); with
+// no target the shot flies along the caster's heading (north); a self spell fires none.
+TEST_F(Combat, ASpellAimedAtAThingIsFiredAtTheTarget) {
+  struct Case {
+    int32_t spell;
+    bool with_target, shot, eastward;
+  } cases[] = {{1, true, true, true}, {1, false, true, false}, {4, true, false, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    Thing& caster = make(kRanged, 0);
+    Thing& foe = make(kMelee, 1, 14, 10);
+    caster.heading = 0;
+    person(caster).instance_target = c.with_target ? foe.index : 0;
+    const int32_t params[2] = {c.spell, 0};
+    instance_callbacks::instance_cast_spell(caster, params);
+    const Thing* shot = nullptr;
+    for (const Thing& t : game.things)
+      if ((t.flags & kThingInUse) && t.thing_class == kThingShot) shot = &t;
+    ASSERT_EQ(shot != nullptr, c.shot) << c.spell << " " << c.with_target;
+    if (shot) EXPECT_EQ(shot->heading > 384 && shot->heading < 640, c.eastward) << c.with_target << " " << shot->heading;
+  }
 }
 
 TEST_F(Combat, CamerasGateElementsAndGenerators) {

@@ -266,3 +266,17 @@ TEST_F(Death, PlainRemainsForHeroesOnlyUnderTheCensoringLanguage) {
   }
   install_language = 0;
 }
+
+TEST_F(Death, TheBurstOfTheRemainsHurtsNoOneAndIsNotReported) {
+  ASSERT_EQ(creature_model_info(2).death_kind, 3);  // a column and a burst
+  Thing& v = fresh(2, 1);
+  kill_creature(v, nullptr, -1, 0, 0, 0);
+  Thing* burst = nullptr;
+  for (Thing& t : game.things)
+    if ((t.flags & kThingInUse) && t.thing_class == kThingEffect && t.model == 13) burst = &t;
+  ASSERT_NE(burst, nullptr);
+  EXPECT_EQ(effect_hit_type(*burst), 8);
+  ErrorCapture errors;
+  effect_update(*burst);
+  EXPECT_TRUE(errors.all().empty());
+}

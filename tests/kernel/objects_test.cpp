@@ -121,6 +121,17 @@ TEST_F(ObjectsTest, EffectElementBounceByLife) {
   }
 }
 
+// Every bouncing element kind lives only as long as the bounce table runs, so none is
+// ever made with a life the bounce cannot read.
+TEST_F(ObjectsTest, BouncingElementKindsLiveWithinTheBounceTable) {
+  for (int k = 1; k < kEffectElementKinds; ++k) {
+    const EffectElementKind& row = effect_element_kind(k);
+    if (row.move_type != 4) continue;
+    EXPECT_GE(row.min_life, 1) << k;
+    EXPECT_LE(row.max_life, 15) << k;
+  }
+}
+
 // The heart at cell (40, 40) of player 0, with model-5 health 1000.
 class HeartTest : public ObjectsTest {
  protected:

@@ -3,10 +3,15 @@
 // power hazard and the shot's choice of target.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
+#include "creatures/creature_stats.h"
 #include "creatures/person.h"
 #include "kernel/GameStructure.h"
 #include "kernel/game_config.h"
+#include "kernel/game_support.h"
 #include "kernel/kernel_fixture.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_update_table.h"
@@ -31,6 +36,13 @@ class ThingUpdatesTest : public KernelTest {
     ASSERT_EQ(datakit::build_ascii_map(game, rows, owners), "");
     init_navigation_map();
     game.game_turn = 1000;
+  }
+  // Effect elements are made only near a player's camera.
+  static void watch_from_camera(const Coord3d& at) {
+    game.players[0].flags |= kPlayerInUse;
+    game.players[0].current_camera = 0;
+    game.players[0].cameras[0].x = at.x;
+    game.players[0].cameras[0].y = at.y;
   }
   static void mark_hazard(int x, int y) { game.navigation_map.cells[(y << 8) | x] |= 0x10; }
   static bool in_use(uint16_t index) { return thing_get(index) != nullptr && (thing_get(index)->flags & kThingInUse); }
@@ -137,7 +149,7 @@ TEST_F(ThingUpdatesTest, ShotTargetFilterOutsideTheTableFindsNothing) {
   }
 }
 
-TEST_F(ThingUpdatesTest, LavaHurtsOddKindsWhichFleeAtMostOnceIn64Turns) {
+TEST_F(ThingUpdatesTest, LavaHurtsByTheKindsValueAndItFleesAtMostOnceIn64Turns) {
   std::vector<std::string> rows(30, std::string(30, 'c'));
   rows[3][3] = '=';
   ASSERT_EQ(datakit::build_ascii_map(game, rows, std::vector<std::string>(30, std::string(30, '0'))), "");
@@ -146,9 +158,11 @@ TEST_F(ThingUpdatesTest, LavaHurtsOddKindsWhichFleeAtMostOnceIn64Turns) {
   ASSERT_TRUE(get_top_cube_at(10, 10) == 40 || get_top_cube_at(10, 10) == 41);
   struct Case {
     int kind;
+    uint8_t lava_value;
     int flights;
-  } cases[] = {{1, 2}, {2, 0}};  // the kit's odd kinds are hurt by lava, even ones not
+  } cases[] = {{1, 3, 2}, {2, 0, 0}};
   for (const Case& c : cases) {
+    game.creature_stats[c.kind].avoids_hazards = c.lava_value;
     Thing* creature = create_creature(lava, c.kind, 0);
     ASSERT_NE(creature, nullptr);
     int flights = 0;
@@ -164,10 +178,8 @@ TEST_F(ThingUpdatesTest, LavaHurtsOddKindsWhichFleeAtMostOnceIn64Turns) {
       const uint32_t escape = pv(person_of(*creature)->last_hazard_escape_turn);
       if (escape != last) ++flights;
       last = escape;
-      if (c.kind == 1) {
-        EXPECT_TRUE(creature->physics_flags & 0x02) << turn;
-        EXPECT_LT(+creature->health, 100) << turn;
-      }
+      EXPECT_TRUE(creature->physics_flags & 0x02) << turn;
+      EXPECT_EQ(+creature->health, c.lava_value ? 100 - c.lava_value : 100) << turn;
     }
     EXPECT_EQ(flights, c.flights) << c.kind;
     free_thing(*creature, 0);
@@ -175,3 +187,66 @@ TEST_F(ThingUpdatesTest, LavaHurtsOddKindsWhichFleeAtMostOnceIn64Turns) {
 }
 
 }  // namespace
+
+// Footprints by the kind's foot type, on a walk frame while the counter runs: 3 and 4
+// leave none, 5 one under the creature, any other one beside it by the stepping foot.
+TEST_F(ThingUpdatesTest, FootprintsFollowTheKindsFootType) {
+  auto kind_with_foot = [](int foot) {
+    for (int k = 1; k < kCreatureKinds; ++k)
+      if (creature_model_info(k).foot_type == foot) return k;
+    return 0;
+  };
+  auto prints = [] {
+    std::vector<const Thing*> found;
+    for (const Thing& t : game.things)
+      if ((t.flags & kThingInUse) && t.thing_class == kThingEffectElement && t.model == 23) found.push_back(&t);
+    return found;
+  };
+  struct Case {
+    int foot, left;
+    bool under;
+  } cases[] = {{0, 1, false}, {3, 0, false}, {4, 0, false}, {5, 1, true}};
+  watch_from_camera(at_cell(12, 12));
+  for (const Case& c : cases) {
+    const int kind = kind_with_foot(c.foot);
+    ASSERT_NE(kind, 0) << c.foot;
+    Thing* creature = create_creature(at_cell(12, 12), kind, 0);
+    ASSERT_NE(creature, nullptr);
+    Person* p = person_of(*creature);
+    p->unnamed_66 = 20;
+    p->walk_animation = 0;
+    creature->graphic = uint16_t(creature_anim_sprite(*creature, kAnimWalk));
+    creature->current_frame = 1;
+    leave_creature_footprints(*creature);
+    const auto made = prints();
+    ASSERT_EQ(int(made.size()), c.left) << c.foot;
+    EXPECT_EQ(+p->unnamed_66, 20 - c.left) << c.foot;
+    if (c.left) {
+      EXPECT_EQ(made[0]->pos.x == creature->pos.x && made[0]->pos.y == creature->pos.y, c.under) << c.foot;
+    }
+    for (const Thing* t : made) free_thing(*thing_get(t->index), 0);
+    free_thing(*creature, 0);
+  }
+}
+
+// A creature on a corpse angers by its kind's value for its own side's corpse or for an
+// enemy's; a hero's creature not at all.
+TEST_F(ThingUpdatesTest, ACorpseUnderfootAngersByWhoseItIs) {
+  game.creature_stats[3].annoy_level = 1000;
+  game.creature_stats[3].corpse_anger_own = 30;
+  game.creature_stats[3].corpse_anger_enemy = 5;
+  struct Case {
+    int creature_owner, corpse_owner;
+    int32_t anger;
+  } cases[] = {{0, 0, 30}, {0, 1, 5}, {4, 4, 0}};
+  for (const Case& c : cases) {
+    Thing* body = create_dead_creature(at_cell(14, 14), 3, 2, c.corpse_owner, 0);
+    Thing* creature = create_creature(at_cell(14, 14), 3, c.creature_owner);
+    ASSERT_TRUE(body && creature);
+    creature_steps_on_corpse(*creature);
+    EXPECT_EQ(pv(person_of(*creature)->anger[4]), c.anger) << c.creature_owner << " on " << c.corpse_owner;
+    EXPECT_EQ(+person_of(*creature)->unnamed_66, 20);
+    free_thing(*creature, 0);
+    free_thing(*body, 0);
+  }
+}

@@ -135,9 +135,7 @@ class ArenaTest : public ::testing::Test {
   TempDir dir_;
 };
 
-// Off since the creature-life, rooms and computer branches met the duels: the knock-out and the
-// cornered caster no longer happen (the branch alone passed). Find the cause, then turn it on.
-TEST_F(ArenaTest, DISABLED_DuelsEndInDeathsAKnockOutAndAFlightAndTwoRunsAgree) {
+TEST_F(ArenaTest, DuelsEndInDeathsAKnockOutAndAFlightAndTwoRunsAgree) {
   Arena arena;
   const runner::Result result = run_arena(dir_.path(), arena, kTurns);
   ASSERT_TRUE(result.started);

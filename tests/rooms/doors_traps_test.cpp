@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "creatures/effects.h"
 #include "kernel/thing_create.h"
 #include "rooms/doors.h"
 #include "rooms/traps.h"
@@ -172,6 +173,32 @@ TEST_F(TrapTest, ShotsCountDownReloadAndRunOutIntoAnEmptyTrap) {
     EXPECT_EQ(trap_shots(*unlimited), kTrapUnlimitedShots);
   }
   EXPECT_FALSE(trap_is_armed(*unlimited));  // reloading
+}
+
+// What a trap makes carries the trap's hit type where its own update reads it: a shot
+// in its target filter, an effect in its area action's filter.
+TEST_F(TrapTest, ItsShotOrEffectCarriesTheTrapsHitType) {
+  struct Case {
+    int kind, made_class, made_model, hit_type;
+  } cases[] = {
+      {kTrapAlarm, kThingShot, 19, 2},
+      {kTrapLightning, kThingShot, 29, 4},
+      {kTrapPoisonGas, kThingEffect, 13, 4},
+      {kTrapWordOfPower, kThingEffect, 14, 4},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Thing* trap = armed_trap(c.kind, 3);
+    ASSERT_NE(creature_at(16, 16, 1), nullptr);
+    ASSERT_NE(process_trap_trigger(*trap), 0) << c.kind;
+    const Thing* made = nullptr;
+    for (int i = 1; i < kThingSlots; ++i) {
+      const Thing& t = game.things[i];
+      if ((t.flags & kThingInUse) && t.thing_class == c.made_class && t.model == c.made_model) made = &t;
+    }
+    ASSERT_NE(made, nullptr) << c.kind;
+    EXPECT_EQ(c.made_class == kThingShot ? made->shot_byte : effect_hit_type(*made), c.hit_type) << c.kind;
+  }
 }
 
 TEST_F(TrapTest, ABoulderSlappedWithItsLastShotIsDestroyed) {

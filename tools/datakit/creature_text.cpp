@@ -33,7 +33,7 @@ Range creature_field_range(int field) {
     case 16: return {1, 3};
     case 17: return {300, 600};     // annoy level
     case 18: return {1, 3};         // lair size
-    case 19: return {0, 1};
+    case 19: return {0, 1};         // avoids hazard floor; lava hurts it by this much a turn
     case 20: return {0, 57};
     case 21: return {1, 8};         // sleep experience: a kind with a sleep slab gains by it
     case 22: return {0, 1};
@@ -63,6 +63,10 @@ Range creature_field_range(int field) {
     case 87: case 91: case 97: return {100, 300};
     case 90: return {1200, 1600};
     case 95: return {-4, -1};
+    case 100: return {1, 3};        // each turn held in the hand
+    case 101: return {1, 4};        // woken by a call to arms
+    case 121: return {1, 3};        // each turn on a corpse of its own side ...
+    case 116: return {-2, 0};       // ... and of an enemy
     case 96: return {-600, -300};
     case 98: return {400, 1200};    // turns between complaints of an untrained creature
     case 99: return {5, 20};
@@ -100,6 +104,9 @@ constexpr ArenaField kArenaFields[] = {
     // duellists neither hunger nor sulk: the arena shows fights, not needs
     {15, 30000, 30000}, {17, 30000, 30000},
     {85, 0, 0}, {86, 0, 0}, {87, 0, 0}, {90, 0, 0}, {91, 0, 0}, {97, 0, 0}, {102, 0, 0},
+    // a blow on a duellist teaches nothing: with no level limit every blow, landed or
+    // not, would lift the weaker one past the stronger in the kit's short level steps
+    {46, 0, 0},
 };
 
 constexpr int32_t kMainJobs[8] = {4, 8, 16, 32, 64, 512, 4096, 16384};
