@@ -6,4 +6,3 @@ int creature_foot_type(int) { return 0; }
 int creature_corpse_anger(int, int) { return 0; }
 int shot_flight_sample(int) { return 0; }
 int shot_life_counts_down(int) { return 1; }
-int creature_kind_map_icon(int) { return 0; }

@@ -9,6 +9,4 @@ int creature_foot_type(int kind);
 int creature_corpse_anger(int kind, int own_corpse);
 int shot_flight_sample(int shot_kind);
 int shot_life_counts_down(int shot_kind);
-// The panel sprite that marks a creature of the kind in the parchment map's magnifier;
-// 0 (none) until the kind rows hold it.
-int creature_kind_map_icon(int kind);
+

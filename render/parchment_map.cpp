@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "creatures/person.h"
-#include "creatures/standin_creature_rows.h"
+#include "creatures/creature_kinds.h"
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
 #include "gui/mouse_clicks.h"
@@ -198,7 +198,7 @@ void draw_glass_thing(const Thing& t, int32_t x, int32_t y, const Glass& g) {
   } else if (t.thing_class == kThingCreature) {
     const int owner = t.owner;
     const int colour = (game.game_turn & 4) && owner >= 0 && owner < kPlayers ? kSlabColour[owner] : -1;
-    const int icon = creature_kind_map_icon(t.model);
+    const int icon = creature_kind_icon(t.model);
     if (icon != 0) draw_centred(panel_sprite(icon), x, y, g, colour);
     draw_creature_status(t.index, x - 10, y - 20, 0);
   } else if (t.thing_class == kThingTrap && trap_known_to_local(t) && t.model >= 1 && t.model <= 6) {
