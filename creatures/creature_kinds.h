@@ -108,6 +108,9 @@ const CreatureBody& creature_body(int kind);
 // Accessors: a kind out of 0..34 reads row 0.
 const CreatureModelInfo& creature_model_info(int kind);
 int creature_kind_anim_graphic(int kind, int slot);  // 0 for a slot out of range
+// The kind's icon, a panel sprite: in the hand, on the parchment map and in the panels
+// (0 none: kind 0 and the rows past the kinds).
+uint16_t creature_kind_icon(int kind);
 const CreatureSoundSet& creature_sound_set(int kind);
 const CreaturePossessionLair& creature_possession_row(int kind);
 uint16_t creature_draw_height(int kind);

@@ -16,7 +16,7 @@
 #include "kernel/report_error.h"
 #include "kernel/settings.h"
 #include "platform/Sddsdk.h"
-#include "render/standin_gui_camera.h"
+#include "render/camera.h"
 
 TooltipState tooltip{false, {}, 0, 0, -1, 0, 0, 0, 0, 25};
 
@@ -103,10 +103,10 @@ void update_button_tooltip_timer() {
 bool button_tooltip_counting() { return tooltip.button >= 0; }
 
 void update_map_tooltip() {
-  int32_t map_x = 0, map_y = 0;
-  const Player* p = player_get(local_player_number);
-  if (!p || p->view_mode == 1 ||
-      !screen_to_map_pos(local_player_number, gui_pointer_x(), gui_pointer_y(), &map_x, &map_y)) {
+  Player* p = player_get(local_player_number);
+  const Camera* camera = p ? player_camera(*p) : nullptr;
+  MapPos pos{};
+  if (!p || p->view_mode == 1 || !camera || !screen_to_map_pos(*camera, gui_pointer_x(), gui_pointer_y(), pos)) {
     tooltip.map_subject = 0;
     tooltip.map_count = 0;
   }

@@ -32,7 +32,9 @@
 #include "gui/NEWGUI.h"
 #include "gui/ingame_gui.h"
 #include "gui/ingame_gui.h"
-#include "render/standin_level_start.h"
+#include "render/ENGINE3.h"
+#include "render/camera.h"
+#include "render/graphics_heap.h"
 #include "rooms/DUNGEON.h"
 #include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
@@ -627,7 +629,7 @@ void init_player(int player, int no_reveal) {
   p->previous_work_state = 1;
   p->work_state = 1;
   p->mouse_look_divisor = 2;
-  set_player_view_window(*p);
+  set_engine_window(0, 0, 640, 480);  // the whole screen, as the window's clamps leave it
   const bool local = player == local_player_number;
   if (local) {
     game.header.flags12 = static_cast<uint8_t>(game.header.flags12 | 0x40);

@@ -741,6 +741,18 @@ void refresh_pointer_screen() {
 
 }  // namespace
 
+bool minimap_cell_under_pointer(int32_t* x, int32_t* y) {
+  const Player* p = player_get(local_player_number);
+  if (p == nullptr || !panel_shown()) return false;
+  const int32_t dx = pointer_x() - (p->minimap_x + kMiniMapRadius), dy = pointer_y() - (p->minimap_y + kMiniMapRadius);
+  if (dx * dx + dy * dy > kMiniMapRadius * kMiniMapRadius) return false;
+  const MapCell c = minimap_cell(*p, dx, dy);
+  if (!on_map(c)) return false;
+  *x = c.x;
+  *y = c.y;
+  return true;
+}
+
 int hidden_sequence_counter() { return input.sequence; }
 const char* hidden_greeting_text() { return input.sequence > 7 ? kGreeting : nullptr; }
 

@@ -34,5 +34,9 @@ int hidden_sequence_counter();
 // The greeting shown while the counter runs past 7.
 const char* hidden_greeting_text();
 
+// The map cell under the pointer on the side panel's mini-map (x, y within 0..254) for
+// the local player; false when the pointer is off the disc or the map.
+bool minimap_cell_under_pointer(int32_t* x, int32_t* y);
+
 // Resets the input's frame state (the side-panel map, timers, the sequence).
 void reset_local_input();

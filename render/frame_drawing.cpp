@@ -15,7 +15,6 @@
 #include "gui/extra_levels.h"
 #include "gui/ingame_gui.h"
 #include "gui/minimap.h"
-#include "gui/standin_frame_gui.h"
 #include "gui/text_output.h"
 #include "gui/tooltips.h"
 #include "kernel/GameStructure.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "creatures/person.h"
-#include "gui/standin_frame_gui.h"
+#include "creatures/creature_kinds.h"
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
 #include "gui/mouse_clicks.h"

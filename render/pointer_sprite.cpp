@@ -11,7 +11,7 @@
 #include "gui/extra_levels.h"
 #include "gui/ingame_gui.h"
 #include "gui/minimap.h"
-#include "gui/standin_frame_gui.h"
+#include "kernel/local_input.h"
 #include "kernel/GameStructure.h"
 #include "kernel/SETUP.h"
 #include "kernel/STRUCTS.h"

@@ -7,7 +7,6 @@
 #include "gui/extra_levels.h"
 #include "gui/ingame_gui.h"
 #include "gui/minimap.h"
-#include "gui/standin_frame_gui.h"
 #include "kernel/GameStructure.h"
 #include "kernel/program_state.h"
 #include "render/scene_fixture.h"
@@ -25,7 +24,6 @@ class FrameDrawing : public ::testing::Test {
     std::memset(&game, 0, sizeof game);
     prepare_scene();
     frame_state = {};
-    standin_frame_calls().clear();
   }
   void type_and_send(int player, const char* text, uint32_t turn) {
     std::strncpy(game.players[player].chat_text, text, 63);

@@ -7,7 +7,6 @@
 #include "gui/extra_levels.h"
 #include "gui/ingame_gui.h"
 #include "gui/minimap.h"
-#include "gui/standin_frame_gui.h"
 #include "gui/text_output.h"
 #include "render/picture_fixture.h"
 #include "rooms/dungeon_record.h"
