@@ -84,7 +84,7 @@ void restart_spiral(ComputerTask& t) {
 int task_dig_room_passage(Computer& c, ComputerTask& t) {
   const int result = dig_step(c, t, 0);
   if (result == kDigBridge) return 4;
-  if (result == kDigFailed || result == kDigFailed3) {
+  if (dig_failed(result)) {
     mark_process_done_if_running(c, t);
     end_task(c, t);
     return 0;
@@ -171,7 +171,7 @@ int task_dig_to_entrance(Computer& c, ComputerTask& t) {
     return kDigArrived;
   }
   const int result = dig_step(c, t, 0);
-  if (result == kDigFailed || result == kDigFailed3) {
+  if (dig_failed(result)) {
     if (Room* r = room_get(static_cast<uint32_t>(t.value_128))) r->computer_marks[me(c)] |= 2;
     end_task(c, t);
   } else if (result == kDigArrived) {
@@ -206,12 +206,17 @@ bool reaim_gold(Computer& c, ComputerTask& t, CellPos target) {
   return true;
 }
 
+// The task remembers the centre it was sent to (+118): once the gold round the route is
+// dug out it ends there, and only an area whose centre has moved since (the map was
+// analysed again) is dug toward afresh; going back to the old centre would send the
+// route wandering round whatever has been dug out of it.
 int end_gold_dig(Computer& c, ComputerTask& t, int result) {
   GoldLookup* g = t.value_128 >= 0 && t.value_128 < kGoldLookupSlots ? &game.gold_lookup[t.value_128] : nullptr;
-  const bool aimed_at_centre = g != nullptr && t.route.target_x == g->x / 3 * 3 && t.route.target_y == g->y / 3 * 3;
-  if (g != nullptr && !aimed_at_centre && (g->flags & 1) &&
-      reaim_gold(c, t, CellPos{g->x / 3 * 3, g->y / 3 * 3}))
+  if (g != nullptr && (g->flags & 1) && t.value_118 != pack_cell(gold_area_target(*g)) &&
+      reaim_gold(c, t, gold_area_target(*g))) {
+    t.value_118 = pack_cell(gold_area_target(*g));
     return 0;
+  }
   if (g != nullptr && result != kDigArrived) g->player_marks[me(c)] |= 2;
   end_task(c, t);
   return 0;
@@ -259,7 +264,7 @@ int task_dig_to_attack(Computer& c, ComputerTask& t) {
       computer_process_reset(c, *p);
     }
     end_task(c, t);
-  } else if (result == kDigFailed || result == kDigFailed3) {
+  } else if (dig_failed(result)) {
     c.state = 2;
     if (p != nullptr) computer_process_reset(c, *p);
     end_task(c, t);
@@ -417,7 +422,7 @@ int task_slap_imps(Computer& c, ComputerTask& t) {
 
 int task_dig_to_neutral(Computer& c, ComputerTask& t) {
   const int result = dig_step(c, t, 0);
-  if (result == kDigFailed || result == kDigFailed3 || result == kDigArrived) {
+  if (dig_failed(result) || result == kDigArrived) {
     reset_task_process(c, t);
     end_task(c, t);
   }

@@ -79,6 +79,11 @@ bool slab_diggable_by(int player, int sx, int sy) {
 
 }  // namespace
 
+bool task_plans_room(const ComputerTask& t) {
+  const int kind = t.kind == CTT_WAIT_FOR_BRIDGE ? t.return_kind : t.kind;
+  return (t.flags & kTaskInUse) && (t.flags & kTaskPlannedRoom) && kind >= CTT_DIG_ROOM_PASSAGE && kind <= CTT_PLACE_ROOM;
+}
+
 bool slab_may_become_floor(int player, int sx, int sy) {
   if (!slab_on_map(sx, sy)) return false;
   const uint8_t kind = slab_at(sx, sy).slab;
@@ -260,11 +265,6 @@ bool cell_suitable_strict(int player, CellPos cell) {
   if (s.slab == kGoldSlab || s.slab == kGemSlab || s.slab == kLavaSlab || s.slab == kWaterSlab) return false;
   const int owner = slab_owner(s);
   return owner == player || owner == kNeutral;
-}
-
-bool task_plans_room(const ComputerTask& t) {
-  const int kind = t.kind == CTT_WAIT_FOR_BRIDGE ? t.return_kind : t.kind;
-  return (t.flags & kTaskInUse) && (t.flags & kTaskPlannedRoom) && kind >= CTT_DIG_ROOM_PASSAGE && kind <= CTT_PLACE_ROOM;
 }
 
 template <typename Fn>
@@ -605,6 +605,8 @@ int computer_choose_gold_area(Computer& c, CellPos& start, int& area) {
   if (!any || area < 0) return -1;
   return std::max(best, 0);
 }
+
+CellPos gold_area_target(const GoldLookup& g) { return CellPos{g.x / 3 * 3, g.y / 3 * 3}; }
 
 // ---- the dig route
 

@@ -66,6 +66,8 @@ Room* first_room_of(int player, int kind);
 Room* next_room_of(const Room& room);
 int owned_creature_count(int player);
 ComputerTask* computer_find_room_place(Computer& c, int kind, int width, int height, int near);
+// A room task (kinds 1-4, or a bridge wait that returns to one) holding a planned room.
+bool task_plans_room(const ComputerTask& t);
 struct CellPos {
   int x;
   int y;
@@ -73,10 +75,16 @@ struct CellPos {
 // Distance to the nearest unmarked entrance of the player (5 the neutral player), or 0.
 int computer_find_nearest_entrance(Computer& c, CellPos& start, Room*& entrance, int player);
 int computer_choose_gold_area(Computer& c, CellPos& start, int& area);
+// A gold area's centre as a dig target (rounded to its slab's corner), and that cell
+// packed into a task's 32-bit field as x | y << 16.
+CellPos gold_area_target(const GoldLookup& g);
+inline int32_t pack_cell(CellPos p) { return p.x | (p.y << 16); }
 // A slab the player's imps can still make into its own floor: earth and gold it may dig,
 // open floor that is not a room. Rock, gems, water, lava and rooms never become one.
 bool slab_may_become_floor(int player, int sx, int sy);
 enum DigResult { kDigProgress = 0, kDigArrived = -1, kDigFailed = -2, kDigFailed3 = -3, kDigBridge = -5 };
+// A route that cannot get through; a stop for a bridge is not one.
+inline bool dig_failed(int result) { return result == kDigFailed || result == kDigFailed3; }
 void start_route(DigRoute& r, CellPos from, CellPos to);
 int computer_process_dig(Computer& c, DigRoute& r, bool simulate, int mode);
 // Walks a whole route in simulation: the answer of its last call.

@@ -83,10 +83,20 @@ int build_room_setup(Computer& c, ComputerProcess& p) {
   return 2;
 }
 
+// Whether a room of the kind is already planned and on its way (a room task).
+bool room_kind_planned(Computer& c, int kind) {
+  int walked = 0;
+  for (ComputerTask* t = computer_task(c.first_task); t != nullptr && walked < 99; t = computer_task(t->next), ++walked)
+    if (task_plans_room(*t) && t->room_kind == kind) return true;
+  return false;
+}
+
+// A kind whose room is still being dug counts as present: when more than one room task
+// may run at once, it would otherwise be planned a second time.
 int build_all_check(Computer& c, ComputerProcess& p) {
   if (computer_count_tasks(c) >= c.max_room_tasks) return 4;
   for (const RoomProcess& row : kRoomProcessRows) {
-    if (player_room_count(computer_player(c), row.room_kind) != 0) continue;
+    if (player_room_count(computer_player(c), row.room_kind) != 0 || room_kind_planned(c, row.room_kind)) continue;
     if (computer_room_kind_flag(c, row.room_kind) != 1) continue;
     p.param[2] = row.room_kind;
     return 1;
@@ -176,7 +186,7 @@ int dig_entrance_setup(Computer& c, ComputerProcess& p) {
   const int me = computer_player(c);
   const CellPos target{entrance->centre_x / 3 * 3, entrance->centre_y / 3 * 3};
   start = CellPos{start.x / 3 * 3, start.y / 3 * 3};
-  if (c.simulate_digs && simulate_whole_dig(c, start, target, nullptr) <= kDigFailed) {
+  if (c.simulate_digs && dig_failed(simulate_whole_dig(c, start, target, nullptr))) {
     entrance->computer_marks[me] |= 2;
     return 0;
   }
@@ -216,10 +226,10 @@ int dig_gold_setup(Computer& c, ComputerProcess& p) {
   GoldLookup& g = game.gold_lookup[area];
   const int me = computer_player(c);
   const CellPos from{start.x / 3 * 3, start.y / 3 * 3};
-  const CellPos to{g.x / 3 * 3, g.y / 3 * 3};
+  const CellPos to = gold_area_target(g);
   if (c.simulate_digs) {
     int steps = 0;
-    if (simulate_whole_dig(c, from, to, &steps) <= kDigFailed && steps >= 0) {
+    if (dig_failed(simulate_whole_dig(c, from, to, &steps))) {
       g.player_marks[me] |= 2;
       return 0;
     }
@@ -230,6 +240,7 @@ int dig_gold_setup(Computer& c, ComputerProcess& p) {
   t->kind = CTT_DIG_TO_GOLD;
   t->flags |= kTaskFirstStep;
   start_route(t->route, from, to);
+  t->value_118 = pack_cell(to);
   t->value_134 = p.param[2];
   t->value_128 = area;
   t->process_slot = static_cast<uint16_t>(process_slot(c, p) + 1);
@@ -340,8 +351,10 @@ int attack_complete(Computer& c, ComputerProcess& p) {
     ComputerTask* t = create_task(c, true);
     if (t == nullptr) return 4;
     t->kind = CTT_PICKUP_FOR_ATTACK;
-    t->route.target_x = dig->route.target_x;
-    t->route.target_y = dig->route.target_y;
+    // Creatures are dropped where the dig ended, once that end is claimed: the rival's
+    // own slab it was aimed at never becomes a place the hand may drop on.
+    t->route.target_x = static_cast<uint16_t>(target.x);
+    t->route.target_y = static_cast<uint16_t>(target.y);
     t->count = n;
     return 1;
   }

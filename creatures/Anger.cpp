@@ -10,7 +10,7 @@
 #include "kernel/report_error.h"
 #include "rooms/EVENTS.h"
 #include "rooms/room_kind_common.h"
-#include "rooms/standin_creature_calls.h"
+#include "rooms/room_workers.h"
 
 namespace {
 
@@ -29,12 +29,12 @@ void update_annoyed_count(Thing& c, bool was, bool now) {
   Dungeon* d = dungeon_get(c.owner);
   if (d == nullptr) return;
   if (now) {
-    set_dungeon_annoyed_count(*d, uint16_t(dungeon_annoyed_count(*d) + 1));
+    d->script_counters[0] = uint16_t(d->script_counters[0] + 1);
     create_event_or_update_nearby(c.pos.x, c.pos.y, kAnnoyedEvent, c.owner, c.index);
-  } else if (dungeon_annoyed_count(*d) == 0) {
+  } else if (d->script_counters[0] == 0) {
     report_error(kModule, __LINE__, "REMOVING ANNOYED CREATURE - NON TO Remove");
   } else {
-    set_dungeon_annoyed_count(*d, uint16_t(dungeon_annoyed_count(*d) - 1));
+    d->script_counters[0] = uint16_t(d->script_counters[0] - 1);
   }
 }
 

@@ -11,7 +11,7 @@
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/report_error.h"
-#include "rooms/standin_creature_calls.h"
+#include "rooms/room_workers.h"
 #include "rooms/EVENTS.h"
 
 namespace {
@@ -127,12 +127,15 @@ void raise_battle_events(int row) {
 
 void refresh_battle_events() {
   for (int e = 0; e < kEventSlots; ++e) {
-    const int kind = event_record_kind(e);
-    if (kind != kBattleEvent) continue;
+    Event* ev = event_get(e);
+    if (ev == nullptr || ev->kind != kBattleEvent) continue;
     bool any = false;
     for (int row = kFirstRow; row <= kLastRow && !any; ++row)
-      any = in_use(game.battles[row]) && row_has_player(game.battles[row], event_record_player(e));
-    if (!any) clear_event_position(e);
+      any = in_use(game.battles[row]) && row_has_player(game.battles[row], ev->player);
+    if (!any) {
+      ev->x = 0;
+      ev->y = 0;
+    }
   }
 }
 
@@ -193,7 +196,7 @@ bool shown_in_list(int player, int row) {
   const Dungeon* d = dungeon_get(player);
   if (d == nullptr) return false;
   for (int i = 0; i < 3; ++i)
-    if (dungeon_shown_battle(*d, i) == row) return true;
+    if (d->battle_panel_state[i] == row) return true;
   return false;
 }
 

@@ -18,7 +18,7 @@
 #include "kernel/random.h"
 #include "kernel/report_error.h"
 #include "rooms/ROOM.h"
-#include "rooms/standin_creature_calls.h"
+#include "rooms/room_workers.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/ROUTES.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernel/GameStructure.h"
+#include "render/graphic_frames.h"
 
 uint16_t creature_anim_slots[kCreatureKindRows][kAnimationSlots];
 CreatureSoundSet creature_sound_sets[kCreatureKindRows];
@@ -24,8 +25,12 @@ int row_of(int kind) { return valid_row(kind) ? kind : 0; }
 // Kinds flying or floating get a slimmer, shorter body.
 bool light_bodied(int kind) { return kind == 19 || kind == kGhost || kind == 31; }
 
-// Every graphic of a kind's row ends in 7, so each animation has 8 frames in every view.
-uint16_t anim_graphic(int row, int slot) { return uint16_t(1000 + row * 184 + slot * 8 + 7); }
+// A kind's slots show eleven poses of the kit's creature graphics: 0 idle, 1 walking
+// (slots 1 and 2), 2 attacking (the instance slots), 3 alert, 4 hurt, 5 held, 6 slapped,
+// 7 asleep, 8 dying, 9 unconscious, 10 dead.
+constexpr uint8_t kSlotPose[kAnimationSlots] = {0, 1, 1, 2, 3, 2, 2, 2, 4, 5, 6, 2, 7, 2, 2, 8, 9, 10, 2, 2, 2, 2};
+static_assert(kCreatureKindRows - 1 == kCreaturePoseRows);
+uint16_t anim_graphic(int row, int slot) { return uint16_t(creature_pose_graphic(row, kSlotPose[slot])); }
 
 CreatureModelInfo model_row(int row) {
   CreatureModelInfo m{};

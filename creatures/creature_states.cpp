@@ -19,7 +19,6 @@
 #include "render/LIGHT.h"
 #include "rooms/EVENTS.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_creature_calls.h"
 #include "rooms/room_kind_services.h"
 #include "rooms/room_states.h"
 #include "world/MOVE.h"
@@ -125,7 +124,7 @@ void change_counts(const Thing& creature, int delta) {
   Dungeon* dungeon = counting_dungeon(creature.owner);
   if (dungeon == nullptr || creature.model >= kCreatureKinds) return;
   if (goes_to_imp_list(creature)) {
-    dungeon_imp_count(*dungeon) = uint8_t(dungeon_imp_count(*dungeon) + delta);
+    dungeon->imp_count = uint8_t(dungeon->imp_count + delta);
   } else {
     if (!counted(creature)) return;
     dungeon->creature_count = uint8_t(dungeon->creature_count + delta);
@@ -145,7 +144,7 @@ void move_dungeon_share(const Thing& creature, int sign) {
   if (dungeon == nullptr) return;
   dungeon->score += sign * score_value(creature);
   if (creature_is_annoyed(creature))
-    set_dungeon_annoyed_count(*dungeon, uint16_t(dungeon_annoyed_count(*dungeon) + sign));
+    dungeon->script_counters[0] = uint16_t(dungeon->script_counters[0] + sign);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "kernel/report_error.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_creature_calls.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/collide.h"

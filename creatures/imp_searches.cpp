@@ -38,11 +38,6 @@ bool route_to_thing(Thing& imp, const Thing& t, int pending) {
   return route_imp_to(imp, thing_cell_x(t), thing_cell_y(t), pending);
 }
 
-bool room_kind_available(int player, int kind) {
-  const Dungeon* d = dungeon_get(player);
-  return d && kind >= 0 && kind < kDungeonRoomKinds && d->room_available[kind] != 0;
-}
-
 void announce_if_none(Thing& imp, int kind, int message, bool only_if_available, bool storage) {
   if (imp.owner != local_player_number) return;
   if (only_if_available && !room_kind_available(imp.owner, kind)) return;

@@ -37,7 +37,9 @@ struct Person {
   int16_t movement_y;
   uint8_t moving_flag;
   Coord3d move_target;
-  uint8_t need_scratch[6];
+  uint8_t need_scratch[4];
+  uint8_t marker_turns;  // set to 20 by the hand held over the creature
+  uint8_t unnamed_56;
   int32_t hunger_counter;
   uint32_t temple_timer;
   uint8_t meals_wanted;
@@ -165,6 +167,7 @@ GH_ASSERT_OFFSET(Person, movement_y, 42);
 GH_ASSERT_OFFSET(Person, moving_flag, 44);
 GH_ASSERT_OFFSET(Person, move_target, 45);
 GH_ASSERT_OFFSET(Person, need_scratch, 51);
+GH_ASSERT_OFFSET(Person, marker_turns, 55);
 GH_ASSERT_OFFSET(Person, hunger_counter, 57);
 GH_ASSERT_OFFSET(Person, temple_timer, 61);
 GH_ASSERT_OFFSET(Person, meals_wanted, 65);

@@ -1,7 +1,7 @@
 #include "creatures/standin_dungeon_creatures.h"
 
 #include "kernel/STRUCTS.h"
-#include "rooms/standin_player_actions.h"
+#include "kernel/standin_journal.h"
 
 namespace {
 constexpr uint8_t kAnswersCall = 0x01;

@@ -24,7 +24,7 @@
 #include "platform/Kykeybd.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
-#include "rooms/standin_gui_dungeon.h"
+#include "rooms/MAGIC.h"
 #include "sound/SOUND.h"
 
 GuiState gui{};
@@ -423,8 +423,8 @@ bool text_input_active() { return gui.text_field >= 0; }
 bool pointer_over_gui() {
   if (!gui.pointer_over_gui) return false;
   const Player* p = local_player();
-  if (gui.panel_hovered_thing && p && power_work_state_targets_thing(local_player_number, p->work_state, gui.panel_hovered_thing))
-    return false;
+  const Thing* hovered = thing_get(gui.panel_hovered_thing);
+  if (hovered && p && power_work_state_targets_thing(local_player_number, p->work_state, *hovered)) return false;
   return true;
 }
 

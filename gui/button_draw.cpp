@@ -17,7 +17,14 @@
 #include "kernel/report_error.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
-#include "rooms/standin_gui_dungeon.h"
+#include "kernel/game_actions.h"
+#include "rooms/DUNGEON.h"
+#include "rooms/MAGIC.h"
+#include "rooms/ROOM.h"
+#include "rooms/research.h"
+#include "rooms/traps.h"
+#include "rooms/doors.h"
+#include "rooms/workshop.h"
 
 uint8_t gui_bar_colour = 0;
 const uint8_t* panel_texture = nullptr;
@@ -29,7 +36,6 @@ void report(int line, const char* message) { report_error("NEWGUI", line, messag
 constexpr int kGreyRemap = 12;
 constexpr int kHighlightRemap = 44;
 constexpr int kFirstDoorItem = 7;
-constexpr int kPowerSight = 5, kPowerCallToArms = 6, kPowerHoldAudience = 9;
 
 const Sprite* set_sprite(uint8_t* table, uint8_t* end, int n) {
   if (!table || !end || n < 0) return nullptr;
@@ -247,14 +253,14 @@ void gui_area_room_button(Button& b) {
   const int kind = value_of(b);
   const ToolLook look{room_kind_available(local(), kind),
                       game.dungeons[local() % kPlayerCount].room_count_of_kind[kind % 17] > 0,
-                      dungeon_gold(local()) < room_kind_price(kind), pressed(b)};
+                      dungeon_gold(local()) < room_slab_cost(kind), pressed(b)};
   tool_button(b, look, 25);
 }
 
 void gui_area_spell_button(Button& b) {
   const int power = value_of(b);
-  const bool active = power_in_effect(local(), power);
-  ToolLook look{power_available(local(), power), active, dungeon_gold(local()) < power_first_price(local(), power),
+  const bool active = power_in_effect(local(), power) != 0;
+  ToolLook look{player_has_power(local(), power) != 0, active, dungeon_gold(local()) < power_first_price(local(), power),
                 pressed(b)};
   // Call to arms and sight flash while they are in effect.
   if ((power == kPowerSight || power == kPowerCallToArms) && active && odd_turn()) look.highlight = true;
@@ -272,7 +278,7 @@ void gui_area_trap_button(Button& b) {
   const int item = value_of(b);
   const bool door = item >= kFirstDoorItem;
   const int model = door ? item - kFirstDoorItem + 1 : item;
-  const ToolLook look{trap_model_available(local(), model, door), trap_model_placed(local(), model, door) > 0,
+  const ToolLook look{trap_model_available(local(), model, door), (door ? player_has_door_of_model(model, local()) : player_has_trap_of_model(model, local())),
                       trap_model_stock(local(), model, door) == 0, pressed(b)};
   tool_button(b, look, 25);
 }

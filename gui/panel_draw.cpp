@@ -15,7 +15,9 @@
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "rooms/MAGIC.h"
-#include "rooms/standin_gui_dungeon.h"
+#include "kernel/game_actions.h"
+#include "rooms/DUNGEON.h"
+#include "rooms/ROOM.h"
 #include "rooms/workshop.h"
 
 namespace {
@@ -67,12 +69,12 @@ void gui_area_room_info(Button& b) {
     draw_gui_sprite(b.x, b.y, panel_sprite(26));
     return;
   }
-  const int32_t fraction = room_used_fraction(local_player_number, kind);
+  const int32_t fraction = room_kind_used_ratio(local_player_number, kind);
   if (kind != 1 && kind != 7 && fraction >= 0)
     gauge(b, fraction);
   else
     draw_gui_sprite(b.x, b.y, panel_sprite(26));
-  const int32_t price = room_kind_price(kind);
+  const int32_t price = room_slab_cost(kind);
   large_icon(b, dungeon_gold(local_player_number) < price, local_work_state_is(2, kind));
   char text[32];
   std::snprintf(text, sizeof text, "%ld", long(price));

@@ -17,7 +17,6 @@
 #include "kernel/settings.h"
 #include "platform/Sddsdk.h"
 #include "render/standin_gui_camera.h"
-#include "rooms/standin_gui_dungeon.h"
 
 TooltipState tooltip{false, {}, 0, 0, -1, 0, 0, 0, 0, 25};
 
@@ -30,6 +29,11 @@ constexpr int16_t kPlayerRowTooltips[] = {455, 456};
 constexpr int16_t kGreetingTooltip = 658;
 constexpr int kGreetingCounterAbove = 16;
 constexpr const char* kGreeting = "Well met, keeper of the deep. The dark is glad of you.";
+
+bool greeting_shown() {
+  const Dungeon* d = dungeon_get(local_player_number);
+  return d && d->greeting_counter > kGreetingCounterAbove;
+}
 
 const char* language_text(int n) {
   return n >= 0 && n < kTextStringCount && text_strings[n] ? text_strings[n] : "";
@@ -61,7 +65,7 @@ void show_tooltip_text(Button& b) {
       std::snprintf(tooltip.text, sizeof tooltip.text, "%s: %.*s", text, int(sizeof p->name), p->name);
     else
       set_text(text);
-  } else if (b.tooltip == kGreetingTooltip && dungeon_greeting_counter(local_player_number) > kGreetingCounterAbove) {
+  } else if (b.tooltip == kGreetingTooltip && greeting_shown()) {
     set_text(kGreeting);
   } else {
     set_text(text);

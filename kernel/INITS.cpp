@@ -38,7 +38,6 @@
 #include "creatures/selection_and_discovery.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_level_start.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 
@@ -517,14 +516,17 @@ void load_map_wlb(int32_t level) {
 
 void clear_map_flags(int player) {
   for (MapElement& m : game.map) m.flags = static_cast<uint8_t>(m.flags & ~0x84u);
-  for_each_imp_task(player, [](int kind, int sx, int sy) {
+  for (int i = 0; i < imp_task_used_length(player); ++i) {
+    const int kind = imp_task_kind(player, i);
+    const int cell = imp_task_cell(player, i);
+    const int sx = (cell & 0xFF) / 3, sy = (cell >> 8) / 3;
     const uint8_t bit = kind == 2 ? 0x80 : (kind == 1 || kind == 3) ? 0x04 : 0;
-    if (!bit || !slab_on_map(sx, sy)) return;
+    if (!bit || !slab_on_map(sx, sy)) continue;
     for (int j = 0; j < 9; ++j) {
       MapElement& m = map_element_at(3 * sx + j % 3, 3 * sy + j / 3);
       m.flags = static_cast<uint8_t>(m.flags | bit);
     }
-  });
+  }
 }
 
 void reveal_start_area(int player) {

@@ -252,9 +252,10 @@ void set_first_person_camera(Player& player, Camera& camera) {
   camera.y = static_cast<uint16_t>(creature->pos.y + ((angle_cos(heading) * 90) >> 16));
   FloorAndCeiling heights{};
   get_floor_and_ceiling_at(creature->pos, heights);
-  int32_t target = static_cast<int32_t>(heights.floor) + creature_stats_of(creature->model).eye_height;
+  // The cell's floor and ceiling come as levels of 256 position units.
+  int32_t target = static_cast<int32_t>(heights.floor << 8) + creature_stats_of(creature->model).eye_height;
   int32_t z = (static_cast<int32_t>(camera.z) + target) / 2;  // eased toward the eyes
-  const int32_t highest = static_cast<int32_t>(heights.ceiling) - 64;
+  const int32_t highest = static_cast<int32_t>(heights.ceiling << 8) - 64;
   if (z > highest) z = highest;
   if (z < 0) z = 0;
   camera.z = static_cast<uint16_t>(z);

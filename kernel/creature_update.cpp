@@ -387,6 +387,7 @@ int update_creature(Thing& c) {
   if (creature_dies_where_it_lies(c)) return 0;
   creature_armageddon_step(c, p);
   if (p.slap_turns != 0) --p.slap_turns;
+  if (p.marker_turns != 0) --p.marker_turns;
   if (p.state_pause_turns == 0) process_creature_instance(c);
   if (!(c.flags & kThingInUse)) return 0;
   count_creature_statistics(c);

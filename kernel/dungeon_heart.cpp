@@ -20,7 +20,6 @@
 #include "rooms/ROOM.h"
 #include "rooms/doors.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_creature_calls.h"
 #include "rooms/room_building.h"
 #include "rooms/room_kind_services.h"
 #include "rooms/traps.h"

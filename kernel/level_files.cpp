@@ -24,7 +24,6 @@
 #include "gui/ingame_gui.h"
 #include "kernel/model_tables.h"
 #include "rooms/ROOM.h"
-#include "rooms/standin_level_start.h"
 #include "script/COMMAND.h"
 #include "world/world_services.h"
 #include "world/COLUMN.h"

@@ -25,7 +25,7 @@
 #include "rooms/SPECIALS.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
-#include "rooms/standin_player_actions.h"
+#include "kernel/standin_journal.h"
 #include "rooms/room_utilities.h"
 #include "sound/announcer.h"
 

@@ -29,7 +29,6 @@
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
 #include "rooms/room_utilities.h"
-#include "rooms/standin_load_services.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 #include "world/NAVIGATE_map.h"
@@ -138,7 +137,10 @@ void refresh_after_load() {
     set_player_palette_normal(*local);
     if (local->victory_state != kVictoryNone) {
       collect_level_statistics();
-      set_dungeon_statistics_valid(local_player_number, 1, 0);
+      if (Dungeon* d = dungeon_get(local_player_number)) {
+        d->statistics_valid[0] = 1;
+        d->statistics_valid[1] = 0;
+      }
     }
   }
   eyelens_reinit(game.header.lens_kind_in_use);

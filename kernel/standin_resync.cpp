@@ -1,5 +1,5 @@
 #include "kernel/standin_resync.h"
 
-#include "rooms/standin_player_actions.h"
+#include "kernel/standin_journal.h"
 
 void resync_game() { note_standin_action("resync_game"); }

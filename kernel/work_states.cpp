@@ -27,7 +27,6 @@
 #include "rooms/MAGIC.h"
 #include "rooms/doors.h"
 #include "rooms/room_building.h"
-#include "rooms/standin_player_control.h"
 #include "rooms/traps.h"
 #include "rooms/workshop.h"
 #include "sound/SOUND.h"

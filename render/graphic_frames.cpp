@@ -16,10 +16,12 @@ namespace {
 
 constexpr const char* kModule = "graphic_frames";
 
-// The kit's graphics: every third a five-view graphic of three frames, the others one
-// view of 1 to 12 frames; the last takes the records that are left.
+// The kit's graphics: the creature poses five views of one frame; of the others every
+// third a five-view graphic of three frames, the rest one view of 1 to 12 frames. The
+// records past the last graphic's belong to none.
 constexpr GraphicLayout layout_rule(int g) {
   if (g == kGraphicCount - 1) return {0, 2};
+  if (is_creature_pose_graphic(g)) return {2, 1};
   if (g % 3 == 1) return {2, 3};
   return {0, static_cast<uint8_t>(1 + g % 12)};
 }
@@ -33,7 +35,7 @@ constexpr std::array<uint16_t, kGraphicCount + 1> make_graphic_table() {
 }
 
 constexpr std::array<uint16_t, kGraphicCount + 1> kGraphicTable = make_graphic_table();
-static_assert(kGraphicTable[kGraphicCount] == kCreatureFrames);
+static_assert(kGraphicTable[kGraphicCount] <= kCreatureFrames);
 
 int table_records() {
   if (!creature_table || creature_table_end <= creature_table) return 0;

@@ -27,6 +27,18 @@ struct FrameRecord {
 #pragma pack(pop)
 static_assert(sizeof(FrameRecord) == 16);
 
+// The kit's creature graphics: eleven poses for each creature kind row 1..34, each a
+// five-view graphic of one frame, in two runs clear of the object, effect and shot
+// graphics.
+inline constexpr int kCreaturePoses = 11;
+inline constexpr int kCreaturePoseRows = 34;
+constexpr int creature_pose_graphic(int row, int pose) {
+  const int i = (row - 1) * kCreaturePoses + pose;
+  return i < 160 ? 240 + i : 500 + (i - 160);
+}
+constexpr bool is_creature_pose_graphic(int g) { return (g >= 240 && g < 400) || (g >= 500 && g < 714); }
+static_assert(creature_pose_graphic(kCreaturePoseRows, kCreaturePoses - 1) == 713);
+
 // The shape of a graphic in the kit's table: views and frames.
 struct GraphicLayout {
   uint8_t view_kind;

@@ -426,6 +426,19 @@ int32_t creature_wage(const Thing& creature, const Dungeon& owner) {
   return wage;
 }
 
+int32_t payday_interval() { return read_game_i32(kPayIntervalAt); }
+int32_t turns_since_payday() { return read_game_i32(kTurnsSincePaydayAt); }
+
+int32_t payday_total(int player) {
+  const Dungeon* d = dungeon_get(player);
+  return d ? d->wage_bill : 0;
+}
+
+int32_t dungeon_gold(int player) {
+  const Dungeon* d = dungeon_get(player);
+  return d ? d->total_gold : 0;
+}
+
 void process_payday() {
   const int32_t since = read_game_i32(kTurnsSincePaydayAt) + 1;
   write_game_i32(kTurnsSincePaydayAt, since);

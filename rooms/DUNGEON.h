@@ -42,5 +42,12 @@ void check_network_winner();
 void check_players_lost();
 void update_dungeon_powers();
 void process_payday();
+// The payday gauge's figures: the pay interval, the turns since the last payday, and the
+// player's wage bill (0 for a player without a record).
+int32_t payday_interval();
+int32_t turns_since_payday();
+int32_t payday_total(int player);
+// The player's gold total; 0 for a player without a record.
+int32_t dungeon_gold(int player);
 // The pay a creature adds to its owner's wage bill.
 int32_t creature_wage(const Thing& creature, const Dungeon& owner);

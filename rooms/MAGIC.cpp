@@ -20,6 +20,7 @@
 #include "kernel/report_error.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
+#include "creatures/imp_common.h"
 #include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
 #include "rooms/ROOM.h"
@@ -94,6 +95,36 @@ int work_state_is_power(int work_state) {
   if (work_state == 0) return 0;
   for (int k = 2; k < kPowerKinds; ++k)
     if (power_info[k].work_state == work_state && power_info[k].panel_action == 36) return 1;
+  return 0;
+}
+
+int32_t power_first_price(int player, int kind) {
+  if (kind != kPowerImp) return power_level_cost(kind, 0);
+  const Dungeon* d = dungeon_get(player);
+  if (d == nullptr) return power_level_cost(kind, 0);
+  const int32_t copies = std::max(1, d->imp_count - d->sacrificed_of_kind[imp::kImpKind] + 1);
+  return static_cast<int32_t>(static_cast<int64_t>(copies) * power_level_cost(kPowerImp, 0) / 2);
+}
+
+int power_in_effect(int player, int kind) {
+  const Dungeon* d = dungeon_get(player);
+  if (d == nullptr) return 0;
+  switch (kind) {
+    case kPowerSight: return d->sight_thing != 0;
+    case kPowerCallToArms: return d->call_to_arms_start_turn != 0;
+    case kPowerObey: return d->obey_start_turn != 0;
+    case kPowerHoldAudience: return d->hold_audience_start_turn != 0;
+    default: return 0;
+  }
+}
+
+int power_work_state_targets_thing(int player, int work_state, const Thing& thing) {
+  if (work_state == 0) return 0;
+  for (int kind = 1; kind < kPowerKinds; ++kind) {
+    const PowerInfo& row = power_info[kind];
+    if (row.work_state != work_state || !row.targets_thing) continue;
+    return thing.owner == player || row.targets_others;
+  }
   return 0;
 }
 

@@ -39,6 +39,12 @@ int power_work_state(int power);
 int work_state_is_power(int work_state);
 // 1 when the player holds a copy of the power.
 int player_has_power(int player, int kind);
+// What the panel shows of a power: its first price (for imps, rising with the imps
+// beyond the allowance), whether it is in effect (sight, call to arms, obey, hold
+// audience), and whether the work state casts a power that may act on the thing.
+int32_t power_first_price(int player, int kind);
+int power_in_effect(int player, int kind);
+int power_work_state_targets_thing(int player, int work_state, const Thing& thing);
 
 void player_add_spell(int kind, int player);
 void player_remove_spell(int kind, int player);
@@ -64,6 +70,9 @@ int cast_disease_on_creature(int player, Thing& creature, int x, int y, int leve
 int cast_chicken_on_creature(int player, Thing& creature, int x, int y, int level);
 int cast_destroy_walls(int player, int x, int y, int level);
 int is_open_cell_of_player(int player, int x, int y);
+// Marks the player's creatures on the 3 × 3 map cells around the cell for 20 turns.
+inline constexpr uint8_t kCreatureMarkerTurns = 20;
+void mark_player_creatures_around(int player, int x, int y);
 
 // Call to arms, obey, hold audience and armageddon.
 int cast_call_to_arms(int player, int x, int y, int level, int forced);

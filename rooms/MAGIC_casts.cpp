@@ -15,6 +15,7 @@
 #include "creatures/shot_model.h"
 #include "creatures/instances.h"
 #include "kernel/STRUCTS.h"
+#include "kernel/cell_things.h"
 #include "kernel/distance.h"
 #include "kernel/program_state.h"
 #include "kernel/random.h"
@@ -145,9 +146,7 @@ int cast_imp(int player, int x, int y) {
     refuse(player);
     return 0;
   }
-  const int32_t copies = std::max(1, d->imp_count - d->sacrificed_of_kind[kImpKind] + 1);
-  const int32_t cost = static_cast<int32_t>(static_cast<int64_t>(copies) * power_level_cost(kPowerImp, 0) / 2);
-  if (take_money_from_dungeon(player, cost, 1) < 0) {
+  if (take_money_from_dungeon(player, power_first_price(player, kPowerImp), 1) < 0) {
     cannot_pay(player);
     return 0;
   }
@@ -189,9 +188,10 @@ bool slap_allowed(int player) {
 
 }  // namespace
 
+// x, y: a map cell; the search around it takes a position, its centre.
 int cast_slap_at(int player, int x, int y) {
   if (!slap_allowed(player)) return 0;
-  return start_slap(player, find_nearest_power_target_around(player, x, y));
+  return start_slap(player, find_nearest_power_target_around(player, x * 256 + 128, y * 256 + 128));
 }
 
 int cast_slap_on_thing(int player, Thing& thing) {
@@ -238,6 +238,18 @@ int creature_flee_cave_in(Thing& creature) {
 int is_open_cell_of_player(int player, int x, int y) {
   if (!cell_on_map(x, y) || (map_element_at(uint32_t(x), uint32_t(y)).flags & kCellSolid)) return 0;
   return player == neutral_player() || slab_owner(slab_at_cell(uint32_t(x), uint32_t(y))) == player;
+}
+
+void mark_player_creatures_around(int player, int x, int y) {
+  for (int cy = y - 1; cy <= y + 1; ++cy) {
+    for (int cx = x - 1; cx <= x + 1; ++cx) {
+      walk_cell_things(cx, cy, [player](Thing& t) {
+        if (t.thing_class != kThingCreature || t.owner != player) return false;
+        if (Person* person = person_of(t)) person->marker_turns = kCreatureMarkerTurns;
+        return false;
+      });
+    }
+  }
 }
 
 namespace {

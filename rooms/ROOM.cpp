@@ -339,6 +339,11 @@ int count_player_rooms_of_kind(int player, int kind) {
   return count;
 }
 
+bool room_kind_available(int player, int kind) {
+  const Dungeon* d = dungeon_get(player);
+  return d && kind >= 0 && kind < kDungeonRoomKinds && d->room_available[kind] != 0;
+}
+
 int room_kind_used_ratio(int player, int kind) {
   int used = 0;
   int total = 0;

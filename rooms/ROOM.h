@@ -51,6 +51,8 @@ Room* find_random_room_of_kind_simple(int player, int kind);
 // Counts and sums.
 int count_player_rooms_of_kind(int player, int kind);
 int room_kind_used_ratio(int player, int kind);
+// Whether the player may build the room kind.
+bool room_kind_available(int player, int kind);
 int sum_player_room_values_of_kind(int player, int kind);
 int dungeon_room_slabs_of_kind(const Dungeon& dungeon, int kind);
 int is_used_record_with_id(const Room* room, int kind);

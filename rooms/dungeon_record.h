@@ -39,7 +39,7 @@ struct Dungeon {
   uint16_t creatures_by_job_column_b[32][3];  // per-turn counts
   uint8_t unnamed_1444[30];
   uint8_t room_count_of_kind[kDungeonRoomKinds];
-  uint8_t unnamed_1491;
+  uint8_t greeting_counter;  // above 16, one tooltip shows a greeting
   int32_t sight_start_turn;
   uint16_t sight_thing;
   uint8_t sight_level;
@@ -154,7 +154,9 @@ struct Dungeon {
   int32_t doors_placed;
   uint8_t statistics_4739[24];
   int32_t imps_without_work;  // turns an idle imp found nothing at all to do
-  uint8_t statistics_4767[124];
+  uint8_t statistics_4767[120];
+  uint8_t statistics_valid[2];  // set to (1, 0) when a game is loaded after its end
+  uint8_t statistics_4889[2];
   int32_t final_score;
   uint16_t dead_creatures[64];  // {kind, level}
   int32_t dead_count;
@@ -214,6 +216,8 @@ GH_ASSERT_DUNGEON(creatures_by_state_type, 100);
 GH_ASSERT_DUNGEON(creatures_by_job_column, 1060);
 GH_ASSERT_DUNGEON(creatures_by_job_column_b, 1252);
 GH_ASSERT_DUNGEON(room_count_of_kind, 1474);
+GH_ASSERT_DUNGEON(greeting_counter, 1491);
+GH_ASSERT_DUNGEON(statistics_valid, 4887);
 GH_ASSERT_DUNGEON(sight_start_turn, 1492);
 GH_ASSERT_DUNGEON(sight_thing, 1496);
 GH_ASSERT_DUNGEON(sight_level, 1498);

@@ -1,5 +1,7 @@
 #include "rooms/research.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "creatures/creature_states.h"
@@ -16,7 +18,6 @@
 #include "rooms/ROOM.h"
 #include "rooms/creature_work_values.h"
 #include "rooms/room_work_fields.h"
-#include "rooms/standin_creature_calls.h"
 #include "rooms/room_utilities.h"
 #include "rooms/room_workers.h"
 #include "rooms/room_kind_services.h"
@@ -285,6 +286,14 @@ int64_t get_research_cost(int player) {
   Dungeon* d = dungeon_get(player);
   ResearchItem e{};
   return d != nullptr && current_entry(*d, e) ? cost_points(e) : 0;
+}
+
+bool research_under_way(int player, int32_t* progress, int32_t* cost) {
+  const Dungeon* d = dungeon_get(player);
+  const int64_t points = get_research_cost(player);
+  *progress = d && points > 0 ? d->research_progress : 0;
+  *cost = int32_t(std::min<int64_t>(points, INT32_MAX));
+  return *cost != 0;
 }
 
 bool creature_can_research(const Thing& creature) {

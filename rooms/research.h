@@ -34,6 +34,9 @@ void process_player_research(int player);
 void complete_current_research(int player);
 // The current entry's cost × 256, or 0 when there is none.
 int64_t get_research_cost(int player);
+// The progress and the cost (both points × 256) of the current entry; false when
+// nothing is being researched.
+bool research_under_way(int player, int32_t* progress, int32_t* cost);
 bool creature_can_research(const Thing& creature);
 // The points step of a researching creature; 1 when it went on researching.
 int creature_research_step(Thing& creature);

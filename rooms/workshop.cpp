@@ -1,5 +1,7 @@
 #include "rooms/workshop.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "creatures/creature_states.h"
@@ -19,7 +21,6 @@
 #include "rooms/ROOM.h"
 #include "rooms/creature_work_values.h"
 #include "rooms/room_work_fields.h"
-#include "rooms/standin_creature_calls.h"
 #include "rooms/room_utilities.h"
 #include "rooms/room_workers.h"
 #include "rooms/room_kind_services.h"
@@ -414,6 +415,29 @@ int add_crate_to_dungeon(int player, int thing_class, int kind) {
   *crates = uint8_t(*crates + 1);
   *known_of(*d, thing_class, kind) = 1;
   return 1;
+}
+
+bool trap_model_available(int player, int kind, bool door) {
+  Dungeon* d = dungeon_get(player);
+  const uint8_t* known = d ? known_of(*d, door ? kDoorClass : kTrapClass, kind) : nullptr;
+  return known != nullptr && *known != 0;
+}
+
+int32_t trap_model_stock(int player, int kind, bool door) {
+  Dungeon* d = dungeon_get(player);
+  const uint8_t* crates = d ? crates_of(*d, door ? kDoorClass : kTrapClass, kind) : nullptr;
+  return crates ? *crates : 0;
+}
+
+bool manufacture_under_way(int player, int32_t* progress, int32_t* cost) {
+  *progress = 0;
+  *cost = 0;
+  Dungeon* d = dungeon_get(player);
+  if (d == nullptr || crates_of(*d, d->manufacture_class, d->manufacture_kind) == nullptr) return false;
+  *progress = d->manufacture_progress;
+  const int64_t points = int64_t(get_manufacture_points(d->manufacture_class, d->manufacture_kind)) * 256;
+  *cost = int32_t(std::min<int64_t>(points, INT32_MAX));
+  return *cost != 0;
 }
 
 int remove_crate_from_dungeon(int player, int thing_class, int kind) {

@@ -37,6 +37,13 @@ int remove_workshop_item(Room& room);
 int take_crate_from_workshop(int player, int crate_model);
 int add_crate_to_dungeon(int player, int thing_class, int kind);
 int remove_crate_from_dungeon(int player, int thing_class, int kind);
+// What the panel shows of a trap or door kind: whether the player has ever had one, and
+// the crates in stock.
+bool trap_model_available(int player, int kind, bool door);
+int32_t trap_model_stock(int player, int kind, bool door);
+// The progress and the requirement (both points × 256) of the item being made; false
+// when nothing is chosen.
+bool manufacture_under_way(int player, int32_t* progress, int32_t* cost);
 
 // States 44 and 45.
 int creature_start_manufacturing(Thing& creature);

@@ -2,8 +2,9 @@
 // byte chooses the file: 0 the rest of the input as it stands (short, odd sizes and
 // versions that restart their level); 1 a whole, valid save patched by the rest of the
 // input, read as records {u32 offset, u8 length, bytes}. Then 64 turns of the level
-// script and the action points run on what was loaded, and the in-game GUI (menus as
-// the load restored them, the mini-map, a tooltip) is drawn into a 640 x 400 screen.
+// script, the action points and the computer players run on what was loaded, and the
+// in-game GUI (menus as the load restored them, the mini-map, a tooltip) is drawn into
+// a 640 x 400 screen.
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 
 #include <vector>
 
+#include "computer/computer_players.h"
 #include "gui/NEWGUI.h"
 #include "gui/minimap.h"
 #include "gui/tooltips.h"
@@ -97,10 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(save_path(), std::ios::binary | std::ios::trunc) << file;
   reset_game();
   load_game(0);
-  // Whatever was loaded, the script's two per-turn operations run on it.
+  // Whatever was loaded, the script's two per-turn operations and the computers run on it.
   for (int turn = 0; turn < 64; ++turn) {
     process_script();
     update_action_points();
+    process_computer_players();
     game.game_turn += 1;
   }
   draw_gui_frame();

@@ -254,4 +254,104 @@ TEST_F(ComputerTest, DigAgainstAnEnclosedTargetFailsWithinItsLimits) {
   EXPECT_LE(steps, 356);
 }
 
+// Water in the way of a planned dig is a stop for a bridge, not a route that fails:
+// the gold is still dug toward, and the area is not marked out of reach.
+TEST_F(ComputerTest, DigToGoldAcrossWaterWaitsForABridgeInsteadOfGivingUp) {
+  gaoler(0);
+  map({"##########", "#ccc~~.$$#", "#ccc~~.$$#", "#ccc~~.$$#", "##########"},
+      {"", " 000", " 000", " 000", ""});
+  flood_fill_slab_map();
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  Dungeon& d = game.dungeons[0];
+  d.room_available[15] = 1;  // bridges
+  Room* treasure = alloc_room();
+  treasure->owner = 0;
+  treasure->kind = 2;
+  treasure->centre_x = treasure->centre_y = 7;
+  d.first_room_of_kind[2] = treasure->index;
+  ComputerProcess& close_gold = c.processes[3];
+  ASSERT_EQ(close_gold.handler[kHandlerSetup], uint32_t{kFamilyDigGold});
+  EXPECT_EQ(family_handler(kFamilyDigGold, kHandlerSetup, c, close_gold), 2);
+  EXPECT_NE(computer_find_task(c, CTT_DIG_TO_GOLD), nullptr);
+  EXPECT_EQ(game.gold_lookup[0].player_marks[0], 1);  // targeted, not out of reach
+}
+
+// A gold dig that has dug out the gold round its route ends there; only an area whose
+// centre has moved since (the map analysed again) is dug toward afresh.
+TEST_F(ComputerTest, GoldDigEndsWhereItsGoldRanOutUnlessTheAreaMoved) {
+  struct Case {
+    const char* what;
+    int centre_x;  // the area's centre now; the task was sent to (15, 4)
+    bool goes_on;
+  } cases[] = {
+      {"same area: the dig ends", 16, false},
+      {"the area moved: dug toward afresh", 22, true},
+  };
+  for (const Case& k : cases) {
+    gaoler(0);
+    map({"##########", "#cccccccc#", "#cccccccc#", "##########"}, {"", " 00000000", " 00000000", ""});
+    setup_computer_player(0, 0);
+    Computer& c = game.computers[0];
+    clear_computer_tasks();
+    game.gold_lookup[0] = GoldLookup{};
+    game.gold_lookup[0].flags = 1;
+    game.gold_lookup[0].x = static_cast<uint16_t>(k.centre_x);
+    game.gold_lookup[0].y = 4;
+    ComputerTask* t = create_task(c, false);
+    t->kind = CTT_DIG_TO_GOLD;
+    start_route(t->route, CellPos{9, 3}, CellPos{9, 3});  // re-aimed at gold now dug
+    t->value_118 = pack_cell(CellPos{15, 3});
+    t->value_128 = 0;
+    t->value_134 = 5;
+    c.actions_left = 1;
+    process_tasks(c);
+    EXPECT_EQ((t->flags & kTaskInUse) != 0, k.goes_on) << k.what;
+    EXPECT_EQ(game.gold_lookup[0].player_marks[0] & 2, 0) << k.what;  // never out of reach
+  }
+}
+
+// With room for several room tasks, a kind whose room is still being dug is not
+// planned a second time by the build-all process.
+TEST_F(ComputerTest, BuildAllSkipsAKindAlreadyPlanned) {
+  gaoler(0);
+  setup_computer_player(0, 3);
+  Computer& c = game.computers[0];
+  c.max_room_tasks = 3;
+  for (int kind : {2, 13, 14}) game.dungeons[0].room_available[kind] = 1;
+  ComputerProcess& build_all = c.processes[2];
+  ASSERT_EQ(build_all.handler[kHandlerCheck], uint32_t{kFamilyBuildAll});
+  EXPECT_EQ(family_handler(kFamilyBuildAll, kHandlerCheck, c, build_all), 1);
+  EXPECT_EQ(pv(build_all.param[2]), 2);
+  ComputerTask* treasure = create_task(c, false);
+  treasure->kind = CTT_DIG_ROOM;
+  treasure->flags |= kTaskPlannedRoom;
+  treasure->room_kind = 2;
+  EXPECT_EQ(family_handler(kFamilyBuildAll, kHandlerCheck, c, build_all), 1);
+  EXPECT_EQ(pv(build_all.param[2]), 14);  // the lair comes next in the table
+}
+
+// An attack dig that reaches the rival's land hands its creatures over where the dig
+// ended: the hand drops there once that end is claimed, never on the rival's slab.
+TEST_F(ComputerTest, AttackDigArrivalDropsCreaturesAtTheDigsEnd) {
+  gaoler(0);
+  gaoler(1);
+  map({"#######", "#cc.cc#", "#######"}, {"", " 00 11", ""});
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  ComputerProcess& attack = c.processes[10];  // ATTACK PLAN 1
+  ASSERT_EQ(attack.handler[kHandlerComplete], uint32_t{kFamilyAttackPlain});
+  ComputerTask* dig = create_task(c, false);
+  dig->kind = CTT_DIG_TO_ATTACK;
+  start_route(dig->route, CellPos{3, 3}, CellPos{12, 3});
+  dig->route.pos_x = 9;  // the end of the dig, next to the rival's floor
+  dig->value_134 = 1;
+  attack.counter = static_cast<int32_t>(dig - game.computer_tasks);
+  EXPECT_EQ(family_handler(kFamilyAttackPlain, kHandlerComplete, c, attack), 1);
+  const ComputerTask* pickup = computer_find_task(c, CTT_PICKUP_FOR_ATTACK);
+  ASSERT_NE(pickup, nullptr);
+  EXPECT_EQ(pv(pickup->route.target_x), 9);
+  EXPECT_EQ(pv(pickup->route.target_y), 3);
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 #include "creature_fixture.h"
-#include "rooms/standin_creature_calls.h"
+#include "rooms/room_workers.h"
 #include "support/error_capture.h"
 
 class Anger : public CreatureTest {};
@@ -10,7 +10,7 @@ TEST_F(Anger, FlagsAndTheAnnoyedCountFollowTheValues) {
   set_creature_anger(c, 150, 2);
   EXPECT_EQ(creature_is_annoyed(c), 1);
   EXPECT_EQ(creature_is_very_annoyed(c), 0);
-  EXPECT_EQ(dungeon_annoyed_count(game.dungeons[0]), 1);
+  EXPECT_EQ(+game.dungeons[0].script_counters[0], 1);
   EXPECT_EQ(get_creature_anger_reason(c), 2);
   set_creature_anger(c, 99999, 3);
   EXPECT_EQ(+person(c).anger[3], 65534);
@@ -18,11 +18,11 @@ TEST_F(Anger, FlagsAndTheAnnoyedCountFollowTheValues) {
   EXPECT_EQ(get_creature_anger_reason(c), 3);
   set_creature_anger_all(c, 0);
   EXPECT_EQ(creature_is_annoyed(c), 0);
-  EXPECT_EQ(dungeon_annoyed_count(game.dungeons[0]), 0);
+  EXPECT_EQ(+game.dungeons[0].script_counters[0], 0);
 
   ErrorCapture errors;
   set_creature_anger(c, 100, 1);
-  set_dungeon_annoyed_count(game.dungeons[0], 0);
+  game.dungeons[0].script_counters[0] = 0;
   set_creature_anger(c, 0, 1);
   EXPECT_TRUE(errors.saw("REMOVING ANNOYED CREATURE - NON TO Remove"));
 }

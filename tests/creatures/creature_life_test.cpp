@@ -7,11 +7,12 @@
 #include "creatures/game_rules.h"
 #include "creatures/person_fields.h"
 #include "kernel/random.h"
-#include "rooms/standin_creature_calls.h"
+#include "rooms/room_workers.h"
 #include "support/error_capture.h"
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"
 #include "rooms/DUNGEON.h"
+#include "rooms/EVENTS.h"
 #include "world/NAVIGATE_map.h"
 #include "world/world_services.h"
 #include "world/SLAB.h"
@@ -138,7 +139,7 @@ TEST_F(Life, ANeutralCreatureInSightJoinsAndANewKindIsAnnouncedOnce) {
   EXPECT_EQ(+far.owner, 5);
   EXPECT_EQ(+game.dungeons[0].came_before_of_kind[7], 1);
   int events = 0;
-  for (int i = 1; i < 100; ++i) events += event_record_kind(i) == 6 ? 1 : 0;
+  for (int i = 1; i < 100; ++i) events += event_kind(i) == 6 ? 1 : 0;
   EXPECT_EQ(events, 1);
 }
 

@@ -1,5 +1,5 @@
 #include "creature_fixture.h"
-#include "rooms/standin_creature_calls.h"
+#include "rooms/room_workers.h"
 #include "support/error_capture.h"
 
 class Groups : public CreatureTest {};
@@ -159,9 +159,9 @@ TEST_F(Battles, SteppingWrapsAndSkipsShownBattles) {
   EXPECT_EQ(battle_next_for_player(0, 31), 32);
   EXPECT_EQ(battle_next_for_player(0, 32), 2);
   EXPECT_EQ(battle_prev_for_player(0, 2), 32);
-  set_dungeon_shown_battle(game.dungeons[0], 0, 32);
+  game.dungeons[0].battle_panel_state[0] = 32;
   EXPECT_EQ(battle_next_for_player(0, 31), 2);
-  set_dungeon_shown_battle(game.dungeons[0], 1, 2);
-  set_dungeon_shown_battle(game.dungeons[0], 2, 31);
+  game.dungeons[0].battle_panel_state[1] = 2;
+  game.dungeons[0].battle_panel_state[2] = 31;
   EXPECT_EQ(battle_next_for_player(0, 31), 0);
 }

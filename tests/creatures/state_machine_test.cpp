@@ -5,7 +5,7 @@
 
 #include "creature_fixture.h"
 #include "creatures/person_fields.h"
-#include "rooms/standin_creature_calls.h"
+#include "rooms/room_workers.h"
 #include "support/error_capture.h"
 
 namespace {
@@ -134,7 +134,7 @@ TEST_F(StateMachine, ListsAndCountsFollowOwnerAndKind) {
   Thing& neutral = make(2, 5);
   EXPECT_EQ(+mine.imp_list, +imp.index);
   EXPECT_EQ(+mine.creature_list, +knight.index);
-  EXPECT_EQ(+dungeon_imp_count(mine), 1);
+  EXPECT_EQ(+mine.imp_count, 1);
   EXPECT_EQ(+mine.creature_count, 1);
   EXPECT_EQ(+mine.creatures_of_kind[23], 1);
   EXPECT_EQ(+heroes.creature_list, +hero_imp.index);  // the heroes keep no imp list
@@ -150,7 +150,7 @@ TEST_F(StateMachine, ListsAndCountsFollowOwnerAndKind) {
   add_creature_to_owner_list(knight);
   EXPECT_TRUE(errors.saw("Thing already in Halden list"));
   remove_creature_from_owner_list(imp);
-  EXPECT_EQ(+dungeon_imp_count(mine), 0);
+  EXPECT_EQ(+mine.imp_count, 0);
   EXPECT_EQ(+mine.creatures_of_kind[23], 0);
   EXPECT_EQ(+mine.imp_list, 0);
   remove_creature_from_owner_list(imp);

@@ -1,9 +1,13 @@
 #include "gui/button_draw.h"
+
+#include <cstring>
+
 #include "gui_fixture.h"
 #include "kernel/GAME.h"
 #include "kernel/colour_tables.h"
 #include "menu_fixture.h"
-#include "rooms/standin_gui_dungeon.h"
+#include "kernel/game_actions.h"
+#include "rooms/research.h"
 #include "support/error_capture.h"
 
 namespace {
@@ -22,11 +26,9 @@ class DrawTest : public MenuTest {
       fade_table(12)[c] = kGrey;
       fade_table(44)[c] = kLit;
     }
-    standin_gui_dungeon = StandinGuiDungeon{};
   }
   void TearDown() override {
     gui_table = gui_table_end = gui2_table = gui2_table_end = nullptr;
-    standin_gui_dungeon = StandinGuiDungeon{};
     frame_rate = FrameRate{};
     MenuTest::TearDown();
   }
@@ -34,6 +36,9 @@ class DrawTest : public MenuTest {
     std::vector<std::pair<int, int>> s(size_t(n), {8, 8});
     s[size_t(big)] = {12, 12};
     return s;
+  }
+  static void put_game_i32(size_t xp_offset, int32_t v) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(xp_offset), &v, sizeof v);
   }
   static constexpr uint8_t kGrey = 250, kLit = 251;
   Screen screen_{640, 400};
@@ -58,9 +63,9 @@ TEST_F(DrawTest, RoomButtonSpriteMatrix) {
   };
   for (const Case& c : cases) {
     screen_.clear();
-    standin_gui_dungeon.room_available[3] = c.available;
-    standin_gui_dungeon.room_price[3] = 100;
-    standin_gui_dungeon.gold = c.affordable ? 100 : 99;
+    game.dungeons[0].room_available[3] = c.available;
+    game.game_config.values[3] = 100;  // the room kind's price
+    game.dungeons[0].total_gold = c.affordable ? 100 : 99;
     game.dungeons[0].room_count_of_kind[3] = c.owned ? 1 : 0;
     Button b{};
     b.flags = kButtonInUse | kButtonShown | (c.enabled ? kButtonEnabled : 0);
@@ -182,18 +187,20 @@ TEST_F(DrawTest, GaugesCoverTheirUnfilledPartAndZeroDivisorsDrawEmpty) {
   };
   for (Case c : {Case{100, 0, 96}, Case{100, 50, 48}, Case{100, 100, 0}, Case{100, 400, 0}, Case{0, 10, 96}}) {
     screen_.clear();
-    standin_gui_dungeon.payday_interval = c.interval;
-    standin_gui_dungeon.turns_since_payday = c.since;
+    put_game_i32(1377099, c.interval);  // the pay interval
+    put_game_i32(1377103, c.since);     // turns since the last payday
     gui_area_gold_bar(b);
     EXPECT_EQ(cover_width(screen_, 114, 249), c.width) << c.interval << " " << c.since;
   }
   struct Research {
-    int32_t progress, cost, width;
+    int32_t progress, cost, width;  // cost 0: nothing being researched
   };
-  for (Research r : {Research{0, 0, 32}, Research{0, 255, 32}, Research{512, 1024, 16}, Research{4096, 1024, 0}}) {
+  ASSERT_EQ(add_research_item(0, kResearchPower, 2, 1), 1);
+  ASSERT_EQ(add_research_item(0, kResearchPower, 3, 4), 1);
+  for (Research r : {Research{0, 0, 32}, Research{0, 1, 32}, Research{512, 4, 16}, Research{4096, 4, 0}}) {
     screen_.clear();
-    standin_gui_dungeon.research_progress = r.progress;
-    standin_gui_dungeon.research_cost = r.cost;
+    game.dungeons[0].current_research = r.cost == 0 ? -1 : r.cost == 1 ? 0 : 1;
+    game.dungeons[0].research_progress = r.progress;
     gui_area_research_bar(b);
     EXPECT_EQ(cover_width(screen_, 110, 249), r.width) << r.progress << " " << r.cost;
   }

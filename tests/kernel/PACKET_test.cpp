@@ -14,7 +14,7 @@
 #include "kernel_fixture.h"
 #include "network/standin_network_exchange.h"
 #include "platform/Kyfile.h"
-#include "rooms/standin_player_actions.h"
+#include "kernel/standin_journal.h"
 #include "support/error_capture.h"
 #include "support/temp_dir.h"
 

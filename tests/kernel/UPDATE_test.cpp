@@ -13,6 +13,7 @@
 #include "kernel/angles.h"
 #include "kernel/random.h"
 #include "kernel/thing_create.h"
+#include "world/MAPWHO.h"
 #include "kernel_fixture.h"
 #include "support/error_capture.h"
 #include "support/sound_kit.h"
@@ -330,6 +331,27 @@ TEST_F(GameTurn, FirstPersonWithoutACreatureIsReported) {
   ErrorCapture quiet;
   update_player_camera(p);
   EXPECT_TRUE(quiet.all().empty());
+}
+
+// The first-person camera settles at the creature's eyes above the cell's floor, and
+// never closer than 64 under its ceiling (both held as levels of 256 units).
+TEST_F(GameTurn, FirstPersonCameraSettlesAtTheEyesAboveTheFloor) {
+  Player& p = game.players[0];
+  Thing* c = create_creature(kMiddle, 1, 0);
+  ASSERT_NE(c, nullptr);
+  p.view_mode = 1;
+  p.current_camera = kCameraFirstPerson;
+  p.controlled_thing = c->index;
+  map_set_ceiling_bits(map_element_of(c->pos), 4);
+  FloorAndCeiling cell{};
+  get_floor_and_ceiling_at(c->pos, cell);
+  const int32_t floor = int32_t(cell.floor) * 256, highest = int32_t(cell.ceiling) * 256 - 64;
+  ASSERT_GT(highest, floor + 100);
+  for (int32_t eye : {100, 20000}) {
+    game.creature_stats[1].eye_height = uint16_t(eye);
+    for (int turn = 0; turn < 20; ++turn) update_player_camera(p);
+    EXPECT_NEAR(int32_t(p.cameras[kCameraFirstPerson].z), std::min(floor + eye, highest), 1) << eye;  // halving steps
+  }
 }
 
 // Creatures wander by game_seed; effect elements pick their look by display_seed.

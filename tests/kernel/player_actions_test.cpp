@@ -14,7 +14,7 @@
 #include "kernel/level_start.h"
 #include "kernel/objects.h"
 #include "kernel_fixture.h"
-#include "rooms/standin_player_actions.h"
+#include "kernel/standin_journal.h"
 #include "support/error_capture.h"
 #include "support/temp_dir.h"
 

@@ -12,7 +12,7 @@
 #include "kernel/player_actions.h"
 #include "kernel/thing_create.h"
 #include "kernel_fixture.h"
-#include "rooms/standin_player_actions.h"
+#include "kernel/standin_journal.h"
 #include "support/packed_value.h"
 
 namespace {

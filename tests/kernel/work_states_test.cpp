@@ -9,7 +9,7 @@
 #include "kernel/PACKET.h"
 #include "kernel/player_views.h"
 #include "rooms/doors.h"
-#include "rooms/standin_player_actions.h"
+#include "kernel/standin_journal.h"
 #include "support/packed_value.h"
 #include "tests/kernel/level_fixture.h"
 #include "world/SLAB.h"
@@ -128,9 +128,16 @@ TEST_F(WorkStates, TheChargeStopsAtTheLevelTheGoldPays) {
 }
 
 TEST_F(WorkStates, ARightClickSlapsWithAnEmptyHandAndAFailedDropStaysPending) {
+  dungeon().last_slap_turn = -100;  // no slap in the last 11 turns
   turn(6, 3, kControlRightDown | kControlRightHeld, 3);
   turn(6, 3, kControlRightReleased, 3);
   EXPECT_EQ(me().pressed_flag, 0);
+  const Thing* slapped = thing_get(me().instance_target);  // the imp on that slab
+  ASSERT_NE(slapped, nullptr);
+  EXPECT_EQ(me().player_instance, 3);
+  EXPECT_EQ(slapped->thing_class, kThingCreature);
+  EXPECT_EQ(slapped->pos.x / 768, 6);
+  EXPECT_EQ(slapped->pos.y / 768, 3);
 
   Thing* imp = nullptr;
   for (int i = 1; i < kThingSlots && imp == nullptr; ++i)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "creatures/combat_choice.h"
 #include "creatures/creature_states.h"
 #include "creatures/person.h"
 #include "kernel/GameStructure.h"
@@ -43,6 +44,8 @@ struct Seen {
   Snapshot at[5];  // turns 600, 1200, 1400, 2100, 2999
   bool leader_fights_heart = false;
   int leader_slabs_from_heart = -1;
+  int32_t leader_combat_distance = -1;
+  int heart_health_at_first_hero = 0, heart_health_at_end = 0;
 };
 constexpr uint32_t kSnapshotTurns[5] = {600, 1200, 1400, 2100, 2999};
 
@@ -56,10 +59,15 @@ void look(uint32_t turn, Seen& s) {
     const Person* p = person_of(t);
     if (!(t.flags & kThingInUse) || t.thing_class != kThingCreature || p == nullptr) continue;
     if (t.owner == kHeroes) {
-      if (s.first_hero < 0) s.first_hero = static_cast<int>(turn);
+      if (s.first_hero < 0) {
+        s.first_hero = static_cast<int>(turn);
+        s.heart_health_at_first_hero = heart.health;
+      }
       if (turn == kTurns - 1 && t.state == kStateFightObject) {
         s.leader_fights_heart = fight_target(*p) == heart.index;
         s.leader_slabs_from_heart = std::max(std::abs(t.pos.x - heart.pos.x), std::abs(t.pos.y - heart.pos.y)) / 768;
+        s.leader_combat_distance = get_combat_distance(t, heart);
+        s.heart_health_at_end = heart.health;
       }
       continue;
     }
@@ -123,6 +131,11 @@ TEST(CreatureLifeScenario, CreaturesArriveLiveGoUnpaidAndLeaveThenHeroesGoForThe
   EXPECT_TRUE(seen.leader_fights_heart);
   EXPECT_GE(seen.leader_slabs_from_heart, 0);
   EXPECT_LE(seen.leader_slabs_from_heart, 1);
+  // The heart is wide: the leader strikes from a melee position measured from its edge, not
+  // its centre, and the heart loses health.
+  EXPECT_GE(seen.leader_combat_distance, 156);
+  EXPECT_LE(seen.leader_combat_distance, 284);
+  EXPECT_LT(seen.heart_health_at_end, seen.heart_health_at_first_hero);
 
   Seen again;
   const runner::Result second = run_scenario(dir.path(), again);

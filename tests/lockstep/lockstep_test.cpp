@@ -215,6 +215,38 @@ TEST_F(Lockstep, ToolsByPacketKeepTwoProcessesInStepAndReplay) {
   EXPECT_EQ(out_of_sync_reports(replayed), 0) << replayed.summary;
 }
 
+// Kit level 18's hand script: possession until the creature burns, riding along, and
+// the hand's pick-ups, drops and slap, by packets on both machines of a network game
+// with different local players (only one of them loads the swipes), which stay identical
+// every turn; a one-player game of the same script, recorded, replays identically.
+TEST_F(Lockstep, HandAndPossessionByPacketKeepTwoProcessesInStepAndReplay) {
+  constexpr unsigned kTurns = 600;
+  const std::string turns = " --turns " + std::to_string(kTurns);
+  const std::string file = dir_ / "hand.pkt";
+  auto first = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --hand" + turns + " --hash-every 10 --humans 3 --local 0 --clock 5 --display-seed 3");
+  });
+  auto second = std::async(std::launch::async, [&] {
+    return run_runner(data() + " --hand" + turns + " --hash-every 10 --humans 3 --local 1 --clock 4242 --display-seed 99 --nosound");
+  });
+  const RunnerOutput recorded =
+      run_runner(data() + " --hand" + turns + " --hash-every 10 --clock 77 --display-seed 12 --record " + file);
+  const RunnerOutput a = first.get();
+  const RunnerOutput b = second.get();
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  ASSERT_EQ(a.turns.size(), kTurns);
+  EXPECT_EQ(first_difference(a, b), kTurns);
+  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
+  EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
+  ASSERT_EQ(recorded.status, 0);
+  ASSERT_EQ(recorded.turns.size(), kTurns);
+  const RunnerOutput replayed = run_runner(data() + " --turns 5000 --hash-every 10 --clock 31337 --display-seed 5 --replay " + file);
+  ASSERT_EQ(replayed.status, 0);
+  EXPECT_EQ(first_difference(recorded, replayed), kTurns);
+  EXPECT_EQ(out_of_sync_reports(replayed), 0) << replayed.summary;
+}
+
 TEST_F(Lockstep, GuiClicksOnTheGuiLevelReplayWithAnotherClockAndDisplaySeed) {
   const std::string file = dir_ / "clicks.pkt";
   const RunnerOutput recorded =

@@ -2,8 +2,9 @@
 // then player 0's hand drops one creature into each of eight rooms and each takes up the
 // room's work; lairs are made, food grows, creatures arrive at the entrance; a training
 // slab is built onto the room, the room is split by selling with its trainee inside, and
-// a lone temple slab is built. No turn reports anything. Two runs, and two processes with
-// different local players, agree on every turn.
+// a lone temple slab is built; player 1's hand carries its own creature into its training
+// room. No turn reports anything. Two runs, and two processes with different local
+// players, both sending packets, agree on every turn.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -57,10 +58,12 @@ bool is_own_creature(const Thing& t) {
   return (t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == 0;
 }
 
-uint16_t own_creature_of_kind(int kind) {
+uint16_t own_creature_of_kind(int kind, int owner = 0) {
   for (int i = 1; i < kThingSlots; ++i) {
     const Thing& t = game.things[i];
-    if (is_own_creature(t) && !(t.flags & kThingInLimbo) && t.model == kind) return uint16_t(i);
+    if ((t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == owner &&
+        !(t.flags & kThingInLimbo) && t.model == kind)
+      return uint16_t(i);
   }
   return 0;
 }
@@ -70,9 +73,12 @@ struct Seen {
   uint16_t entrance_count = 0;
   int creatures_at_start = 0, creatures_most = 0;
   int lairs_made = 0, food = 0, levels_gained = 0;
+  int lair_mismatches = 0;  // turns where the lair rooms' used capacity is not their holders' lair sizes
   int32_t gold_before_training = 0, gold_after_training = 0;
   uint16_t dropped[runner::kRoomsScenarioDropCount] = {};
   std::set<int> states_of_drop[runner::kRoomsScenarioDropCount];
+  uint16_t second_dropped = 0;  // player 1's creature
+  std::set<int> states_of_second;
 };
 
 int own_creatures() {
@@ -98,14 +104,23 @@ void look(uint32_t turn, Seen& seen) {
     const Thing& t = game.things[seen.dropped[i]];
     if (seen.dropped[i] != 0 && is_own_creature(t) && t.model == drop.creature_kind) seen.states_of_drop[i].insert(t.state);
   }
-  int lairs = 0, food = 0;
+  const runner::RoomsScenarioSecondDrop& second = runner::kRoomsScenarioSecondPlayer;
+  if (turn == second.drop.turn) seen.second_dropped = own_creature_of_kind(second.drop.creature_kind, second.owner);
+  const Thing& s = game.things[seen.second_dropped];
+  if (seen.second_dropped != 0 && (s.flags & kThingInUse) && s.owner == second.owner) seen.states_of_second.insert(s.state);
+  int lairs = 0, food = 0, lair_sizes = 0;
   for (int i = 1; i < kThingSlots; ++i) {
     const Thing& t = game.things[i];
     if (!(t.flags & kThingInUse) || t.owner != 0) continue;
-    if (t.thing_class == kThingCreature && person_of(t) && person_of(t)->lair_room != 0) ++lairs;
+    if (t.thing_class == kThingCreature && person_of(t) && person_of(t)->lair_room != 0) {
+      ++lairs;
+      lair_sizes += game.creature_stats[t.model].lair_size;
+    }
     food += t.thing_class == kThingObject && t.model == 10;
   }
   seen.lairs_made = std::max(seen.lairs_made, lairs);
+  const Tallies now = tally_rooms();
+  seen.lair_mismatches += (now.count({0, kRoomLair}) ? now.at({0, kRoomLair}).used : 0) != lair_sizes;
   seen.food = std::max(seen.food, food);
   const runner::RoomsScenarioDrop& training = runner::kRoomsScenarioDrops[0];
   const Thing& trainee = game.things[seen.dropped[0]];
@@ -122,6 +137,7 @@ runner::Result run_scenario(const std::string& dir, Seen& seen) {
   o.level = kLevel;
   o.hash_every = 1;
   o.clock_start_ms = 1000;
+  o.humans = 0x03;  // player 1 sends its own packets too
   return runner::run(o, kTurns, [&](uint32_t turn, int player, Packet& packet) {
     look(turn, seen);
     runner::rooms_packet(turn, player, packet);
@@ -168,15 +184,22 @@ TEST(RoomsScenario, TheKitLevelsRoomsWorkThroughTheRealTurnAndEveryRunAgrees) {
     EXPECT_TRUE(seen.states_of_drop[i].count(kWorkStates[i][0]));
     EXPECT_TRUE(seen.states_of_drop[i].count(kWorkStates[i][1]));
   }
+  // Player 1's packets: its hand carries its creature into its own training room.
+  ASSERT_NE(seen.second_dropped, 0);
+  EXPECT_TRUE(seen.states_of_second.count(kStateInHand));
+  EXPECT_TRUE(seen.states_of_second.count(kStateArriveAtTraining));
+  EXPECT_TRUE(seen.states_of_second.count(kStateTrain));
   // The trainee pays and rises; lairs, food and arrivals.
   EXPECT_LT(seen.gold_after_training, seen.gold_before_training);
   EXPECT_GT(seen.levels_gained, 0);
   EXPECT_GT(seen.lairs_made, 0);
   EXPECT_GT(seen.food, 0);
   EXPECT_GT(seen.creatures_most, seen.creatures_at_start);
-  // Lairs are made (above) but none is in use by turn 300 since the creature-life kit values
-  // landed; the rooms branch alone saw them used. Find why, then check it again:
-  // EXPECT_GT(seen.before_building.at({0, kRoomLair}).used, 0);
+  // The lair rooms count exactly the lairs their holders think they have. The first lair is
+  // the trainee's, after its training: the arrivals walk from the heart to a random slab of
+  // the wide lair, far beyond turn 300 at their kinds' speeds.
+  EXPECT_EQ(seen.lair_mismatches, 0);
+  EXPECT_GT(seen.at_end.at({0, kRoomLair}).used, 0);
 
   // Built onto, split by three sales into three parts, a lone temple slab beside.
   const Tally training_before = seen.before_building.at({0, kRoomTraining});

@@ -19,7 +19,7 @@ class CrowdPicture : public ::testing::Test {
   int crowd = 0;
   void SetUp() override {
     prepare_scene();
-    ASSERT_TRUE(datakit::load_scene_sprites());
+    ASSERT_TRUE(datakit::load_scene_sprites(true));
     crowd = datakit::add_scene_crowd(200, 128, 120);
     Player& p = game.players[0];
     p.cameras[kCameraIsometric] = datakit::scene_cameras()[0].camera;

@@ -6,10 +6,11 @@
 #include "creatures/standin_dungeon_creatures.h"
 #include "kernel/packet_record.h"
 #include "kernel/player_actions.h"
+#include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/HAND.h"
 #include "rooms/MAGIC.h"
-#include "rooms/standin_player_actions.h"
+#include "kernel/standin_journal.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"
@@ -58,6 +59,37 @@ TEST_F(Powers, SlapSpacing) {
   EXPECT_EQ(pv(d.last_slap_turn), 1001);
   EXPECT_EQ(pv(d.slaps_given), 1);
   EXPECT_EQ(pv(game.players[0].instance_target), creature.index);
+}
+
+TEST_F(Powers, HandMarksOwnCreaturesOnTheNineCellsAround) {
+  struct Case {
+    int cell_x, cell_y, owner;
+    uint8_t marker;
+  };
+  const Case cases[] = {{50, 50, 0, 20}, {49, 51, 0, 20}, {51, 49, 0, 20}, {52, 50, 0, 0}, {50, 48, 0, 0},
+                        {50, 50, 1, 0}};
+  std::vector<Thing*> made;
+  for (const Case& c : cases) {
+    made.push_back(create_creature(Coord3d{uint16_t(c.cell_x * 256 + 128), uint16_t(c.cell_y * 256 + 128), 0}, 1,
+                                   c.owner));
+    ASSERT_NE(made.back(), nullptr);
+  }
+  mark_player_creatures_around(0, 50, 50);
+  for (size_t i = 0; i < made.size(); ++i)
+    EXPECT_EQ(+person_of(*made[i])->marker_turns, cases[i].marker) << cases[i].cell_x << "," << cases[i].cell_y;
+  mark_player_creatures_around(0, 0, 0);  // the map's corner: cells off the map are skipped
+}
+
+TEST_F(Powers, PanelFiguresOfPowers) {
+  Dungeon& d = game.dungeons[0];
+  d.imp_count = 5;
+  d.sacrificed_of_kind[23] = 2;
+  EXPECT_EQ(power_first_price(0, kPowerImp), 4 * 100 / 2);
+  EXPECT_EQ(power_first_price(0, kPowerSlap), 100);
+  EXPECT_EQ(power_in_effect(0, kPowerObey), 0);
+  d.obey_start_turn = 900;
+  EXPECT_EQ(power_in_effect(0, kPowerObey), 1);
+  EXPECT_EQ(power_in_effect(4 + 1, kPowerObey), 0);  // the neutral player has no record
 }
 
 TEST_F(Powers, ImpCostGrowsWithImpsLessSacrifices) {

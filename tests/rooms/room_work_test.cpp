@@ -12,7 +12,7 @@
 #include "rooms/room_storage.h"
 #include "rooms/room_utilities.h"
 #include "rooms/room_workers.h"
-#include "rooms/standin_player_actions.h"
+#include "kernel/standin_journal.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
 #include "world/COLUMN.h"

@@ -79,9 +79,9 @@ TEST_F(Soak, TheSameStartPlaysTheSameGameWhateverTheClockAndWhetherItSavesOrLoad
   EXPECT_EQ(loaded.players, a.players);
 }
 
-// Fails: by turn 5,000 the computers have one or two room kinds and hardly any creature;
-// the lair they plan first is slow to dig while their imps dig for gold and entrances.
-TEST_F(Soak, DISABLED_EveryComputerDigsBuildsAttractsCreaturesAndFights) {
+// A game that stalls fails here: each realm must have dug, built three kinds of room,
+// drawn creatures through its entrance and fought by turn 5,000.
+TEST_F(Soak, EveryComputerDigsBuildsAttractsCreaturesAndFights) {
   const RunnerOutput a = run_runner(game(kTurns));
   ASSERT_EQ(a.status, 0);
   ASSERT_EQ(a.players.size(), 4u);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "computer/computer.h"
 #include "kernel/GameStructure.h"
 #include "tools/datakit/creature_text.h"
 
@@ -88,6 +89,22 @@ std::string save_with_room(const std::string& change = "") {
 
 }  // namespace
 
+// Player 0 a computer Gaoler whose set-up record names a bad current process and heads
+// its task list with the given task (record 5, linked to itself).
+std::string save_with_computer(const std::string& task) {
+  constexpr uint32_t kPlayer0 = offsetof(GameStructure, players);
+  constexpr uint32_t kComputer0 = offsetof(GameStructure, computers);
+  constexpr uint32_t kTask5 = offsetof(GameStructure, computer_tasks) + 5 * sizeof(ComputerTask);
+  std::string s(1, '\1');
+  s += patch(kPlayer0, u8(0x41));       // in use, computer controlled
+  s += patch(kPlayer0 + 44, u8(1));     // a Gaoler
+  s += patch(kComputer0, u32(3) + u32(0) + u32(0) + u32(1) + u32(1) + u32(1) + u32(1));  // running, set up, acts
+  s += patch(kComputer0 + 5316, u16(30) + u16(5));  // current process out of range; first task 5
+  s += patch(kTask5, task);
+  s += patch(kTask5 + 146, u16(5));
+  return s;
+}
+
 FuzzSeeds saved_game_fuzz_seeds() {
   constexpr uint32_t kPerson1WorkRoom = offsetof(GameStructure, persons) + sizeof(Person) + offsetof(Person, work_room);
   constexpr uint32_t kEntranceHead = offsetof(GameStructure, level_values) + offsetof(LevelValues, entrance_head);
@@ -109,6 +126,9 @@ FuzzSeeds saved_game_fuzz_seeds() {
       {"slab_room_out_of_range", save_with_room(patch(slab_room_at(41 * 85 + 40), u8(200)))},
       {"entrance_head_out_of_range", save_with_room(patch(kEntranceHead, u16(150)))},
       {"person_work_room_out_of_range", save_with_room(patch(kPerson1WorkRoom, u16(300)))},
+      {"computer_task_of_no_kind", save_with_computer(u8(1) + u8(0) + u8(0))},
+      {"computer_gold_dig_far_off", save_with_computer(u8(1) + u8(0) + u8(6) + u8(0) + std::string(10, '\0') +
+                                                       u16(0xFFFF) + u16(0xFFFF) + u16(300) + u16(300))},
   };
 }
 

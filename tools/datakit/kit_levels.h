@@ -3,6 +3,7 @@
 // gold, rock, water, lava, hero gates, action points, lights and things) turned into
 // the level files the game reads, with their scripts, floor variants and the level list.
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct KitLevel {
   std::vector<LightDescription> lights;
   uint8_t texture_set = 0;
   std::string script;
+  // Floor slabs {x, y} raised to three cubes: beside a wall their ceiling is only two
+  // cubes above the floor.
+  std::vector<std::pair<int, int>> raised_floor;
 };
 
 // Levels in their own files (levels/).
@@ -60,6 +64,19 @@ KitLevel arena();
 // with gold, effect generators, imps and fighters of both sides (levels/living_things.cpp).
 inline constexpr int kLivingThingsLevel = 19;
 KitLevel living_things();
+
+// Level 18, "Possession and the hand" (levels/possession_and_hand.cpp): player 0's slabs,
+// mirrored for player 1 (x becomes kPossessionAndHandWidth - 1 - x).
+inline constexpr int kPossessionAndHandLevel = 18;
+inline constexpr int kPossessionAndHandWidth = 30;
+struct PossessionAndHandPlaces {
+  int burning[2] = {11, 7};   // a creature in the middle of a lava pocket
+  int handled[2] = {12, 4};   // a creature to pick up, drop and slap
+  int chicken[2] = {3, 7};    // food in the hatchery, to ride along in
+  int low_drop[2] = {11, 1};  // raised floor: its north row under the rock has the low ceiling
+  int high_drop[2] = {12, 11};
+};
+KitLevel possession_and_hand();
 
 // The kit's levels, the first of them the demo level.
 std::vector<KitLevel> kit_levels();

@@ -52,10 +52,13 @@ bool open_cell(int x, int y) {
 
 }  // namespace
 
-bool load_scene_sprites() {
+bool load_scene_sprites(bool legible) {
   static int loaded = -1;
+  static bool loaded_legible = false;
+  if (loaded >= 0 && loaded_legible != legible) close_creature_sprite_file(), loaded = -1;
   if (loaded < 0) {
-    const CreatureSpriteFiles files = make_creature_sprites();
+    loaded_legible = legible;
+    const CreatureSpriteFiles files = make_creature_sprites(legible);
     frame_table() = files.tab;
     creature_table = frame_table().data();
     creature_table_end = frame_table().data() + frame_table().size();
@@ -81,7 +84,7 @@ int add_scene_crowd(int count, int cell_x, int cell_y) {
         t.thing_class = kThingCreature;
         t.model = uint8_t(1 + index % 30);
         t.owner = int8_t(index % 5);
-        t.graphic = uint16_t(1 + 3 * (index % 60));  // five-view graphics of the kit
+        t.graphic = uint16_t(creature_pose_graphic(t.model, index % 4));  // standing, walking, attacking, alert
         t.draw_class = 2 << 2;
         t.sprite_size = 256;
         t.heading = uint16_t((index * 173) & 2047);

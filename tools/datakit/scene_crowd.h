@@ -7,8 +7,9 @@
 
 namespace datakit {
 
-// Once per process; false when the sprite file could not be opened.
-bool load_scene_sprites();
+// The ID-coded or legible set, loaded once while the same set is asked for; false when
+// the sprite file could not be opened.
+bool load_scene_sprites(bool legible = false);
 // `count` creatures on revealed open cells in rings around (cell_x, cell_y), things
 // 1..count; 0 when no cell was found.
 int add_scene_crowd(int count, int cell_x, int cell_y);

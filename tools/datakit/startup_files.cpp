@@ -260,7 +260,7 @@ std::string write_startup_files(const std::string& dir, bool id_coded) {
   }
 
   // The creature sprite file and its frame records.
-  const CreatureSpriteFiles creatures = make_creature_sprites();
+  const CreatureSpriteFiles creatures = make_creature_sprites(!id_coded);
   if (auto e = write(data / "creature.tab", creatures.tab); !e.empty()) return e;
   if (auto e = write(data / "creature.rvx", creatures.rvx); !e.empty()) return e;
 

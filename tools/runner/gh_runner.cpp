@@ -5,7 +5,7 @@
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
 //             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
-//             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--entrances] [--save TURN FILE] [--load FILE]
+//             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--save TURN FILE] [--load FILE]
 //
 // --save writes a saved game after that many turns; --load starts from one (a one-player
 // game of the local player) and numbers its turns on from the save's.
@@ -14,7 +14,8 @@
 // --powers gives every Gaoler every power and plays the powers script; --gui-clicks plays
 // the in-game menus' buttons; --imps plays the imps scenario (kit level 6);
 // --rooms plays the rooms script (kit level 10);
-// --tools plays kit level 11 with the tools script and --entrances kit level 16 without
+// --tools plays kit level 11 with the tools script, --hand kit level 18 with the hand
+// and possession script, and --entrances kit level 16 without
 // input (a later --level still chooses).
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
 // without its machine-local bytes is 0 on turns it is not computed for.
@@ -39,8 +40,9 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
+               "                 [--picture TURN PNG]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]\n"
-               "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--entrances] [--save TURN FILE] [--load FILE]\n");
+               "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--save TURN FILE] [--load FILE]\n");
   return 2;
 }
 
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     else if (a == "--map-lens") { script = runner::map_and_lens_packet; o.grant_all_powers = true; }
     else if (a == "--rooms") script = runner::rooms_packet;
     else if (a == "--tools") { script = runner::tools_packet; o.level = 11; }
+    else if (a == "--hand") { script = runner::hand_packet; o.level = 18; }
     else if (a == "--entrances") { script = runner::quiet_packet; o.level = 16; }
     else if (a == "--print-reports") o.print_reports = true;
     else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
     else if (a == "--humans" && has_value && number(argv[++i], 1, 15, &v)) o.humans = static_cast<uint8_t>(v);
     else if (a == "--clock" && has_value && number(argv[++i], 0, 0xFFFFFFFFll, &v)) o.clock_start_ms = static_cast<uint32_t>(v);
     else if (a == "--display-seed" && has_value && number(argv[++i], 0, 0xFFFFFFFFll, &v)) o.display_seed = static_cast<uint32_t>(v);
+    else if (a == "--picture" && i + 2 < argc && number(argv[++i], 0, 10000000, &v)) { o.picture_turn = static_cast<int32_t>(v); o.picture_path = argv[++i]; }
     else if (a == "--dump" && i + 2 < argc && number(argv[++i], 0, 10000000, &v)) {
       o.dump_turn = static_cast<int32_t>(v);
       o.dump_path = argv[++i];

@@ -1,7 +1,8 @@
 // The rooms scenario of kit level 10 (gh_runner --rooms): player 0's hand carries its
 // creatures one by one into its rooms; then, by packet, it builds a training slab beside
 // its training room, sells that room's middle column (splitting it with its trainee
-// inside) and builds a lone temple slab. The other players send nothing.
+// inside) and builds a lone temple slab. Player 1 drops a creature into its own
+// training room; the other players send nothing.
 #include "tools/runner/runner.h"
 
 #include "kernel/GameStructure.h"
@@ -18,12 +19,12 @@ namespace {
 constexpr int kPlayer = 0;
 constexpr int kWorkStateHand = 1, kWorkStateBuildRoom = 2, kWorkStateSell = 23;
 
-// The first creature of the kind that player 0 owns, not in its hand; 0 none.
-uint16_t own_creature(int kind) {
+// The first creature of the kind that the player owns, not in its hand; 0 none.
+uint16_t own_creature(int kind, int owner = kPlayer) {
   for (int i = 1; i < kThingSlots; ++i) {
     const Thing& t = game.things[i];
     if ((t.flags & kThingInUse) && !(t.flags & kThingInLimbo) && t.thing_class == kThingCreature &&
-        t.owner == kPlayer && t.model == kind)
+        t.owner == owner && t.model == kind)
       return static_cast<uint16_t>(i);
   }
   return 0;
@@ -44,12 +45,24 @@ const RoomsScenarioDrop kRoomsScenarioDrops[kRoomsScenarioDropCount] = {
     {26, 19, kRoomBarracks}, {30, 20, kRoomGuardPost}, {34, 24, kRoomPrison}, {38, 18, kRoomResearch},
 };
 
+const RoomsScenarioSecondDrop kRoomsScenarioSecondPlayer{1, {12, 24, kRoomTraining}};
+
 void rooms_packet(uint32_t turn, int player, Packet& packet) {
   packet.action = PCKT_NONE;
   packet.param1 = packet.param2 = 0;
   packet.control_bits = kControlMapPosition;
   packet.flag_byte = 0;
   point_at_slab(packet, 2, 2);
+  if (player == kRoomsScenarioSecondPlayer.owner) {
+    const RoomsScenarioDrop& d = kRoomsScenarioSecondPlayer.drop;
+    if (turn == d.turn) {
+      if (const uint16_t creature = own_creature(d.creature_kind, player))
+        set_packet_action(packet, PCKT_PICK_UP_THING, creature, 0);
+    } else if (turn == d.turn + 1) {
+      if (const Room* room = first_player_room_of_kind(player, d.room_kind))
+        set_packet_action(packet, PCKT_DROP_THING_AT, room->centre_x, room->centre_y);
+    }
+  }
   if (player != kPlayer) return;
   if (turn == 0) {
     const Room* training = first_player_room_of_kind(kPlayer, kRoomTraining);

@@ -9,6 +9,7 @@
 
 #include "host/audio.h"
 #include "host/null/audio_null.h"
+#include "host/null/display_null.h"
 #include "host/null/fake_clock.h"
 #include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
@@ -390,10 +391,11 @@ void powers_packet(uint32_t turn, int player, Packet& packet) {
 
 std::string write_kit_data(const std::string& dir) { return datakit::write_demo_directory(dir); }
 
+static std::vector<uint8_t> screen(640 * 480);
+
 // The local player's frame, drawn into a screen of the runner's own while the display
 // is not locked, as the game loop draws it after a turn.
 static void draw_local_frame() {
-  static std::vector<uint8_t> screen(640 * 480);
   const GraphicsWindow saved = graphics_window;
   if (graphics_window.screen_buffer == nullptr) {
     graphics_window.screen_buffer = screen.data();
@@ -403,6 +405,19 @@ static void draw_local_frame() {
   }
   redraw_display();
   graphics_window = saved;
+}
+
+// The runner's screen through the palette last set on the display (the local player's).
+static void write_picture(const std::string& path) {
+  host::null::Frame f;
+  f.width = 640;
+  f.height = 480;
+  f.pixels = screen;
+  const std::array<uint8_t, 768>* palette = host::null::display_palette();
+  const uint8_t* six_bit = palette_of(1);
+  for (size_t i = 0; i < 768; ++i)
+    f.palette[i] = palette ? (*palette)[i] : six_bit ? uint8_t(six_bit[i] << 2 | six_bit[i] >> 4) : uint8_t(i / 3);
+  if (!host::null::frame_write_png(f, path)) std::fprintf(stderr, "gh_runner: cannot write %s\n", path.c_str());
 }
 
 Result run(const Options& o, uint32_t turns, const Script& script) {
@@ -441,7 +456,9 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
     }
     if (o.tint_every > 0 && turn % o.tint_every == 0) change_local_tint(*local, turn / o.tint_every);
     update_game_turn();
-    if (o.draw) draw_local_frame();
+    const bool picture = static_cast<int32_t>(turn) == o.picture_turn && !o.picture_path.empty();
+    if (o.draw || picture) draw_local_frame();
+    if (picture) write_picture(o.picture_path);
     if (!sound_off) mark_playing_samples();
     result.samples_started += take_started_samples();
     packet = player_packet(*local);

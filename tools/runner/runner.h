@@ -32,6 +32,8 @@ struct Options {
   uint32_t tint_every = 0;        // every n turns the local player is hit and changes palette (0 never)
   bool no_sound = false;          // as the "nosound" switch: the sound library is not started
   bool draw = false;              // draws the local player's frame after every turn
+  int32_t picture_turn = -1;      // draw the frame after this turn (as --draw does) ...
+  std::string picture_path;       // ... and write it to this PNG file
   bool grant_all_powers = false;  // every Gaoler holds every power after the start (the kit
                                   // scripts grant them once script execution runs)
   int32_t save_turn = -1;         // after this many turns write a saved game ...
@@ -102,7 +104,8 @@ void imp_works_packet(uint32_t turn, int player, Packet& packet);
 // picks up its first creature of a kind at `turn` and drops it at the centre of its first
 // room of a kind the turn after, for each drop in turn; from turn 300 it builds a slab
 // joining its training room, sells that room's middle column from the top (splitting
-// it) and builds a lone temple slab. The other players send nothing.
+// it) and builds a lone temple slab. Player 1's hand drops its creature into its own
+// training room; the other players send nothing.
 struct RoomsScenarioDrop {
   uint32_t turn;
   int creature_kind;
@@ -110,10 +113,31 @@ struct RoomsScenarioDrop {
 };
 inline constexpr int kRoomsScenarioDropCount = 8;
 extern const RoomsScenarioDrop kRoomsScenarioDrops[kRoomsScenarioDropCount];
+struct RoomsScenarioSecondDrop {
+  int owner;
+  RoomsScenarioDrop drop;
+};
+extern const RoomsScenarioSecondDrop kRoomsScenarioSecondPlayer;
 void rooms_packet(uint32_t turn, int player, Packet& packet);
 // The tools script of kit level 11: each human digs, builds and sells, casts, picks up
 // and drops, and possesses, through packets, in its own half of the map.
 void tools_packet(uint32_t turn, int player, Packet& packet);
+
+// The script of kit level 18 (tools/runner/hand_scenario.cpp): each human possesses the
+// creature in its lava pocket from turn 4 and stays on the corpse until
+// kHandLeavePossession; rides along in a chicken from kHandRideAlong to
+// kHandLeaveRideAlong; picks its creature up with the hand at kHandPickUp and drops it
+// under the low ceiling at kHandLowDrop, again at kHandPickUpAgain and kHandHighDrop
+// under the full height; slaps it at kHandSlap. Each click takes two turns.
+inline constexpr uint32_t kHandLeavePossession = 300;
+inline constexpr uint32_t kHandRideAlong = 320;
+inline constexpr uint32_t kHandLeaveRideAlong = 360;
+inline constexpr uint32_t kHandPickUp = 380;
+inline constexpr uint32_t kHandLowDrop = 390;
+inline constexpr uint32_t kHandPickUpAgain = 420;
+inline constexpr uint32_t kHandHighDrop = 430;
+inline constexpr uint32_t kHandSlap = 460;
+void hand_packet(uint32_t turn, int player, Packet& packet);
 
 // No input at all: kit level 16 plays by itself (creatures arrive, work, fight heroes).
 void quiet_packet(uint32_t turn, int player, Packet& packet);

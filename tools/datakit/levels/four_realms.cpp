@@ -1,8 +1,10 @@
 // Level 8, "Four realms": four computer players on the whole map, each in a corner
-// with a heart, imps and a little claimed floor, gold and gem seams near and far,
-// neutral entrances and a neutral lair to claim, water and lava to bridge, walls
-// that cannot be dug, and a hero gate in the middle whose parties and tunnellers the
-// script sends out in waves.
+// with a heart, eight imps, a claimed hall and an entrance of its own, gold and gem
+// seams near and far, neutral entrances and a neutral lair to claim, water and lava to
+// bridge, walls that cannot be dug, and a hero gate in the middle whose parties and
+// tunnellers the script sends out in waves, with a probe into each realm first.
+// The kit's rooms cost far more than its gold seams yield and every kind wants a lair,
+// so the realms start rich and the script has them dig and build several rooms at once.
 #include <string>
 
 #include "tools/datakit/kit_levels.h"
@@ -60,10 +62,21 @@ std::string four_realms_script() {
       "REM Gloomhold data kit: level 8, four realms\r\n"
       "COMPUTER_PLAYER(PLAYER0,0)\r\n"
       "COMPUTER_PLAYER(PLAYER1,1)\r\n"
-      "COMPUTER_PLAYER(PLAYER2,10)\r\n"
-      "COMPUTER_PLAYER(PLAYER3,11)\r\n"
-      "SET_GENERATE_SPEED(250)\r\n"
-      "START_MONEY(ALL_PLAYERS,40000)\r\n"
+      "COMPUTER_PLAYER(PLAYER2,3)\r\n"
+      "COMPUTER_PLAYER(PLAYER3,4)\r\n"
+      // Each realm digs several rooms at once and keeps digging while its imps are busy.
+      "SET_COMPUTER_GLOBALS(PLAYER0,300,1,1,3,100,1)\r\n"
+      "SET_COMPUTER_GLOBALS(PLAYER1,300,1,8,3,100,1)\r\n"
+      "SET_COMPUTER_GLOBALS(PLAYER2,300,1,10,3,100,1)\r\n"
+      "SET_COMPUTER_GLOBALS(PLAYER3,300,1,6,3,100,1)\r\n"
+      "SET_COMPUTER_CHECKS(ALL_PLAYERS,\"CHECK FOR ENOUGH IMPS\",150,32,5,0,0)\r\n"
+      "SET_GENERATE_SPEED(150)\r\n"
+      "START_MONEY(ALL_PLAYERS,800000)\r\n"
+      "SET_COMPUTER_PROCESS(ALL_PLAYERS,\"DIG TO CLOSE GOLD\",0,900000,500,5,71)\r\n"
+      "SET_COMPUTER_PROCESS(PLAYER1,\"DIG TO GOLD\",0,900000,150,7,0)\r\n"
+      // Rivals are attacked once a realm holds 15% of its creature limit, not 80%.
+      "SET_COMPUTER_PROCESS(ALL_PLAYERS,\"ATTACK PLAN 1\",0,55,3,15,0)\r\n"
+      "SET_COMPUTER_PROCESS(ALL_PLAYERS,\"ATTACK SAFE ATTACK\",0,25,3,15,0)\r\n"
       "MAX_CREATURES(ALL_PLAYERS,20)\r\n";
   for (const char* room : kRooms) s += std::string("ROOM_AVAILABLE(ALL_PLAYERS,") + room + ",1,1)\r\n";
   for (const char* power : kPowers) s += std::string("MAGIC_AVAILABLE(ALL_PLAYERS,") + power + ",1,1)\r\n";
@@ -79,15 +92,30 @@ std::string four_realms_script() {
       "ADD_TO_PARTY(SCOUTS,ARCHER,2,100,ATTACK_ENEMIES,0)\r\n"
       "ADD_TO_PARTY(SCOUTS,BARBARIAN,2,100,ATTACK_ENEMIES,0)\r\n"
       "ADD_TO_PARTY(SCOUTS,DWARFA,1,50,STEAL_GOLD,200)\r\n"
+      "CREATE_PARTY(PROBE)\r\n"
+      "ADD_TO_PARTY(PROBE,ARCHER,1,0,ATTACK_ENEMIES,0)\r\n"
+      "ADD_TO_PARTY(PROBE,BARBARIAN,1,0,ATTACK_ENEMIES,0)\r\n"
       "CREATE_PARTY(RAIDERS)\r\n"
       "ADD_TO_PARTY(RAIDERS,KNIGHT,4,400,ATTACK_DUNGEON_HEART,0)\r\n"
       "ADD_TO_PARTY(RAIDERS,WIZARD,3,200,ATTACK_ENEMIES,0)\r\n"
       "ADD_TO_PARTY(RAIDERS,MONK,3,200,ATTACK_ENEMIES,0)\r\n"
       "ADD_TO_PARTY(RAIDERS,THIEF,2,0,STEAL_SPELLS,0)\r\n"
       "\r\n";
-  // A wave from the gate, then a tunnelling party at one Gaoler after another.
-  static const int kWaves[] = {2000, 4500, 7000, 9500, 12000, 14500, 17000, 19500};
-  for (int i = 0; i < 8; ++i) {
+  // A probe walks into each realm by the back door (action points 6-9), so that every
+  // realm has fought before turn 5,000; tunnelling parties head for each Gaoler in
+  // turn, then waves come from the gate and larger parties follow.
+  for (int p = 0; p < 4; ++p) {
+    s += "IF(PLAYER0,GAME_TURN,>=," + std::to_string(2500 + 200 * p) + ")\r\n";
+    s += "    ADD_PARTY_TO_LEVEL(PLAYER_GOOD,PROBE," + std::to_string(6 + p) + ",1)\r\n";
+    s += "ENDIF\r\n";
+  }
+  for (int p = 0; p < 4; ++p) {
+    s += "IF(PLAYER0,GAME_TURN,>=," + std::to_string(1500 + 400 * p) + ")\r\n";
+    s += "    ADD_TUNNELLER_PARTY_TO_LEVEL(PLAYER_GOOD,SCOUTS,-1,DUNGEON," + std::to_string(p) + ",2,100)\r\n";
+    s += "ENDIF\r\n";
+  }
+  static const int kWaves[] = {4000, 6500, 9000, 11500, 14000, 16500, 19000};
+  for (int i = 0; i < 7; ++i) {
     const std::string turn = std::to_string(kWaves[i]);
     s += "IF(PLAYER0,GAME_TURN,>=," + turn + ")\r\n";
     s += std::string("    ADD_PARTY_TO_LEVEL(PLAYER_GOOD,") + (i % 2 ? "RAIDERS" : "SCOUTS") + ",-1,1)\r\n";
@@ -124,41 +152,37 @@ KitLevel four_realms() {
   }
   l.owners.assign(kSide, std::string(kSide, ' '));
   const Mirror m{l};
-  // Each realm: the heart on a little claimed floor, a neutral entrance at its edge
-  // and another further out, gold close by and further out, a gem seam, a neutral
-  // lair to claim, a pond, a lava pit and two walls no imp can dig.
-  m.all(5, 5, 11, 11, 'c', true);
+  // Each realm: the heart in a claimed hall with its own entrance at the edge, gold
+  // close by and further out, a gem seam, a neutral lair to claim, a pond, a lava pit
+  // and two walls no imp can dig.
+  m.all(4, 4, 11, 11, 'c', true);
   m.all(7, 7, 9, 9, 'H', true);
+  m.all(12, 7, 14, 9, 'E', true);
   m.all(14, 4, 16, 7, '$');
   m.all(4, 15, 6, 17, '$');
   m.all(23, 21, 28, 23, '$');
   m.all(30, 6, 31, 7, 'g');
-  m.all(12, 7, 14, 9, 'E');
-  m.all(18, 13, 20, 15, 'E');
   m.all(11, 24, 13, 26, 'L');
   m.all(24, 29, 30, 33, '~');
   m.all(31, 15, 35, 17, '=');
   m.all(20, 2, 21, 9, '#');
   m.all(2, 33, 9, 34, '#');
   // Between the realms: gold along the middle lines, a neutral entrance on each, and
-  // the heroes' yard with their gate at the centre, walled but for four gaps.
+  // the heroes' yard with their gate at the centre, open to the earth around it.
   m.all(40, 10, 41, 14, '$');
   m.all(10, 40, 14, 41, '$');
   m.all(41, 24, 43, 26, 'E');
   m.all(24, 41, 26, 43, 'E');
-  m.all(36, 36, 42, 36, '#');
-  m.all(36, 36, 36, 42, '#');
   m.all(37, 37, 42, 42, '_');
   for (int p = 0; p < 4; ++p) m.rect(37, 37, 42, 42, '_', '4', p);
-  for (int p = 0; p < 4; ++p) m.rect(39, 36, 40, 36, '_', '4', p);
   l.rows[42][42] = '_';
   l.owners[42][42] = '4';
 
   for (int p = 0; p < 4; ++p) {
     const uint8_t owner = static_cast<uint8_t>(p);
     l.things.push_back(thing_on_slab(m.mx(8, p), m.my(8, p), kObject, kHeartModel, owner));
-    for (int i = 0; i < 4; ++i)
-      l.things.push_back(creature_on_slab(m.mx(6 + i, p), m.my(10, p), kImp, owner, static_cast<uint8_t>(i % 2)));
+    for (int i = 0; i < 8; ++i)
+      l.things.push_back(creature_on_slab(m.mx(5 + i % 4, p), m.my(10 + i / 4, p), kImp, owner, static_cast<uint8_t>(i % 2)));
     l.lights.push_back(static_light(m.mx(8, p), m.my(8, p), 2560, 40));
     l.lights.push_back(static_light(m.mx(19, p), m.my(14, p), 1536, 32));
   }
@@ -166,6 +190,8 @@ KitLevel four_realms() {
   l.lights.push_back(static_light(42, 42, 2560, 40));
   l.action_points = {action_point(42, 42, 1), action_point(42, 25, 2), action_point(25, 42, 3),
                      action_point(59, 42, 4), action_point(42, 59, 5)};
+  for (int p = 0; p < 4; ++p)
+    l.action_points.push_back(action_point(m.mx(11, p), m.my(11, p), static_cast<uint8_t>(6 + p)));
   l.script = four_realms_script();
   return l;
 }

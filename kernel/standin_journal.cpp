@@ -1,6 +1,3 @@
-#include "rooms/standin_player_actions.h"
-
-#include "kernel/GameStructure.h"
 #include "kernel/standin_journal.h"
 
 std::vector<StandinActionCall>& standin_action_calls() {

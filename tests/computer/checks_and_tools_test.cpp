@@ -1,0 +1,138 @@
+// Computer checks, events and tools: when checks and events run, the sight of evil's
+// limits, the wait for a bridge and room places that keep clear of planned rooms.
+#include <cstdlib>
+
+#include "computer_fixture.h"
+
+namespace {
+
+constexpr int kHatesCheck = 0;  // type 0's first check: period 400, first last-run 1600
+
+TEST_F(ComputerTest, ChecksRunAfterTheirPeriodAndOnlyWhileAnActionIsLeft) {
+  gaoler(0);
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  ComputerCheck& hates = c.checks[kHatesCheck];
+  ASSERT_EQ(hates.last_run_turn, 1600);
+  struct Case {
+    const char* what;
+    uint32_t turn;
+    int actions;
+    int32_t last_run;  // afterwards
+  } cases[] = {
+      {"turn 2000: the period has not passed", 2000, 1, 1600},
+      {"turn 2001 without an action left: nothing runs", 2001, 0, 1600},
+      {"turn 2001: runs and is stamped", 2001, 1, 2001},
+      {"turn 2401: not yet again", 2401, 1, 2001},
+  };
+  for (const Case& k : cases) {
+    game.game_turn = k.turn;
+    c.actions_left = k.actions;
+    computer_process_checks(c);
+    EXPECT_EQ(hates.last_run_turn, k.last_run) << k.what;
+  }
+}
+
+// A dungeon event is reacted to when its lifetime has run down to the row's value:
+// five turns after the event for the kinds whose lifetime starts at 1,200.
+TEST_F(ComputerTest, AFullTreasureRoomReEnablesItsProcessFiveTurnsAfterTheEvent) {
+  gaoler(0);
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  ComputerProcess& treasure = c.processes[0];
+  Event& e = game.events[1];
+  e = Event{};
+  e.flags = 1;
+  e.player = 0;
+  e.kind = 11;  // treasure room full
+  for (int32_t lifetime : {1199, 1196, 1195}) {
+    treasure.flags = kProcessDone;
+    e.lifetime = lifetime;
+    c.actions_left = 1;
+    computer_process_events(c);
+    EXPECT_EQ(treasure.flags & kProcessDone, lifetime == 1195 ? 0u : kProcessDone) << lifetime;
+  }
+}
+
+TEST_F(ComputerTest, SightOfEvilCastsAtMostItsCountAndNeverOnItsOwnLand) {
+  gaoler(0);
+  map({"#####", "#####", "#####", "#####", "####c"}, {"", "", "", "", "    0"});  // slab (4, 4) is its own
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  ComputerProcess& sight = c.processes[8];
+  ASSERT_EQ(sight.handler[kHandlerSetup], uint32_t{kFamilySight});
+  sight.param[1] = 2;  // two casts
+  EXPECT_EQ(family_handler(kFamilySight, kHandlerSetup, c, sight), 1);
+  EXPECT_EQ(family_handler(kFamilySight, kHandlerSetup, c, sight), 1);
+  EXPECT_EQ(family_handler(kFamilySight, kHandlerSetup, c, sight), 0);
+  EXPECT_EQ(sight.flags & kProcessFinished, kProcessFinished);
+  // Every spot seen but the first, which lies on its own land: it is passed over and
+  // the process gives up without a cast.
+  for (uint8_t& bits : c.sight_visited) bits = 0xFF;
+  c.sight_visited[0] = 0xFE;
+  c.actions_left = 1;
+  EXPECT_EQ(family_handler(kFamilySight, kHandlerTask, c, sight), 3);
+  EXPECT_EQ(sight.flags & kProcessGivenUp, kProcessGivenUp);
+  EXPECT_EQ(c.sight_visited[0], 0xFF);
+  EXPECT_EQ(c.actions_left, 1);
+}
+
+// A dig that met water waits until it can bridge the slab next to it, then carries on
+// as the kind it was.
+TEST_F(ComputerTest, ADigWaitingForABridgeBuildsItAndGoesBackToItsKind) {
+  gaoler(0);
+  map({"######", "#cc~.#", "######"}, {"", " 00", ""});
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  Dungeon& d = game.dungeons[0];
+  ComputerTask* t = create_task(c, false);
+  t->kind = CTT_WAIT_FOR_BRIDGE;
+  t->return_kind = CTT_DIG_TO_NEUTRAL;
+  start_route(t->route, CellPos{6, 3}, CellPos{12, 3});
+  d.room_available[15] = 1;
+  reinterpret_cast<uint8_t*>(&game.game_config.values[15])[0] = 50;  // a bridge slab costs 50
+  d.total_gold = d.reserve_gold = 0;
+  c.actions_left = 1;
+  process_tasks(c);
+  EXPECT_EQ(t->kind, CTT_WAIT_FOR_BRIDGE);  // cannot pay for the bridge yet
+  EXPECT_EQ(pv(slab_at(3, 1).slab), 12);
+  d.total_gold = d.reserve_gold = 100000;
+  c.actions_left = 1;
+  process_tasks(c);
+  EXPECT_EQ(t->kind, CTT_DIG_TO_NEUTRAL);
+  EXPECT_EQ(pv(slab_at(3, 1).slab), 51);  // a bridge over the water
+  EXPECT_EQ(c.actions_left, 0);
+}
+
+TEST_F(ComputerTest, RoomPlacesKeepClearOfPlannedRooms) {
+  gaoler(0);
+  std::vector<std::string> rows(30, std::string(30, '.'));
+  rows[15].replace(14, 3, "HHH");
+  rows[14].replace(14, 3, "HHH");
+  rows[16].replace(14, 3, "HHH");
+  map(rows);
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  Room* heart = alloc_room();
+  heart->owner = 0;
+  heart->kind = 7;
+  heart->centre_x = heart->centre_y = 46;
+  for (int y = 14; y <= 16; ++y)
+    for (int x = 14; x <= 16; ++x) slab_at(x, y).room = static_cast<uint16_t>(heart->index);
+  game.dungeons[0].first_room_of_kind[7] = heart->index;
+  std::vector<ComputerTask*> planned;
+  for (int i = 0; i < 4; ++i) {
+    ComputerTask* t = computer_find_room_place(c, 3, 3, 3, 0);
+    ASSERT_NE(t, nullptr) << i;
+    planned.push_back(t);
+  }
+  // Each plan's square (its side × 3 + 3 cells) overlaps no other.
+  for (size_t i = 0; i < planned.size(); ++i)
+    for (size_t j = i + 1; j < planned.size(); ++j) {
+      const int dx = std::abs((planned[i]->place.x >> 8) - (planned[j]->place.x >> 8));
+      const int dy = std::abs((planned[i]->place.y >> 8) - (planned[j]->place.y >> 8));
+      EXPECT_TRUE(dx >= 12 || dy >= 12) << i << " and " << j;
+    }
+}
+
+}  // namespace

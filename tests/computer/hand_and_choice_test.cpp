@@ -1,0 +1,133 @@
+// The computer's hand and its choice of a room for a creature: a drop lands on its own
+// floor no higher than three map cells over it, and each need sends a creature to the
+// room kind that answers it.
+#include "computer_fixture.h"
+#include "creatures/creature_services.h"
+#include "kernel/thing_create.h"
+#include "rooms/ROOM.h"
+#include "world/MAPWHO.h"
+#include "world/NAVIGATE_map.h"
+#include "world/ceiling.h"
+
+namespace {
+
+class ComputerHandTest : public ComputerTest {
+ protected:
+  void SetUp() override {
+    ComputerTest::SetUp();
+    gaoler(0);
+    reset_creature_kind_tables();
+    map({"#########", "#ccccccc#", "#ccccccc#", "#ccccccc#", "#########"},
+        {"", " 0000000", " 0000000", " 0000000", ""});
+    ceiling_setup(12, 4, 1);
+    ceiling_compute_all();
+    init_navigation_map();
+    for (auto& m : game.map) m.data |= 1u << 28;  // all seen by player 0
+    setup_computer_player(0, 0);
+  }
+  void TearDown() override {
+    clear_creature_state_registrations();
+    ComputerTest::TearDown();
+  }
+  static Thing& creature(int kind, int x, int y) {
+    Thing* t = create_creature(Coord3d{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0}, kind, 0);
+    EXPECT_NE(t, nullptr);
+    game.creature_stats[kind].health = 100;
+    game.creature_stats[kind].hunger_rate = 10;
+    t->health = 100;
+    return *t;
+  }
+  static Room& room(int kind, int x, int y) {
+    Room* r = alloc_room();
+    r->kind = uint16_t(kind);
+    r->owner = 0;
+    r->centre_x = uint8_t(x);
+    r->centre_y = uint8_t(y);
+    r->total_capacity = 10;
+    link_room_to_owner(*r);
+    return *r;
+  }
+};
+
+TEST_F(ComputerHandTest, ADroppedCreatureLandsOnItsOwnFloorAtMostThreeCellsUp) {
+  Computer& c = game.computers[0];
+  Thing& troll = creature(16, 7, 7);
+  c.actions_left = 1;
+  ASSERT_EQ(computer_pick_up_thing(c, troll, CellPos{13, 7}), 1);
+  EXPECT_EQ(pv(c.held_thing), troll.index);
+  EXPECT_EQ(c.actions_left, 0);
+  c.actions_left = 1;
+  ASSERT_EQ(computer_drop_thing(c, troll, CellPos{13, 7}), 1);
+  EXPECT_EQ(pv(c.held_thing), 0);
+  EXPECT_EQ(c.actions_left, 0);
+  const int64_t floor = get_thing_height_at(troll, troll.pos);
+  EXPECT_GE(int64_t{troll.pos.z}, floor);
+  EXPECT_LE(int64_t{troll.pos.z} - floor, 768);
+  EXPECT_EQ(troll.pos.x >> 8, 13);
+}
+
+TEST_F(ComputerHandTest, EachNeedSendsACreatureToTheRoomThatAnswersIt) {
+  Computer& c = game.computers[0];
+  room(13, 4, 4);   // hatchery
+  room(2, 16, 4);   // treasure room
+  room(10, 4, 10);  // temple
+  struct Case {
+    const char* what;
+    void (*need)(Thing&);
+    int kind;  // 0: passed over
+  } cases[] = {
+      {"hungry", [](Thing& t) { person_of(t)->hunger_counter = 1 << 20; }, 13},
+      {"owed pay, the room holding no more than it", [](Thing& t) { person_of(t)->owed_pay = 1; }, 2},
+      {"annoyed", [](Thing& t) { person_of(t)->anger_flags = 1; }, 10},
+      {"content and no work room", [](Thing&) {}, 0},
+  };
+  Thing& t = creature(16, 10, 7);
+  for (const Case& k : cases) {
+    Person& p = *person_of(t);
+    p.hunger_counter = 0;
+    p.owed_pay = 0;
+    p.anger_flags = 0;
+    k.need(t);
+    Room* chosen = nullptr;
+    Thing* picked = computer_choose_creature_and_room(c, chosen);
+    EXPECT_EQ(picked != nullptr && chosen != nullptr ? chosen->kind : 0, k.kind) << k.what;
+  }
+}
+
+// EVENT MAGIC FOE casts disease and chicken only on a foe standing on the computer's
+// own land; elsewhere it falls through to lightning.
+TEST_F(ComputerHandTest, MagicFoeCastsOwnLandSpellsOnlyOnItsOwnLand) {
+  Computer& c = game.computers[0];
+  Dungeon& d = game.dungeons[0];
+  d.total_gold = d.reserve_gold = 1000000;
+  for (int power : {10, 14, 15}) d.power_count[power] = d.power_allowed[power] = 1;
+  d.creatures_in_fights = 1;
+  Thing& fighter = creature(16, 7, 7);
+  person_of(fighter)->combat_flags = 1;
+  ComputerEvent* magic_foe = nullptr;
+  for (ComputerEvent& e : c.events)
+    if (e.name == kEventMagicFoe + 1u) magic_foe = &e;
+  ASSERT_NE(magic_foe, nullptr);
+  struct Case {
+    const char* what;
+    int x;  // the foe's map cell; the realm's own floor spans cells 3..23
+    int power;
+  } cases[] = {{"on its own land: disease", 13, 14}, {"on the border rock: lightning", 26, 10}};
+  for (const Case& k : cases) {
+    clear_computer_tasks();
+    c.first_task = 0;
+    magic_foe->row = 0;
+    magic_foe->last_turn = 0;
+    Thing* foe = create_creature(Coord3d{uint16_t(k.x * 256 + 128), uint16_t(7 * 256 + 128), 0}, 2, 1);
+    ASSERT_NE(foe, nullptr);
+    foe->health = 100;
+    set_fight_target(*person_of(fighter), static_cast<uint16_t>(foe->index));
+    c.actions_left = 1;
+    computer_process_events(c);
+    const ComputerTask* cast = computer_find_task(c, CTT_ATTACK_MAGIC);
+    ASSERT_NE(cast, nullptr) << k.what;
+    EXPECT_EQ(pv(cast->value_134), k.power) << k.what;
+  }
+}
+
+}  // namespace
