@@ -381,6 +381,9 @@ void change_creature_owner(Thing& creature, int new_owner) {
 // ---- per turn and hooks ----
 
 int process_creature_state(Thing& creature) {
+  // The registrations come first: a game loaded in a fresh process reaches this before
+  // anything else has asked for a state's functions.
+  register_all_creature_states();
   registrations_sealed = true;
   if (refuse_bad_state(creature, creature.state, __LINE__)) return 0;
   if (creature.pending_state != 0 && refuse_bad_state(creature, creature.pending_state, __LINE__)) return 0;

@@ -33,6 +33,7 @@
 #include "sound/SOUND3D.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
+#include "world/NAVIGATE_map.h"
 
 uint16_t texture_animation_table[48][8];
 uint16_t animated_texture_blocks[48];
@@ -505,5 +506,6 @@ void update_game_turn() {
   sound3d_update();
   bonus_level_countdown();
   if (!paused) extra_seed_step();
+  settle_navigation_mesh();
   game.level_values.routes_changed = 0;
 }

@@ -34,6 +34,9 @@ uint8_t get_navigation_byte(int x, int y);
 int creature_can_cross_hazard_floor(const Thing& thing);
 int init_navigation_map();
 int update_navigation_map_area(int x1, int y1, int x2, int y2);
+// At the end of a turn that refreshed an area: the whole mesh built afresh from the
+// navigation map, as after a load.
+void settle_navigation_mesh();
 
 // The game turn, for the navigation trace.
 uint32_t nav_game_turn();

@@ -42,6 +42,13 @@ uint8_t get_navigation_byte(int x, int y) {
 }
 
 namespace {
+// The mesh of an area refresh depends on the mesh it was made from, so two machines
+// whose meshes came by different histories (one loaded a saved game, one played on)
+// would route creatures differently. After a turn that changed the navigation map the
+// whole mesh is built afresh, as a load builds it: between turns the mesh is a
+// function of the navigation map alone.
+bool mesh_rebuild_due = false;
+
 void fill_navigation_map() {
   for (int y = 0; y < 255; ++y)
     for (int x = 0; x < 255; ++x) game.navigation_map.cells[y * 256 + x] = get_navigation_byte(x, y);
@@ -53,6 +60,7 @@ int init_navigation_map() {
   std::memset(game.navigation_map.cells, 0, sizeof game.navigation_map.cells);
   fill_navigation_map();
   triangulate_map(game.navigation_map.cells);
+  mesh_rebuild_due = false;
   nav_passability_test = route_passability;
   game.level_values.routes_changed = 1;
   return 1;
@@ -69,7 +77,14 @@ int update_navigation_map_area(int x1, int y1, int x2, int y2) {
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) game.navigation_map.cells[y * 256 + x] = get_navigation_byte(x, y);
   triangulate_area(game.navigation_map.cells, x1, y1, x2, y2);
+  mesh_rebuild_due = true;
   return 1;
+}
+
+void settle_navigation_mesh() {
+  if (!mesh_rebuild_due) return;
+  mesh_rebuild_due = false;
+  triangulate_map(game.navigation_map.cells);
 }
 
 int creature_can_cross_hazard_floor(const Thing& thing) {

@@ -1,6 +1,7 @@
 // Level start: starting the kit's largest level after set-up (level files, slab set,
-// script, navigation mesh, players) against only reading the same files; and the peak resident memory of the program running the demo level under
-// SDL's dummy drivers, which must stay within 96 MiB.
+// script, navigation mesh, players) against only reading the same files; and the peak
+// resident memory of the program running the demo level and "Four realms" under SDL's
+// dummy drivers, which must stay within 96 MiB.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -129,9 +130,9 @@ void BM_StartLargestKitLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_StartLargestKitLevel)->Unit(benchmark::kMillisecond);
 
-// The child: the program from its command line on the demo data, until its level has
-// run kDemoTurns turns.
-int run_demo_child(const char* dir) {
+// The child: the program from its command line on the demo data, until the level has
+// run the turns.
+int run_demo_child(const char* dir, uint32_t level, int32_t turns) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (chdir(dir) != 0) return 10;
@@ -139,29 +140,32 @@ int run_demo_child(const char* dir) {
   char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
   if (game_start(3, argv) != kStartReady) return 11;
   game.header.flags12 |= 0x02;  // the first level without the front end
-  game.header.next_level = 1;
-  packet_file::set_quit_turn(kDemoTurns);
+  game.header.next_level = level;
+  packet_file::set_quit_turn(turns);
   game_loop();
   game_end();
   KyReleaseWindow();
-  if (game.game_turn != uint32_t(kDemoTurns)) return 12;
+  if (game.game_turn != uint32_t(turns)) return 12;
   return 0;
 }
 
-void BM_DemoLevelPeakMemory(benchmark::State& state) {
+// Peak resident memory of the program playing a level in a child process.
+void peak_memory_of_level(benchmark::State& state, int level, int turns) {
   double peak_mib = 0;
   for (auto _ : state) {
     const std::string& dir = demo_dir();
+    const std::string level_text = std::to_string(level), turns_text = std::to_string(turns);
     const pid_t child = fork();
     if (child == 0) {
-      execl(self_path.c_str(), self_path.c_str(), "--demo-child", dir.c_str(), static_cast<char*>(nullptr));
+      execl(self_path.c_str(), self_path.c_str(), "--demo-child", dir.c_str(), level_text.c_str(), turns_text.c_str(),
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;
     rusage usage{};
     if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the program did not run the demo level to its end");
+      state.SkipWithError("the program did not run the level to its end");
       return;
     }
     peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
@@ -171,12 +175,20 @@ void BM_DemoLevelPeakMemory(benchmark::State& state) {
   // The sanitizers' shadow memory is not the program's own.
   if (!kSanitized && peak_mib > kMemoryBudgetMiB) state.SkipWithError("peak memory above 96 MiB");
 }
+
+void BM_DemoLevelPeakMemory(benchmark::State& state) { peak_memory_of_level(state, 1, kDemoTurns); }
 BENCHMARK(BM_DemoLevelPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// "Four realms" with four computer players; the program keeps the game's own pace, so
+// a hundred turns (the runner's bench plays thousands).
+void BM_FourRealmsPeakMemory(benchmark::State& state) { peak_memory_of_level(state, 8, 100); }
+BENCHMARK(BM_FourRealmsPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--demo-child") == 0) return run_demo_child(argv[2]);
+  if (argc == 5 && std::strcmp(argv[1], "--demo-child") == 0)
+    return run_demo_child(argv[2], static_cast<uint32_t>(std::atoi(argv[3])), std::atoi(argv[4]));
   self_path = std::filesystem::canonical("/proc/self/exe").string();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,76 +1,138 @@
-// Carrying out a turn's packets: the input is a run of turns, each 68 bytes of packet
-// slots 0 to 3 as the exchange leaves them. The first byte sets up the players: bits
-// 0-3 which of players 0 to 3 are humans in use, bits 4-5 the local player, bits 6-7
-// the view type offset (view types 1 to 6). A small world (a trap, a door, an object, a creature, a
-// room, four special boxes, one dead creature) gives the thing and room indices
-// something to hit.
+// "Four realms" with its four players sending the input's packets. The level starts
+// once, as a four-human network game with the computers playing along, and is saved;
+// each input loads that game and runs its turns. The input is records of 19 bytes: the
+// number of turns to wait (0-255), the player (bits 0-1) and the 17 packet bytes (its
+// checksum byte stays the game's own). At most kMaxTurns turns run. Before a turn,
+// every packet whose action is not valid is carried out once on its own: it must be
+// refused with a report and leave the structure as it was.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
+#include "kernel/INITS.h"
 #include "kernel/PACKET.h"
 #include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "kernel/UPDATE.h"
 #include "kernel/level_start.h"
+#include "kernel/player_actions.h"
+#include "kernel/program_state.h"
+#include "kernel/report_error.h"
+#include "kernel/saved_games.h"
+#include "network/standin_network_exchange.h"
+#include "tools/datakit/demo.h"
 
 namespace {
 
-Thing* add_thing(uint8_t thing_class, uint16_t x, uint16_t y) {
-  Thing* t = alloc_thing(0);
-  if (t == nullptr) return nullptr;
-  t->thing_class = thing_class;
-  t->pos = {x, y, 0};
-  add_thing_to_class_list(*t, thing_class_list(thing_class));
-  return t;
+constexpr uint32_t kMaxTurns = 300;
+constexpr size_t kRecord = 2 + sizeof(Packet);
+constexpr int kSaveSlot = 0;
+
+struct Scheduled {
+  uint32_t turn;
+  int player;
+  Packet packet;
+};
+
+std::vector<Scheduled> schedule;
+uint32_t current_turn = 0;
+
+int reports_seen = 0;
+void count_report(const char*, int, const char*) { ++reports_seen; }
+
+// An invalid action is refused with a report and changes no byte of the structure.
+void check_refused(int player, const Packet& packet) {
+  Player* p = player_get(player);
+  Packet* slot = p != nullptr ? player_packet(*p) : nullptr;
+  if (slot == nullptr || packet_action_valid(player, packet)) return;
+  static auto before = std::make_unique<uint8_t[]>(sizeof game);
+  const Packet kept = *slot;
+  *slot = packet;
+  std::memcpy(before.get(), &game, sizeof game);
+  reports_seen = 0;
+  process_global_packet_action(player);
+  if (reports_seen == 0 || std::memcmp(before.get(), &game, sizeof game) != 0) std::abort();
+  *slot = kept;
 }
 
-void reset_game(uint8_t setup) {
-  std::memset(&game, 0, sizeof game);
-  free_all_structures();
-  init_thing_tables();
-  game.player_numbers.hero_player_number = 4;
-  game.player_numbers.neutral_player_number = 5;
-  local_player_number = static_cast<uint8_t>((setup >> 4) & 3);
-  leave_level = false;
-  quit_game = false;
-  game_kind = 2;
-  for (int i = 0; i < 4; ++i) {
-    if (!((setup >> i) & 1)) continue;
-    Player& p = game.players[i];
-    p.flags = kPlayerInUse;
-    p.kind = kPlayerKindGaoler;
-    p.player_number = static_cast<uint8_t>(i);
-    p.packet_slot = static_cast<uint8_t>(i);
-    p.view_type = static_cast<uint8_t>(1 + (i + (setup >> 6)) % 6);
-    p.work_state = 1;
-    p.pointer_light = 0;
-    p.current_camera = kCameraIsometric;
+// The player's packet of this turn from the input; an empty one when it sends none.
+Packet packet_for(int player, uint8_t checksum) {
+  Packet packet{};
+  for (const Scheduled& s : schedule) {
+    if (s.turn != current_turn || s.player != player) continue;
+    packet = s.packet;
+    packet.checksum = checksum;
+    check_refused(player, packet);
   }
-  add_thing(8, 0x1000, 0x1000);
-  add_thing(9, 0x2000, 0x2000);
-  add_thing(1, 0x3000, 0x3000);
-  add_thing(5, 0x4000, 0x4000);
-  for (uint8_t model : {86, 87, 88, 93}) {  // special boxes, things 5 to 8
-    if (Thing* box = add_thing(1, 0x5000, 0x5000)) box->model = model;
+  packet.checksum = checksum;
+  return packet;
+}
+
+// The other three machines of the game, in this process.
+int peers(uint8_t* buffer, uint32_t block, int local_slot, void*) {
+  Packet local;
+  std::memcpy(&local, buffer + block * static_cast<uint32_t>(local_slot), sizeof local);
+  for (int slot = 0; slot < kNetworkSlots; ++slot) {
+    if (slot == local_slot) continue;
+    const Packet packet = packet_for(slot, local.checksum);
+    std::memcpy(buffer + block * static_cast<uint32_t>(slot), &packet, sizeof packet);
   }
-  game.dungeons[0].dead_creatures[0] = static_cast<uint16_t>(5 | 3 << 8);  // kind 5, level 3
-  game.dungeons[0].dead_count = 1;
-  game.rooms[1].flags = kRoomInUse;
-  game.rooms[1].index = 1;
-  game.rooms[1].kind = 3;
+  return 0;
+}
+
+bool start_level_once() {
+  static const bool started = [] {
+    std::string dir = (std::filesystem::temp_directory_path() / "gh_fuzz_turn_packets_XXXXXX").string();
+    if (!mkdtemp(dir.data()) || !datakit::write_demo_directory(dir).empty()) return false;
+    std::filesystem::current_path(dir);  // the creature data text is read from here
+    if (!datakit::start_program(dir)) return false;
+    std::atexit(datakit::end_program);  // before the host's statics go
+    set_error_sink(count_report);
+    set_exchange_peer_source(peers, nullptr);
+    for (int slot = 0; slot < kNetworkSlots; ++slot) net_player_info[slot].in_use = 1;
+    net_local_slot = 0;
+    local_player_number = 0;
+    game_kind = kGameKindNetwork;
+    game.packet_recording.log_from_turn = -1;
+    game.level_campaign.current_level = 8;
+    game.header.next_level = 8;
+    game.header.network_flags |= kNetworkGame;
+    game.players[0].kind = kPlayerKindGaoler;
+    if (network_start_game() == 0) return false;
+    enter_level();
+    return save_game(kSaveSlot) != 0;
+  }();
+  return started;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  reset_game(data[0]);
-  ++data, --size;
-  constexpr size_t kTurn = 4 * sizeof(Packet);
-  for (int turns = 0; size >= kTurn && turns < 200; ++turns, data += kTurn, size -= kTurn) {
-    std::memcpy(game.packets, data, kTurn);
-    process_packets();
+  if (!start_level_once()) std::abort();
+  schedule.clear();
+  uint32_t turn = 0;
+  for (; size >= kRecord; data += kRecord, size -= kRecord) {
+    turn += data[0];
+    if (turn >= kMaxTurns) break;
+    Scheduled s{turn, data[1] & 3, {}};
+    std::memcpy(&s.packet, data + 2, sizeof s.packet);
+    schedule.push_back(s);
+  }
+  if (!load_game(kSaveSlot)) std::abort();
+  leave_level = quit_game = false;
+  const uint32_t turns = schedule.empty() ? 1 : std::min(kMaxTurns, schedule.back().turn + 20);
+  for (current_turn = 0; current_turn < turns && !leave_level && !quit_game; ++current_turn) {
+    Player* local = player_get(local_player_number);
+    Packet* packet = local != nullptr ? player_packet(*local) : nullptr;
+    if (packet == nullptr) break;
+    *packet = packet_for(local_player_number, packet->checksum);
+    update_game_turn();
   }
   return 0;
 }

@@ -247,6 +247,18 @@ TEST_F(StateMachine, RegistrationIsRefusedForBadRowsTwiceAndAfterTheFirstTurn) {
   EXPECT_EQ(register_creature_state(kStateSleep, process, nullptr, nullptr, nullptr), 0);
 }
 
+// A process that loaded a saved game has made no creature, so a creature's first turn
+// is the first use of the table: the registrations must come before the seal.
+TEST_F(StateMachine, TheFirstTurnOfAFreshProcessRegistersTheStatesBeforeSealingThem) {
+  Thing& c = make(1, 0);
+  clear_creature_state_registrations();
+  c.state = kStateWander;
+  ErrorCapture errors;
+  process_creature_state(c);
+  for (const auto& e : errors.all()) EXPECT_EQ(e.message.find("registered after"), std::string::npos) << e.message;
+  EXPECT_TRUE(creature_states_without_process().empty());
+}
+
 TEST_F(StateMachine, EveryRowWithARunnerHasAProcess) {
   EXPECT_TRUE(creature_states_without_process().empty());
 }

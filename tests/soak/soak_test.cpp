@@ -44,7 +44,10 @@ class Soak : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(Soak, TheSameStartPlaysTheSameGameWhateverTheClockAndWhetherItSaves) {
+// A turn line without its structure hash.
+std::string checksums_of(const std::string& line) { return line.substr(0, line.rfind(' ')); }
+
+TEST_F(Soak, TheSameStartPlaysTheSameGameWhateverTheClockAndWhetherItSavesOrLoads) {
   const std::string saved = dir_ / "half.sav";
   auto first = std::async(std::launch::async, [&] {
     return run_runner(game(kTurns) + " --clock 1000 --display-seed 7 --save " + std::to_string(kSaveTurn) + " " + saved);
@@ -62,21 +65,17 @@ TEST_F(Soak, TheSameStartPlaysTheSameGameWhateverTheClockAndWhetherItSaves) {
     EXPECT_GT(r.dug, 0) << line;
     EXPECT_GE(r.room_kinds, 1) << line;
   }
-}
 
-// Fails: from the first turn after the load some imps step toward other waypoints than
-// in the unbroken game, though the structure is equal right after the load; the cause
-// is state outside the structure that a fresh process lacks. To enable once found.
-TEST_F(Soak, DISABLED_ASavedGameLoadedInAFreshProcessPlaysOnAsTheUnbrokenGame) {
-  const std::string saved = dir_ / "half.sav";
-  const RunnerOutput a = run_runner(game(kTurns) + " --save " + std::to_string(kSaveTurn) + " " + saved);
-  ASSERT_EQ(a.status, 0);
-  ASSERT_EQ(a.turns.size(), size_t{kTurns});
+  // The saved game, loaded in a fresh process, plays on as the unbroken one. The load
+  // clears the local player's hand animation, hold turn and power charge, so only the
+  // structure hash may differ until the hand next moves; the game ends identical.
   const RunnerOutput loaded = run_runner("--data " + dir_.path() + " --hash-every 1 --clock 5 --turns " +
                                          std::to_string(kTurns - kSaveTurn) + " --load " + saved);
   ASSERT_EQ(loaded.status, 0);
-  const std::vector<std::string> second_half(a.turns.begin() + kSaveTurn, a.turns.end());
-  EXPECT_EQ(first_difference(second_half, loaded.turns), second_half.size());
+  ASSERT_EQ(loaded.turns.size(), size_t{kTurns - kSaveTurn});
+  for (size_t i = 0; i < loaded.turns.size(); ++i)
+    ASSERT_EQ(checksums_of(loaded.turns[i]), checksums_of(a.turns[kSaveTurn + i])) << "turn " << kSaveTurn + i;
+  EXPECT_EQ(loaded.turns.back(), a.turns.back());
   EXPECT_EQ(loaded.players, a.players);
 }
 

@@ -2,7 +2,9 @@
 // the door look-up it uses.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "navigate_support.h"
 #include "rooms/doors.h"
@@ -142,6 +144,37 @@ TEST_F(NavMapTest, RefreshEnlargesAndClampsItsRectangle) {
   EXPECT_EQ(game.navigation_map.cells[252 * 256 + 252], 0);
   EXPECT_EQ(game.navigation_map.cells[253 * 256 + 252], 15);
   EXPECT_EQ(game.navigation_map.cells[252 * 256 + 253], 15);
+}
+
+// A loaded game builds its mesh whole from the navigation map; a game that played on
+// refreshed areas. At the end of the turn both must hold the same mesh, slot for slot.
+TEST_F(NavMapTest, AfterTheTurnARefreshedMeshIsTheMeshALoadBuilds) {
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) map_element_at(x, y).flags = kCellSolid;
+  for (int y = 20; y < 40; ++y)
+    for (int x = 30; x < 60; ++x) {
+      map_element_at(x, y).flags = 0;
+      stack_cell(x, y, {5});
+    }
+  init_navigation_map();
+  for (int x : {60, 61, 62}) {  // a tunnel dug out of the room
+    map_element_at(x, 25).flags = 0;
+    stack_cell(x, 25, {5});
+    update_navigation_map_area(x, 25, x, 25);
+  }
+  stack_cell(45, 30, {5, 5});  // a raised cell in it
+  update_navigation_map_area(45, 30, 45, 30);
+  settle_navigation_mesh();
+  const std::vector<NavPoint> points(nav_points, nav_points + pt_high);
+  const std::vector<NavTriangle> triangles(nav_triangles, nav_triangles + tri_high);
+  const int live = tri_live;
+  init_navigation_map();
+  ASSERT_EQ(tri_live, live);
+  ASSERT_EQ(size_t(tri_high), triangles.size());
+  ASSERT_EQ(size_t(pt_high), points.size());
+  EXPECT_EQ(std::memcmp(points.data(), nav_points, points.size() * sizeof(NavPoint)), 0);
+  EXPECT_EQ(std::memcmp(triangles.data(), nav_triangles, triangles.size() * sizeof(NavTriangle)), 0);
+  EXPECT_EQ(nav_mesh_check(game.navigation_map.cells), "");
 }
 
 TEST(NavPassability, StepsBetweenBytes) {

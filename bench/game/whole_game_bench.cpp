@@ -1,0 +1,168 @@
+// Turns 5,000 to 10,000 of "Four realms" with four computer players, as a ratio to the
+// game's own 20 turns a second (floor 100×) and against the same turns with the
+// computers switched off; and the peak resident memory of the runner playing the level,
+// which must stay within 96 MiB.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "kernel/GameStructure.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr int32_t kLevel = 8;
+// Under the sanitizers (CI's brief run) a tenth of the turns: only that it runs counts.
+constexpr uint32_t kWarmTurns = kSanitized ? 500 : 5000;
+constexpr uint32_t kMeasuredTurns = kSanitized ? 500 : 5000;
+constexpr uint32_t kMemoryTurns = kSanitized ? 1000 : 10000;
+constexpr double kGameRate = 20.0;  // turns a second
+constexpr double kFloor = 100.0;
+constexpr double kMemoryBudgetMiB = 96.0;
+
+std::string self_path;
+std::string given_dir;  // a memory child plays in its parent's kit directory
+
+// The kit data directory, written once and removed at exit.
+const std::string& kit_dir() {
+  static std::string dir;
+  if (!dir.empty()) return dir;
+  if (!given_dir.empty()) return dir = given_dir;
+  std::string pattern = (std::filesystem::temp_directory_path() / "gh_bench_game_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  dir = pattern;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
+  if (!runner::write_kit_data(dir).empty()) std::abort();
+  return dir;
+}
+
+runner::Options level_options() {
+  runner::Options o;
+  o.data_dir = kit_dir();
+  o.level = kLevel;
+  o.no_sound = true;
+  return o;
+}
+
+// The game saved after its first 5,000 turns; a loaded game plays on as the unbroken one.
+const std::string& warm_save() {
+  static std::string path;
+  if (!path.empty()) return path;
+  runner::Options o = level_options();
+  o.save_turn = static_cast<int32_t>(kWarmTurns);
+  o.save_path = kit_dir() + "/warm.sav";
+  if (runner::run(o, kWarmTurns).turns.size() != kWarmTurns) std::abort();
+  path = o.save_path;
+  return path;
+}
+
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Processor seconds for the measured turns from the warm save: the run less the same
+// start with no turn.
+double seconds_for_turns(const runner::Script& script) {
+  runner::Options o = level_options();
+  o.load_path = warm_save();
+  double t0 = cpu_seconds();
+  runner::run(o, 0, script);
+  const double start = cpu_seconds() - t0;
+  t0 = cpu_seconds();
+  const runner::Result r = runner::run(o, kMeasuredTurns, script);
+  const double whole = cpu_seconds() - t0;
+  if (r.turns.size() != kMeasuredTurns) return -1;
+  return whole - start;
+}
+
+void computers_off_packet(uint32_t turn, int player, Packet& packet) {
+  game.header.flags13 = static_cast<uint8_t>(game.header.flags13 & ~kComputerPlayersRun);
+  runner::scripted_packet(turn, player, packet);
+}
+
+void BM_FourComputersTurns5000To10000(benchmark::State& state) {
+  warm_save();
+  double with = 0, without = 0;
+  for (auto _ : state) {
+    with = seconds_for_turns(runner::scripted_packet);
+    without = seconds_for_turns(computers_off_packet);
+  }
+  if (with <= 0 || without <= 0) {
+    state.SkipWithError("the level did not play its turns");
+    return;
+  }
+  const double rate = kMeasuredTurns / with;
+  state.counters["turns_per_s"] = rate;
+  state.counters["x_game_rate"] = rate / kGameRate;
+  state.counters["x_computers_off"] = without / with;
+  if (!kSanitized && rate / kGameRate < kFloor) state.SkipWithError("below 100 times the game's rate");
+}
+BENCHMARK(BM_FourComputersTurns5000To10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The child: the runner playing the level from its start.
+int run_memory_child() {
+  return runner::run(level_options(), kMemoryTurns).turns.size() == kMemoryTurns ? 0 : 12;
+}
+
+void BM_RunnerPeakMemoryOnFourRealms(benchmark::State& state) {
+  kit_dir();
+  double peak_mib = 0;
+  for (auto _ : state) {
+    const pid_t child = fork();
+    if (child == 0) {
+      execl(self_path.c_str(), self_path.c_str(), "--memory-child", kit_dir().c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the runner did not play the level");
+      return;
+    }
+    peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  }
+  state.counters["peak_mib"] = peak_mib;
+  state.counters["x_budget_96mib"] = peak_mib / kMemoryBudgetMiB;
+  // The sanitizers' shadow memory is not the program's own.
+  if (!kSanitized && peak_mib > kMemoryBudgetMiB) state.SkipWithError("peak memory above 96 MiB");
+}
+BENCHMARK(BM_RunnerPeakMemoryOnFourRealms)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--memory-child") == 0) {
+    given_dir = argv[2];
+    return run_memory_child();
+  }
+  self_path = std::filesystem::canonical("/proc/self/exe").string();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
