@@ -28,7 +28,7 @@ struct CreatureStats {
   uint8_t meals_per_visit;  // field 16
   int16_t annoy_level;  // field 17
   uint8_t lair_size;  // field 18
-  uint8_t avoids_hazards;  // field 19: also the damage lava does it each turn
+  uint8_t avoids_hazards;  // field 19
   uint8_t sleep_experience_slab;  // field 20
   uint8_t sleep_experience;  // field 21
   uint16_t field25;
@@ -91,7 +91,7 @@ struct CreatureStats {
   int16_t anger_held;  // field 100: each turn in the hand
   int16_t anger_call_to_arms;  // field 101: called from its sleep
   uint16_t anger_job_mask;  // field 4
-  uint16_t field115;
+  int16_t lava_damage;  // field 115: damage lava does it each turn
   uint8_t slap_damage_divisor;  // field 106
   uint16_t field109;
   uint16_t field76;
@@ -186,7 +186,7 @@ GH_ASSERT_OFFSET(CreatureStats, field105, 200);
 GH_ASSERT_OFFSET(CreatureStats, anger_held, 202);
 GH_ASSERT_OFFSET(CreatureStats, anger_call_to_arms, 204);
 GH_ASSERT_OFFSET(CreatureStats, anger_job_mask, 206);
-GH_ASSERT_OFFSET(CreatureStats, field115, 208);
+GH_ASSERT_OFFSET(CreatureStats, lava_damage, 208);
 GH_ASSERT_OFFSET(CreatureStats, slap_damage_divisor, 210);
 GH_ASSERT_OFFSET(CreatureStats, field109, 211);
 GH_ASSERT_OFFSET(CreatureStats, field76, 213);

@@ -259,7 +259,7 @@ void creature_floor_step(Thing& c, Person& p) {
   if (static_cast<uint32_t>(c.pos.z) != get_floor_height(c.pos)) return;
   const uint16_t cube = get_top_cube_at(c.pos.x >> 8, c.pos.y >> 8);
   if (cube == 40 || cube == 41) {
-    creature_take_damage(c, creature_stats_of(c.model).avoids_hazards, -1);
+    creature_take_damage(c, creature_stats_of(c.model).lava_damage, -1);
     c.physics_flags |= kPhysOnLava;
   } else if (cube == 39) {
     c.physics_flags |= kPhysOnWater;
@@ -286,7 +286,7 @@ bool already_fleeing(const Thing& c) {
 }
 
 void creature_flees_lava(Thing& c, Person& p) {
-  if (controlled(c) || !(c.physics_flags & kPhysOnLava) || creature_stats_of(c.model).avoids_hazards == 0 || already_fleeing(c))
+  if (controlled(c) || !(c.physics_flags & kPhysOnLava) || creature_stats_of(c.model).lava_damage == 0 || already_fleeing(c))
     return;
   if (p.last_hazard_escape_turn != 0 && game.game_turn - p.last_hazard_escape_turn < 64) return;
   p.last_hazard_escape_turn = game.game_turn;

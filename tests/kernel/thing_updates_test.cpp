@@ -162,7 +162,7 @@ TEST_F(ThingUpdatesTest, LavaHurtsByTheKindsValueAndItFleesAtMostOnceIn64Turns) 
     int flights;
   } cases[] = {{1, 3, 2}, {2, 0, 0}};
   for (const Case& c : cases) {
-    game.creature_stats[c.kind].avoids_hazards = c.lava_value;
+    game.creature_stats[c.kind].lava_damage = c.lava_value;
     Thing* creature = create_creature(lava, c.kind, 0);
     ASSERT_NE(creature, nullptr);
     int flights = 0;

@@ -33,7 +33,7 @@ Range creature_field_range(int field) {
     case 16: return {1, 3};
     case 17: return {300, 600};     // annoy level
     case 18: return {1, 3};         // lair size
-    case 19: return {0, 1};         // avoids hazard floor; lava hurts it by this much a turn
+    case 19: return {0, 1};         // avoids hazard floor
     case 20: return {0, 57};
     case 21: return {1, 8};         // sleep experience: a kind with a sleep slab gains by it
     case 22: return {0, 1};
@@ -164,6 +164,7 @@ int32_t creature_text_value(int kind, int field) {
     case 112: return kind == 3 ? 2 : 0;                                    // only kind 3 comes back
     case 88: return 100 + 40 * (kind % 8);                                 // turns of torture to break
     case 104: return kind == 19 ? 24 : 0;                                  // only kind 19 hates (kind 24)
+    case 115: return kind % 2 == 1 ? 4 : 0;                                // lava hurts every other kind
     case 120: return kind % 3 == 0 ? 1 : 0;                                // plain remains
     case 110: {  // lenses: ripple, fish-eye, compound eye, two fractals, a palette
       constexpr int32_t kLenses[6] = {1, 2, 3, 4, 12, 13};

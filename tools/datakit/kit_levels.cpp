@@ -378,7 +378,6 @@ std::vector<KitLevel> kit_levels() {
       four_realms(),
       gui_level(),
       rooms_level(),
-      four_realms(),
       lenses_and_traps(),
       crowd(),
       hand_and_tools(),
