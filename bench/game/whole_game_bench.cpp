@@ -3,8 +3,6 @@
 // computers switched off; and the peak resident memory of the runner playing the level,
 // which must stay within 96 MiB.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,22 +11,13 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/child_peak_memory.h"
 #include "kernel/GameStructure.h"
 #include "tools/runner/runner.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using bench_support::kSanitized;
 
 constexpr int32_t kLevel = 8;
 // Under the sanitizers (CI's brief run) a tenth of the turns: only that it runs counts.
@@ -37,7 +26,6 @@ constexpr uint32_t kMeasuredTurns = kSanitized ? 500 : 5000;
 constexpr uint32_t kMemoryTurns = kSanitized ? 1000 : 10000;
 constexpr double kGameRate = 20.0;  // turns a second
 constexpr double kFloor = 100.0;
-constexpr double kMemoryBudgetMiB = 96.0;
 
 std::string self_path;
 std::string given_dir;  // a memory child plays in its parent's kit directory
@@ -129,27 +117,8 @@ int run_memory_child() {
 }
 
 void BM_RunnerPeakMemoryOnFourRealms(benchmark::State& state) {
-  kit_dir();
-  double peak_mib = 0;
-  for (auto _ : state) {
-    const pid_t child = fork();
-    if (child == 0) {
-      execl(self_path.c_str(), self_path.c_str(), "--memory-child", kit_dir().c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the runner did not play the level");
-      return;
-    }
-    peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-  }
-  state.counters["peak_mib"] = peak_mib;
-  state.counters["x_budget_96mib"] = peak_mib / kMemoryBudgetMiB;
-  // The sanitizers' shadow memory is not the program's own.
-  if (!kSanitized && peak_mib > kMemoryBudgetMiB) state.SkipWithError("peak memory above 96 MiB");
+  bench_support::report_child_peak_memory(state, {self_path, "--memory-child", kit_dir()},
+                                          "the runner did not play the level");
 }
 BENCHMARK(BM_RunnerPeakMemoryOnFourRealms)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -3,8 +3,6 @@
 // resident memory of the program running the demo level and "Four realms" under SDL's
 // dummy drivers, which must stay within 96 MiB.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/child_peak_memory.h"
 #include "kernel/packet_file_state.h"
 #include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
@@ -31,19 +30,7 @@ namespace {
 
 constexpr int kLargestLevel = 2;
 constexpr int32_t kDemoTurns = 20;
-constexpr double kMemoryBudgetMiB = 96.0;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 std::string self_path;
 
@@ -151,29 +138,9 @@ int run_demo_child(const char* dir, uint32_t level, int32_t turns) {
 
 // Peak resident memory of the program playing a level in a child process.
 void peak_memory_of_level(benchmark::State& state, int level, int turns) {
-  double peak_mib = 0;
-  for (auto _ : state) {
-    const std::string& dir = demo_dir();
-    const std::string level_text = std::to_string(level), turns_text = std::to_string(turns);
-    const pid_t child = fork();
-    if (child == 0) {
-      execl(self_path.c_str(), self_path.c_str(), "--demo-child", dir.c_str(), level_text.c_str(), turns_text.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the program did not run the level to its end");
-      return;
-    }
-    peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-  }
-  state.counters["peak_mib"] = peak_mib;
-  state.counters["x_budget_96mib"] = peak_mib / kMemoryBudgetMiB;
-  // The sanitizers' shadow memory is not the program's own.
-  if (!kSanitized && peak_mib > kMemoryBudgetMiB) state.SkipWithError("peak memory above 96 MiB");
+  bench_support::report_child_peak_memory(state,
+                                          {self_path, "--demo-child", demo_dir(), std::to_string(level), std::to_string(turns)},
+                                          "the program did not run the level to its end");
 }
 
 void BM_DemoLevelPeakMemory(benchmark::State& state) { peak_memory_of_level(state, 1, kDemoTurns); }
