@@ -184,11 +184,6 @@ int creature_instance_has_reset(const Thing& creature, int instance) {
   return since >= reset ? 1 : 0;
 }
 
-bool creature_is_using_instance(const Thing& creature) {
-  const Person* person = person_of(creature);
-  return person && person->current_instance != 0;
-}
-
 int creature_instance_count() { return kInstanceInfoRows; }
 
 int creature_instance_anim_slot(int instance) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "creatures/instance_info.h"
+#include "creatures/person.h"
+#include "kernel/STRUCTS.h"
 #include "kernel/thing.h"
 
 struct Sprite;
@@ -21,7 +23,10 @@ void clear_creature_instance(Thing& creature);
 void process_creature_instance(Thing& creature);
 int creature_instance_is_available(const Thing& creature, int instance);
 int creature_instance_has_reset(const Thing& creature, int instance);
-bool creature_is_using_instance(const Thing& creature);
+inline bool creature_is_using_instance(const Thing& creature) {
+  const Person* person = person_of(creature);
+  return person && person->current_instance != 0;
+}
 
 int set_player_instance(Player& player, int instance, int force);
 void process_player_instance(Player& player);
