@@ -240,6 +240,23 @@ TEST_F(Combat, FleePositionWithNeitherLairNorHeart) {
   EXPECT_TRUE(errors.saw("CREATURE HAS NO DUNGEON HEART OR LAIR TO FLEE TO - POSSIBLE DESIGN ERROR"));
 }
 
+// A hero with no gate it can reach flees to where it stood the first time; that place
+// is kept on its next flight, not lost to a report every other time.
+TEST_F(Combat, AHeroWithoutAGateKeepsItsFirstFleePosition) {
+  Thing& hero = make(kMelee, 4);
+  person(hero).flee_position = Coord3d{};
+  ErrorCapture first;
+  set_creature_flee_position(hero);
+  EXPECT_TRUE(first.saw("COULDN'T GET A FLEE POSITION"));
+  const Coord3d kept = person(hero).flee_position;
+  EXPECT_TRUE(positions_equal(kept, hero.pos));
+  hero.pos.x = static_cast<uint16_t>(hero.pos.x + 768);
+  ErrorCapture again;
+  set_creature_flee_position(hero);
+  EXPECT_FALSE(again.saw("COULDN'T GET A FLEE POSITION"));
+  EXPECT_TRUE(positions_equal(person(hero).flee_position, kept));
+}
+
 TEST_F(Combat, ExplosionDamageFallsWithDistance) {
   EXPECT_EQ(explosion_damage_at(180, 8, 0), 211);
   EXPECT_EQ(explosion_damage_at(180, 8, 1024), 106);
