@@ -197,6 +197,21 @@ TEST_F(Combat, FifthMeleeAttackerWaitsAndReleaseLowersTheFightCount) {
   EXPECT_EQ(int32_t(game.dungeons[0].creatures_in_fights), 1);  // the waiting fighter is not an attacker
 }
 
+// A creature that changes side in a fight leaves it on the side it fought for.
+TEST_F(Combat, ChangingOwnerInAFightLowersTheOldSidesFightCount) {
+  Thing& foe = make(kMelee, 1, 20, 20);
+  Thing& fighter = make(kMelee, 0, 20, 22);
+  creature_engage_enemy(fighter, foe, 1);
+  fighter.state = kStateInCombat;
+  ASSERT_EQ(int32_t(game.dungeons[0].creatures_in_fights), 1);
+  ErrorCapture errors;
+  change_creature_owner(fighter, 2);
+  EXPECT_EQ(int32_t(game.dungeons[0].creatures_in_fights), 0);
+  EXPECT_EQ(int32_t(game.dungeons[2].creatures_in_fights), 0);
+  EXPECT_FALSE(errors.saw("FIGHT COUNT INCORRECT"));
+  EXPECT_EQ(+person(foe).melee_attacker_count, 0);
+}
+
 TEST_F(Combat, AFreedAndReusedTargetIsNoLongerValid) {
   Thing& a = make(kMelee, 0);
   Thing& foe = make(kMelee, 1);
