@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "creatures/creature_services.h"
+#include "host/null/audio_null.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
@@ -85,6 +86,9 @@ std::vector<Thing*> make_sides(bool enemies) {
 double run(std::vector<Thing*>& creatures, int64_t& sink) {
   const auto start = Clock::now();
   for (int turn = 0; turn < kTurns; ++turn) {
+    // The silent sound device logs every call; left to grow, its reallocations weigh
+    // on the side whose creatures make more sounds.
+    host::null::audio_clear_calls();
     for (Thing* t : creatures) {
       if (!(t->flags & kThingInUse)) continue;
       if (person_of(*t)->combat_flags == 0) sink += creature_choose_combat(*t);
