@@ -185,7 +185,7 @@ void cycle_seek_machine(Thing& creature, Room& room, RoomWork& w) {
       return;
     }
     const uint16_t next = slab_at(slab % kSlabsPerSide, slab / kSlabsPerSide).next_slab;
-    slab = next != 0 ? next : room.first_slab;
+    slab = next != 0 ? uint32_t(next) : uint32_t(room.first_slab);
   }
   pick_workshop_spot(creature, w, false);
 }
