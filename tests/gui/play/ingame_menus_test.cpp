@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,34 @@ TEST_F(InGameMenus, SaveSlotNamedAsTheEmptyLabelIsNotSaved) {
   clear_packet();
   rows[3]->left_click(*rows[3]);
   EXPECT_EQ(game.save_catalogue[2].in_use, 0);
+  const int action = packet().action;
+  EXPECT_EQ(action, PCKT_TOGGLE_PAUSE);
+}
+
+// A save that cannot be written (the save folder is a file) leaves the slot as it was,
+// reports, and tells the player; the game goes on.
+TEST_F(InGameMenus, AFailedSaveRestoresTheSlotAndSaysSo) {
+  namespace fs = std::filesystem;
+  const fs::path saves = fs::current_path() / "SAVE", kept = fs::current_path() / "SAVE.kept";  // the demo folder
+  std::error_code ec;
+  fs::rename(saves, kept, ec);
+  { std::ofstream(saves.string()) << "not a folder"; }
+  reset_gui_state();
+  open_menu_by_index(12);
+  std::vector<Button*> rows = rows_of(12);
+  std::snprintf(ingame.slot_names[2], kSlotNameBytes, "%s", "My keep");
+  game.save_catalogue[2] = SaveCatalogueEntry{};
+  std::snprintf(game.save_catalogue[2].name, sizeof game.save_catalogue[2].name, "%s", "Old name");
+  ErrorCapture errors;
+  clear_packet();
+  rows[3]->left_click(*rows[3]);
+  fs::remove(saves);
+  if (!ec) fs::rename(kept, saves);
+  EXPECT_TRUE(errors.saw("Error in save!"));
+  EXPECT_EQ(game.save_catalogue[2].in_use, 0);
+  EXPECT_STREQ(game.save_catalogue[2].name, "Old name");
+  EXPECT_TRUE(menu_is_open(15));
+  EXPECT_EQ(ingame.text_box_number, 887);
   const int action = packet().action;
   EXPECT_EQ(action, PCKT_TOGGLE_PAUSE);
 }
