@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "gui/dbcfont.h"
+#include "gui/text_output.h"
 #include "host/null/audio_null.h"
 #include "host/null/display_null.h"
 #include "kernel/startup_report.h"
@@ -119,6 +120,7 @@ TEST_F(StartupTest, TheProgramRunsALevelAndQuitsAtTheSetTurn) {
   EXPECT_EQ(text_buffer, nullptr);
   EXPECT_EQ(KyMemRecordedCount(), 0u);
   EXPECT_EQ(dbc_font12, nullptr);
+  EXPECT_EQ(text_font, nullptr);  // no sprite font outlives its set
 }
 
 // With sound off the library hears only the volumes of set-up and the release at
