@@ -19,7 +19,6 @@ constexpr int kGeneralReason = 4;
 constexpr int kAnnoyedEvent = 16;
 constexpr uint8_t kAnnoyed = 0x01;
 constexpr uint8_t kVeryAnnoyed = 0x02;
-constexpr uint8_t kAngerBarred = 0x08;  // creature flags
 
 int32_t annoy_level(const Thing& c) { return creature_stats_of(c.model).annoy_level; }
 bool valid_reason(int reason) { return reason >= 1 && reason <= 4; }
@@ -52,7 +51,7 @@ void recompute_flags(Thing& c, Person& p) {
   update_annoyed_count(c, was, p.anger_flags & kAnnoyed);
 }
 
-bool raise_barred(const Person& p) { return p.combat_flags != 0 || (p.creature_flags & kAngerBarred); }
+bool raise_barred(const Person& p) { return p.combat_flags != 0 || (p.creature_flags & kCreatureNoAnger); }
 
 void change_by(Thing& c, int reason, int32_t amount) {
   const Person* p = person_of(c);

@@ -31,6 +31,7 @@
 #include "rooms/room_kind_common.h"
 #include "rooms/doors.h"
 #include "rooms/research.h"
+#include "rooms/room_kinds.h"
 #include "rooms/room_workers.h"
 #include "rooms/hatchery.h"
 #include "rooms/lairs.h"
@@ -52,16 +53,6 @@ using creature_life::turns_since_above;
 using creature_life::walk_to;
 
 constexpr const char* kModule = "Evil";
-constexpr int kEntrance = 1;
-constexpr int kTreasury = 2;
-constexpr int kPrison = 4;
-constexpr int kHeart = 7;
-constexpr int kTemple = 10;
-constexpr int kLairRoom = 14;
-constexpr int kBridge = 15;
-constexpr uint8_t kWandersInAnger = 0x10;
-constexpr uint8_t kMaySelfSpell22 = 0x04;
-constexpr uint8_t kHungerStopped = 0x02;
 constexpr int kTotalPay = 4707;
 constexpr int kRoomAttackedEvent = 19;
 constexpr int kNoLairEvent = 17;
@@ -112,7 +103,7 @@ int start_stalking(Thing& c) {
 }
 
 int visit_prisoners(Thing& c) {
-  if (!creature_instance_is_available(c, 7) || find_room_with_used_capacity(c, c.owner, kPrison, 0, 1) == nullptr)
+  if (!creature_instance_is_available(c, 7) || find_room_with_used_capacity(c, c.owner, kRoomPrison, 0, 1) == nullptr)
     return 0;
   return external_set_creature_state(c, kStateVisitPrisoners);
 }
@@ -157,12 +148,12 @@ int liked_job_roll(Thing& c) {
 void look_for_lair(Thing& c, Person& p) {
   const int size = stats_of(c).lair_size;
   set_life_stamp(p, kStampLairSearch, turn());
-  if (find_nearest_room_with_free_space(c, c.owner, kLairRoom, 0, size) != nullptr) {
+  if (find_nearest_room_with_free_space(c, c.owner, kRoomLair, 0, size) != nullptr) {
     external_set_creature_state(c, kStateGoToLairTotem);
     return;
   }
-  const bool has_lairs = count_player_rooms_of_kind(c.owner, kLairRoom) > 0;
-  if (find_room_with_free_space(c.owner, kLairRoom, size) != nullptr) tell_owner(c, 36, 500);
+  const bool has_lairs = count_player_rooms_of_kind(c.owner, kRoomLair) > 0;
+  if (find_room_with_free_space(c.owner, kRoomLair, size) != nullptr) tell_owner(c, 36, 500);
   else tell_owner(c, has_lairs ? 23 : 40, 500);
   if (has_lairs) create_event_or_update_nearby(c.pos.x, c.pos.y, kNoLairEvent, c.owner, c.index);
 }
@@ -320,8 +311,8 @@ int creature_goto_room_job(Thing& c, Room& room) {
 int creature_go_damage_room_at(Thing& c, int cell_x, int cell_y) {
   if (cell_x < 0 || cell_y < 0 || cell_x > 255 || cell_y > 255) return 0;
   Room* room = room_at_cell(cell_x, cell_y);
-  if (room == nullptr || room->owner == c.owner || room->kind == kEntrance || room->kind == kHeart ||
-      room->kind == kBridge)
+  if (room == nullptr || room->owner == c.owner || room->kind == kRoomEntrance || room->kind == kRoomHeart ||
+      room->kind == kRoomBridge)
     return 0;
   Coord3d point{};
   if (!find_first_point_in_room_for_creature(c, *room, &point) || !creature_has_path_to(c, point, 1)) return 0;
@@ -347,7 +338,7 @@ int choose_idle_self_spell(Thing& c) {
   if (!(p->spell_flags & 0x40) && ready(25)) return 25;
   if (c.health < int32_t(p->max_health) * 2 / 3 && ready(11)) return 11;
   if (c.state >= kStateArriveAtPrison && c.state <= kStateBeingTortured) return 0;
-  if ((p->creature_flags & kMaySelfSpell22) && ready(22)) return 22;
+  if ((p->creature_flags & kCreatureMaySelfSpell22) && ready(22)) return 22;
   if (!(p->spell_flags & 0x02) && ready(15)) return 15;
   if (!(p->spell_flags & 0x10) && ready(24)) return 24;
   if (!(p->spell_flags & 0x20) && ready(13)) return 13;
@@ -356,7 +347,7 @@ int choose_idle_self_spell(Thing& c) {
 
 int creature_cast_idle_self_spell(Thing& c) {
   const Person* p = person_of(c);
-  if (p == nullptr || (c.flags & kThingControlled) || c.state == kStateUnconscious || (p->hold_flags & kHungerStopped))
+  if (p == nullptr || (c.flags & kThingControlled) || c.state == kStateUnconscious || (p->hold_flags & kHoldHungerStopped))
     return 0;
   if (get_creature_state_row(c).state_type == 0 || creature_is_using_instance(c)) return 0;
   const int instance = choose_idle_self_spell(c);
@@ -370,7 +361,7 @@ int creature_cast_idle_self_spell(Thing& c) {
 int creature_idle_state(Thing& c) {
   Person* p = person_of(c);
   if (p == nullptr || turn() <= p->state_sound_turn + 1) return 1;
-  if (p->creature_flags & kWandersInAnger) {
+  if (p->creature_flags & kCreatureWandersInAnger) {
     internal_set_creature_state(c, kStateAngryWander);
     return 1;
   }
@@ -464,14 +455,14 @@ int hold_audience_cleanup(Thing& c) {
 
 int go_to_treasury_for_pay_state(Thing& c) {
   Person* p = person_of(c);
-  if (Room* room = find_nearest_room_with_used_capacity(c, c.owner, kTreasury, 0, 1)) {
+  if (Room* room = find_nearest_room_with_used_capacity(c, c.owner, kRoomTreasure, 0, 1)) {
     if (setup_move_into_room(c, *room, 0)) {
       c.pending_state = kStateTakePay;
       p->job_room = room->index;
       return 1;
     }
   }
-  if (Room* room = find_nearest_room_with_used_capacity(c, c.owner, kTreasury, 1, 1)) {
+  if (Room* room = find_nearest_room_with_used_capacity(c, c.owner, kRoomTreasure, 1, 1)) {
     Coord3d point{};
     if (find_random_point_in_room_for_creature(c, room, &point) && setup_move_into_room(c, *room, 1)) {
       c.pending_state = kStateTakePay;
@@ -490,7 +481,7 @@ int take_pay_state(Thing& c) {
   Person* p = person_of(c);
   Dungeon* d = dungeon_get(c.owner);
   const Room* room = room_at_thing_position(c);
-  const bool at_gold = room != nullptr && room->kind == kTreasury && room->owner == c.owner && room->used_capacity > 0;
+  const bool at_gold = room != nullptr && room->kind == kRoomTreasure && room->owner == c.owner && room->used_capacity > 0;
   if (d == nullptr || (!at_gold && d->reserve_gold <= 0)) {
     internal_set_creature_state(c, kStateGoToTreasuryForPay);
     return 1;

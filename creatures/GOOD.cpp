@@ -23,6 +23,7 @@
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
+#include "rooms/room_kinds.h"
 #include "rooms/room_workers.h"
 #include "script/Scrsupp.h"
 #include "sound/announcer.h"
@@ -39,9 +40,6 @@ using creature_life::turns_since_above;
 constexpr const char* kModule = "GOOD";
 constexpr int kHeroGateModel = 49;
 constexpr int kGoldModel = 6;
-constexpr int kEntrance = 1;
-constexpr int kTreasury = 2;
-constexpr int kHeart = 7;
 constexpr uint8_t kNoTarget = 255;
 constexpr int kRoomAttackedEvent = 19;
 
@@ -100,7 +98,7 @@ void announce_room_attack(const Room& room) {
 }
 
 bool attack_rooms(Thing& hero, int t) {
-  Room* room = find_nearest_room_except_kinds(hero, t, kHeart, kEntrance, 1);
+  Room* room = find_nearest_room_except_kinds(hero, t, kRoomHeart, kRoomEntrance, 1);
   Coord3d point{};
   if (room == nullptr || !find_random_point_in_room_for_creature(hero, room, &point) ||
       !creature_has_path_to(hero, point, 1) || !setup_move_into_room(hero, *room, 1))
@@ -222,7 +220,7 @@ int hero_chooses_target_state(Thing& hero) {
 int hero_go_steal_gold(Thing& hero, int player) {
   uint16_t rooms[kRoomSlots];
   int n = 0;
-  for (Room* r = first_player_room_of_kind(player, kTreasury); r != nullptr && n < kRoomSlots;
+  for (Room* r = first_player_room_of_kind(player, kRoomTreasure); r != nullptr && n < kRoomSlots;
        r = r->next_of_kind ? room_get(r->next_of_kind) : nullptr) {
     const Coord3d centre{uint16_t(r->centre_x * 256 + 128), uint16_t(r->centre_y * 256 + 128), 0};
     if (r->used_capacity > 0 && creature_has_path_to(hero, centre, 0)) rooms[n++] = r->index;

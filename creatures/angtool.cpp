@@ -24,6 +24,7 @@
 #include "rooms/DUNGEON.h"
 #include "rooms/ROOM.h"
 #include "rooms/doors.h"
+#include "rooms/room_kinds.h"
 #include "rooms/room_workers.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
@@ -38,13 +39,7 @@ using creature_life::turns_since_above;
 
 constexpr const char* kModule = "angtool";
 constexpr int kImpKind = 23;
-constexpr int kEntrance = 1;
-constexpr int kTreasury = 2;
-constexpr int kHeart = 7;
-constexpr int kTemple = 10;
-constexpr int kBridge = 15;
-constexpr uint8_t kActionsBarred = 0x0A;  // creature flags bits 1 and 3
-constexpr uint8_t kWandersInAnger = 0x10;
+constexpr uint8_t kActionsBarred = kCreatureChicken | kCreatureNoAnger;
 
 bool owner_is_local(const Thing& c) { return c.owner == local_player_number; }
 void tell_owner(const Thing& c, int message) {
@@ -95,7 +90,7 @@ int job_damage_room(Thing& c) {
 
 int job_leave(Thing& c) {
   if (!may_enter(c, kStateLeaveThroughEntrance)) return 0;
-  Room* entrance = find_nearest_room_of_kind(c, c.owner, kEntrance, 0);
+  Room* entrance = find_nearest_room_of_kind(c, c.owner, kRoomEntrance, 0);
   if (entrance == nullptr || !start_room_trip(c, kStateLeaveThroughEntrance, *entrance, 0, kStateLeaveThroughEntrance))
     return 0;
   tell_owner(c, 6);
@@ -117,7 +112,7 @@ int job_damage_walls(Thing& c) {
 int job_wander(Thing& c) {
   if (!external_set_creature_state(c, kStateAngryWander)) return 0;
   Person* p = person_of(c);
-  p->creature_flags |= kWandersInAnger;
+  p->creature_flags |= kCreatureWandersInAnger;
   set_gang_recruits_wanted(*p, 0);
   return 1;
 }
@@ -239,10 +234,10 @@ int angry_creature_turn(Thing& c, const CreatureStats& stats) {
   }
   if (get_creature_state_row(c).state_type == 10) return 0;
   if (creature_is_very_annoyed(c) && (turn() + c.index) % 64 == 0 && choose_anger_job(c)) return 1;
-  if (stats.temple_value < 0 && count_player_rooms_of_kind(c.owner, kTemple) > 0 &&
+  if (stats.temple_value < 0 && count_player_rooms_of_kind(c.owner, kRoomTemple) > 0 &&
       turns_since_above(life_stamp(*p, kStampTemple), 128) && !in_states(c, {kStateArriveAtTemple, kStatePray})) {
     set_life_stamp(*p, kStampTemple, turn());
-    Room* temple = find_nearest_room_with_free_space(c, c.owner, kTemple, 0, 1);
+    Room* temple = find_nearest_room_with_free_space(c, c.owner, kRoomTemple, 0, 1);
     if (temple == nullptr) {
       tell_owner(c, 31);
     } else if (creature_kind_lacks_room_job(c, *temple) && may_enter(c, kStateArriveAtTemple)) {
@@ -271,14 +266,14 @@ int choose_anger_job(Thing& c) {
 
 int anger_goto_damage_room(Thing& c) {
   if (!may_enter(c, kStateAngryDamageRoom)) return 0;
-  Room* room = find_nearest_room_except_kinds(c, c.owner, kHeart, kEntrance, 1);
+  Room* room = find_nearest_room_except_kinds(c, c.owner, kRoomHeart, kRoomEntrance, 1);
   if (room == nullptr || !route_into_room_possible(c, *room, 1)) return 0;
   return start_room_trip(c, kStateAngryDamageRoom, *room, 1, kStateAngryDamageRoom);
 }
 
 int anger_goto_steal_gold(Thing& c) {
   if (!may_enter(c, kStateAngryStealGold) || thing_gold(c) >= creature_stats_of(c.model).gold_hold) return 0;
-  Room* room = find_nearest_room_with_used_capacity(c, c.owner, kTreasury, 1, 1);
+  Room* room = find_nearest_room_with_used_capacity(c, c.owner, kRoomTreasure, 1, 1);
   if (room == nullptr || !route_into_room_possible(c, *room, 1)) return 0;
   return start_room_trip(c, kStateAngryStealGold, *room, 1, kStateAngryGoToStealGold);
 }
@@ -319,7 +314,7 @@ int angry_damage_room_state(Thing& c) {
   const Room* room = room_at_thing_position(c);
   if (room == nullptr) {
     initialise_creature_state(c);
-  } else if (room->kind != kEntrance && room->kind != kHeart && room->kind != kBridge &&
+  } else if (room->kind != kRoomEntrance && room->kind != kRoomHeart && room->kind != kRoomBridge &&
              !creature_is_using_instance(c)) {
     set_creature_instance(c, 37, 0, nullptr);
   }
@@ -330,7 +325,7 @@ int angry_damage_room_move_check(Thing& c) { return door_blocks_move_check(c); }
 
 int angry_steal_gold_state(Thing& c) {
   Room* room = room_at_thing_position(c);
-  if (room != nullptr && room->kind == kTreasury) {
+  if (room != nullptr && room->kind == kRoomTreasure) {
     uint32_t index = map_first_thing(map_element_of(c.pos));
     for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
       Thing* t = thing_get(index);

@@ -56,10 +56,8 @@ CreatureModelInfo model_row(int row) {
 void fill_row(int row) {
   const bool marker = row > kNewCreatureRow;
   for (int s = 0; s < kAnimationSlots; ++s) creature_anim_slots[row][s] = row == 0 ? 0 : anim_graphic(row, s);
-  for (int p = 0; p < 22; ++p) {
-    const uint16_t sample = row == 0 ? 0 : uint16_t((marker ? row * 100 : 200 + row * 24) + p);
-    creature_sound_sets[row].pairs[p] = CreatureSoundPair{sample, uint16_t(row == 0 ? 0 : 1 + p % 3)};
-  }
+  for (int p = 0; p < kSoundSetPairs; ++p)
+    creature_sound_sets[row].pairs[p] = marker ? SoundSetPair{row * 100 + p, 1 + p % 3} : creature_sound_rule(row, p);
   creature_possession_lair[row] =
       CreaturePossessionLair{uint8_t(row == 0 ? 0 : (marker ? row : 1 + row % 4)), uint8_t(row), {uint8_t(row), 0, 0}};
   creature_model_rows[row] = model_row(row);

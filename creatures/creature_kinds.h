@@ -7,6 +7,7 @@
 
 #include "kernel/GameStructure.h"
 #include "kernel/layout.h"
+#include "sound/creature_sound_set.h"
 
 #pragma pack(push, 1)
 
@@ -26,13 +27,9 @@ GH_ASSERT_OFFSET(CreatureModelInfo, walk_anim_mode, 6);
 GH_ASSERT_OFFSET(CreatureModelInfo, see_through, 7);
 GH_ASSERT_OFFSET(CreatureModelInfo, shot_origin, 9);
 
-// A sample and how many variants follow it.
-struct CreatureSoundPair {
-  uint16_t sample;
-  uint16_t count;
-};
+// The kind's sounds: the sound layer's pairs, swapped with the kind's other rows.
 struct CreatureSoundSet {
-  CreatureSoundPair pairs[22];
+  SoundSetPair pairs[kSoundSetPairs];
 };
 GH_ASSERT_SIZE(CreatureSoundSet, 88);
 
@@ -50,21 +47,6 @@ struct CreatureHandOffset {
 GH_ASSERT_SIZE(CreatureHandOffset, 8);
 
 #pragma pack(pop)
-
-// Named pairs of the sound set.
-enum CreatureSoundSlot : int {
-  kSoundFoot = 0,
-  kSoundHit = 1,
-  kSoundHappy = 2,
-  kSoundSad = 3,
-  kSoundHurt = 4,
-  kSoundDie = 5,
-  kSoundHang = 6,
-  kSoundDrop = 7,
-  kSoundTorture = 8,
-  kSoundSlap = 9,
-  kSoundFight = 10,
-};
 
 inline constexpr int kCreatureKindRows = 35;  // 0..31 kinds, 32 unused, 33 and 34 new creatures
 inline constexpr int kNewCreatureRow = 32;    // + 1 or 2

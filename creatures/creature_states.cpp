@@ -1,5 +1,6 @@
 #include "creatures/creature_states.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -50,7 +51,16 @@ void report(int line, const char* format, int a, int b = 0, int c = 0) {
   report_error(kModule, line, text);
 }
 
-bool is_reserved(int state) { return std::strncmp(creature_state_table[state].name, "RESERVED_", 9) == 0; }
+// Every turn asks of each creature's state; the names are read once.
+bool is_reserved(int state) {
+  static const std::array<bool, kCreatureStateRows> reserved = [] {
+    std::array<bool, kCreatureStateRows> rows{};
+    for (int i = 0; i < kCreatureStateRows; ++i)
+      rows[size_t(i)] = std::strncmp(creature_state_table[i].name, "RESERVED_", 9) == 0;
+    return rows;
+  }();
+  return reserved[size_t(state)];
+}
 
 const StateFunctions& functions_of(int state) {
   register_all_creature_states();

@@ -21,6 +21,7 @@
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_kind_common.h"
+#include "rooms/room_kinds.h"
 #include "rooms/room_workers.h"
 #include "rooms/hatchery.h"
 #include "rooms/lairs.h"
@@ -34,11 +35,6 @@ using creature_life::turns_since_above;
 
 constexpr const char* kModule = "moodneed";
 constexpr int kImpKind = 23;
-constexpr int kTreasury = 2;
-constexpr int kHatchery = 13;
-constexpr int kLairRoom = 14;
-constexpr uint8_t kHungerStopped = 0x02;  // hold flags
-constexpr uint8_t kAngerBarred = 0x08;    // creature flags
 constexpr uint8_t kFlying = kPhysNoGravity;
 constexpr int kSleepStatistic = 4747;
 
@@ -87,7 +83,7 @@ void back_to_default(Thing& c, int line, const char* message) {
 Room* lair_room_under(const Thing& c) {
   const Person* p = person_of(c);
   Room* room = room_at_thing_position(c);
-  if (p == nullptr || room == nullptr || room->kind != kLairRoom || room->owner != c.owner) return nullptr;
+  if (p == nullptr || room == nullptr || room->kind != kRoomLair || room->owner != c.owner) return nullptr;
   if (room->index != p->lair_room || thing_get(p->lair_totem) == nullptr || p->slap_haste_turns != 0) return nullptr;
   return creature_in_own_lair(c) ? room : nullptr;
 }
@@ -108,7 +104,7 @@ void sleep_gains_experience(Thing& c, const CreatureStats& stats, const Room& la
 int creature_need_timer_step(Thing& c) {
   Person* p = person_of(c);
   const int32_t rate = creature_stats_of(c.model).hunger_rate;
-  if (p == nullptr || rate == 0 || (p->hold_flags & kHungerStopped)) return 0;
+  if (p == nullptr || rate == 0 || (p->hold_flags & kHoldHungerStopped)) return 0;
   p->hunger_counter = int32_t(uint32_t(p->hunger_counter) + 1);
   if (p->hunger_counter <= rate) return 0;
   const int32_t interval = game_rules::hunger_health_interval();
@@ -119,7 +115,7 @@ int creature_need_timer_step(Thing& c) {
 
 int creature_can_go_to_sleep(const Thing& c) {
   const Person* p = person_of(c);
-  return p != nullptr && p->slap_haste_turns == 0 && !(p->creature_flags & kAngerBarred) &&
+  return p != nullptr && p->slap_haste_turns == 0 && !(p->creature_flags & kCreatureNoAnger) &&
          can_change_creature_state(c, c.state, kStateGoToLairToSleep);
 }
 
@@ -131,19 +127,19 @@ int need_pay(Thing& c, const CreatureStats& stats) {
   if (p == nullptr || stats.pay == 0 || p->owed_pay == 0) return 0;
   if (c.state == kStateGoToTreasuryForPay || c.pending_state == kStateTakePay) return 1;
   if (!can_change_creature_state(c, c.state, kStateGoToTreasuryForPay)) return 0;
-  if (find_nearest_room_with_used_capacity(c, c.owner, kTreasury, 0, 1) != nullptr) {
+  if (find_nearest_room_with_used_capacity(c, c.owner, kRoomTreasure, 0, 1) != nullptr) {
     if (!external_set_creature_state(c, kStateGoToTreasuryForPay)) return 0;
     add_creature_anger(c, stats.anger_going_to_pay, 1);
     return 1;
   }
-  if (Room* room = find_nearest_room_with_used_capacity(c, c.owner, kTreasury, 1, 1)) {
+  if (Room* room = find_nearest_room_with_used_capacity(c, c.owner, kRoomTreasure, 1, 1)) {
     cleanup_creature_state(c);
     if (creature_goto_room_job(c, *room)) return 1;
     back_to_default(c, __LINE__, "Shit, could not get to treasure room door and I've cleaned up my old state");
     return 0;
   }
   const Dungeon* d = dungeon_get(c.owner);
-  Room* any = find_nearest_room_of_kind(c, c.owner, kTreasury, 0);
+  Room* any = find_nearest_room_of_kind(c, c.owner, kRoomTreasure, 0);
   if (d != nullptr && d->total_gold >= 1 && any != nullptr) {
     cleanup_creature_state(c);
     if (setup_move_into_room(c, *any, 0)) {
@@ -169,13 +165,13 @@ int need_food(Thing& c, const CreatureStats& stats) {
     set_life_stamp(*p, kStampHunger, turn());
     return 0;
   }
-  if (count_player_rooms_of_kind(c.owner, kHatchery) == 0) {
+  if (count_player_rooms_of_kind(c.owner, kRoomHatchery) == 0) {
     if (owner_is_local(c)) play_announcer_message(41, 500, 0);
   } else if (turns_since_above(life_stamp(*p, kStampHunger), 128)) {
-    Room* room = find_nearest_room_with_used_capacity(c, c.owner, kHatchery, 0, 1);
+    Room* room = find_nearest_room_with_used_capacity(c, c.owner, kRoomHatchery, 0, 1);
     if (room == nullptr) {
       set_life_stamp(*p, kStampHunger, turn());
-      room = find_random_room_of_kind(c, c.owner, kHatchery, 0);
+      room = find_random_room_of_kind(c, c.owner, kRoomHatchery, 0);
       if (owner_is_local(c)) play_announcer_message(room != nullptr ? 22 : 34, 500, 0);
     }
     if (room != nullptr && external_set_creature_state(c, kStateGoToGardenToEat)) {

@@ -277,8 +277,14 @@ inline constexpr uint8_t kPersonInRoomList = 0x20;
 inline constexpr uint8_t kPersonSpeedSet = 0x40;
 
 // creature_flags
-inline constexpr uint8_t kCreatureChicken = 0x02;
+inline constexpr uint8_t kCreatureChicken = 0x02;      // also bars anger actions
+inline constexpr uint8_t kCreatureMaySelfSpell22 = 0x04;
+inline constexpr uint8_t kCreatureNoAnger = 0x08;      // gains no anger and takes no anger action
+inline constexpr uint8_t kCreatureWandersInAnger = 0x10;
 inline constexpr uint8_t kCreatureLevelUp = 0x40;
+
+// hold_flags
+inline constexpr uint8_t kHoldHungerStopped = 0x02;
 
 // control_flags
 inline constexpr uint8_t kControlAnswersCall = 0x01;  // gathers at its owner's call-to-arms banner

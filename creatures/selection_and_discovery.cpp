@@ -2,13 +2,16 @@
 // point, routes on a creature's behalf, and revealing the map around walking creatures.
 #include "creatures/selection_and_discovery.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "creatures/creature_anger.h"
 #include "creatures/creature_states.h"
+#include "creatures/imp_tasks.h"
 #include "creatures/combat_choice.h"
 #include "creatures/person.h"
 #include "creatures/possession_and_hand.h"
+#include "gui/minimap.h"
 #include "kernel/PACKET.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/line_of_sight.h"
@@ -18,6 +21,7 @@
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
+#include "world/BUILD.h"
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"
@@ -332,12 +336,45 @@ bool revealed_to(int player, int sx, int sy) {
   return (map_element_at(uint32_t(3 * sx), uint32_t(3 * sy)).data >> (28 + player)) & 1;
 }
 
+// What the rays did at a slab.
+enum RayVisit : uint8_t { kNotReached = 0, kStoppedAtCorner = 1, kMarked = 2 };
+
+// Sets the player's revealed bit on the slab's nine cells; whether any of them carried
+// one of the local player's dig marks.
+bool reveal_cells(int player, int sx, int sy) {
+  const uint32_t bit = 1u << (28 + player);
+  uint8_t marks = 0;
+  for (int r = 0; r < 3; ++r) {
+    MapElement* m = &map_element_at(uint32_t(3 * sx), uint32_t(3 * sy + r));
+    for (int c = 0; c < 3; ++c) {
+      m[c].data |= bit;
+      marks |= m[c].flags;
+    }
+  }
+  return player == local_player_number && (marks & (kCellDigMark | kCellGoldDigMark)) != 0;
+}
+
+// What a ray did to a slab, applied once. Open ground revealed for the first time loses
+// any dig tag of the player (drop_invalid_dig_tag's rule for ground not seen); the
+// untag is asked for only where a task or a mark may stand. True when it was revealed.
+bool apply_visit(int player, int sx, int sy, uint32_t flags, RayVisit visit, bool player_has_tasks) {
+  if (visit == kStoppedAtCorner) {  // marked only by its own flags
+    if (!(flags & 0x20)) return false;
+    drop_invalid_dig_tag(sx, sy, player);
+    return (flags & 0x10) && reveal_slab_for_player(player, sx, sy);
+  }
+  if (flags & kSolidFlags) {
+    drop_invalid_dig_tag(sx, sy, player);
+    return reveal_slab_for_player(player, sx, sy);
+  }
+  if (revealed_to(player, sx, sy)) return false;
+  if (reveal_cells(player, sx, sy) || player_has_tasks) untag_slab(3 * sx, 3 * sy, player);
+  return true;
+}
+
 void mark_slab(int player, int sx, int sy) {
-  // Many rays cross each slab: open ground the player has seen has nothing left to untag
-  // or reveal.
-  if (slab_on_map(sx, sy) && revealed_to(player, sx, sy) && !(slab_flags(sx, sy) & kSolidFlags)) return;
-  drop_invalid_dig_tag(sx, sy, player);
-  reveal_slab_for_player(player, sx, sy);
+  if (!slab_on_map(sx, sy)) return;
+  if (apply_visit(player, sx, sy, slab_flags(sx, sy), kMarked, imp_task_used_length(player) > 0)) redraw_slab(sx, sy);
 }
 
 void reveal_doors_beside(int player, int sx, int sy) {
@@ -366,56 +403,72 @@ void neutrals_join(int player, int sx, int sy, int range, const Coord3d& eye) {
   }
 }
 
+// The square of slabs around the creature, read once per reveal: each slab's tall flags
+// (off the map, blocking) and what the rays did there. Every effect on a slab depends
+// only on that slab, so the effects are applied once per slab after the rays are cast.
+constexpr int kMaxSightRange = 10;  // view_range_for_thing's largest
+constexpr int kWindowSide = 2 * kMaxSightRange + 3;
+constexpr uint8_t kOffMapFlags = kSightBlocking;
+
+struct SightWindow {
+  int x0 = 0, y0 = 0;  // the slab at index 0
+  uint8_t flags[kWindowSide * kWindowSide];
+  uint8_t visit[kWindowSide * kWindowSide];
+
+  SightWindow(int sx, int sy, int range) : x0(sx - range - 1), y0(sy - range - 1) {
+    const int side = 2 * range + 3;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const int i = y * kWindowSide + x;
+        flags[i] = slab_on_map(x0 + x, y0 + y) ? uint8_t(slab_flags(x0 + x, y0 + y)) : kOffMapFlags;
+        visit[i] = kNotReached;
+      }
+  }
+  int at(int sx, int sy) const { return (sy - y0) * kWindowSide + (sx - x0); }
+  bool blocks(int i) const { return (flags[i] & kSightBlocking) != 0; }
+  void note(int i, RayVisit v) {
+    if (v > visit[i]) visit[i] = v;
+  }
+};
+
 struct Ray {
   bool alive = true;
 };
 
-// The two slabs beside a ray's diagonal step, given as offsets from the ray's slab.
-struct Corner {
-  int ax, ay, bx, by;
-};
-
-void ray_step(int player, Ray& ray, int col, int row, bool test_corner, const Corner& c) {
+// One step of a ray onto window slab i. A diagonal step stops at a corner where both
+// slabs beside it (at i + side_a and i + side_b) block.
+void ray_step(SightWindow& w, Ray& ray, int i, bool diagonal, int side_a, int side_b) {
   if (!ray.alive) return;
-  if (test_corner && blocks_sight(col + c.ax, row + c.ay) && blocks_sight(col + c.bx, row + c.by)) {
+  if (diagonal && w.blocks(i + side_a) && w.blocks(i + side_b)) {
     ray.alive = false;
-  } else {
-    mark_slab(player, col, row);
-    if (blocks_sight(col, row)) ray.alive = false;
+    w.note(i, kStoppedAtCorner);
     return;
   }
-  // Stopped at a corner: the slab beyond is marked only by its own flags.
-  if (!slab_on_map(col, row)) return;
-  const uint32_t flags = slab_flags(col, row);
-  if (flags & 0x20) {
-    drop_invalid_dig_tag(col, row, player);
-    if (flags & 0x10) reveal_slab_for_player(player, col, row);
-  }
+  w.note(i, kMarked);
+  if (w.blocks(i)) ray.alive = false;
 }
 
 // Rays fanning out along one axis. `across_columns` walks rows up and down from each
-// column offset; otherwise columns left and right from each row offset.
-void cast_rays(int player, int sx, int sy, int range, bool across_columns) {
+// column offset; otherwise columns left and right from each row offset. The rays keep
+// to the map: only the corner slabs beside them may lie off it.
+void cast_rays(SightWindow& w, int sx, int sy, int range, bool across_columns) {
   const int centre_along = across_columns ? sx : sy;
   const int centre_out = across_columns ? sy : sx;
+  const int along_stride = across_columns ? 1 : kWindowSide;  // window index steps
+  const int out_stride = across_columns ? kWindowSide : 1;
+  const int centre = w.at(sx, sy);
   for (int i = -range; i <= range; ++i) {
     if (centre_along + i < 0 || centre_along + i > kLastSlab) continue;
     const int step = (i * 256) / range;
-    const int side = i < 0 ? 1 : -1;  // the neighbour across the ray's lateral drift
+    const int lateral = (i < 0 ? 1 : -1) * along_stride;  // the neighbour across the ray's drift
     int a = 128;
     Ray minus, plus;
     for (int k = 1; k <= range && (minus.alive || plus.alive); ++k) {
       a += step;
-      const int out_minus = centre_out - k, out_plus = centre_out + k;
-      if (out_minus < 0 || out_plus > kLastSlab) continue;
-      const int along = centre_along + (a >> 8);
-      if (across_columns) {
-        ray_step(player, minus, along, out_minus, i != 0, Corner{side, 0, 0, 1});
-        ray_step(player, plus, along, out_plus, i != 0, Corner{side, 0, 0, -1});
-      } else {
-        ray_step(player, minus, out_minus, along, i != 0, Corner{1, 0, 0, side});
-        ray_step(player, plus, out_plus, along, i != 0, Corner{-1, 0, 0, side});
-      }
+      if (centre_out - k < 0 || centre_out + k > kLastSlab) continue;
+      const int along = centre + (a >> 8) * along_stride;
+      ray_step(w, minus, along - k * out_stride, i != 0, lateral, out_stride);
+      ray_step(w, plus, along + k * out_stride, i != 0, lateral, -out_stride);
     }
   }
 }
@@ -451,11 +504,20 @@ void reveal_area_at_slab(Thing& creature, int cell_x, int cell_y) {
     if (slab_flags(sx, sy) & kDoorFlag) reveal_doors_beside(player, sx, sy);
     return;
   }
-  const int range = view_range_for_thing(creature);
+  const int range = std::min(view_range_for_thing(creature), kMaxSightRange);
   Coord3d eye{uint16_t((cell_x & 0xFF) * 256 + 128), uint16_t((cell_y & 0xFF) * 256 + 128), 0};
   eye.z = uint16_t(get_floor_height(eye));
   neutrals_join(player, sx, sy, range, eye);
-  mark_slab(player, sx, sy);
-  cast_rays(player, sx, sy, range, true);
-  cast_rays(player, sx, sy, range, false);
+  SightWindow w(sx, sy, range);
+  w.note(w.at(sx, sy), kMarked);
+  cast_rays(w, sx, sy, range, true);
+  cast_rays(w, sx, sy, range, false);
+  const bool has_tasks = imp_task_used_length(player) > 0;
+  bool revealed = false;
+  for (int y = sy - range; y <= sy + range; ++y)
+    for (int x = sx - range; x <= sx + range; ++x) {
+      const int i = w.at(x, y);
+      if (w.visit[i] != kNotReached) revealed |= apply_visit(player, x, y, w.flags[i], RayVisit(w.visit[i]), has_tasks);
+    }
+  if (revealed) panmap_mark_changed(3 * (sx - range), 3 * (sy - range), 3 * (2 * range + 1), 3 * (2 * range + 1));
 }

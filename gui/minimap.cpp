@@ -34,6 +34,10 @@ constexpr uint8_t kDoorUnlocked = 60, kDoorLocked = 79, kHighlight = 31;
 constexpr int kMapRoomKinds = 17, kDoorKinds = 5;
 constexpr uint8_t kNone = 255;
 
+// Slabs whose cells' classes wait for the next drawing.
+std::array<uint8_t, kSlabsPerSide * kSlabsPerSide> stale_slabs{};
+bool any_stale = false;
+
 struct Disc {
   int32_t origin_x = 0, origin_y = 0;  // pixels
   int32_t scale = -1;                  // 256 / units per pixel
@@ -214,6 +218,28 @@ void panmap_update_area(int x, int y, int width, int height) {
     for (int cx = x0; cx < x1; ++cx) minimap_classes[cy * kMinimapSide + cx] = panmap_cell_class(cx, cy);
 }
 
+void panmap_mark_changed(int x, int y, int width, int height) {
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(x + width, 255), y1 = std::min(y + height, 255);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int sy = y0 / 3; sy <= (y1 - 1) / 3; ++sy)
+    for (int sx = x0 / 3; sx <= (x1 - 1) / 3; ++sx) stale_slabs[size_t(sy * kSlabsPerSide + sx)] = 1;
+  any_stale = true;
+}
+
+void panmap_refresh_stale() {
+  if (!any_stale) return;
+  any_stale = false;
+  for (int sy = 0; sy < kSlabsPerSide; ++sy)
+    for (int sx = 0; sx < kSlabsPerSide; ++sx) {
+      uint8_t& stale = stale_slabs[size_t(sy * kSlabsPerSide + sx)];
+      if (!stale) continue;
+      stale = 0;
+      for (int cy = 3 * sy; cy < 3 * sy + 3; ++cy)
+        for (int cx = 3 * sx; cx < 3 * sx + 3; ++cx) minimap_classes[cy * kMinimapSide + cx] = panmap_cell_class(cx, cy);
+    }
+}
+
 void panmap_build_colour_tables() {
   disc.rows.resize(disc.colours.size());
   disc.lit_room = disc.lit_door = kNone;
@@ -231,6 +257,7 @@ void panmap_draw(int32_t x, int32_t y, int32_t zoom) {
     read_background();
   }
   if (disc.colours.empty()) return;
+  panmap_refresh_stale();
   for (size_t i = 0; i < disc.rows.size(); ++i) fill_blinking(disc.rows[i], disc.colours[i]);
   apply_highlight();
   sample(zoom);

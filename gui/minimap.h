@@ -17,6 +17,11 @@ bool pointer_in_circle_at(int32_t pointer_x, int32_t pointer_y, int32_t corner_x
 // The class of one map cell for the local player.
 uint8_t panmap_cell_class(int x, int y);
 void panmap_update_area(int x, int y, int width, int height);
+// Only notes that the classes of the area's slabs may have changed, for code that
+// changes much of the map every turn (discovery): they are worked out again before the
+// disc is next drawn, or by panmap_refresh_stale.
+void panmap_mark_changed(int x, int y, int width, int height);
+void panmap_refresh_stale();
 // The disc with its top-left corner at (x, y) in units; zoom 256 is a cell per pixel.
 void panmap_draw(int32_t x, int32_t y, int32_t zoom);
 // One pixel of the disc, relative to its origin; outside the row's span it is ignored.

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 
+#include "creatures/creature_kinds.h"
+
 namespace {
 
 struct KindBases {
@@ -50,5 +52,10 @@ const uint8_t kFootstepVariants[4][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}, {0, 3, 1, 2
 
 const SoundSetPair* creature_sound_pair(int kind, int occasion) {
   if (kind < 0 || kind >= kSoundSetKinds || occasion < 1 || occasion > 11) return nullptr;
-  return &kCreatureSoundSet[std::size_t(kind)][std::size_t(kOccasionPair[occasion])];
+  return &creature_sound_set(kind).pairs[kOccasionPair[occasion]];
+}
+
+SoundSetPair creature_sound_rule(int kind, int pair) {
+  if (kind < 0 || kind >= kSoundSetKinds || pair < 0 || pair >= kSoundSetPairs) return {0, 0};
+  return kCreatureSoundSet[std::size_t(kind)][std::size_t(pair)];
 }

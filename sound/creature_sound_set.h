@@ -25,9 +25,11 @@ enum SoundOccasion : int {
   kOccasionFighting = 11,
 };
 
-// The pair of the kind for the occasion; none for a kind outside 0..31 or an
-// occasion outside 1..11.
+// The pair of the kind for the occasion, from the kind's swappable sound set
+// (creatures/creature_kinds.h); none for a kind outside 0..31 or an occasion outside 1..11.
 const SoundSetPair* creature_sound_pair(int kind, int occasion);
+// Pair p of the rule every kind's sound set starts from; (0, 0) outside the table.
+SoundSetPair creature_sound_rule(int kind, int pair);
 
 // The footstep variant rows: four orders of the four step samples.
 extern const uint8_t kFootstepVariants[4][4];

@@ -169,9 +169,6 @@ const SlabAttributes slab_attributes[kSlabKinds] = {
     kSpecialRow, kSpecialRow, kSpecialRow, kSpecialRow,  // 54-57
 };
 
-const SlabAttributes& slab_kind_attributes(uint32_t kind) {
-  return slab_attributes[kind < kSlabKinds ? kind : 0];
-}
 
 uint8_t slab_health_for_kind(uint32_t kind) {
   const uint16_t index = slab_kind_attributes(kind).health_index;

@@ -36,8 +36,11 @@ inline constexpr uint8_t kSlabCategoryWall = 3;
 inline constexpr uint8_t kSlabCategoryRoom = 4;
 inline constexpr uint8_t kSlabCategoryAnimating = 5;
 
-// Attributes of a kind; kinds outside the table read as kind 0.
-const SlabAttributes& slab_kind_attributes(uint32_t kind);
+// Attributes of a kind; kinds outside the table read as kind 0. Inline: sight and
+// discovery ask for it many times a turn.
+inline const SlabAttributes& slab_kind_attributes(uint32_t kind) {
+  return slab_attributes[kind < kSlabKinds ? kind : 0];
+}
 
 // Slab of a map cell: cell / 3 (85 for cell 255).
 struct MapToSlabTable {

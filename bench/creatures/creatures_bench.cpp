@@ -1,9 +1,12 @@
 // The creature turn's dispatch: 255 creatures walking (state 14, so each row lookup
 // goes through the pending state's row), each running a registered state process that
 // turns it toward a target, then choosing its picture. Reported as a ratio to the same
-// work in a plain loop with a switch over the state, measured in the same run.
+// work in a plain loop with a switch over the state, measured in the same run: the two
+// alternate in batches and each side counts its fastest, so that a busy machine's pauses
+// fall on neither.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -19,7 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kCreatures = 255;
-constexpr int kTurns = 2000;
+constexpr int kTurns = 400;  // a batch
+constexpr int kBatches = 5;
 const Coord3d kTarget{128 * 256, 128 * 256, 0};
 
 int turn_toward_target(Thing& creature) { return creature_turn_to_pos(creature, kTarget) == 0 ? 1 : 0; }
@@ -94,16 +98,19 @@ double run_plain(std::vector<Thing*>& creatures, int64_t& sink) {
 }
 
 void BM_CreatureTurn(benchmark::State& state) {
-  double real_seconds = 0, plain_seconds = 0;
+  double real_seconds = 1e9, plain_seconds = 1e9;
   int64_t sink = 0;
   for (auto _ : state) {
-    std::vector<Thing*> creatures = make_creatures();
-    const double r = run_real(creatures, sink);
-    creatures = make_creatures();
-    const double p = run_plain(creatures, sink);
-    real_seconds += r;
-    plain_seconds += p;
-    state.SetIterationTime(r);
+    double total = 0;
+    for (int b = 0; b < kBatches; ++b) {
+      std::vector<Thing*> creatures = make_creatures();
+      const double r = run_real(creatures, sink);
+      creatures = make_creatures();
+      real_seconds = std::min(real_seconds, r);
+      plain_seconds = std::min(plain_seconds, run_plain(creatures, sink));
+      total += r;
+    }
+    state.SetIterationTime(total);
   }
   benchmark::DoNotOptimize(sink);
   clear_creature_state_registrations();

@@ -1,7 +1,10 @@
 // Discovery around a walking creature on open ground at sight ranges 7 and 10, as a
-// ratio to a plain loop that reveals the same square of slabs, measured in the same run.
+// ratio to a plain loop that reveals the same square of slabs, measured in the same run:
+// the two alternate in short batches and each side counts its fastest batch, so that a
+// busy machine's pauses fall on neither.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -17,7 +20,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 4000;
+constexpr int kRounds = 200;  // a batch
+constexpr int kBatches = 20;
 
 Thing* setup(int range) {
   std::memset(&game, 0, sizeof game);
@@ -73,14 +77,17 @@ void BM_RevealArea(benchmark::State& state) {
     return;
   }
   const int seen = view_range_for_thing(*c);
-  double real_seconds = 0, plain_seconds = 0;
+  double real_seconds = 1e9, plain_seconds = 1e9;
   int64_t sink = 0;
   for (auto _ : state) {
-    const double r = run_real(*c, sink);
-    const double p = run_plain(seen, sink);
-    real_seconds += r;
-    plain_seconds += p;
-    state.SetIterationTime(r);
+    double total = 0;
+    for (int b = 0; b < kBatches; ++b) {
+      const double r = run_real(*c, sink);
+      real_seconds = std::min(real_seconds, r);
+      plain_seconds = std::min(plain_seconds, run_plain(seen, sink));
+      total += r;
+    }
+    state.SetIterationTime(total);
   }
   benchmark::DoNotOptimize(sink);
   state.counters["range"] = seen;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "creature_fixture.h"
+#include "sound/creature_sound_set.h"
 #include "support/error_capture.h"
 
 class Body : public CreatureTest {};
@@ -192,6 +193,7 @@ TEST_F(Swaps, SwapTakesTheSourceRowsAndIsUndoneByteForByte) {
   EXPECT_EQ(creature_draw_height(5), creature_draw_height(33));
   EXPECT_EQ(+game.creature_stats[5].health, 321);  // keeps its own values, with a report
   EXPECT_EQ(errors.all().size(), 1u);
+  EXPECT_EQ(creature_sound_pair(5, kOccasionFootsteps)->first, 3300);  // the sound layer hears the swap
   const std::vector<uint8_t> swapped = rows_of(5);
 
   EXPECT_EQ(swap_creature_model(2, 5), 0);
@@ -203,6 +205,7 @@ TEST_F(Swaps, SwapTakesTheSourceRowsAndIsUndoneByteForByte) {
   EXPECT_EQ(rows_of(5), swapped);
   reset_creature_swaps();
   EXPECT_EQ(rows_of(5), before);
+  EXPECT_EQ(creature_sound_pair(5, kOccasionFootsteps)->first, creature_sound_rule(5, 0).first);
   EXPECT_EQ(creature_swap_value(5), 0);
   reapply_creature_swaps();  // a level without swaps sees none
   EXPECT_EQ(rows_of(5), before);

@@ -6,9 +6,13 @@
 #include "creature_fixture.h"
 #include "creatures/game_rules.h"
 #include "creatures/person_fields.h"
+#include "kernel/line_of_sight.h"
 #include "kernel/random.h"
+#include "rooms/room_building.h"
+#include "rooms/room_kinds.h"
 #include "rooms/room_workers.h"
 #include "support/error_capture.h"
+#include "tools/datakit/kit_levels.h"
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"
 #include "rooms/DUNGEON.h"
@@ -403,6 +407,43 @@ TEST_F(Life, WanderingLastsOneHundredAndTwentyEightTurnsAfterTurn65536) {
   EXPECT_TRUE(c.state != kStateWander && c.pending_state != kStateWander);
 }
 
+// A kind that likes only training (bit length 4, step 128) tries it when the roll's
+// value is above 128, and otherwise takes no liked job that turn; one that likes nothing
+// never rolls.
+TEST_F(Life, TheLikedJobRollTriesTrainingOnlyAbove128AndAnEmptyMaskNeverRolls) {
+  map(lines(open_rows(12, 6)));
+  for (int sx = 6; sx <= 8; ++sx)
+    for (int sy = 1; sy <= 3; ++sy) ASSERT_NE(place_room_slab(0, kRoomTraining, 3 * sx + 1, 3 * sy + 1), nullptr);
+  CreatureStats& s = game.creature_stats[1];
+  s.main_job = 0;
+  s.lair_size = 0;
+  s.heal_threshold = 0;
+  s.field29 = 10;  // it can train
+  game.dungeons[0].max_level_of_kind[1] = 10;
+  struct Case {
+    uint16_t liked;
+    uint32_t seed;
+  } cases[] = {{8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 6}, {0, 1}};
+  bool both_sides[2] = {false, false};
+  for (const Case& k : cases) {
+    s.liked_jobs = k.liked;
+    Thing& c = make(1, 0, 4, 4);
+    game.game_seed = k.seed;
+    // the idle state draws which of its three choices comes first, then the roll
+    const uint32_t r = seed_step(seed_step(k.seed)) % 512;
+    process_creature_state(c);
+    const bool training = c.pending_state == kStateArriveAtTraining;
+    const bool tries = k.liked == 8 && r > 128;
+    EXPECT_EQ(training, tries) << k.liked << " r " << r;
+    if (k.liked == 0) {
+      EXPECT_EQ(uint32_t{game.game_seed}, seed_step(k.seed)) << "only the choice order is drawn";
+    } else {
+      both_sides[tries] = true;
+    }
+  }
+  EXPECT_TRUE(both_sides[0] && both_sides[1]);  // the seeds give rolls on each side of 128
+}
+
 TEST_F(Life, OfTwoCreaturesWaitingAtOneDoorTheHigherIndexStepsAside) {
   map(lines(open_rows(8, 8)));
   Thing* door = create_door(at_cell(16, 10), 1, 0, 1, 1);
@@ -474,4 +515,25 @@ TEST_F(Life, OnlyACreatureThatAvoidsHazardsSeesAcrossLavaAsAcrossAHazard) {
   EXPECT_EQ(creature_sees_thing(looker, target), 1);
   game.creature_stats[1].avoids_hazards = 0;
   EXPECT_EQ(creature_can_see(looker, target), 1);
+}
+
+// Over the one-cube wall of kit level 17: a target's feet are hidden, its top is seen
+// from eyes high enough.
+TEST_F(Life, ATargetBehindALowWallIsSeenByItsTopFromHighEnoughEyes) {
+  const datakit::KitLevel level = datakit::kit_level(datakit::kFoundationsLevel);
+  map(level.rows);
+  datakit::raise_floor_slabs(level.low_wall, 1);
+  const int x = datakit::FoundationsPlaces{}.low_wall_x;
+  Thing& looker = make(1, 0, 3 * (x - 2) + 1, 4);
+  Thing& target = make(2, 1, 3 * (x + 2) + 1, 4);
+  for (Thing* t : {&looker, &target}) t->pos.z = uint16_t(get_floor_height(t->pos));
+  ASSERT_FALSE(line_of_sight_3d(Coord3d{looker.pos.x, looker.pos.y, uint16_t(looker.pos.z + 256)}, target.pos));
+  struct Case {
+    int eye_height, sees;
+  } cases[] = {{256, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    game.creature_stats[1].eye_height = uint16_t(c.eye_height);
+    EXPECT_EQ(creature_sees_thing(looker, target), c.sees) << c.eye_height;
+    EXPECT_EQ(creature_can_see(looker, target), c.sees) << c.eye_height;
+  }
 }

@@ -16,11 +16,13 @@
 #include "kernel/program_state.h"
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
+#include "rooms/room_building.h"
 #include "sound/announcer.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
 #include "support/sound_kit.h"
 #include "tools/datakit/map_builder.h"
+#include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE_map.h"
@@ -298,6 +300,57 @@ TEST_F(ImpWork, RemovingTheTagStopsTheDiggerAtItsNextTurn) {
   EXPECT_EQ(imp.state, kStateImpLooksForNextJob);
 }
 
+// A miner over its gold limit with no treasury to go to drops the surplus where it
+// stands and digs on; a full gold pile under it on a valuable slab ends the work.
+TEST_F(ImpWork, AMinerDropsItsSurplusAndAFullPileOnAValuableSlabStopsIt) {
+  level({"#####", "#cgc#", "#####"}, {"", " 0 0"});
+  const uint16_t task = slab_centre_cell(2, 1);
+  ASSERT_EQ(add_imp_task(0, kTaskMine, task), 1);
+  auto miner = [&](int y, int32_t gold) -> Thing& {
+    Thing& imp = make_imp(5, y);
+    Person& p = *person_of(imp);
+    set_creature_task_cell(p, task);
+    set_imp_task_slot(p, 0);
+    p.move_target = imp.pos;
+    imp.heading = 512;  // facing east, at the slab
+    imp::set_gold_carried(imp, gold);
+    internal_set_creature_state(imp, kStateImpMines);
+    return imp;
+  };
+  const int32_t limit = imp::gold_limit(make_imp(4, 4));
+  Thing& laden = miner(4, limit + 50);
+  process_creature_state(laden);
+  EXPECT_EQ(laden.state, kStateImpMines);
+  EXPECT_EQ(imp::gold_carried(laden), limit);
+  EXPECT_EQ(take_gold_from_cell(5, 4, -1), 50);
+
+  add_gold_to_pile_at(100000, Coord3d{5 * 256 + 128, 3 * 256 + 128, 0});
+  ASSERT_TRUE(cell_has_full_gold_pile(5, 3));
+  Thing& blocked = miner(3, 0);
+  process_creature_state(blocked);
+  EXPECT_EQ(blocked.state, kStateImpLooksForNextJob);
+}
+
+// An imp whose gold only partly fits the hoard keeps the rest and heads for another slab
+// of the treasury.
+TEST_F(ImpWork, GoldThatOnlyPartlyFitsAHoardGoesOnToAnotherSlab) {
+  level({"######", "#cccc#", "######"}, {"", " 0000"});
+  game.level_values.gold_per_hoard = 1000;
+  for (int sx = 1; sx <= 4; ++sx) ASSERT_NE(place_room_slab(0, kRoomTreasure, 3 * sx + 1, 4), nullptr);
+  Room* room = room_get(slab_at(1, 1).room);
+  ASSERT_NE(room, nullptr);
+  Thing* hoard = create_gold_hoard(*room, Coord3d{4 * 256 + 128, 4 * 256 + 128, 0}, 1000000);  // as full as it gets
+  ASSERT_NE(hoard, nullptr);
+  ASSERT_EQ(remove_gold_from_hoard(*hoard, *room, 100), 100);  // room for 100 more
+  Thing& imp = make_imp(4, 4);
+  imp::set_gold_carried(imp, 500);
+  internal_set_creature_state(imp, kStateImpTakesGoldToTreasury);
+  process_creature_state(imp);
+  EXPECT_EQ(imp::gold_carried(imp), 400);
+  EXPECT_TRUE(imp::heading_for(imp, kStateImpTakesGoldToTreasury));
+  EXPECT_NE(map_to_slab[person_of(imp)->move_target.x >> 8], 1);
+}
+
 TEST_F(ImpWork, AWallTaggedWhileReinforcedTurnsTheImpToDigging) {
   level({"#####", "#c.c#", "#####"}, {"", " 0 0"});
   Thing& imp = make_imp(5, 4);
@@ -331,6 +384,74 @@ TEST_F(ImpWork, AFlyerDroppedByTheHandLandsAtOnce) {
     if (flies) c.physics_flags |= kPhysNoGravity;
     internal_set_creature_state(c, kStateDroppedByHand);
     EXPECT_EQ(dropped_by_hand_state(c), flies ? 2 : 1) << flies;
+  }
+}
+
+// Where a dropped creature lands decides what it does: an own temple's pool takes it
+// whatever it is; a chicken ignores every room but a temple.
+TEST_F(ImpWork, ADroppedCreatureSinksInAnOwnPoolAndAChickenHeedsOnlyATemple) {
+  level({"########", "#cccccc#", "#cccccc#", "########"}, {"", " 000000", " 000000"});
+  for (int sx = 1; sx <= 6; ++sx)
+    for (int sy = 1; sy <= 2; ++sy)
+      ASSERT_NE(place_room_slab(0, sx <= 3 ? kRoomTemple : kRoomTraining, 3 * sx + 1, 3 * sy + 1), nullptr);
+  {
+    Column pool = column_at(map_column_index(map_element_at(4, 4)));  // slab (1, 1)
+    pool.use_count = 0;
+    pool.cubes[0] = 294;
+    column_update_derived(pool);
+    set_cell_column(pool, 4, 4);
+  }
+  struct Case {
+    const char* where;
+    int x, y;
+    bool chicken;
+    int state;        // -1: the creature's default state
+    int job_room_kind;  // 0: no room job
+  } cases[] = {
+      {"pool", 4, 4, false, kStateSinkInTemplePool, 0},
+      {"pool, chicken", 4, 4, true, kStateSinkInTemplePool, 0},
+      {"temple", 7, 7, false, -1, kRoomTemple},
+      {"temple, chicken", 7, 7, true, -1, kRoomTemple},
+      {"training room, chicken", 16, 7, true, -1, 0},
+  };
+  for (const Case& k : cases) {
+    Thing& c = make(1, 0, k.x, k.y);
+    c.pos.z = c.floor_height;
+    if (k.chicken) person_of(c)->creature_flags |= kCreatureChicken;
+    internal_set_creature_state(c, kStateDroppedByHand);
+    EXPECT_EQ(dropped_by_hand_state(c), 2) << k.where;
+    if (k.state >= 0) {
+      EXPECT_EQ(c.state, k.state) << k.where;
+    }
+    const int flags = k.job_room_kind ? room_kind_job_flag(k.job_room_kind) : 0;
+    EXPECT_EQ(pv(person_of(c)->room_job_flags), flags) << k.where;
+    if (k.state == kStateSinkInTemplePool) {
+      EXPECT_NE(person_of(c)->person_state_flags & kPersonCaptive, 0) << k.where;
+    }
+  }
+}
+
+// A book dropped in the imp's library becomes its owner's; only a library with room
+// counts it.
+TEST_F(ImpWork, ABookDroppedInAFullLibraryChangesOwnerButNoCount) {
+  level({"######", "#cccc#", "######"}, {"", " 0000"});
+  for (int sx = 1; sx <= 4; ++sx) ASSERT_NE(place_room_slab(0, kRoomResearch, 3 * sx + 1, 4), nullptr);
+  Room* room = room_get(slab_at(1, 1).room);
+  ASSERT_NE(room, nullptr);
+  ASSERT_GT(pv(room->total_capacity), 0);
+  for (bool full : {false, true}) {
+    set_room_stored_total(*room, full ? room->total_capacity : 0);
+    room->used_capacity = uint16_t(room_stored_total(*room));
+    const int32_t stored = room_stored_total(*room);
+    Thing& imp = make_imp(4, 4);
+    Thing* book = create_object(imp.pos, 12, 5, -1);
+    ASSERT_NE(book, nullptr);
+    creature_drag_thing(imp, *book);
+    internal_set_creature_state(imp, kStateImpDropsSpellbookInResearch);
+    imp_drop_spellbook_state(imp);
+    EXPECT_EQ(+book->owner, 0) << full;
+    EXPECT_EQ(room_stored_total(*room), full ? stored : stored + 1) << full;
+    EXPECT_EQ(pv(room->used_capacity), full ? stored : stored + 1) << full;
   }
 }
 

@@ -39,21 +39,6 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-// Builds the floor of the given slabs up to three cubes, on the map in the structure.
-void raise_floor(const std::vector<std::pair<int, int>>& slabs) {
-  for (const auto& [sx, sy] : slabs)
-    for (int j = 0; j < 9; ++j) {
-      const int x = 3 * sx + j % 3;
-      const int y = 3 * sy + j / 3;
-      Column raised = column_at(map_column_index(map_element_at(x, y)));
-      raised.use_count = 0;
-      raised.height_bits = 0;
-      raised.cubes[1] = raised.cubes[2] = raised.cubes[0];
-      column_update_derived(raised);
-      set_cell_column(raised, x, y);
-    }
-}
-
 // Level 1, the demo level: one Gaoler against the heroes on a small map.
 KitLevel first_steps() {
   KitLevel l;
@@ -385,6 +370,7 @@ std::vector<KitLevel> kit_levels() {
       arena(),
       living_things(),
       possession_and_hand(),
+      foundations(),
   };
 }
 
@@ -398,7 +384,8 @@ std::string build_level_images(const KitLevel& level, LevelImages& images) {
   std::memset(&game, 0, sizeof game);
   install_shared_map_data(game);
   if (std::string e = build_ascii_map(game, level.rows, level.owners); !e.empty()) return e;
-  raise_floor(level.raised_floor);
+  raise_floor_slabs(level.raised_floor, 2);
+  raise_floor_slabs(level.low_wall, 1);
 
   for (auto& f : images.files) f.clear();
   auto& dat = images.files[kLevelDat];

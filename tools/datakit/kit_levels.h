@@ -42,6 +42,8 @@ struct KitLevel {
   // Floor slabs {x, y} raised to three cubes: beside a wall their ceiling is only two
   // cubes above the floor.
   std::vector<std::pair<int, int>> raised_floor;
+  // Floor slabs {x, y} raised by one cube: a wall low enough to see over.
+  std::vector<std::pair<int, int>> low_wall;
 };
 
 // Levels in their own files (levels/).
@@ -83,6 +85,17 @@ std::vector<KitLevel> kit_levels();
 
 // Kit level 7: the creatures' rooms, a reserve for one pay day and a hero gate.
 KitLevel creature_life_level();
+
+// Level 17, "Foundations" (levels/foundations.cpp): two Gaolers' fighters meet in the
+// open, a neutral creature waits to be found, a hero party walks in formation; a lava
+// strip and a one-cube wall stand between the hearts.
+inline constexpr int kFoundationsLevel = 17;
+struct FoundationsPlaces {
+  int neutral[2] = {9, 7};          // the creature that joins whoever sees it first
+  int low_wall_x = 14;              // column of one-cube floor, rows 1 and 2
+  int lava[4] = {12, 4, 17, 5};     // the lava strip, x0 y0 x1 y1
+};
+KitLevel foundations();
 
 // Level 6, "Imp works": everything the imps dig, claim, fetch and carry around one pocket.
 KitLevel imp_works();

@@ -211,4 +211,18 @@ std::vector<std::string> quartered_owner_rows() {
   return rows;
 }
 
+void raise_floor_slabs(const std::vector<std::pair<int, int>>& slabs, int cubes) {
+  for (const auto& [sx, sy] : slabs)
+    for (int j = 0; j < 9; ++j) {
+      const int x = 3 * sx + j % 3;
+      const int y = 3 * sy + j / 3;
+      Column raised = column_at(map_column_index(map_element_at(x, y)));
+      raised.use_count = 0;
+      raised.height_bits = 0;
+      for (int level = 1; level <= cubes; ++level) raised.cubes[level] = raised.cubes[0];
+      column_update_derived(raised);
+      set_cell_column(raised, x, y);
+    }
+}
+
 }  // namespace datakit

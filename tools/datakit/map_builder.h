@@ -3,6 +3,7 @@
 // animation) and an ASCII-art map builder that writes a level's slabs, cells and
 // columns straight into a GameStructure.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/GameStructure.h"
@@ -71,6 +72,11 @@ int slab_kind_for_char(char c);
 // Returns an empty string on success, else what was wrong with the rows.
 std::string build_ascii_map(GameStructure& g, const std::vector<std::string>& rows,
                             const std::vector<std::string>& owner_rows = {});
+
+// Stacks `cubes` more of each slab's floor cube on it ({x, y} slabs of the map in the
+// structure): one cube makes a wall low enough to see over, two a floor whose ceiling
+// beside a wall is low.
+void raise_floor_slabs(const std::vector<std::pair<int, int>>& slabs, int cubes);
 
 // A busy full-size level for stress runs: rock border, earth with gold seams, claimed
 // floor, treasure rooms and walls; and owner rows that give each quarter of the map
