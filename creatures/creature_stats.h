@@ -94,7 +94,7 @@ struct CreatureStats {
   int16_t lava_damage;  // field 115: damage lava does it each turn
   uint8_t slap_damage_divisor;  // field 106
   uint16_t field109;
-  uint16_t field76;
+  uint16_t name_text;  // field 76: the kind's name, a language text number
   uint8_t resurrection_level;  // field 112
   uint8_t research_skill;  // field 113
   uint8_t manufacture_skill;  // field 114
@@ -189,7 +189,7 @@ GH_ASSERT_OFFSET(CreatureStats, anger_job_mask, 206);
 GH_ASSERT_OFFSET(CreatureStats, lava_damage, 208);
 GH_ASSERT_OFFSET(CreatureStats, slap_damage_divisor, 210);
 GH_ASSERT_OFFSET(CreatureStats, field109, 211);
-GH_ASSERT_OFFSET(CreatureStats, field76, 213);
+GH_ASSERT_OFFSET(CreatureStats, name_text, 213);
 GH_ASSERT_OFFSET(CreatureStats, resurrection_level, 215);
 GH_ASSERT_OFFSET(CreatureStats, research_skill, 216);
 GH_ASSERT_OFFSET(CreatureStats, manufacture_skill, 217);

@@ -377,7 +377,8 @@ std::vector<ButtonInit> creature_list_rows(int16_t text, bool resurrect) {
   std::vector<ButtonInit> rows;
   rows.push_back(Row(kButtonNormal, 0, kCentred, 10, 200, 32).look(gui_area_text_bar, 2).tip(text));
   for (int k = 0; k < 6; ++k)
-    rows.push_back(Row(kButtonNormal, 0, kCentred, int16_t(62 + 28 * k), 250, 26).look(gui_area_slot_bar, 1).index(uint16_t(k))
+    rows.push_back(Row(kButtonNormal, 0, kCentred, int16_t(62 + 28 * k), 250, 26)
+                       .look(resurrect ? draw_resurrect_entry : draw_transfer_entry, 0).index(uint16_t(k))
                        .left(resurrect ? click_resurrect_entry : click_transfer_entry)
                        .keep(resurrect ? maint_resurrect_entry : maint_transfer_entry));
   rows.push_back(Row(kButtonRepeat, 0, 305, 62, 22, 24).look(gui_area_normal_button, 278).index(1)

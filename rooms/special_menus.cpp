@@ -1,13 +1,21 @@
 #include "rooms/special_menus.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "creatures/creature_kinds.h"
 #include "creatures/person.h"
 #include "gui/NEWGUI.h"
+#include "gui/mouse_clicks.h"
+#include "gui/text_output.h"
 #include "gui/menu_records.h"
 #include "kernel/GameStructure.h"
 #include "kernel/PACKET.h"
+#include "kernel/SETUP.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/player_actions.h"
 #include "kernel/program_state.h"
+#include "platform/Sddsdk.h"
 #include "rooms/SPECIALS.h"
 
 namespace {
@@ -39,6 +47,23 @@ void send_local(uint8_t action, uint16_t p1, uint16_t p2) {
 
 int row_of(const Button& button) { return button.index & 0xFF; }
 
+const char* language_text(int n) { return n >= 0 && n < kTextStringCount && text_strings[n] ? text_strings[n] : ""; }
+
+void draw_row(const Button& button, int kind, int level) {
+  char left[64], right[64];
+  creature_list_row_texts(kind, level, left, right, sizeof left);
+  const int32_t u = std::max(1, gui_units_per_pixel());
+  const uint16_t saved = draw_state.draw_flags;
+  set_text_window(button.x / u, button.y / u, button.width / u, button.height / u);
+  const int32_t top = (button.height / u - text_line_height()) / 2;
+  draw_state.draw_flags = uint16_t((saved & ~(kTextAlignMask | kTextOneColour)) | kTextLeft);
+  draw_text_block(0, top, left);
+  draw_state.draw_flags = uint16_t((saved & ~(kTextAlignMask | kTextOneColour)) | kTextRight);
+  draw_text_block(0, top, right);
+  draw_state.draw_flags = saved;
+  set_text_window(0, 0, graphics_window.screen_width, graphics_window.screen_height);
+}
+
 }  // namespace
 
 bool resurrect_list_entry(int player, int p, int* kind, int* level) {
@@ -58,6 +83,12 @@ bool resurrect_list_entry(int player, int p, int* kind, int* level) {
   return true;
 }
 
+void creature_list_row_texts(int kind, int level, char* left, char* right, int size) {
+  if (size <= 0) return;
+  std::snprintf(left, size_t(size), " %s", language_text(creature_stats_of(kind).name_text));
+  std::snprintf(right, size_t(size), "%s %d ", language_text(406), level + 1);
+}
+
 int transfer_list_creature(int player, int p) {
   const Dungeon* d = dungeon_get(player);
   if (d == nullptr || p < 0 || p >= d->creature_count) return 0;
@@ -69,6 +100,11 @@ int transfer_list_creature(int player, int p) {
   return t != nullptr ? t->index : 0;
 }
 
+void draw_resurrect_entry(Button& button) {
+  int kind = 0, level = 0;
+  if (resurrect_list_entry(local_player_number, special_menu_state().resurrect_scroll + row_of(button), &kind, &level))
+    draw_row(button, kind, level);
+}
 void resurrect_scroll_up(Button&) {
   if (special_menu_state().resurrect_scroll > 0) --special_menu_state().resurrect_scroll;
 }
@@ -90,6 +126,12 @@ void click_resurrect_entry(Button& button) {
   close_menu_by_type(kResurrectMenu);
 }
 
+void draw_transfer_entry(Button& button) {
+  const Thing* creature = thing_get(uint32_t(transfer_list_creature(local_player_number,
+                                                                    special_menu_state().transfer_scroll + row_of(button))));
+  const Person* person = creature ? person_of(*creature) : nullptr;
+  if (person != nullptr) draw_row(button, creature->model, person->experience_level);
+}
 void transfer_scroll_up(Button&) {
   if (special_menu_state().transfer_scroll > 0) --special_menu_state().transfer_scroll;
 }

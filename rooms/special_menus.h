@@ -5,11 +5,13 @@
 // as packet action 95 or 96; nothing here changes game state.
 struct Button;
 
+void draw_resurrect_entry(Button& button);
 void resurrect_scroll_up(Button& button);
 void resurrect_scroll_down(Button& button);
 void maint_resurrect_scroll(Button& button);
 void click_resurrect_entry(Button& button);
 void maint_resurrect_entry(Button& button);
+void draw_transfer_entry(Button& button);
 void transfer_scroll_up(Button& button);
 void transfer_scroll_down(Button& button);
 void maint_transfer_scroll(Button& button);
@@ -18,5 +20,8 @@ void maint_transfer_entry(Button& button);
 
 // The dead-list entry {kind, level} shown at list position p, or false past the list.
 bool resurrect_list_entry(int player, int p, int* kind, int* level);
+// A row's two texts: the kind's name on the left, its level (0-based) shown from 1 on
+// the right.
+void creature_list_row_texts(int kind, int level, char* left, char* right, int size);
 // The creature index shown at list position p (its creature list followed p steps), or 0.
 int transfer_list_creature(int player, int p);

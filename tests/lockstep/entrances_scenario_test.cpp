@@ -1,5 +1,6 @@
 // Kit level 16 through the runner without input: creatures come in through the two
-// entrances, research completes and the Gaoler's creatures open its door. Two processes
+// entrances, research completes, the workshop makes a crate and the Gaoler's creatures
+// open its door. Two processes
 // of a network game, each with its own local player, agree on every turn.
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ struct Seen {
   int arrival = -1;
   int research = -1;
   int door_open = -1;
+  int crate = -1;  // the workshop made one
 };
 
 int own_creatures() {
@@ -44,6 +46,7 @@ void look(uint32_t turn, Seen& s) {
   if (turn == 1) s.creatures_at_start = own_creatures();
   if (turn > 1 && s.arrival < 0 && own_creatures() > s.creatures_at_start) s.arrival = when;
   if (s.research < 0 && pv(d.research_completed) > 0) s.research = when;
+  if (s.crate < 0 && pv(d.items_made) > 0) s.crate = when;
   for (int i = 1; i < kThingSlots; ++i) {
     const Thing& t = game.things[i];
     if (!(t.flags & kThingInUse)) continue;
@@ -68,6 +71,7 @@ TEST(EntrancesScenario, CreaturesArriveResearchCompletesAndDoorsOpen) {
   EXPECT_GT(seen.arrival, 0);
   EXPECT_GT(seen.research, 0);
   EXPECT_GT(seen.door_open, 0);
+  EXPECT_GT(seen.crate, 0);
 
   const std::string common = "--data " + dir.path() + " --entrances --turns 1500 --hash-every 10 --humans 3";
   auto a = std::async(std::launch::async, [&] { return runner_turns(GH_RUNNER, common + " --local 0 --clock 5 --display-seed 1"); });

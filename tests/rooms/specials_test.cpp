@@ -2,6 +2,7 @@
 
 #include "creatures/creature_states.h"
 #include "creatures/person.h"
+#include "kernel/SETUP.h"
 #include "kernel/random.h"
 #include "kernel/thing_create.h"
 #include "rooms/SPECIALS.h"
@@ -164,6 +165,23 @@ TEST_F(SpecialsTest, AFullDeadListShowsTheOldestEntryFirst) {
   ASSERT_TRUE(resurrect_list_entry(0, 0, &kind, &level));
   EXPECT_EQ(kind, 1);
   EXPECT_FALSE(resurrect_list_entry(0, 3, &kind, &level));
+}
+
+TEST_F(SpecialsTest, AListRowNamesTheKindOnTheLeftAndItsLevelFromOneOnTheRight) {
+  const char* saved[2] = {text_strings[406], text_strings[925]};
+  text_strings[406] = "Level";
+  text_strings[925] = "Vampire";
+  game.creature_stats[25].name_text = 925;
+  char left[32], right[32];
+  creature_list_row_texts(25, 2, left, right, sizeof left);
+  EXPECT_STREQ(left, " Vampire");
+  EXPECT_STREQ(right, "Level 3 ");
+  game.creature_stats[0].name_text = 2000;  // a kind out of range reads row 0; a text out of range is empty
+  creature_list_row_texts(99, 0, left, right, sizeof left);
+  EXPECT_STREQ(left, " ");
+  EXPECT_STREQ(right, "Level 1 ");
+  text_strings[406] = saved[0];
+  text_strings[925] = saved[1];
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ int32_t creature_text_value(int kind, int field) {
     case 4: return 1 << (kind % 8);                                        // one anger job
     case 52: return 1 + kind % 2;                                          // every kind strikes in melee
     case 62: return 1;                                                     // from its first level
+    case 76: return kKindNameTexts + kind;                                 // its name
     case 79: return 14;                                                    // a lair of one slab
     case 80: return 1;                                                     // brings every kind
     case 81: case 82: case 83: case 84: return 0;

@@ -13,6 +13,9 @@ inline constexpr int kTextCreatureFields = 149;
 inline constexpr int kArenaMeleeKind = 12;
 inline constexpr int kArenaRangedKind = 13;
 
+// Each kind's name is language text kKindNameTexts + kind (CREATURE field 76).
+inline constexpr int kKindNameTexts = 900;
+
 // The whole text, lines ended by CR LF.
 std::string creature_data_text();
 // The value the text gives CREATURE field `field` (1 … 149) of kind 1 … 31.

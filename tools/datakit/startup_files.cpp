@@ -2,10 +2,13 @@
 #include "tools/datakit/creature_sprites.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "script/COMMAND.h"
+#include "tools/datakit/creature_text.h"
 #include "tools/datakit/frontend_art.h"
 #include "tools/datakit/gui_art.h"
 #include "tools/datakit/torture_art.h"
@@ -127,6 +130,7 @@ constexpr KitText kGuiTexts[] = {
     {6, "One of your rooms was destroyed."},
     {7, "One of your spells was stolen."},
     {342, "Empty"},
+    {406, "Level"},
     {358, "Empty"},
     {447, "Realm: gold, creatures and rivals"},
     {448, "Rooms: choose a room to build"},
@@ -141,6 +145,21 @@ constexpr KitText kGuiTexts[] = {
 
 }  // namespace
 
+// A creature kind's name as a player reads it: its script keyword, capitalised, with
+// spaces for underscores.
+static void kind_name(int kind, char* text, size_t size) {
+  for (const ScriptKeyword* k = creature_keywords; k->word != nullptr; ++k) {
+    if (k->value != kind) continue;
+    size_t i = 0;
+    for (; k->word[i] != '\0' && i + 1 < size; ++i) {
+      const char c = k->word[i];
+      text[i] = c == '_' ? ' ' : i == 0 || k->word[i - 1] == '_' ? c : char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    text[i] = '\0';
+    return;
+  }
+}
+
 std::vector<uint8_t> make_text_table(int count) {
   std::vector<uint8_t> out;
   for (int n = 0; n < count; ++n) {
@@ -150,6 +169,7 @@ std::vector<uint8_t> make_text_table(int count) {
       if (t.number == n) std::snprintf(text, sizeof text, "%s", t.text);
     if (const char* label = frontend_text_label(n)) std::snprintf(text, sizeof text, "%s", label);
     if (const char* label = tool_tooltip_text(n)) std::snprintf(text, sizeof text, "%s", label);
+    if (n >= kKindNameTexts && n < kKindNameTexts + 32) kind_name(n - kKindNameTexts, text, sizeof text);
     out.insert(out.end(), text, text + std::strlen(text) + 1);
   }
   return out;
