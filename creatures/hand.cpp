@@ -228,7 +228,7 @@ void put_down(Thing& thing, int x, int y, int player) {
     return;
   }
   if (thing.thing_class == kThingObject) {
-    if (thing.model == kFoodModel) set_thing_sprite_animation(thing, view_graphic(kFoodGraphic), 256, thing.sprite_size, 0, 0, 2);
+    if (thing.model == kFoodModel) set_thing_sprite_animation(thing, kFoodGraphic, 256, thing.sprite_size, 0, 0, 2);
     thing.pending_state = thing.state;
     thing.state = 4;
   }

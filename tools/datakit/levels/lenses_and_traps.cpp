@@ -39,13 +39,13 @@ KitLevel lenses_and_traps() {
   l.rows = {
       "##########################",
       "#$$......::::::......$$..#",
-      "#.HHH.TTT...:....TTT.HHH.#",
-      "#.HHH.TTT........TTT.HHH.#",
-      "#.HHH.TTT.LLL....TTT.HHH.#",
-      "#.........LLL............#",
-      "#.........LLL...___......#",
-      "#..~~~..........___..==..#",
-      "#..~~~...........D...==..#",
+      "#cHHHcTTTccc:....TTTcHHHc#",
+      "#cHHHcTTTcccc....TTTcHHHc#",
+      "#cHHHcTTTcLLL....TTTcHHHc#",
+      "#cccccccccLLL....cccccccc#",
+      "#cccccccccLLL...___cccccc#",
+      "#cc~~~ccccccc...___cc==cc#",
+      "#cc~~~ccccccc....Dccc==cc#",
       "##########################",
   };
   l.owners = {
