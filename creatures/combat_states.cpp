@@ -16,6 +16,7 @@
 #include "kernel/distance.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
+#include "rooms/doors.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 #include "world/MOVE.h"
@@ -300,6 +301,21 @@ int creature_choose_combat(Thing& creature) {
   return 1;
 }
 
+void creature_combat_check(Thing& creature) {
+  Person* p = person_of(creature);
+  if (!p) return;
+  if (creature_should_look_for_enemy(creature) && creature_choose_combat(creature) == 0 && p->combat_flags == 0 &&
+      creature.model != kImpKind) {
+    if (Thing* heart = heart_in_sight(creature)) start_object_combat(creature, *heart);
+  }
+  if (!(creature.flags & kThingInUse) || person_of(creature) != p || p->blocking_door_cell == 0) return;
+  Thing* door = find_door_on_slab(p->blocking_door_cell & 0xFF, p->blocking_door_cell >> 8);
+  if (!door || door->owner == creature.owner || (p->combat_flags & kFightDoor)) return;
+  // Once the fight is on the record is spent: the mover records the next door met. An
+  // own door stays recorded for the states' move checks (waiting at it).
+  if (start_door_combat(creature, *door)) p->blocking_door_cell = 0;
+}
+
 void creature_engage_enemy(Thing& creature, Thing& enemy, int type) {
   Person& p = person(creature);
   raise_fight_count(creature);
@@ -468,7 +484,9 @@ int get_flee_position(const Thing& creature, Coord3d& pos) {
     }
   }
   const Coord3d stored = p->flee_position;
-  return (stored.x != 0 || stored.y != 0) ? 1 : 0;
+  if (stored.x == 0 && stored.y == 0) return 0;
+  pos = stored;
+  return 1;
 }
 
 void set_creature_flee_position(Thing& creature) {

@@ -6,6 +6,10 @@
 #include "kernel/thing.h"
 
 int creature_choose_combat(Thing& creature);
+// The combat step of a creature's turn: on its turn of eight it looks for an enemy and,
+// finding no fight, for an enemy heart in sight; a door of another player recorded in
+// its way is attacked.
+void creature_combat_check(Thing& creature);
 void creature_engage_enemy(Thing& creature, Thing& enemy, int attack_type);
 // Attacker slots of the enemy: 1 when a slot was taken.
 int add_melee_attacker(Thing& creature, Thing& enemy);

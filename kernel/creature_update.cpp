@@ -135,7 +135,7 @@ void creature_picks_up_nearby(Thing& c) {
 // then its state's own process (whose −1 makes this 1).
 int creature_state_turn(Thing& c) {
   update_creature_needs(c);
-  if (creature_should_look_for_enemy(c)) creature_choose_combat(c);
+  creature_combat_check(c);
   if (c.state == 0 || c.state > 144) {
     char text[96];
     std::snprintf(text, sizeof text, "Creature has illegal state[1], T%d, S%d, TCS%d", c.index, c.state,

@@ -130,11 +130,6 @@ int shot_filter_passes(const Thing& t, int owner, int filter) {
   }
 }
 
-int32_t angle_difference(int32_t a, int32_t b) {
-  const int32_t d = ((a - b) % 2048 + 2048) % 2048;
-  return d > 1024 ? 2048 - d : d;
-}
-
 void shot_homes(Thing& shot) {
   Thing* target = thing_get(thing_data_u16(shot, 0));
   if (target == nullptr || target->thing_class != kThingCreature) return;
@@ -509,7 +504,7 @@ uint16_t shot_hit_target(Thing& shot, int filter) {
     for (int32_t x = x0; x <= x1; ++x) {
       walk_cell_things(x, y, [&](Thing& t) {
         if (&t == &shot || shot_filter_passes(t, shot.owner, filter) != 1) return false;
-        const int32_t d = angle_difference(get_angle_xy(shot.pos, t.pos), shot.heading);
+        const int32_t d = get_angle_difference(get_angle_xy(shot.pos, t.pos), shot.heading);
         if (d < best_difference && creature_sees_thing(shot, t)) {
           best = &t;
           best_difference = d;

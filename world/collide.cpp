@@ -164,7 +164,7 @@ int32_t find_blocking_cell_in_box(const Thing& thing, const Coord3d& pos, uint8_
       const SlabMap& slab = slab_at_cell(uint32_t(x), uint32_t(y));
       if ((flags & flag_mask) == 0 && slab.slab != 0) continue;
       if ((flags & flag_mask & kCellHard) && (owner_mask & (1u << slab_owner(slab)))) continue;
-      if ((flags & kCellDoor) && (flags & flag_mask & ~kCellDoor) == 0 && slab.slab != 0) {
+      if ((flags & kCellDoor) && slab.slab != 0) {
         const Thing* door = find_door_on_slab(x, y);
         if (door && door_passable_by(*door, thing)) continue;
       }

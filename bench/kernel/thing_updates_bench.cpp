@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/null/audio_null.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/UPDATE.h"
 #include "kernel/program_state.h"
@@ -75,6 +76,9 @@ double seconds_per_pass(const GameStructure& start, int reps, bool real) {
   double total = 0;
   for (int r = 0; r < reps; ++r) {
     std::memcpy(&game, &start, sizeof game);
+    // The silent sound device keeps a log of every call; grown over thousands of passes
+    // its reallocations were most of what the real pass measured.
+    host::null::audio_clear_calls();
     const auto t0 = std::chrono::steady_clock::now();
     one_pass(real);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

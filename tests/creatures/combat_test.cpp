@@ -1,19 +1,24 @@
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "creature_fixture.h"
 #include "creatures/fight_record.h"
 #include "creatures/instance_callbacks.h"
+#include "creatures/shot_model.h"
 #include "kernel/random.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
+#include "tools/datakit/map_builder.h"
+#include "world/NAVIGATE_map.h"
+#include "world/ceiling.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 #include "world/world_services.h"
 
 namespace {
 
-constexpr int kMelee = 3, kRanged = 4, kNeverFlees = 5;
+constexpr int kMelee = 3, kRanged = 4, kNeverFlees = 5, kSpirit = 31;
 
 class Combat : public CreatureTest {
  protected:
@@ -173,7 +178,7 @@ TEST_F(Combat, AttackChoiceByKnownResetAndDistance) {
   }
 }
 
-TEST_F(Combat, FifthMeleeAttackerWaitsAndReleaseLowersTheFightCount) {
+TEST_F(Combat, FifthMeleeAttackerWaitsAndEightAreReleasedWithTheFightCount) {
   Thing& foe = make(kMelee, 1, 20, 20);
   Thing* attackers[5];
   for (int i = 0; i < 5; ++i) attackers[i] = &make(kMelee, 0, 20 + i, 22);
@@ -187,26 +192,42 @@ TEST_F(Combat, FifthMeleeAttackerWaitsAndReleaseLowersTheFightCount) {
   EXPECT_EQ(+fight_mode(person(*attackers[4])), 1);  // no ranged attack: it waits
   EXPECT_EQ(person(*attackers[4]).combat_flags, kFightWaiting);
   EXPECT_EQ(fight_target(person(*attackers[4])), +foe.index);
+  // Four shooters fill the ranged slots: eight attackers in all.
+  Thing* shooters[4];
+  for (int i = 0; i < 4; ++i) {
+    shooters[i] = &make(kRanged, 0, 20 + i, 17);
+    person(*shooters[i]).instances_known[4] = 1;
+    creature_engage_enemy(*shooters[i], foe, 2);
+    EXPECT_EQ(+fight_mode(person(*shooters[i])), 2);
+  }
+  EXPECT_EQ(+person(foe).ranged_attacker_count, 4);
+  EXPECT_EQ(int32_t(game.dungeons[0].creatures_in_fights), 9);
 
   creature_remove_all_attackers(foe);
   EXPECT_EQ(+person(foe).melee_attacker_count, 0);
+  EXPECT_EQ(+person(foe).ranged_attacker_count, 0);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(+person(foe).melee_attackers[i], 0);
+    EXPECT_EQ(+person(foe).ranged_attackers[i], 0);
     EXPECT_EQ(person(*attackers[i]).combat_flags, 0);
+    EXPECT_EQ(person(*shooters[i]).combat_flags, 0);
   }
   EXPECT_EQ(int32_t(game.dungeons[0].creatures_in_fights), 1);  // the waiting fighter is not an attacker
 }
 
-TEST_F(Combat, AFreedAndReusedTargetIsNoLongerValid) {
-  Thing& a = make(kMelee, 0);
-  Thing& foe = make(kMelee, 1);
-  creature_engage_enemy(a, foe, 1);
-  EXPECT_EQ(thing_is_valid_enemy(a, foe), 1);
-  foe.creation_turn += 7;  // the slot now holds a later thing
-  EXPECT_EQ(thing_is_valid_enemy(a, foe), 0);
-  a.state = kStateInCombat;
-  creature_in_combat_state(a);
-  EXPECT_NE(+a.state, kStateInCombat);
+// A creature that changes side in a fight leaves it on the side it fought for.
+TEST_F(Combat, ChangingOwnerInAFightLowersTheOldSidesFightCount) {
+  Thing& foe = make(kMelee, 1, 20, 20);
+  Thing& fighter = make(kMelee, 0, 20, 22);
+  creature_engage_enemy(fighter, foe, 1);
+  fighter.state = kStateInCombat;
+  ASSERT_EQ(int32_t(game.dungeons[0].creatures_in_fights), 1);
+  ErrorCapture errors;
+  change_creature_owner(fighter, 2);
+  EXPECT_EQ(int32_t(game.dungeons[0].creatures_in_fights), 0);
+  EXPECT_EQ(int32_t(game.dungeons[2].creatures_in_fights), 0);
+  EXPECT_FALSE(errors.saw("FIGHT COUNT INCORRECT"));
+  EXPECT_EQ(+person(foe).melee_attacker_count, 0);
 }
 
 TEST_F(Combat, FleeWishByFractionAndKind) {
@@ -238,6 +259,23 @@ TEST_F(Combat, FleePositionWithNeitherLairNorHeart) {
   ErrorCapture errors;
   EXPECT_EQ(get_flee_position(a, pos), 0);
   EXPECT_TRUE(errors.saw("CREATURE HAS NO DUNGEON HEART OR LAIR TO FLEE TO - POSSIBLE DESIGN ERROR"));
+}
+
+// A hero with no gate it can reach flees to where it stood the first time; that place
+// is kept on its next flight, not lost to a report every other time.
+TEST_F(Combat, AHeroWithoutAGateKeepsItsFirstFleePosition) {
+  Thing& hero = make(kMelee, 4);
+  person(hero).flee_position = Coord3d{};
+  ErrorCapture first;
+  set_creature_flee_position(hero);
+  EXPECT_TRUE(first.saw("COULDN'T GET A FLEE POSITION"));
+  const Coord3d kept = person(hero).flee_position;
+  EXPECT_TRUE(positions_equal(kept, hero.pos));
+  hero.pos.x = static_cast<uint16_t>(hero.pos.x + 768);
+  ErrorCapture again;
+  set_creature_flee_position(hero);
+  EXPECT_FALSE(again.saw("COULDN'T GET A FLEE POSITION"));
+  EXPECT_TRUE(positions_equal(person(hero).flee_position, kept));
 }
 
 TEST_F(Combat, ExplosionDamageFallsWithDistance) {
@@ -427,6 +465,46 @@ TEST_F(Combat, ABoltReboundsToItsShooter) {
   EXPECT_EQ(+plain->parent, +a.index);
 }
 
+// What each hit type lets a shot hit, for a shot fired by a creature of player 0.
+TEST_F(Combat, HitTypesChooseWhatAShotMayHit) {
+  Thing& shooter = make(kMelee, 0);
+  Thing& enemy = make(kMelee, 1, 12, 10);
+  Thing& own = make(kMelee, 0, 13, 10);
+  Thing& spirit = make(kSpirit, 1, 14, 10);
+  Thing& immune = make(kMelee, 1, 15, 10);
+  person(immune).person_state_flags |= kStatusShotImmune;
+  Thing& enemy_heart = *create_object(at_cell(16, 10), 5, 1, -1);
+  Thing& own_heart = *create_object(at_cell(17, 10), 5, 0, -1);
+  Thing& food = *create_object(at_cell(18, 10), 10, 1, -1);
+  Thing& held_food = *create_object(at_cell(19, 10), 10, 1, -1);
+  held_food.flags |= kThingInLimbo;
+  Thing& gold = *create_object(at_cell(20, 10), 43, 1, -1);
+  using Filter = bool (*)(const Thing&, const Thing*, int32_t, int32_t);
+  const Filter filters[4] = {thing_can_be_shot, creature_can_be_shot, shot_target_is_enemy, shot_target_is_enemy_creature};
+  struct Case {
+    const char* what;
+    Thing* candidate;
+    bool hit[4];  // hit types 1, 2, 3, 4
+  } cases[] = {
+      {"enemy", &enemy, {true, true, true, true}},
+      {"own creature", &own, {true, true, false, false}},
+      {"the shooter itself", &shooter, {false, false, false, false}},
+      {"floating spirit", &spirit, {false, false, false, false}},
+      {"shot-immune", &immune, {true, false, false, false}},
+      {"enemy heart", &enemy_heart, {true, false, true, false}},
+      {"own heart", &own_heart, {true, false, false, false}},
+      {"food", &food, {true, false, false, false}},
+      {"food in a hand", &held_food, {false, false, false, false}},
+      {"gold", &gold, {false, false, false, false}},
+  };
+  for (const Case& c : cases)
+    for (int type = 0; type < 4; ++type)
+      EXPECT_EQ(filters[type](*c.candidate, &shooter, 0, 0), c.hit[type]) << c.what << " hit type " << type + 1;
+  // Type 3 without a parent hits every owner; with a parent that is no creature, nothing.
+  EXPECT_TRUE(shot_target_is_enemy(own, nullptr, 0, 0));
+  EXPECT_FALSE(shot_target_is_enemy(enemy, &own_heart, 0, 0));
+}
+
 TEST_F(Combat, MultiShotStopsWhenThePoolRunsOut) {
   Thing& a = make(kMelee, 0);
   Thing& foe = make(kMelee, 1, 20, 10);
@@ -505,6 +583,164 @@ TEST_F(CombatRecords, SlotsFromADamagedRecordAreMended) {
   EXPECT_EQ(+person(foe).melee_attacker_count, 1);
   EXPECT_EQ(+person(foe).melee_attackers[0], +a.index);
   EXPECT_EQ(+person(foe).melee_attackers[2], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Fights on a small kit map: slab rows from the top left, the rest of the map rock.
+class CombatOnMap : public Combat {
+ protected:
+  static void level(const std::vector<std::string>& rows) {
+    datakit::install_shared_map_data(game);
+    ASSERT_EQ(datakit::build_ascii_map(game, rows), "");
+    ceiling_setup(12, 4, 1);
+    ceiling_compute_all();
+    init_navigation_map();
+    navigation_map_built = 1;
+  }
+  static Coord3d on_floor(int cell_x, int cell_y) {
+    Coord3d at = at_cell(cell_x, cell_y);
+    at.z = uint16_t(get_floor_height(at));
+    return at;
+  }
+  static Thing& stand(int kind, int owner, int slab_x, int slab_y) {
+    Thing* t = create_creature(on_floor(3 * slab_x + 1, 3 * slab_y + 1), kind, owner);
+    EXPECT_NE(t, nullptr);
+    return *t;
+  }
+};
+
+// Melee within reach needs a way there (a route, or slab steps without the route
+// option); a creature that cannot walk there shoots if it knows how and sees the target.
+// Beyond reach, plain sight is melee, sight only across lava is a shot or nothing.
+TEST_F(CombatOnMap, AttackTypeByReachRouteSightAndHazard) {
+  level({
+      "##########",
+      "#___=____#",
+      "#___#____#",
+      "##########",
+  });
+  for (int kind : {kMelee, kRanged}) {
+    game.creature_stats[kind].avoids_hazards = 1;
+    game.creature_stats[kind].eye_height = 128;
+  }
+  struct Case {
+    const char* what;
+    int from_x, from_y, to_x, to_y, reach, route;
+    bool shoots;
+    int type;
+  } cases[] = {
+      {"near, open, route", 3, 1, 2, 1, 4, 1, false, 1},
+      {"near, open, slab steps", 3, 1, 2, 1, 4, 0, false, 1},
+      {"near, across lava, melee only", 3, 1, 5, 1, 6, 1, false, 0},
+      {"near, across lava, shoots", 3, 1, 5, 1, 6, 1, true, 2},
+      {"near, across lava, shoots, slab steps", 3, 1, 5, 1, 6, 0, true, 2},
+      {"near, behind rock and lava, shoots", 3, 2, 5, 2, 6, 1, true, 0},
+      {"far, in plain sight", 3, 1, 1, 1, 1, 1, false, 1},
+      {"far, across lava, melee only", 3, 1, 5, 1, 1, 1, false, 0},
+      {"far, across lava, shoots", 3, 1, 5, 1, 1, 1, true, 2},
+      {"far, behind rock, shoots", 3, 2, 5, 2, 1, 1, true, 0},
+  };
+  for (const Case& c : cases) {
+    const int kind = c.shoots ? kRanged : kMelee;
+    game.creature_stats[kind].melee_reach = uint8_t(c.reach);
+    Thing& a = stand(kind, 0, c.from_x, c.from_y);
+    Thing& foe = stand(kMelee, 1, c.to_x, c.to_y);
+    std::memset(person(a).instances_known, 0, sizeof person(a).instances_known);
+    person(a).instances_known[1] = 1;
+    if (c.shoots) person(a).instances_known[4] = 1;
+    const int32_t d = get_combat_distance(a, foe);
+    EXPECT_EQ(creature_can_attack_from_here(a, foe, d, c.route, 1), c.type) << c.what;
+    // A shot chosen with the store option leaves the sight it was chosen by in the cache.
+    if (c.type == 2) {
+      EXPECT_EQ(sight_cache_target(person(a)), +foe.index) << c.what;
+      EXPECT_EQ(sight_cache_turn(person(a)), uint32_t(game.game_turn)) << c.what;
+    }
+    free_thing(a, 0);
+    free_thing(foe, 0);
+  }
+}
+
+// The fight remembers its target by index and creation turn: once the target is freed
+// and its slot holds another creature, the attacker goes back to its default state.
+TEST_F(CombatOnMap, AFreedTargetWhoseSlotIsReusedSendsTheAttackerToItsDefaultState) {
+  level({"#######", "#_____#", "#_____#", "#######"});
+  Thing& idle = stand(kMelee, 0, 1, 2);
+  initialise_creature_state(idle);
+  const int default_state = idle.state;
+  Thing& a = stand(kMelee, 0, 2, 1);
+  person(a).instances_known[1] = 1;  // a blow: with a valid target it fights on
+  Thing* foe = &stand(kMelee, 1, 3, 1);
+  const uint16_t slot = foe->index;
+  creature_engage_enemy(a, *foe, 1);
+  a.state = kStateInCombat;
+  EXPECT_EQ(thing_is_valid_enemy(a, *foe), 1);
+  creature_in_combat_state(a);
+  ASSERT_EQ(+a.state, kStateInCombat);
+  free_thing(*foe, 0);
+  game.game_turn += 7;
+  Thing* other = create_creature(on_floor(13, 4), kMelee, 1);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(+other->index, +slot);  // the freed slot is taken again
+  EXPECT_EQ(thing_is_valid_enemy(a, *other), 0);
+  creature_in_combat_state(a);
+  EXPECT_EQ(+a.state, default_state);
+}
+
+// Two creatures at the same distance from an explosion's centre: the one behind rock
+// takes nothing.
+TEST_F(CombatOnMap, AnExplosionStopsAtAWall) {
+  level({
+      "#######",
+      "#_#___#",
+      "#######",
+  });
+  Thing& behind_rock = stand(kMelee, 1, 1, 1);
+  Thing& in_the_open = stand(kMelee, 1, 5, 1);
+  Coord3d centre = on_floor(10, 4);
+  centre.z = uint16_t(centre.z + 128);
+  explosion_affecting_area(nullptr, centre, 8, 180, 2);
+  EXPECT_EQ(pv(behind_rock.health), 100);
+  EXPECT_LT(pv(in_the_open.health), 100);
+}
+
+// A boulder rolling east into the end of a corridor that turns turns with it, and a
+// boulder of kind 15 pays the wall's toll from its health on each hit; kind 20 does not.
+TEST_F(CombatOnMap, ABoulderAtACorridorEndTurnsAlongTheWall) {
+  const int32_t toll = 7;  // GAME row 29, 32 bits
+  struct Case {
+    std::vector<std::string> rows;
+    int kind;
+    uint16_t heading;
+    int16_t health_lost;
+  } cases[] = {
+      {{"######", "#____#", "####_#", "####_#", "######"}, 15, 1024, 7},  // the corridor turns south
+      {{"######", "####_#", "####_#", "#____#", "######"}, 15, 0, 7},     // ... north
+      {{"######", "#____#", "####_#", "####_#", "######"}, 20, 1024, 0},
+  };
+  const ShotModel saved[2] = {shot_model[15], shot_model[20]};
+  shot_model[15].speed = shot_model[20].speed = 32;  // the creature text's SHOT rows are not loaded here
+  for (const Case& c : cases) {
+    SetUp();
+    std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(kRuleBoulderWall), &toll, 4);
+    level(c.rows);
+    const int row = c.heading == 1024 ? 1 : 3;
+    Thing* boulder = create_shot(on_floor(13, 3 * row + 1), uint16_t(c.kind), 0);
+    ASSERT_NE(boulder, nullptr);
+    boulder->heading = 512;
+    boulder->health = 100;
+    // Up against the east rock: the next step collides.
+    Coord3d at = boulder->pos;
+    at.x = uint16_t(15 * 256 - boulder->solid_width / 2 - 1);
+    move_thing_in_map(*boulder, at);
+    boulder_move(*boulder);
+    EXPECT_EQ(+boulder->heading, +c.heading) << c.kind << " row " << row;
+    EXPECT_EQ(pv(boulder->health), 100 - c.health_lost) << c.kind << " row " << row;
+  }
+  shot_model[15] = saved[0];
+  shot_model[20] = saved[1];
 }
 
 }  // namespace

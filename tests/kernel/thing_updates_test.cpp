@@ -3,13 +3,17 @@
 // power hazard and the shot's choice of target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/creature_stats.h"
 #include "creatures/person.h"
+#include "creatures/combat_states.h"
+#include "creatures/spells.h"
 #include "kernel/GameStructure.h"
+#include "kernel/angles.h"
 #include "kernel/game_config.h"
 #include "kernel/game_support.h"
 #include "kernel/kernel_fixture.h"
@@ -21,6 +25,7 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE_map.h"
+#include "world/ceiling.h"
 
 namespace {
 
@@ -134,6 +139,33 @@ TEST_F(ThingUpdatesTest, PowerHazardSpreadsOnlyInItsWindowAndNeverOntoAHazard) {
         n += thing_get(i)->thing_class == kThingPowerHazard;
       ASSERT_LE(n, 1) << x << "," << y;
     }
+}
+
+// Hazards spreading from the map's corner, every one of them updated each turn: none
+// lands off the map, and none on a cell that already holds one.
+TEST_F(ThingUpdatesTest, PowerHazardsInTheCornerNeverSpreadOffTheMap) {
+  game.game_config.values[7 * 19 + 26] = 200;
+  game.game_config.values[kRoomConfigRows + 7 * kPowerConfigValues + 10 + 8] = 9;
+  ASSERT_NE(create_class13_thing(at_cell(1, 1), 8, 0), nullptr);
+  int most = 0;
+  for (int turn = 0; turn < 220; ++turn) {
+    ++game.game_turn;
+    for (int i = 1; i < kThingSlots; ++i)
+      if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingPowerHazard)
+        update_power_hazard(game.things[i]);
+    for (int i = 1; i < kThingSlots; ++i) {
+      const Thing& h = game.things[i];
+      if (!(h.flags & kThingInUse) || h.thing_class != kThingPowerHazard) continue;
+      ASSERT_LE(h.pos.x >> 8, 254) << turn;
+      ASSERT_LE(h.pos.y >> 8, 254) << turn;
+      int here = 0;
+      for (uint32_t j = map_first_thing(map_element_at(h.pos.x >> 8, h.pos.y >> 8)); j != 0; j = thing_get(j)->mapwho_next)
+        here += thing_get(j)->thing_class == kThingPowerHazard;
+      ASSERT_EQ(here, 1) << turn;
+    }
+    most = std::max(most, count_class(kThingPowerHazard));
+  }
+  EXPECT_GT(most, 1);  // it did spread
 }
 
 TEST_F(ThingUpdatesTest, ShotTargetFilterOutsideTheTableFindsNothing) {
@@ -250,3 +282,176 @@ TEST_F(ThingUpdatesTest, ACorpseUnderfootAngersByWhoseItIs) {
     free_thing(*body, 0);
   }
 }
+
+namespace {
+
+class CreatureTurnTest : public ThingUpdatesTest {
+ protected:
+  void SetUp() override {
+    ThingUpdatesTest::SetUp();
+    datakit::install_shared_map_data(game);
+    ASSERT_EQ(datakit::build_ascii_map(game, std::vector<std::string>(30, std::string(30, 'c')),
+                                       std::vector<std::string>(30, std::string(30, '0'))),
+              "");
+    ceiling_setup(12, 4, 1);
+    ceiling_compute_all();
+    init_navigation_map();
+    navigation_map_built = 1;
+    game.players[1].flags = kPlayerInUse;
+    game.players[1].kind = kPlayerKindGaoler;
+    game.players[1].player_number = 1;
+    for (int k = 1; k < kCreatureKinds; ++k) {
+      CreatureStats& s = game.creature_stats[k];
+      s.health = 100;
+      s.melee_reach = 1;
+      s.sight_range = 20;
+      s.eye_height = 128;
+      s.fear = 255;
+    }
+  }
+  static Coord3d on_floor(int x, int y) {
+    Coord3d at = at_cell(x, y);
+    at.z = uint16_t(get_floor_height(at));
+    return at;
+  }
+  static Thing& creature_at(int x, int y, int kind, int owner) {
+    Thing* t = create_creature(on_floor(x, y), kind, owner);
+    EXPECT_NE(t, nullptr);
+    initialise_creature_state(*t);
+    person_of(*t)->instances_known[1] = 1;  // a blow, so that a fight once begun goes on
+    return *t;
+  }
+  // The next turn on which the creature looks for enemies.
+  static void to_its_turn_of_eight(const Thing& t) { game.game_turn += (8 - (game.game_turn + t.index) % 8) % 8; }
+};
+
+// The combat step of update_creature: an enemy in sight starts a fight; with none, an
+// enemy heart in sight is attacked, though not by an imp; a door of another player
+// recorded in the creature's way is attacked and the record spent, an own door stays
+// recorded for the waiting states.
+TEST_F(CreatureTurnTest, TheCombatStepFightsEnemiesHeartsAndDoorsInTheWay) {
+  struct Case {
+    const char* what;
+    int kind;
+    bool enemy, heart;
+    int door_owner;  // -1: no door recorded
+    int state;       // 0: not a fight state
+    bool door_still_recorded;
+  } cases[] = {
+      {"enemy in sight", 3, true, true, -1, kStateInCombat, false},
+      {"only a heart", 3, false, true, -1, kStateFightObject, false},
+      {"an imp sees the heart", 23, false, true, -1, 0, false},
+      {"enemy door in the way", 3, false, false, 1, kStateFightDoor, false},
+      {"own door in the way", 3, false, false, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Thing& a = creature_at(10, 10, c.kind, 0);
+    if (c.enemy) creature_at(13, 10, 3, 1);
+    if (c.heart) {
+      ASSERT_NE(create_object(on_floor(16, 10), 5, 1, -1), nullptr);
+    }
+    Person& p = *person_of(a);
+    if (c.door_owner >= 0) {
+      Thing* door = create_door(at_cell(22, 22), 1, 0, c.door_owner, 0);
+      ASSERT_NE(door, nullptr) << c.what;
+      p.blocking_door_cell = uint16_t(22 | (22 << 8));
+    }
+    to_its_turn_of_eight(a);
+    update_creature(a);
+    const int fight_states[] = {kStateInCombat, kStateFightObject, kStateFightDoor};
+    const int state = a.state == kStateMoveToPosition ? a.pending_state : a.state;
+    int seen = 0;
+    for (int s : fight_states) seen = state == s ? s : seen;
+    EXPECT_EQ(seen, c.state) << c.what;
+    EXPECT_EQ(p.blocking_door_cell != 0, c.door_still_recorded) << c.what;
+  }
+}
+
+// Step 8's spell timers and step 4's hold: a spell counts down once per update, and a
+// frozen creature's state does not run.
+TEST_F(CreatureTurnTest, SpellsCountDownOncePerTurnAndAFrozenCreatureHolds) {
+  game.settings.spell_values[6] = 50;
+  Thing& a = creature_at(10, 10, 3, 0);
+  apply_spell_effect_to_creature(a, 6, 0);
+  const int left = get_spell_duration_left(a, 6);
+  update_creature(a);
+  EXPECT_EQ(get_spell_duration_left(a, 6), left - 1);
+
+  creature_at(13, 10, 3, 1);
+  game.settings.spell_values[3] = 50;
+  apply_spell_effect_to_creature(a, 3, 0);
+  to_its_turn_of_eight(a);
+  update_creature(a);
+  EXPECT_NE(+a.state, kStateInCombat);
+}
+
+// A flier not under its owner's control climbs toward 256 above the floor by at most
+// 32 a turn, and sinks to it from above the same way.
+TEST_F(CreatureTurnTest, AFlierSteersTowardTwoHundredAndFiftySixAboveTheFloor) {
+  struct Case {
+    int32_t start_above, after_one_turn;
+  } cases[] = {{0, 32}, {250, 256}, {300, 268}, {256, 256}};
+  for (const Case& c : cases) {
+    Thing& a = creature_at(10, 10, 3, 0);
+    a.physics_flags |= kPhysNoGravity;
+    person_of(a)->state_pause_turns = 100;  // no state runs to move it
+    const int32_t floor = int32_t(get_floor_height(a.pos));
+    Coord3d at = a.pos;
+    at.z = uint16_t(floor + c.start_above);
+    move_thing_in_map(a, at);
+    update_creature(a);
+    EXPECT_EQ(int32_t(a.pos.z) - floor, c.after_one_turn) << c.start_above;
+    free_thing(a, 0);
+  }
+}
+
+// The shot's choice of target: the thing whose bearing differs least from its heading,
+// within 38; on a tie the first met (cells by rows, then each cell's list).
+TEST_F(CreatureTurnTest, AShotTargetsTheThingNearestItsHeadingWithinTheCone) {
+  Coord3d from = on_floor(20, 20);
+  from.z = uint16_t(from.z + 128);
+  auto bearing_off = [&](int dx, int dy) {  // in 1/256 of a cell
+    const Coord3d to{uint16_t(from.x + dx), uint16_t(from.y + dy), from.z};
+    return get_angle_difference(get_angle_xy(from, to), 512);
+  };
+  ASSERT_LE(bearing_off(1280, 128), 38);
+  ASSERT_GT(bearing_off(1280, 256), 38);
+  ASSERT_EQ(bearing_off(1280, -128), bearing_off(1280, 128));
+  auto shoot = [&] {
+    Thing* shot = create_shot(from, 1, 0);
+    EXPECT_NE(shot, nullptr);
+    shot->heading = 512;  // along +x
+    const uint16_t found = shot_hit_target(*shot, 2);
+    free_thing(*shot, 0);
+    return found;
+  };
+  auto place = [&](int dx, int dy) -> Thing& {
+    Thing* t = create_creature(Coord3d{uint16_t(from.x + dx), uint16_t(from.y + dy), uint16_t(from.z - 128)}, 3, 1);
+    EXPECT_NE(t, nullptr);
+    return *t;
+  };
+  Thing& inside = place(1280, 128);
+  EXPECT_EQ(shoot(), inside.index);
+  Thing& outside = place(1280, 256 + 64);
+  EXPECT_EQ(shoot(), inside.index);
+  Thing& ahead = place(1536, 0);
+  EXPECT_EQ(shoot(), ahead.index);
+  free_thing(ahead, 0);
+  free_thing(inside, 0);
+  EXPECT_EQ(shoot(), 0);  // only the one outside the cone is left
+  free_thing(outside, 0);
+  // Equal bearings either side of the heading: the row met first (north, smaller y).
+  Thing& south = place(1280, 128);
+  Thing& north = place(1280, -128);
+  EXPECT_EQ(shoot(), north.index);
+  free_thing(south, 0);
+  free_thing(north, 0);
+  // Two on one spot: the one first in its cell's list.
+  place(1280, 128);
+  place(1280, 128);
+  const Coord3d spot{uint16_t(from.x + 1280), uint16_t(from.y + 128), 0};
+  EXPECT_EQ(shoot(), map_first_thing(map_element_of(spot)));
+}
+
+}  // namespace

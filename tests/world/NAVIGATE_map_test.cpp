@@ -27,23 +27,6 @@ void stack_cell(int x, int y, std::initializer_list<uint16_t> cubes) {
   set_cell_column(c, x, y);
 }
 
-Thing& place_door(int cx, int cy, int owner, uint8_t locked) {
-  Coord3d pos{uint16_t(cx * 256 + 128), uint16_t(cy * 256 + 128), 0};
-  for (int i = 1; i < kThingSlots; ++i) {
-    Thing& t = game.things[i];
-    if (t.flags & kThingInUse) continue;
-    t = Thing{};
-    t.flags = kThingInUse;
-    t.index = uint16_t(i);
-    t.thing_class = kThingDoor;
-    t.owner = int8_t(owner);
-    t.pos = pos;
-    set_door_locked(t, locked);
-    place_thing_in_mapwho(t);
-    return t;
-  }
-  return game.things[0];
-}
 
 class NavMapTest : public ::testing::Test {
  protected:
@@ -79,7 +62,7 @@ TEST_F(NavMapTest, DoorCellsReadTheirDoorsLockAndOwner) {
   const Case cases[] = {{2, 0, 1}, {2, 1, 97}, {0, 1, 33}, {3, 1, 129}, {4, 1, 193}, {5, 1, 225}};
   for (const Case& c : cases) {
     fakes::reset_world();
-    Thing& door = place_door(4, 4, c.owner, c.locked);
+    Thing& door = fakes::place_door(4, 4, c.owner, c.locked);
     map_element_at(3, 5).flags = kCellDoor;
     stack_cell(3, 5, {5, 5, 5});  // whatever the floor under it
     EXPECT_EQ(find_door_on_slab(3, 5), &door);
@@ -90,13 +73,13 @@ TEST_F(NavMapTest, DoorCellsReadTheirDoorsLockAndOwner) {
   map_element_at(10, 10).flags = kCellDoor;
   EXPECT_EQ(get_navigation_byte(10, 10), 1);
   EXPECT_TRUE(errors.saw("Navigation cannot find door for flagged position"));
-  place_door(10, 10, 7, 1);
+  fakes::place_door(10, 10, 7, 1);
   EXPECT_EQ(get_navigation_byte(10, 10), 1);
   EXPECT_TRUE(errors.saw("Navigation door has player of larger than 6"));
 }
 
 TEST_F(NavMapTest, DoorLookUpUsesTheSlabCentre) {
-  Thing& door = place_door(4, 4, 1, 0);
+  Thing& door = fakes::place_door(4, 4, 1, 0);
   for (int y = 3; y <= 5; ++y)
     for (int x = 3; x <= 5; ++x) EXPECT_EQ(find_door_on_slab(x, y), &door);
   EXPECT_EQ(find_door_on_slab(6, 4), nullptr);

@@ -2,6 +2,7 @@
 // climbing, blocked axes, sliding and bouncing, and overlaps between things.
 #include <gtest/gtest.h>
 
+#include "rooms/doors.h"
 #include "thing_fakes.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
@@ -89,6 +90,31 @@ TEST_F(CollideTest, PathCheckTellsWallsFromDiggableSlabs) {
   EXPECT_EQ(thing_path_check(thing, Coord3d{6 * 256 + 128, 5 * 256 + 128, 256}, 0x21, 1 << 0), kPathBlocked);
   EXPECT_EQ(find_blocking_cell_on_line(thing, thing.pos, Coord3d{6 * 256 + 128, 5 * 256 + 128, 256}, 0x28, 0),
             5 * 256 + 6);
+}
+
+// An open door keeps its cell's solid bit; only whether the door lets the thing through
+// decides, whatever other masked bits the cell carries.
+TEST_F(CollideTest, ADoorCellBlocksOnlyWhenItsDoorIsNotPassable) {
+  game.slab_map[1 * kSlabsPerSide + 2].slab = 2;
+  map_element_at(6, 5).flags = kCellSolid | kCellDoor;
+  Thing& door = fakes::place_door(7, 4, 0, 0);
+  const Coord3d at_door{6 * 256 + 128, 5 * 256 + 128, 256};
+  struct Case {
+    uint8_t mask;
+    int8_t creature_owner;
+    uint8_t locked;
+    bool blocks;
+  };
+  const Case cases[] = {
+      {kCellSolid | kCellDoor, 0, 0, false}, {kCellSolid, 0, 0, false}, {kCellDoor, 0, 0, false},
+      {kCellSolid | kCellDoor, 0, 1, true},  {kCellSolid | kCellDoor, 1, 0, true}, {kCellHard, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    set_door_locked(door, c.locked);
+    thing.owner = c.creature_owner;
+    EXPECT_EQ(find_blocking_cell_in_box(thing, at_door, c.mask, 0) >= 0, c.blocks)
+        << "mask " << int(c.mask) << " owner " << int(c.creature_owner) << " locked " << int(c.locked);
+  }
 }
 
 TEST_F(CollideTest, SlidingAndBlockedAxes) {

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "kernel/STRUCTS.h"
+#include "rooms/doors.h"
+#include "world/MAPWHO.h"
 
 namespace fakes {
 
@@ -20,5 +22,23 @@ int things_in_use() {
   int n = 0;
   for (int i = 1; i < kThingSlots; ++i) n += (game.things[i].flags & kThingInUse) ? 1 : 0;
   return n;
+}
+
+Thing& place_door(int cx, int cy, int owner, uint8_t locked) {
+  const Coord3d pos{uint16_t(cx * 256 + 128), uint16_t(cy * 256 + 128), 0};
+  for (int i = 1; i < kThingSlots; ++i) {
+    Thing& t = game.things[i];
+    if (t.flags & kThingInUse) continue;
+    t = Thing{};
+    t.flags = kThingInUse;
+    t.index = uint16_t(i);
+    t.thing_class = kThingDoor;
+    t.owner = int8_t(owner);
+    t.pos = pos;
+    set_door_locked(t, locked);
+    place_thing_in_mapwho(t);
+    return t;
+  }
+  return game.things[0];
 }
 }  // namespace fakes
