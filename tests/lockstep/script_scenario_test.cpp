@@ -1,7 +1,7 @@
 // Kit level 5 plays its script by itself through the runner: the objective on the first
-// turn, a hero party with its leader at action point 1, a tunneller from gate 1 sent
-// toward PLAYER0, then the win, after which the script stops. Two runs, and two
-// processes with different local players, agree on every turn.
+// turn, a hero party with its leader at action point 1, a tunneller from gate 1 that
+// tunnels its way onto PLAYER0's slabs, then the win, after which the script stops.
+// Two runs, and two processes with different local players, agree on every turn.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "gui/ingame_gui.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
+#include "world/SLAB.h"
 #include "support/temp_dir.h"
 #include "tools/runner/runner.h"
 #include "support/runner_process.h"
@@ -31,6 +32,7 @@ struct Seen {
   int party_members = 0;
   int tunneller_turn = -1;
   int tunneller_target = -1;
+  int tunneller_on_player0_turn = -1;
   int won_turn = -1;
   uint8_t win_status_at_win = 0;
   bool status_changed_after_win = false;
@@ -53,6 +55,8 @@ void look(uint32_t turn, Seen& seen) {
       seen.tunneller_turn = static_cast<int>(turn);
       seen.tunneller_target = hero_target_player(*person_of(t));
     }
+    if (t.model == 8 && seen.tunneller_on_player0_turn < 0 && slab_owner(slab_at_cell(t.pos.x >> 8, t.pos.y >> 8)) == 0)
+      seen.tunneller_on_player0_turn = static_cast<int>(turn);
   }
   const ScriptTables& tables = game.level_values.script;
   const int win = tables.win_conditions[0];
@@ -87,6 +91,7 @@ TEST(ScriptScenario, TheKitLevelPlaysItsScriptWithoutInputAndEveryRunAgrees) {
   EXPECT_EQ(seen.party_members, 3);
   EXPECT_EQ(seen.tunneller_turn, 61);
   EXPECT_EQ(seen.tunneller_target, 0);  // digging toward PLAYER0
+  EXPECT_GT(seen.tunneller_on_player0_turn, seen.tunneller_turn);  // and standing on its slabs
   EXPECT_EQ(seen.won_turn, 301);
   EXPECT_EQ(seen.win_status_at_win, kConditionTrueNow | kConditionHasBeenTrue | kConditionFirstTrueNow);
   EXPECT_FALSE(seen.status_changed_after_win);  // the script no longer runs

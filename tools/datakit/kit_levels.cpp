@@ -259,6 +259,8 @@ KitLevel powers() {
 
 // Level 5: one Gaoler and the heroes, whose script plays itself: an objective, a hero
 // party at an action point, a tunneller from the gate, and a win that comes in time.
+// Open path leads from the gate to the realm: a tunneller takes one health point from a
+// slab a blow, so each earth slab would hold it up for some two thousand turns.
 KitLevel arrivals() {
   KitLevel l;
   l.number = 5;
@@ -267,9 +269,9 @@ KitLevel arrivals() {
   l.rows = {
       "########################",
       "#.....$$...............#",
-      "#.HHH..........____....#",
-      "#.HHH.cc.......____....#",
-      "#.HHH..........____....#",
+      "#.HHH______________....#",
+      "#.HHH_cc___________....#",
+      "#.HHH______________....#",
       "#......................#",
       "########################",
   };
@@ -277,12 +279,10 @@ KitLevel arrivals() {
   paint_owner(l.owners, 6, 3, 7, 3, '0');
   l.things = {
       thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      creature_on_slab(6, 3, kImp, 0, 0),
-      creature_on_slab(7, 3, kImp, 0, 0),
-      hero_gate(18, 3, 1),
+      hero_gate(11, 3, 1),
   };
   l.action_points = {action_point(15, 3, 1), action_point(6, 3, 2)};
-  l.lights = {static_light(3, 3, 2048, 40), static_light(17, 3, 2048, 36)};
+  l.lights = {static_light(3, 3, 2048, 40), static_light(11, 3, 2048, 36)};
   l.script = level_script_text(5);
   return l;
 }
