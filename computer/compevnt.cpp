@@ -282,9 +282,32 @@ int check_door(Computer& c, ComputerCheck& k) {
   return 4;
 }
 
-// The neutral player has no block of remembered places (the blocks are players 0-4),
-// so there is never a neutral place to dig to.
-int check_neutral_places(Computer&, ComputerCheck&) { return 4; }
+// Digs from the nearest room toward the remembered neutral place closest to any room.
+int check_neutral_places(Computer& c, ComputerCheck&) {
+  Coord3d* best = nullptr;
+  Room* from = nullptr;
+  int best_distance = INT_MAX;
+  for (Coord3d& place : c.neutral.places) {
+    if (place.x == 0 && place.y == 0) continue;
+    const CellPos at{place.x >> 8, place.y >> 8};
+    Room* room = computer_find_room_nearest(c, at);
+    if (room == nullptr) continue;
+    const int d = cell_distance(at, CellPos{room->centre_x, room->centre_y});
+    if (d < best_distance) {
+      best_distance = d;
+      best = &place;
+      from = room;
+    }
+  }
+  if (best == nullptr) return 4;
+  ComputerTask* t = new_task(c, false, CTT_DIG_TO_NEUTRAL);
+  if (t == nullptr) return 4;
+  t->flags |= kTaskFirstStep;
+  const CellPos target{best->x >> 8, best->y >> 8};
+  start_route(t->route, CellPos{from->centre_x / 3 * 3, from->centre_y / 3 * 3}, CellPos{target.x / 3 * 3, target.y / 3 * 3});
+  *best = Coord3d{};
+  return 1;
+}
 
 int check_trap(Computer& c, ComputerCheck& k) {
   const Dungeon& d = computer_dungeon(c);

@@ -44,7 +44,6 @@ constexpr int kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
 int me(const Computer& c) { return computer_player(c); }
 int32_t now() { return game_turn_now(); }
-int cell_distance(CellPos a, CellPos b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
 bool cell_on_map(CellPos p) { return p.x >= 0 && p.y >= 0 && p.x <= 254 && p.y <= 254; }
 CellPos slab_centre(int sx, int sy) { return CellPos{sx * 3 + 1, sy * 3 + 1}; }
 uint16_t slab_cell_number(int sx, int sy) { return static_cast<uint16_t>((sy * 3 + 1) * 256 + sx * 3 + 1); }
@@ -808,10 +807,10 @@ int computer_remember_enemy_places(Computer& c, int x, int y, int size) {
         own = true;
         continue;
       }
-      if (owner >= kPlayerCount || (seen & (1 << owner))) continue;
+      if (owner > kNeutral || (seen & (1 << owner))) continue;
       if (owner == kNeutral && (slab_solid(s.slab) || s.slab == kWaterSlab)) continue;
       seen |= 1 << owner;
-      ComputerOpponent& o = c.opponents[owner];
+      ComputerOpponent& o = owner == kNeutral ? c.neutral : c.opponents[owner];
       o.places[o.next_place % kOpponentPlaces] =
           Coord3d{static_cast<uint16_t>((sx * 3 + 1) << 8), static_cast<uint16_t>((sy * 3 + 1) << 8), 0};
       o.next_place = static_cast<uint16_t>((o.next_place + 1) % kOpponentPlaces);

@@ -103,7 +103,7 @@ struct Computer {
   ComputerCheck checks[kComputerCheckSlots];
   ComputerEvent events[kComputerEventSlots];
   ComputerOpponent opponents[5];
-  uint8_t work_4546[394];
+  ComputerOpponent neutral;  // the neutral player's places, after the five players' blocks
   Coord3d defence_places[kDefencePlaces];
   uint8_t sight_visited[8];  // 64 bits
   uint8_t work_5068[248];
@@ -120,6 +120,7 @@ GH_ASSERT_OFFSET(Computer, processes, 56);
 GH_ASSERT_OFFSET(Computer, checks, 1568);
 GH_ASSERT_OFFSET(Computer, events, 2048);
 GH_ASSERT_OFFSET(Computer, opponents, 2576);
+GH_ASSERT_OFFSET(Computer, neutral, 4546);
 GH_ASSERT_OFFSET(Computer, defence_places, 4940);
 GH_ASSERT_OFFSET(Computer, sight_visited, 5060);
 GH_ASSERT_OFFSET(Computer, current_process, 5316);

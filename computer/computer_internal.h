@@ -2,6 +2,7 @@
 // What the computer players' modules share among themselves: the record accessors,
 // the process, task, check and event machinery and the tools.
 #include <cstdint>
+#include <cstdlib>
 
 #include "computer/computer.h"
 #include "computer/computer_types.h"
@@ -72,6 +73,7 @@ struct CellPos {
   int x;
   int y;
 };
+inline int cell_distance(CellPos a, CellPos b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
 // Distance to the nearest unmarked entrance of the player (5 the neutral player), or 0.
 int computer_find_nearest_entrance(Computer& c, CellPos& start, Room*& entrance, int player);
 int computer_choose_gold_area(Computer& c, CellPos& start, int& area);

@@ -484,7 +484,9 @@ int get_flee_position(const Thing& creature, Coord3d& pos) {
     }
   }
   const Coord3d stored = p->flee_position;
-  return (stored.x != 0 || stored.y != 0) ? 1 : 0;
+  if (stored.x == 0 && stored.y == 0) return 0;
+  pos = stored;
+  return 1;
 }
 
 void set_creature_flee_position(Thing& creature) {

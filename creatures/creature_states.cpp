@@ -372,6 +372,10 @@ void change_creature_owner(Thing& creature, int new_owner) {
     move_dungeon_share(creature, -1);
     kill_events_targeting_thing(creature.index);
   }
+  // Its fights end while it still counts as a fighter of the side it fought for; left
+  // for the state's clean-up after the change, they would be taken off the new side's
+  // count of creatures in fights.
+  creature_remove_all_attackers(creature);
   creature.owner = int8_t(new_owner);
   add_creature_to_owner_list(creature);
   initialise_creature_state(creature);

@@ -56,7 +56,7 @@ constexpr int kHandRestX = 60, kHandRestY = 40;
 constexpr int kAnimHandIdle = 782, kAnimHandGrab = 783, kAnimHandHold = 784, kAnimHandSlapDone = 785;
 constexpr int kAnimHandSlap = 786, kAnimHandRecoil = 787;
 constexpr int kStateInHand = 38;
-constexpr int kWorkStatePossession = 15;
+constexpr int kWorkStateQueryPanel = 15;
 constexpr int kWorkStateNormal = 1;
 
 bool is_local(const Player& player) { return player.player_number == local_player_number; }
@@ -334,7 +334,7 @@ int leave_end(Player& player) {
 int query_start(Player& player) {
   if (Camera* camera = player_camera(player)) player.saved_zoom = get_camera_zoom(*camera);
   set_query_creature(player.player_number, player_instance_target(player));
-  set_player_work_state(player, kWorkStatePossession, 0);
+  set_player_work_state(player, kWorkStateQueryPanel, 0);
   return 1;
 }
 

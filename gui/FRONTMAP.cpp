@@ -175,8 +175,10 @@ void draw_overlay() {
       std::memcpy(&n, body + at, 4);
       at += 4;
       if (n > body_size - at) return;  // a run past the end: the rest of the overlay is not drawn
-      for (uint32_t k = 0; k < n; ++k, ++column)
-        if (column >= 0 && column < w) row[column] = body[at + k];
+      // The run's part inside the row.
+      const int64_t from = std::max<int64_t>(column, 0), to = std::min<int64_t>(int64_t(column) + n, w);
+      if (from < to) std::memcpy(row + from, body + at + (from - column), size_t(to - from));
+      column += int32_t(n);
       at += n;
       if (at + 4 > body_size) break;
       uint32_t skip;
@@ -207,7 +209,15 @@ void draw_mirrored_zoom() {
     }
     last = my;
     const uint8_t* source = picture.data() + int64_t(my) * kMapWidth;
-    for (int32_t x = 0; x < w; ++x) row[x] = source[columns[size_t(x)]];
+    const int32_t* c = columns.data();
+    int32_t x = 0;
+    // Eight pixels a store: the gather's bytes go out as one word.
+    for (; x + 8 <= w; x += 8) {
+      uint8_t eight[8];
+      for (int k = 0; k < 8; ++k) eight[k] = source[c[x + k]];
+      std::memcpy(row + x, eight, 8);
+    }
+    for (; x < w; ++x) row[x] = source[c[x]];
   }
 }
 

@@ -416,6 +416,7 @@ void reset_gui_state() {
   gui.remembered_pointer_x = gui.remembered_pointer_y = -999;
   std::fill(std::begin(gui.hidden_panel_visible), std::end(gui.hidden_panel_visible), 0);
   reset_side_panel_state();
+  reset_tooltip_state();
 }
 
 bool text_input_active() { return gui.text_field >= 0; }

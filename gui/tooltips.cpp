@@ -17,8 +17,21 @@
 #include "kernel/settings.h"
 #include "platform/Sddsdk.h"
 #include "render/camera.h"
+#include "rooms/ROOM.h"
+#include "rooms/MAGIC.h"
+#include "rooms/room_kinds.h"
+#include "rooms/traps.h"
+#include "rooms/workshop.h"
+#include "kernel/objects.h"
+#include "kernel/thing_picking.h"
+#include "world/MAPWHO.h"
+#include "world/SLAB.h"
 
-TooltipState tooltip{false, {}, 0, 0, -1, 0, 0, 0, 0, 25};
+namespace {
+constexpr TooltipState kNoTooltipState{false, {}, 0, 0, -1, 0, 0, 0, 0, 25};
+}
+
+TooltipState tooltip = kNoTooltipState;
 
 namespace {
 
@@ -102,14 +115,113 @@ void update_button_tooltip_timer() {
 
 bool button_tooltip_counting() { return tooltip.button >= 0; }
 
+namespace {
+
+constexpr int kMapWaitFrames = 21;
+constexpr int kNoText = 201;
+constexpr int kFirstBoxText = 420;   // special box kinds 1..8
+constexpr int kFirstDoorText = 590;  // doors 1..4
+constexpr int kModel49Text = 545;
+constexpr int kTrapRevealedByte = 5;  // thing offset 24
+
+// What the pointer rests on: a trap, an object, a slab kind or a room, told apart by
+// the high bits, and the text it shows.
+enum MapSubjectKind : uintptr_t { kSubjectThing = 1, kSubjectSlabKind = 2, kSubjectRoom = 3 };
+struct MapSubject {
+  uintptr_t id = 0;
+  bool at_once = false;
+  const char* text = nullptr;
+};
+
+uintptr_t subject_id(MapSubjectKind kind, uint32_t n) { return (uintptr_t(kind) << 24) | n; }
+
+const char* named(int text) { return text != 0 && text != kNoText ? language_text(text) : nullptr; }
+
+MapSubject object_subject(const Thing& t) {
+  MapSubject s{subject_id(kSubjectThing, t.index), true, nullptr};
+  if (int box = object_class_entry(object_special_kind, t.model)) {
+    s.text = language_text(kFirstBoxText + box - 1);
+  } else if (int power = object_class_entry(object_power_kind, t.model)) {
+    s.text = power < kPowerKinds ? named(power_info[power].texts[0]) : nullptr;
+  } else if (int item = object_class_entry(object_workshop_kind, t.model)) {
+    if (object_class_entry(object_box_class, t.model) == kThingTrap)
+      s.text = item < kWorkshopItems ? named(workshop_item(item).name_text) : nullptr;
+    else
+      s.text = language_text(kFirstDoorText + item - 1);
+  } else if (settings.tooltips_shown && t.model == 49) {
+    s.text = language_text(kModel49Text);
+    s.at_once = false;
+  }
+  return s;
+}
+
+// Steps 2-5 of the map tooltip: the first thing on the pointed cell's slab that names itself.
+MapSubject map_subject_at(const Player& p, int x, int y) {
+  const int sx = map_to_slab[x & 0xFF], sy = map_to_slab[y & 0xFF];
+  if (const Thing* trap = find_trap_on_slab(sx, sy);
+      trap && (thing_data_u8(*trap, kTrapRevealedByte) != 0 || trap->owner == int8_t(p.player_number))) {
+    const int item = trap->model;
+    return {subject_id(kSubjectThing, trap->index), false,
+            item > 0 && item < kWorkshopItems ? named(workshop_item(item).name_text) : nullptr};
+  }
+  const Thing* pointed = thing_get(p.pointer_thing);
+  const Thing* object = pointed && object_is_special_box(*pointed) ? pointed : nullptr;
+  if (!object) object = nearest_special_box(x, y);
+  if (!object) object = nearest_spellbook(x, y);
+  if (!object) object = nearest_workshop_box(x, y);
+  if (!object && settings.tooltips_shown) object = nearest_object(x, y);
+  if (object) {
+    MapSubject s = object_subject(*object);
+    if (s.text) return s;
+  }
+  if (!settings.tooltips_shown) return {};
+  const SlabMap& slab = slab_at_cell(uint32_t(x), uint32_t(y));
+  if (const char* text = named(slab_kind_attributes(slab.slab).name_text))
+    return {subject_id(kSubjectSlabKind, slab.slab), false, text};
+  if (const Room* room = room_of_slab(uint32_t(sy * kSlabsPerSide + sx)))
+    if (const char* text = named(room_kind_row(room->kind).name_text))
+      return {subject_id(kSubjectRoom, room->index), false, text};
+  return {};
+}
+
+bool cell_revealed_to_local_player(int x, int y) {
+  return local_player_number < 4 &&
+         (map_revealed_bits(map_element_at(uint32_t(x), uint32_t(y))) & (1u << local_player_number)) != 0;
+}
+
+void forget_map_subject() {
+  tooltip.map_subject = 0;
+  tooltip.map_count = 0;
+}
+
+}  // namespace
+
 void update_map_tooltip() {
   Player* p = player_get(local_player_number);
   const Camera* camera = p ? player_camera(*p) : nullptr;
   MapPos pos{};
-  if (!p || p->view_mode == 1 || !camera || !screen_to_map_pos(*camera, gui_pointer_x(), gui_pointer_y(), pos)) {
-    tooltip.map_subject = 0;
+  if (!p || p->view_mode == kViewFirstPerson || !camera ||
+      !screen_to_map_pos(*camera, gui_pointer_x(), gui_pointer_y(), pos) ||
+      !cell_revealed_to_local_player(pos.x >> 8, pos.y >> 8)) {
+    forget_map_subject();
+    return;
+  }
+  const MapSubject s = map_subject_at(*p, pos.x >> 8, pos.y >> 8);
+  if (!s.text) {
+    forget_map_subject();
+    return;
+  }
+  if (s.id != tooltip.map_subject) {
+    tooltip.map_subject = s.id;
     tooltip.map_count = 0;
   }
+  if (!s.at_once && work_state() != kQueryWorkState && tooltip.map_count < kMapWaitFrames) {
+    ++tooltip.map_count;
+    return;
+  }
+  tooltip.present = true;
+  set_text(s.text);
+  anchor_at_pointer();
 }
 
 bool tooltip_prepared() { return tooltip.present; }
@@ -118,6 +230,8 @@ void reset_tooltip_marquee() {
   tooltip.marquee_offset = 0;
   tooltip.marquee_delay = 25;
 }
+
+void reset_tooltip_state() { tooltip = kNoTooltipState; }
 
 void toggle_tooltips_and_save() {
   settings.tooltips_shown = settings.tooltips_shown ? 0 : 1;

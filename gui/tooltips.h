@@ -36,6 +36,9 @@ bool button_tooltip_counting();
 void update_map_tooltip();
 bool tooltip_prepared();
 void reset_tooltip_marquee();
+// Forgets the hovered button, the map subject and the marquee: the GUI's buttons are
+// laid anew, so an index held from before would name another button.
+void reset_tooltip_state();
 
 // The title rule: the text with its title (up to the first ':') centred in a field of
 // 10 characters, cut to `out_size`; returns the length of the (padded) title.

@@ -16,7 +16,7 @@
 #include "kernel/report_error.h"
 #include "kernel/settings.h"
 #include "kernel/player_views.h"
-#include "kernel/standin_resync.h"
+#include "kernel/resync.h"
 #include "network/standin_network_exchange.h"
 #include "platform/Kyfile.h"
 #include "script/Scrsupp.h"

@@ -199,6 +199,9 @@ void set_metrics(int32_t width, int32_t height, int32_t scale, int32_t a, int32_
   screen_metrics = {width, height, scale, a, b};
 }
 
+// In play, text is drawn in the game set's font.
+void select_game_font() { set_text_font(reinterpret_cast<const Sprite*>(font_table)); }
+
 void set_windows_from_metrics() {
   int32_t w = screen_metrics.width / screen_metrics.scale;
   int32_t h = screen_metrics.height / screen_metrics.scale;
@@ -271,6 +274,8 @@ int setup_high_display() {
 int unload_current_mode(int new_mode, bool release_high_display_on_minimal) {
   int current = draw_state.mode_index;
   bool changed = new_mode != current;
+  // Every sprite font lives in one of the sets freed below: none stays current past its set.
+  set_text_font(nullptr);
   if (current == MODE_320_200_8) {
     if (minimal_files_loaded) {
       if (changed) KyScreenReset();
@@ -655,6 +660,7 @@ int setup_game_data() {
   setup_pointer_sprites();
   set_metrics(640, 400, 2, 32, 8);
   KySpriteSetupAll(game_sprite_lists);
+  select_game_font();
   install_pointer();
   KySetGraphicsWindow(0, 0, 320, 200);
   set_text_window(0, 0, 320, 200);
@@ -860,6 +866,7 @@ void game_shutdown() {
   KyMouseRemove();
   KyShutdownStub();
   KyScreenReset();
+  set_text_font(nullptr);
   KyDataFreeAll(game_load_files);
   free_text_strings();
   FreeAudio();
@@ -917,6 +924,7 @@ int setup_screen_mode(int mode) {
   clear_and_show();
   eyelens_reinit(game.header.lens_kind_in_use);
   KySpriteSetupAll(game_sprite_lists);
+  select_game_font();
   install_pointer();
   set_windows_from_metrics();
   KyMouseSetPosition(screen_metrics.width / screen_metrics.scale / 2,

@@ -1,12 +1,15 @@
 // Game actions: a computer player's direct acts on the world.
 #include "kernel/game_actions.h"
 
+#include <cstdio>
+
 #include "creatures/possession_and_hand.h"
 #include "kernel/GameStructure.h"
 #include "kernel/game_config.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
 #include "kernel/player_views.h"
+#include "kernel/report_error.h"
 #include "render/map_cursor.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
@@ -193,7 +196,12 @@ int32_t room_slab_cost(int kind) {
 
 int16_t execute_game_action(int player, uint16_t action, uint16_t level, uint16_t x, uint16_t y,
                             uint16_t param, uint16_t room_kind) {
-  if (action >= kActionRows || kActions[action].run == nullptr) return 0;
+  if (action >= kActionRows || kActions[action].run == nullptr) {
+    char text[40];
+    std::snprintf(text, sizeof text, "UNKNOWN GAME ACTION -%d", int{action});
+    report_error("GAME_ACTIONS", __LINE__, text);
+    return 0;
+  }
   const ActionRow& row = kActions[action];
   const ActionArgs a{player, level, x, y, param, room_kind};
   if (!args_valid(row, a)) return 0;

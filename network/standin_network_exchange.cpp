@@ -8,6 +8,7 @@ uint8_t* exchange_buffer = nullptr;
 uint32_t exchange_block = 0;
 ExchangePeerSource peer_source = nullptr;
 void* peer_context = nullptr;
+TransferPeer transfer_peer{};
 }  // namespace
 
 int KyNetwork_ChangeExchangeBuffer(void* buffer, uint32_t block_size) {
@@ -30,3 +31,15 @@ void set_exchange_peer_source(ExchangePeerSource source, void* context) {
   peer_source = source;
   peer_context = context;
 }
+
+int KyNetwork_Send(int player, const void* buffer, uint32_t length) {
+  if (transfer_peer.send == nullptr || buffer == nullptr || length == 0) return -1;
+  return transfer_peer.send(player, buffer, length, transfer_peer.context);
+}
+
+int32_t KyNetwork_Receive(int player, void* buffer, uint32_t length) {
+  if (transfer_peer.receive == nullptr || buffer == nullptr) return -1;
+  return transfer_peer.receive(player, buffer, length, transfer_peer.context);
+}
+
+void set_transfer_peer(const TransferPeer* peer) { transfer_peer = peer != nullptr ? *peer : TransferPeer{}; }

@@ -32,6 +32,23 @@ __attribute__((target("avx2"))) __m256i texel_offsets(__m256i u, __m256i v) {
                          _mm256_and_si256(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(0xFF)));
 }
 
+// Eight pixels from lanes that each pack the pixel's shade row (level << 8) above its
+// 16-bit texel offset. Two lanes leave the vector at a time and the eight bytes are
+// stored at once: far fewer extractions and stores than one a value.
+__attribute__((target("avx2"))) inline uint64_t eight_pixels(__m256i packed, const uint8_t* texture,
+                                                            const uint8_t* shades) {
+  const __m128i low = _mm256_castsi256_si128(packed), high = _mm256_extracti128_si256(packed, 1);
+  const uint64_t pairs[4] = {uint64_t(_mm_cvtsi128_si64(low)), uint64_t(_mm_extract_epi64(low, 1)),
+                             uint64_t(_mm_cvtsi128_si64(high)), uint64_t(_mm_extract_epi64(high, 1))};
+  uint64_t out = 0;
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t a = uint32_t(pairs[i]), b = uint32_t(pairs[i] >> 32);
+    out |= uint64_t(shades[(a >> 16) + texture[a & 0xFFFF]]) << (16 * i);
+    out |= uint64_t(shades[(b >> 16) + texture[b & 0xFFFF]]) << (16 * i + 8);
+  }
+  return out;
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void textured_span_avx2(const TexturedSpan& s) {
@@ -41,24 +58,15 @@ __attribute__((target("avx2"))) void textured_span_avx2(const TexturedSpan& s) {
   const __m256i du8 = _mm256_set1_epi32(static_cast<int>(s.du * 8u));
   const __m256i dv8 = _mm256_set1_epi32(static_cast<int>(s.dv * 8u));
   const __m256i ds8 = _mm256_set1_epi32(static_cast<int>(s.dshade * 8u));
-  const __m256i low_byte = _mm256_set1_epi32(0xFF);
   const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(63);
-  const uint8_t* const texture = s.texture;
-  const uint8_t* const shades = s.shades;
-  alignas(32) uint32_t texel_at[8], row_at[8];
-  (void)low_byte;
-  // Gathers lose to eight plain loads on the processors measured; the lanes only form
-  // the addresses.
-  while (n >= 8) {
+  for (; n >= 8; n -= 8, d += 8) {
     const __m256i level = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(shade, 16), zero), top);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(texel_at), texel_offsets(u, v));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(row_at), _mm256_slli_epi32(level, 8));
-    for (int i = 0; i < 8; ++i) d[i] = shades[row_at[i] + texture[texel_at[i]]];
+    const __m256i packed = _mm256_or_si256(_mm256_slli_epi32(level, 24), texel_offsets(u, v));
+    const uint64_t eight = eight_pixels(packed, s.texture, s.shades);
+    __builtin_memcpy(d, &eight, 8);
     u = _mm256_add_epi32(u, du8);
     v = _mm256_add_epi32(v, dv8);
     shade = _mm256_add_epi32(shade, ds8);
-    d += 8;
-    n -= 8;
   }
   finish_textured_span(s, d, n);
 }

@@ -1,6 +1,8 @@
 // Building, selling, splitting and capturing rooms.
 #include "rooms/room_building.h"
 
+#include <algorithm>
+
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
@@ -297,6 +299,24 @@ void move_room_creatures(Room& from, Room& to) {
 // ---- building and selling ----
 
 namespace {
+// The rooms beside a new room slab, each measured once; the slab's own room is measured
+// whole after them.
+void update_other_rooms_around_slab(const Room& built, int sx, int sy) {
+  uint16_t done[5] = {built.index};
+  int count = 1;
+  for (const auto& d : kSide) {
+    if (!slab_on_map(sx + d[0], sy + d[1])) continue;
+    const SlabMap& n = slab_at(sx + d[0], sy + d[1]);
+    if (slab_kind_attributes(n.slab).category != kSlabCategoryRoom) continue;
+    const uint16_t index = n.room;
+    Room* r = room_get(index);
+    if (r == nullptr || std::find(done, done + count, index) != done + count) continue;
+    done[count++] = index;
+    update_room_efficiency(*r);
+    update_room_capacity(*r, 1);
+  }
+}
+
 bool room_record_available(int player, int kind, int sx, int sy) {
   if (free_room_index() != 0) return true;
   const Room* own = room_of_slab(slab_number(sx, sy));
@@ -333,7 +353,7 @@ Room* place_room_slab(int player, int kind, int x, int y) {
     place_animating_slab_type_on_map(slab_kind, 0, sx * 3, sy * 3, player);
   else
     place_slab_type_on_map(slab_kind, sx * 3, sy * 3, player, 0);
-  update_rooms_around_slab(sx, sy);
+  update_other_rooms_around_slab(*room, sx, sy);
   recompute_room(*room);
   if (Dungeon* dungeon = is_neutral(player) ? nullptr : dungeon_get(player)) dungeon->room_slabs_built += 1;
   panmap_update_area(sx * 3, sy * 3, 3, 3);

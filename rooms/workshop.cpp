@@ -151,8 +151,23 @@ bool other_worker_on_cell(const Thing& creature, int cell) {
 
 void pick_workshop_spot(Thing& creature, RoomWork& w, bool reset);
 
-// Substate 1: wait, then look for a machine from a random slab of the room.
+// Substate 1 with a machine found: walk to the machine's cell; there, substate 2.
+void cycle_walk_to_machine(Thing& creature, RoomWork& w) {
+  const int arrived = creature_move_to(creature, cell_centre(w.machine_cell), get_creature_speed(creature), 0, 0);
+  if (arrived == 0) return;
+  if (arrived < 0) {
+    pick_workshop_spot(creature, w, false);
+    return;
+  }
+  w.substate = 2;
+}
+
+// Substate 1: wait, then look for a machine from a random slab of the room and walk to it.
 void cycle_seek_machine(Thing& creature, Room& room, RoomWork& w) {
+  if (w.machine_cell != 0) {
+    cycle_walk_to_machine(creature, w);
+    return;
+  }
   if (w.countdown > 0) {
     --w.countdown;
     return;
@@ -165,12 +180,12 @@ void cycle_seek_machine(Thing& creature, Room& room, RoomWork& w) {
   for (int k = 0; k < room.slab_count; ++k) {
     if (Thing* machine = machine_on_slab(int(slab % kSlabsPerSide), int(slab / kSlabsPerSide), creature.owner)) {
       w.machine_cell = uint16_t((machine->pos.y >> 8) * 256 + (machine->pos.x >> 8));
-      w.substate = 2;
       w.countdown = kSpotCountdown;
+      cycle_walk_to_machine(creature, w);
       return;
     }
     const uint16_t next = slab_at(slab % kSlabsPerSide, slab / kSlabsPerSide).next_slab;
-    slab = next != 0 ? next : room.first_slab;
+    slab = next != 0 ? uint32_t(next) : uint32_t(room.first_slab);
   }
   pick_workshop_spot(creature, w, false);
 }
@@ -239,6 +254,7 @@ void creature_workshop_work_cycle(Thing& creature, Room& room) {
 void pick_workshop_spot(Thing& creature, RoomWork& w, bool reset) {
   if (reset) w.countdown = kSpotCountdown;
   w.substate = 1;
+  w.machine_cell = 0;
   const int start = int(game_random(8));
   const int cx = creature.pos.x >> 8, cy = creature.pos.y >> 8;
   for (int k = 0; k < 9; ++k) {

@@ -231,7 +231,10 @@ void update_creature_footsteps(Thing& creature) {
   }
   thing_stop_sample(creature, 25);
   const Person* person = person_of(creature);
-  if (person && person->move_speed != 0 && creature_walk_frame_reached(creature) != 0)
+  // The forward speed lasts to here only for a possessed creature: the turn spends every
+  // other creature's when it moves it, so what it moved this turn counts as well.
+  const bool moves = person && (person->move_speed != 0 || person->distance_moved != 0);
+  if (moves && creature_walk_frame_reached(creature) != 0)
     play_creature_footstep(creature, volume);
 }
 

@@ -117,6 +117,9 @@ void nav_triangle_set_region(int t, int region);
 
 void triangulate_area(const uint8_t* map, int x1, int y1, int x2, int y2);
 void triangulate_map(const uint8_t* map);
+// Drops the states kept from earlier whole-map builds: the next build starts afresh.
+// A resumed build and a fresh one give the same mesh; the tests compare the two.
+void nav_forget_whole_map_builds();
 void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour);
 void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour);
 void colour_rectangle_scan(int x1, int y1, int x2, int y2, uint8_t colour);

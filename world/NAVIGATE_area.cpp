@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "host/files.h"
 #include "kernel/report_error.h"
@@ -503,24 +505,25 @@ void border_unlock(int x1, int y1, int x2, int y2) {
   }
 }
 
-// Cuts the area into rectangles of equal byte, leftmost lowest frontier first.
+// Cuts the area into rectangles of equal byte, leftmost lowest frontier first. The
+// leftmost column at the lowest frontier starts that run, and columns left of it stay
+// higher, so the search for the next one goes on from there until that value is used up.
 template <typename Yield>
 void cut_area(const uint8_t* map, int x1, int y1, int x2, int y2, Yield yield) {
   for (int x = x1; x < x2; ++x) area_frontier[x] = y1;
+  int c = y1, cursor = x1;
   for (;;) {
-    int best_c = y2, best_d = -1, best_len = 0;
-    for (int x = x1; x < x2;) {
-      const int v = area_frontier[x];
-      const int start = x;
-      while (x < x2 && area_frontier[x] == v) ++x;
-      if (v < best_c) {
-        best_c = v;
-        best_d = start;
-        best_len = x - start;
-      }
+    while (cursor < x2 && area_frontier[cursor] != c) ++cursor;
+    if (cursor == x2) {
+      c = y2;
+      for (int x = x1; x < x2; ++x) c = std::min(c, int(area_frontier[x]));
+      if (c == y2) return;
+      cursor = x1;
+      continue;
     }
-    if (best_d < 0) return;
-    const int d = best_d, c = best_c;
+    const int d = cursor;
+    int best_len = 1;
+    while (d + best_len < x2 && area_frontier[d + best_len] == c) ++best_len;
     const uint8_t e = map_byte(map, d, c);
     int w = 1;
     while (w < best_len && map_byte(map, d + w, c) == e) ++w;
@@ -533,6 +536,96 @@ void cut_area(const uint8_t* map, int x1, int y1, int x2, int y2, Yield yield) {
     for (int x = d; x < d + w; ++x) area_frontier[x] = c + h;
     yield(d, c, d + w, c + h, e);
   }
+}
+
+// A whole-map build is a pure function of the rectangles the map cuts into: the same
+// leading rectangles always leave the same mesh. Successive builds after small map
+// changes share a long leading run, so each build keeps the mesh as it stood before
+// every kCheckpointEvery-th rectangle and the next build resumes from the last one its
+// own rectangles reach unchanged. The pass stamps are left as they are: every stamp in
+// the table is below the next pass's, whatever passes ran since.
+struct AreaRect {
+  uint16_t x1, y1, x2, y2;
+  uint8_t colour;
+  bool operator==(const AreaRect&) const = default;
+};
+
+struct MeshCheckpoint {
+  int32_t rect_index = 0;
+  int32_t tri_high = 0, tri_live = 0, tri_free = -1;
+  int32_t pt_high = 0, pt_live = 0, pt_free = -1;
+  int32_t cache[4][4] = {};
+  std::vector<NavTriangle> triangles;
+  std::vector<NavPoint> points;
+};
+
+constexpr int kCheckpointEvery = 16;
+std::vector<AreaRect> built_rects;        // the rectangles of the last whole-map build
+std::vector<MeshCheckpoint> checkpoints;  // ascending rect_index, all within built_rects
+
+void take_checkpoint(MeshCheckpoint& c, int rect_index) {
+  c.rect_index = rect_index;
+  c.tri_high = tri_high;
+  c.tri_live = tri_live;
+  c.tri_free = tri_free;
+  c.pt_high = pt_high;
+  c.pt_live = pt_live;
+  c.pt_free = pt_free;
+  std::memcpy(c.cache, triangle_find_cache, sizeof c.cache);
+  c.triangles.assign(nav_triangles, nav_triangles + tri_high);
+  c.points.assign(nav_points, nav_points + pt_high);
+}
+
+// Slots at and above the high marks hold what triangulation_init left in them.
+void restore_checkpoint(const MeshCheckpoint& c) {
+  for (int32_t t = c.tri_high; t < tri_high; ++t)
+    nav_triangles[t] = NavTriangle{{0, 0, 0}, {-1, -1, -1}, NAV_COLOUR_FREE, 0, 0};
+  for (int32_t p = c.pt_high; p < pt_high; ++p) nav_points[p] = NavPoint{0, int16_t(-32768)};
+  std::copy(c.triangles.begin(), c.triangles.end(), nav_triangles);
+  std::copy(c.points.begin(), c.points.end(), nav_points);
+  tri_high = c.tri_high;
+  tri_live = c.tri_live;
+  tri_free = c.tri_free;
+  pt_high = c.pt_high;
+  pt_live = c.pt_live;
+  pt_free = c.pt_free;
+  std::memcpy(triangle_find_cache, c.cache, sizeof c.cache);
+  nav_regions_clear();
+}
+
+void start_whole_map() {
+  triangulation_init(-256, -256, 512, 512);
+  insert_rectangle(0, 0, 256, 256, 0);
+}
+
+// The rectangles of a whole-map build, then the mesh from the last checkpoint that
+// the unchanged leading rectangles reach.
+void build_whole_map(const uint8_t* map) {
+  static std::vector<AreaRect> rects;
+  rects.clear();
+  cut_area(map, 0, 0, 256, 256, [&](int rx1, int ry1, int rx2, int ry2, uint8_t e) {
+    if (e != 0) rects.push_back(AreaRect{uint16_t(rx1), uint16_t(ry1), uint16_t(rx2), uint16_t(ry2), e});
+  });
+  size_t same = 0;
+  while (same < rects.size() && same < built_rects.size() && rects[same] == built_rects[same]) ++same;
+  while (!checkpoints.empty() && size_t(checkpoints.back().rect_index) > same) checkpoints.pop_back();
+  size_t next = 0;
+  if (checkpoints.empty()) {
+    start_whole_map();
+  } else {
+    restore_checkpoint(checkpoints.back());
+    next = size_t(checkpoints.back().rect_index);
+  }
+  for (; next < rects.size(); ++next) {
+    if (next % kCheckpointEvery == 0 && (checkpoints.empty() || size_t(checkpoints.back().rect_index) < next)) {
+      checkpoints.emplace_back();
+      take_checkpoint(checkpoints.back(), int(next));
+    }
+    const AreaRect& r = rects[next];
+    insert_rectangle(r.x1, r.y1, r.x2, r.y2, r.colour);
+    delaunay_seeded(r.x1, r.y1, r.x2, r.y2);
+  }
+  built_rects.swap(rects);
 }
 
 }  // namespace
@@ -586,8 +679,7 @@ void triangulate_area(const uint8_t* map, int x1, int y1, int x2, int y2) {
     if (!single) border_internal_points_delete(x1, y1, x2, y2);
     mark_area_unfilled(x1, y1, x2, y2);
   } else {
-    triangulation_init(-256, -256, 512, 512);
-    insert_rectangle(0, 0, 256, 256, 0);
+    build_whole_map(map);
   }
   bool uniform = false;
   uint8_t colour = map_byte(map, x1, y1);
@@ -600,9 +692,8 @@ void triangulate_area(const uint8_t* map, int x1, int y1, int x2, int y2) {
   }
   if (uniform) {
     insert_rectangle(x1, y1, x2, y2, colour);
-  } else {
+  } else if (local) {
     cut_area(map, x1, y1, x2, y2, [&](int rx1, int ry1, int rx2, int ry2, uint8_t e) {
-      if (!local && e == 0) return;
       insert_rectangle(rx1, ry1, rx2, ry2, e);
       delaunay_seeded(rx1, ry1, rx2, ry2);
     });
@@ -620,3 +711,8 @@ void triangulate_area(const uint8_t* map, int x1, int y1, int x2, int y2) {
 }
 
 void triangulate_map(const uint8_t* map) { triangulate_area(map, 0, 0, 256, 256); }
+
+void nav_forget_whole_map_builds() {
+  built_rects.clear();
+  checkpoints.clear();
+}

@@ -107,7 +107,10 @@ void BM_FourComputersTurns5000To10000(benchmark::State& state) {
   state.counters["turns_per_s"] = rate;
   state.counters["x_game_rate"] = rate / kGameRate;
   state.counters["x_computers_off"] = without / with;
-  if (!kSanitized && rate / kGameRate < kFloor) state.SkipWithError("below 100 times the game's rate");
+  if (!kSanitized && rate / kGameRate < kFloor) {
+    const std::string why = "below 100 times the game's rate: " + std::to_string(rate / kGameRate);
+    state.SkipWithError(why.c_str());
+  }
 }
 BENCHMARK(BM_FourComputersTurns5000To10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 // Front-end frames on the demo kit (null display): the main menu, the campaign map
 // while it scrolls and while it zooms, each against presenting one 640 x 480 frame
 // (KyScreenSwap) in the same run. The counter "x_swap" is the frame's time over the
-// swap's; the goal is 3 or less.
+// swap's; the goal is 3 or less. A state's first frame fades its palette in and the first
+// swaps touch fresh buffers: those are timed apart ("entry_x_swap"), not as frames.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -61,14 +62,17 @@ void run(benchmark::State& state, void (*prepare)()) {
     return;
   }
   prepare();
+  seconds_for(2, [] { KyScreenSwap(); });
   constexpr int kFrames = 20;
-  double frame = 0, swap = 0;
+  double entry = 0, frame = 0, swap = 0;
   for (auto _ : state) {
     prepare();
+    entry += seconds_for(1, [] { frontend_frame(); });
     frame += seconds_for(kFrames, [] { frontend_frame(); });
     swap += seconds_for(kFrames, [] { KyScreenSwap(); });
   }
   state.counters["x_swap"] = swap > 0 ? frame / swap : 0;
+  state.counters["entry_x_swap"] = swap > 0 ? entry * kFrames / swap : 0;
 }
 
 void BM_MainMenuFrame(benchmark::State& state) {
@@ -99,6 +103,6 @@ void BM_CampaignMapZooming(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CampaignMapScrolling)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CampaignMapZooming)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CampaignMapScrolling)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CampaignMapZooming)->Unit(benchmark::kMillisecond)->Iterations(20);

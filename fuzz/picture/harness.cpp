@@ -1,33 +1,69 @@
 // The engine scene with a crowd of creatures, its things, creature records, players
 // and dungeons changed byte by byte, drawn whole by redraw_display in every view
-// type at 320 × 200 into a screen with canaries around it.
-// Input: a byte of view type and settings, then groups of four bytes: the block
-// (things, persons, player 0, dungeon 0) and the record's offset (low 2 bits of byte 0
-// and byte 1 and 2 as a 16-bit offset), then the value.
+// type (the fades into and out of the map among them, and the first-person view
+// through a lens) at 320 × 200 into a screen with canaries around it.
+// Input: a byte of settings (bits 0-1 shadows, bit 2 room flags, bits 3-6 the lens
+// kind set up, bit 7: the lens kind in use then becomes the input's last byte), then
+// groups of four bytes: the block (things, persons, player 0, dungeon 0) and the
+// record's offset (low 2 bits of byte 0 and byte 1 and 2 as a 16-bit offset), then
+// the value. The fade progress is a field of player 0.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kernel/GameStructure.h"
+#include "kernel/SETUP.h"
+#include "kernel/install_config.h"
+#include "kernel/local_input.h"
 #include "kernel/player.h"
 #include "kernel/program_state.h"
 #include "kernel/settings.h"
 #include "platform/Sddsdk.h"
 #include "render/camera.h"
+#include "render/eyelens.h"
 #include "render/frame_drawing.h"
 #include "tools/datakit/scene_crowd.h"
 #include "tools/datakit/scene_map.h"
+#include "tools/datakit/sprite_encoder.h"
+#include "tools/datakit/startup_files.h"
+#include "tools/datakit/texture_art.h"
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 200, kMargin = 32, kPitch = kWidth + 2 * kMargin;
 constexpr uint8_t kCanary = 0xA5;
 
+// The lens textures and palettes in a directory of their own, which is also where a
+// fade saves its mix table.
+void write_lens_files() {
+  static std::vector<uint8_t> main_palette = datakit::art_palette(0), dog = datakit::art_palette(6),
+                              vampire = datakit::art_palette(7);
+  std::string pattern = (std::filesystem::temp_directory_path() / "gh_fuzz_picture_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  std::filesystem::create_directories(pattern + "/data");
+  for (int n = 0; n < 9; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/data/frac%02d.dat", n);
+    datakit::write_bytes(pattern + name, datakit::make_fractal_texture(n));
+  }
+  std::strncpy(program_directory, pattern.c_str(), sizeof program_directory - 1);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(program_directory, ec);
+  });
+  palette_buffer = main_palette.data();
+  dog_palette = dog.data();
+  vampire_palette = vampire.data();
+}
+
 const GameStructure& scene() {
   static std::unique_ptr<GameStructure> copy = [] {
+    write_lens_files();
     datakit::build_scene_map();
     datakit::load_scene_sprites();
     datakit::add_scene_crowd(60, 124, 122);
@@ -65,8 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Player& p = game.players[0];
   p.view_x = 0;
   p.view_y = 0;
-  p.view_width = kWidth;
-  p.view_height = kHeight;
+  // Screen units, two a pixel at 320 × 200 for the engine and the GUI alike (the
+  // first-person view through a lens sets the view to the whole screen in them).
+  screen_metrics.scale = pointer_screen.units_per_pixel = 2;
+  p.view_width = 2 * kWidth;
+  p.view_height = 2 * kHeight;
   p.cameras[kCameraIsometric] = datakit::scene_cameras()[0].camera;
   p.cameras[kCameraFirstPerson] = datakit::scene_cameras()[4].camera;
   p.cameras[kCameraFront] = datakit::scene_cameras()[6].camera;
@@ -78,7 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   graphics_window.screen_width = kWidth;
   graphics_window.physical_height = graphics_window.screen_height = kHeight;
   KySetGraphicsWindow(0, 0, kWidth, kHeight);
-  for (uint8_t view : {kViewTypeDungeon, kViewTypeFirstPerson, kViewTypeFront, kViewTypeParchment}) {
+  memory_class = 16;
+  draw_state.mode_index = MODE_320_200_8;
+  eyelens_alloc_memory();
+  eyelens_setup((data[0] >> 3) & 15);
+  if (data[0] & 0x80) game.header.lens_kind_in_use = data[size - 1];
+  for (uint8_t view : {kViewTypeDungeon, kViewTypeFirstPerson, kViewTypeFront, kViewTypeParchment, kViewTypeFadeOut,
+                       kViewTypeFadeIn}) {
     p.view_mode = view;
     view_graphics_set = view == kViewTypeFirstPerson ? 2 : 0;
     redraw_display();
@@ -88,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const bool inside = y >= kMargin && y < kMargin + kHeight && x >= kMargin && x < kMargin + kWidth;
       if (!inside && screen[size_t(y) * kPitch + size_t(x)] != kCanary) std::abort();
     }
+  eyelens_free_memory();
   graphics_window = GraphicsWindow{};
   return 0;
 }

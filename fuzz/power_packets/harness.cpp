@@ -1,8 +1,9 @@
-// The power, hand and event actions of a player's packet: the input is a run of
-// 5-byte actions {action index, param1 (2 bytes), param2 (2 bytes)} sent by player 0 or
-// 1 (bit 7 of the first byte). Player 0 holds some powers and gold, player 1 none; a
-// few creatures, an object and events give the parameters something to hit. Every
-// action the checks refuse must leave the game structure byte for byte as it was.
+// The power, hand, event, zoom and special-box actions of a player's packet: the input
+// is a run of 5-byte actions {action index, param1 (2 bytes), param2 (2 bytes)} sent by
+// player 0 or 1 (bit 7 of the first byte). Player 0 holds some powers, gold and a dead
+// creature, player 1 none; a few creatures, an object, a trap, a door, two boxes and
+// events give the parameters something to hit. Every action the checks refuse must
+// leave the game structure byte for byte as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,14 +23,17 @@ namespace {
 
 constexpr uint8_t kActions[] = {PCKT_HOLD_AUDIENCE, PCKT_ZOOM_TO_EVENT, PCKT_CLOSE_EVENT, PCKT_TOGGLE_OBEY,
                                 PCKT_ARMAGEDDON,    PCKT_CLOSE_SIGHT,   PCKT_SHOW_EVENT,  PCKT_CLOSE_SHOWN_EVENT,
-                                PCKT_USE_POWER_ON_THING, PCKT_CALL_TO_ARMS_OFF, PCKT_ZOOM_TO_POWER};
+                                PCKT_USE_POWER_ON_THING, PCKT_CALL_TO_ARMS_OFF, PCKT_ZOOM_TO_POWER,
+                                PCKT_ZOOM_TO_TRAP, PCKT_ZOOM_TO_DOOR, PCKT_USE_SPECIAL_BOX, PCKT_RESURRECT_CHOICE,
+                                PCKT_TRANSFER_CHOICE};
 
 void quiet(const char*, int, const char*) {}
 
-void add_thing(uint8_t thing_class, int owner, uint16_t x, uint16_t y) {
+void add_thing(uint8_t thing_class, int owner, uint16_t x, uint16_t y, uint16_t model = 0) {
   Thing* t = alloc_thing(0);
   if (t == nullptr) return;
   t->thing_class = thing_class;
+  t->model = model;
   t->owner = static_cast<int8_t>(owner);
   t->pos = {x, y, 0};
   add_thing_to_class_list(*t, thing_class_list(thing_class));
@@ -58,6 +62,12 @@ void reset_game() {
   add_thing(kThingCreature, 0, 0x1080, 0x1080);
   add_thing(kThingCreature, 1, 0x2080, 0x2080);
   add_thing(kThingObject, 0, 0x3080, 0x3080);
+  add_thing(kThingTrap, 0, 0x3280, 0x3080, 1);
+  add_thing(kThingDoor, 1, 0x3480, 0x3080, 1);
+  add_thing(kThingObject, 5, 0x3680, 0x3080, 87);  // the resurrect and transfer boxes
+  add_thing(kThingObject, 5, 0x3880, 0x3080, 88);
+  game.dungeons[0].dead_count = 1;
+  game.dungeons[0].dead_creatures[0] = 5 | 2 << 8;
   create_event(0, 0, 12, 0, 0);
   create_event(0, 0, 3, 1, 0);
 }

@@ -1,6 +1,7 @@
 // Computer checks, events and tools: when checks and events run, the sight of evil's
 // limits, the wait for a bridge and room places that keep clear of planned rooms.
 #include <cstdlib>
+#include <string>
 
 #include "computer_fixture.h"
 
@@ -102,6 +103,56 @@ TEST_F(ComputerTest, ADigWaitingForABridgeBuildsItAndGoesBackToItsKind) {
   EXPECT_EQ(t->kind, CTT_DIG_TO_NEUTRAL);
   EXPECT_EQ(pv(slab_at(3, 1).slab), 51);  // a bridge over the water
   EXPECT_EQ(c.actions_left, 0);
+}
+
+// Neutral floor seen by a sight of evil is remembered (earth and water are not); the
+// neutral-places check digs toward the place closest to one of its rooms, from that
+// room, and forgets the place.
+TEST_F(ComputerTest, NeutralPlacesSeenAreDugToFromTheNearestRoom) {
+  gaoler(0);
+  map({"############", "#.._..~..._#", "#..........#", "############"});
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  auto own_room = [](int kind, int sx, int sy) {
+    Room* r = alloc_room();
+    r->owner = 0;
+    r->kind = static_cast<uint8_t>(kind);
+    r->centre_x = static_cast<uint16_t>(sx * 3 + 1);
+    r->centre_y = static_cast<uint16_t>(sy * 3 + 1);
+    game.dungeons[0].first_room_of_kind[kind] = r->index;
+  };
+  own_room(7, 1, 1);   // six cells from the path at slab (3, 1)
+  own_room(14, 10, 2);  // three cells from the path at slab (10, 1)
+  EXPECT_EQ(computer_remember_enemy_places(c, 19, 4, 3), 0);  // the water at slab (6, 1)
+  EXPECT_EQ(computer_remember_enemy_places(c, 10, 4, 3), 1 << 5);
+  EXPECT_EQ(computer_remember_enemy_places(c, 31, 4, 3), 1 << 5);
+  EXPECT_EQ(c.neutral.next_place, 2);
+
+  ComputerCheck* neutral = nullptr;
+  for (ComputerCheck& k : c.checks) {
+    if (k.flags & kCheckListEnd) break;
+    if (std::string(kCheckNameRows[k.name - 1]) == "CHECK FOR NEUTRAL PLACES") neutral = &k;
+    else k.flags |= kCheckOff;
+  }
+  ASSERT_NE(neutral, nullptr);
+  const int32_t due = static_cast<int32_t>(game.game_turn) - neutral->period - 1;
+  neutral->last_run_turn = due;
+  c.actions_left = 1;
+  computer_process_checks(c);
+  ComputerTask* t = computer_find_task(c, CTT_DIG_TO_NEUTRAL);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(pv(t->route.pos_x), 30);
+  EXPECT_EQ(pv(t->route.pos_y), 6);
+  EXPECT_EQ(pv(t->route.target_x), 30);
+  EXPECT_EQ(pv(t->route.target_y), 3);
+  EXPECT_EQ(pv(c.neutral.places[1].x), 0);      // forgotten
+  EXPECT_EQ(pv(c.neutral.places[0].x), 10 << 8);  // still there for the next run
+  // With no place left, the check makes no task.
+  end_task(c, *t);
+  c.neutral.places[0] = Coord3d{};
+  neutral->last_run_turn = due;
+  computer_process_checks(c);
+  EXPECT_EQ(computer_find_task(c, CTT_DIG_TO_NEUTRAL), nullptr);
 }
 
 TEST_F(ComputerTest, RoomPlacesKeepClearOfPlannedRooms) {

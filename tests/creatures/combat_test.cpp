@@ -215,6 +215,21 @@ TEST_F(Combat, FifthMeleeAttackerWaitsAndEightAreReleasedWithTheFightCount) {
   EXPECT_EQ(int32_t(game.dungeons[0].creatures_in_fights), 1);  // the waiting fighter is not an attacker
 }
 
+// A creature that changes side in a fight leaves it on the side it fought for.
+TEST_F(Combat, ChangingOwnerInAFightLowersTheOldSidesFightCount) {
+  Thing& foe = make(kMelee, 1, 20, 20);
+  Thing& fighter = make(kMelee, 0, 20, 22);
+  creature_engage_enemy(fighter, foe, 1);
+  fighter.state = kStateInCombat;
+  ASSERT_EQ(int32_t(game.dungeons[0].creatures_in_fights), 1);
+  ErrorCapture errors;
+  change_creature_owner(fighter, 2);
+  EXPECT_EQ(int32_t(game.dungeons[0].creatures_in_fights), 0);
+  EXPECT_EQ(int32_t(game.dungeons[2].creatures_in_fights), 0);
+  EXPECT_FALSE(errors.saw("FIGHT COUNT INCORRECT"));
+  EXPECT_EQ(+person(foe).melee_attacker_count, 0);
+}
+
 TEST_F(Combat, FleeWishByFractionAndKind) {
   Thing& never = make(kNeverFlees, 0);
   Thing& same = make(kNeverFlees, 1);
@@ -244,6 +259,23 @@ TEST_F(Combat, FleePositionWithNeitherLairNorHeart) {
   ErrorCapture errors;
   EXPECT_EQ(get_flee_position(a, pos), 0);
   EXPECT_TRUE(errors.saw("CREATURE HAS NO DUNGEON HEART OR LAIR TO FLEE TO - POSSIBLE DESIGN ERROR"));
+}
+
+// A hero with no gate it can reach flees to where it stood the first time; that place
+// is kept on its next flight, not lost to a report every other time.
+TEST_F(Combat, AHeroWithoutAGateKeepsItsFirstFleePosition) {
+  Thing& hero = make(kMelee, 4);
+  person(hero).flee_position = Coord3d{};
+  ErrorCapture first;
+  set_creature_flee_position(hero);
+  EXPECT_TRUE(first.saw("COULDN'T GET A FLEE POSITION"));
+  const Coord3d kept = person(hero).flee_position;
+  EXPECT_TRUE(positions_equal(kept, hero.pos));
+  hero.pos.x = static_cast<uint16_t>(hero.pos.x + 768);
+  ErrorCapture again;
+  set_creature_flee_position(hero);
+  EXPECT_FALSE(again.saw("COULDN'T GET A FLEE POSITION"));
+  EXPECT_TRUE(positions_equal(person(hero).flee_position, kept));
 }
 
 TEST_F(Combat, ExplosionDamageFallsWithDistance) {

@@ -1,9 +1,14 @@
 #include "creature_fixture.h"
 #include "creatures/creature_states.h"
+#include "creatures/imp_common.h"
 #include "creatures/possession_and_hand.h"
 #include "creatures/player_instances.h"
 #include "kernel/settings.h"
 #include "support/error_capture.h"
+#include "tools/datakit/map_builder.h"
+#include "world/MAPWHO.h"
+#include "world/ceiling.h"
+#include "world/world_services.h"
 
 class Hand : public CreatureTest {
  protected:
@@ -183,5 +188,95 @@ TEST_F(Hand, GoldPaysACreatureOnItsWayToPayElseIsAGift) {
     for (const Thing& o : game.things)
       if ((o.flags & kThingInUse) && o.thing_class == kThingObject && o.model == 128) ++coins;
     EXPECT_EQ(coins, 8);
+  }
+}
+
+// Drops on player 0's claimed floor, slabs (1, 1) to (4, 1): a thing is put down as
+// high as the ceiling lets it, at most three cubes up (ceilings are whole cubes, so
+// two cubes stand for a low one); only the last thing out starts the release; gold
+// over a creature is given to it, over an imp it falls as coins.
+class HandDrop : public Hand {
+ protected:
+  void SetUp() override {
+    Hand::SetUp();
+    datakit::install_shared_map_data(game);
+    ASSERT_EQ(datakit::build_ascii_map(game, {"######", "#cccc#", "######"}, {"", " 0000", ""}), "");
+    ceiling_setup(12, 4, 1);
+    ceiling_compute_all();
+    for (auto& m : game.map) m.data |= 1u << 28;  // revealed to player 0
+  }
+  static int cell(int slab) { return slab * 3 + 1; }
+  static int32_t floor_at(int x, int y) { return int32_t(get_floor_height(at_cell(x, y))); }
+  static void set_ceiling_cubes_above_floor(int x, int y, int cubes) {
+    MapElement& m = map_element_at(uint32_t(x), uint32_t(y));
+    const uint32_t level = std::min<uint32_t>(uint32_t(floor_at(x, y) >> 8) + uint32_t(cubes), 15);
+    m.data = (m.data & ~(0xFu << 24)) | (level << 24);
+  }
+  static int coins() {
+    int n = 0;
+    for (const Thing& o : game.things)
+      if ((o.flags & kThingInUse) && o.thing_class == kThingObject && o.model == 128) ++n;
+    return n;
+  }
+};
+
+TEST_F(HandDrop, CeilingsSetTheHeightAndTheLastThingOutStartsTheRelease) {
+  Player& p = game.players[0];
+  set_ceiling_cubes_above_floor(cell(1), cell(1), 2);
+  set_ceiling_cubes_above_floor(cell(2), cell(1), 15);
+  Thing& first = make(2, 0, cell(3), cell(1));
+  Thing& second = make(2, 0, cell(3), cell(1));
+  ASSERT_EQ(pick_up_thing_by_hand(first.index, 0), 1);
+  ASSERT_EQ(pick_up_thing_by_hand(second.index, 0), 1);
+
+  ASSERT_EQ(drop_thing_from_hand(0, cell(1), cell(1), 0), 1);
+  EXPECT_EQ(int32_t{second.pos.z} - floor_at(cell(1), cell(1)), 512);
+  EXPECT_EQ(+second.state, kStateDroppedByHand);
+  EXPECT_NE(+p.player_instance, kPlayerInstanceRelease);  // one still held
+
+  ASSERT_EQ(drop_thing_from_hand(0, cell(2), cell(1), 0), 1);
+  EXPECT_EQ(int32_t{first.pos.z} - floor_at(cell(2), cell(1)), 768);
+  EXPECT_EQ(first.flags & kThingInLimbo, 0);
+  EXPECT_EQ(+p.player_instance, kPlayerInstanceRelease);
+  EXPECT_EQ(+game.dungeons[0].hand_count, 0);
+  EXPECT_EQ(drop_thing_from_hand(0, cell(2), cell(1), 0), 0);  // an empty hand drops nothing
+
+  // Off the player's ground nothing is dropped and the thing stays held.
+  Thing& third = make(2, 0, cell(3), cell(1));
+  ASSERT_EQ(pick_up_thing_by_hand(third.index, 0), 1);
+  EXPECT_EQ(drop_thing_from_hand(0, 1, 1, 0), 0);
+  EXPECT_EQ(+game.dungeons[0].hand_things[0], +third.index);
+}
+
+TEST_F(HandDrop, GoldOverACreatureIsGivenAndOverAnImpFallsAsCoins) {
+  struct Case {
+    const char* name;
+    int kind;
+    int coins_holding_the_gold;
+    int owed_after;
+  };
+  const Case cases[] = {{"a creature going for its pay", 2, 0, 1}, {"an imp", imp::kImpKind, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Thing& under = make(c.kind, 0, cell(4), cell(1));
+    under.state = kStateGoToTreasuryForPay;
+    person(under).owed_pay = 2;
+    game.players[0].pointer_thing = under.index;
+    Thing* gold = create_object(at_cell(cell(3), cell(1)), 6, 0, -1);
+    ASSERT_NE(gold, nullptr);
+    set_thing_gold(*gold, 300);
+    const uint16_t gold_index = gold->index;
+    ASSERT_EQ(pick_up_thing_by_hand(gold_index, 0), 1);
+    ASSERT_EQ(drop_thing_from_hand(0, cell(4), cell(1), 0), 1);
+    const Thing* g = thing_get(gold_index);
+    EXPECT_TRUE(g == nullptr || !(g->flags & kThingInUse) || g->model == 128);  // freed
+    EXPECT_EQ(coins(), 8);
+    int holding = 0;
+    for (const Thing& o : game.things)
+      if ((o.flags & kThingInUse) && o.thing_class == kThingObject && o.model == 128 && thing_gold(o) == 300) ++holding;
+    EXPECT_EQ(holding, c.coins_holding_the_gold);
+    EXPECT_EQ(+person(under).owed_pay, c.owed_after);
+    for (Thing& o : game.things)
+      if ((o.flags & kThingInUse) && o.thing_class == kThingObject && o.model == 128) free_thing(o, 0);
   }
 }

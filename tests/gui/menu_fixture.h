@@ -130,8 +130,8 @@ class MenuTest : public ::testing::Test {
     keyboard_reset();
     for (auto* f : {&draw_state.left_pressed, &draw_state.right_pressed, &draw_state.left_held, &draw_state.right_held})
       *f = 0;
+    draw_state.mode_index = MODE_640_400_8;  // the play's 640 x 400 picture, no 40-line offset
     reset_gui_state();
-    tooltip = TooltipState{false, {}, 0, 0, -1, 0, 0, 0, 0, 25};
   }
   void TearDown() override { reset_gui_state(); }
   // One frame: the mouse edges, the GUI's input, the drawing.

@@ -7,6 +7,7 @@ namespace {
 class TextTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    saved_mode_ = draw_state.mode_index;
     draw_state.draw_flags = 0;
     draw_state.mode_index = MODE_320_200_8;
     dbc_text_allowed = true;
@@ -16,7 +17,9 @@ class TextTest : public ::testing::Test {
   void TearDown() override {
     set_text_font(nullptr);
     draw_state.draw_flags = 0;
+    draw_state.mode_index = saved_mode_;
   }
+  decltype(draw_state.mode_index) saved_mode_{};
   Screen screen_{320, 200};
   LoadedFonts fonts_;
   TestSprites font_{id_font(6, 8)};

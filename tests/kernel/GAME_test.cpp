@@ -9,9 +9,11 @@
 #include <thread>
 
 #include "gui/dbcfont.h"
+#include "gui/text_output.h"
 #include "host/null/audio_null.h"
 #include "host/null/display_null.h"
 #include "kernel/startup_report.h"
+#include "kernel/PACKET.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/thing_update_table.h"
 #include "platform/Kyfile.h"
@@ -118,6 +120,7 @@ TEST_F(StartupTest, TheProgramRunsALevelAndQuitsAtTheSetTurn) {
   EXPECT_EQ(text_buffer, nullptr);
   EXPECT_EQ(KyMemRecordedCount(), 0u);
   EXPECT_EQ(dbc_font12, nullptr);
+  EXPECT_EQ(text_font, nullptr);  // no sprite font outlives its set
 }
 
 // With sound off the library hears only the volumes of set-up and the release at
@@ -257,7 +260,10 @@ TEST_F(LoopTest, OutOfSyncTextsAreReportedAndDrawn) {
   game.packets[0].checksum = 1;
   game.packets[1].checksum = 2;
   run_frames(1);
-  EXPECT_TRUE(errors.saw("OUT OF SYNC (GameTurn 42)"));
+  // The turn resynchronises at once, which clears the bit before the frame's warnings.
+  EXPECT_STREQ(packet_message, "OUT OF SYNC (GameTurn 41)");
+  EXPECT_EQ(game.header.network_flags & kOutOfSync, 0);
+  EXPECT_FALSE(errors.saw("OUT OF SYNC (GameTurn 42)"));
   // The seed bit is raised during the turn, after the packets were compared.
   game.players[1].flags = 0;
   init_thing_tables();

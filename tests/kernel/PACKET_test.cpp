@@ -118,8 +118,7 @@ TEST_F(Packets, OutOfSyncStartsResynchronisationAfterTheActions) {
   game.packets[1].checksum = 2;
   set_packet_action(game.packets[1], PCKT_SET_MAP_ZOOM, 5, 0);
   process_packets();
-  ASSERT_FALSE(standin_action_calls().empty());
-  EXPECT_EQ(standin_action_calls().back().what, "resync_game");
+  EXPECT_EQ(game.header.network_flags & kOutOfSync, 0);  // resynchronised: the next turn compares afresh
   EXPECT_EQ(+game.players[1].map_zoom, 5);
   EXPECT_STREQ(packet_message, "OUT OF SYNC (GameTurn 0)");
 }

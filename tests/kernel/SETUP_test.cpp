@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "gui/text_output.h"
 #include "platform/Kypal.h"
 #include "tools/datakit/creature_text.h"
 #include "kernel/creature_data.h"
@@ -353,10 +354,14 @@ TEST_F(StartupTest, ScreenModeSwitchesLoadEachModesSet) {
   ASSERT_EQ(setup_screen_mode_minimal(MODE_640_480_8), 1);
   EXPECT_TRUE(minimal_files_loaded);
   EXPECT_EQ(host::null::display_current_mode().height, 480);
+  set_text_font(reinterpret_cast<const Sprite*>(frontfont_table[0]));  // as a front-end screen does
   EXPECT_NE(front_end_backup_palette, nullptr);
   EXPECT_EQ(setup_screen_mode_minimal(MODE_640_480_8), 1);  // nothing to do
   ASSERT_EQ(setup_screen_mode(MODE_640_480_8), 1);
   EXPECT_FALSE(minimal_files_loaded);
+  // The front-end font went with its set: play draws in the game set's font.
+  ASSERT_NE(font_table, nullptr);
+  EXPECT_EQ(text_font, reinterpret_cast<const Sprite*>(font_table));
   EXPECT_NE(big_screen_buffer, nullptr);
   EXPECT_EQ(draw_state.mode_index, MODE_640_400_8);  // offered by the in-memory display
   EXPECT_EQ(screen_metrics.scale, 1);
@@ -364,6 +369,7 @@ TEST_F(StartupTest, ScreenModeSwitchesLoadEachModesSet) {
   ASSERT_EQ(setup_screen_mode(MODE_320_200_8), 1);
   EXPECT_EQ(host::null::display_current_mode().width, 320);
   EXPECT_EQ(graphics_window.window_width, 320);
+  EXPECT_EQ(text_font, reinterpret_cast<const Sprite*>(font_table));
   EXPECT_EQ(setup_screen_mode(7), 0);
   EXPECT_TRUE(errors.saw("Unhandled Screen Mode (Setup)"));
   EXPECT_FALSE(errors.saw("Unable to load vres256_load_files"));

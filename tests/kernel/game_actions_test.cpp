@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/kernel_fixture.h"
+#include "support/error_capture.h"
 #include "support/packed_value.h"
 #include "rooms/MAGIC.h"
 #include "creatures/imp_tasks.h"
@@ -63,6 +64,9 @@ TEST_F(GameActions, RefusalsChangeNothing) {
     EXPECT_EQ(execute_game_action(c.player, c.action, c.level, c.x, c.y, c.param, 0), 0) << c.action;
     EXPECT_TRUE(std::memcmp(before.data(), &game, sizeof game) == 0) << c.action;
   }
+  ErrorCapture errors;
+  execute_game_action(0, 27, 0, 4, 4, 0, 0);
+  EXPECT_TRUE(errors.saw("UNKNOWN GAME ACTION -27"));
 }
 
 TEST_F(GameActions, TagTurnsLavaAndWaterIntoPathAndTagsEarth) {

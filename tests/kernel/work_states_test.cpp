@@ -199,4 +199,32 @@ TEST_F(WorkStates, TheQueryAndPossessToolsPickTheNearestOwnCreature) {
   EXPECT_EQ(me().player_instance, 5);
 }
 
+
+// On the hand, a left click on an own creature picks it up; with Shift (flag bit 5) it is
+// possessed and with the query binding (flag bit 6) queried instead.
+TEST_F(WorkStates, ShiftAndTheQueryBindingPossessOrQueryInsteadOfPickingUp) {
+  const Thing* imp = nullptr;
+  for (int i = 1; i < kThingSlots && imp == nullptr; ++i)
+    if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature && game.things[i].owner == 0)
+      imp = &game.things[i];
+  ASSERT_NE(imp, nullptr);
+  const int sx = imp->pos.x / 768, sy = imp->pos.y / 768;
+  struct Case {
+    const char* name;
+    uint8_t flags;
+    int work_state, instance;
+  };
+  const Case cases[] = {{"plain click", 0, 1, 1}, {"Shift", 0x20, 11, 5}, {"query binding", 0x40, 15, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_player_work_state(me(), 1, 0);
+    me().player_instance = 0;
+    turn(sx, sy, kPressHold, 3, c.flags);
+    turn(sx, sy, kControlLeftReleased, 3, c.flags);
+    EXPECT_EQ(pv(me().work_state), c.work_state);
+    EXPECT_EQ(pv(me().player_instance), c.instance);
+    EXPECT_EQ(pv(me().instance_target), pv(imp->index));
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "creatures/person.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
+#include "kernel/objects.h"
 #include "support/packed_value.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/kit_levels.h"
@@ -41,6 +42,7 @@ struct Seen {
   // The turn after each drop: the floor under the creature and its height above it.
   int32_t low_drop_floor = -1, low_drop_height = -1, high_drop_height = -1;
   bool slapped = false;
+  int lairs = 0;  // the player's creatures' lairs in the lair at the end
 };
 
 int32_t height_above_floor(const Thing* t) {
@@ -83,6 +85,10 @@ void look(uint32_t turn, Seen seen[2]) {
       s.high_drop_height = height_above_floor(handled);
     }
     if (turn > runner::kHandSlap && handled && handled->state == kStateSlapped) s.slapped = true;
+    if (turn == kTurns - 1) {
+      for (const Thing& t : game.things)
+        if ((t.flags & kThingInUse) && t.thing_class == kThingObject && object_is_lair(t.model) && t.owner == p) ++s.lairs;
+    }
   }
 }
 
@@ -124,6 +130,7 @@ TEST(HandScenario, PossessionRidingAlongAndTheHandWorkThroughPackets) {
     EXPECT_EQ(s.low_drop_height, 0);
     EXPECT_EQ(s.high_drop_height, 768);
     EXPECT_TRUE(s.slapped);
+    EXPECT_GT(s.lairs, 0);
   }
   EXPECT_EQ(seen[0].swipes_possessing, seen[0].swipes_wanted);  // the local player's swipes
 }

@@ -3,8 +3,9 @@
 // room's work; lairs are made, food grows, creatures arrive at the entrance; a training
 // slab is built onto the room, the room is split by selling with its trainee inside, and
 // a lone temple slab is built; player 1's hand carries its own creature into its training
-// room. No turn reports anything. Two runs, and two processes with different local
-// players, both sending packets, agree on every turn.
+// room; a neutral creature beside the heart joins player 0. No turn reports anything.
+// Two runs, and two processes with different local players, both sending packets, agree
+// on every turn.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -77,6 +78,8 @@ struct Seen {
   int32_t gold_before_training = 0, gold_after_training = 0;
   uint16_t dropped[runner::kRoomsScenarioDropCount] = {};
   std::set<int> states_of_drop[runner::kRoomsScenarioDropCount];
+  uint16_t neutral = 0;         // the neutral creature beside player 0's heart
+  int neutral_owner_at_end = -1;
   uint16_t second_dropped = 0;  // player 1's creature
   std::set<int> states_of_second;
 };
@@ -94,7 +97,13 @@ void look(uint32_t turn, Seen& seen) {
     seen.at_start = tally_rooms();
     seen.entrance_count = pv(game.level_values.entrance_count);
     seen.creatures_at_start = own_creatures();
+    for (int i = 1; i < kThingSlots && seen.neutral == 0; ++i) {
+      const Thing& t = game.things[i];
+      if ((t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == 5) seen.neutral = uint16_t(i);
+    }
   }
+  if (seen.neutral != 0 && (game.things[seen.neutral].flags & kThingInUse))
+    seen.neutral_owner_at_end = game.things[seen.neutral].owner;
   if (turn == 299) seen.before_building = tally_rooms();
   if (turn == kTurns - 1) seen.at_end = tally_rooms();
   seen.creatures_most = std::max(seen.creatures_most, own_creatures());
@@ -195,6 +204,8 @@ TEST(RoomsScenario, TheKitLevelsRoomsWorkThroughTheRealTurnAndEveryRunAgrees) {
   EXPECT_GT(seen.lairs_made, 0);
   EXPECT_GT(seen.food, 0);
   EXPECT_GT(seen.creatures_most, seen.creatures_at_start);
+  ASSERT_NE(seen.neutral, 0);  // the neutral creature near the heart joins player 0
+  EXPECT_EQ(seen.neutral_owner_at_end, 0);
   // The lair rooms count exactly the lairs their holders think they have. The first lair is
   // the trainee's, after its training: the arrivals walk from the heart to a random slab of
   // the wide lair, far beyond turn 300 at their kinds' speeds.

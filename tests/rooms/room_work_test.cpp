@@ -11,7 +11,9 @@
 #include "rooms/room_building.h"
 #include "rooms/room_storage.h"
 #include "rooms/room_utilities.h"
+#include "rooms/room_work_fields.h"
 #include "rooms/room_workers.h"
+#include "rooms/workshop.h"
 #include "kernel/standin_journal.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
@@ -395,6 +397,27 @@ TEST_F(RoomWorkTest, AWallThatNoLongerTouchesItsOwnersLandIsClaimed) {
 }
 
 // ---- storage ----
+
+// A worker that finds a machine walks to it first; only standing at it does it look for
+// a place beside it (substate 2).
+TEST_F(RoomWorkTest, AWorkshopWorkerWalksToTheMachineItFoundBeforeChoosingAPlace) {
+  Room* workshop = build(kWorkshopRoomKind, 0, 10, 10, 3, 1);
+  ASSERT_NE(workshop, nullptr);
+  workshop->total_capacity = 3;
+  ASSERT_NE(create_object(Coord3d{34 * 256 + 128, 31 * 256 + 128, 0}, 26, 0, -1), nullptr);  // a machine
+  Thing& worker = creature(18, 0, 37, 31);
+  ASSERT_EQ(add_creature_to_room(worker, *workshop), 1);
+  RoomWork w;
+  w.substate = 1;
+  set_room_work(*person_of(worker), w);
+  creature_manufacturing(worker);
+  w = room_work(*person_of(worker));
+  EXPECT_EQ(w.machine_cell, 31 * 256 + 34);
+  EXPECT_EQ(w.substate, 1);  // on its way
+  move_thing_in_map(worker, Coord3d{34 * 256 + 128, 31 * 256 + 128, 0});
+  creature_manufacturing(worker);
+  EXPECT_EQ(room_work(*person_of(worker)).substate, 2);
+}
 
 TEST_F(RoomWorkTest, TreasureSlabsHoldTheirLimitAndCountAtMostFour) {
   game.level_values.gold_per_hoard = 250;  // a unit of 450 gold

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "creatures/creature_kinds.h"
 #include "creatures/person.h"
+#include "kernel/game_support.h"
 #include "kernel/GameStructure.h"
 #include "kernel/random.h"
 #include "support/error_capture.h"
@@ -149,6 +151,38 @@ TEST_F(SoundLayer, TheFourthFootstepPicksANewVariant) {
   host::null::audio_clear_calls();
   play_creature_footstep(ghost, 50);
   EXPECT_TRUE(SoundKit::started().empty());
+}
+
+// A creature near the camera steps when its walk animation turns to frame 1 or 4 while
+// it moves: possessed, by its forward speed; otherwise by what it moved this turn, since
+// the turn has spent its forward speed by then.
+TEST_F(SoundLayer, AWalkingCreatureStepsOnItsWalkFrames) {
+  game.players[0].cameras[0].x = kAt;
+  game.players[0].cameras[0].y = kAt;
+  struct Case {
+    const char* name;
+    int16_t forward_speed, moved;
+    uint8_t frame, last_frame;
+    bool steps;
+  } const cases[] = {
+      {"walking, frame 1", 0, 40, 1, 0, true},       {"walking, frame 4", 0, 40, 4, 3, true},
+      {"walking, frame 2", 0, 40, 2, 1, false},      {"walking, still on frame 1", 0, 40, 1, 1, false},
+      {"standing", 0, 0, 1, 0, false},               {"possessed", 128, 0, 4, 3, true},
+  };
+  for (const Case& c : cases) {
+    Thing& t = creature(4);
+    Person& person = game.persons[1];
+    person = Person{};
+    t.graphic = uint16_t(creature_anim_sprite(t, kAnimWalk));
+    t.current_frame = c.frame;
+    person.walk_animation = uint32_t(c.last_frame) * 256;
+    person.move_speed = c.forward_speed;
+    person.distance_moved = c.moved;
+    host::null::audio_clear_calls();
+    update_creature_footsteps(t);
+    EXPECT_EQ(SoundKit::started().size(), c.steps ? 1u : 0u) << c.name;
+    if (c.steps && !SoundKit::started().empty()) EXPECT_EQ(SoundKit::started()[0].second, 9) << c.name;  // MONK's first step
+  }
 }
 
 TEST_F(SoundLayer, AnAirborneFlyBuzzesNearTheCamera) {

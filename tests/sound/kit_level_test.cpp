@@ -44,4 +44,20 @@ TEST_F(KitLevelSound, ThingSamplesAmbienceAndSpeechReachTheDevice) {
   }
 }
 
+// The rooms level, left to play: player 0's training room lies within the slabs the
+// camera at its heart hears rooms from, so the turn's own code starts its ambience.
+TEST_F(KitLevelSound, OnTheRoomsLevelTheTurnStartsTheTrainingRoomsAmbience) {
+  SoundKit kit;
+  ASSERT_TRUE(kit.opened());
+  game.level_campaign.current_level = 10;
+  game.players[0].kind = kPlayerKindGaoler;
+  ASSERT_EQ(network_start_game(), 1);
+  host::null::audio_clear_calls();
+  for (int turn = 0; turn < 50; ++turn) update_game_turn();
+  EXPECT_EQ(SoundKit::started_count(85), 1);  // started once, then kept
+  const Thing* ambience = thing_get(ambient_sound_thing());
+  ASSERT_NE(ambience, nullptr);
+  EXPECT_NE(ambience->sound_emitter, 0);
+}
+
 }  // namespace

@@ -127,6 +127,47 @@ TEST(NavArea, LocalRebuildsKeepTheMeshSoundAndMatchTheGrid) {
   expect_connectivity_matches_grid(m.data());
 }
 
+// Everything a whole-map build leaves that later searches and edits read.
+std::string mesh_image() {
+  std::string image(reinterpret_cast<const char*>(nav_triangles), sizeof nav_triangles);
+  image.append(reinterpret_cast<const char*>(nav_points), sizeof nav_points);
+  image.append(reinterpret_cast<const char*>(triangle_find_cache), sizeof triangle_find_cache);
+  for (int32_t v : {tri_high, tri_live, tri_free, pt_high, pt_live, pt_free})
+    image.append(reinterpret_cast<const char*>(&v), sizeof v);
+  return image;
+}
+
+// A build that resumes from an earlier build's saved state must leave the mesh a fresh
+// build of the same map leaves, or a loaded game would route apart from the unbroken one.
+TEST(NavArea, AResumedWholeMapBuildIsTheFreshBuild) {
+  TestNavMap m = cave_map(3);
+  nav_forget_whole_map_builds();
+  triangulate_map(m.data());
+  uint32_t seed = 9;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) & 0x7FFF);
+  };
+  static const uint8_t kBytes[] = {15, 0, 1, 2, 0x11, 97};
+  for (int i = 0; i < 40; ++i) {
+    // One or two changes, each followed by a build resumed from the one before.
+    for (int k = 0; k <= i % 2; ++k) {
+      const int w = 1 + next() % 6, h = 1 + next() % 6;
+      const int x = 2 + next() % (250 - w), y = 2 + next() % (250 - h);
+      const uint8_t b = kBytes[next() % 6];
+      for (int yy = y; yy < y + h; ++yy)
+        for (int xx = x; xx < x + w; ++xx) m.at(xx, yy) = b;
+      if (i % 3 == 0) triangulate_area(m.data(), x - 1, y - 1, x + w + 1, y + h + 1);  // an edit between builds
+      triangulate_map(m.data());
+    }
+    const std::string resumed = mesh_image();
+    nav_forget_whole_map_builds();
+    triangulate_map(m.data());
+    ASSERT_TRUE(mesh_image() == resumed) << "change " << i;
+  }
+  EXPECT_EQ(nav_mesh_check(m.data()), "");
+}
+
 TEST(NavArea, AFullTableLeavesASoundMeshAndNoLocks) {
   // A level-sized maze is close to the table limits; noise pushes it over.
   std::vector<uint8_t> m = datakit::navigation_map_of_slabs(datakit::build_maze_slabs(3));

@@ -1,4 +1,5 @@
 #include "tools/datakit/creature_text.h"
+#include "tools/datakit/texture_art.h"
 
 #include <filesystem>
 #include <fstream>
@@ -248,7 +249,8 @@ std::string creature_data_text() {
   return out;
 }
 
-uint16_t ceiling_table_value(int n) { return static_cast<uint16_t>((n * 7 + n / 16) % 256); }
+// The ceiling over a floor of texture n: one of the texture pages' ceiling blocks.
+uint16_t ceiling_table_value(int n) { return material_texture("ceilings", n); }
 
 std::string ceiling_table_text() {
   static const char* const kSeparators[4] = {",", " ", ", ", "\t"};

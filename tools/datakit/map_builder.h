@@ -22,8 +22,12 @@ struct SlabSetData {
   std::vector<SlabSetEntry> entries;   // SLABS.DAT: -k names record k
 };
 
+// The tests' cube table: cube k has top texture k, its sides codes of k.
 std::vector<CubeKind> make_cube_table();
-SlabSetData make_slab_set(SlabSetMode mode);
+// The demo's: every cube drawn in its material's blocks of the kit's texture pages.
+std::vector<CubeKind> make_art_cube_table();
+// Liquid floors take the top texture of their cube kind in `cubes`.
+SlabSetData make_slab_set(SlabSetMode mode, const std::vector<CubeKind>& cubes);
 SlabObjectSet make_slab_object_set();
 // Sorts records by entry and fills the per-entry first-record index.
 SlabObjectSet make_slab_object_set(std::vector<SlabObjectRecord> records);
@@ -36,7 +40,7 @@ std::vector<uint8_t> slab_columns_file(const SlabSetData& set); // SLABS.CLM
 std::vector<uint8_t> slab_object_file(const SlabObjectSet& set); // SLABS.TNG
 std::vector<uint8_t> texture_animation_file(const std::vector<uint16_t>& table);
 
-// Writes Cube.dat, tmapanim.dat, SLABS.DAT, SLABS.CLM and SLABS.TNG into dir.
+// Writes the demo's Cube.dat, tmapanim.dat, SLABS.DAT, SLABS.CLM and SLABS.TNG into dir.
 // Returns an empty string on success, else what failed.
 std::string write_shared_map_data(const std::string& dir, SlabSetMode mode = SlabSetMode::kPlain);
 

@@ -53,8 +53,9 @@ Column column_of(std::initializer_list<uint16_t> cubes, uint16_t floor_texture) 
 // Slab kind that owns an entry.
 int kind_of_entry(int entry) { return entry < 1176 ? entry / 28 : (entry - 840) / 8; }
 
-// The column of a kind at cell position j (0..8).
-Column plain_column(int kind, int j) {
+// The column of a kind at cell position j (0..8). Liquids have no cubes: their floor
+// shows the top of their cube kind, which also tells the game what lies there.
+Column plain_column(int kind, int j, const std::vector<CubeKind>& cubes) {
   if (kind == 0 || kind == 50 || kind >= 54) return column_of({kRockCube, kRockCube, kRockCube, kRockCube, kRockCube}, 1);
   if (kind == 1 || kind == 52) return column_of({kRockCube, kGoldCube, kGoldCube, kGoldCube, kGoldCube}, 1);
   if (kind == 2 || kind == 3) return column_of({kEarthCube, kEarthCube, kEarthCube, kEarthCube, kEarthCube}, 1);
@@ -64,8 +65,8 @@ Column plain_column(int kind, int j) {
   }
   if (kind == 10) return column_of({kFloorCube}, 1);
   if (kind == 11) return column_of({kClaimedCube}, 1);
-  if (kind == 12) return column_of({}, kWaterCube);
-  if (kind == 13) return column_of({}, kLavaCube);
+  if (kind == 12) return column_of({}, cubes[kWaterCube].textures[4]);
+  if (kind == 13) return column_of({}, cubes[kLavaCube].textures[4]);
   if (kind >= 14 && kind <= 41 && kind % 2 == 0)
     return column_of({static_cast<uint16_t>(kRoomFloorCube + kind)}, 1);
   if (kind >= 15 && kind <= 41)
@@ -110,14 +111,52 @@ std::vector<CubeKind> make_cube_table() {
   return cubes;
 }
 
-SlabSetData make_slab_set(SlabSetMode mode) {
+namespace {
+
+// A cube of one material on its sides and another on top; `variant` picks the blocks.
+CubeKind material_cube(const char* sides, const char* top, int variant) {
+  CubeKind c{};
+  for (int face = 0; face < 4; ++face) c.textures[face] = material_texture(sides, variant + face);
+  c.textures[4] = material_texture(top, variant);
+  c.textures[5] = material_texture(sides, variant + 4);
+  return c;
+}
+
+}  // namespace
+
+std::vector<CubeKind> make_art_cube_table() {
+  std::vector<CubeKind> cubes(kCubeKinds);
+  for (int k = 1; k < kCubeKinds; ++k) cubes[k] = material_cube("rock fill", "rock fill", k);
+  cubes[kRockCube] = material_cube("rock", "rock", 0);
+  cubes[kEarthCube] = material_cube("earth", "earth", 0);
+  cubes[kGoldCube] = material_cube("gold", "gold", 0);
+  cubes[kFloorCube] = material_cube("earth", "earth", 3);
+  cubes[kWaterCube] = material_cube("water", "water", 0);
+  cubes[kLavaCube] = material_cube("lava", "lava", 0);
+  constexpr int kNeutral = 4;  // the claimed materials' pale block
+  for (int k = 0; k < 9; ++k) cubes[kWallCube + k] = material_cube("claimed wall", "rock", kNeutral);
+  for (int kind = 0; kind < 64; ++kind) cubes[kRoomFloorCube + kind] = material_cube("earth", "room floors", kind / 2);
+  for (int kind = 42; kind <= 49; ++kind) cubes[kDoorCube + kind] = material_cube("room floors", "room floors", 0);
+  // Owned cubes in their owner's colour: claimed floors, and walls with rock on top.
+  for (int group = 1; group < kCubeColourGroups; ++group)
+    for (int owner = 0; owner < 6; ++owner) {
+      const bool floor = group == 7;
+      CubeKind c{};
+      for (int face = 0; face < 6; ++face) c.textures[face] = material_texture("claimed wall", owner);
+      c.textures[4] = floor ? material_texture("claimed floor", owner) : material_texture("rock", owner);
+      cubes[owner_cube_table[group][owner]] = c;
+    }
+  return cubes;
+}
+
+SlabSetData make_slab_set(SlabSetMode mode, const std::vector<CubeKind>& cubes) {
   SlabSetData set;
   set.columns.resize(1);  // record 0 is not used
   set.entries.resize(kSlabSetEntries);
   for (int e = 0; e < kSlabSetEntries; ++e) {
     const int kind = kind_of_entry(e);
     for (int j = 0; j < 9; ++j) {
-      Column c = plain_column(kind, j);
+      Column c = plain_column(kind, j, cubes);
       if (mode == SlabSetMode::kMarkers) c.floor_texture = static_cast<uint16_t>(kMarkerTextureBase + e);
       set.entries[e].refs[j] = static_cast<int16_t>(-column_record(set.columns, c));
     }
@@ -218,9 +257,10 @@ std::string write_shared_map_data(const std::string& dir, SlabSetMode mode) {
   std::filesystem::create_directories(dir, ec);
   if (ec) return "cannot create " + dir + ": " + ec.message();
   const std::filesystem::path base(dir);
-  const SlabSetData set = make_slab_set(mode);
+  const std::vector<CubeKind> cubes = make_art_cube_table();
+  const SlabSetData set = make_slab_set(mode, cubes);
   const std::pair<const char*, std::vector<uint8_t>> files[] = {
-      {"Cube.dat", cube_file(make_cube_table())},
+      {"Cube.dat", cube_file(cubes)},
       {"tmapanim.dat", texture_animation_file(make_texture_animation())},
       {"SLABS.DAT", slab_set_file(set)},
       {"SLABS.CLM", slab_columns_file(set)},

@@ -213,6 +213,13 @@ void put_block(std::vector<uint8_t>& page, int k, const Block b) {
 
 const std::vector<Material>& material_table() { return kMaterials; }
 
+uint16_t material_texture(const char* name, int i) {
+  for (const Material& m : kMaterials)
+    if (std::string(m.name) == name)
+      return uint16_t(m.animation_row >= 0 ? kPageBlocks + m.animation_row : m.first_block + i % m.blocks);
+  return 0;
+}
+
 std::vector<uint8_t> art_palette(int variant) {
   std::vector<uint8_t> p(768, 0);
   for (int ramp = 0; ramp < 16; ++ramp)

@@ -21,6 +21,9 @@ struct Material {
   int animation_row;  // -1 when not animated
 };
 const std::vector<Material>& material_table();
+// The texture that shows a material: its block `i` (counted within the material), or
+// for an animated material its animation row's texture, 544 + row.
+uint16_t material_texture(const char* name, int i = 0);
 
 // 16 ramps of 16 shades, black first; `variant` 0-4 the brightness levels, 5 blue,
 // 6 dog, 7 vampire.

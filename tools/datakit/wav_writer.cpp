@@ -1,6 +1,7 @@
 #include "tools/datakit/wav_writer.h"
 #include "tools/datakit/sound_banks.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -87,10 +88,16 @@ std::vector<uint8_t> speech_wav(int seconds) {
 std::string write_sound_files(const std::string& dir) {
   const std::filesystem::path root(dir);
   if (auto e = write_sound_banks(dir); !e.empty()) return e;
-  if (auto e = write_file(root / "SOUND" / "ATLAS" / "GOOD01.WAV", speech_wav(2)); !e.empty())
-    return e;
-  if (auto e = write_file(root / "SOUND" / "ATLAS" / "BAD01.WAV", speech_wav(1)); !e.empty())
-    return e;
+  // The campaign map's speech: GOOD for each level reached, BAD after each lost one.
+  const std::vector<uint8_t> speech = speech_wav(1);
+  for (int level = 0; level <= 20; ++level) {
+    char good[16], bad[16];
+    std::snprintf(good, sizeof good, "GOOD%02d.WAV", level);
+    std::snprintf(bad, sizeof bad, "BAD%02d.WAV", level);
+    if (level > 0)
+      if (auto e = write_file(root / "SOUND" / "ATLAS" / good, speech); !e.empty()) return e;
+    if (auto e = write_file(root / "SOUND" / "ATLAS" / bad, speech); !e.empty()) return e;
+  }
   return write_file(root / "SOUND" / "TRACK02.WAV",
                     wav_file(22050, 2, 16, square_wave(22050 * 2, 2, 200, 6000)));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "creatures/game_rules.h"
 #include "creatures/imp_common.h"
 #include "kernel/GameStructure.h"
 #include "kernel/install_config.h"
@@ -24,6 +25,22 @@ constexpr int kRunnerSaveSlot = kSaveSlots - 1;
 
 bool counts_as_built(int kind) { return kind != kRoomEntrance && kind != kRoomHeart && kind > 0 && kind < kRoomKinds; }
 
+bool is_gaoler(int p) {
+  const Player& player = game.players[p];
+  return (player.flags & kPlayerInUse) && player.kind == kPlayerKindGaoler;
+}
+
+// A dungeon's hate of a player grows by the game's kill value each time that player's
+// creatures kill or knock out one of its own, and by nothing else but a script.
+int gaoler_kills_by(int p) {
+  const int32_t weight = game_rules::kill_value();
+  if (weight <= 0) return 0;
+  int32_t hate = 0;
+  for (int q = 0; q < 4; ++q)
+    if (q != p && is_gaoler(q)) hate += game.dungeons[q].hate[p];
+  return static_cast<int>(hate / weight);
+}
+
 }  // namespace
 
 int PlayerTable::room_kinds() const {
@@ -35,8 +52,7 @@ int PlayerTable::room_kinds() const {
 std::vector<PlayerTable> collect_table() {
   std::vector<PlayerTable> table;
   for (int p = 0; p < 4; ++p) {
-    const Player& player = game.players[p];
-    if (!(player.flags & kPlayerInUse) || player.kind != kPlayerKindGaoler) continue;
+    if (!is_gaoler(p)) continue;
     const Dungeon& d = game.dungeons[p];
     PlayerTable row;
     row.player = p;
@@ -51,6 +67,7 @@ std::vector<PlayerTable> collect_table() {
     row.slabs_dug = d.slabs_dug;
     row.kills = d.script_counters[2];
     row.deaths = d.script_counters[1];
+    row.gaoler_kills = gaoler_kills_by(p);
     if (d.heart_thing > 0 && d.heart_thing < kThingSlots && (game.things[d.heart_thing].flags & kThingInUse))
       row.heart_health = game.things[d.heart_thing].health;
     table.push_back(row);
@@ -68,9 +85,9 @@ std::string format_table(const Result& result) {
     char line[512];
     std::snprintf(line, sizeof line,
                   "player %d creatures %d imps %d room_kinds %d rooms %s gold %d mined %d dug %d kills %d deaths %d "
-                  "heart %d\n",
+                  "heart %d gaoler_kills %d\n",
                   row.player, row.creatures, row.imps, row.room_kinds(), rooms.empty() ? "-" : rooms.c_str(), row.gold,
-                  row.gold_mined, row.slabs_dug, row.kills, row.deaths, row.heart_health);
+                  row.gold_mined, row.slabs_dug, row.kills, row.deaths, row.heart_health, row.gaoler_kills);
     out += line;
   }
   return out;

@@ -16,7 +16,8 @@
 // --rooms plays the rooms script (kit level 10);
 // --tools plays kit level 11 with the tools script, --hand kit level 18 with the hand
 // and possession script, and --entrances kit level 16 without
-// input (a later --level still chooses).
+// input (a later --level still chooses). --picture writes the local player's frame of
+// that turn as a PNG; alone it plays without input, so the camera stays on the heart.
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
 // without its machine-local bytes is 0 on turns it is not computed for.
 #include <cstdio>
@@ -103,7 +104,10 @@ int main(int argc, char** argv) {
   }
   const runner::Result result =
       runner::run(o, static_cast<uint32_t>(turns),
-                  script ? script : o.grant_all_powers ? runner::powers_packet : runner::scripted_packet);
+                  script                      ? script
+                  : o.grant_all_powers        ? runner::powers_packet
+                  : !o.picture_path.empty()   ? runner::quiet_packet
+                                              : runner::scripted_packet);
   if (!result.started) {
     std::fprintf(stderr, "gh_runner: the level did not start\n");
     return 1;

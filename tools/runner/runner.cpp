@@ -20,6 +20,8 @@
 #include "kernel/game_support.h"
 #include "kernel/install_config.h"
 #include "kernel/level_start.h"
+#include "kernel/local_input.h"
+#include "kernel/SETUP.h"
 #include "kernel/player_actions.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
@@ -29,6 +31,7 @@
 #include "platform/Kywin.h"
 #include "platform/Sddsdk.h"
 #include "programs/variant.h"
+#include "gui/mouse_clicks.h"
 #include "render/palettes.h"
 #include "render/frame_drawing.h"
 #include "render/eyelens.h"
@@ -391,27 +394,36 @@ void powers_packet(uint32_t turn, int player, Packet& packet) {
 
 std::string write_kit_data(const std::string& dir) { return datakit::write_demo_directory(dir); }
 
-static std::vector<uint8_t> screen(640 * 480);
+static std::vector<uint8_t> screen;
+static int32_t screen_width = 0, screen_height = 0;
 
-// The local player's frame, drawn into a screen of the runner's own while the display
-// is not locked, as the game loop draws it after a turn.
+// The local player's frame, drawn into a screen of the runner's own, of the game's
+// mode, while the display is not locked, as the game loop draws it after a turn. The
+// engine's units follow the GUI's while it draws, as the game's input step leaves them.
 static void draw_local_frame() {
   const GraphicsWindow saved = graphics_window;
+  const int32_t saved_units = pointer_screen.units_per_pixel;
   if (graphics_window.screen_buffer == nullptr) {
+    const int32_t units = gui_units_per_pixel();
+    screen_width = screen_metrics.width > 0 ? screen_metrics.width / units : 640;
+    screen_height = screen_metrics.height > 0 ? screen_metrics.height / units : 480;
+    screen.assign(size_t(screen_width) * size_t(screen_height), 0);
     graphics_window.screen_buffer = screen.data();
-    graphics_window.pitch = graphics_window.screen_width = 640;
-    graphics_window.physical_height = graphics_window.screen_height = 480;
-    KySetGraphicsWindow(0, 0, 640, 480);
+    graphics_window.pitch = graphics_window.screen_width = screen_width;
+    graphics_window.physical_height = graphics_window.screen_height = screen_height;
+    KySetGraphicsWindow(0, 0, screen_width, screen_height);
   }
+  pointer_screen.units_per_pixel = gui_units_per_pixel();
   redraw_display();
+  pointer_screen.units_per_pixel = saved_units;
   graphics_window = saved;
 }
 
 // The runner's screen through the palette last set on the display (the local player's).
 static void write_picture(const std::string& path) {
   host::null::Frame f;
-  f.width = 640;
-  f.height = 480;
+  f.width = screen_width;
+  f.height = screen_height;
   f.pixels = screen;
   const std::array<uint8_t, 768>* palette = host::null::display_palette();
   const uint8_t* six_bit = palette_of(1);

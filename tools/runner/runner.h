@@ -62,6 +62,7 @@ struct PlayerTable {
   int32_t slabs_dug = 0;
   int kills = 0;                // rivals' creatures its own killed
   int deaths = 0;               // its creatures killed by rivals
+  int gaoler_kills = 0;         // other Gaolers' creatures its own creatures killed or knocked out
   int heart_health = -1;        // -1: no heart
   int room_kinds() const;       // kinds with at least one room, the heart's and entrances' not counted
 };

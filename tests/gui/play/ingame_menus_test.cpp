@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "gui/NEWGUI.h"
+#include "world/MAPWHO.h"
+#include "rooms/workshop.h"
+#include "rooms/room_kinds.h"
+#include "rooms/ROOM.h"
+#include "render/camera.h"
+#include "gui/tooltips.h"
 #include "gui/frontend_screens.h"
 #include "gui/ingame_gui.h"
 #include "gui/minimap.h"
@@ -245,6 +253,34 @@ TEST_F(InGameMenus, SaveSlotNamedAsTheEmptyLabelIsNotSaved) {
   EXPECT_EQ(action, PCKT_TOGGLE_PAUSE);
 }
 
+// A save that cannot be written (the save folder is a file) leaves the slot as it was,
+// reports, and tells the player; the game goes on.
+TEST_F(InGameMenus, AFailedSaveRestoresTheSlotAndSaysSo) {
+  namespace fs = std::filesystem;
+  const fs::path saves = fs::current_path() / "SAVE", kept = fs::current_path() / "SAVE.kept";  // the demo folder
+  std::error_code ec;
+  fs::rename(saves, kept, ec);
+  { std::ofstream(saves.string()) << "not a folder"; }
+  reset_gui_state();
+  open_menu_by_index(12);
+  std::vector<Button*> rows = rows_of(12);
+  std::snprintf(ingame.slot_names[2], kSlotNameBytes, "%s", "My keep");
+  game.save_catalogue[2] = SaveCatalogueEntry{};
+  std::snprintf(game.save_catalogue[2].name, sizeof game.save_catalogue[2].name, "%s", "Old name");
+  ErrorCapture errors;
+  clear_packet();
+  rows[3]->left_click(*rows[3]);
+  fs::remove(saves);
+  if (!ec) fs::rename(kept, saves);
+  EXPECT_TRUE(errors.saw("Error in save!"));
+  EXPECT_EQ(game.save_catalogue[2].in_use, 0);
+  EXPECT_STREQ(game.save_catalogue[2].name, "Old name");
+  EXPECT_TRUE(menu_is_open(15));
+  EXPECT_EQ(ingame.text_box_number, 887);
+  const int action = packet().action;
+  EXPECT_EQ(action, PCKT_TOGGLE_PAUSE);
+}
+
 TEST_F(InGameMenus, MessageTextScrolls) {
   reset_gui_state();
   open_menu_by_index(16);
@@ -274,6 +310,78 @@ TEST_F(InGameMenus, MessageTextScrolls) {
     EXPECT_EQ(offset, c.expected) << c.text_height << "/" << int(c.request);
     EXPECT_EQ(request, 0);
   }
+}
+
+// Map tooltips on the parchment map (a slab per 4 units from (150, 56)): what the pointer
+// rests on, after how many frames, and which still show with the setting off.
+TEST_F(InGameMenus, MapTooltipsNameTrapsObjectsSlabsAndRooms) {
+  Camera* camera = player_camera(me());
+  ASSERT_NE(camera, nullptr);
+  camera->view_mode = kViewParchment;
+  me().view_mode = 0;
+  for (MapElement& m : game.map) m.data |= 1u << 28;  // all revealed to player 0
+  settings.tooltips_shown = 1;
+  auto lang = [](int n) { return std::string(text_strings[n] ? text_strings[n] : ""); };
+  // Frames until a map tooltip is prepared on the slab (0: none within 30), and its text.
+  std::string text;
+  auto frames_on = [&](int sx, int sy) {
+    mouse_clicks.pointer_x = 150 + 4 * sx;
+    mouse_clicks.pointer_y = 56 + 4 * sy;
+    for (int f = 1; f <= 30; ++f) {
+      tooltip.present = false;
+      update_map_tooltip();
+      if (tooltip.present) {
+        text = tooltip.text;
+        return f;
+      }
+    }
+    return 0;
+  };
+  auto cell = [](int sx, int sy) { return Coord3d{uint16_t(768 * sx + 384), uint16_t(768 * sy + 384), 0}; };
+  slab_at(40, 40).slab = 11;
+  slab_at(40, 40).room = 0;
+  slab_at(42, 40).slab = 10;
+  slab_at(42, 40).room = 0;
+  EXPECT_EQ(frames_on(40, 40), 22);
+  EXPECT_EQ(text, lang(slab_kind_attributes(11).name_text));
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(frames_on(42, 40), 22);  // another slab kind restarts the wait
+  me().work_state = 12;
+  EXPECT_EQ(frames_on(40, 40), 1);  // the query tool: at once
+  me().work_state = 0;
+  // A room: its kind's name, as its floor slab has none.
+  bool found_room = false;
+  for (int n = 0; n < kSlabCount && !found_room; ++n) {
+    const SlabMap& slab = game.slab_map[n];
+    const Room* room = room_of_slab(uint32_t(n));
+    if (!room || slab_kind_attributes(slab.slab).name_text != 201) continue;
+    found_room = true;
+    EXPECT_EQ(frames_on(n % kSlabsPerSide, n / kSlabsPerSide), 22);
+    EXPECT_EQ(text, lang(room_kind_row(room->kind).name_text));
+  }
+  EXPECT_TRUE(found_room);
+  // The player's own trap, and a special box (at once), show even with the setting off;
+  // an enemy's unrevealed trap is not named.
+  Thing* own_trap = create_trap(cell(40, 40), 2, 0);
+  Thing* enemy_trap = create_trap(cell(42, 40), 3, 1);
+  ASSERT_NE(own_trap, nullptr);
+  ASSERT_NE(enemy_trap, nullptr);
+  settings.tooltips_shown = 0;
+  EXPECT_EQ(frames_on(40, 40), 22);
+  EXPECT_EQ(text, lang(workshop_item(2).name_text));
+  EXPECT_EQ(frames_on(42, 40), 0);  // neither the trap nor, with the setting off, the slab
+  Thing* box = create_object(cell(42, 40), 86, 0, -1);  // special box kind 1
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(frames_on(42, 40), 1);
+  EXPECT_EQ(text, lang(420));
+  settings.tooltips_shown = 1;
+  // Unrevealed ground and first person show nothing.
+  map_element_at(3 * 44 + 1, 3 * 40 + 1).data &= ~(1u << 28);
+  slab_at(44, 40).slab = 11;
+  EXPECT_EQ(frames_on(44, 40), 0);
+  me().view_mode = kViewFirstPerson;
+  EXPECT_EQ(frames_on(40, 40), 0);
+  me().view_mode = 0;
 }
 
 TEST_F(InGameMenus, MinimapClassesByTheFirstRuleThatApplies) {

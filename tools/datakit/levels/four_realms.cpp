@@ -17,6 +17,7 @@ constexpr int kSide = 85;
 constexpr uint8_t kObject = 1;
 constexpr uint8_t kHeartModel = 5;
 constexpr uint8_t kImp = 23;
+constexpr uint8_t kHoardModel = 56;
 constexpr uint8_t kHeroes = 4;
 constexpr char kNeutral = '5';
 
@@ -157,6 +158,9 @@ KitLevel four_realms() {
   // and two walls no imp can dig.
   m.all(4, 4, 11, 11, 'c', true);
   m.all(7, 7, 9, 9, 'H', true);
+  // A treasury holding gold from the start: the start money is reserve gold, and a
+  // creature sent to be paid at an empty treasury forfeits its pay and soon leaves.
+  m.all(4, 4, 6, 6, 'T', true);
   m.all(12, 7, 14, 9, 'E', true);
   m.all(14, 4, 16, 7, '$');
   m.all(4, 15, 6, 17, '$');
@@ -181,6 +185,8 @@ KitLevel four_realms() {
   for (int p = 0; p < 4; ++p) {
     const uint8_t owner = static_cast<uint8_t>(p);
     l.things.push_back(thing_on_slab(m.mx(8, p), m.my(8, p), kObject, kHeartModel, owner));
+    for (int i = 0; i < 9; ++i)
+      l.things.push_back(thing_on_slab(m.mx(4 + i % 3, p), m.my(4 + i / 3, p), kObject, kHoardModel, owner));
     for (int i = 0; i < 8; ++i)
       l.things.push_back(creature_on_slab(m.mx(5 + i % 4, p), m.my(10 + i / 4, p), kImp, owner, static_cast<uint8_t>(i % 2)));
     l.lights.push_back(static_light(m.mx(8, p), m.my(8, p), 2560, 40));

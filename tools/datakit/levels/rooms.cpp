@@ -4,7 +4,7 @@
 // of player 3; beside them a 1 x 3 room, two lairs a slab apart, a bridge over water,
 // neutral entrances and a neutral prison. Books and crates lie in player 0's library and
 // workshop and on its paths, gold in its treasuries and on a path; its creatures stand on the paths,
-// and more come through its entrance.
+// and more come through its entrance; a neutral creature beside its heart joins it.
 #include <string>
 
 #include "tools/datakit/kit_levels.h"
@@ -108,6 +108,8 @@ KitLevel rooms_level() {
     const auto [x, y] = on_path(n % 4, n / 4 + 1);
     l.things.push_back(creature_on_slab(x, y, kKinds[n], 0, uint8_t(1 + n % 3)));
   }
+  // A neutral creature on the path beside the heart: it joins player 0.
+  l.things.push_back(creature_on_slab(room_x(own, 0, 3), room_y(own, 0, 1), 25, 5, 1));
   for (int p = 1; p < 4; ++p) {
     const Block& b = blocks[p == 1 ? 1 : p + 1];
     l.things.push_back(creature_on_slab(room_x(b, 0, 3), room_y(b, 0, 1), kImp, uint8_t(p), 0));
