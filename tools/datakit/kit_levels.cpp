@@ -382,7 +382,7 @@ KitLevel kit_level(int number) {
 
 std::string build_level_images(const KitLevel& level, LevelImages& images) {
   std::memset(&game, 0, sizeof game);
-  install_shared_map_data(game);
+  install_shared_map_data(game, make_art_cube_table());
   if (std::string e = build_ascii_map(game, level.rows, level.owners); !e.empty()) return e;
   raise_floor_slabs(level.raised_floor, 2);
   raise_floor_slabs(level.low_wall, 1);

@@ -60,7 +60,10 @@ void install_slab_object_set(GameStructure& g, const SlabObjectSet& set) {
 }
 
 void install_shared_map_data(GameStructure& g, SlabSetMode mode) {
-  const std::vector<CubeKind> cubes = make_cube_table();
+  install_shared_map_data(g, make_cube_table(), mode);
+}
+
+void install_shared_map_data(GameStructure& g, const std::vector<CubeKind>& cubes, SlabSetMode mode) {
   install_cube_table(g, cubes);
   install_slab_set(g, make_slab_set(mode, cubes));
   install_slab_object_set(g, make_slab_object_set());

@@ -53,6 +53,10 @@ void install_slab_set(GameStructure& g, const SlabSetData& set);
 void install_slab_object_set(GameStructure& g, const SlabObjectSet& set);
 // All of the above with the default content.
 void install_shared_map_data(GameStructure& g, SlabSetMode mode = SlabSetMode::kPlain);
+// The same over a given cube table: a level written beside the demo's Cube.dat must
+// build its liquid floors from that table, or the game reads no lava or water there.
+void install_shared_map_data(GameStructure& g, const std::vector<CubeKind>& cubes,
+                             SlabSetMode mode = SlabSetMode::kPlain);
 
 // Slab kind of an ASCII map character, or -1.
 //   #  rock 0      $ gold 1       . earth 2      : earth 3      w wall 4
