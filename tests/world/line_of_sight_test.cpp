@@ -24,21 +24,8 @@ class SightTest : public ::testing::Test {
   }
   void rock(int x, int y) { map_set_ceiling_bits(map_element_at(x, y), 0); }
   Thing& door(int cx, int cy, int owner, uint8_t locked) {
-    for (int i = 1; i < kThingSlots; ++i) {
-      Thing& t = game.things[i];
-      if (t.flags & kThingInUse) continue;
-      t = Thing{};
-      t.flags = kThingInUse;
-      t.index = uint16_t(i);
-      t.thing_class = kThingDoor;
-      t.owner = int8_t(owner);
-      t.pos = centre(cx, cy);
-      set_door_locked(t, locked);
-      place_thing_in_mapwho(t);
-      map_element_at(cx, cy).flags |= kCellDoor;
-      return t;
-    }
-    return game.things[0];
+    map_element_at(cx, cy).flags |= kCellDoor;
+    return fakes::place_door(cx, cy, owner, locked);
   }
 };
 
