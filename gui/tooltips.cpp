@@ -7,8 +7,10 @@
 
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
+#include "gui/ingame_gui.h"
 #include "gui/mouse_clicks.h"
 #include "gui/text_output.h"
+#include "creatures/creature_kinds.h"
 #include "kernel/GameStructure.h"
 #include "kernel/SETUP.h"
 #include "kernel/STRUCTS.h"
@@ -40,6 +42,7 @@ constexpr int kQueryWorkState = 12;
 constexpr int kParchmentView = 4;
 constexpr int16_t kPlayerRowTooltips[] = {455, 456};
 constexpr int16_t kGreetingTooltip = 658;
+constexpr int16_t kCreatureRowTooltip = 733;
 constexpr int kGreetingCounterAbove = 16;
 constexpr const char* kGreeting = "Well met, keeper of the deep. The dark is glad of you.";
 
@@ -78,6 +81,9 @@ void show_tooltip_text(Button& b) {
       std::snprintf(tooltip.text, sizeof tooltip.text, "%s: %.*s", text, int(sizeof p->name), p->name);
     else
       set_text(text);
+  } else if (b.tooltip == kCreatureRowTooltip) {
+    const int kind = creature_row_kind(b.index & 0xFF);
+    std::snprintf(tooltip.text, sizeof tooltip.text, "%-6s: %s", language_text(creature_stats_of(kind).name_text), text);
   } else if (b.tooltip == kGreetingTooltip && greeting_shown()) {
     set_text(kGreeting);
   } else {
@@ -122,6 +128,7 @@ constexpr int kNoText = 201;
 constexpr int kFirstBoxText = 420;   // special box kinds 1..8
 constexpr int kFirstDoorText = 590;  // doors 1..4
 constexpr int kModel49Text = 545;
+constexpr int kLairText = 577;
 constexpr int kTrapRevealedByte = 5;  // thing offset 24
 
 // What the pointer rests on: a trap, an object, a slab kind or a room, told apart by
@@ -137,6 +144,15 @@ uintptr_t subject_id(MapSubjectKind kind, uint32_t n) { return (uintptr_t(kind) 
 
 const char* named(int text) { return text != 0 && text != kNoText ? language_text(text) : nullptr; }
 
+// A lair's tooltip is composed, so it needs a home that outlives the subject.
+char lair_text[256];
+
+const char* lair_named(int kind) {
+  std::snprintf(lair_text, sizeof lair_text, "%s %s", language_text(creature_stats_of(kind).name_text),
+                language_text(kLairText));
+  return lair_text;
+}
+
 MapSubject object_subject(const Thing& t) {
   MapSubject s{subject_id(kSubjectThing, t.index), true, nullptr};
   if (int box = object_class_entry(object_special_kind, t.model)) {
@@ -150,6 +166,9 @@ MapSubject object_subject(const Thing& t) {
       s.text = language_text(kFirstDoorText + item - 1);
   } else if (settings.tooltips_shown && t.model == 49) {
     s.text = language_text(kModel49Text);
+    s.at_once = false;
+  } else if (const int kind = settings.tooltips_shown ? object_lair_kind(t.model) : 0) {
+    s.text = lair_named(kind);
     s.at_once = false;
   }
   return s;

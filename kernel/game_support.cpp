@@ -95,14 +95,20 @@ void local_player_quits(Player& player) {
   if (!is_bonus_level(game.level_campaign.current_level)) {
     game.level_campaign.campaign_level = static_cast<uint8_t>(game.level_campaign.campaign_level + 1);
   }
-  quit_game = true;
+  // The level ends and the front end follows with the statistics; ending the program
+  // here would close the game on every won level.
+  leave_level = true;
   game.header.next_level = game.level_campaign.campaign_level;
 }
 
 void local_player_leaves(Player& player) {
   if (!is_local(player)) return;
-  if (network_game()) KyNetwork_Stop();
-  quit_game = true;
+  if (network_game()) {
+    KyNetwork_Stop();
+    quit_game = true;
+    return;
+  }
+  leave_level = true;  // back to the front end, as after a win
 }
 
 int toggle_alliance_bit(int player, int other) {

@@ -185,7 +185,8 @@ int object_is_workshop_box(const Thing& t) {
 int object_is_trap_box(const Thing& t) {
   return t.thing_class == kThingObject && object_class_entry(object_box_class, t.model) == kThingTrap;
 }
-int object_is_lair(int model) { return (model >= 57 && model <= 85) || model == 126; }
+int object_lair_kind(int model) { return model >= 57 && model <= 85 ? model - 56 : model == 126 ? 30 : 0; }
+int object_is_lair(int model) { return object_lair_kind(model) != 0; }
 
 bool object_is_pickable_by_player(const Thing& o, int player) {
   const int slab_owner_here = slab_owner(slab_at_cell(o.pos.x >> 8, o.pos.y >> 8));

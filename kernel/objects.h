@@ -89,6 +89,8 @@ int object_is_special_box(const Thing& thing);
 int object_is_workshop_box(const Thing& thing);
 int object_is_trap_box(const Thing& thing);
 int object_is_lair(int model);
+// The creature kind whose lair totem the model is (1..30), 0 for other models.
+int object_lair_kind(int model);
 bool object_is_pickable_by_player(const Thing& object, int player);
 Thing* object_pick_up(Thing& object, int player);
 // Gold taken off the gold objects of a map cell; amount −1 takes all.

@@ -142,11 +142,15 @@ void finish_level(int player) {
   uint8_t statistics[kDungeonStatisticsSize];
   uint8_t* dungeon = reinterpret_cast<uint8_t*>(&game.dungeons[player]);
   std::memcpy(statistics, dungeon + kDungeonStatistics, sizeof statistics);
+  const int32_t score_pending = game.dungeons[player].won;  // the high-score screen inserts it
   reset_level_state();
   p.victory_state = victory;
   std::memcpy(dungeon + kDungeonStatistics, statistics, sizeof statistics);
+  game.dungeons[player].won = score_pending;
   p.flags2 = static_cast<uint8_t>((p.flags2 & ~kReturnToNetworkScreen) | flag);
-  if (!extra_level_game()) save_continue_game(game.level_campaign.current_level, 1);
+  // As the quit button: a won level goes on with the next one.
+  const uint32_t level = game.level_campaign.current_level;
+  if (!extra_level_game()) save_continue_game(victory == kVictoryWon ? level + 1 : level, 1);
 }
 
 void toggle_screen_mode(int player) {

@@ -16,7 +16,10 @@
 #include "gui/mouse_clicks.h"
 #include "host/null/display_null.h"
 #include "host/null/fake_clock.h"
+#include "host/null/input_null.h"
 #include "kernel/GAME.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/player.h"
 #include "kernel/report_error.h"
 #include "kernel/saved_games.h"
 #include "kernel/settings.h"
@@ -314,6 +317,94 @@ TEST_F(FrontendTest, StatisticsScreenShowsTheFigures) {
   frames(3);
   shot("statistics");
   EXPECT_GT(shown(kTextNormal), 300);
+}
+
+// One scripted run as a player makes it: the options and keys, the high scores and the
+// load list from the main menu, then the campaign: level 1 through the real level code
+// until it is won and left by Space, the statistics, a name typed into the high
+// scores, the campaign map at level 2, and quit.
+TEST_F(FrontendTest, OneRunFromTheOptionsThroughLevelOneWonToLevelTwo) {
+  ASSERT_EQ(datakit::write_campaign_maps(dir_.path()), "");
+  SaveCatalogueEntry catalogue[kSaveSlots] = {};
+  set_save_catalogue_entry(catalogue, 2, "Deep");
+  ASSERT_TRUE(save_save_catalogue(catalogue));
+  start();
+  frames(2);
+  const int kBack = 404 + 23;
+  click(320, 310 + 23);
+  ASSERT_EQ(frontend_state, kFrontOptions);
+  click(320, 330 + 23);
+  ASSERT_EQ(frontend_state, kFrontDefineKeys);
+  click(320, kBack);
+  click(320, kBack);
+  ASSERT_EQ(frontend_state, kFrontMainMenu);
+  click(320, 356 + 23);
+  ASSERT_EQ(frontend_state, kFrontHighScores);
+  click(320, kBack);
+  ASSERT_EQ(frontend_state, kFrontMainMenu);
+  click(320, 218 + 23);
+  ASSERT_EQ(frontend_state, kFrontLoadGame);
+  click(320, kBack);
+  ASSERT_EQ(frontend_state, kFrontMainMenu);
+
+  // The campaign: level 1's flag, the zoom, the level.
+  click(320, 80 + 23);
+  ASSERT_EQ(frontend_state, kFrontCampaignMap);
+  frames(2);
+  click(792 - (808 - 320) + 5, 546 - (546 - 240) - 5);
+  for (int guard = 0; frontend_frame() && guard < 300; ++guard) {
+  }
+  ASSERT_EQ(frontend_state, kFrontStartLevel);
+  frontend_finish();
+  ASSERT_EQ(uint32_t(game.level_campaign.current_level), 1u);
+  enter_level();
+  for (int f = 0; f < 20; ++f) game_loop_frame();
+  // The heroes' heart falls (as if the Gaoler's creatures broke it); the level's script
+  // sees the good dungeon destroyed and wins the game.
+  Thing* heart = thing_get(game.dungeons[game.player_numbers.hero_player_number].heart_thing);
+  ASSERT_NE(heart, nullptr);
+  heart->health = 0;
+  Player& me = game.players[0];
+  for (int f = 0; f < 600 && me.victory_state != kVictoryWon; ++f) game_loop_frame();
+  ASSERT_EQ(me.victory_state, kVictoryWon);
+  // Space at the end of a won level leaves it.
+  const uint32_t shown_now = host::null::display_frames_shown();
+  host::null::input_script(shown_now + 1, host::null::key_message(0x39, false, false));
+  host::null::input_script(shown_now + 3, host::null::key_message(0x39, false, true));
+  for (int f = 0; f < 50 && !leave_level; ++f) game_loop_frame();
+  ASSERT_TRUE(leave_level);
+  end_level_cleanup();
+
+  // Back in the front end: the statistics, the name, level 2 on the map.
+  ASSERT_TRUE(frontend_start());
+  ASSERT_EQ(frontend_state, kFrontStatistics);
+  frames(3);
+  shot("statistics_after_level_1");
+  EXPECT_GT(shown(kTextNormal), 300);
+  click(320, kBack);
+  ASSERT_EQ(frontend_state, kFrontHighScores);
+  ASSERT_GE(high_score_naming, 0);
+  const int place = high_score_naming;
+  for (int key : {0x25, 0x12, 0x12, 0x19, 0x12, 0x13, 0x1C}) {  // "keeper", Enter
+    keyboard_state.pending_key = uint8_t(key);
+    frames(1);
+  }
+  EXPECT_EQ(high_score_naming, -1);
+  EXPECT_STREQ(high_scores[place].name, "keeper");
+  click(320, kBack);
+  if (frontend_state == kFrontMainMenu) click(320, 80 + 23);
+  ASSERT_EQ(frontend_state, kFrontCampaignMap);
+  EXPECT_EQ(continue_level(), 2);
+  frames(2);
+  shot("campaign_map_level_2");
+  keyboard_state.key_down[1] = 1;  // Escape, once the map has arrived: the main menu
+  for (int f = 0; f < 120 && frontend_state == kFrontCampaignMap; ++f) frames(1);
+  keyboard_state.key_down[1] = 0;
+  ASSERT_EQ(frontend_state, kFrontMainMenu);
+  frames(1);
+  click(320, 402 + 23);  // quit
+  EXPECT_FALSE(frontend_frame());
+  EXPECT_TRUE(quit_game);
 }
 
 TEST(LevelStatistics, ScoreTable) {

@@ -80,16 +80,17 @@ TEST_F(GameSupport, QuitRaisesTheLevelCountUnlessBonus) {
   game.level_campaign.campaign_level = 3;
   game.level_campaign.current_level = 3;
   local_player_quits(p);
-  EXPECT_TRUE(quit_game);
+  EXPECT_TRUE(leave_level);  // the level ends, the program goes on
+  EXPECT_FALSE(quit_game);
   EXPECT_EQ(pv(game.level_campaign.campaign_level), 4);
   EXPECT_EQ(pv(game.header.next_level), 4u);
   game.level_campaign.current_level = 102;
   local_player_quits(p);
   EXPECT_EQ(pv(game.header.next_level), 4u);
-  quit_game = false;
+  leave_level = false;
   game.players[1].player_number = 1;
   local_player_quits(game.players[1]);  // not the local player
-  EXPECT_FALSE(quit_game);
+  EXPECT_FALSE(leave_level);
 }
 
 TEST_F(GameSupport, DropTestAtTheMapEdgeAndOnNeutralPaths) {

@@ -160,7 +160,8 @@ TEST_F(PlayerActions, QuitAndFinishWriteTheContinueFileOnlyInAOnePlayerGame) {
       {PCKT_QUIT_LEVEL, false, kVictoryWon, true, 8},
       {PCKT_QUIT_LEVEL, false, kVictoryNone, true, 7},
       {PCKT_QUIT_LEVEL, true, kVictoryWon, true, -1},
-      {PCKT_FINISH_LEVEL, false, kVictoryWon, false, 7},
+      {PCKT_FINISH_LEVEL, false, kVictoryWon, true, 8},
+      {PCKT_FINISH_LEVEL, false, kVictoryLost, true, 7},
       {PCKT_FINISH_LEVEL, true, kVictoryWon, true, -1},
   };
   for (const Case& c : cases) {
@@ -173,10 +174,12 @@ TEST_F(PlayerActions, QuitAndFinishWriteTheContinueFileOnlyInAOnePlayerGame) {
     if (c.network) game.header.network_flags = kNetworkGame;
     uint8_t* dungeon = reinterpret_cast<uint8_t*>(&game.dungeons[0]);
     std::memset(dungeon + 4503, 0xAB, 392);  // the end-of-level statistics
+    game.dungeons[0].won = 1;                 // a score waits for the high-score screen
     send(c.action);
     if (c.action == PCKT_FINISH_LEVEL) {
       EXPECT_EQ(dungeon[4503], 0xAB);
       EXPECT_EQ(dungeon[4503 + 391], 0xAB);
+      EXPECT_EQ(int32_t{game.dungeons[0].won}, 1);
     }
     if (c.leaves_game) EXPECT_TRUE(leave_level) << int(c.action) << " " << c.network;
     EXPECT_EQ(read_continue_level(), c.continue_level) << int(c.action) << " " << c.network;

@@ -1,11 +1,13 @@
-// Writes what the X server's screen shows as an RGB PNG: x_capture OUT.png.
-// Prints how many pixels are not black, so a log tells an empty screen apart.
+// Writes what the X server's screen shows as an RGB PNG: x_capture OUT.png [X Y W H].
+// Prints how many pixels are not black, so a log tells an empty screen apart, and with
+// a rectangle a digest of its pixels, so a script tells two pictures of it apart.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,10 +29,14 @@ void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: x_capture OUT.png\n");
+  if (argc != 2 && argc != 6) {
+    std::fprintf(stderr, "usage: x_capture OUT.png [X Y W H]\n");
     return 2;
   }
+  const bool digest = argc == 6;
+  const int rx = digest ? std::atoi(argv[2]) : 0, ry = digest ? std::atoi(argv[3]) : 0;
+  const int rw = digest ? std::atoi(argv[4]) : 0, rh = digest ? std::atoi(argv[5]) : 0;
+  uint64_t hash = 1469598103934665603ull;  // FNV-1a over the rectangle's RGB bytes
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "x_capture: no X display\n");
@@ -57,6 +63,8 @@ int main(int argc, char** argv) {
       uint8_t g = uint8_t((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
       uint8_t b = uint8_t((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
       if (r | g | b) ++lit;
+      if (x >= rx && x < rx + rw && y >= ry && y < ry + rh)
+        for (uint8_t c : {r, g, b}) hash = (hash ^ c) * 1099511628211ull;
       raw.push_back(r);
       raw.push_back(g);
       raw.push_back(b);
@@ -81,5 +89,6 @@ int main(int argc, char** argv) {
   if (!f || std::fwrite(png.data(), 1, png.size(), f) != png.size()) return 1;
   std::fclose(f);
   std::printf("x_capture: %dx%d, %ld pixels not black\n", width, height, lit);
+  if (digest) std::printf("region %016llx\n", static_cast<unsigned long long>(hash));
   return 0;
 }

@@ -12,21 +12,18 @@
 namespace datakit {
 namespace {
 
-// Level 1: a first dungeon; one Gaoler, a few heroes, win by destroying the good.
-const char* const kLevel1[] = {
+// Level 1: a first dungeon; one Gaoler, a few heroes, win by destroying the good. The
+// Gaoler has every room, power, trap and door at hand from the start (the lines of
+// grant_everything go between the head and the rest), so the demo shows all of the panels.
+const char* const kLevel1Head[] = {
     "REM Gloomhold data kit: level 1, first steps",
     "SET_GENERATE_SPEED(500)",
     "START_MONEY(PLAYER0,3000)",
     "MAX_CREATURES(PLAYER0,12)",
-    "ROOM_AVAILABLE(PLAYER0,TREASURE,1,1)",
-    "ROOM_AVAILABLE(PLAYER0,LAIR,1,1)",
-    "ROOM_AVAILABLE(PLAYER0,GARDEN,1,1)",
-    "ROOM_AVAILABLE(PLAYER0,TRAINING,1,0)",
+};
+const char* const kLevel1[] = {
     "CREATURE_AVAILABLE(PLAYER0,FLY,1,1)",
     "CREATURE_AVAILABLE(PLAYER0,BUG,1,1)",
-    "MAGIC_AVAILABLE(PLAYER0,POWER_HAND,1,1)",
-    "MAGIC_AVAILABLE(PLAYER0,POWER_IMP,1,1)",
-    "MAGIC_AVAILABLE(PLAYER0,POWER_SLAP,1,1)",
     "ADD_CREATURE_TO_POOL(FLY,6)",
     "ADD_CREATURE_TO_POOL(BUG,4)",
     "DISPLAY_OBJECTIVE(1,PLAYER0)",
@@ -41,7 +38,7 @@ const char* const kLevel1[] = {
     "ENDIF",
     "",
     "IF(PLAYER0,TRAINING,>=,9)",
-    "    ROOM_AVAILABLE(PLAYER0,RESEARCH,1,0)",
+    "    ROOM_AVAILABLE(PLAYER0,RESEARCH,1,1)",
     "    IF(PLAYER0,TOTAL_CREATURES,>=,6)",
     "        DISPLAY_OBJECTIVE_WITH_POS(3,40,41)",
     "        ADD_CREATURE_TO_LEVEL(PLAYER_GOOD,WIZARD,2,2,3,150)",
@@ -253,9 +250,28 @@ std::string join_crlf(const char* const (&lines)[N]) {
 
 std::vector<int> script_levels() { return {1, 2, 5}; }
 
+std::string grant_everything(const char* player) {
+  std::string lines;
+  auto grant = [&](const char* command, const char* what, const char* amount) {
+    lines += std::string(command) + "(" + player + "," + what + ",1," + amount + ")\r\n";
+  };
+  for (const char* room : {"TREASURE", "RESEARCH", "PRISON", "TORTURE", "TRAINING", "WORKSHOP", "SCAVENGER", "TEMPLE",
+                           "GRAVEYARD", "BARRACKS", "GARDEN", "LAIR", "BRIDGE", "GUARD_POST"})
+    grant("ROOM_AVAILABLE", room, "1");
+  for (const char* power : {"POWER_HAND", "POWER_IMP", "POWER_OBEY", "POWER_SLAP", "POWER_SIGHT", "POWER_CALL_TO_ARMS",
+                            "POWER_CAVE_IN", "POWER_HEAL_CREATURE", "POWER_HOLD_AUDIENCE", "POWER_LIGHTNING",
+                            "POWER_SPEED", "POWER_PROTECT", "POWER_CONCEAL", "POWER_DISEASE", "POWER_CHICKEN",
+                            "POWER_DESTROY_WALLS", "POWER_POSSESS", "POWER_ARMAGEDDON"})
+    grant("MAGIC_AVAILABLE", power, "1");
+  for (const char* trap : {"BOULDER", "ALARM", "POISON_GAS", "LIGHTNING", "WORD_OF_POWER", "LAVA"})
+    grant("TRAP_AVAILABLE", trap, "2");
+  for (const char* door : {"WOOD", "BRACED", "STEEL", "MAGIC"}) grant("DOOR_AVAILABLE", door, "2");
+  return lines;
+}
+
 std::string level_script_text(int level) {
   switch (level) {
-    case 1: return join_crlf(kLevel1);
+    case 1: return join_crlf(kLevel1Head) + grant_everything("PLAYER0") + join_crlf(kLevel1);
     case 2: return join_crlf(kLevel2);
     case 5: return join_crlf(kLevel5);
     default: return {};

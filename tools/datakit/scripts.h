@@ -13,6 +13,10 @@ std::vector<int> script_levels();
 // empty for a level without one.
 std::string level_script_text(int level);
 
+// Script lines that make every room, power, trap and door available to the player
+// (a script player keyword), the traps and doors with two crates each.
+std::string grant_everything(const char* player);
+
 // Writes LEVELS/map%05d.txt for every kit level into dir. Returns an empty string on
 // success, else what failed.
 std::string write_level_scripts(const std::string& dir);

@@ -137,6 +137,8 @@ constexpr KitText kGuiTexts[] = {
     {449, "Powers: choose a power to cast"},
     {450, "Workshop: choose a trap or a door"},
     {451, "Creatures: who does what"},
+    {577, "lair"},
+    {733, "pick one up or zoom to it"},
     {719, "Load game"},
     {720, "Save game"},
     {886, "Message"},

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "creatures/possession_and_hand.h"
 #include "gui/NEWGUI.h"
+#include "kernel/saved_games.h"
+#include "render/frame_drawing.h"
+#include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "rooms/workshop.h"
 #include "rooms/room_kinds.h"
@@ -30,6 +34,7 @@
 #include "rooms/MAGIC.h"
 #include "tests/gui/play/ingame_fixture.h"
 #include "tests/support/error_capture.h"
+#include "tests/support/sound_kit.h"
 #include "tools/runner/runner.h"
 
 namespace {
@@ -154,6 +159,16 @@ TEST_F(InGameMenus, TabsAndTheCreatureList) {
   compute_tab_list();
   EXPECT_EQ(std::vector<uint16_t>(ingame.creature_list, ingame.creature_list + ingame.creature_count),
             (std::vector<uint16_t>{23, 1, 3, 4, 5, 6}));
+  // A row's kind button names its kind, padded to six, before the tooltip text.
+  settings.tooltips_shown = 1;
+  const std::string text733 = text_strings[733];
+  Button& imp_row = *rows[5];
+  ASSERT_EQ(imp_row.tooltip, 733);
+  show_tooltip_text(imp_row);
+  EXPECT_EQ(std::string(tooltip.text), "Imp   : " + text733);
+  ingame.creature_scroll = 0;
+  show_tooltip_text(*rows[5 + 4]);
+  EXPECT_EQ(std::string(tooltip.text), "Wizard: " + text733);
 }
 
 TEST_F(InGameMenus, PowersEndWhatIsInForceAndConfirmTheDearOnes) {
@@ -235,6 +250,93 @@ TEST_F(InGameMenus, OptionDialogs) {
     seen.push_back(p1);
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 0, 1}));
+}
+
+// The parchment-map button zooms out on the small screen of a one-player game and opens
+// the map with the panel hidden otherwise; either way it remembers whether the panel was shown.
+TEST_F(InGameMenus, ParchmentMapButtonInBothForms) {
+  struct Case {
+    int width;
+    bool network;
+    int action, view;
+    bool panel_after;
+  };
+  const Case cases[] = {{320, false, PCKT_SET_VIEW_TYPE, 5, true},
+                        {640, false, PCKT_SET_VIEW_TYPE_SAVE_MODE, 4, false},
+                        {320, true, PCKT_SET_VIEW_TYPE_SAVE_MODE, 4, false}};
+  const ScreenMetrics saved = screen_metrics;
+  for (const Case& c : cases) {
+    reset_gui_state();
+    screen_metrics.width = c.width;
+    game.header.network_flags = uint8_t(c.network ? kNetworkGame : 0);
+    game.header.flags12 = uint8_t((game.header.flags12 | kSidePanelShown) & ~0x40);
+    open_main_panel();
+    set_panel_visible(1);
+    open_menu_by_index(13);  // an option dialog the button closes
+    clear_packet();
+    const uint64_t before = runner::sync_hash();
+    click(*rows_of(1)[2]);
+    EXPECT_EQ(runner::sync_hash(), before) << c.width;
+    const int action = packet().action, view = packet().param1;
+    EXPECT_EQ(action, c.action) << c.width << " " << c.network;
+    EXPECT_EQ(view, c.view) << c.width << " " << c.network;
+    EXPECT_TRUE(game.header.flags12 & 0x40) << c.width;  // the map's return shows the panel again
+    EXPECT_EQ(menu_is_open(1) && gui.menus[menu_slot_of_type(1)].visible != 0, c.panel_after) << c.width;
+    const int dialog = menu_slot_of_type(13);
+    EXPECT_TRUE(dialog < 0 || gui.menus[dialog].state == kMenuClosing) << c.width;
+  }
+  screen_metrics = saved;
+  game.header.network_flags = 0;
+}
+
+// A game saved while a creature is possessed comes back on the creature panel, not the
+// main panel that was open before the load.
+TEST_F(InGameMenus, ALoadAfterPossessionOpensTheCreaturePanel) {
+  Thing* creature = nullptr;
+  for (Thing& t : game.things)
+    if ((t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == 0) creature = &t;
+  ASSERT_NE(creature, nullptr);
+  ASSERT_EQ(control_creature_directly(0, *creature), 1);
+  ASSERT_EQ(me().view_type, 2);
+  set_save_catalogue_entry(game.save_catalogue, 6, "Possessed");
+  ASSERT_EQ(save_game(6), 1);
+  reset_gui_state();
+  me().view_type = 1;
+  open_main_panel();
+  ASSERT_TRUE(menu_is_open(1));
+  ASSERT_EQ(load_game(6), 1);
+  EXPECT_EQ(me().view_type, 2);
+  EXPECT_TRUE(menu_is_open(31));
+  EXPECT_FALSE(menu_is_open(1));
+  EXPECT_TRUE(game.header.flags12 & kSidePanelShown);
+}
+
+// The front end's sound bar (id 75) plays sample 61 once as a test when its value
+// changes; the in-game bar and an unchanged value play nothing.
+TEST_F(InGameMenus, TheFrontEndSoundBarPlaysATestSample) {
+  struct Case {
+    uint16_t id;
+    int32_t value;
+    int plays;
+  };
+  const Case cases[] = {{75, 40, 1}, {75, 40, 0}, {0, 90, 0}};
+  const bool was_off = sound_off;
+  SoundKit kit;  // the level runs silent; the bar's test needs a device
+  ASSERT_TRUE(kit.opened());
+  settings.sound_volume = 100;
+  SetSoundMasterVolume(100);
+  for (const Case& c : cases) {
+    stop_all_sounds_restart_music();
+    host::null::audio_clear_calls();
+    Button bar{};
+    bar.id = c.id;
+    int32_t value = c.value;
+    bar.content = &value;
+    gui_set_sound_volume(bar);
+    EXPECT_EQ(SoundKit::started_count(61), c.plays) << c.id << " " << c.value;
+    EXPECT_EQ(settings.sound_volume, c.value) << c.id;
+  }
+  sound_off = was_off;
 }
 
 TEST_F(InGameMenus, SaveSlotNamedAsTheEmptyLabelIsNotSaved) {
@@ -375,6 +477,15 @@ TEST_F(InGameMenus, MapTooltipsNameTrapsObjectsSlabsAndRooms) {
   EXPECT_EQ(frames_on(42, 40), 1);
   EXPECT_EQ(text, lang(420));
   settings.tooltips_shown = 1;
+  // A lair totem: its kind's name and "lair", with the slab's delay; with the setting
+  // off it is not named.
+  slab_at(46, 40).slab = 11;
+  ASSERT_NE(create_object(cell(46, 40), 57 + 2, 0, -1), nullptr);  // kind 3's totem
+  EXPECT_EQ(frames_on(46, 40), 22);
+  EXPECT_EQ(text, "Archer " + lang(577));
+  settings.tooltips_shown = 0;
+  EXPECT_EQ(frames_on(46, 40), 0);
+  settings.tooltips_shown = 1;
   // Unrevealed ground and first person show nothing.
   map_element_at(3 * 44 + 1, 3 * 40 + 1).data &= ~(1u << 28);
   slab_at(44, 40).slab = 11;
@@ -464,6 +575,21 @@ TEST_F(InGameMenus, MinimapShowsThePanelWhereNothingIsKnownAndTurnsWithTheCamera
   EXPECT_NE(screen[cy * 640 + cx + 6], 146);
   EXPECT_EQ(screen[(cy - 6) * 640 + cx], 146);
   graphics_window = saved;
+}
+
+// The demo's first level, started as the program starts it, puts every room, power, trap
+// and door on the panels.
+class DemoLevelOne : public LevelTest {};
+
+TEST_F(DemoLevelOne, GrantsEveryRoomPowerTrapAndDoor) {
+  game.level_campaign.current_level = 1;
+  game.players[0].kind = kPlayerKindGaoler;
+  ASSERT_EQ(network_start_game(), 1);
+  const Dungeon& d = game.dungeons[0];
+  for (int room : {2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16}) EXPECT_NE(d.room_available[room], 0) << room;
+  for (int power : {18, 2, 5, 11, 3, 6, 13, 9, 7, 8, 10, 12, 15, 14, 19, 16}) EXPECT_GT(d.power_count[power], 0) << power;
+  for (int trap = 1; trap <= 6; ++trap) EXPECT_GT(d.trap_known[trap], 0) << trap;
+  for (int door = 1; door <= 4; ++door) EXPECT_GT(d.door_known[door], 0) << door;
 }
 
 }  // namespace

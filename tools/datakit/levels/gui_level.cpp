@@ -2,6 +2,7 @@
 #include <string>
 
 #include "tools/datakit/kit_levels.h"
+#include "tools/datakit/scripts.h"
 
 namespace datakit {
 
@@ -49,18 +50,7 @@ KitLevel gui_level() {
   for (int i = 0; i < 3; ++i) l.things.push_back(creature_on_slab(15 + i, 4, uint8_t(1 + i), kHeroes, 1));
   l.lights = {static_light(3, 3, 2048, 40), static_light(16, 4, 2048, 40)};
   std::string script = "REM Gloomhold data kit: level 9, panels\r\nSTART_MONEY(PLAYER0,50000)\r\nMAX_CREATURES(PLAYER0,30)\r\n";
-  for (const char* room : {"TREASURE", "RESEARCH", "PRISON", "TORTURE", "TRAINING", "WORKSHOP", "SCAVENGER", "TEMPLE",
-                           "GRAVEYARD", "BARRACKS", "GARDEN", "LAIR", "BRIDGE", "GUARD_POST"})
-    script += std::string("ROOM_AVAILABLE(PLAYER0,") + room + ",1,1)\r\n";
-  for (const char* power : {"POWER_HAND", "POWER_IMP", "POWER_OBEY", "POWER_SLAP", "POWER_SIGHT", "POWER_CALL_TO_ARMS",
-                            "POWER_CAVE_IN", "POWER_HEAL_CREATURE", "POWER_HOLD_AUDIENCE", "POWER_LIGHTNING",
-                            "POWER_SPEED", "POWER_PROTECT", "POWER_CONCEAL", "POWER_DISEASE", "POWER_CHICKEN",
-                            "POWER_DESTROY_WALLS", "POWER_POSSESS", "POWER_ARMAGEDDON"})
-    script += std::string("MAGIC_AVAILABLE(PLAYER0,") + power + ",1,1)\r\n";
-  for (const char* trap : {"BOULDER", "ALARM", "POISON_GAS", "LIGHTNING", "WORD_OF_POWER", "LAVA"})
-    script += std::string("TRAP_AVAILABLE(PLAYER0,") + trap + ",1,2)\r\n";
-  for (const char* door : {"WOOD", "BRACED", "STEEL", "MAGIC"})
-    script += std::string("DOOR_AVAILABLE(PLAYER0,") + door + ",1,2)\r\n";
+  script += grant_everything("PLAYER0");
   script += "DISPLAY_OBJECTIVE(1,PLAYER0)\r\nDISPLAY_INFORMATION(2)\r\n";
   script += "IF(PLAYER0,GAME_TURN,>=,100000)\r\n    WIN_GAME\r\nENDIF\r\n";
   l.script = script;
