@@ -15,6 +15,7 @@
 #include "kernel/SETUP.h"
 #include "kernel/install_config.h"
 #include "kernel/program_state.h"
+#include "kernel/settings.h"
 #include "kernel/report_error.h"
 #include "platform/Kyfile.h"
 #include "platform/Kykeybd.h"
@@ -22,6 +23,7 @@
 #include "platform/Kypal.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
+#include "sound/SNDHEAP.h"
 
 namespace {
 
@@ -53,6 +55,9 @@ uint8_t palette[768];
 uint8_t backup_palette[768];
 int flag_sprites = 0;
 
+constexpr uint32_t kAmbientOwner = 0x4D415053;  // the map's own voices
+constexpr int kAmbientUnwon = 189, kAmbientWon = 190;
+
 struct MapState {
   int32_t scroll_x, scroll_y, velocity_x, velocity_y;
   bool zooming;
@@ -60,6 +65,8 @@ struct MapState {
   int32_t volume;
   uint32_t speech_time;
   bool good_speech, bad_speech;
+  bool ambience;
+  int32_t ambient_mix;  // 0..127: the share of the view's flags not yet won
 } map;
 
 void report(int line, const char* message) { report_error("FRONTMAP", line, message); }
@@ -100,6 +107,37 @@ void play_speech(bool good) {
   std::snprintf(name, sizeof name, "%s\\SOUND\\ATLAS\\%s%02d.WAV", program_directory, good ? "GOOD" : "BAD", level);
   PlayStreamedSample(name, 1622, 0, 1);
   (good ? map.good_speech : map.bad_speech) = true;
+}
+
+bool cd_on() { return !(game.header.flags18 & 0x10); }
+
+void start_ambience() {
+  map.ambient_mix = 127;
+  if (memory_class < 16 || sound_off) return;
+  map.ambience = true;
+  for (int sample : {kAmbientUnwon, kAmbientWon}) play_heap_sample(kAmbientOwner, sample, 0, 64, 100, -1, 3, 0);
+}
+
+// The levels still to win against those won among the flags in view; with none in
+// view the mix stays as it was.
+void update_ambient_mix() {
+  int ahead = 0, won = 0;
+  for (int level = 0; level <= 20; ++level) {
+    const int32_t x = kPlaces[level].flag_x - map.scroll_x, y = kPlaces[level].flag_y - map.scroll_y;
+    if (x < 0 || y < 0 || x >= view_width() || y >= view_height()) continue;
+    (level >= int(continue_level()) ? ahead : won) += 1;
+  }
+  if (ahead + won > 0) map.ambient_mix = ahead * 127 / (ahead + won);
+}
+
+void set_map_volumes() {
+  const int32_t v = map.volume;
+  if (map.ambience) {
+    SetSampleVolume(kAmbientOwner, kAmbientUnwon, map.ambient_mix * v / 256, 0);
+    SetSampleVolume(kAmbientOwner, kAmbientWon, (127 - map.ambient_mix) * v / 256, 0);
+  }
+  SetStreamedSampleVolume(127 * v / 256);
+  if (cd_on()) SetRedbookVolume(settings.music_volume * v / 256);
 }
 
 bool over_flag(int32_t px, int32_t py, int32_t fx, int32_t fy, int sprite) {
@@ -296,6 +334,8 @@ int frontmap_load() {
   clamp_scroll(map.scroll_x, map.scroll_y);
   KyMouseSetSpriteAndHotspot(flag_sprite(1), 0, 0);
   KyMouseSetPosition(view_width() / 2, view_height() / 2);
+  start_ambience();
+  if (cd_on()) SetRedbookVolume(settings.music_volume);
   return 1;
 }
 
@@ -311,8 +351,13 @@ void frontmap_unload() {
   flags_data.clear();
   flags_table.clear();
   flag_sprites = 0;
+  StopAllSamples();
+  map.ambience = false;
   if (map.good_speech || map.bad_speech) StopStreamedSample();
-  if (!(game.header.flags18 & 0x10)) StopRedbookTrack();
+  if (cd_on()) {
+    StopRedbookTrack();
+    SetRedbookVolume(settings.music_volume);
+  }
 }
 
 void frontmap_update() {
@@ -345,6 +390,8 @@ int frontmap_input() {
     map.speech_time = 0;
     play_speech(true);
   }
+  update_ambient_mix();
+  set_map_volumes();
   if (!map.zooming) return 0;
   if (map.direction > 0) {
     glide_to_target();

@@ -868,6 +868,9 @@ void game_shutdown() {
   KyScreenReset();
   set_text_font(nullptr);
   KyDataFreeAll(game_load_files);
+  // The blocks pointed into the texture page just freed; a frame drawn before the
+  // next set-up reads the blank page instead.
+  for (uint8_t*& block : texture_blocks) block = nullptr;
   free_text_strings();
   FreeAudio();
   KyMemReset();

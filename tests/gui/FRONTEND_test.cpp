@@ -24,9 +24,11 @@
 #include "kernel/saved_games.h"
 #include "kernel/settings.h"
 #include "kernel/startup_fixture.h"
+#include "kernel/SETUP.h"
 #include "platform/Kykeybd.h"
 #include "platform/Sddsdk.h"
 #include "tools/datakit/campaign_maps.h"
+#include "support/sound_kit.h"
 
 namespace {
 
@@ -307,6 +309,61 @@ TEST_F(FrontendTest, CampaignMapArrivesScrollsAndZoomsIntoTheLevel) {
   EXPECT_EQ(frontend_state, kFrontStartLevel);
   EXPECT_EQ(uint32_t(game.header.next_level), 1u);
   EXPECT_GE(guard, 50);  // the zoom runs from step 1 to 240 by 4
+}
+
+// The last volume the map set for a sample, or -1 when none was set.
+int64_t last_volume_set(int sample) {
+  int64_t volume = -1;
+  for (const auto& c : host::null::audio_calls())
+    if (c.name == "SetSampleVolume" && c.args[1] == sample) volume = c.args[2];
+  return volume;
+}
+
+int calls_named(const char* name) {
+  int n = 0;
+  for (const auto& c : host::null::audio_calls()) n += c.name == name;
+  return n;
+}
+
+TEST_F(FrontendTest, CampaignMapAmbienceMixesByTheFlagsInView) {
+  ASSERT_EQ(datakit::write_campaign_maps(dir_.path()), "");
+  start();
+  SoundKit kit;
+  ASSERT_TRUE(kit.opened());
+  for (int32_t memory : {8, 16}) {
+    SCOPED_TRACE(memory);
+    memory_class = memory;
+    host::null::audio_clear_calls();
+    // Level 3 after a loss: the view (640, 464)-(1279, 943) around level 3's place
+    // holds the flags of levels 1 and 2 (won) and 3, 4, 5 and 14 (ahead): 4 × 127 / 6 = 84.
+    continue_level() = 3;
+    game.players[0].victory_state = 2;
+    frontend_set_state(kFrontCampaignMap);
+    ASSERT_EQ(frontend_state, kFrontCampaignMap);
+    frames(2);
+    EXPECT_EQ(SoundKit::started_count(189), memory >= 16 ? 1 : 0);
+    EXPECT_EQ(SoundKit::started_count(190), memory >= 16 ? 1 : 0);
+    EXPECT_EQ(last_volume_set(189), memory >= 16 ? 84 : -1);
+    EXPECT_EQ(last_volume_set(190), memory >= 16 ? 127 - 84 : -1);
+    frontend_set_state(kFrontMainMenu);
+    EXPECT_EQ(calls_named("StopAllSamples"), 1);
+  }
+  // Zooming into level 1's flag silences both before the level starts.
+  continue_level() = 1;
+  game.players[0].victory_state = 0;
+  frontend_set_state(kFrontCampaignMap);
+  frames(1);
+  EXPECT_EQ(last_volume_set(189), 127);  // every flag in view is still to win
+  EXPECT_EQ(last_volume_set(190), 0);
+  click(792 - (808 - 320) + 5, 546 - (546 - 240) - 5);
+  host::null::audio_clear_calls();
+  int guard = 0;
+  while (frontend_frame() && ++guard < 100) {
+  }
+  EXPECT_EQ(frontend_state, kFrontStartLevel);
+  EXPECT_EQ(last_volume_set(189), 0);
+  EXPECT_EQ(last_volume_set(190), 0);
+  frontend_set_state(kFrontMainMenu);
 }
 
 TEST_F(FrontendTest, StatisticsScreenShowsTheFigures) {

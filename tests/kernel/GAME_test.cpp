@@ -121,6 +121,11 @@ TEST_F(StartupTest, TheProgramRunsALevelAndQuitsAtTheSetTurn) {
   EXPECT_EQ(KyMemRecordedCount(), 0u);
   EXPECT_EQ(dbc_font12, nullptr);
   EXPECT_EQ(text_font, nullptr);  // no sprite font outlives its set
+  // A frame drawn after the shutdown, with the level's view still set, reads
+  // nothing the shutdown freed (the texture page above all).
+  ASSERT_EQ(KyScreenSetupMode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);
+  game_loop_frame();
+  EXPECT_GE(frame_state.frames_drawn, 13);
 }
 
 // With sound off the library hears only the volumes of set-up and the release at
