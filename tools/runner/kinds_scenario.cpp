@@ -2,6 +2,7 @@
 // two creatures into its temple's pool, one onto its rack, one into its prison, its
 // scavenger into the scavenger room and three creatures into its barracks; it possesses
 // the first creature of the barracks, walks it and leaves it. Player 1 sends nothing.
+// At the start it quickens hunger so that the prisoner starves within the run.
 // Everything it reads of the game is synchronised, so every machine writes the same
 // packets.
 #include "tools/runner/runner.h"
@@ -21,6 +22,15 @@ namespace {
 
 constexpr uint16_t kMoveForward = 0x0004;  // a possessed creature walks on
 constexpr uint8_t kPossessedView = 2;
+// The kit's hunger is slow enough for a long game; the scenario's prisoner must starve
+// within the run, so it plays with 5 health lost every 15 turns.
+constexpr uint16_t kScenarioHungerLoss = 5, kScenarioHungerInterval = 15;
+
+void set_game_u16(std::size_t xp_offset, uint16_t value) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(&game) + gs_offset(xp_offset);
+  p[0] = uint8_t(value);
+  p[1] = uint8_t(value >> 8);
+}
 
 // The first creature of the kind that player 0 owns, not in its hand; 0 none.
 uint16_t own_creature(int kind) {
@@ -51,6 +61,11 @@ const KindsScenarioDrop kKindsScenarioDrops[kKindsScenarioDropCount] = {
     {28, 10, kRoomBarracks},         {32, 16, kRoomBarracks},
 };
 void kinds_packet(uint32_t turn, int player, Packet& packet) {
+  // Every machine runs the same script at the same turn, so the rule stays synchronised.
+  if (turn == 0) {
+    set_game_u16(1371055, kScenarioHungerLoss);
+    set_game_u16(1371057, kScenarioHungerInterval);
+  }
   const uint8_t checksum = packet.checksum;
   packet = Packet{};
   packet.checksum = checksum;
