@@ -25,6 +25,7 @@ constexpr uint16_t kRoomFloorCube = 100;  // + kind
 constexpr uint16_t kDoorCube = 300;       // + kind
 constexpr uint16_t kClaimedCube = 192;    // owner-coloured group 7
 constexpr uint16_t kRoomWallCubes[4] = {160, 161, 162, 382};  // owner-coloured groups 1-4
+constexpr uint16_t kPoolCube = 294;       // + cell of the slab: the temple pool
 
 void put_u16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -137,6 +138,7 @@ std::vector<CubeKind> make_art_cube_table() {
   for (int k = 0; k < 9; ++k) cubes[kWallCube + k] = material_cube("claimed wall", "rock", kNeutral);
   for (int kind = 0; kind < 64; ++kind) cubes[kRoomFloorCube + kind] = material_cube("earth", "room floors", kind / 2);
   for (int kind = 42; kind <= 49; ++kind) cubes[kDoorCube + kind] = material_cube("room floors", "room floors", 0);
+  for (int j = 0; j < 9; ++j) cubes[kPoolCube + j] = material_cube("room floors", "water", j);
   // Owned cubes in their owner's colour: claimed floors, and walls with rock on top.
   for (int group = 1; group < kCubeColourGroups; ++group)
     for (int owner = 0; owner < 6; ++owner) {
@@ -156,7 +158,7 @@ SlabSetData make_slab_set(SlabSetMode mode, const std::vector<CubeKind>& cubes) 
   for (int e = 0; e < kSlabSetEntries; ++e) {
     const int kind = kind_of_entry(e);
     for (int j = 0; j < 9; ++j) {
-      Column c = plain_column(kind, j, cubes);
+      Column c = e == kTemplePoolEntry ? column_of({static_cast<uint16_t>(kPoolCube + j)}, 1) : plain_column(kind, j, cubes);
       if (mode == SlabSetMode::kMarkers) c.floor_texture = static_cast<uint16_t>(kMarkerTextureBase + e);
       set.entries[e].refs[j] = static_cast<int16_t>(-column_record(set.columns, c));
     }

@@ -5,7 +5,7 @@
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
 //             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
-//             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--save TURN FILE] [--load FILE]
+//             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--save TURN FILE] [--load FILE]
 //
 // --save writes a saved game after that many turns; --load starts from one (a one-player
 // game of the local player) and numbers its turns on from the save's.
@@ -15,8 +15,8 @@
 // the in-game menus' buttons; --imps plays the imps scenario (kit level 6);
 // --rooms plays the rooms script (kit level 10);
 // --tools plays kit level 11 with the tools script, --hand kit level 18 with the hand
-// and possession script, and --entrances kit level 16 without
-// input (a later --level still chooses). --picture writes the local player's frame of
+// and possession script, --entrances kit level 16 without input, and --kinds kit
+// level 20 with the room kinds script (a later --level still chooses). --picture writes the local player's frame of
 // that turn as a PNG; alone it plays without input, so the camera stays on the heart.
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
 // without its machine-local bytes is 0 on turns it is not computed for.
@@ -43,7 +43,7 @@ int usage() {
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
                "                 [--picture TURN PNG]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]\n"
-               "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--save TURN FILE] [--load FILE]\n");
+               "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--save TURN FILE] [--load FILE]\n");
   return 2;
 }
 
@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     else if (a == "--tools") { script = runner::tools_packet; o.level = 11; }
     else if (a == "--hand") { script = runner::hand_packet; o.level = 18; }
     else if (a == "--entrances") { script = runner::quiet_packet; o.level = 16; }
+    else if (a == "--kinds") { script = runner::kinds_packet; o.level = 20; }
     else if (a == "--print-reports") o.print_reports = true;
     else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
     else if (a == "--nosound") o.no_sound = true;
