@@ -140,6 +140,10 @@ KitLevel four_realms();  // 8, four computer players on the whole map
 KitLevel gui_level();  // 9, every panel and button of the in-game GUI
 KitLevel hand_and_tools();  // 11: two Gaolers' tools by packet
 KitLevel two_entrances();   // 16: generation, traps, doors, workshop and research
+// Level 16's hero arrives on the WORD_OF_POWER trap's slab in the trap corridor at this
+// turn, when the imps have had time to arm the traps nearest the door.
+inline constexpr int kTrapHeroSlab[2] = {6, 11};
+inline constexpr int kTrapHeroTurn = 1000;
 
 // The files of a level as the game reads them (index: LevelFileKind). Builds the map
 // in the game structure, which it leaves holding that map.
