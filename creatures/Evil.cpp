@@ -2,6 +2,7 @@
 // walks), the states reached from there and from its owner's powers, the idle
 // self-spells, and every player's two wander lists.
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <cstdlib>
 
@@ -230,11 +231,16 @@ void wander_add(WanderList& w, int sx, int sy) {
   if (w.count < 200) w.count = std::max(int(w.count), 0) + 1;
 }
 
-bool wander_holds(const WanderList& w, int sx, int sy) {
+// The slabs a list holds, one flag a slab: a refresh asks about twenty slabs of a list
+// of two hundred positions, and a position that is no slab centre is no slab's.
+void mark_held_slabs(const WanderList& w, std::bitset<kSlabCount>& held) {
+  held.reset();
   const int n = std::clamp(int(w.count), 0, 200);
-  for (int i = 0; i < n; ++i)
-    if (w.positions[i][0] == 3 * sx + 1 && w.positions[i][1] == 3 * sy + 1) return true;
-  return false;
+  for (int i = 0; i < n; ++i) {
+    const int x = w.positions[i][0], y = w.positions[i][1];
+    if (x % 3 == 1 && y % 3 == 1 && x / 3 < kSlabsPerSide && y / 3 < kSlabsPerSide)
+      held.set(size_t((y / 3) * kSlabsPerSide + x / 3));
+  }
 }
 
 uint16_t wander_scratch[kSlabCount];  // the build's candidates
@@ -726,12 +732,13 @@ void build_wander_list(int player, int list) {
 void refresh_wander_list(Player& player, int list) {
   WanderList& w = player.wander_lists[list == 1 ? 0 : 1];
   if (!wander_list_sane(w)) return;
+  static std::bitset<kSlabCount> held;
+  mark_held_slabs(w, held);
   uint16_t found[20];
   int m = 0;
   int slab = w.scan_slab;
   for (int i = 0; i < 20; ++i, slab = (slab + 1) % kSlabCount) {
-    const int sx = slab % kSlabsPerSide, sy = slab / kSlabsPerSide;
-    if (!wander_holds(w, sx, sy) && wander_slab_qualifies(player.player_number, list, slab_centre_cell(slab)))
+    if (!held.test(size_t(slab)) && wander_slab_qualifies(player.player_number, list, slab_centre_cell(slab)))
       found[m++] = uint16_t(slab);
   }
   w.scan_slab = slab;

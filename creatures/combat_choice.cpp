@@ -128,6 +128,13 @@ Best find_best_attacker_enemy(Thing& creature) {
   return best;
 }
 
+// Beyond both its melee reach and its sight no creature can be attacked from here: the
+// bound lets the search over every creature skip the far ones before the costly tests.
+int32_t attack_reach(const Thing& creature) {
+  const CreatureStats& kind = creature_stats_of(creature.model);
+  return std::max<int32_t>((kind.melee_reach + 1) * 256 - 1, kind.sight_range * 256);
+}
+
 int find_enemy_within(Thing& creature, Thing*& enemy, int32_t bound) {
   enemy = nullptr;
   const Best attacker = find_best_attacker_enemy(creature);
@@ -136,12 +143,13 @@ int find_enemy_within(Thing& creature, Thing*& enemy, int32_t bound) {
     return attacker.type;
   }
   Best best;
+  const int32_t reach = attack_reach(creature);
   const ThingList* list = thing_list_get(kListCreatures);
   Thing* t = list ? thing_get(uint32_t(list->head)) : nullptr;
   for (int n = 0; t && n < kThingSlots; ++n, t = thing_get(t->class_next)) {
-    if (!creature_will_attack_creature(creature, *t) || creature_is_fighting_thing(*t, creature)) continue;
     const int32_t d = get_combat_distance(creature, *t);
-    if (d >= bound) continue;
+    if (d >= bound || d > reach) continue;
+    if (!creature_will_attack_creature(creature, *t) || creature_is_fighting_thing(*t, creature)) continue;
     const int type = creature_can_attack_from_here(creature, *t, d, 0, 0);
     if (type <= 0) continue;
     const int32_t score = score_enemy(creature, *t, type, d);

@@ -13,6 +13,7 @@
 #include "creatures/spells.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/angles.h"
+#include "kernel/cell_things.h"
 #include "kernel/distance.h"
 #include "kernel/line_of_sight.h"
 #include "kernel/model_tables.h"
@@ -510,13 +511,24 @@ void effect_push_creatures_near(Thing& shot) {
     if (Person* p = person_of(t)) set_sight_cache_turn(*p, game.game_turn);
     push_by_shot(t, shot, d);
   });
-  for (int list : {kListEffectElements, kListShots, kListEffects}) {
-    for_class(list, [&](Thing& t) {
-      if (t.index == shot.index || held_or_flagged(t) || !blown_thing(t)) return;
-      const int32_t d = chebyshev_distance_2d(t.pos, shot.pos);
-      if (d < 2047) push_by_shot(t, shot, d);
-    });
-  }
+  auto push = [&](Thing& t) {
+    const int32_t d = chebyshev_distance_2d(t.pos, shot.pos);
+    if (d >= 2047 || t.index == shot.index || held_or_flagged(t) || !blown_thing(t)) return;
+    push_by_shot(t, shot, d);
+  };
+  // Each push touches its own thing alone, so the order is free. Effect elements and shots
+  // stand in the map cells of their positions: the cells within reach hold every one of
+  // the two lists that a push may reach, without walking the whole lists. Effects stand
+  // in no cell.
+  const int32_t x0 = std::max(shot.pos.x - 2046, 0) >> 8, x1 = std::min(shot.pos.x + 2046, 65535) >> 8;
+  const int32_t y0 = std::max(shot.pos.y - 2046, 0) >> 8, y1 = std::min(shot.pos.y + 2046, 65535) >> 8;
+  for (int32_t y = y0; y <= y1; ++y)
+    for (int32_t x = x0; x <= x1; ++x)
+      walk_cell_things(x, y, [&](Thing& t) {
+        if (t.thing_class == kThingEffectElement || t.thing_class == kThingShot) push(t);
+        return false;
+      });
+  for_class(kListEffects, push);
 }
 
 void create_effect_lines_from_camera(Thing& shot) {

@@ -41,11 +41,9 @@ FloorAndCeiling footprint_floor_and_ceiling(const Coord3d& pos, uint32_t half) {
   const uint32_t y0 = pos.y > half ? pos.y - half : 0;
   const uint32_t x1 = std::min<uint32_t>(pos.x + half, 65535);
   const uint32_t y1 = std::min<uint32_t>(pos.y + half, 65535);
-  for (uint32_t yy = y0; yy < y1; yy += 256)
-    for (uint32_t xx = x0; xx < x1; xx += 256) merge_cell_floor_and_ceiling(xx >> 8, yy >> 8, pair);
-  for (uint32_t yy = y0; yy < y1; yy += 256) merge_cell_floor_and_ceiling(x1 >> 8, yy >> 8, pair);
-  for (uint32_t xx = x0; xx < x1; xx += 256) merge_cell_floor_and_ceiling(xx >> 8, y1 >> 8, pair);
-  merge_cell_floor_and_ceiling(x1 >> 8, y1 >> 8, pair);
+  // Each cell the square touches, once: the corners' cells bound them.
+  for (uint32_t y = y0 >> 8; y <= y1 >> 8; ++y)
+    for (uint32_t x = x0 >> 8; x <= x1 >> 8; ++x) merge_cell_floor_and_ceiling(x, y, pair);
   return pair;
 }
 

@@ -14,10 +14,11 @@ class NullDevice : public host::audio::Device {
     return kAudioNullRate;
   }
   void close() override { render = nullptr; }
-  bool records() const override { return true; }
+  bool records() const override { return recording; }
   void record(const host::audio::AudioCall& call) override { calls.push_back(call); }
 
   bool available = true;
+  bool recording = true;
   host::audio::RenderFn render = nullptr;
   void* render_user = nullptr;
   std::vector<host::audio::AudioCall> calls;
@@ -40,6 +41,7 @@ std::vector<std::string> audio_call_names() {
 
 void audio_clear_calls() { null_device().calls.clear(); }
 void audio_set_available(bool available) { null_device().available = available; }
+void audio_set_recording(bool on) { null_device().recording = on; }
 
 std::vector<int16_t> audio_render(int frames) {
   auto& d = null_device();

@@ -15,6 +15,9 @@ inline constexpr uint32_t kAudioNullRate = 22050;
 const std::vector<host::audio::AudioCall>& audio_calls();
 std::vector<std::string> audio_call_names();
 void audio_clear_calls();
+// Whether calls are noted at all (default: yes). A sound card's device notes none, so
+// a benchmark of the game turns it off.
+void audio_set_recording(bool on);
 
 // Whether InitAudio finds a sound card (default: yes).
 void audio_set_available(bool available);

@@ -1,8 +1,11 @@
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "creature_fixture.h"
+#include "creatures/effects.h"
 #include "creatures/fight_record.h"
 #include "creatures/instance_callbacks.h"
 #include "creatures/shot_model.h"
@@ -704,6 +707,53 @@ TEST_F(CombatOnMap, AnExplosionStopsAtAWall) {
   explosion_affecting_area(nullptr, centre, 8, 180, 2);
   EXPECT_EQ(pv(behind_rock.health), 100);
   EXPECT_LT(pv(in_the_open.health), 100);
+}
+
+// A whirlwind pushes the blown shots and effect elements within 2,047 of it on both axes,
+// each by its velocity over the distance; none farther, held, or of a kind not blown.
+TEST_F(CombatOnMap, AWhirlwindPushesBlownThingsWithinReachOnly) {
+  level(std::vector<std::string>(18, "#________________#"));
+  const Coord3d centre = on_floor(26, 26);
+  Player& p = game.players[0];
+  p.flags |= kPlayerInUse;
+  p.current_camera = kCameraIsometric;
+  p.cameras[kCameraIsometric].x = centre.x;
+  p.cameras[kCameraIsometric].y = centre.y;
+  Thing* wind = create_shot(centre, 8, 0);
+  ASSERT_NE(wind, nullptr);
+  wind->velocity = {100, -60, 0};
+  struct Case {
+    const char* what;
+    int thing_class, kind, dx, dy;
+    bool held, pushed;
+  } cases[] = {
+      {"element 2,046 east", kThingEffectElement, 1, 2046, 0, false, true},
+      {"element 2,047 east", kThingEffectElement, 1, 2047, 0, false, false},
+      {"element 2,046 west and north", kThingEffectElement, 1, -2046, -2046, false, true},
+      {"element 2,047 south", kThingEffectElement, 1, 300, 2047, false, false},
+      {"element in the wind's cell", kThingEffectElement, 1, 10, 5, false, true},
+      {"element held", kThingEffectElement, 1, 300, 0, true, false},
+      {"blown shot", kThingShot, 1, 0, 1500, false, true},
+      {"shot not blown", kThingShot, 4, 0, -1500, false, false},
+  };
+  std::vector<Thing*> things;
+  for (const Case& c : cases) {
+    const Coord3d at{uint16_t(centre.x + c.dx), uint16_t(centre.y + c.dy), centre.z};
+    Thing* t = c.thing_class == kThingShot ? create_shot(at, c.kind, 1) : create_effect_element(at, c.kind, 1);
+    ASSERT_NE(t, nullptr) << c.what;
+    if (c.held) t->flags |= kThingInLimbo;
+    t->velocity_change = {0, 0, 0};
+    t->move_flags = 0;
+    things.push_back(t);
+  }
+  effect_push_creatures_near(*wind);
+  for (size_t i = 0; i < things.size(); ++i) {
+    const Case& c = cases[i];
+    const int32_t d = std::max(std::abs(c.dx), std::abs(c.dy));
+    EXPECT_EQ(pv(things[i]->velocity_change.x), c.pushed ? int16_t(100 * 2048 / (d + 1)) : 0) << c.what;
+    EXPECT_EQ(pv(things[i]->velocity_change.y), c.pushed ? int16_t(-60 * 2048 / (d + 1)) : 0) << c.what;
+    EXPECT_EQ((things[i]->move_flags & kMoveVelocityPending) != 0, c.pushed) << c.what;
+  }
 }
 
 // A boulder rolling east into the end of a corridor that turns turns with it, and a

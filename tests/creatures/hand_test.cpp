@@ -248,6 +248,46 @@ TEST_F(HandDrop, CeilingsSetTheHeightAndTheLastThingOutStartsTheRelease) {
   EXPECT_EQ(+game.dungeons[0].hand_things[0], +third.index);
 }
 
+// The height a thing is put down at, by how many cubes up the ceiling is (a ceiling
+// 500 above the floor is held as two whole cubes); a thing that would meet the ceiling
+// there is not dropped and stays held.
+TEST_F(HandDrop, TheCeilingSetsTheDropHeightUpToThreeCubes) {
+  struct Case {
+    const char* name;
+    int ceiling_cubes;
+    bool creature;
+    int dropped;
+    int32_t height;
+  };
+  const Case cases[] = {
+      {"food, ceiling one cube up", 1, false, 1, 256},
+      {"food, ceiling two cubes up", 2, false, 1, 512},
+      {"food, ceiling three cubes up", 3, false, 1, 768},
+      {"food, ceiling four cubes up", 4, false, 1, 768},
+      {"creature, ceiling one cube up", 1, true, 0, -1},
+      {"creature, ceiling two cubes up", 2, true, 1, 512},
+      {"creature, ceiling three cubes up", 3, true, 1, 768},
+      {"creature, full height", 15, true, 1, 768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_ceiling_cubes_above_floor(cell(2), cell(1), c.ceiling_cubes);
+    Thing* thing = c.creature ? &make(2, 0, cell(3), cell(1)) : create_object(at_cell(cell(3), cell(1)), 10, 0, -1);
+    ASSERT_NE(thing, nullptr);
+    ASSERT_EQ(pick_up_thing_by_hand(thing->index, 0), 1);
+    ASSERT_EQ(drop_thing_from_hand(0, cell(2), cell(1), 0), c.dropped);
+    if (c.dropped) {
+      EXPECT_EQ(int32_t{thing->pos.z} - floor_at(cell(2), cell(1)), c.height);
+      EXPECT_EQ(+game.dungeons[0].hand_count, 0);
+    } else {
+      EXPECT_EQ(+game.dungeons[0].hand_things[0], +thing->index);
+      game.dungeons[0].hand_count = 0;
+      game.dungeons[0].hand_things[0] = 0;
+    }
+    free_thing(*thing, 0);
+  }
+}
+
 TEST_F(HandDrop, GoldOverACreatureIsGivenAndOverAnImpFallsAsCoins) {
   struct Case {
     const char* name;

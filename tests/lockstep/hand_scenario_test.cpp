@@ -12,6 +12,8 @@
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/objects.h"
+#include "rooms/ROOM.h"
+#include "rooms/room_kinds.h"
 #include "support/packed_value.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/kit_levels.h"
@@ -42,12 +44,37 @@ struct Seen {
   // The turn after each drop: the floor under the creature and its height above it.
   int32_t low_drop_floor = -1, low_drop_height = -1, high_drop_height = -1;
   bool slapped = false;
-  int lairs = 0;  // the player's creatures' lairs in the lair at the end
+  // What the level holds at the start: its rooms by kind, the treasury's gold, food, and
+  // the ceilings above the floor at the two drop places.
+  uint32_t room_kinds = 0;
+  int32_t treasury_gold = 0;
+  int food = 0;
+  int32_t low_ceiling = -1, high_ceiling = -1;
+  int lairs = 0;  // at the end, the player's lair totems whose creature names them back
 };
 
 int32_t height_above_floor(const Thing* t) {
   if (t == nullptr) return -1;
   return int32_t{t->pos.z} - int32_t(get_floor_height(t->pos));
+}
+
+int32_t ceiling_above_floor(int player, const int slab[2], int row) {
+  const int sx = player == 0 ? slab[0] : datakit::kPossessionAndHandWidth - 1 - slab[0];
+  const Coord3d at{uint16_t((sx * 3 + 1) * 256 + 128), uint16_t((slab[1] * 3 + row) * 256 + 128), 0};
+  return int32_t(get_ceiling_height(at)) - int32_t(get_floor_height(at));
+}
+
+void look_at_the_level(int p, Seen& s) {
+  for (const Room& r : game.rooms) {
+    if (!(r.flags & 1) || r.owner != p) continue;
+    s.room_kinds |= 1u << r.kind;
+    if (r.kind == kRoomTreasure) s.treasury_gold += room_stored_total(r);
+  }
+  for (const Thing& t : game.things)
+    if ((t.flags & kThingInUse) && t.thing_class == kThingObject && t.model == 10 && t.owner == p) ++s.food;
+  const datakit::PossessionAndHandPlaces places;
+  s.low_ceiling = ceiling_above_floor(p, places.low_drop, 0);  // the row under the rock
+  s.high_ceiling = ceiling_above_floor(p, places.high_drop, 1);
 }
 
 void look(uint32_t turn, Seen seen[2]) {
@@ -59,6 +86,7 @@ void look(uint32_t turn, Seen seen[2]) {
     if (s.possessed_dies_turn < 0 && controlled && controlled->thing_class == kThingDeadCreature)
       s.possessed_dies_turn = static_cast<int>(turn);
     const Thing* handled = own_creature(p, kHandledKind);
+    if (turn == 1) look_at_the_level(p, s);
     if (turn == 30) {
       s.view_possessing = player.view_type;
       if (p == 0) s.swipes_possessing = swipe_graphics_set();
@@ -86,8 +114,14 @@ void look(uint32_t turn, Seen seen[2]) {
     }
     if (turn > runner::kHandSlap && handled && handled->state == kStateSlapped) s.slapped = true;
     if (turn == kTurns - 1) {
-      for (const Thing& t : game.things)
-        if ((t.flags & kThingInUse) && t.thing_class == kThingObject && object_is_lair(t.model) && t.owner == p) ++s.lairs;
+      for (const Thing& t : game.things) {
+        if (!(t.flags & kThingInUse) || t.thing_class != kThingCreature || t.owner != p) continue;
+        const Person* person = person_of(t);
+        const Thing* totem = person && person->lair_totem ? &game.things[person->lair_totem] : nullptr;
+        if (totem && (totem->flags & kThingInUse) && totem->thing_class == kThingObject && object_is_lair(totem->model) &&
+            person->lair_room != 0 && game.rooms[person->lair_room].kind == kRoomLair)
+          ++s.lairs;
+      }
     }
   }
 }
@@ -111,6 +145,12 @@ TEST(HandScenario, PossessionRidingAlongAndTheHandWorkThroughPackets) {
   for (int p = 0; p < 2; ++p) {
     const Seen& s = seen[p];
     SCOPED_TRACE(p);
+    for (int kind : {kRoomTreasure, kRoomPrison, kRoomTorture, kRoomHatchery, kRoomLair})
+      EXPECT_NE(s.room_kinds & (1u << kind), 0u) << kind;
+    EXPECT_GT(s.treasury_gold, 0);
+    EXPECT_GT(s.food, 0);
+    EXPECT_EQ(s.low_ceiling, 512);  // the level's "500": ceilings are whole cubes
+    EXPECT_GT(s.high_ceiling, 768);
     EXPECT_EQ(s.view_possessing, 2);
     EXPECT_GT(s.possessed_dies_turn, 30);  // burnt while possessed
     EXPECT_LT(s.possessed_dies_turn, static_cast<int>(runner::kHandLeavePossession));

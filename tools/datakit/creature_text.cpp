@@ -222,10 +222,10 @@ std::string creature_data_text() {
     int32_t values[4] = {door > 0 ? door - 1 : 0, door * 200, door * 150, door * 1000};
     line(out, "DOOR", door, values, 4);
   }
-  for (int row = 0; row <= 6; ++row) {
-    int32_t value = 5 + 10 * row;
-    line(out, "HEALTH", row, &value, 1);
-  }
+  // Hunger takes 1 health every 100 turns (rows 0, 1): a hungry creature has minutes to
+  // reach a hatchery, not seconds. Row 2 is a meal's health; 5 and 6 the torture's bite.
+  const int32_t health_rows[7] = {1, 100, 25, 35, 45, 55, 65};
+  for (int row = 0; row <= 6; ++row) line(out, "HEALTH", row, &health_rows[row], 1);
   for (int row = 0; row <= 74; ++row) {
     int32_t value = creature_text_game_value(row);
     line(out, "GAME", row, &value, 1);
