@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
+#include "rooms/room_kind_fields.h"
 #include "kernel/report_error.h"
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
@@ -138,16 +138,11 @@ void pay_room_fee(Thing& creature, uint32_t& counter, int32_t interval, int32_t 
 namespace {
 bool creature_fields_valid(const Thing& t, const Person& p) {
   if (p.lair_room >= kRoomSlots || p.lair_totem >= kThingSlots) return false;
-  const auto in = [&](std::initializer_list<int> states) {
-    for (int s : states)
-      if (t.state == s || (t.state == kStateMoveToPosition && t.pending_state == s)) return true;
+  // The role bytes are the current state's own: a creature walking to a room, or just
+  // arrived, still holds whatever its last role left there until its start state clears it.
+  if ((t.state == kStateBeingTortured || t.state == kStateTorturedOwn) && kTortureDevice(p) >= kThingSlots)
     return false;
-  };
-  uint16_t index = 0;
-  std::memcpy(&index, p.role_711 + 1, 2);  // the torture device
-  if (in({42, 43, 109, 110}) && index >= kThingSlots) return false;
-  std::memcpy(&index, p.role_711 + 8, 2);  // the sparring partner
-  return !(in({32, 33}) && index >= kThingSlots);
+  return !(t.state == kStateTrain && kPartner(p) >= kThingSlots);
 }
 }  // namespace
 

@@ -436,4 +436,22 @@ TEST_F(RoomKindsTest, TheLoadCheckRefusesRoomKindIndicesOutOfRange) {
   }
 }
 
+// A creature walking to a room, or just arrived, still holds its last role's bytes where
+// the room's own fields will go: a game saved then must load.
+TEST_F(RoomKindsTest, TheLoadCheckAcceptsOldRoleBytesBeforeTheRoomsStartState) {
+  const uint8_t before_start[][2] = {{kStateMoveToPosition, kStateArriveAtTraining},
+                                     {kStateArriveAtTraining, 0},
+                                     {kStateMoveToPosition, kStateArriveAtTorture},
+                                     {kStateArriveAtTortureOwn, 0}};
+  for (const auto& states : before_start) {
+    SetUp();
+    Thing& t = creature(5, 0, 31, 31);
+    t.state = states[0];
+    t.pending_state = states[1];
+    kTortureDevice.set(*person_of(t), 0xFFFF);
+    kPartner.set(*person_of(t), 0xFFFF);
+    EXPECT_EQ(room_kind_indices_valid(), 1) << int(states[0]) << " " << int(states[1]);
+  }
+}
+
 }  // namespace
