@@ -1,6 +1,7 @@
 // gh_runner: runs a level of a kit data directory headless and prints every turn's
 // checksums, one line a turn, then a summary line
-// "reports N out_of_sync N samples N" (samples: those that reached the sound device).
+// "reports N out_of_sync N samples N walking N" (samples: those that reached the sound
+// device; walking: creature-turns in the walk pose within nine cells of the local camera).
 //
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
@@ -114,8 +115,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fputs(runner::format_turns(result).c_str(), stdout);
-  std::printf("reports %d out_of_sync %d samples %d\n", result.reports, result.out_of_sync_reports,
-              result.samples_started);
+  std::printf("reports %d out_of_sync %d samples %d walking %d\n", result.reports, result.out_of_sync_reports,
+              result.samples_started, result.walking_near_camera);
   std::fputs(runner::format_table(result).c_str(), stdout);
   return 0;
 }

@@ -75,6 +75,7 @@ struct Result {
   int out_of_sync_reports = 0;  // reports of a recording or a peer out of step
   int reports = 0;              // every report
   int samples_started = 0;      // samples that reached the sound device
+  int walking_near_camera = 0;  // creature-turns in the walk pose within nine cells of the local camera
 };
 
 // The default script: camera moves, map zoom, work states, clicks with map positions, speech,
