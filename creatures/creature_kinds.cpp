@@ -25,10 +25,13 @@ int row_of(int kind) { return valid_row(kind) ? kind : 0; }
 // Kinds flying or floating get a slimmer, shorter body.
 bool light_bodied(int kind) { return kind == 19 || kind == kGhost || kind == 31; }
 
-// A kind's slots show eleven poses of the kit's creature graphics: 0 idle, 1 walking
-// (slots 1 and 2), 2 attacking (the instance slots), 3 alert, 4 hurt, 5 held, 6 slapped,
-// 7 asleep, 8 dying, 9 unconscious, 10 dead.
-constexpr uint8_t kSlotPose[kAnimationSlots] = {0, 1, 1, 2, 3, 2, 2, 2, 4, 5, 6, 2, 7, 2, 2, 8, 9, 10, 2, 2, 2, 2};
+// A kind's slots show the kit's nine creature poses: idle, walking (slots 1 and 2),
+// attacking (the instance slots), alert, hurt (and slapped), held, asleep,
+// unconscious, and dead (and dying).
+constexpr uint8_t kSlotPose[kAnimationSlots] = {
+    kPoseIdle, kPoseWalk,   kPoseWalk,   kPoseAttack,      kPoseAlert, kPoseAttack, kPoseAttack, kPoseAttack,
+    kPoseHurt, kPoseHeld,   kPoseHurt,   kPoseAttack,      kPoseAsleep, kPoseAttack, kPoseAttack, kPoseDead,
+    kPoseUnconscious, kPoseDead, kPoseAttack, kPoseAttack, kPoseAttack, kPoseAttack};
 static_assert(kCreatureKindRows - 1 == kCreaturePoseRows);
 uint16_t anim_graphic(int row, int slot) { return uint16_t(creature_pose_graphic(row, kSlotPose[slot])); }
 

@@ -255,7 +255,6 @@ void creature_floor_step(Thing& c, Person& p) {
   process_creature_spell_effects(c);
   if (!(c.flags & kThingInUse)) return;
   c.physics_flags = static_cast<uint8_t>(c.physics_flags & ~(kPhysOnWater | kPhysOnLava | kPhysOnPath));
-  p.distance_moved = 0;
   if (static_cast<uint32_t>(c.pos.z) != get_floor_height(c.pos)) return;
   const uint16_t cube = get_top_cube_at(c.pos.x >> 8, c.pos.y >> 8);
   if (cube == 40 || cube == 41) {
@@ -385,6 +384,10 @@ int update_creature(Thing& c) {
   Person* person = person_of(c);
   if (person == nullptr) return 1;
   Person& p = *person;
+  // What the creature moved lasts one whole turn: the move step sets it, and the walk pose
+  // and the footsteps after the thing updates read it, so it is spent only when the next
+  // turn begins.
+  p.distance_moved = 0;
   if (creature_dies_where_it_lies(c)) return 0;
   creature_armageddon_step(c, p);
   if (p.slap_turns != 0) --p.slap_turns;

@@ -16,21 +16,34 @@ namespace {
 
 constexpr const char* kModule = "graphic_frames";
 
-// The kit's graphics: the creature poses five views of one frame; of the others every
-// third a five-view graphic of three frames, the rest one view of 1 to 12 frames. The
-// records past the last graphic's belong to none.
+// The kit's graphics: the creature poses five views, the walk kWalkFrames frames and
+// the others one; of the rest every third a five-view graphic of three frames, the
+// others one view of 1 to 12 frames. The records past the last graphic's belong to none.
 constexpr GraphicLayout layout_rule(int g) {
   if (g == kGraphicCount - 1) return {0, 2};
-  if (is_creature_pose_graphic(g)) return {2, 1};
+  if (is_creature_pose_graphic(g) || is_creature_pose_twin(g)) {
+    const int pose = creature_pose_index(g) % kCreaturePoses;
+    return {2, static_cast<uint8_t>(pose == kPoseWalk ? kWalkFrames : 1)};
+  }
   if (g % 3 == 1) return {2, 3};
   return {0, static_cast<uint8_t>(1 + g % 12)};
 }
 
 constexpr int record_count(const GraphicLayout& l) { return l.view_kind == 0 ? l.frame_count : 5 * l.frame_count; }
 
+// A pose's twin starts on its pose's first record and adds none of its own.
 constexpr std::array<uint16_t, kGraphicCount + 1> make_graphic_table() {
   std::array<uint16_t, kGraphicCount + 1> t{};
-  for (int g = 0; g < kGraphicCount; ++g) t[g + 1] = static_cast<uint16_t>(t[g] + record_count(layout_rule(g)));
+  uint16_t next = 0;
+  for (int g = 0; g < kGraphicCount; ++g) {
+    if (is_creature_pose_twin(g)) {
+      t[g] = t[g - 1];
+      continue;
+    }
+    t[g] = next;
+    next = static_cast<uint16_t>(next + record_count(layout_rule(g)));
+  }
+  t[kGraphicCount] = next;
   return t;
 }
 

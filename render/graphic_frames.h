@@ -27,17 +27,57 @@ struct FrameRecord {
 #pragma pack(pop)
 static_assert(sizeof(FrameRecord) == 16);
 
-// The kit's creature graphics: eleven poses for each creature kind row 1..34, each a
-// five-view graphic of one frame, in two runs clear of the object, effect and shot
-// graphics.
-inline constexpr int kCreaturePoses = 11;
+// The kit's creature graphics: nine poses for each creature kind row 1..34, each a
+// five-view graphic, the walk of kWalkFrames frames and the others of one. A pose
+// lies on a dungeon-view graphic of the kernel's view pairs (g, g + 1) whose
+// first-person twin g + 1 shares its frame records, so both views show the same pose
+// with the same frame count; the last lie on graphics that have no twin in either
+// table. Every run stays clear of the object, effect, shot, trap, banner, food and
+// hand graphics.
+inline constexpr int kCreaturePoses = 9;
 inline constexpr int kCreaturePoseRows = 34;
+inline constexpr int kWalkFrames = 8;
+enum CreaturePose {
+  kPoseIdle, kPoseWalk, kPoseAttack, kPoseAlert, kPoseHurt, kPoseHeld, kPoseAsleep, kPoseUnconscious, kPoseDead
+};
+
+struct PoseRun {
+  int16_t first, last, step;
+};
+inline constexpr PoseRun kPoseRuns[] = {
+    {10, 40, 2},   {44, 46, 2},   {50, 98, 2},   {236, 398, 2}, {500, 772, 2}, {965, 980, 1}, {777, 778, 1},
+    {789, 790, 1}, {793, 794, 1}, {797, 798, 1}, {801, 802, 1}, {805, 806, 1}, {809, 810, 1}, {817, 818, 1},
+    {821, 822, 1}, {825, 826, 1}, {829, 830, 1}, {833, 834, 1}, {837, 838, 1}, {841, 842, 1}};
+
 constexpr int creature_pose_graphic(int row, int pose) {
-  const int i = (row - 1) * kCreaturePoses + pose;
-  return i < 160 ? 240 + i : 500 + (i - 160);
+  int i = (row - 1) * kCreaturePoses + pose;
+  for (const PoseRun& r : kPoseRuns) {
+    const int n = (r.last - r.first) / r.step + 1;
+    if (i < n) return r.first + i * r.step;
+    i -= n;
+  }
+  return -1;
 }
-constexpr bool is_creature_pose_graphic(int g) { return (g >= 240 && g < 400) || (g >= 500 && g < 714); }
-static_assert(creature_pose_graphic(kCreaturePoseRows, kCreaturePoses - 1) == 713);
+// The pose index (row - 1) * kCreaturePoses + pose a graphic shows, or -1; a pose's
+// first-person twin counts as the pose.
+constexpr int creature_pose_index(int g) {
+  int base = 0;
+  for (const PoseRun& r : kPoseRuns) {
+    const int n = (r.last - r.first) / r.step + 1;
+    const int k = g - r.first;
+    if (k >= 0 && g <= r.last + r.step - 1) return base + k / r.step;
+    base += n;
+  }
+  return -1;
+}
+constexpr bool is_creature_pose_graphic(int g) {
+  const int i = creature_pose_index(g);
+  return i >= 0 && i < kCreaturePoseRows * kCreaturePoses && creature_pose_graphic(1 + i / kCreaturePoses, i % kCreaturePoses) == g;
+}
+// The first-person twin of a pose: it draws its pose's records.
+constexpr bool is_creature_pose_twin(int g) { return is_creature_pose_graphic(g - 1) && !is_creature_pose_graphic(g) && creature_pose_index(g) == creature_pose_index(g - 1); }
+static_assert(creature_pose_graphic(kCreaturePoseRows, kCreaturePoses - 1) >= 0);
+static_assert(creature_pose_index(creature_pose_graphic(7, kPoseDead) + 1) == 6 * kCreaturePoses + kPoseDead);
 
 // The shape of a graphic in the kit's table: views and frames.
 struct GraphicLayout {

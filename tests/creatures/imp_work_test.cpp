@@ -209,6 +209,58 @@ TEST_F(ImpWork, AStackFullOfClaimsLeavesNoRoomForGoldOrWalls) {
   EXPECT_TRUE(jobs_of_kind(kJobCollectGold).empty());
 }
 
+// Each kind of thing work takes at most its share of a rebuild; whatever the shares
+// leave, dig tasks fill, and a stack they fill takes no claims, gold or crates.
+TEST_F(ImpWork, EveryJobKindStopsAtItsCapAndDigTasksFillTheStack) {
+  enum Make { kPrisoners, kBodies, kBooks, kTraps, kDigs, kAll };
+  struct Case {
+    Make make;
+    int job;
+    size_t jobs;
+  };
+  const Case cases[] = {{kPrisoners, kJobTakePrisoner, 15}, {kBodies, kJobBuryBody, 15}, {kBooks, kJobStoreBook, 5},
+                        {kTraps, kJobArmTrap, 10},          {kDigs, kJobDig, 40},          {kAll, kJobDig, 64 - 45}};
+  constexpr int kMore = 18, kWidth = 50;
+  for (const Case& k : cases) {
+    SetUp();
+    // Earth over a long claimed row with the heart at its west end, paths beneath.
+    level({std::string(kWidth, '#'), "#" + std::string(kWidth - 2, '.') + "#", "#H" + std::string(kWidth - 3, 'c') + "#",
+           "#" + std::string(kWidth - 2, '_') + "#", std::string(kWidth, '#')},
+          {"", "", " " + std::string(kWidth - 2, '0')});
+    place_heart(1, 2);
+    Dungeon& d = game.dungeons[0];
+    d.tendencies = 1;
+    for (int kind : {kRoomPrison, kRoomGraveyard, kRoomResearch, kRoomTreasure, kRoomWorkshop}) room_of_kind(0, kind, 100, 0);
+    auto at = [](int sx, int row) { return Coord3d{uint16_t((3 * sx + 1) * 256 + 128), uint16_t((6 + row) * 256 + 128), 0}; };
+    const bool all = k.make == kAll;
+    for (int i = 0; i < kMore; ++i) {
+      const int sx = 2 + i;
+      if (all || k.make == kPrisoners) make(1, 1, 3 * sx + 1, 6).state = kStateUnconscious;
+      if (all || k.make == kBodies) create_dead_creature(at(sx, 1), 1, 2, 1, 0);
+      if (all || k.make == kBooks) create_object(at(sx, 2), 12, 5, -1);
+      if (all || k.make == kTraps) create_trap(at(sx + kMore, 0), 2, 0);
+    }
+    if (all || k.make == kTraps) create_object(at(40, 1), trap_box_model[2], 0, -1);
+    for (int sx = 1; sx <= 45 && (all || k.make == kDigs); ++sx)
+      EXPECT_EQ(add_imp_task(0, kTaskDig, slab_centre_cell(sx, 1)), 1);
+    if (all) {
+      create_object(at(44, 2), 3, 0, -1);    // loose gold
+      create_object(at(45, 2), 106, 5, -1);  // a door crate
+    }
+    Thing& imp = make_imp(3 * 46 + 1, 7);
+    d.job_stack_turn = 0;
+    ASSERT_EQ(imp_stack_update(imp), 1);
+    EXPECT_EQ(jobs_of_kind(k.job).size(), k.jobs) << k.make;
+    if (all) {
+      EXPECT_EQ(pv(d.job_stack_count), kJobStackSlots);
+      for (int job : {kJobTakePrisoner, kJobBuryBody}) EXPECT_EQ(jobs_of_kind(job).size(), 15u) << job;
+      for (int job : {kJobClaimPath, kJobReinforce, kJobCollectGold, kJobStoreCrate})
+        EXPECT_TRUE(jobs_of_kind(job).empty()) << job;
+    }
+    TearDown();
+  }
+}
+
 TEST_F(ImpWork, NoPrisonRoomMeansNoPrisonerJobsAndMessage26) {
   SoundKit sound;
   reset_announcer();

@@ -1,8 +1,10 @@
 // Kit level 6 "Imp works" through the real turn: after the scenario's clicks the imps
 // claim the paths, convert the rival's floor, dig the tagged earth (the unrevealed slab
 // too), mine the seam into the treasury, arm the trap from its crate, store the door
-// crate and carry the book to the library. Two runs, and two processes of a network game
-// with other local players, clocks and display seeds, agree on every turn.
+// crate and carry the book to the library; the fighters leave a rival's body, which the
+// imps take to the graveyard, and knock out another, whom they take to the prison. Two
+// runs, and two processes of a network game with other local players, clocks and
+// display seeds, agree on every turn.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "creatures/creature_states.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "rooms/ROOM.h"
@@ -25,7 +28,7 @@
 namespace {
 
 constexpr int kLevel = 6;
-constexpr uint32_t kTurns = 2500;
+constexpr uint32_t kTurns = 4000;
 
 // The first turn (before its update) each piece of work is seen done; -1 never.
 struct Seen {
@@ -37,7 +40,10 @@ struct Seen {
   int trap_armed = -1;
   int door_crate_stored = -1;
   int book_stored = -1;
-  int32_t treasury_at_start = 0;
+  int body_in_graveyard = -1;
+  int foe_knocked_out = -1;
+  int captive_in_prison = -1;
+  int32_t treasury_before = 0;  // the treasury's total on the turn before
 };
 
 int slab_kind_at(int x, int y) { return slab_at(uint32_t(x), uint32_t(y)).slab; }
@@ -64,12 +70,13 @@ void mark(int& at, bool done, uint32_t turn) {
 
 void look(uint32_t turn, Seen& s) {
   const Dungeon& d = game.dungeons[0];
-  if (turn == 0) s.treasury_at_start = d.total_gold;
   mark(s.paths_claimed, slab_kind_at(14, 3) == 11 && slab_kind_at(15, 4) == 11 && slab_owner_at(15, 4) == 0, turn);
   mark(s.rival_floor_converted, slab_owner_at(18, 10) == 0 && slab_owner_at(20, 10) == 0, turn);
   mark(s.earth_dug, open_floor(3, 2) && open_floor(9, 2), turn);
   mark(s.unrevealed_dug, open_floor(3, 1), turn);
-  mark(s.gold_in_treasury, open_floor(5, 1) && d.total_gold > s.treasury_at_start, turn);
+  // Pay days take from the treasury, so what is seen is gold brought in after mining.
+  mark(s.gold_in_treasury, open_floor(5, 1) && pv(d.gold_mined) > 0 && d.total_gold > s.treasury_before, turn);
+  s.treasury_before = d.total_gold;
   mark(s.trap_armed, d.traps_armed == 1 && any_thing([](const Thing& t) {
          return t.thing_class == kThingTrap && trap_shots(t) != 0 && trap_shots(t) == trap_kind_shots(t.model);
        }), turn);
@@ -78,6 +85,15 @@ void look(uint32_t turn, Seen& s) {
        }), turn);
   mark(s.book_stored, any_thing([](const Thing& t) {
          return t.thing_class == kThingObject && t.model == 12 && in_room_of_kind(t, kRoomResearch);
+       }), turn);
+  mark(s.body_in_graveyard, any_thing([](const Thing& t) {
+         return t.thing_class == kThingDeadCreature && in_room_of_kind(t, kRoomGraveyard);
+       }), turn);
+  mark(s.foe_knocked_out, any_thing([](const Thing& t) {
+         return t.thing_class == kThingCreature && t.owner == 1 && t.state == kStateUnconscious;
+       }), turn);
+  mark(s.captive_in_prison, any_thing([](const Thing& t) {
+         return t.thing_class == kThingCreature && t.owner == 1 && in_room_of_kind(t, kRoomPrison);
        }), turn);
 }
 
@@ -109,6 +125,9 @@ TEST(ImpWorks, TheImpsDoEveryJobOfTheKitLevelAndEveryRunAgrees) {
   EXPECT_GT(seen.trap_armed, 0);
   EXPECT_GT(seen.door_crate_stored, 0);
   EXPECT_GT(seen.book_stored, 0);
+  EXPECT_GT(seen.body_in_graveyard, 0);
+  EXPECT_GT(seen.foe_knocked_out, 0);
+  EXPECT_GT(seen.captive_in_prison, seen.foe_knocked_out);
   EXPECT_EQ(pv(game.dungeons[0].imp_task_length), 0);  // every tag dug and the list trimmed
 
   Seen again;

@@ -29,6 +29,14 @@ int samples_started(const RunnerOutput& run) {
   return samples;
 }
 
+// Creature-turns in the walk pose within hearing of the machine's own camera.
+int walking_near_camera(const RunnerOutput& run) {
+  int reports = -1, out_of_sync = -1, samples = -1, walking = -1;
+  std::sscanf(run.summary.c_str(), "reports %d out_of_sync %d samples %d walking %d", &reports, &out_of_sync, &samples,
+              &walking);
+  return walking;
+}
+
 size_t first_difference(const RunnerOutput& a, const RunnerOutput& b) { return ::first_difference(a.turns, b.turns); }
 
 class Lockstep : public ::testing::Test {
@@ -92,14 +100,15 @@ TEST_F(Lockstep, AlteredRecordingsDivergeWhereTheyWereAltered) {
 }
 
 // One machine plays sound, the other has it switched off: what it hears is its own.
-// It also changes its palette and tints, which stay machine-local.
+// It also changes its palette and tints, which stay machine-local. Creatures walk within
+// hearing of both machines' cameras.
 TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
   auto first = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 3 --turns 5000 --hash-every 50 --humans 3 --local 0 --clock 5 --display-seed 1");
+    return run_runner(data() + " --level 10 --turns 5000 --hash-every 50 --humans 3 --local 0 --clock 5 --display-seed 1");
   });
   auto second = std::async(std::launch::async, [&] {
     return run_runner(data() +
-                      " --level 3 --turns 5000 --hash-every 50 --humans 3 --local 1 --clock 77777 --display-seed 424242"
+                      " --level 10 --turns 5000 --hash-every 50 --humans 3 --local 1 --clock 77777 --display-seed 424242"
                       " --nosound --tint-every 7");
   });
   const RunnerOutput a = first.get();
@@ -113,6 +122,8 @@ TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
   EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
   EXPECT_GT(samples_started(a), 0) << a.summary;
   EXPECT_EQ(samples_started(b), 0) << b.summary;
+  EXPECT_GT(walking_near_camera(a), 100) << a.summary;
+  EXPECT_GT(walking_near_camera(b), 100) << b.summary;
 }
 
 // Drawing every frame on one machine changes nothing the other sees.

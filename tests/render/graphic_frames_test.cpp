@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
+#include "creatures/shot_model.h"
 #include "kernel/GameStructure.h"
+#include "kernel/INITS.h"
+#include "kernel/model_tables.h"
 #include "kernel/SETUP.h"
 #include "platform/Kymem.h"
 #include "platform/Sddsdk.h"
@@ -86,6 +90,34 @@ TEST_F(GraphicFramesTest, FrameInfoPlacesOneAndFiveViewFrames) {
   EXPECT_EQ(graphic_frame_count(1), 3);
   EXPECT_EQ(graphic_frame_count(6), 7);
   EXPECT_EQ(graphic_frame_count(5000), 1);  // outside the table: a still picture
+}
+
+// Every kit creature pose is its own dungeon-view graphic, clear of the graphics the
+// other things show, and the kernel's view pairs lead it to a first-person graphic
+// drawing the same frames; the walk has the frames that the footsteps count.
+TEST_F(GraphicFramesTest, KitCreaturePosesHoldTheirViewPairs) {
+  std::set<int> others;
+  for (int m = 1; m < kObjectModelRows; ++m) others.insert(object_model_info(m).graphic);
+  for (int k = 1; k < kEffectElementKinds; ++k) others.insert(effect_element_kind(k).graphic);
+  for (int k = 1; k < kTrapKinds; ++k) others.insert(trap_kind(k).graphic);
+  for (int k = 1; k < kShotModelRows; ++k) others.insert(shot_model_row(k).graphic);
+  init_view_graphic_tables();
+  std::set<int> poses;
+  for (int row = 1; row <= kCreaturePoseRows; ++row)
+    for (int pose = 0; pose < kCreaturePoses; ++pose) {
+      const int g = creature_pose_graphic(row, pose);
+      ASSERT_TRUE(g > 0 && g < kGraphicCount) << row << " " << pose;
+      EXPECT_TRUE(poses.insert(g).second) << g;
+      use_first_person_graphics();
+      const int twin = view_graphic(g);
+      EXPECT_EQ(others.count(g) + others.count(twin), 0u) << g;
+      EXPECT_EQ(graphic_first_frame(twin), graphic_first_frame(g)) << g;
+      EXPECT_EQ(graphic_frame_count(twin), graphic_frame_count(g)) << g;
+      EXPECT_EQ(graphic_frame_count(g), pose == kPoseWalk ? kWalkFrames : 1) << g;
+      use_dungeon_view_graphics();
+      EXPECT_EQ(view_graphic(g), g);
+    }
+  EXPECT_EQ(check_creature_frames(static_cast<uint32_t>(files_.rvx.size())), 1);
 }
 
 TEST_F(GraphicFramesTest, AnimationStartFrames) {

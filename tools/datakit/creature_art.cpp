@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "render/graphic_frames.h"
+
 namespace datakit {
 namespace {
 
@@ -101,12 +103,19 @@ void mark(Canvas& c, Mark m, int cx, int top, int ramp, int view) {
 }
 
 // An upright figure; pose bends arms and legs.
-void upright(Canvas& c, const Look& look, int pose, int view) {
+// The stride of a walk frame: the legs swing out, back and out the other way.
+int walk_stride(int frame) {
+  constexpr int kStride[kWalkFrames] = {0, 1, 2, 1, 0, -1, -2, -1};
+  return kStride[frame % kWalkFrames];
+}
+
+void upright(Canvas& c, const Look& look, int pose, int view, int frame) {
   const int cx = 12, base = kCreatureArtHeight - 2;
   const int16_t body = shade(look.ramp, 11), dark = shade(look.ramp, 7), light = shade(look.ramp, 14);
-  const int16_t eye = pose == 4 ? shade(kRed, 15) : shade(kYellow, 15);
-  const bool walking = pose == 1, attacking = pose == 2, alert = pose == 3, slapped = pose == 6;
-  const int squash = slapped ? 4 : 0;
+  const bool hurt = pose == kPoseHurt;
+  const int16_t eye = hurt ? shade(kRed, 15) : shade(kYellow, 15);
+  const bool walking = pose == kPoseWalk, attacking = pose == kPoseAttack, alert = pose == kPoseAlert;
+  const int squash = hurt ? 4 : 0;
   switch (look.body) {
     case kBlob: {
       c.disc(cx, base - 8 + squash / 2, 9, 8 - squash / 2, body);
@@ -119,7 +128,7 @@ void upright(Canvas& c, const Look& look, int pose, int view) {
     case kBeast: {
       const int y = base - 12 + squash;
       c.disc(cx, y, 10, 5, body);
-      const int stride = walking ? 2 : 0;
+      const int stride = walking ? walk_stride(frame) : 0;
       for (int leg : {-7, -3, 3, 7}) c.box(cx + leg + (leg < 0 ? stride : -stride), y + 4, cx + leg + 1, base, dark);
       const int head = view == 4 ? cx : (view == 0 ? cx : cx + 8);
       c.disc(head, y - 5, 5, 4, light);
@@ -135,7 +144,7 @@ void upright(Canvas& c, const Look& look, int pose, int view) {
       const int waist = small ? base - 7 : base - 11;
       const int half = thin ? 2 : (small ? 3 : 4);
       if (look.body == kWinged) {
-        const int lift = pose == 0 || walking ? 0 : -3;
+        const int lift = pose == kPoseIdle || walking ? 0 : -3;
         c.box(cx - 11, top + 6 + lift, cx - half - 1, top + 12, shade(look.ramp, 5));
         c.box(cx + half + 1, top + 6 + lift, cx + 11, top + 12, shade(look.ramp, 5));
       }
@@ -146,7 +155,7 @@ void upright(Canvas& c, const Look& look, int pose, int view) {
           c.box(cx - w, y, cx + w, y, y == base ? dark : body);
         }
       } else {
-        const int stride = walking ? 2 : 0;
+        const int stride = walking ? walk_stride(frame) : 0;
         c.box(cx - half + 1 - stride, waist, cx - 1 - stride, base, dark);
         c.box(cx + 1 + stride, waist, cx + half - 1 + stride, base, dark);
       }
@@ -175,32 +184,32 @@ void upright(Canvas& c, const Look& look, int pose, int view) {
   }
 }
 
-// A figure on the ground: asleep, dying, unconscious or dead.
+// A figure on the ground: asleep, unconscious or dead.
 void lying(Canvas& c, const Look& look, int pose) {
-  const bool dead = pose == 10;
+  const bool dead = pose == kPoseDead;
   const int ramp = dead ? kGrey : look.ramp;
   const int base = kCreatureArtHeight - 2;
   c.disc(11, base - 3, 9, 3, shade(ramp, dead ? 6 : 10));
   c.disc(20, base - 4, 3, 3, shade(ramp, dead ? 8 : 13));
-  if (!dead && pose != 9) c.dot(21, base - 5, shade(kYellow, 15));
-  if (pose == 7) {  // asleep: a rising z
+  if (!dead && pose != kPoseUnconscious) c.dot(21, base - 5, shade(kYellow, 15));
+  if (pose == kPoseAsleep) {  // asleep: a rising z
     c.box(16, base - 14, 19, base - 14, shade(kPale, 15));
     c.dot(18, base - 13, shade(kPale, 15)), c.dot(17, base - 12, shade(kPale, 15));
     c.box(16, base - 11, 19, base - 11, shade(kPale, 15));
   }
-  if (pose == 8) c.disc(9, base - 1, 5, 1, shade(kRed, 9));  // dying: blood
+  if (dead) c.disc(9, base - 1, 5, 1, shade(kRed, 9));  // blood
 }
 
 }  // namespace
 
-Bitmap creature_picture(int row, int pose, int view) {
+Bitmap creature_picture(int row, int pose, int view, int frame) {
   const Look& look = kLooks[row >= 0 && row < 35 ? row : 0];
   Canvas c;
-  if (pose >= 7) lying(c, look, pose);
-  else if (pose == 5) {  // held: dangling, drawn upside down
-    upright(c, look, 0, view);
+  if (pose >= kPoseAsleep) lying(c, look, pose);
+  else if (pose == kPoseHeld) {  // dangling, drawn upside down
+    upright(c, look, kPoseIdle, view, 0);
     std::reverse(c.b.pixels.begin(), c.b.pixels.end());
-  } else upright(c, look, pose, view);
+  } else upright(c, look, pose, view, frame);
   c.outline(shade(kGrey, 1));
   return c.b;
 }

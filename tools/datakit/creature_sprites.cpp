@@ -14,7 +14,7 @@ struct Pose {
   int row, pose;
 };
 Pose pose_of(int graphic) {
-  const int i = graphic < 400 ? graphic - 240 : 160 + graphic - 500;
+  const int i = creature_pose_index(graphic);
   return {1 + i / kCreaturePoses, i % kCreaturePoses};
 }
 
@@ -22,7 +22,7 @@ Pose pose_of(int graphic) {
 // size; the creature poses are the size of their pictures.
 Bitmap frame_bitmap(int graphic, int frame, int view, bool legible) {
   const bool pose = is_creature_pose_graphic(graphic);
-  if (pose && legible) return creature_picture(pose_of(graphic).row, pose_of(graphic).pose, view);
+  if (pose && legible) return creature_picture(pose_of(graphic).row, pose_of(graphic).pose, view, frame);
   Bitmap b;
   b.width = pose ? kCreatureArtWidth : 8;
   b.height = pose ? kCreatureArtHeight : 6 + frame % 4;
@@ -59,6 +59,7 @@ std::vector<uint8_t> creature_frame_code(int graphic, int frame, int view) {
 CreatureSpriteFiles make_creature_sprites(bool legible) {
   CreatureSpriteFiles files;
   for (int g = 0; g < kGraphicCount; ++g) {
+    if (is_creature_pose_twin(g)) continue;  // draws its pose's records
     const GraphicLayout layout = graphic_layout(g);
     const int views = layout.view_kind == 0 ? 1 : 5;
     for (int v = 0; v < views; ++v)

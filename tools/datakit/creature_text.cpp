@@ -182,6 +182,12 @@ int32_t creature_text_game_value(int row) {
     case 29: return 40;   // boulder damage to a wall
     case 30: return 20;   // boulder damage to a room
     case 52: return 200;  // turns a fleeing creature runs
+    // the room kinds' chances and waits show within a few hundred turns
+    case 21: return 1;    // every victim dying on the rack rises as a ghost
+    case 50: return 1;    // every prisoner of a skeleton kind dying in prison rises
+    case 70: return 50;   // turns a prayer shields from scavenging
+    case 71: return 1;    // every second decomposed corpse raises a vampire
+    case 73: return 100;  // turns a corpse takes to decompose in a graveyard
     default: return pick(game_row_range(row), 100, row);
   }
 }

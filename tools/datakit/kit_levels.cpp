@@ -371,6 +371,7 @@ std::vector<KitLevel> kit_levels() {
       living_things(),
       possession_and_hand(),
       foundations(),
+      room_kinds_level(),
   };
 }
 

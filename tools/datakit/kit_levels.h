@@ -97,6 +97,25 @@ struct FoundationsPlaces {
 };
 KitLevel foundations();
 
+// Level 20, "Room kinds" (levels/room_kinds.cpp): player 0's rooms of the creatures'
+// kinds at work, a 3 x 3 temple whose middle slab is its pool, and its creatures on the
+// path; player 1 beyond the rock owns one creature of the scavenger's kind.
+inline constexpr int kRoomKindsLevel = 20;
+struct RoomKindsPlaces {
+  int pool[2] = {7, 3};  // the temple's middle slab
+  int scavenger_kind = 6;
+  int rival[2] = {32, 3};  // player 1's creature of that kind
+  struct Creature {
+    int kind, level, x, y;
+  };
+  // Player 0's creatures on the path: two to sacrifice (kinds 26 then 19 make a kind
+  // 21), a victim for the rack, a prisoner that starves, the scavenger, and three for
+  // the barracks (the first leads).
+  Creature creatures[8] = {{26, 1, 2, 5}, {19, 1, 4, 5}, {24, 0, 6, 5},  {1, 0, 8, 5},
+                           {6, 2, 14, 5}, {2, 1, 16, 5}, {10, 1, 18, 5}, {16, 1, 20, 5}};
+};
+KitLevel room_kinds_level();
+
 // Level 6, "Imp works": everything the imps dig, claim, fetch and carry around one pocket.
 KitLevel imp_works();
 
@@ -121,6 +140,10 @@ KitLevel four_realms();  // 8, four computer players on the whole map
 KitLevel gui_level();  // 9, every panel and button of the in-game GUI
 KitLevel hand_and_tools();  // 11: two Gaolers' tools by packet
 KitLevel two_entrances();   // 16: generation, traps, doors, workshop and research
+// Level 16's hero arrives on the WORD_OF_POWER trap's slab in the trap corridor at this
+// turn, when the imps have had time to arm the traps nearest the door.
+inline constexpr int kTrapHeroSlab[2] = {6, 11};
+inline constexpr int kTrapHeroTurn = 1000;
 
 // The files of a level as the game reads them (index: LevelFileKind). Builds the map
 // in the game structure, which it leaves holding that map.

@@ -24,6 +24,14 @@ int standard_entry(int kind) {
   return kind >= kFirstAnimatingSlab ? 840 + 8 * kind : kind * 28 + 27;
 }
 
+// The entry an ASCII slab draws: a temple's standard entry is its pool, so a plain
+// temple slab takes another of its entries.
+int ascii_entry(char c, int kind) {
+  if (c == 'O') return kTemplePoolEntry;
+  if (c == 'M') return kTemplePlainEntry;
+  return standard_entry(kind);
+}
+
 }  // namespace
 
 void install_cube_table(GameStructure& g, const std::vector<CubeKind>& cubes) {
@@ -92,6 +100,7 @@ int slab_kind_for_char(char c) {
     case 'K': return 28;
     case 'S': return 30;
     case 'M': return 32;
+    case 'O': return 32;
     case 'Y': return 34;
     case 'F': return 36;
     case 'L': return 38;
@@ -121,7 +130,8 @@ std::string build_ascii_map(GameStructure& g, const std::vector<std::string>& ro
     for (int sx = 0; sx < kSlabsPerSide; ++sx) {
       const size_t y = static_cast<size_t>(sy);
       const size_t x = static_cast<size_t>(sx);
-      const int kind = y < rows.size() && x < rows[y].size() ? slab_kind_for_char(rows[y][x]) : 0;
+      const char c = y < rows.size() && x < rows[y].size() ? rows[y][x] : '#';
+      const int kind = slab_kind_for_char(c);
       int owner = kNeutralPlayer;
       if (y < owner_rows.size() && x < owner_rows[y].size() && owner_rows[y][x] >= '0' &&
           owner_rows[y][x] <= '5')
@@ -133,7 +143,7 @@ std::string build_ascii_map(GameStructure& g, const std::vector<std::string>& ro
       s.next_slab = 0;
       s.health = slab_health_for_kind(kind);
       const SlabAttributes& attr = slab_kind_attributes(kind);
-      const SlabSetEntry& entry = g.map_drawing.slab_set[standard_entry(kind)];
+      const SlabSetEntry& entry = g.map_drawing.slab_set[ascii_entry(c, kind)];
       for (int j = 0; j < 9; ++j) {
         const int cx = 3 * sx + j % 3;
         const int cy = 3 * sy + j / 3;

@@ -13,6 +13,12 @@ namespace datakit {
 // Marker columns carry kMarkerTextureBase + entry as their floor texture.
 inline constexpr int kMarkerTextureBase = 1000;
 
+// The temple's slab-set entry for a slab with temple all around: its pool, one pool
+// cube on each cell. The ASCII maps draw the plain temple floor with 'M' and the pool
+// with 'O'.
+inline constexpr int kTemplePoolEntry = 32 * 28 + 27;
+inline constexpr int kTemplePlainEntry = 32 * 28;
+
 enum class SlabSetMode {
   kPlain,    // one column per kind and cell row, shared between entries
   kMarkers,  // every entry has its own column, so a cell tells the entry it received
@@ -63,7 +69,7 @@ void install_shared_map_data(GameStructure& g, const std::vector<CubeKind>& cube
 //   W  wall 6      _ dug floor 10 c claimed 11   ~ water 12     = lava 13
 //   E  entrance 14 T treasure 16  t its wall 17  R library 18  P prison 20
 //   X  torture 22  A training 24  H heart 26     K workshop 28  S scavenger 30
-//   M  temple 32   Y graveyard 34 F hatchery 36
+//   M  temple 32   O its pool 32  Y graveyard 34 F hatchery 36
 //   L  lair 38     Q barracks 40  D door 42      B bridge 51    g gold 52
 //   G  guard post 53
 int slab_kind_for_char(char c);

@@ -84,7 +84,7 @@ int add_scene_crowd(int count, int cell_x, int cell_y) {
         t.thing_class = kThingCreature;
         t.model = uint8_t(1 + index % 30);
         t.owner = int8_t(index % 5);
-        t.graphic = uint16_t(creature_pose_graphic(t.model, index % 4));  // standing, walking, attacking, alert
+        t.graphic = uint16_t(creature_pose_graphic(t.model, index % 4));  // idle, walking, attacking, alert
         t.draw_class = 2 << 2;
         t.sprite_size = 256;
         t.heading = uint16_t((index * 173) & 2047);

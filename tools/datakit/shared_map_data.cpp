@@ -25,6 +25,7 @@ constexpr uint16_t kRoomFloorCube = 100;  // + kind
 constexpr uint16_t kDoorCube = 300;       // + kind
 constexpr uint16_t kClaimedCube = 192;    // owner-coloured group 7
 constexpr uint16_t kRoomWallCubes[4] = {160, 161, 162, 382};  // owner-coloured groups 1-4
+constexpr uint16_t kPoolCube = 294;       // + cell of the slab: the temple pool
 
 void put_u16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -50,12 +51,16 @@ Column column_of(std::initializer_list<uint16_t> cubes, uint16_t floor_texture) 
   return c;
 }
 
-// Slab kind that owns an entry.
+// Slab kind that owns an entry, and the animation frame of an animating kind's entry.
 int kind_of_entry(int entry) { return entry < 1176 ? entry / 28 : (entry - 840) / 8; }
+int frame_of_entry(int entry) { return entry < 1176 ? 0 : (entry - 840) % 8; }
+
+// A door's opening in 256ths of a cube level reaches 768 (frame 3) when fully open.
+constexpr int kDoorOpenFrame = 3;
 
 // The column of a kind at cell position j (0..8). Liquids have no cubes: their floor
 // shows the top of their cube kind, which also tells the game what lies there.
-Column plain_column(int kind, int j, const std::vector<CubeKind>& cubes) {
+Column plain_column(int kind, int frame, int j, const std::vector<CubeKind>& cubes) {
   if (kind == 0 || kind == 50 || kind >= 54) return column_of({kRockCube, kRockCube, kRockCube, kRockCube, kRockCube}, 1);
   if (kind == 1 || kind == 52) return column_of({kRockCube, kGoldCube, kGoldCube, kGoldCube, kGoldCube}, 1);
   if (kind == 2 || kind == 3) return column_of({kEarthCube, kEarthCube, kEarthCube, kEarthCube, kEarthCube}, 1);
@@ -73,8 +78,10 @@ Column plain_column(int kind, int j, const std::vector<CubeKind>& cubes) {
     return column_of({kRockCube, kRoomWallCubes[0], kRoomWallCubes[1], kRoomWallCubes[2],
                       kRoomWallCubes[3]}, 1);
   if (kind >= 42 && kind <= 49) {
-    // Closed doors stand in the middle row of the slab, open air above the frame.
-    if (j >= 3 && j <= 5) {
+    // Closed doors stand in the middle row of the slab, open air above the frame. The
+    // door stays whole (a solid door cell) until it is fully open, when only the floor
+    // is left, so a creature waits at the door rather than walking round it.
+    if (j >= 3 && j <= 5 && frame < kDoorOpenFrame) {
       const uint16_t door = static_cast<uint16_t>(kDoorCube + kind);
       return column_of({kFloorCube, door, door, door, door}, 1);
     }
@@ -137,6 +144,7 @@ std::vector<CubeKind> make_art_cube_table() {
   for (int k = 0; k < 9; ++k) cubes[kWallCube + k] = material_cube("claimed wall", "rock", kNeutral);
   for (int kind = 0; kind < 64; ++kind) cubes[kRoomFloorCube + kind] = material_cube("earth", "room floors", kind / 2);
   for (int kind = 42; kind <= 49; ++kind) cubes[kDoorCube + kind] = material_cube("room floors", "room floors", 0);
+  for (int j = 0; j < 9; ++j) cubes[kPoolCube + j] = material_cube("room floors", "water", j);
   // Owned cubes in their owner's colour: claimed floors, and walls with rock on top.
   for (int group = 1; group < kCubeColourGroups; ++group)
     for (int owner = 0; owner < 6; ++owner) {
@@ -156,7 +164,8 @@ SlabSetData make_slab_set(SlabSetMode mode, const std::vector<CubeKind>& cubes) 
   for (int e = 0; e < kSlabSetEntries; ++e) {
     const int kind = kind_of_entry(e);
     for (int j = 0; j < 9; ++j) {
-      Column c = plain_column(kind, j, cubes);
+      Column c = e == kTemplePoolEntry ? column_of({static_cast<uint16_t>(kPoolCube + j)}, 1)
+                                       : plain_column(kind, frame_of_entry(e), j, cubes);
       if (mode == SlabSetMode::kMarkers) c.floor_texture = static_cast<uint16_t>(kMarkerTextureBase + e);
       set.entries[e].refs[j] = static_cast<int16_t>(-column_record(set.columns, c));
     }

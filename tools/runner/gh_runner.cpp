@@ -1,11 +1,12 @@
 // gh_runner: runs a level of a kit data directory headless and prints every turn's
 // checksums, one line a turn, then a summary line
-// "reports N out_of_sync N samples N" (samples: those that reached the sound device).
+// "reports N out_of_sync N samples N walking N" (samples: those that reached the sound
+// device; walking: creature-turns in the walk pose within nine cells of the local camera).
 //
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
 //             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
-//             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--save TURN FILE] [--load FILE]
+//             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--save TURN FILE] [--load FILE]
 //
 // --save writes a saved game after that many turns; --load starts from one (a one-player
 // game of the local player) and numbers its turns on from the save's.
@@ -15,8 +16,8 @@
 // the in-game menus' buttons; --imps plays the imps scenario (kit level 6);
 // --rooms plays the rooms script (kit level 10);
 // --tools plays kit level 11 with the tools script, --hand kit level 18 with the hand
-// and possession script, and --entrances kit level 16 without
-// input (a later --level still chooses). --picture writes the local player's frame of
+// and possession script, --entrances kit level 16 without input, and --kinds kit
+// level 20 with the room kinds script (a later --level still chooses). --picture writes the local player's frame of
 // that turn as a PNG; alone it plays without input, so the camera stays on the heart.
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
 // without its machine-local bytes is 0 on turns it is not computed for.
@@ -43,7 +44,7 @@ int usage() {
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
                "                 [--picture TURN PNG]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]\n"
-               "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--save TURN FILE] [--load FILE]\n");
+               "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--save TURN FILE] [--load FILE]\n");
   return 2;
 }
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     else if (a == "--tools") { script = runner::tools_packet; o.level = 11; }
     else if (a == "--hand") { script = runner::hand_packet; o.level = 18; }
     else if (a == "--entrances") { script = runner::quiet_packet; o.level = 16; }
+    else if (a == "--kinds") { script = runner::kinds_packet; o.level = 20; }
     else if (a == "--print-reports") o.print_reports = true;
     else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
     else if (a == "--nosound") o.no_sound = true;
@@ -113,8 +115,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fputs(runner::format_turns(result).c_str(), stdout);
-  std::printf("reports %d out_of_sync %d samples %d\n", result.reports, result.out_of_sync_reports,
-              result.samples_started);
+  std::printf("reports %d out_of_sync %d samples %d walking %d\n", result.reports, result.out_of_sync_reports,
+              result.samples_started, result.walking_near_camera);
   std::fputs(runner::format_table(result).c_str(), stdout);
   return 0;
 }

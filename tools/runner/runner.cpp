@@ -1,12 +1,14 @@
 #include "tools/runner/runner.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 #include <fstream>
 
+#include "creatures/appearance.h"
 #include "host/audio.h"
 #include "host/null/audio_null.h"
 #include "host/null/display_null.h"
@@ -159,6 +161,21 @@ int take_started_samples() {
   int n = 0;
   for (const auto& call : host::null::audio_calls()) n += call.name == "PlaySampleFromAddress";
   host::null::audio_clear_calls();
+  return n;
+}
+
+// Creatures in their walk pose where the local player's footsteps are heard: nine cells
+// each way from its camera.
+int walking_near_local_camera() {
+  Player* local = player_get(local_player_number);
+  const Camera* camera = local != nullptr ? player_camera(*local) : nullptr;
+  if (camera == nullptr) return 0;
+  int n = 0;
+  for (const Thing& t : game.things) {
+    if (!(t.flags & kThingInUse) || t.thing_class != kThingCreature || !creature_shows_walk_anim(t)) continue;
+    const int dx = std::abs(int(t.pos.x >> 8) - int(camera->x >> 8)), dy = std::abs(int(t.pos.y >> 8) - int(camera->y >> 8));
+    n += dx <= 9 && dy <= 9;
+  }
   return n;
 }
 
@@ -473,6 +490,7 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
     if (picture) write_picture(o.picture_path);
     if (!sound_off) mark_playing_samples();
     result.samples_started += take_started_samples();
+    result.walking_near_camera += walking_near_local_camera();
     packet = player_packet(*local);
     const bool hashed = o.hash_every > 0 && ((turn + 1) % o.hash_every == 0 || turn + 1 == turns);
     result.turns.push_back(

@@ -75,6 +75,7 @@ struct Result {
   int out_of_sync_reports = 0;  // reports of a recording or a peer out of step
   int reports = 0;              // every report
   int samples_started = 0;      // samples that reached the sound device
+  int walking_near_camera = 0;  // creature-turns in the walk pose within nine cells of the local camera
 };
 
 // The default script: camera moves, map zoom, work states, clicks with map positions, speech,
@@ -120,6 +121,22 @@ struct RoomsScenarioSecondDrop {
 };
 extern const RoomsScenarioSecondDrop kRoomsScenarioSecondPlayer;
 void rooms_packet(uint32_t turn, int player, Packet& packet);
+// The room kinds script of kit level 20 (tools/runner/kinds_scenario.cpp): player 0's
+// hand picks up its first creature of a kind at `turn` and drops it the turn after at
+// the centre of its first room of a kind, or into the temple's pool; at kKindsPossess
+// it possesses the first creature dropped into the barracks, walks it forward and
+// leaves it at kKindsLeavePossession. Player 1 sends nothing.
+inline constexpr int kKindsScenarioPool = -1;  // a drop's room: the temple's pool
+struct KindsScenarioDrop {
+  uint32_t turn;
+  int creature_kind;
+  int room_kind;
+};
+inline constexpr uint32_t kKindsPossess = 70;
+inline constexpr uint32_t kKindsLeavePossession = 110;
+inline constexpr int kKindsScenarioDropCount = 8;
+extern const KindsScenarioDrop kKindsScenarioDrops[kKindsScenarioDropCount];
+void kinds_packet(uint32_t turn, int player, Packet& packet);
 // The tools script of kit level 11: each human digs, builds and sells, casts, picks up
 // and drops, and possesses, through packets, in its own half of the map.
 void tools_packet(uint32_t turn, int player, Packet& packet);

@@ -1,6 +1,7 @@
 // Kit level 6, "Imp works": one Gaoler's claimed pocket with a room of every kind the
 // imps serve, and everything they fetch, dig, claim and carry lying around it. The
 // runner's imps scenario tags the earth and gold by packet and watches the work done.
+#include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {
@@ -67,6 +68,12 @@ KitLevel imp_works() {
       thing_on_slab(16, 8, kObject, 95, 0),            // its crate in the workshop
       thing_on_slab(10, 11, kObject, 106, kNeutral),   // a door crate outside the workshop
       thing_on_slab(2, 9, kObject, 12, kNeutral),      // a spellbook on the own floor
+      // Two seasoned fighters face two of the rival's: the green one falls first and
+      // leaves a body, the other is knocked out once its Gaoler imprisons.
+      creature_at(16, 10, kArenaMeleeKind, 0, 8),
+      creature_at(17, 10, kArenaMeleeKind, 0, 8),
+      creature_at(19, 10, kArenaMeleeKind, 1, 0),
+      creature_at(20, 10, kArenaMeleeKind, 1, 5),
   };
   l.script =
       "REM Gloomhold data kit: level 6, imp works\r\n"

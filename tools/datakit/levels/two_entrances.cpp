@@ -1,7 +1,7 @@
 // Level 16: one Gaoler with two entrances, two lairs, a 20-slab workshop, a research room
 // and a treasure room; a doorway between walls leads south to a corridor holding a trap
-// of every kind (their crates in the workshop) and a hero beyond it; heroes of kinds 6 and
-// 7 wait in a sealed cave. The special boxes 86..93 lie on the claimed floor. The script fills the pool, makes the rooms, powers,
+// of every kind (their crates in the workshop); a hero comes into that corridor once the
+// imps have had time to arm some; heroes of kinds 6 and 7 wait in a sealed cave. The special boxes 86..93 lie on the claimed floor. The script fills the pool, makes the rooms, powers,
 // traps and doors available and lists research.
 #include "tools/datakit/kit_levels.h"
 
@@ -58,8 +58,8 @@ KitLevel two_entrances() {
       creature_on_slab(10, 11, kManufacturer, 0, 1),  // south of the door: walks in through it
       creature_on_slab(22, 13, 6, kHeroes, 1),  // kinds 6 and 7 kept apart in a sealed cave
       creature_on_slab(24, 13, 7, kHeroes, 1),
-      creature_on_slab(5, 13, 1, kHeroes, 1),
   };
+  l.action_points = {action_point(kTrapHeroSlab[0], kTrapHeroSlab[1], 1)};
   for (uint8_t kind = 1; kind <= 6; ++kind) {
     l.things.push_back(thing_on_slab(1 + kind, 11, kTrap, kind, 0));  // empty until an imp arms it
     l.things.push_back(thing_on_slab(9 + kind % 5, 2 + kind / 5, kObject, 93 + kind, 0));  // its crate
@@ -87,7 +87,9 @@ KitLevel two_entrances() {
             "RESEARCH(PLAYER0,ROOM,TEMPLE,600)\r\n"
             "MAGIC_AVAILABLE(PLAYER0,POWER_SIGHT,1,0)\r\n"
             "MAGIC_AVAILABLE(PLAYER0,POWER_SPEED,1,0)\r\n"
-            "IF(PLAYER_GOOD,DUNGEON_DESTROYED,==,1)\r\n    WIN_GAME\r\nENDIF\r\n";
+            "IF(PLAYER0,GAME_TURN,>=," + std::to_string(kTrapHeroTurn) +
+                ")\r\n    ADD_CREATURE_TO_LEVEL(PLAYER_GOOD,WIZARD,1,1,1,0)\r\nENDIF\r\n"
+            "IF(PLAYER0,GAME_TURN,>=,100000)\r\n    WIN_GAME\r\nENDIF\r\n";
   l.script = script;
   return l;
 }

@@ -1,0 +1,91 @@
+// The room kinds scenario of kit level 20 (gh_runner --kinds): player 0's hand drops
+// two creatures into its temple's pool, one onto its rack, one into its prison, its
+// scavenger into the scavenger room and three creatures into its barracks; it possesses
+// the first creature of the barracks, walks it and leaves it. Player 1 sends nothing.
+// At the start it quickens hunger so that the prisoner starves within the run.
+// Everything it reads of the game is synchronised, so every machine writes the same
+// packets.
+#include "tools/runner/runner.h"
+
+#include "kernel/GameStructure.h"
+#include "kernel/PACKET.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/player_actions.h"
+#include "rooms/MAGIC.h"
+#include "rooms/ROOM.h"
+#include "rooms/room_kinds.h"
+#include "tools/datakit/kit_levels.h"
+
+namespace runner {
+
+namespace {
+
+constexpr uint16_t kMoveForward = 0x0004;  // a possessed creature walks on
+constexpr uint8_t kPossessedView = 2;
+// The kit's hunger is slow enough for a long game; the scenario's prisoner must starve
+// within the run, so it plays with 5 health lost every 15 turns.
+constexpr uint16_t kScenarioHungerLoss = 5, kScenarioHungerInterval = 15;
+
+void set_game_u16(std::size_t xp_offset, uint16_t value) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(&game) + gs_offset(xp_offset);
+  p[0] = uint8_t(value);
+  p[1] = uint8_t(value >> 8);
+}
+
+// The first creature of the kind that player 0 owns, not in its hand; 0 none.
+uint16_t own_creature(int kind) {
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    if ((t.flags & kThingInUse) && !(t.flags & kThingInLimbo) && t.thing_class == kThingCreature && t.owner == 0 &&
+        t.model == kind)
+      return static_cast<uint16_t>(i);
+  }
+  return 0;
+}
+
+void drop_at(Packet& packet, const KindsScenarioDrop& d) {
+  if (d.room_kind == kKindsScenarioPool) {
+    const datakit::RoomKindsPlaces places;
+    set_packet_action(packet, PCKT_DROP_THING_AT, static_cast<uint16_t>(3 * places.pool[0] + 1),
+                      static_cast<uint16_t>(3 * places.pool[1] + 1));
+  } else if (const Room* room = first_player_room_of_kind(0, d.room_kind)) {
+    set_packet_action(packet, PCKT_DROP_THING_AT, room->centre_x, room->centre_y);
+  }
+}
+
+}  // namespace
+
+const KindsScenarioDrop kKindsScenarioDrops[kKindsScenarioDropCount] = {
+    {4, 26, kKindsScenarioPool},     {8, 19, kKindsScenarioPool},   {12, 24, kRoomTorture},
+    {16, 1, kRoomPrison},           {20, 6, kRoomScavenger},       {24, 2, kRoomBarracks},
+    {28, 10, kRoomBarracks},         {32, 16, kRoomBarracks},
+};
+void kinds_packet(uint32_t turn, int player, Packet& packet) {
+  // Every machine runs the same script at the same turn, so the rule stays synchronised.
+  if (turn == 0) {
+    set_game_u16(1371055, kScenarioHungerLoss);
+    set_game_u16(1371057, kScenarioHungerInterval);
+  }
+  const uint8_t checksum = packet.checksum;
+  packet = Packet{};
+  packet.checksum = checksum;
+  packet.control_bits = kControlMapPosition;
+  if (player != 0) return;
+  for (const KindsScenarioDrop& d : kKindsScenarioDrops) {
+    if (turn == d.turn) {
+      if (const uint16_t creature = own_creature(d.creature_kind)) set_packet_action(packet, PCKT_PICK_UP_THING, creature, 0);
+    } else if (turn == d.turn + 1) {
+      drop_at(packet, d);
+    }
+  }
+  const Player& p = game.players[0];
+  if (turn == kKindsPossess) {
+    if (const uint16_t leader = own_creature(kKindsScenarioDrops[5].creature_kind))
+      set_packet_action(packet, PCKT_USE_POWER_ON_THING, leader, kPowerPossess);
+  } else if (turn > kKindsPossess && turn <= kKindsLeavePossession && p.view_type == kPossessedView) {
+    packet.control_bits = turn < kKindsLeavePossession ? kMoveForward : 0;
+    if (turn == kKindsLeavePossession) set_packet_action(packet, PCKT_LEAVE_POSSESSION, p.controlled_thing, 0);
+  }
+}
+
+}  // namespace runner
