@@ -29,7 +29,7 @@ class Device {
   virtual void close() = 0;
   // Whether record() keeps anything (the calls are not built otherwise).
   virtual bool records() const { return false; }
-  virtual void record(const AudioCall& call) { (void)call; }
+  virtual void record(AudioCall&& call) { (void)call; }
 };
 
 // The back end's device; defined once by each back end.

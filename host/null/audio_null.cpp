@@ -2,6 +2,8 @@
 // the caller's thread when a test asks.
 #include "host/null/audio_null.h"
 
+#include <utility>
+
 namespace host::null {
 namespace {
 
@@ -15,7 +17,7 @@ class NullDevice : public host::audio::Device {
   }
   void close() override { render = nullptr; }
   bool records() const override { return recording; }
-  void record(const host::audio::AudioCall& call) override { calls.push_back(call); }
+  void record(host::audio::AudioCall&& call) override { calls.push_back(std::move(call)); }
 
   bool available = true;
   bool recording = true;

@@ -40,6 +40,9 @@ struct Library {
   SampleInfo records[kSampleInfoCount] = {};
   Voice voices[kSampleInfoCount];
   std::unique_ptr<PcmSound> sounds[kSampleInfoCount];
+  // The sound a new voice last replaced, kept so the next play converts into
+  // its buffer instead of allocating one.
+  std::unique_ptr<PcmSound> spare;
   Stream speech, redbook;
   StreamFile speech_file, redbook_file;
   MixerLevels levels;
@@ -170,6 +173,7 @@ void close_all(Library& l) {
     l.sounds[i].reset();
     l.records[i] = SampleInfo{};
   }
+  l.spare.reset();
   l.rate = 0;
   l.redbook_track = 0;
   l.redbook_missing = false;
@@ -236,16 +240,16 @@ SampleInfo* PlaySampleFromAddress(uint32_t owner, int sample, int volume, int pa
   }
   WavLayout layout;
   if (!parse_wav_header(bytes, size, layout) || layout.data_size == 0) return nullptr;
-  auto sound = std::make_unique<PcmSound>();
-  sound->rate = layout.rate;
-  sound->channels = uint8_t(layout.channels);
-  convert_pcm(layout, bytes + layout.data_offset, layout.data_size, sound->samples);
-
   const int slot = free_slot(l);
   if (slot < 0) return nullptr;
+  std::unique_ptr<PcmSound> sound = l.spare ? std::move(l.spare) : std::make_unique<PcmSound>();
+  sound->rate = layout.rate;
+  sound->channels = uint8_t(layout.channels);
+  sound->samples.clear();
+  convert_pcm(layout, bytes + layout.data_offset, layout.data_size, sound->samples);
+
   const uint32_t handle = l.next_handle++;
   if (l.next_handle == 0) l.next_handle = 1;
-  std::unique_ptr<PcmSound> old;
   {
     std::lock_guard<std::mutex> lock(l.mutex);
     Voice& v = l.voices[slot];
@@ -259,7 +263,7 @@ SampleInfo* PlaySampleFromAddress(uint32_t owner, int sample, int volume, int pa
     v.loops = uint8_t(std::clamp(loops, 0, 255));
     v.sound = sound.get();
     v.playing = true;
-    old = std::move(l.sounds[slot]);
+    l.spare = std::move(l.sounds[slot]);
     l.sounds[slot] = std::move(sound);
   }
   SampleInfo& r = l.records[slot];

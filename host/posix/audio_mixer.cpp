@@ -121,12 +121,15 @@ void convert_pcm(const WavLayout& layout, const uint8_t* src, size_t bytes,
   const size_t frame_bytes = size_t(layout.channels) * layout.bits / 8;
   if (frame_bytes == 0) return;
   bytes -= bytes % frame_bytes;
+  const size_t first = out.size();
   if (layout.bits == 8) {
-    out.reserve(out.size() + bytes);
-    for (size_t i = 0; i < bytes; ++i) out.push_back(int16_t((int(src[i]) - 128) * 256));
+    out.resize(first + bytes);
+    int16_t* dst = out.data() + first;
+    for (size_t i = 0; i < bytes; ++i) dst[i] = int16_t((int(src[i]) - 128) * 256);
   } else {
-    out.reserve(out.size() + bytes / 2);
-    for (size_t i = 0; i + 1 < bytes; i += 2) out.push_back(int16_t(read_u16(src + i)));
+    out.resize(first + bytes / 2);
+    int16_t* dst = out.data() + first;
+    for (size_t i = 0; i + 1 < bytes; i += 2) dst[i / 2] = int16_t(read_u16(src + i));
   }
 }
 
