@@ -5,6 +5,7 @@
 #include "kernel/UPDATE.h"
 #include "kernel/player_actions.h"
 #include "kernel/thing_create.h"
+#include "sound/sound3d_records.h"
 #include "support/sound_kit.h"
 #include "tests/kernel/level_fixture.h"
 
@@ -58,6 +59,41 @@ TEST_F(KitLevelSound, OnTheRoomsLevelTheTurnStartsTheTrainingRoomsAmbience) {
   const Thing* ambience = thing_get(ambient_sound_thing());
   ASSERT_NE(ambience, nullptr);
   EXPECT_NE(ambience->sound_emitter, 0);
+}
+
+// Samples started by creatures' own emitters that are steps: the kinds' footstep
+// samples and the path's.
+int footsteps_started() {
+  int n = 0;
+  for (const auto& [owner, sample] : SoundKit::started()) {
+    const bool step = (sample >= 1 && sample <= 20) || (sample >= 181 && sample <= 184);
+    if (!step || owner <= int64_t(kEmitterOwnerBase)) continue;
+    for (const Thing& t : game.things)
+      if ((t.flags & kThingInUse) && t.thing_class == kThingCreature && t.sound_emitter != 0 &&
+          int64_t(t.sound_emitter) + kEmitterOwnerBase == owner) {
+        ++n;
+        break;
+      }
+  }
+  return n;
+}
+
+// The rooms level, left to play: player 0's creatures walk between its rooms within
+// hearing of the camera at its heart, and their steps reach the device.
+TEST_F(KitLevelSound, CreaturesWalkingNearTheCameraAreHeardStepping) {
+  SoundKit kit;
+  ASSERT_TRUE(kit.opened());
+  game.level_campaign.current_level = 10;
+  game.players[0].kind = kPlayerKindGaoler;
+  ASSERT_EQ(network_start_game(), 1);
+  host::null::audio_clear_calls();
+  int steps = 0;
+  for (int turn = 0; turn < 1000; ++turn) {
+    update_game_turn();
+    steps += footsteps_started();
+    host::null::audio_clear_calls();
+  }
+  EXPECT_GT(steps, 0);
 }
 
 }  // namespace
