@@ -317,7 +317,11 @@ int triangle_find_cache_get(int32_t x, int32_t y) {
   for (int steps = 0; steps < 4 * NAV_TRIANGLES_MAX; ++steps) {
     const NavTriangle& tr = nav_triangles[t];
     int code = 0;
-    for (int e = 0; e < 3; ++e)
+    // A corner lies on two edges and strictly inside the third of a sound triangle.
+    const bool corner = (fx(tr.p[0]) == x && fy(tr.p[0]) == y) ||
+                        (fx(tr.p[1]) == x && fy(tr.p[1]) == y) ||
+                        (fx(tr.p[2]) == x && fy(tr.p[2]) == y);
+    for (int e = 0; e < 3 && !corner; ++e)
       if (e != entry && side_of(tr.p[e], tr.p[nav_next(e)], x, y) > 0) code |= 1 << e;
     if (code == 0) {
       triangle_find_cache[sy][sx] = t;
