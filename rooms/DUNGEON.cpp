@@ -1,6 +1,7 @@
 #include "rooms/DUNGEON.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
 #include "creatures/gaoler_jobs.h"
+#include "gui/minimap.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/objects.h"
 #include "kernel/game_config.h"
@@ -286,14 +288,35 @@ void flood_seen_slabs(RevealScratch& r, int start) {
   }
 }
 
+// Clears the player's revealed bit on every map cell. A cell is 5 bytes, so the bit sits
+// in every fifth byte; 8 cells make a whole number of 64-bit words, which are masked
+// together instead of the 65,536 cells one unaligned word at a time.
+void clear_revealed_bit(int player) {
+  constexpr std::size_t kBlock = 8 * sizeof(MapElement);
+  static_assert(kBlock == 40 && sizeof(game.map) % kBlock == 0);
+  constexpr std::size_t kTopByte = offsetof(MapElement, data) + 3;  // bits 24..31, little-endian
+  uint8_t pattern[kBlock];
+  for (std::size_t b = 0; b < kBlock; ++b)
+    pattern[b] = b % sizeof(MapElement) == kTopByte ? uint8_t(~(1u << (4 + player))) : uint8_t(0xFF);
+  uint64_t mask[kBlock / 8];
+  std::memcpy(mask, pattern, kBlock);
+  auto* bytes = reinterpret_cast<uint8_t*>(game.map);
+  for (std::size_t at = 0; at < sizeof(game.map); at += kBlock)
+    for (std::size_t k = 0; k < kBlock / 8; ++k) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at + 8 * k, 8);
+      word &= mask[k];
+      std::memcpy(bytes + at + 8 * k, &word, 8);
+    }
+}
+
 }  // namespace
 
 void reveal_area_from_position(int player, int x, int y) {
   if (player < 0 || player > 3 || x < 0 || y < 0 || x > 255 || y > 255) return;
   static RevealScratch r;
   for (int n = 0; n < kSlabCount; ++n) r.slab[n] = reveal_wall_bit(game.slab_map[n], player);
-  const uint32_t keep = ~(1u << (28 + player));
-  for (MapElement& m : game.map) m.data &= keep;
+  clear_revealed_bit(player);
   const int sx = std::min(x / 3, kSlabsPerSide - 1), sy = std::min(y / 3, kSlabsPerSide - 1);
   flood_seen_slabs(r, sy * kSlabsPerSide + sx);
   for (int n = 0; n < kSlabCount; ++n) {
@@ -301,7 +324,8 @@ void reveal_area_from_position(int player, int x, int y) {
     drop_invalid_dig_tag(n % kSlabsPerSide, n / kSlabsPerSide, player);
     reveal_slab_for_player(player, n % kSlabsPerSide, n / kSlabsPerSide);
   }
-  panmap_update_area(0, 0, 256, 256);
+  // The whole mini-map is drawn again before it is next shown.
+  panmap_mark_changed(0, 0, 256, 256);
 }
 
 void drop_invalid_dig_tag(int sx, int sy, int player) {

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "creatures/combat_choice.h"
+#include "creatures/creature_anger.h"
 #include "creatures/creature_states.h"
+#include "creatures/instances.h"
 #include "creatures/person.h"
 #include "creatures/turning_and_sight.h"
 #include "kernel/GameStructure.h"
@@ -21,6 +24,8 @@
 #include "rooms/room_utilities.h"
 #include "rooms/room_workers.h"
 #include "rooms/room_kind_services.h"
+#include "rooms/room_kind_values.h"
+#include "rooms/room_walk.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
@@ -34,6 +39,8 @@ constexpr int kRoomGrantedEvent = 5;
 constexpr int kResearchSparkle = 53;
 constexpr int kCheerWindow = 50;
 constexpr int kCheerState = 127;
+constexpr int kResearchJob = 4;  // a kind's main job when research is what it lives for
+constexpr int kDisturbAngerReason = 4;
 
 // Spell book object model per power kind; 0 for none (POSSESS has no book).
 constexpr uint16_t kSpellBookModel[20] = {0,  11, 12, 13, 14, 15, 16, 17, 18, 19,
@@ -302,6 +309,51 @@ bool creature_can_research(const Thing& creature) {
   return d != nullptr && creature_research_skill(creature.model) != 0 && d->current_research >= 0;
 }
 
+namespace {
+
+// A researcher of the kind that lives for research, on its turn, casts a spell at the
+// first other creature of the room in its sight and sends it out of the room; with none
+// in sight it walks toward the nearest one.
+void disturb_other_researchers(Thing& creature, Room& room) {
+  Person* person = person_of(creature);
+  const int interval = kind_disturb_interval(creature.model);
+  if (person == nullptr || kind_values(creature.model).main_job != kResearchJob || interval <= 0 || person->current_instance != 0 ||
+      (game.game_turn + creature.index) % uint32_t(interval) != 0)
+    return;
+  const int spell = choose_priority_ranged_attack(creature);
+  if (spell <= 0) return;
+  Thing* nearest = nullptr;
+  int32_t nearest_distance = 0;
+  Thing* seen = nullptr;
+  for_each_room_slab(room, [&](uint32_t slab) {
+    for (int c = 0; c < 9 && seen == nullptr; ++c)
+      for_each_thing_on_cell(3 * slab_number_x(slab) + c % 3, 3 * slab_number_y(slab) + c / 3, [&](Thing& other) {
+        if (other.thing_class != kThingCreature || &other == &creature || person_of(other) == nullptr) return true;
+        const int32_t distance = get_combat_distance(creature, other);
+        if (creature_can_see_within_range(creature, other, distance)) {
+          seen = &other;
+          return false;
+        }
+        if (nearest == nullptr || distance < nearest_distance) nearest = &other, nearest_distance = distance;
+        return true;
+      });
+    return seen == nullptr;
+  });
+  if (seen != nullptr) {
+    set_creature_instance(creature, spell, seen->index, nullptr);
+    external_set_creature_state(*seen, kStateLeaveRoom);
+    Person& out = *person_of(*seen);  // the leave-room state reads the room from the low half
+    out.state_sound_turn = (out.state_sound_turn & 0xFFFF0000u) | room.index;
+    add_creature_anger(creature, kind_disturb_anger(creature.model), kDisturbAngerReason);
+  } else if (nearest != nullptr &&
+             setup_person_move_to_cell(creature, nearest->pos.x >> 8, nearest->pos.y >> 8, 0)) {
+    creature.pending_state = 31;
+    set_room_work(*person, fresh_cycle());
+  }
+}
+
+}  // namespace
+
 int creature_research_step(Thing& creature) {
   Dungeon* d = dungeon_get(creature.owner);
   Room* room = own_work_room(creature, kResearchRoomKind);
@@ -314,6 +366,7 @@ int creature_research_step(Thing& creature) {
   const int32_t gained = work_points(creature, skill, *room);
   d->research_points_total = int32_t(uint32_t(d->research_points_total) + uint32_t(gained));
   d->research_progress = int32_t(uint32_t(d->research_progress) + uint32_t(gained));
+  disturb_other_researchers(creature, *room);
   return 1;
 }
 

@@ -31,6 +31,13 @@ inline int kind_scavenge_counts_miss(int kind) { return kind_values(kind).field4
 inline int kind_departure_anger(int kind) { return int16_t(kind_values(kind).field93); }     // field 93
 inline int kind_lair_size(int kind) { return kind_values(kind).lair_size; }                  // field 18
 inline int kind_hunger_anger(int kind) { return kind_values(kind).anger_hungry; }            // field 86
+inline int kind_disturb_interval(int kind) { return kind_values(kind).field23; }            // field 23
+// +196, which no field of the text fills.
+inline int kind_disturb_anger(int kind) {
+  int16_t v;
+  std::memcpy(&v, kind_values(kind).unread_196, sizeof v);
+  return v;
+}
 
 namespace room_rules {
 inline int32_t at(std::size_t xp_offset, int bytes, bool is_signed) {

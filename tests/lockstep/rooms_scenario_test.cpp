@@ -3,13 +3,13 @@
 // room's work; lairs are made, food grows, creatures arrive at the entrance; a training
 // slab is built onto the room, the room is split by selling with its trainee inside, and
 // a lone temple slab is built; player 1's hand carries its own creature into its training
-// room; a neutral creature beside the heart joins player 0. No turn reports anything.
+// room; a neutral creature beside the heart joins player 0; player 0's imps claim the
+// neutral barracks slab on its paths. No turn reports anything.
 // Two runs, and two processes with different local players, both sending packets, agree
 // on every turn.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <future>
 #include <map>
 #include <set>
 #include <sstream>
@@ -27,12 +27,13 @@
 #include "support/packed_value.h"
 #include "support/temp_dir.h"
 #include "tools/runner/runner.h"
-#include "support/runner_process.h"
+#include "support/lockstep_runs.h"
 
 namespace {
 
 constexpr int kLevel = 10;
 constexpr uint32_t kTurns = 400;
+constexpr int kNeutralBarracksSlab = 5 * kSlabsPerSide + 5;
 constexpr int kBlockKinds[15] = {kRoomHeart,    kRoomEntrance, kRoomTreasure, kRoomResearch, kRoomPrison,
                                  kRoomTorture,  kRoomTraining, kRoomWorkshop, kRoomScavenger, kRoomTemple,
                                  kRoomGraveyard, kRoomBarracks, kRoomHatchery, kRoomLair,     kRoomGuardPost};
@@ -81,6 +82,8 @@ struct Seen {
   uint16_t neutral = 0;         // the neutral creature beside player 0's heart
   int neutral_owner_at_end = -1;
   uint16_t second_dropped = 0;  // player 1's creature
+  int barracks_owner_at_start = -1, barracks_owner_at_end = -1;  // the neutral barracks slab's
+  int barracks_health = 0, barracks_claim_steps = 0;
   std::set<int> states_of_second;
 };
 
@@ -104,6 +107,12 @@ void look(uint32_t turn, Seen& seen) {
   }
   if (seen.neutral != 0 && (game.things[seen.neutral].flags & kThingInUse))
     seen.neutral_owner_at_end = game.things[seen.neutral].owner;
+  if (const Room* barracks = room_get(game.slab_map[kNeutralBarracksSlab].room)) {
+    if (turn == 0) seen.barracks_owner_at_start = barracks->owner;
+    seen.barracks_owner_at_end = barracks->owner;
+    seen.barracks_claim_steps += turn > 0 && pv(barracks->health) < seen.barracks_health;
+    seen.barracks_health = pv(barracks->health);
+  }
   if (turn == 299) seen.before_building = tally_rooms();
   if (turn == kTurns - 1) seen.at_end = tally_rooms();
   seen.creatures_most = std::max(seen.creatures_most, own_creatures());
@@ -206,6 +215,9 @@ TEST(RoomsScenario, TheKitLevelsRoomsWorkThroughTheRealTurnAndEveryRunAgrees) {
   EXPECT_GT(seen.creatures_most, seen.creatures_at_start);
   ASSERT_NE(seen.neutral, 0);  // the neutral creature near the heart joins player 0
   EXPECT_EQ(seen.neutral_owner_at_end, 0);
+  EXPECT_EQ(seen.barracks_owner_at_start, 5);  // the imps claim the neutral barracks slab step by step
+  EXPECT_GE(seen.barracks_claim_steps, 9);
+  EXPECT_EQ(seen.barracks_owner_at_end, 0);
   // The lair rooms count exactly the lairs their holders think they have. The first lair is
   // the trainee's, after its training: the arrivals walk from the heart to a random slab of
   // the wide lair, far beyond turn 300 at their kinds' speeds.
@@ -224,20 +236,11 @@ TEST(RoomsScenario, TheKitLevelsRoomsWorkThroughTheRealTurnAndEveryRunAgrees) {
   Seen again;
   const runner::Result second = run_scenario(dir.path(), again);
   ASSERT_EQ(second.turns.size(), kTurns);
-  for (uint32_t i = 0; i < kTurns; ++i) {
-    ASSERT_EQ(first.turns[i].checksum, second.turns[i].checksum) << i;
-    ASSERT_EQ(first.turns[i].things_checksum, second.turns[i].things_checksum) << i;
-    ASSERT_EQ(first.turns[i].sync_hash, second.turns[i].sync_hash) << i;
-  }
+  ASSERT_TRUE(same_turns(first, second));
 
   // Two machines of a network game, each with its own local player, clock and seed.
   const std::string common = "--data " + dir.path() + " --level 10 --rooms --turns 320 --hash-every 10 --humans 3";
-  auto a = std::async(std::launch::async, [&] { return runner_turns(GH_RUNNER, common + " --local 0 --clock 5 --display-seed 1"); });
-  auto b = std::async(std::launch::async,
-                      [&] { return runner_turns(GH_RUNNER, common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
-  const std::vector<std::string> la = a.get(), lb = b.get();
-  ASSERT_EQ(la.size(), 320u);
-  EXPECT_EQ(la, lb);
+  EXPECT_TRUE(two_machines_agree(GH_RUNNER, common, 320u));
 }
 
 }  // namespace

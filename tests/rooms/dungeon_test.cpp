@@ -169,6 +169,25 @@ TEST_F(DungeonTest, AreasAndRandomPositions) {
   EXPECT_EQ(get_random_dungeon_position(0, 1, pos), 0);  // empty list
 }
 
+// A corridor of three dug slabs in rock: it and the rock around it are revealed, the
+// corners only where two walls meet; every other cell loses the player's bit alone.
+TEST_F(DungeonTest, TheStartingAreaRevealsTheCorridorAndItsWallsAndClearsTheRest) {
+  for (MapElement& m : game.map) m.data = 0xFFFFFFFFu;
+  for (int x = 5; x <= 7; ++x) slab_at(uint32_t(x), 5).slab = 10;
+  reveal_area_from_position(0, 16, 16);
+  int revealed = 0;
+  for (int cell = 0; cell < kMapCells; ++cell) {
+    const uint32_t data = game.map[cell].data;
+    ASSERT_EQ(data | (1u << 28), 0xFFFFFFFFu) << cell;  // only player 0's bit may change
+    if (!(data & (1u << 28))) continue;
+    ++revealed;
+    const int sx = (cell % 256) / 3, sy = (cell / 256) / 3;
+    const bool corner = (sx == 4 || sx == 8) && (sy == 4 || sy == 6);
+    EXPECT_TRUE(corner || (sx >= 4 && sx <= 8 && sy == 5) || (sx >= 5 && sx <= 7 && sy >= 4 && sy <= 6)) << cell;
+  }
+  EXPECT_EQ(revealed, 15 * 9);
+}
+
 TEST_F(DungeonTest, HandSplitsHoardsIntoPortions) {
   game.level_values.gold_per_hoard = 10000;  // one hoard may hold all of it
   Thing* hoard = treasure_room_with(1000);

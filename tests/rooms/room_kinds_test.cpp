@@ -18,6 +18,7 @@
 #include "rooms/room_kind_common.h"
 #include "rooms/room_kind_fields.h"
 #include "rooms/room_kind_services.h"
+#include "rooms/research.h"
 #include "rooms/room_workers.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
@@ -451,6 +452,60 @@ TEST_F(RoomKindsTest, TheLoadCheckAcceptsOldRoleBytesBeforeTheRoomsStartState) {
     kTortureDevice.set(*person_of(t), 0xFFFF);
     kPartner.set(*person_of(t), 0xFFFF);
     EXPECT_EQ(room_kind_indices_valid(), 1) << int(states[0]) << " " << int(states[1]);
+  }
+}
+
+// ---- research ----
+
+// A researcher of a kind that lives for research, on its turn, casts at the first other
+// creature it sees in the room and sends it out; with nobody in sight it walks toward
+// the nearest one. Off its turn, or of another main job, it only researches.
+TEST_F(RoomKindsTest, AResearcherDisturbsTheCreatureItSeesOrWalksTowardTheNearest) {
+  struct Case {
+    const char* what;
+    int main_job, sight, turn_offset;
+    bool casts, walks;
+  };
+  const Case cases[] = {
+      {"in sight", 4, 20, 0, true, false},
+      {"out of sight", 4, 1, 0, false, true},
+      {"not its turn", 4, 20, 1, false, false},
+      {"another main job", 8, 20, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    CreatureStats& s = game.creature_stats[8];
+    s.main_job = uint16_t(c.main_job);
+    s.research_skill = 10;
+    s.field23 = 5;  // turns between disturbances
+    const int16_t anger = 30;
+    std::memcpy(s.unread_196, &anger, sizeof anger);
+    s.annoy_level = 1000;
+    s.sight_range = uint8_t(c.sight);
+    s.eye_height = 256;
+    Room* lab = build(kResearchRoomKind, 0, 10, 10, 3, 3);
+    ASSERT_NE(lab, nullptr);
+    game.dungeons[0].room_researchable[2] = 1;
+    add_research_item(0, kResearchRoom, 2, 100);
+    game.dungeons[0].current_research = 0;
+    Thing& researcher = creature(8, 0, 31, 31);
+    Thing& other = creature(5, 0, 37, 37);
+    for (Thing* t : {&researcher, &other}) t->pos.z = uint16_t(get_floor_height(t->pos));
+    Person& p = *person_of(researcher);
+    p.work_room = lab->index;
+    p.instances_known[5] = 1;
+    game.game_turn += (5 - (game.game_turn + researcher.index) % 5) % 5 + uint32_t(c.turn_offset);
+    const int other_state = other.state;
+    creature_research_step(researcher);
+    EXPECT_GT(pv(game.dungeons[0].research_progress), 0) << c.what;
+    EXPECT_EQ(p.current_instance, c.casts ? 5 : 0) << c.what;
+    EXPECT_EQ(pv(p.instance_target), c.casts ? other.index : 0) << c.what;
+    EXPECT_EQ(pv(p.anger[4]), c.casts ? 30 : 0) << c.what;
+    EXPECT_EQ(int(other.state), c.casts ? int(kStateLeaveRoom) : other_state) << c.what;
+    if (c.casts) {
+      EXPECT_EQ(pv(person_of(other)->state_sound_turn) & 0xFFFF, pv(lab->index)) << c.what;
+    }
+    EXPECT_EQ(researcher.pending_state == 31, c.walks) << c.what;
   }
 }
 

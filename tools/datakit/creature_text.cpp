@@ -156,6 +156,7 @@ int32_t creature_text_value(int kind, int field) {
     case 52: return 1 + kind % 2;                                          // every kind strikes in melee
     case 62: return 1;                                                     // from its first level
     case 76: return kKindNameTexts + kind;                                 // its name
+    case 23: return 300;                                                   // turns between disturbances
     case 79: return 14;                                                    // a lair of one slab
     case 80: return 1;                                                     // brings every kind
     case 81: case 82: case 83: case 84: return 0;
@@ -188,6 +189,7 @@ int32_t creature_text_game_value(int row) {
     case 70: return 50;   // turns a prayer shields from scavenging
     case 71: return 1;    // every second decomposed corpse raises a vampire
     case 73: return 100;  // turns a corpse takes to decompose in a graveyard
+    case 12: return 10;   // a room slab's claim steps: an imp takes a lone slab in a few hundred turns
     default: return pick(game_row_range(row), 100, row);
   }
 }

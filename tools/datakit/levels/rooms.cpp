@@ -2,9 +2,10 @@
 // of fifteen 3 x 3 rooms on claimed paths, player 0's with a wide lair below them.
 // Player 0's block is ringed by its own walls, player 1's by earth, player 2's by walls
 // of player 3; beside them a 1 x 3 room, two lairs a slab apart, a bridge over water,
-// neutral entrances and a neutral prison. Books and crates lie in player 0's library and
-// workshop and on its paths, gold in its treasuries and on a path; its creatures stand on the paths,
-// and more come through its entrance; a neutral creature beside its heart joins it.
+// neutral entrances and a neutral prison; a neutral barracks slab lies on player 0's
+// paths. Books and crates lie in player 0's library and workshop and on its paths, gold
+// in its treasuries and on a path; its creatures stand on the paths, and more come
+// through its entrance; a neutral creature beside its heart joins it.
 #include <string>
 
 #include "tools/datakit/kit_levels.h"
@@ -83,6 +84,9 @@ KitLevel rooms_level() {
   fill(l, 55, 22, 57, 24, 'E', ' ');  // neutral entrances and a neutral prison
   fill(l, 63, 22, 65, 24, 'E', ' ');
   fill(l, 59, 30, 61, 32, 'P', ' ');
+
+  // A neutral barracks slab on the crossing of player 0's paths below its imps, to claim.
+  fill(l, 5, 5, 5, 5, 'Q', ' ');
 
   const Block& own = blocks[0];
   auto on_path = [&](int i, int j) {  // the claimed path right of room slot (i, j)
