@@ -16,42 +16,17 @@ rm -f "$out"/*.png
 "$datakit" "$work/demo" >/dev/null
 ln -s "$program" "$work/demo/gloomhold_xp"
 printf 'IF(PLAYER0,GAME_TURN,>=,40)\r\n    WIN_GAME\r\nENDIF\r\n' >>"$work/demo/LEVELS/map00001.txt"
-export GH_CAPTURE="$capture" GH_OUT="$out" GH_DEMO="$work/demo"
+export GH_CAPTURE="$capture" GH_OUT="$out" GH_DEMO="$work/demo" GH_POINTER="$(dirname "$(realpath "$0")")/pointer.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 xvfb-run -a -s "-screen 0 640x480x24" bash -c '
   set -u
   cd "$GH_DEMO"
   SDL_AUDIODRIVER=dummy ./gloomhold_xp -nointro -nosound &
   pid=$!
-  px=0 py=0
-  step() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.08; }
-  move_to() {
-    local dx=$(( $1 - px )) dy=$(( $2 - py )) sx sy
-    while [ $dx -ne 0 ] || [ $dy -ne 0 ]; do
-      sx=$(( dx > 40 ? 40 : (dx < -40 ? -40 : dx) )); sy=$(( dy > 40 ? 40 : (dy < -40 ? -40 : dy) ))
-      step $sx $sy
-      dx=$(( dx - sx )); dy=$(( dy - sy ))
-    done
-    px=$1 py=$2
-  }
-  click() {
-    move_to "$1" "$2"; sleep 0.3
-    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
-  }
-  shot() { local name=$1; sleep "$2"; shift 2; "$GH_CAPTURE" "$GH_OUT/$name.png" "$@" | sed "s/^/$name: /"; }
-  sleep 10                                 # legal and loading screens
-  xdotool mousemove 320 240; sleep 0.3
-  # Into the top-left corner, twice: the second time slowly, once the menu surely takes
-  # the pointer (the game warps the system cursor back near an edge).
-  for i in $(seq 24); do step -40 -40; done
-  sleep 2
-  for i in $(seq 20); do xdotool mousemove_relative -- -40 -40; sleep 0.25; done
-  px=0 py=0
-  move_to 320 104; sleep 1
-  click 320 104; sleep 6                   # the campaign map
-  px=320 py=240                            # the map centres the pointer
+  . "$GH_POINTER"
+  to_campaign_map
   click 310 222; shot level 25             # the first flag; the level is won at turn 40
-  xdotool keydown space; sleep 0.3; xdotool keyup space
+  press space
   shot statistics 8
   kill -TERM $pid
   wait $pid
