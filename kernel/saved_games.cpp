@@ -250,7 +250,6 @@ int save_game(int slot) {
 
 int load_game(int slot) {
   if (!slot_valid(slot)) return 0;
-  eyelens_free_memory();
   char name[kProgramDirectoryChars + 32];
   int32_t handle = saved_game_file_name(slot, name, sizeof name) ? KyFileOpen(name, 2) : -1;
   uint8_t header[kHeaderBytes];
@@ -262,6 +261,7 @@ int load_game(int slot) {
   int32_t size = KyFileSeek(handle, 0, 2);
   if (size != kGameBytes || !version_loads_in_place(header)) {
     KyFileClose(handle);
+    eyelens_free_memory();
     restart_saved_level(header[0]);
     return 1;
   }
@@ -278,6 +278,11 @@ int load_game(int slot) {
     report_error("FILE", __LINE__, "Saved game refused: indices out of range");
     return 0;
   }
+  // The running game keeps its lens buffers until the save is accepted; their state is in
+  // the running game's header, so they are freed there before the saved game comes in.
+  std::memcpy(&game, running.get(), kGameBytes);
+  eyelens_free_memory();
+  std::memcpy(&game, saved.get(), kGameBytes);
   // The recording's file belonged to the machine that saved the game.
   game.packet_recording[kPacketFileOpen] = 0;
   std::memset(&game.packet_recording[kPacketFileHandle], 0, 4);

@@ -11,6 +11,7 @@
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
 #include "kernel/level_start.h"
+#include "lens_buffers.h"
 #include "program_directory_fixture.h"
 #include "render/palettes.h"
 #include "rooms/research.h"
@@ -64,6 +65,11 @@ class SavedGames : public ProgramDirectoryTest {
     local_player_number = 0;
     moon_phase = -1.0f;
     ingame.text_box_number = -1;
+    set_up_lens_buffers();
+  }
+  void TearDown() override {
+    eyelens_free_memory();
+    ProgramDirectoryTest::TearDown();
   }
   void expect_catalogue_file(const SaveCatalogueEntry* expected) {
     EXPECT_EQ(read("SAVE/XP1SAVE.CAT"), std::string(reinterpret_cast<const char*>(expected), 136));
@@ -91,6 +97,24 @@ TEST_F(SavedGames, SaveThenLoadGivesBackTheSameBytes) {
   game.packet_recording[kPacketFileOpen] = 1;
   ASSERT_EQ(load_game(3), 1);
   EXPECT_EQ(first_difference(saved), -1);
+}
+
+// Loading frees the lens buffers and sets up the saved game's lens again; a refused save
+// leaves the running game's lens as it was.
+TEST_F(SavedGames, TheSavedLensIsSetUpAgainAndARefusedSaveKeepsTheRunningOne) {
+  eyelens_setup(1);
+  ASSERT_EQ(game.header.lens_kind_in_use, 1);
+  ASSERT_EQ(save_game(2), 1);
+  eyelens_setup(0);
+  ASSERT_EQ(load_game(2), 1);
+  EXPECT_EQ(game.header.lens_kind_in_use, 1);
+  EXPECT_TRUE(game.header.flags18 & kLensMemoryAvailable);
+
+  write_save(2, game_bytes().substr(0, 40) + std::string(kBytes - 40, '\xff'));
+  ErrorCapture errors;
+  EXPECT_EQ(load_game(2), 0);
+  EXPECT_EQ(game.header.lens_kind_in_use, 1);
+  EXPECT_TRUE(game.header.flags18 & kLensMemoryAvailable);
 }
 
 // The research lists live in the dungeon records: a load gives back each player's list,

@@ -15,6 +15,7 @@
 #include "kernel/saved_games.h"
 #include "kernel/thing_create.h"
 #include "kernel_fixture.h"
+#include "lens_buffers.h"
 #include "render/palettes.h"
 #include "world/NAVIGATE_map.h"
 
@@ -46,11 +47,13 @@ class SaveLoadTurns : public KernelTest {
       create_object({kMiddle.x, static_cast<uint16_t>(kMiddle.y + i * 100), 0}, 10 + i, 0, kNoParent);
     }
     thing_update_table[kThingCreature] = wander;
+    set_up_lens_buffers();
   }
   void TearDown() override {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
     program_directory[0] = '\0';
+    eyelens_free_memory();
     KernelTest::TearDown();
   }
   void run(int turns, std::vector<uint8_t>& log) {

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +20,7 @@
 #include "support/temp_dir.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/runner/runner.h"
-#include "support/runner_process.h"
+#include "support/lockstep_runs.h"
 
 namespace {
 
@@ -203,12 +202,7 @@ TEST_F(ArenaTest, AGameSavedMidFightLoadsAndEveryRunGoesOnAlike) {
 
 TEST_F(ArenaTest, TwoMachinesWithDifferentLocalPlayersAgree) {
   const std::string common = "--data " + dir_.path() + " --level 14 --turns 500 --hash-every 5 --humans 3";
-  auto a = std::async(std::launch::async, [&] { return runner_turns(GH_RUNNER, common + " --local 0 --clock 5 --display-seed 1"); });
-  auto b = std::async(std::launch::async,
-                      [&] { return runner_turns(GH_RUNNER, common + " --local 1 --clock 7777 --display-seed 42 --nosound"); });
-  const std::vector<std::string> la = a.get(), lb = b.get();
-  ASSERT_EQ(la.size(), 500u);
-  EXPECT_EQ(la, lb);
+  EXPECT_TRUE(two_machines_agree(GH_RUNNER, common, 500));
 }
 
 }  // namespace

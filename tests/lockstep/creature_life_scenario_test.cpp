@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,7 +20,7 @@
 #include "kernel/STRUCTS.h"
 #include "support/temp_dir.h"
 #include "tools/runner/runner.h"
-#include "support/runner_process.h"
+#include "support/lockstep_runs.h"
 
 namespace {
 
@@ -140,20 +139,11 @@ TEST(CreatureLifeScenario, CreaturesArriveLiveGoUnpaidAndLeaveThenHeroesGoForThe
   Seen again;
   const runner::Result second = run_scenario(dir.path(), again);
   ASSERT_EQ(second.turns.size(), kTurns);
-  for (uint32_t i = 0; i < kTurns; ++i) {
-    ASSERT_EQ(first.turns[i].checksum, second.turns[i].checksum) << i;
-    ASSERT_EQ(first.turns[i].things_checksum, second.turns[i].things_checksum) << i;
-    ASSERT_EQ(first.turns[i].sync_hash, second.turns[i].sync_hash) << i;
-  }
+  ASSERT_TRUE(same_turns(first, second));
 
   // Two machines of a network game, each with its own local player, clock and seed.
   const std::string common = "--data " + dir.path() + " --level 7 --turns 2200 --hash-every 1 --humans 3";
-  auto a = std::async(std::launch::async, [&] { return runner_turns(GH_RUNNER, common + " --local 0 --clock 5 --display-seed 1"); });
-  auto b = std::async(std::launch::async,
-                      [&] { return runner_turns(GH_RUNNER, common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
-  const std::vector<std::string> la = a.get(), lb = b.get();
-  ASSERT_EQ(la.size(), 2200u);
-  EXPECT_EQ(la, lb);
+  EXPECT_TRUE(two_machines_agree(GH_RUNNER, common, 2200u));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +18,7 @@
 #include "support/temp_dir.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/runner/runner.h"
-#include "support/runner_process.h"
+#include "support/lockstep_runs.h"
 
 namespace {
 
@@ -92,12 +91,7 @@ TEST(EntrancesScenario, CreaturesArriveResearchCompletesDoorsOpenAndTrapsAreArme
               seen.trap_fired);
 
   const std::string common = "--data " + dir.path() + " --entrances --turns 1500 --hash-every 10 --humans 3";
-  auto a = std::async(std::launch::async, [&] { return runner_turns(GH_RUNNER, common + " --local 0 --clock 5 --display-seed 1"); });
-  auto b = std::async(std::launch::async,
-                      [&] { return runner_turns(GH_RUNNER, common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
-  const std::vector<std::string> la = a.get(), lb = b.get();
-  ASSERT_EQ(la.size(), 1500u);
-  EXPECT_EQ(la, lb);
+  EXPECT_TRUE(two_machines_agree(GH_RUNNER, common, 1500u));
 }
 
 }  // namespace

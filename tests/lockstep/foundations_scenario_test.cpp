@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +14,7 @@
 #include "creatures/groups.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
-#include "support/runner_process.h"
+#include "support/lockstep_runs.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/runner/runner.h"
@@ -93,22 +92,13 @@ TEST(FoundationsScenario, FightersWalkAndBattleANeutralJoinsHeroesComeAsAGroupAn
   Seen again;
   const runner::Result second = run_scenario(dir.path(), again);
   ASSERT_EQ(second.turns.size(), kTurns);
-  for (uint32_t i = 0; i < kTurns; ++i) {
-    ASSERT_EQ(first.turns[i].checksum, second.turns[i].checksum) << i;
-    ASSERT_EQ(first.turns[i].things_checksum, second.turns[i].things_checksum) << i;
-    ASSERT_EQ(first.turns[i].sync_hash, second.turns[i].sync_hash) << i;
-  }
+  ASSERT_TRUE(same_turns(first, second));
 
   // Two machines of a network game: player 0's looks through its creature, player 1's
   // keeps the dungeon view; each has its own clock and display seed.
   const std::string common = "--data " + dir.path() + " --level 17 --first-person --turns " + std::to_string(kTurns) +
                              " --hash-every 1 --humans 3";
-  auto a = std::async(std::launch::async, [&] { return runner_turns(GH_RUNNER, common + " --local 0 --clock 5 --display-seed 1"); });
-  auto b = std::async(std::launch::async,
-                      [&] { return runner_turns(GH_RUNNER, common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
-  const std::vector<std::string> la = a.get(), lb = b.get();
-  ASSERT_EQ(la.size(), kTurns);
-  EXPECT_EQ(first_difference(la, lb), la.size());
+  EXPECT_TRUE(two_machines_agree(GH_RUNNER, common, kTurns));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,7 +22,7 @@
 #include "rooms/ROOM.h"
 #include "rooms/dungeon_record.h"
 #include "rooms/room_kinds.h"
-#include "support/runner_process.h"
+#include "support/lockstep_runs.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/runner/runner.h"
@@ -192,21 +191,12 @@ TEST(KindsScenario, TheRoomKindsOutcomesComeThroughTheRealTurnAndEveryRunAgrees)
   Seen again;
   const runner::Result second = run_scenario(dir.path(), again);
   ASSERT_EQ(second.turns.size(), kTurns);
-  for (uint32_t i = 0; i < kTurns; ++i) {
-    ASSERT_EQ(first.turns[i].checksum, second.turns[i].checksum) << i;
-    ASSERT_EQ(first.turns[i].things_checksum, second.turns[i].things_checksum) << i;
-    ASSERT_EQ(first.turns[i].sync_hash, second.turns[i].sync_hash) << i;
-  }
+  ASSERT_TRUE(same_turns(first, second));
 
   // Two machines of a network game, each with its own local player, clock and seed.
   const std::string common = "--data " + dir.path() + " --kinds --turns " + std::to_string(kTurns) +
                              " --hash-every 10 --humans 3";
-  auto a = std::async(std::launch::async, [&] { return runner_turns(GH_RUNNER, common + " --local 0 --clock 5 --display-seed 1"); });
-  auto b = std::async(std::launch::async,
-                      [&] { return runner_turns(GH_RUNNER, common + " --local 1 --clock 9999 --display-seed 777 --nosound"); });
-  const std::vector<std::string> la = a.get(), lb = b.get();
-  ASSERT_EQ(la.size(), kTurns);
-  EXPECT_EQ(la, lb);
+  EXPECT_TRUE(two_machines_agree(GH_RUNNER, common, kTurns));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <future>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,7 +15,7 @@
 #include "support/temp_dir.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/runner/runner.h"
-#include "support/runner_process.h"
+#include "support/lockstep_runs.h"
 
 namespace {
 
@@ -50,22 +49,13 @@ TEST(LivingThings, TwoThousandTurnsRunAlikeInEveryRunAndProcess) {
   const runner::Result second = run_level(dir.path(), again);
   ASSERT_EQ(first.turns.size(), kTurns);
   ASSERT_EQ(second.turns.size(), kTurns);
-  for (uint32_t i = 0; i < kTurns; ++i) {
-    ASSERT_EQ(first.turns[i].checksum, second.turns[i].checksum) << i;
-    ASSERT_EQ(first.turns[i].things_checksum, second.turns[i].things_checksum) << i;
-    ASSERT_EQ(first.turns[i].sync_hash, second.turns[i].sync_hash) << i;
-  }
+  ASSERT_TRUE(same_turns(first, second));
   for (int c : {kThingObject, kThingShot, kThingEffectElement, kThingCreature, kThingEffectGenerator, kThingDoor})
     EXPECT_TRUE(seen.classes.count(c)) << "class " << c;
   EXPECT_TRUE(seen.dungeon_fell);
 
   const std::string common = "--data " + dir.path() + " --level 19 --turns 2000 --hash-every 10 --humans 3";
-  auto a = std::async(std::launch::async, [&] { return runner_turns(GH_RUNNER, common + " --local 0 --clock 3 --display-seed 5"); });
-  auto b = std::async(std::launch::async,
-                      [&] { return runner_turns(GH_RUNNER, common + " --local 1 --clock 123456 --display-seed 99 --nosound"); });
-  const std::vector<std::string> la = a.get(), lb = b.get();
-  ASSERT_EQ(la.size(), kTurns);
-  EXPECT_EQ(la, lb);
+  EXPECT_TRUE(two_machines_agree(GH_RUNNER, common, kTurns));
 }
 
 }  // namespace
