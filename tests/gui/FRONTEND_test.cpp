@@ -424,11 +424,12 @@ TEST_F(FrontendTest, OneRunFromTheOptionsThroughLevelOneWonToLevelTwo) {
   Player& me = game.players[0];
   for (int f = 0; f < 600 && me.victory_state != kVictoryWon; ++f) game_loop_frame();
   ASSERT_EQ(me.victory_state, kVictoryWon);
-  // Space at the end of a won level leaves it.
-  const uint32_t shown_now = host::null::display_frames_shown();
-  host::null::input_script(shown_now + 1, host::null::key_message(0x39, false, false));
-  host::null::input_script(shown_now + 3, host::null::key_message(0x39, false, true));
+  // Space at the end of a won level leaves it. The key is set down where the game reads
+  // it: a press and release sent through the window thread can both land between two of
+  // the game's reads on a loaded machine, and the press is then never seen.
+  keyboard_state.key_down[0x39] = 1;
   for (int f = 0; f < 50 && !leave_level; ++f) game_loop_frame();
+  keyboard_state.key_down[0x39] = 0;
   ASSERT_TRUE(leave_level);
   end_level_cleanup();
 

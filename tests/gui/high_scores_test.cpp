@@ -11,9 +11,11 @@
 #include "gui/extra_levels.h"
 #include "gui/high_scores.h"
 #include "gui/level_list.h"
+#include "kernel/install_config.h"
 #include "kernel/replace_file.h"
 #include "kernel/report_error.h"
 #include "support/temp_dir.h"
+#include "tools/datakit/frontend_seeds.h"
 
 namespace {
 
@@ -47,28 +49,22 @@ class HighScoreFiles : public ::testing::Test {
 TEST_F(HighScoreFiles, EachMalformedFileIsRefusedKeptAndReplacedByDefaults) {
   struct Case {
     const char* name;
-    std::vector<uint8_t> bytes;
+    std::string text;
+  } cases[] = {
+      {"719 bytes", datakit::high_scores_cut()},
+      {"721 bytes", datakit::high_scores_lengthened()},
+      {"unterminated name", datakit::high_scores_unterminated()},
+      {"unordered", datakit::high_scores_unordered()},
   };
-  std::vector<Case> cases;
-  std::vector<uint8_t> good = table_bytes();
-  cases.push_back({"719 bytes", std::vector<uint8_t>(good.begin(), good.end() - 1)});
-  std::vector<uint8_t> longer = good;
-  longer.push_back(0);
-  cases.push_back({"721 bytes", longer});
-  std::vector<uint8_t> unterminated = good;
-  std::memset(unterminated.data() + 72 * 3 + 4, 'a', 64);
-  cases.push_back({"unterminated name", unterminated});
-  std::vector<uint8_t> unordered = good;
-  unordered[72 * 5] = 0xFF;  // entry 5 above entry 4
-  unordered[72 * 5 + 1] = 0x7F;
-  cases.push_back({"unordered", unordered});
+  const std::vector<uint8_t> good = table_bytes();
   for (const Case& c : cases) {
-    dir_.write("DATA/HISCORES.DAT", c.bytes);
+    const std::vector<uint8_t> bytes(c.text.begin(), c.text.end());
+    dir_.write("DATA/HISCORES.DAT", bytes);
     std::filesystem::remove(dir_ / "DATA/HISCORES.BAD");
     reports = 0;
     load_high_scores();
     EXPECT_GT(reports, 0) << c.name;
-    EXPECT_EQ(read_file(dir_ / "DATA/HISCORES.BAD"), c.bytes) << c.name;
+    EXPECT_EQ(read_file(dir_ / "DATA/HISCORES.BAD"), bytes) << c.name;
     EXPECT_EQ(read_file(dir_ / "DATA/HISCORES.DAT"), good) << c.name;
     EXPECT_EQ(high_scores[0].score, 1000) << c.name;
   }
@@ -137,8 +133,9 @@ TEST(LevelList, LinesAreReadUntilOneIsRefused) {
     int count;
   } cases[] = {
       {"two lines", "1,4,320,240,First\n2,2,900,610,Second\n\n", 2},
-      {"no last line feed", "1,4,320,240,First\n2,2,900,610,Second", 2},
-      {"a zero field", "1,4,320,240,First\n12, ;: name\n3,1,5,5,Third\n", 1},
+      {"no last line feed", datakit::level_list_without_last_lf(), 2},
+      {"a zero field", datakit::level_list_zero_field(), 1},
+      {"101 lines", datakit::level_list_lines(101), 100},
       {"players above 4", "1,5,320,240,First\n", 0},
       {"flag outside the map", "1,4,1280,240,First\n", 0},
       {"level above 255", "256,4,320,240,First\n", 0},
@@ -152,9 +149,6 @@ TEST(LevelList, LinesAreReadUntilOneIsRefused) {
   EXPECT_STREQ(level_entries[0].name, "Name");
   EXPECT_EQ(level_is_in_level_list(7), 1);
   EXPECT_EQ(level_is_in_level_list(8), 0);
-  std::string many;
-  for (int i = 1; i <= 101; ++i) many += std::to_string(i) + ",1,10,10,L\n";
-  EXPECT_EQ(parse_level_name_text(reinterpret_cast<const uint8_t*>(many.data()), int64_t(many.size())), 100);
 }
 
 TEST_F(HighScoreFiles, ExtraLevelLinesAndTheCompletionTable) {
@@ -175,7 +169,8 @@ TEST_F(HighScoreFiles, ExtraLevelLinesAndTheCompletionTable) {
   ASSERT_EQ(table.size(), 1024u);
   EXPECT_EQ(table[12], 1);
   // A table of 2,000 bytes is refused and kept aside.
-  dir_.write("SAVE/XLVCOMP.DAT", std::vector<uint8_t>(2000, 1));
+  const std::string refused = datakit::completion_table(2000);
+  dir_.write("SAVE/XLVCOMP.DAT", std::vector<uint8_t>(refused.begin(), refused.end()));
   reports = 0;
   load_extra_levels();
   EXPECT_GT(reports, 0);
@@ -189,6 +184,37 @@ TEST_F(HighScoreFiles, ExtraLevelLinesAndTheCompletionTable) {
   EXPECT_EQ(parse_extra_level_text(reinterpret_cast<const uint8_t*>(many.data()), int64_t(many.size()), "M.LIF"), 1024);
   EXPECT_EQ(extra_levels.size(), 1024u);
   EXPECT_EQ(reports, 1);
+  // A list over 65,535 bytes is refused whole; the others are read.
+  const std::string oversize = datakit::oversize_extra_level_list();
+  std::filesystem::create_directories(dir_ / "LEVELS");
+  dir_.write("LEVELS/BIG.LIF", std::vector<uint8_t>(oversize.begin(), oversize.end()));
+  dir_.write("LEVELS/OK.LIF", std::vector<uint8_t>{'9', ',', 'F', 'i', 'n', 'e', '\n'});
+  char kept[sizeof install_path];
+  std::memcpy(kept, install_path, sizeof kept);
+  std::snprintf(install_path, sizeof install_path, "%s", dir_.path().c_str());
+  reports = 0;
+  load_extra_levels();
+  std::memcpy(install_path, kept, sizeof kept);
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(extra_level_exists(9), 1);
+  EXPECT_EQ(extra_level_exists(7), 0);
+}
+
+// The front-end harnesses' seeds are the datakit's builders' files, so that the
+// malformed inputs the readers' tests refuse are the ones the fuzzers start from
+// (gh_datakit --fuzz-seeds fuzz/corpus writes them).
+TEST(FrontendSeeds, TheCorporaHoldTheBuildersFiles) {
+  const std::pair<const char*, datakit::FuzzSeeds> harnesses[] = {
+      {"high_scores", datakit::high_scores_fuzz_seeds()},
+      {"level_list", datakit::level_list_fuzz_seeds()},
+      {"frontend_files", datakit::frontend_files_fuzz_seeds()},
+      {"frontend_pictures", datakit::frontend_pictures_fuzz_seeds()},
+  };
+  for (const auto& [harness, seeds] : harnesses)
+    for (const auto& [name, bytes] : seeds) {
+      const std::vector<uint8_t> file = read_file(std::string(GH_FUZZ_CORPUS) + "/" + harness + "/" + name);
+      EXPECT_TRUE(file == std::vector<uint8_t>(bytes.begin(), bytes.end())) << harness << "/" << name;
+    }
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
+}  // namespace
+
 // 720 lines of wisps: a run of cloud pixels, then a gap, until past 1280 columns.
 std::vector<uint8_t> wind_overlay() {
   std::vector<uint8_t> table, body;
@@ -84,6 +86,8 @@ std::vector<uint8_t> wind_overlay() {
   table.insert(table.end(), body.begin(), body.end());
   return table;
 }
+
+namespace {
 
 Bitmap flag(int frame, int16_t cloth, bool lit) {
   Bitmap b;

@@ -347,7 +347,7 @@ constexpr Label kLabels[] = {
     {746, "Seconds played"},
     {747, "Room space %"},
     {748, "Level score"},
-    {749, "Level time (turns)"},
+    {749, "Creatures arrived"},
     {750, "Battles won"},
     {751, "Battles lost"},
     {752, "Times broken into"},

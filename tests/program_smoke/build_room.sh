@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds a room in the demo's level 1 under a virtual X server as a player would, with
+# xdotool: the treasury's key brings the view to it and the claimed ground around it, the
+# lair is chosen from the rooms panel and placed on that ground. The level's script gets one more
+# condition, a win once player 0 has a lair and less gold than at the start, so the
+# level is won only by the room built and paid for; the statistics screen follows and
+# the continue file then names level 2. Screenshots are kept in OUT_DIR. Exits 77
+# (skipped) when no virtual X server can start or xdotool is missing.
+#   build_room.sh GH_DATAKIT GH_RUNNER PROGRAM X_CAPTURE OUT_DIR
+set -euo pipefail
+command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "no xvfb-run or xdotool: skipped"; exit 77; }
+xvfb-run -a -s "-screen 0 640x480x24" true >/dev/null 2>&1 || { echo "no virtual X server: skipped"; exit 77; }
+datakit=$(realpath "$1") runner=$(realpath "$2") program=$(realpath "$3") capture=$(realpath "$4") out=$(realpath -m "$5")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+rm -f "$out"/*.png
+"$datakit" "$work/demo" >/dev/null
+# The gold player 0 starts with, as the runner sees it after one turn.
+gold=$("$runner" --data "$work/demo" --level 1 --turns 1 --nosound | sed -n 's/^player 0 .* gold \([0-9]*\) .*/\1/p')
+[ -n "$gold" ] || { echo "FAIL: no starting gold from the runner"; exit 1; }
+printf 'IF(PLAYER0,LAIR,>=,1)\r\n    IF(PLAYER0,MONEY,<,%d)\r\n        WIN_GAME\r\n    ENDIF\r\nENDIF\r\n' "$gold" \
+  >>"$work/demo/LEVELS/map00001.txt"
+ln -s "$program" "$work/demo/gloomhold_xp"
+export GH_CAPTURE="$capture" GH_OUT="$out" GH_DEMO="$work/demo" GH_POINTER="$(dirname "$(realpath "$0")")/pointer.sh"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+xvfb-run -a -s "-screen 0 640x480x24" bash -c '
+  set -u
+  cd "$GH_DEMO"
+  SDL_AUDIODRIVER=dummy ./gloomhold_xp -nointro -nosound &
+  pid=$!
+  . "$GH_POINTER"
+  to_campaign_map
+  click 310 222; shot level 25             # the first flag
+  px=330 py=223 step_wait=0.3               # where the level leaves the pointer
+  press t 0.4; sleep 2                     # the view to the treasury
+  press End 5                              # zoomed out as far as it goes
+  move_to 60 316; shot lair_button 2     # (the pointer lies some 10 left and 20 up of these)
+  click 60 316; sleep 1                    # the lair, from the rooms panel
+  move_to 385 228; shot lair_chosen 3      # the treasury under the pointer
+  # Clicks around it: those on the claimed ground that rings it build lair slabs, the
+  # others are refused.
+  for at in "275 228" "495 228" "385 168" "385 288" "305 268" "465 268" "305 188" "465 188"; do
+    click $at; sleep 0.5
+  done
+  shot lair_built 3
+  sleep 10                                 # the script sees the lair and the gold spent
+  press space
+  shot statistics 8
+  kill -TERM $pid
+  wait $pid
+  echo "program exit status $?"
+' | tee "$out/build_room.log"
+status=0
+lit=$(sed -n "s/^statistics: .*, \([0-9]*\) pixels not black/\1/p" "$out/build_room.log")
+if [ -z "$lit" ] || [ "$lit" -lt 20000 ]; then echo "FAIL: the statistics show too little (${lit:-no shot})"; status=1; fi
+level=$(od -An -tu1 -j9 -N1 "$work/demo/SAVE/CONTINUE.SAV" 2>/dev/null | tr -d " ")
+[ "$level" = 2 ] || { echo "FAIL: the level was not won by the lair (continue file names level ${level:-none}, not 2)"; status=1; }
+ls "$out"/*.png
+exit $status
