@@ -522,12 +522,10 @@ void effect_push_creatures_near(Thing& shot) {
   // in no cell.
   const int32_t x0 = std::max(shot.pos.x - 2046, 0) >> 8, x1 = std::min(shot.pos.x + 2046, 65535) >> 8;
   const int32_t y0 = std::max(shot.pos.y - 2046, 0) >> 8, y1 = std::min(shot.pos.y + 2046, 65535) >> 8;
-  for (int32_t y = y0; y <= y1; ++y)
-    for (int32_t x = x0; x <= x1; ++x)
-      walk_cell_things(x, y, [&](Thing& t) {
-        if (t.thing_class == kThingEffectElement || t.thing_class == kThingShot) push(t);
-        return false;
-      });
+  walk_things_in_cells(x0, y0, x1, y1, [&](Thing& t) {
+    if (t.thing_class == kThingEffectElement || t.thing_class == kThingShot) push(t);
+    return false;
+  });
   for_class(kListEffects, push);
 }
 

@@ -237,6 +237,10 @@ bool creature_flees_hazard(const Thing& c) {
 
 void hazard_cave_in_blow(const Thing& hazard) {
   const int32_t cx = hazard.pos.x >> 8, cy = hazard.pos.y >> 8;
+  // Most blows fall where no creature stands, and then leave every cell as it was.
+  if (!walk_things_in_cells(cx - 1, cy - 1, cx + 1, cy + 1,
+                            [](const Thing& t) { return t.thing_class == kThingCreature; }))
+    return;
   for (int i = 0; i < 9; ++i) {
     const int32_t x = cx + kAround9[i][0], y = cy + kAround9[i][1];
     for (int restart = 0; restart < kThingSlots; ++restart) {

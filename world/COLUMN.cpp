@@ -1,5 +1,9 @@
 #include "world/COLUMN.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 #include "kernel/report_error.h"
 #include "render/LIGHT.h"
 #include "world/world_services.h"
@@ -10,13 +14,20 @@ namespace {
 
 constexpr const char* kModule = "COLUMN";
 
+uint64_t load8(const Column& c, int offset) {
+  uint64_t v;
+  std::memcpy(&v, reinterpret_cast<const unsigned char*>(&c) + offset, sizeof v);
+  return v;
+}
+
+// Everything but the use count and height bits: bytes 3-23, read as three words because
+// a search walks all 2048 records.
 bool columns_match(const Column& a, const Column& b) {
-  if (a.floor_texture != b.floor_texture || a.solid_mask != b.solid_mask ||
-      a.own_byte != b.own_byte)
-    return false;
-  for (int i = 0; i < kCubeLevels; ++i)
-    if (a.cubes[i] != b.cubes[i]) return false;
-  return true;
+  static_assert(sizeof(Column) == 24 && offsetof(Column, solid_mask) == 3);
+  static_assert(std::endian::native == std::endian::little);
+  constexpr uint64_t kFromSolidMask = ~uint64_t{0xFFFFFF};  // little-endian bytes 3-7
+  return (((load8(a, 0) ^ load8(b, 0)) & kFromSolidMask) | (load8(a, 8) ^ load8(b, 8)) |
+          (load8(a, 16) ^ load8(b, 16))) == 0;
 }
 
 // The empty column of level start: use count and the low height bits are kept.

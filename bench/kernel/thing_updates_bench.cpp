@@ -98,7 +98,10 @@ void fill_pool() {
       case 4: t = create_trap(at, 1 + i % 6, i % 4); break;
       default: t = create_class13_thing(at, i % 9, i % 4); break;
     }
-    if (t != nullptr && t->thing_class != kThingPowerHazard) t->health = static_cast<int16_t>(100 + i % 50);
+    // Effect elements keep the life their kind gives: the bounce kinds take their height
+    // from it, and a life past their table is refused with a report every turn.
+    if (t != nullptr && t->thing_class != kThingPowerHazard && t->thing_class != kThingEffectElement)
+      t->health = static_cast<int16_t>(100 + i % 50);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "creatures/creature_kinds.h"
@@ -166,6 +167,26 @@ TEST_F(ThingUpdatesTest, PowerHazardsInTheCornerNeverSpreadOffTheMap) {
     most = std::max(most, count_class(kThingPowerHazard));
   }
   EXPECT_GT(most, 1);  // it did spread
+}
+
+// A hazard's blow falls on a creature in any of the nine cells round it, also one listed
+// behind an object in its cell, and on none beyond.
+TEST_F(ThingUpdatesTest, ACaveInBlowHurtsTheCreaturesOfTheNineCellsRoundItsHazardOnly) {
+  const int32_t interval = 4, damage = 10;
+  std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(1377153), &interval, 4);
+  std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(1377157), &damage, 4);
+  game.game_config.values[7 * 19 + 26] = 200;
+  const struct { int x, y; bool hurt; } cases[] = {{12, 12, true}, {14, 14, true}, {13, 13, true}, {15, 13, false}, {13, 11, false}};
+  for (const auto& c : cases) {
+    Thing* creature = create_creature(at_cell(c.x, c.y), 1, 1);
+    Thing* object = create_object(at_cell(c.x, c.y), 1, 1, -1);  // listed before the creature
+    Thing* hazard = create_class13_thing(at_cell(13, 13), 1, 0);
+    ASSERT_TRUE(object && creature && hazard);
+    creature->health = 1000;
+    update_power_hazard(*hazard);  // made this turn: a blow falls
+    EXPECT_EQ(int(creature->health) < 1000, c.hurt) << c.x << "," << c.y;
+    for (Thing* t : {object, creature, hazard}) free_thing(*t, 0);
+  }
 }
 
 TEST_F(ThingUpdatesTest, ShotTargetFilterOutsideTheTableFindsNothing) {
