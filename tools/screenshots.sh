@@ -50,22 +50,35 @@ xvfb-run -a -s "-screen 0 640x480x24" bash -c '
   shot() { local name=$1; sleep "$2"; "$GH_CAPTURE" "$GH_OUT/$name.png" | sed "s/^/$name: /"; }
   key() { xdotool keydown "$1"; sleep 0.3; xdotool keyup "$1"; }
   digest() { "$GH_CAPTURE" "$GH_WORK/probe.png" 0 0 640 480 | sed -n "s/^region //p"; }
-  sleep 15                                 # legal and loading screens
+  # Waits, up to $2 seconds, until the screen differs from the digest $1 and then
+  # a second more: the picture animates, so only the first change counts.
+  changed_from() {
+    local t=0
+    while [ $t -lt $(( $2 * 2 )) ]; do
+      [ "$(digest)" != "$1" ] && { sleep 1; return 0; }
+      sleep 0.5; t=$(( t + 1 ))
+    done
+    echo "no change after $2 s"; return 1
+  }
+  changed_from "$(digest)" 60              # legal screen
+  sleep 12                                 # legal and loading screens run on timers
   # Relative moves can be lost on a busy machine: each click that should change the
   # picture is tried again from the corner until it does.
   for try in 1 2 3; do
     xdotool mousemove 320 240; sleep 0.3
     corner
     move_to 320 104; sleep 1; before=$(digest)
-    click 320 104; sleep 6                 # "Start campaign": the campaign map
-    [ "$(digest)" != "$before" ] && break
+    click 320 104                          # "Start campaign": the campaign map
+    changed_from "$before" 20 && break
   done
-  shot campaign 0
+  shot campaign 2
   px=320 py=240                            # the map centres the pointer
-  click 310 222; sleep 20                  # the first flag: the level
-  shot isometric 1
-  key m; shot map 4                        # the parchment map
-  key m; sleep 4                           # back to the dungeon
+  before=$(digest)
+  click 310 222                            # the first flag: the level
+  changed_from "$before" 60; sleep 8       # the level loads, then the view settles
+  shot isometric 0
+  before=$(digest); key m; changed_from "$before" 20; shot map 2   # the parchment map
+  before=$(digest); key m; changed_from "$before" 20              # back to the dungeon
   kill -TERM $pid
   wait $pid
   echo "program exit status $?"

@@ -1,4 +1,9 @@
 // The SDL window and its message queue.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include "host/input.h"
 #include "host/sdl/sdl_state.h"
 #include "host/sdl/sdl_testing.h"
@@ -26,6 +31,26 @@ void wake_window_thread() {
 }
 
 namespace {
+
+// When the X server goes away, the X library's own handler calls exit() from whichever
+// thread saw it, while the other thread is still running: the exit handlers then run
+// twice at once. The game instead says why it stops and ends at once.
+int display_connection_lost(void*) {
+  constexpr char kMessage[] = "The connection to the display was lost: the game stops.\n";
+  (void)!write(2, kMessage, sizeof kMessage - 1);
+  _exit(1);
+}
+
+// SDL loads the X library itself, so the handler is set through the loaded copy.
+void end_on_display_loss() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  using Handler = int (*)(void*);
+  if (auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetIOErrorHandler"))) set(display_connection_lost);
+  dlclose(x11);
+}
 
 void add(uint32_t message, uint64_t wparam, int64_t lparam) {
   state().translated.push_back({message, wparam, lparam});
@@ -117,6 +142,7 @@ using host::sdl::state;
 
 bool window_create(const char* title, uint16_t) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  host::sdl::end_on_display_loss();
   auto& s = state();
   s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);

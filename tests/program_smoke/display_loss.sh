@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Starts the program on its own virtual X server, kills the server while the game runs
+# and checks that the program ends at once with its message and touches no freed memory.
+# display_loss.sh GH_DATAKIT PROGRAM
+set -euo pipefail
+command -v Xvfb >/dev/null || { echo "no Xvfb: skipped"; exit 77; }
+datakit=$(realpath "$1") program=$(realpath "$2")
+work=$(mktemp -d)
+xpid=
+trap '[ -n "$xpid" ] && kill -KILL $xpid 2>/dev/null; rm -rf "$work"' EXIT
+"$datakit" "$work/demo" >/dev/null
+ln -s "$program" "$work/demo/gloomhold_xp"
+display=:$(( 200 + $$ % 500 ))
+Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
+sleep 2
+kill -0 $xpid 2>/dev/null || { echo "no virtual X server: skipped"; exit 77; }
+cd "$work/demo"
+DISPLAY=$display SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:log_path=$work/asan" \
+  ./gloomhold_xp -nointro -nosound >"$work/out" 2>&1 & pid=$!
+sleep 8                                    # past the legal screen, into the menus
+kill -KILL $xpid; wait $xpid 2>/dev/null || true; xpid=
+for _ in $(seq 30); do kill -0 $pid 2>/dev/null || break; sleep 1; done
+if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo "FAIL: the program still ran 30 s after the display went"; exit 1; fi
+status=0; wait $pid || status=$?
+cat "$work/out"
+if ls "$work"/asan.* >/dev/null 2>&1; then cat "$work"/asan.*; echo "FAIL: sanitizer report"; exit 1; fi
+grep -q "connection to the display was lost" "$work/out" || { echo "FAIL: no message"; exit 1; }
+[ $status -ne 0 ] || { echo "FAIL: exit status 0"; exit 1; }
+echo "ended with status $status"
