@@ -94,7 +94,10 @@ constexpr std::array<EffectElementKind, kEffectElementKinds> make_effect_element
     row.ground_friction = 128;
     row.air_friction = 16;
     row.physics_flag = static_cast<uint8_t>(k % 6 == 0);
-    row.light_radius = static_cast<uint16_t>(k % 8 == 0 ? 512 : 0);
+    // Rooms give off a sparkle (kinds 55-58) every turn; lit ones would take the few
+    // dynamic light cache rows from shots and spells.
+    const bool room_sparkle = k >= 55 && k <= 58;
+    row.light_radius = static_cast<uint16_t>(k % 8 == 0 && !room_sparkle ? 512 : 0);
     row.light_intensity = 20;
     row.move_type = static_cast<uint8_t>(1 + k % 5);
     if (row.move_type == 4) {  // a bouncing element's life picks its rise from a 16-turn table
