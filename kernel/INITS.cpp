@@ -100,21 +100,6 @@ static_assert(kSpiral.steps[1].dx == -1 && kSpiral.steps[1].dy == -1);
 static_assert(kSpiral.steps[2400].dx == -24 && kSpiral.steps[2400].dy == -23);
 static_assert(kSpiral.steps[2499].dx == 25 && kSpiral.steps[2499].dy == 23);
 
-// ---- view graphic tables ----
-
-// Dungeon-view graphics and their first-person counterparts. The table is game data:
-// graphics come in pairs (g, g + 1) with the first-person one second; a few pairs run
-// the other way and a stretch of creature graphics skips a few frames.
-struct GraphicPairRun {
-  int16_t first;   // first dungeon-view graphic of the run
-  int16_t last;    // last one
-  int16_t step;    // between dungeon-view graphics of the run
-  int16_t offset;  // its counterpart lies this far on
-};
-constexpr GraphicPairRun kGraphicPairs[] = {
-    {0, 774, 2, 1}, {776, 892, 4, 3}, {896, 944, 4, 2}, {948, 962, 2, 1},
-};
-
 // ---- object model settings ----
 
 struct ModelRow {
@@ -280,13 +265,12 @@ void init_ceiling_defaults() { ceiling_setup(8, 4, 3); }
 void init_view_graphic_tables() {
   std::fill(std::begin(first_person_graphic), std::end(first_person_graphic), int16_t{-1});
   std::fill(std::begin(dungeon_view_graphic), std::end(dungeon_view_graphic), int16_t{-1});
-  for (const GraphicPairRun& run : kGraphicPairs)
-    for (int g = run.first; g <= run.last; g += run.step) {
-      const int other = g + run.offset;
-      if (other >= kViewGraphics) continue;
-      dungeon_view_graphic[g] = static_cast<int16_t>(other);
-      first_person_graphic[other] = static_cast<int16_t>(g);
-    }
+  for (int g = 0; g < kViewGraphics; ++g) {
+    const int other = first_person_twin(g);
+    if (other < 0) continue;
+    dungeon_view_graphic[g] = static_cast<int16_t>(other);
+    first_person_graphic[other] = static_cast<int16_t>(g);
+  }
 }
 
 void init_object_model_settings() {

@@ -8,6 +8,33 @@
 #include "kernel/GameStructure.h"
 
 inline constexpr int kViewGraphics = 982;
+
+// Dungeon-view graphics and their first-person counterparts. The table is game data:
+// graphics come in pairs with the first-person one after its dungeon-view one, mostly
+// (g, g + 1); a stretch of creature graphics lies further apart, and the growing
+// food's four stages have theirs four on.
+struct GraphicPairRun {
+  int16_t first;   // first dungeon-view graphic of the run
+  int16_t last;    // last one
+  int16_t step;    // between dungeon-view graphics of the run
+  int16_t offset;  // its counterpart lies this far on
+};
+inline constexpr GraphicPairRun kGraphicPairs[] = {
+    {0, 774, 2, 1}, {776, 888, 4, 3}, {893, 896, 1, 4}, {904, 944, 4, 2}, {948, 962, 2, 1},
+};
+// The first-person counterpart of a dungeon-view graphic, or -1.
+constexpr int first_person_twin(int g) {
+  for (const GraphicPairRun& run : kGraphicPairs)
+    if (g >= run.first && g <= run.last && (g - run.first) % run.step == 0 && g + run.offset < kViewGraphics)
+      return g + run.offset;
+  return -1;
+}
+// The dungeon-view graphic a first-person graphic is the counterpart of, or -1.
+constexpr int dungeon_view_twin(int g) {
+  for (const GraphicPairRun& run : kGraphicPairs)
+    if (first_person_twin(g - run.offset) == g) return g - run.offset;
+  return -1;
+}
 inline constexpr int kKeyNames = 256;
 inline constexpr int kRandomOffsets = 512;
 inline constexpr uint8_t kHeroPlayerNumber = 4;

@@ -1,16 +1,50 @@
 #include "kernel/model_tables.h"
 
 #include <array>
+#include <iterator>
 
 namespace {
 
 constexpr ObjectModelInfo kPlainObject{0, 0, 0, 100, 256, 128, 128, 300, 0, 0, 2, 0, 0, 0, 0};
 
+// The kit's graphics for things, chosen so that a thing looks the same in every view:
+// each lies on a dungeon-view graphic whose first-person twin g + 1 draws the same
+// records, or on a graphic with no twin, and no two share a pair. They stay clear of
+// the creature poses and of the graphics drawn by number (gold 3, 6 and 43, the two
+// overlays 112 and 113, the held chicken 122, the hand, banners, food and shots).
+struct GraphicRun {
+  int16_t first, last, step;
+};
+// One for each object model in model order, but for those given their own below.
+constexpr GraphicRun kObjectGraphicRuns[] = {{4, 8, 4},     {48, 48, 1},   {100, 110, 2}, {114, 120, 2},
+                                             {124, 234, 2}, {400, 498, 2}, {948, 960, 2}};
+constexpr int kOwnGraphicModels[] = {3, 6, 9, 10, 40, 41, 42, 43};
+// Effect elements share a few graphics with no twin.
+constexpr int16_t kEffectGraphics[] = {857, 858, 862, 865, 866, 870, 877, 878, 882, 889, 890, 901,
+                                       902, 903, 905, 907, 909, 911, 913, 915, 917, 919, 923, 925};
+
+constexpr uint16_t object_run_graphic(int i) {
+  for (const GraphicRun& r : kObjectGraphicRuns) {
+    const int n = (r.last - r.first) / r.step + 1;
+    if (i < n) return static_cast<uint16_t>(r.first + i * r.step);
+    i -= n;
+  }
+  return 0;
+}
+
+static_assert(object_run_graphic(kObjectModelRows - 2 - int(std::size(kOwnGraphicModels))) == 960);
+
+constexpr bool has_own_graphic(int m) {
+  for (int own : kOwnGraphicModels)
+    if (own == m) return true;
+  return false;
+}
+
 constexpr std::array<ObjectModelInfo, kObjectModelRows> make_object_models() {
   std::array<ObjectModelInfo, kObjectModelRows> rows{};
-  for (int m = 0; m < kObjectModelRows; ++m) {
+  for (int m = 0, i = 0; m < kObjectModelRows; ++m) {
     ObjectModelInfo row = kPlainObject;
-    row.graphic = static_cast<uint16_t>(100 + m);
+    if (m > 0 && !has_own_graphic(m)) row.graphic = object_run_graphic(i++);
     row.random_start_frame = static_cast<uint8_t>(m % 2);  // odd models start at a random frame
     row.near_camera_sound = static_cast<uint8_t>(m % 10 == 7);
     row.destroyed_on_hazard = static_cast<uint8_t>(m % 3 == 0);
@@ -47,7 +81,7 @@ constexpr std::array<EffectElementKind, kEffectElementKinds> make_effect_element
   std::array<EffectElementKind, kEffectElementKinds> rows{};
   for (int k = 1; k < kEffectElementKinds; ++k) {
     EffectElementKind row{};
-    row.graphic = static_cast<int16_t>(400 + k);
+    row.graphic = kEffectGraphics[(k - 1) % std::size(kEffectGraphics)];
     row.min_speed = 128;
     row.max_speed = static_cast<uint16_t>(128 + 16 * (k % 5));
     row.min_size = 200;
@@ -91,12 +125,12 @@ constexpr std::array<EffectElementKind, kEffectElementKinds> kEffectElements = m
 // health, graphic, speed, size, draw flag, random start, full light, width, height, light
 constexpr TrapKind kTrapKindRows[kTrapKinds] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {300, 811, 256, 300, 0, 1, 0, 640, 256, 0, 0, 0},     // boulder
-    {200, 812, 128, 300, 0, 0, 1, 256, 256, 768, 24, 1},  // alarm
-    {200, 813, 128, 300, 0, 1, 0, 256, 256, 0, 0, 0},     // poison gas
-    {200, 814, 256, 300, 1, 0, 1, 256, 256, 1024, 40, 1}, // lightning
-    {250, 815, 256, 300, 0, 0, 0, 256, 256, 0, 0, 0},     // word of power
-    {250, 816, 128, 300, 0, 1, 0, 256, 256, 0, 0, 0},     // lava
+    {300, 845, 256, 300, 0, 1, 0, 640, 256, 0, 0, 0},     // boulder
+    {200, 846, 128, 300, 0, 0, 1, 256, 256, 768, 24, 1},  // alarm
+    {200, 849, 128, 300, 0, 1, 0, 256, 256, 0, 0, 0},     // poison gas
+    {200, 850, 256, 300, 1, 0, 1, 256, 256, 1024, 40, 1}, // lightning
+    {250, 853, 256, 300, 0, 0, 0, 256, 256, 0, 0, 0},     // word of power
+    {250, 854, 128, 300, 0, 1, 0, 256, 256, 0, 0, 0},     // lava
 };
 
 // {slab kind, health} per door kind and orientation; the creature data text's DOOR

@@ -48,23 +48,29 @@ void set_up(ScaleTables& t, int32_t x, int32_t y, int32_t source_width, int32_t 
 
 // --- pixel rules -----------------------------------------------------------------------
 
+// kReadsScreen: whether a pixel depends on what lies under it.
 struct PlainPen {
+  static constexpr bool kReadsScreen = false;
   uint8_t operator()(uint8_t pixel, uint8_t) const { return pixel; }
 };
 struct RemapPen {
+  static constexpr bool kReadsScreen = false;
   const uint8_t* remap;
   uint8_t operator()(uint8_t pixel, uint8_t) const { return remap[pixel]; }
 };
 struct BlendNewOldPen {
+  static constexpr bool kReadsScreen = true;
   const uint8_t* blend;
   uint8_t operator()(uint8_t pixel, uint8_t screen) const { return blend[pixel * 256u + screen]; }
 };
 struct BlendOldNewPen {
+  static constexpr bool kReadsScreen = true;
   const uint8_t* blend;
   uint8_t operator()(uint8_t pixel, uint8_t screen) const { return blend[screen * 256u + pixel]; }
 };
 // Sprite pixels without a tint table leave the screen as it is.
 struct AlphaPen {
+  static constexpr bool kReadsScreen = true;
   uint8_t operator()(uint8_t pixel, uint8_t screen) const {
     return pixel < kTintTables ? alpha_tables[pixel * 256u + screen] : screen;
   }
@@ -130,6 +136,36 @@ struct RunReader {
   }
 };
 
+// A literal of n pixels at sprite column c, drawn across the destination columns it
+// reaches. Its columns' entries are contiguous, so the literal covers one segment of the
+// row, left to right; a mirrored literal is read backwards along it.
+template <class Pen>
+Segment draw_literal(const ScaleTables& t, int32_t first_column, bool mirror, int32_t c, int32_t n,
+                     const uint8_t* pixels, uint8_t* row, const Pen& pen) {
+  // table column of pixel i: origin + i, or origin − i when mirrored
+  const int64_t origin = mirror ? int64_t{first_column} + t.source_width - 1 - c : int64_t{first_column} + c;
+  const int64_t low = mirror ? origin - (n - 1) : origin, high = mirror ? origin : origin + (n - 1);
+  const int32_t first = static_cast<int32_t>(low < 0 ? 0 : low);
+  const int32_t last = static_cast<int32_t>(high >= t.source_width ? t.source_width - 1 : high);
+  if (first > last) return {0, 0};
+  const Segment segment{t.columns[first].first, t.columns[last].first + t.columns[last].count};
+  const uint8_t* pixel = pixels + (mirror ? origin - first : first - origin);
+  const int32_t step = mirror ? -1 : 1;
+  for (int32_t k = first; k <= last; ++k, pixel += step) {
+    const ScaleEntry e = t.columns[k];
+    if constexpr (!Pen::kReadsScreen) {
+      // Eight copies at once; the columns after this one overwrite what lies past it.
+      if (e.count <= 8 && e.first + 8 <= segment.end) {
+        const uint64_t eight = uint64_t{pen(*pixel, 0)} * 0x0101010101010101u;
+        std::memcpy(row + e.first, &eight, 8);
+        continue;
+      }
+    }
+    for (int32_t j = e.first; j < e.first + e.count; ++j) row[j] = pen(*pixel, row[j]);
+  }
+  return segment;
+}
+
 template <class Pen>
 void draw_row(RunReader& reader, const ScaleTables& t, int32_t first_column, bool mirror, uint8_t* row,
               const Pen& pen, RowSpans& spans) {
@@ -142,18 +178,9 @@ void draw_row(RunReader& reader, const ScaleTables& t, int32_t first_column, boo
       continue;
     }
     if (!reader.literal_fits(c, n)) return;
-    Segment drawn{INT32_MAX, INT32_MIN};
-    for (int32_t i = 0; i < n; ++i, ++c) {
-      const uint8_t pixel = *reader.p++;
-      const int32_t k = first_column + (mirror ? t.source_width - 1 - c : c);
-      if (k < 0 || k >= t.source_width) continue;
-      const ScaleEntry e = t.columns[k];
-      for (int32_t j = e.first; j < e.first + e.count; ++j) row[j] = pen(pixel, row[j]);
-      if (e.count > 0) {
-        if (e.first < drawn.first) drawn.first = e.first;
-        if (e.first + e.count > drawn.end) drawn.end = e.first + e.count;
-      }
-    }
+    const Segment drawn = draw_literal(t, first_column, mirror, c, n, reader.p, row, pen);
+    reader.p += n;
+    c += n;
     if (drawn.first < drawn.end) spans.segments[spans.count++] = drawn;
   }
 }

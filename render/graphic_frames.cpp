@@ -1,6 +1,7 @@
 #include "render/graphic_frames.h"
 
 #include <array>
+#include <iterator>
 #include <cstdio>
 
 #include "kernel/GameStructure.h"
@@ -16,12 +17,42 @@ namespace {
 
 constexpr const char* kModule = "graphic_frames";
 
+// Both graphics of a view pair draw one set of records, so a thing looks the same in
+// every view. Mostly the dungeon-view graphic holds them; where things show the
+// first-person one (gold, the chicken's walk, banners, a shot) it holds them instead.
+// The hand's holding and recoil and the two overlays are both drawn by number, so
+// those pairs keep a set each.
+constexpr int kShownFirstPersonGraphics[] = {3, 43, 819, 867, 875, 879, 887, 922};
+constexpr int kSeparatePairs[] = {113, 787};  // by their first-person graphic
+
+constexpr bool listed(const int* first, const int* last, int g) {
+  for (; first != last; ++first)
+    if (*first == g) return true;
+  return false;
+}
+constexpr bool shown_first_person(int g) {
+  return listed(std::begin(kShownFirstPersonGraphics), std::end(kShownFirstPersonGraphics), g);
+}
+constexpr bool separate(int first_person) {
+  return listed(std::begin(kSeparatePairs), std::end(kSeparatePairs), first_person);
+}
+
+constexpr int record_source(int g) {
+  const int dungeon = dungeon_view_twin(g);
+  if (dungeon >= 0 && !shown_first_person(g) && !separate(g)) return dungeon;
+  const int first_person = first_person_twin(g);
+  if (first_person >= 0 && shown_first_person(first_person)) return first_person;
+  return g;
+}
+
 // The kit's graphics: the creature poses five views, the walk kWalkFrames frames and
 // the others one; of the rest every third a five-view graphic of three frames, the
-// others one view of 1 to 12 frames. The records past the last graphic's belong to none.
+// others one view of 1 to 12 frames. A graphic that draws another's records has its
+// shape. The records past the last graphic's belong to none.
 constexpr GraphicLayout layout_rule(int g) {
+  g = record_source(g);
   if (g == kGraphicCount - 1) return {0, 2};
-  if (is_creature_pose_graphic(g) || is_creature_pose_twin(g)) {
+  if (is_creature_pose_graphic(g)) {
     const int pose = creature_pose_index(g) % kCreaturePoses;
     return {2, static_cast<uint8_t>(pose == kPoseWalk ? kWalkFrames : 1)};
   }
@@ -31,18 +62,16 @@ constexpr GraphicLayout layout_rule(int g) {
 
 constexpr int record_count(const GraphicLayout& l) { return l.view_kind == 0 ? l.frame_count : 5 * l.frame_count; }
 
-// A pose's twin starts on its pose's first record and adds none of its own.
+// A graphic that draws another's records starts on its first record and adds none.
 constexpr std::array<uint16_t, kGraphicCount + 1> make_graphic_table() {
   std::array<uint16_t, kGraphicCount + 1> t{};
   uint16_t next = 0;
   for (int g = 0; g < kGraphicCount; ++g) {
-    if (is_creature_pose_twin(g)) {
-      t[g] = t[g - 1];
-      continue;
-    }
+    if (record_source(g) != g) continue;
     t[g] = next;
     next = static_cast<uint16_t>(next + record_count(layout_rule(g)));
   }
+  for (int g = 0; g < kGraphicCount; ++g) t[g] = t[record_source(g)];
   t[kGraphicCount] = next;
   return t;
 }
@@ -68,6 +97,10 @@ uint16_t graphic_first_frame(int graphic) {
 }
 
 int graphic_record_count(const GraphicLayout& layout) { return record_count(layout); }
+
+int graphic_record_source(int graphic) {
+  return graphic >= 0 && graphic < kGraphicCount ? record_source(graphic) : graphic;
+}
 
 // Any record inside the loaded table, checked or not.
 static const FrameRecord* table_record(int frame) {

@@ -74,8 +74,6 @@ constexpr bool is_creature_pose_graphic(int g) {
   const int i = creature_pose_index(g);
   return i >= 0 && i < kCreaturePoseRows * kCreaturePoses && creature_pose_graphic(1 + i / kCreaturePoses, i % kCreaturePoses) == g;
 }
-// The first-person twin of a pose: it draws its pose's records.
-constexpr bool is_creature_pose_twin(int g) { return is_creature_pose_graphic(g - 1) && !is_creature_pose_graphic(g) && creature_pose_index(g) == creature_pose_index(g - 1); }
 static_assert(creature_pose_graphic(kCreaturePoseRows, kCreaturePoses - 1) >= 0);
 static_assert(creature_pose_index(creature_pose_graphic(7, kPoseDead) + 1) == 6 * kCreaturePoses + kPoseDead);
 
@@ -89,6 +87,9 @@ GraphicLayout graphic_layout(int graphic);
 uint16_t graphic_first_frame(int graphic);
 // Records a graphic occupies: its frame count, five times over for five views.
 int graphic_record_count(const GraphicLayout& layout);
+// The graphic whose records a graphic draws: itself, or the other graphic of its view
+// pair, so that both views show a thing alike.
+int graphic_record_source(int graphic);
 
 // The loaded creature.tab, or none when it is missing or failed its check.
 const FrameRecord* frame_record(int frame);

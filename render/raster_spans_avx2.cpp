@@ -32,43 +32,80 @@ __attribute__((target("avx2"))) __m256i texel_offsets(__m256i u, __m256i v) {
                          _mm256_and_si256(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(0xFF)));
 }
 
-// Eight pixels from lanes that each pack the pixel's shade row (level << 8) above its
-// 16-bit texel offset. Two lanes leave the vector at a time and the eight bytes are
-// stored at once: far fewer extractions and stores than one a value.
-__attribute__((target("avx2"))) inline uint64_t eight_pixels(__m256i packed, const uint8_t* texture,
+// The interpolators of eight pixels in a row, one lane each.
+struct TexturedLanes {
+  __m256i u, v, shade;
+};
+
+__attribute__((target("avx2"))) TexturedLanes textured_lanes(const TexturedSpan& s, uint32_t done) {
+  return {lanes_from(s.u + s.du * done, s.du), lanes_from(s.v + s.dv * done, s.dv),
+          lanes_from(s.shade + s.dshade * done, s.dshade)};
+}
+
+// Eight pixels, the first in the lowest byte. The vector gives each lane's texel offset and
+// the address of its shade row; the two table reads stay scalar (a gather is slower here),
+// taken from memory so that no lane needs its own extraction.
+__attribute__((target("avx2"))) inline uint64_t eight_pixels(const TexturedLanes& l, const uint8_t* texture,
                                                             const uint8_t* shades) {
-  const __m128i low = _mm256_castsi256_si128(packed), high = _mm256_extracti128_si256(packed, 1);
-  const uint64_t pairs[4] = {uint64_t(_mm_cvtsi128_si64(low)), uint64_t(_mm_extract_epi64(low, 1)),
-                             uint64_t(_mm_cvtsi128_si64(high)), uint64_t(_mm_extract_epi64(high, 1))};
+  const __m256i level = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(l.shade, 16), _mm256_setzero_si256()),
+                                         _mm256_set1_epi32(63));
+  const __m256i row = _mm256_slli_epi32(level, 8);
+  const __m256i base = _mm256_set1_epi64x(reinterpret_cast<int64_t>(shades));
+  alignas(32) uint32_t offset[8];
+  alignas(32) const uint8_t* row_at[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(offset), texel_offsets(l.u, l.v));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(row_at),
+                     _mm256_add_epi64(base, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(row))));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(row_at) + 1,
+                     _mm256_add_epi64(base, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(row, 1))));
   uint64_t out = 0;
-  for (int i = 0; i < 4; ++i) {
-    const uint32_t a = uint32_t(pairs[i]), b = uint32_t(pairs[i] >> 32);
-    out |= uint64_t(shades[(a >> 16) + texture[a & 0xFFFF]]) << (16 * i);
-    out |= uint64_t(shades[(b >> 16) + texture[b & 0xFFFF]]) << (16 * i + 8);
-  }
+  for (int i = 0; i < 8; ++i) out |= uint64_t(row_at[i][texture[offset[i]]]) << (8 * i);
   return out;
+}
+
+// The first n (< 8) bytes of `bytes` at d.
+inline void store_first_bytes(uint8_t* d, uint64_t bytes, int32_t n) {
+  if (n & 4) {
+    __builtin_memcpy(d, &bytes, 4);
+    d += 4;
+    bytes >>= 32;
+  }
+  if (n & 2) {
+    __builtin_memcpy(d, &bytes, 2);
+    d += 2;
+    bytes >>= 16;
+  }
+  if (n & 1) *d = uint8_t(bytes);
 }
 
 }  // namespace
 
+// Eight pixels a pass, stored at once. A span of eight or more ends with the last eight
+// pixels drawn again (same values), one shorter stores only its pixels.
 __attribute__((target("avx2"))) void textured_span_avx2(const TexturedSpan& s) {
   uint8_t* d = s.destination;
-  int32_t n = s.count;
-  __m256i u = lanes_from(s.u, s.du), v = lanes_from(s.v, s.dv), shade = lanes_from(s.shade, s.dshade);
+  const int32_t n = s.count;
+  const uint8_t* const texture = s.texture;
+  const uint8_t* const shades = s.shades;
+  TexturedLanes l = textured_lanes(s, 0);
+  if (n < 8) {
+    store_first_bytes(d, eight_pixels(l, texture, shades), n);
+    return;
+  }
   const __m256i du8 = _mm256_set1_epi32(static_cast<int>(s.du * 8u));
   const __m256i dv8 = _mm256_set1_epi32(static_cast<int>(s.dv * 8u));
   const __m256i ds8 = _mm256_set1_epi32(static_cast<int>(s.dshade * 8u));
-  const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(63);
-  for (; n >= 8; n -= 8, d += 8) {
-    const __m256i level = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(shade, 16), zero), top);
-    const __m256i packed = _mm256_or_si256(_mm256_slli_epi32(level, 24), texel_offsets(u, v));
-    const uint64_t eight = eight_pixels(packed, s.texture, s.shades);
-    __builtin_memcpy(d, &eight, 8);
-    u = _mm256_add_epi32(u, du8);
-    v = _mm256_add_epi32(v, dv8);
-    shade = _mm256_add_epi32(shade, ds8);
+  for (int32_t i = 0; i + 8 <= n; i += 8) {
+    const uint64_t eight = eight_pixels(l, texture, shades);
+    __builtin_memcpy(d + i, &eight, 8);
+    l.u = _mm256_add_epi32(l.u, du8);
+    l.v = _mm256_add_epi32(l.v, dv8);
+    l.shade = _mm256_add_epi32(l.shade, ds8);
   }
-  finish_textured_span(s, d, n);
+  if (n % 8) {
+    const uint64_t last = eight_pixels(textured_lanes(s, uint32_t(n - 8)), texture, shades);
+    __builtin_memcpy(d + n - 8, &last, 8);
+  }
 }
 
 __attribute__((target("avx2"))) void masked_span_avx2(const MaskedSpan& s) {

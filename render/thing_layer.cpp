@@ -172,7 +172,7 @@ struct Look {
 };
 
 bool five_view(const Thing& t) {
-  const FrameRecord* head = frame_record(graphic_first_frame(t.graphic));
+  const FrameRecord* head = frame_record(graphic_first_frame(view_graphic(t.graphic)));
   return head != nullptr && head->view_kind != 0;
 }
 
@@ -266,7 +266,7 @@ void draw_with_overlay(const Thing& t, int32_t x, int32_t y, const Look& look) {
   const uint8_t count = graphic_frame_count(o.graphic);
   const int frame = count == 0 ? 0 : static_cast<int>((game.game_turn + t.index) % count);
   sprite_switches.alpha = false;
-  graphic_sprite_drawer(x, y, t.graphic, look.angle, t.current_frame, look.scale);
+  graphic_sprite_drawer(x, y, view_graphic(t.graphic), look.angle, t.current_frame, look.scale);
   sprite_switches.alpha = true;
   graphic_sprite_drawer(x + o.dx, y + o.dy, o.graphic, look.angle, frame, o.scale);
 }
@@ -280,7 +280,7 @@ void draw_looked(Thing& t, int32_t x, int32_t y, const Look& look) {
   if (!graphic_valid(t)) return;
   sprite_switches.drawn = &t;
   if (has_overlay(t)) draw_with_overlay(t, x, y, look);
-  else if (!hidden_trap(t)) graphic_sprite_drawer(x, y, t.graphic, look.angle, t.current_frame, look.scale);
+  else if (!hidden_trap(t)) graphic_sprite_drawer(x, y, view_graphic(t.graphic), look.angle, t.current_frame, look.scale);
   sprite_switches.drawn = nullptr;
 }
 

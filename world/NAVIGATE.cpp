@@ -33,7 +33,7 @@ int32_t fy(int p) { return int32_t(nav_points[p].y) * 256; }
 
 // Sign of cross(a - q, b - q) with points a, b and the fixed-point query q: > 0 when q
 // lies strictly outside the edge a -> b.
-int side_of(int a, int b, int32_t qx, int32_t qy) {
+[[gnu::always_inline]] inline int side_of(int a, int b, int32_t qx, int32_t qy) {
   return sign(cross(int64_t(fx(a)) - qx, int64_t(fy(a)) - qy, int64_t(fx(b)) - qx,
                     int64_t(fy(b)) - qy));
 }
@@ -122,6 +122,31 @@ int find_point_index(int x, int y, int& t, int& j) {
   return nav_triangles[t].p[j];
 }
 
+// The bounds triangulation_init was given: a point strictly inside them has a closed
+// fan, so the triangle of its fan holding a direction is the only one, wherever a walk
+// round the fan starts.
+int32_t hull_x1, hull_y1, hull_x2, hull_y2;
+
+bool vertex_inside_hull(int v) {
+  const NavPoint& p = nav_points[v];
+  return p.x > hull_x1 && p.x < hull_x2 && p.y > hull_y1 && p.y < hull_y2;
+}
+
+// The triangle last found holding the direction towards the point location's tie-break
+// corner from each mesh point: most searches for a point ask again before its fan
+// changes, and a check of the one triangle replaces the walk round the fan.
+int16_t vertex_wedge_hint[NAV_POINTS_MAX];
+
+// Whether live triangle h has corner v with the direction from v towards (x, y) in its
+// wedge, as rotate_to_wedge tests it.
+bool wedge_holds(int h, int v, int32_t x, int32_t y) {
+  if (!nav_triangle_live(h)) return false;
+  const int k = nav_corner_of(h, v);
+  if (k < 0) return false;
+  const NavTriangle& tr = nav_triangles[h];
+  return side_of(v, tr.p[nav_prev(k)], x, y) > 0 && side_of(v, tr.p[nav_next(k)], x, y) <= 0;
+}
+
 }  // namespace
 
 bool nav_triangle_live(int t) {
@@ -186,6 +211,10 @@ void update_edgebits(int t) {
 }
 
 void triangulation_init(int x1, int y1, int x2, int y2) {
+  hull_x1 = x1;
+  hull_y1 = y1;
+  hull_x2 = x2;
+  hull_y2 = y2;
   for (auto& tr : nav_triangles) tr = NavTriangle{{0, 0, 0}, {-1, -1, -1}, NAV_COLOUR_FREE, 0, 0};
   tri_high = tri_live = 2;
   tri_free = -1;
@@ -258,13 +287,16 @@ int triangle_find_first_used(int32_t x, int32_t y) {
 
 int rotate_to_wedge(int32_t x, int32_t y, int& t, int& j) {
   const int start = t;
+  // The edge leaving the point in one triangle arrives at it in the next one clockwise,
+  // so each step reuses the side the step before it worked out.
+  int arriving = side_of(nav_triangles[t].p[j], nav_triangles[t].p[nav_prev(j)], x, y);
   for (int steps = 0; steps <= tri_live; ++steps) {
     const NavTriangle& tr = nav_triangles[t];
-    const int v = tr.p[j];
-    if (side_of(v, tr.p[nav_prev(j)], x, y) > 0 && side_of(v, tr.p[nav_next(j)], x, y) <= 0)
-      return nav_next(j);
+    const int leaving = side_of(tr.p[j], tr.p[nav_next(j)], x, y);
+    if (arriving > 0 && leaving <= 0) return nav_next(j);
     if (!nav_fan_step_cw(t, j)) return -1;
     if (t == start) return -1;
+    arriving = leaving;
   }
   return -1;
 }
@@ -279,16 +311,23 @@ int triangle_find_cache_get(int32_t x, int32_t y) {
     t = triangle_find_first_used(x, y);
   }
   if (t < 0) return -1;
+  // The edge a step came in by has the point strictly inside it, seen from this side.
+  int entry = -1;
   // A walk in a valid mesh ends long before this; the bound only guards a broken one.
   for (int steps = 0; steps < 4 * NAV_TRIANGLES_MAX; ++steps) {
     const NavTriangle& tr = nav_triangles[t];
     int code = 0;
-    for (int e = 0; e < 3; ++e)
-      if (side_of(tr.p[e], tr.p[nav_next(e)], x, y) > 0) code |= 1 << e;
+    // A corner lies on two edges and strictly inside the third of a sound triangle.
+    const bool corner = (fx(tr.p[0]) == x && fy(tr.p[0]) == y) ||
+                        (fx(tr.p[1]) == x && fy(tr.p[1]) == y) ||
+                        (fx(tr.p[2]) == x && fy(tr.p[2]) == y);
+    for (int e = 0; e < 3 && !corner; ++e)
+      if (e != entry && side_of(tr.p[e], tr.p[nav_next(e)], x, y) > 0) code |= 1 << e;
     if (code == 0) {
       triangle_find_cache[sy][sx] = t;
       return t;
     }
+    const int from = t;
     int j;
     switch (code) {
       case 1: t = tr.n[0]; break;
@@ -299,6 +338,7 @@ int triangle_find_cache_get(int32_t x, int32_t y) {
       default: j = 2; if (rotate_to_wedge(x, y, t, j) < 0) return -1; break;
     }
     if (t < 0) return -1;
+    entry = (code == 1 || code == 2 || code == 4) ? nav_edge_to(t, from) : -1;
   }
   return -1;
 }
@@ -310,8 +350,14 @@ int triangle_find(int32_t x, int32_t y) {
   const NavTriangle& tr = nav_triangles[t];
   for (int j = 0; j < 3; ++j) {
     if (fx(tr.p[j]) == x && fy(tr.p[j]) == y) {
+      const int v = tr.p[j];
+      const int hint = vertex_wedge_hint[v];
+      if (vertex_inside_hull(v) && wedge_holds(hint, v, gx, gy)) return hint;
       int tt = t, jj = j;
-      if (rotate_to_wedge(gx, gy, tt, jj) >= 0) return tt;
+      if (rotate_to_wedge(gx, gy, tt, jj) >= 0) {
+        vertex_wedge_hint[v] = int16_t(tt);
+        return tt;
+      }
       return t;
     }
   }

@@ -1,5 +1,6 @@
 // Area re-triangulation of the navigation mesh and its connectivity regions.
 #include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -505,9 +506,25 @@ void border_unlock(int x1, int y1, int x2, int y2) {
   }
 }
 
+// How many of the n bytes from p equal e before the first that does not, eight at a time.
+int run_length(const uint8_t* p, int n, uint8_t e) {
+  static_assert(std::endian::native == std::endian::little);
+  const uint64_t pattern = 0x0101010101010101ull * e;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, sizeof v);
+    if (const uint64_t diff = v ^ pattern) return i + (std::countr_zero(diff) >> 3);
+  }
+  while (i < n && p[i] == e) ++i;
+  return i;
+}
+
 // Cuts the area into rectangles of equal byte, leftmost lowest frontier first. The
 // leftmost column at the lowest frontier starts that run, and columns left of it stay
 // higher, so the search for the next one goes on from there until that value is used up.
+// The area lies within the map (triangulate_area widens any other to the whole map), so
+// its rows are read straight from it.
 template <typename Yield>
 void cut_area(const uint8_t* map, int x1, int y1, int x2, int y2, Yield yield) {
   for (int x = x1; x < x2; ++x) area_frontier[x] = y1;
@@ -524,15 +541,10 @@ void cut_area(const uint8_t* map, int x1, int y1, int x2, int y2, Yield yield) {
     const int d = cursor;
     int best_len = 1;
     while (d + best_len < x2 && area_frontier[d + best_len] == c) ++best_len;
-    const uint8_t e = map_byte(map, d, c);
-    int w = 1;
-    while (w < best_len && map_byte(map, d + w, c) == e) ++w;
+    const uint8_t e = map[c * 256 + d];
+    const int w = run_length(map + c * 256 + d, best_len, e);
     int h = 1;
-    for (; c + h < y2; ++h) {
-      bool same = true;
-      for (int x = d; x < d + w && same; ++x) same = map_byte(map, x, c + h) == e;
-      if (!same) break;
-    }
+    while (c + h < y2 && run_length(map + (c + h) * 256 + d, w, e) == w) ++h;
     for (int x = d; x < d + w; ++x) area_frontier[x] = c + h;
     yield(d, c, d + w, c + h, e);
   }
@@ -562,6 +574,10 @@ struct MeshCheckpoint {
 constexpr int kCheckpointEvery = 16;
 std::vector<AreaRect> built_rects;        // the rectangles of the last whole-map build
 std::vector<MeshCheckpoint> checkpoints;  // ascending rect_index, all within built_rects
+// The mesh the last whole-map build left, when no table filled during it (a build that
+// reported a full table reports it again when repeated).
+MeshCheckpoint built_mesh;
+bool built_mesh_kept = false;
 
 void take_checkpoint(MeshCheckpoint& c, int rect_index) {
   c.rect_index = rect_index;
@@ -608,6 +624,12 @@ void build_whole_map(const uint8_t* map) {
   });
   size_t same = 0;
   while (same < rects.size() && same < built_rects.size() && rects[same] == built_rects[same]) ++same;
+  if (built_mesh_kept && same == rects.size() && same == built_rects.size()) {
+    restore_checkpoint(built_mesh);
+    return;
+  }
+  built_mesh_kept = false;
+  const int32_t full_before = nav_table_full_count;
   while (!checkpoints.empty() && size_t(checkpoints.back().rect_index) > same) checkpoints.pop_back();
   size_t next = 0;
   if (checkpoints.empty()) {
@@ -626,6 +648,10 @@ void build_whole_map(const uint8_t* map) {
     delaunay_seeded(r.x1, r.y1, r.x2, r.y2);
   }
   built_rects.swap(rects);
+  if (nav_table_full_count == full_before) {
+    take_checkpoint(built_mesh, int(built_rects.size()));
+    built_mesh_kept = true;
+  }
 }
 
 }  // namespace
@@ -715,4 +741,5 @@ void triangulate_map(const uint8_t* map) { triangulate_area(map, 0, 0, 256, 256)
 void nav_forget_whole_map_builds() {
   built_rects.clear();
   checkpoints.clear();
+  built_mesh_kept = false;
 }

@@ -3,8 +3,11 @@
 // pair of kinds raises a new creature), one onto the rack (it dies there and a ghost
 // rises), one into the prison (it starves and a skeleton rises); its scavenger lures
 // the rival's creature of its kind, which changes sides; a barracks party formed on
-// possession follows its leader. Two runs, and two processes with different local players, agree
-// on every turn.
+// possession follows its leader. Two creatures slapped to death leave bodies that the
+// imps take to the graveyard, where they decompose and a vampire rises. The leader of
+// the script's party, dropped into the training room, trains, and its member follows
+// it there. Two runs, and two processes with different local players, agree on every
+// turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,8 +34,12 @@ namespace {
 
 constexpr uint32_t kTurns = 1100;
 constexpr int kSacrificed[2] = {26, 19}, kSacrificeResult = 21;
-constexpr int kGhost = 28, kSkeleton = 15;
-constexpr int kStatSacrificed = 4679, kStatSacrifices = 4687, kStatGhosts = 4767, kStatSkeletons = 4771;
+constexpr int kGhost = 28, kSkeleton = 15, kVampire = 25;
+constexpr int kStatSacrificed = 4679, kStatSacrifices = 4687, kStatGhosts = 4767, kStatSkeletons = 4771,
+              kStatDecomposed = 4787, kStatVampires = 4791;
+constexpr int kStats[] = {kStatSacrificed, kStatSacrifices, kStatGhosts, kStatSkeletons, kStatDecomposed, kStatVampires};
+constexpr int kStatCount = sizeof kStats / sizeof kStats[0];
+constexpr int kPartyLeaderDrop = 8;
 
 bool creature_in_use(const Thing& t) { return (t.flags & kThingInUse) && t.thing_class == kThingCreature; }
 
@@ -69,6 +76,7 @@ struct Watched {
 struct Seen {
   Watched drops[runner::kKindsScenarioDropCount];
   Watched rival;
+  Watched slapped[2];
   std::set<int> kinds_at_start;     // player 0's creature kinds at the start
   std::set<int> kinds_risen;        // ... and those it gains later
   std::set<int> states_of_risen[32];
@@ -76,7 +84,13 @@ struct Seen {
   Coord3d leader_start{};           // where the possessed leader starts to walk
   int leader_walked = 0;            // how far it went, in map units
   int members_behind = -1;          // the farther member's distance from it when it is left
-  uint32_t stats[4] = {};
+  uint32_t stats[kStatCount] = {};
+  // The script's party: its member, the turn its leader first trains, and whether the
+  // member, still led by it, trains in the same room afterwards (and not before).
+  Watched member;
+  uint32_t leader_trains_at = 0;
+  bool member_trained_before = false;
+  bool member_trains_led = false;
 };
 
 const Person* person(uint16_t index) { return index != 0 ? person_of(game.things[index]) : nullptr; }
@@ -86,6 +100,8 @@ void look(uint32_t turn, Seen& seen) {
     for (int i = 1; i < kThingSlots; ++i)
       if (creature_in_use(game.things[i]) && game.things[i].owner == 0) seen.kinds_at_start.insert(game.things[i].model);
     seen.rival.index = creature_of_kind(datakit::RoomKindsPlaces{}.scavenger_kind, 1);
+    seen.member.index = creature_of_kind(datakit::RoomKindsPlaces{}.party[1], 0);
+    for (int i = 0; i < 2; ++i) seen.slapped[i].index = creature_of_kind(runner::kKindsScenarioSlapped[i], 0);
   }
   for (int i = 0; i < runner::kKindsScenarioDropCount; ++i) {
     const runner::KindsScenarioDrop& d = runner::kKindsScenarioDrops[i];
@@ -93,6 +109,8 @@ void look(uint32_t turn, Seen& seen) {
     seen.drops[i].look();
   }
   seen.rival.look();
+  seen.member.look();
+  for (Watched& w : seen.slapped) w.look();
   for (int i = 1; i < kThingSlots; ++i) {
     const Thing& t = game.things[i];
     if (!creature_in_use(t) || t.owner != 0 || t.model >= 32 || seen.kinds_at_start.count(t.model)) continue;
@@ -119,8 +137,20 @@ void look(uint32_t turn, Seen& seen) {
                                      distance(at, game.things[seen.drops[7].index].pos));
     }
   }
-  const int kStats[4] = {kStatSacrificed, kStatSacrifices, kStatGhosts, kStatSkeletons};
-  for (int i = 0; i < 4; ++i) seen.stats[i] = dungeon_counter(game.dungeons[0], size_t(kStats[i]));
+  for (int i = 0; i < kStatCount; ++i) seen.stats[i] = dungeon_counter(game.dungeons[0], size_t(kStats[i]));
+
+  const uint16_t party_leader = seen.drops[kPartyLeaderDrop].index;
+  const Person* member = seen.member.gone ? nullptr : person(seen.member.index);
+  const Person* lp = party_leader != 0 && !seen.drops[kPartyLeaderDrop].gone ? person(party_leader) : nullptr;
+  if (member != nullptr && lp != nullptr) {
+    const bool member_trains = game.things[seen.member.index].state == kStateTrain;
+    if (seen.leader_trains_at == 0) {
+      if (game.things[party_leader].state == kStateTrain) seen.leader_trains_at = turn;
+      else seen.member_trained_before |= member_trains;
+    } else if (member_trains && member->work_room == lp->work_room && group_leader_index(*member) == party_leader) {
+      seen.member_trains_led = true;
+    }
+  }
 }
 
 runner::Result run_scenario(const std::string& dir, Seen& seen) {
@@ -144,7 +174,7 @@ TEST(KindsScenario, TheRoomKindsOutcomesComeThroughTheRealTurnAndEveryRunAgrees)
   ASSERT_TRUE(first.started);
   ASSERT_EQ(first.turns.size(), kTurns);
   EXPECT_EQ(first.reports, 0);
-  for (int k : {kSacrificeResult, kGhost, kSkeleton}) EXPECT_FALSE(seen.kinds_at_start.count(k)) << k;
+  for (int k : {kSacrificeResult, kGhost, kSkeleton, kVampire}) EXPECT_FALSE(seen.kinds_at_start.count(k)) << k;
 
   // The pool: both sink and die; the second kind, with the first already given, raises
   // a new creature that rises out of the pool.
@@ -187,6 +217,24 @@ TEST(KindsScenario, TheRoomKindsOutcomesComeThroughTheRealTurnAndEveryRunAgrees)
     EXPECT_TRUE(seen.drops[i].states.count(kStateBarrack));
     EXPECT_TRUE(seen.drops[i].states.count(kStateFollowLeader));
   }
+
+  // The graveyard: both creatures slapped to death leave bodies that decompose there,
+  // and the second raises a vampire.
+  for (const Watched& w : seen.slapped) {
+    ASSERT_NE(w.index, 0);
+    EXPECT_TRUE(w.states.count(kStateSlapped));
+    EXPECT_TRUE(w.gone);
+  }
+  EXPECT_GE(seen.stats[4], 2u);
+  EXPECT_GE(seen.stats[5], 1u);
+  EXPECT_TRUE(seen.kinds_risen.count(kVampire));
+
+  // The script's party: its leader trains, and its member, not training before, joins
+  // it in the same room while still in its group.
+  ASSERT_NE(seen.member.index, 0);
+  EXPECT_NE(seen.leader_trains_at, 0u);
+  EXPECT_FALSE(seen.member_trained_before);
+  EXPECT_TRUE(seen.member_trains_led);
 
   Seen again;
   const runner::Result second = run_scenario(dir.path(), again);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "kernel/colour_tables.h"
@@ -153,6 +154,39 @@ TEST_F(ScaledSprites, MirrorAndFlipOfASymmetricSpriteDrawTheSame) {
   const std::vector<uint8_t> plain = picture(14, 8);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 14; ++x) EXPECT_EQ(mirrored[y * 14 + x], plain[y * 14 + 13 - x]) << x << "," << y;
+}
+
+// Every opaque sprite pixel fills the rectangle its column and row entries give, whatever
+// the size (halved, enlarged past eight, clipped on any side), flags and pen.
+TEST_F(ScaledSprites, EachPixelFillsTheRectangleOfItsEntries) {
+  std::mt19937 rng(11);
+  uint8_t remap[256];
+  for (int i = 0; i < 256; ++i) remap[i] = uint8_t(i * 7 + 3);
+  sprite_remap_table = remap;
+  for (int round = 0; round < 300; ++round) {
+    const int w = 1 + int(rng() % 20), h = 1 + int(rng() % 6);
+    Bitmap b{w, h, {}};
+    for (int i = 0; i < w * h; ++i) b.pixels.push_back(rng() % 3 ? int16_t(1 + rng() % 250) : int16_t(-1));
+    const int dw = 1 + int(rng() % 120), dh = 1 + int(rng() % 20);
+    const int x = int(rng() % 100) - 50, y = int(rng() % 60) - 20;
+    const uint16_t flags = uint16_t((rng() % 4) | (rng() % 2 ? kDrawRemapScaled : 0));
+    window(64, 48);
+    draw(b, x, y, dw, dh, flags);
+    std::vector<uint8_t> expected(64 * 48, 0);
+    const ScaleTables& t = scaled_sprite_tables;
+    for (int sy = 0; sy < h; ++sy)
+      for (int sx = 0; sx < w; ++sx) {
+        if (b.at(sx, sy) < 0) continue;
+        const ScaleEntry c = t.columns[(flags & kDrawMirror) ? w - 1 - sx : sx];
+        const ScaleEntry r = t.rows[(flags & kDrawUpsideDown) ? h - 1 - sy : sy];
+        const uint8_t pixel = uint8_t(b.at(sx, sy));
+        for (int py = r.first; py < r.first + r.count; ++py)
+          for (int px = c.first; px < c.first + c.count; ++px)
+            expected[py * 64 + px] = (flags & kDrawRemapScaled) ? remap[pixel] : pixel;
+      }
+    ASSERT_EQ(picture(64, 48), expected) << "round " << round;
+    ASSERT_TRUE(outside_untouched(64, 48)) << "round " << round;
+  }
 }
 
 TEST_F(ScaledSprites, AnEnlargedBlendedRowCopiesItsFirstRow) {

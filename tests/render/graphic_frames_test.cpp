@@ -84,10 +84,10 @@ TEST_F(GraphicFramesTest, FrameInfoPlacesOneAndFiveViewFrames) {
   ASSERT_EQ(graphic_frame_info(0, 1200, 0, w, h, x, y), 1);  // mirrored: from the box's right
   EXPECT_EQ(x, 12 - 1 - 8 - 6);
   EXPECT_TRUE(draw_state.draw_flags & 0x01);
-  ASSERT_EQ(graphic_frame_info(1, 512, 2, w, h, x, y), 1);  // five views: the sprite's own size
+  ASSERT_EQ(graphic_frame_info(4, 512, 2, w, h, x, y), 1);  // five views: the sprite's own size
   EXPECT_EQ(w, 8);
   EXPECT_EQ(h, 6 + 2);
-  EXPECT_EQ(graphic_frame_count(1), 3);
+  EXPECT_EQ(graphic_frame_count(4), 3);
   EXPECT_EQ(graphic_frame_count(6), 7);
   EXPECT_EQ(graphic_frame_count(5000), 1);  // outside the table: a still picture
 }
@@ -118,6 +118,57 @@ TEST_F(GraphicFramesTest, KitCreaturePosesHoldTheirViewPairs) {
       EXPECT_EQ(view_graphic(g), g);
     }
   EXPECT_EQ(check_creature_frames(static_cast<uint32_t>(files_.rvx.size())), 1);
+}
+
+// Every graphic a kit thing shows draws its own records, and draws them again in the
+// other view, so no thing shows a neighbour's picture when the view set changes. The
+// banners, the chicken's pause and held pictures, the hand and overlays are drawn by
+// number.
+TEST_F(GraphicFramesTest, KitThingGraphicsLookAlikeInBothViews) {
+  std::set<int> through_views = {820, 122, 867, 868, 869, 873, 874, 875, 879, 880, 881, 885, 886, 887};
+  for (int m = 1; m < kObjectModelRows; ++m) through_views.insert(object_model_info(m).graphic);
+  for (int k = 1; k < kEffectElementKinds; ++k)
+    if (effect_element_kind(k).graphic >= 0) through_views.insert(effect_element_kind(k).graphic);
+  for (int k = 1; k < kTrapKinds; ++k) through_views.insert(trap_kind(k).graphic);
+  for (int k = 1; k < kShotModelRows; ++k)
+    if (shot_model_row(k).graphic != 0) through_views.insert(shot_model_row(k).graphic);
+  for (int row = 1; row <= kCreaturePoseRows; ++row)
+    for (int pose = 0; pose < kCreaturePoses; ++pose) through_views.insert(creature_pose_graphic(row, pose));
+  EXPECT_EQ(through_views.size(), size_t(14 + (kObjectModelRows - 1) + 24 + (kTrapKinds - 1) + 10 +
+                                         kCreaturePoseRows * kCreaturePoses));
+  init_view_graphic_tables();
+  std::set<int> sources;
+  for (int g : through_views) {
+    const int source = graphic_record_source(g);
+    EXPECT_TRUE(sources.insert(source).second) << g << " draws the records of another shown graphic";
+    use_first_person_graphics();
+    EXPECT_EQ(graphic_record_source(view_graphic(g)), source) << g;
+    use_dungeon_view_graphics();
+    EXPECT_EQ(graphic_record_source(view_graphic(g)), source) << g;
+  }
+  for (int by_number : {112, 113, 781, 782, 784, 785, 786, 787})
+    EXPECT_TRUE(sources.insert(graphic_record_source(by_number)).second) << by_number;
+  EXPECT_EQ(check_creature_frames(static_cast<uint32_t>(files_.rvx.size())), 1);
+}
+
+// The legible set draws its pictures in the number-coded set's frame records: only
+// the pixels differ, and the things with pictures have frames of their size.
+TEST_F(GraphicFramesTest, LegibleSetDrawsPicturesInTheSameRecords) {
+  const datakit::CreatureSpriteFiles legible = datakit::make_creature_sprites(true);
+  ASSERT_EQ(legible.tab.size(), files_.tab.size());
+  for (size_t at = 0; at < files_.tab.size(); at += sizeof(FrameRecord)) {
+    FrameRecord a, b;
+    std::memcpy(&a, files_.tab.data() + at, sizeof a);
+    std::memcpy(&b, legible.tab.data() + at, sizeof b);
+    a.data_offset = b.data_offset = 0;
+    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << at / sizeof(FrameRecord);
+  }
+  EXPECT_NE(legible.rvx, files_.rvx);
+  for (int g : {int(object_model_info(5).graphic), int(object_model_info(43).graphic), int(object_model_info(11).graphic),
+                int(object_model_info(94).graphic), 867, 819, int(trap_kind(1).graphic), 927}) {
+    const FrameRecord* r = reinterpret_cast<const FrameRecord*>(files_.tab.data()) + graphic_first_frame(g);
+    EXPECT_GT(r->sprite_width, 8) << g;
+  }
 }
 
 TEST_F(GraphicFramesTest, AnimationStartFrames) {
@@ -170,19 +221,19 @@ TEST_F(GraphicFramesTest, HeapSizeLadderStepsDownToHalfAMegabyte) {
 TEST_F(GraphicFramesTest, FramesLoadWithTheirCodesAndOldestAreEvicted) {
   small_heap(4096);  // room for eight frames
   ASSERT_EQ(mark_sprites_used(graphic_first_frame(0)), 1);  // 1 frame
-  ASSERT_EQ(mark_sprites_used(graphic_first_frame(2)), 1);  // 3 frames
+  ASSERT_EQ(mark_sprites_used(graphic_first_frame(110)), 1);  // 3 frames
   ASSERT_EQ(mark_sprites_used(graphic_first_frame(3)), 1);  // 4 frames
   const uint8_t* rows = loaded_frame_data(graphic_first_frame(3) + 2);
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(std::vector<uint8_t>(rows + 1, rows + 5), datakit::creature_frame_code(3, 2, 0));
   ASSERT_EQ(mark_sprites_used(graphic_first_frame(0)), 1);  // used again: now the youngest
-  ASSERT_EQ(mark_sprites_used(graphic_first_frame(5)), 1);  // 6 frames: six evictions
+  ASSERT_EQ(mark_sprites_used(graphic_first_frame(113)), 1);  // 6 frames: six evictions
   EXPECT_TRUE(loaded(0));
-  EXPECT_FALSE(loaded(2, 0));
-  EXPECT_FALSE(loaded(2, 2));
+  EXPECT_FALSE(loaded(110, 0));
+  EXPECT_FALSE(loaded(110, 2));
   EXPECT_FALSE(loaded(3, 2));
   EXPECT_TRUE(loaded(3, 3));
-  for (int f = 0; f < 6; ++f) EXPECT_TRUE(loaded(5, f));
+  for (int f = 0; f < 6; ++f) EXPECT_TRUE(loaded(113, f));
 
   ErrorCapture errors;  // nine frames never fit eight places: siblings stay locked
   EXPECT_EQ(mark_sprites_used(graphic_first_frame(8)), 0);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "kernel/INITS.h"
 #include "kernel/colour_tables.h"
 #include "render/SSPRITE.h"
 #include "render/picture_fixture.h"
@@ -28,6 +29,7 @@ class ThingLayer : public PictureTest {
  protected:
   void SetUp() override {
     PictureTest::SetUp();
+    init_view_graphic_tables();
     drawn.clear();
     graphic_sprite_drawer = record;
     invalid_graphic_count = 0;
@@ -142,6 +144,13 @@ TEST_F(ThingLayer, OverlaysStepEveryTurnInTheThreeDAndFrontViews) {
     }
   }
   EXPECT_FALSE(sprite_switches.alpha);  // restored after each drawing
+  view_graphics_set = 2;  // first person draws the thing's twin, the overlay by its number
+  drawn.clear();
+  draw_thing_graphic(7, 50, 60, 500);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].graphic, 11);
+  EXPECT_EQ(drawn[1].graphic, 112);
+  view_graphics_set = 0;
 }
 
 TEST_F(ThingLayer, ACellsThingsBecomeEntriesByDrawClass) {

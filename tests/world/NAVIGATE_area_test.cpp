@@ -159,6 +159,10 @@ TEST(NavArea, AResumedWholeMapBuildIsTheFreshBuild) {
         for (int xx = x; xx < x + w; ++xx) m.at(xx, yy) = b;
       if (i % 3 == 0) triangulate_area(m.data(), x - 1, y - 1, x + w + 1, y + h + 1);  // an edit between builds
       triangulate_map(m.data());
+      if (i % 4 == 1) {  // an edit, then a build of the map it left unchanged
+        triangulate_area(m.data(), x - 1, y - 1, x + w + 1, y + h + 1);
+        triangulate_map(m.data());
+      }
     }
     const std::string resumed = mesh_image();
     nav_forget_whole_map_builds();

@@ -4,13 +4,10 @@
 #include <cstdlib>
 
 #include "render/graphic_frames.h"
+#include "tools/datakit/art_canvas.h"
 
 namespace datakit {
 namespace {
-
-// The game palette's hue ramps (texture_art): colour = ramp * 16 + shade 1..15.
-enum Ramp { kGrey, kRock, kEarth, kGold, kGem, kWater, kLava, kRed, kBlue, kGreen, kYellow, kPale, kPurple, kStone, kWood, kGlow };
-int16_t shade(int ramp, int s) { return int16_t(ramp * 16 + std::clamp(s, 1, 15)); }
 
 enum Body { kHuman, kBlob, kBeast, kWinged, kRobed, kThin, kSmall };
 enum Mark { kNone, kHorns, kHat, kTail, kCrest, kBeard, kSpikes };
@@ -37,37 +34,6 @@ constexpr Look kLooks[35] = {
     {kBeast, kEarth, kTail, -1},     {kHuman, kLava, kCrest, kRed},   {kThin, kWater, kNone, -1},
     {kRobed, kStone, kSpikes, kGrey}, {kHuman, kPurple, kHorns, kGem}, {kWinged, kLava, kTail, -1},
     {kHuman, kGrey, kNone, -1},      {kBlob, kGlow, kSpikes, -1},    {kBeast, kGlow, kHorns, -1},
-};
-
-struct Canvas {
-  Bitmap b;
-  Canvas() {
-    b.width = kCreatureArtWidth;
-    b.height = kCreatureArtHeight;
-    b.pixels.assign(size_t(b.width * b.height), -1);
-  }
-  void dot(int x, int y, int16_t c) {
-    if (x >= 0 && y >= 0 && x < b.width && y < b.height) b.pixels[size_t(y * b.width + x)] = c;
-  }
-  void box(int x0, int y0, int x1, int y1, int16_t c) {
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) dot(x, y, c);
-  }
-  void disc(int cx, int cy, int rx, int ry, int16_t c) {
-    for (int y = -ry; y <= ry; ++y)
-      for (int x = -rx; x <= rx; ++x)
-        if (x * x * ry * ry + y * y * rx * rx <= rx * rx * ry * ry) dot(cx + x, cy + y, c);
-  }
-  // A dark rim round every drawn pixel, so the figure stands out from any floor.
-  void outline(int16_t c) {
-    const std::vector<int16_t> p = b.pixels;
-    auto solid = [&](int x, int y) {
-      return x >= 0 && y >= 0 && x < b.width && y < b.height && p[size_t(y * b.width + x)] >= 0;
-    };
-    for (int y = 0; y < b.height; ++y)
-      for (int x = 0; x < b.width; ++x)
-        if (!solid(x, y) && (solid(x - 1, y) || solid(x + 1, y) || solid(x, y - 1) || solid(x, y + 1))) dot(x, y, c);
-  }
 };
 
 // Eyes by view: two facing the viewer, shifted towards the side turned to, one in
@@ -204,7 +170,7 @@ void lying(Canvas& c, const Look& look, int pose) {
 
 Bitmap creature_picture(int row, int pose, int view, int frame) {
   const Look& look = kLooks[row >= 0 && row < 35 ? row : 0];
-  Canvas c;
+  Canvas c(kCreatureArtWidth, kCreatureArtHeight);
   if (pose >= kPoseAsleep) lying(c, look, pose);
   else if (pose == kPoseHeld) {  // dangling, drawn upside down
     upright(c, look, kPoseIdle, view, 0);

@@ -5,6 +5,7 @@
 #include "render/graphic_frames.h"
 #include "tools/datakit/creature_art.h"
 #include "tools/datakit/sprite_encoder.h"
+#include "tools/datakit/thing_art.h"
 
 namespace datakit {
 namespace {
@@ -19,13 +20,15 @@ Pose pose_of(int graphic) {
 }
 
 // Frames are 8 pixels wide and their height grows with the frame so frames differ in
-// size; the creature poses are the size of their pictures.
+// size; the creature poses and the things with pictures are the size of their pictures.
 Bitmap frame_bitmap(int graphic, int frame, int view, bool legible) {
   const bool pose = is_creature_pose_graphic(graphic);
   if (pose && legible) return creature_picture(pose_of(graphic).row, pose_of(graphic).pose, view, frame);
+  const PictureSize picture = pose ? PictureSize{kCreatureArtWidth, kCreatureArtHeight} : thing_picture_size(graphic);
+  if (picture.width > 0 && !pose && legible) return thing_picture(graphic, frame, view);
   Bitmap b;
-  b.width = pose ? kCreatureArtWidth : 8;
-  b.height = pose ? kCreatureArtHeight : 6 + frame % 4;
+  b.width = picture.width > 0 ? picture.width : 8;
+  b.height = picture.width > 0 ? picture.height : 6 + frame % 4;
   b.pixels.assign(size_t(b.width) * size_t(b.height), int16_t(id_colour(graphic)));
   const std::vector<uint8_t> code = creature_frame_code(graphic, frame, view);
   for (size_t i = 0; i < code.size(); ++i) b.pixels[i] = code[i];
@@ -59,7 +62,7 @@ std::vector<uint8_t> creature_frame_code(int graphic, int frame, int view) {
 CreatureSpriteFiles make_creature_sprites(bool legible) {
   CreatureSpriteFiles files;
   for (int g = 0; g < kGraphicCount; ++g) {
-    if (is_creature_pose_twin(g)) continue;  // draws its pose's records
+    if (graphic_record_source(g) != g) continue;  // draws its view twin's records
     const GraphicLayout layout = graphic_layout(g);
     const int views = layout.view_kind == 0 ? 1 : 5;
     for (int v = 0; v < views; ++v)

@@ -2,8 +2,8 @@
 // The kit's creature sprite file: data\creature.tab (frame records) and creature.rvx
 // (their run-length rows) for every graphic of the game's graphic table. Each frame's
 // first row holds colours that encode its graphic, frame and view, so a test can tell
-// which frame was read or drawn; the legible set draws the creatures instead, in
-// frames of the same records.
+// which frame was read or drawn; the legible set draws the creatures and the objects,
+// traps and shots with pictures instead, in frames of the same records.
 #include <cstdint>
 #include <vector>
 

@@ -109,10 +109,14 @@ struct RoomKindsPlaces {
     int kind, level, x, y;
   };
   // Player 0's creatures on the path: two to sacrifice (kinds 26 then 19 make a kind
-  // 21), a victim for the rack, a prisoner that starves, the scavenger, and three for
-  // the barracks (the first leads).
-  Creature creatures[8] = {{26, 1, 2, 5}, {19, 1, 4, 5}, {24, 0, 6, 5},  {1, 0, 8, 5},
-                           {6, 2, 14, 5}, {2, 1, 16, 5}, {10, 1, 18, 5}, {16, 1, 20, 5}};
+  // 21), a victim for the rack, a prisoner that starves, the scavenger, three for the
+  // barracks (the first leads), and two that the hand slaps to death so that their
+  // bodies go to the graveyard (kinds that two or three slaps kill).
+  Creature creatures[10] = {{26, 1, 2, 5},  {19, 1, 4, 5},  {24, 0, 6, 5},  {1, 0, 8, 5},  {6, 2, 14, 5},
+                            {2, 1, 16, 5},  {10, 1, 18, 5}, {16, 1, 20, 5}, {20, 0, 18, 8}, {18, 0, 20, 8}};
+  // A party of player 0 that the level's script makes at its heart: the first kind, at
+  // the higher level, leads the second.
+  int party[2] = {30, 29};
 };
 KitLevel room_kinds_level();
 

@@ -1,11 +1,16 @@
 // The room kinds scenario of kit level 20 (gh_runner --kinds): player 0's hand drops
 // two creatures into its temple's pool, one onto its rack, one into its prison, its
 // scavenger into the scavenger room and three creatures into its barracks; it possesses
-// the first creature of the barracks, walks it and leaves it. Player 1 sends nothing.
+// the first creature of the barracks, walks it and leaves it. It slaps two creatures
+// on the path to death, so that their bodies can be taken to the graveyard, and drops
+// the leader of the script's party into the training room. Player 1 sends nothing.
 // At the start it quickens hunger so that the prisoner starves within the run.
 // Everything it reads of the game is synchronised, so every machine writes the same
 // packets.
 #include "tools/runner/runner.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "kernel/GameStructure.h"
 #include "kernel/PACKET.h"
@@ -21,6 +26,8 @@ namespace runner {
 namespace {
 
 constexpr uint16_t kMoveForward = 0x0004;  // a possessed creature walks on
+constexpr uint8_t kPointerOnThing = 3 << 1;  // pointer target kind in the flag byte
+constexpr int kSlapEvery = 16;              // turns between two slaps of the script
 constexpr uint8_t kPossessedView = 2;
 // The kit's hunger is slow enough for a long game; the scenario's prisoner must starve
 // within the run, so it plays with 5 health lost every 15 turns.
@@ -53,12 +60,44 @@ void drop_at(Packet& packet, const KindsScenarioDrop& d) {
   }
 }
 
+bool slapped_kind(int kind) { return kind == kKindsScenarioSlapped[0] || kind == kKindsScenarioSlapped[1]; }
+
+// A creature of a kind the script slaps to death, with no other creature near enough
+// to take the slap instead; 0 none.
+uint16_t creature_to_slap() {
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    if (!(t.flags & kThingInUse) || (t.flags & kThingInLimbo) || t.thing_class != kThingCreature || t.owner != 0 ||
+        !slapped_kind(t.model))
+      continue;
+    bool alone = true;
+    for (int j = 1; j < kThingSlots && alone; ++j) {
+      const Thing& o = game.things[j];
+      alone = j == i || !(o.flags & kThingInUse) || o.thing_class != kThingCreature ||
+              std::max(std::abs(o.pos.x - t.pos.x), std::abs(o.pos.y - t.pos.y)) > 512;
+    }
+    if (alone) return static_cast<uint16_t>(i);
+  }
+  return 0;
+}
+
+// A right click of the empty hand on the thing: pressed and released in one packet.
+void slap(Packet& packet, const Thing& t) {
+  packet.pointer_x = t.pos.x;
+  packet.pointer_y = t.pos.y;
+  packet.flag_byte = kPointerOnThing;
+  packet.control_bits |= kControlRightDown | kControlRightReleased;
+}
+
 }  // namespace
 
+const int kKindsScenarioSlapped[2] = {datakit::RoomKindsPlaces{}.creatures[8].kind,
+                                      datakit::RoomKindsPlaces{}.creatures[9].kind};
 const KindsScenarioDrop kKindsScenarioDrops[kKindsScenarioDropCount] = {
     {4, 26, kKindsScenarioPool},     {8, 19, kKindsScenarioPool},   {12, 24, kRoomTorture},
     {16, 1, kRoomPrison},           {20, 6, kRoomScavenger},       {24, 2, kRoomBarracks},
     {28, 10, kRoomBarracks},         {32, 16, kRoomBarracks},
+    {36, datakit::RoomKindsPlaces{}.party[0], kRoomTraining},
 };
 void kinds_packet(uint32_t turn, int player, Packet& packet) {
   // Every machine runs the same script at the same turn, so the rule stays synchronised.
@@ -79,6 +118,10 @@ void kinds_packet(uint32_t turn, int player, Packet& packet) {
     }
   }
   const Player& p = game.players[0];
+  const bool hand_busy = packet.action != PCKT_NONE || (turn >= kKindsPossess && turn <= kKindsLeavePossession);
+  if (!hand_busy && p.view_type != kPossessedView && game.dungeons[0].hand_count == 0 &&
+      int64_t{turn} - game.dungeons[0].last_slap_turn > kSlapEvery)
+    if (const uint16_t victim = creature_to_slap()) slap(packet, game.things[victim]);
   if (turn == kKindsPossess) {
     if (const uint16_t leader = own_creature(kKindsScenarioDrops[5].creature_kind))
       set_packet_action(packet, PCKT_USE_POWER_ON_THING, leader, kPowerPossess);

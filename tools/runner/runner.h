@@ -125,7 +125,8 @@ void rooms_packet(uint32_t turn, int player, Packet& packet);
 // hand picks up its first creature of a kind at `turn` and drops it the turn after at
 // the centre of its first room of a kind, or into the temple's pool; at kKindsPossess
 // it possesses the first creature dropped into the barracks, walks it forward and
-// leaves it at kKindsLeavePossession. Player 1 sends nothing.
+// leaves it at kKindsLeavePossession. Its creatures of the kinds kKindsScenarioSlapped
+// it slaps until they die. Player 1 sends nothing.
 inline constexpr int kKindsScenarioPool = -1;  // a drop's room: the temple's pool
 struct KindsScenarioDrop {
   uint32_t turn;
@@ -134,7 +135,8 @@ struct KindsScenarioDrop {
 };
 inline constexpr uint32_t kKindsPossess = 70;
 inline constexpr uint32_t kKindsLeavePossession = 110;
-inline constexpr int kKindsScenarioDropCount = 8;
+inline constexpr int kKindsScenarioDropCount = 9;
+extern const int kKindsScenarioSlapped[2];
 extern const KindsScenarioDrop kKindsScenarioDrops[kKindsScenarioDropCount];
 void kinds_packet(uint32_t turn, int player, Packet& packet);
 // The tools script of kit level 11: each human digs, builds and sells, casts, picks up

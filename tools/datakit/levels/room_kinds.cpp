@@ -2,7 +2,8 @@
 // and open onto a claimed path (the walls make them efficient enough for a party of
 // three): heart, temple with its pool, torture room, prison, graveyard; scavenger
 // room, barracks, training room and lair. Its creatures stand on the path, ready for
-// the hand; the rival beyond the rock owns a creature of the scavenger's kind.
+// the hand, and its script makes a party of two at the heart; the rival beyond the
+// rock owns a creature of the scavenger's kind.
 #include <string>
 
 #include "tools/datakit/kit_levels.h"
@@ -57,6 +58,8 @@ KitLevel room_kinds_level() {
     script += std::string("ROOM_AVAILABLE(ALL_PLAYERS,") + room + ",1,1)\r\n";
   for (const char* power : {"POWER_HAND", "POWER_SLAP", "POWER_POSSESS"})
     script += std::string("MAGIC_AVAILABLE(ALL_PLAYERS,") + power + ",1,1)\r\n";
+  script += "CREATE_PARTY(TRAINEES)\r\nADD_TO_PARTY(TRAINEES,ORC,3,0,ATTACK_ENEMIES,0)\r\n"
+            "ADD_TO_PARTY(TRAINEES,TENTACLE,1,0,ATTACK_ENEMIES,0)\r\nADD_PARTY_TO_LEVEL(PLAYER0,TRAINEES,PLAYER0,1)\r\n";
   script += "IF(PLAYER0,GAME_TURN,>=,100000)\r\n    WIN_GAME\r\nENDIF\r\n";
   l.script = script;
   return l;
