@@ -193,16 +193,9 @@ void instance_tunnel_dig(Thing& creature, const int32_t*) {
 namespace {
 
 void convert_room(Thing& creature, Room& room) {
-  if (room.health > 1) {
-    --room.health;
-    return;
-  }
-  if (room.owner == neutral_player()) {
-    claim_neutral_room(room, creature);
-  } else {
-    create_event(room.centre_x * 256 + 128, room.centre_y * 256 + 128, 22, room.owner, 0);
-    claim_enemy_room(room, creature);
-  }
+  const bool changes_hands = room.health <= 1;
+  room_claim_step(room, creature);
+  if (!changes_hands) return;
   play_on(creature, 76);
   uint32_t n = room.first_slab;
   for (int guard = 0; n != 0 && n < kSlabCount && guard < kSlabCount; ++guard) {
