@@ -6,7 +6,8 @@
 // possession follows its leader. Two creatures slapped to death leave bodies that the
 // imps take to the graveyard, where they decompose and a vampire rises. The leader of
 // the script's party, dropped into the training room, trains, and its member follows
-// it there. Two runs, and two processes with different local players, agree on every
+// it there. A lair slab sold under a totem takes the totem and the creature's lair.
+// Two runs, and two processes with different local players, agree on every
 // turn.
 #include <gtest/gtest.h>
 
@@ -78,6 +79,8 @@ struct Seen {
   Watched rival;
   Watched slapped[2];
   std::set<int> kinds_at_start;     // player 0's creature kinds at the start
+  uint16_t lair_holder = 0, lair_totem = 0;  // the lair sold, as the sale's turn begins
+  bool totem_gone = false, lair_lost = false;  // ... and the turn after it
   std::set<int> kinds_risen;        // ... and those it gains later
   std::set<int> states_of_risen[32];
   int members_following = 0;        // turns both barracks members follow the possessed leader
@@ -96,6 +99,14 @@ struct Seen {
 const Person* person(uint16_t index) { return index != 0 ? person_of(game.things[index]) : nullptr; }
 
 void look(uint32_t turn, Seen& seen) {
+  if (turn == runner::kKindsSellLair + 1 && (seen.lair_holder = runner::kinds_lair_holder()) != 0)
+    seen.lair_totem = person(seen.lair_holder)->lair_totem;
+  if (turn == runner::kKindsSellLair + 2 && seen.lair_holder != 0) {
+    const Thing& totem = game.things[seen.lair_totem];
+    seen.totem_gone = !(totem.flags & kThingInUse) || totem.thing_class != kThingObject;
+    const Person* holder = person(seen.lair_holder);
+    seen.lair_lost = holder != nullptr && holder->lair_room == 0 && holder->lair_totem == 0;
+  }
   if (turn == 0) {
     for (int i = 1; i < kThingSlots; ++i)
       if (creature_in_use(game.things[i]) && game.things[i].owner == 0) seen.kinds_at_start.insert(game.things[i].model);
@@ -235,6 +246,11 @@ TEST(KindsScenario, TheRoomKindsOutcomesComeThroughTheRealTurnAndEveryRunAgrees)
   EXPECT_NE(seen.leader_trains_at, 0u);
   EXPECT_FALSE(seen.member_trained_before);
   EXPECT_TRUE(seen.member_trains_led);
+
+  // The sold lair slab: its totem goes and its holder has no lair.
+  ASSERT_NE(seen.lair_holder, 0);
+  EXPECT_TRUE(seen.totem_gone);
+  EXPECT_TRUE(seen.lair_lost);
 
   Seen again;
   const runner::Result second = run_scenario(dir.path(), again);

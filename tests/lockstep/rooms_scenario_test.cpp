@@ -1,6 +1,6 @@
 // Kit level 10, "Rooms", through the runner and the real turn: the loaded rooms' measures;
 // then player 0's hand drops one creature into each of eight rooms and each takes up the
-// room's work; lairs are made, food grows, creatures arrive at the entrance; a training
+// room's work; lairs are made, chickens hatch and are eaten, creatures arrive at the entrance; a training
 // slab is built onto the room, the room is split by selling with its trainee inside, and
 // a lone temple slab is built; player 1's hand carries its own creature into its training
 // room; a neutral creature beside the heart joins player 0; player 0's imps claim the
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "creatures/creature_states.h"
+#include "creatures/damage_and_death.h"
 #include "creatures/person.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int kLevel = 10;
 constexpr uint32_t kTurns = 400;
+constexpr int kStatFoodEaten = 4755;
 constexpr int kNeutralBarracksSlab = 5 * kSlabsPerSide + 5;
 constexpr int kBlockKinds[15] = {kRoomHeart,    kRoomEntrance, kRoomTreasure, kRoomResearch, kRoomPrison,
                                  kRoomTorture,  kRoomTraining, kRoomWorkshop, kRoomScavenger, kRoomTemple,
@@ -75,6 +77,7 @@ struct Seen {
   uint16_t entrance_count = 0;
   int creatures_at_start = 0, creatures_most = 0;
   int lairs_made = 0, food = 0, levels_gained = 0;
+  uint32_t food_eaten = 0;  // player 0's chickens eaten so far
   int lair_mismatches = 0;  // turns where the lair rooms' used capacity is not their holders' lair sizes
   int32_t gold_before_training = 0, gold_after_training = 0;
   uint16_t dropped[runner::kRoomsScenarioDropCount] = {};
@@ -140,6 +143,7 @@ void look(uint32_t turn, Seen& seen) {
   const Tallies now = tally_rooms();
   seen.lair_mismatches += (now.count({0, kRoomLair}) ? now.at({0, kRoomLair}).used : 0) != lair_sizes;
   seen.food = std::max(seen.food, food);
+  seen.food_eaten = dungeon_counter(d, kStatFoodEaten);
   const runner::RoomsScenarioDrop& training = runner::kRoomsScenarioDrops[0];
   const Thing& trainee = game.things[seen.dropped[0]];
   if (turn == training.turn) seen.gold_before_training = pv(d.total_gold);
@@ -212,6 +216,7 @@ TEST(RoomsScenario, TheKitLevelsRoomsWorkThroughTheRealTurnAndEveryRunAgrees) {
   EXPECT_GT(seen.levels_gained, 0);
   EXPECT_GT(seen.lairs_made, 0);
   EXPECT_GT(seen.food, 0);
+  EXPECT_GE(seen.food_eaten, 1u);  // a hungry creature walks to the hatchery and eats
   EXPECT_GT(seen.creatures_most, seen.creatures_at_start);
   ASSERT_NE(seen.neutral, 0);  // the neutral creature near the heart joins player 0
   EXPECT_EQ(seen.neutral_owner_at_end, 0);

@@ -3,7 +3,8 @@
 // scavenger into the scavenger room and three creatures into its barracks; it possesses
 // the first creature of the barracks, walks it and leaves it. It slaps two creatures
 // on the path to death, so that their bodies can be taken to the graveyard, and drops
-// the leader of the script's party into the training room. Player 1 sends nothing.
+// the leader of the script's party into the training room, and sells a lair slab
+// under a creature's totem. Player 1 sends nothing.
 // At the start it quickens hunger so that the prisoner starves within the run.
 // Everything it reads of the game is synchronised, so every machine writes the same
 // packets.
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "creatures/person.h"
 #include "kernel/GameStructure.h"
 #include "kernel/PACKET.h"
 #include "kernel/STRUCTS.h"
@@ -29,6 +31,7 @@ constexpr uint16_t kMoveForward = 0x0004;  // a possessed creature walks on
 constexpr uint8_t kPointerOnThing = 3 << 1;  // pointer target kind in the flag byte
 constexpr int kSlapEvery = 16;              // turns between two slaps of the script
 constexpr uint8_t kPossessedView = 2;
+constexpr int kWorkStateHand = 1, kWorkStateSell = 23;
 // The kit's hunger is slow enough for a long game; the scenario's prisoner must starve
 // within the run, so it plays with 5 health lost every 15 turns.
 constexpr uint16_t kScenarioHungerLoss = 5, kScenarioHungerInterval = 15;
@@ -99,6 +102,15 @@ const KindsScenarioDrop kKindsScenarioDrops[kKindsScenarioDropCount] = {
     {28, 10, kRoomBarracks},         {32, 16, kRoomBarracks},
     {36, datakit::RoomKindsPlaces{}.party[0], kRoomTraining},
 };
+uint16_t kinds_lair_holder() {
+  for (int i = 1; i < kThingSlots; ++i) {
+    const Thing& t = game.things[i];
+    const Person* p = (t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == 0 ? person_of(t) : nullptr;
+    if (p != nullptr && p->lair_room != 0 && p->lair_totem != 0) return static_cast<uint16_t>(i);
+  }
+  return 0;
+}
+
 void kinds_packet(uint32_t turn, int player, Packet& packet) {
   // Every machine runs the same script at the same turn, so the rule stays synchronised.
   if (turn == 0) {
@@ -118,7 +130,20 @@ void kinds_packet(uint32_t turn, int player, Packet& packet) {
     }
   }
   const Player& p = game.players[0];
-  const bool hand_busy = packet.action != PCKT_NONE || (turn >= kKindsPossess && turn <= kKindsLeavePossession);
+  if (turn == kKindsSellLair) {
+    set_packet_action(packet, PCKT_SET_WORK_STATE, kWorkStateSell, 0);
+  } else if (turn == kKindsSellLair + 1) {
+    if (const uint16_t holder = kinds_lair_holder()) {
+      const Thing& totem = game.things[person_of(game.things[holder])->lair_totem];
+      packet.pointer_x = totem.pos.x;
+      packet.pointer_y = totem.pos.y;
+      packet.control_bits |= kControlLeftDown;
+    }
+  } else if (turn == kKindsSellLair + 2) {
+    set_packet_action(packet, PCKT_SET_WORK_STATE, kWorkStateHand, 0);
+  }
+  const bool hand_busy = packet.action != PCKT_NONE || (turn >= kKindsPossess && turn <= kKindsLeavePossession) ||
+                         (turn >= kKindsSellLair && turn <= kKindsSellLair + 2);
   if (!hand_busy && p.view_type != kPossessedView && game.dungeons[0].hand_count == 0 &&
       int64_t{turn} - game.dungeons[0].last_slap_turn > kSlapEvery)
     if (const uint16_t victim = creature_to_slap()) slap(packet, game.things[victim]);

@@ -135,6 +135,10 @@ struct KindsScenarioDrop {
 };
 inline constexpr uint32_t kKindsPossess = 70;
 inline constexpr uint32_t kKindsLeavePossession = 110;
+// At kKindsSellLair player 0 sells the lair slab under the totem of its first creature
+// with a lair (kinds_lair_holder), a turn after choosing the selling tool.
+inline constexpr uint32_t kKindsSellLair = 400;
+uint16_t kinds_lair_holder();
 inline constexpr int kKindsScenarioDropCount = 9;
 extern const int kKindsScenarioSlapped[2];
 extern const KindsScenarioDrop kKindsScenarioDrops[kKindsScenarioDropCount];
