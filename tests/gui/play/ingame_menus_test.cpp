@@ -551,6 +551,7 @@ TEST_F(InGameMenus, MinimapShowsThePanelWhereNothingIsKnownAndTurnsWithTheCamera
   graphics_window.screen_buffer = screen.data();
   graphics_window.screen_width = graphics_window.pitch = 640;
   graphics_window.screen_height = 400;
+  panmap_refresh_stale();  // the level start's reveal leaves its classes to be worked out
   std::fill(std::begin(minimap_classes), std::end(minimap_classes), 0);
   panmap_forget_background();
   Camera& cam = me().cameras[me().current_camera & 3];
