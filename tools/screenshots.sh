@@ -25,30 +25,15 @@ for f in "$levels"/MAP00012.* "$levels"/map00012.*; do
 done
 ln -s "$program" "$work/demo/gloomhold_xp"
 export GH_CAPTURE="$capture" GH_OUT="$out" GH_DEMO="$work/demo" GH_WORK="$work"
+export GH_POINTER="$(dirname "$(realpath "$0")")/../tests/program_smoke/pointer.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:log_path=$out/asan"
 xvfb-run -a -s "-screen 0 640x480x24" bash -c '
   set -u
   cd "$GH_DEMO"
   SDL_AUDIODRIVER=dummy ./gloomhold_xp -nointro -nosound &
   pid=$!
-  px=0 py=0
-  step() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.15; }
-  move_to() {
-    local dx=$(( $1 - px )) dy=$(( $2 - py )) sx sy
-    while [ $dx -ne 0 ] || [ $dy -ne 0 ]; do
-      sx=$(( dx > 40 ? 40 : (dx < -40 ? -40 : dx) )); sy=$(( dy > 40 ? 40 : (dy < -40 ? -40 : dy) ))
-      step $sx $sy
-      dx=$(( dx - sx )); dy=$(( dy - sy ))
-    done
-    px=$1 py=$2
-  }
-  click() {
-    move_to "$1" "$2"; sleep 0.3
-    xdotool mousedown "${3:-1}"; sleep 0.2; xdotool mouseup "${3:-1}"
-  }
-  corner() { for i in $(seq 24); do step -40 -40; done; px=0 py=${1:-0}; }
-  shot() { local name=$1; sleep "$2"; "$GH_CAPTURE" "$GH_OUT/$name.png" | sed "s/^/$name: /"; }
-  key() { xdotool keydown "$1"; sleep 0.3; xdotool keyup "$1"; }
+  . "$GH_POINTER"
+  step_wait=0.15
   digest() { "$GH_CAPTURE" "$GH_WORK/probe.png" 0 0 640 480 | sed -n "s/^region //p"; }
   # Waits, up to $2 seconds, until the screen differs from the digest $1 and then
   # a second more: the picture animates, so only the first change counts.
@@ -77,8 +62,8 @@ xvfb-run -a -s "-screen 0 640x480x24" bash -c '
   click 310 222                            # the first flag: the level
   changed_from "$before" 60; sleep 8       # the level loads, then the view settles
   shot isometric 0
-  before=$(digest); key m; changed_from "$before" 20; shot map 2   # the parchment map
-  before=$(digest); key m; changed_from "$before" 20              # back to the dungeon
+  before=$(digest); press m; changed_from "$before" 20; shot map 2   # the parchment map
+  before=$(digest); press m; changed_from "$before" 20              # back to the dungeon
   kill -TERM $pid
   wait $pid
   echo "program exit status $?"

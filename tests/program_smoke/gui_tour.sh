@@ -23,34 +23,17 @@ ln -s "$program" "$work/demo/gloomhold_xp"
 # One saved game in the catalogue, so that the load list has a row to show.
 mkdir -p "$work/demo/SAVE"
 { printf '\001\000Tour of a lair'; head -c $((136 - 16)) /dev/zero; } >"$work/demo/SAVE/XP1SAVE.CAT"
-export GH_CAPTURE="$capture" GH_OUT="$out" GH_DEMO="$work/demo"
+export GH_CAPTURE="$capture" GH_OUT="$out" GH_DEMO="$work/demo" GH_POINTER="$(dirname "$(realpath "$0")")/pointer.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 xvfb-run -a -s "-screen 0 640x480x24" bash -c '
   set -u
   cd "$GH_DEMO"
   SDL_AUDIODRIVER=dummy ./gloomhold_xp -nointro -nosound &
   pid=$!
-  px=0 py=0
-  step() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.08; }
-  move_to() {
-    local dx=$(( $1 - px )) dy=$(( $2 - py )) sx sy
-    while [ $dx -ne 0 ] || [ $dy -ne 0 ]; do
-      sx=$(( dx > 40 ? 40 : (dx < -40 ? -40 : dx) )); sy=$(( dy > 40 ? 40 : (dy < -40 ? -40 : dy) ))
-      step $sx $sy
-      dx=$(( dx - sx )); dy=$(( dy - sy ))
-    done
-    px=$1 py=$2
-  }
-  click() {
-    move_to "$1" "$2"; sleep 0.3
-    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
-  }
-  # A screenshot; its lit-pixel count and (with a rectangle) the rectangle digest go to the log.
-  shot() { local name=$1; sleep "$2"; shift 2; "$GH_CAPTURE" "$GH_OUT/$name.png" "$@" | sed "s/^/$name: /"; }
+  . "$GH_POINTER"
   sleep 8                                  # legal and loading screens
   xdotool mousemove 320 240; sleep 0.3
-  for i in $(seq 24); do step -40 -40; done  # the pointer into the top-left corner
-  px=0 py=0
+  corner                                   # the pointer into the top-left corner
   move_to 320 104; shot main_menu 1        # "Start campaign" lit under the pointer
   click 320 241; shot load_list 2          # the load list with its one row, then back
   click 320 428; sleep 2
@@ -61,8 +44,7 @@ xvfb-run -a -s "-screen 0 640x480x24" bash -c '
   click 310 222; shot level 15             # the first flag
   # In play the pointer keeps to the 640 x 400 picture, 40 lines down: into its corner
   # again (the view scrolls meanwhile, which does not matter here).
-  for i in $(seq 24); do step -40 -40; done
-  px=0 py=40
+  corner 40
   # The tabs: 28 units apart from x 0 at y 154 of the picture; the panel below them.
   for i in 0 1 2 3 4; do click $(( 28 * i + 14 )) 211; shot "tab_$i" 2 0 240 140 200; done
   kill -TERM $pid
