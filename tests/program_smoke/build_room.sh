@@ -8,28 +8,15 @@
 # (skipped) when no virtual X server can start or xdotool is missing.
 #   build_room.sh GH_DATAKIT GH_RUNNER PROGRAM X_CAPTURE OUT_DIR
 set -euo pipefail
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "no xvfb-run or xdotool: skipped"; exit 77; }
-xvfb-run -a -s "-screen 0 640x480x24" true >/dev/null 2>&1 || { echo "no virtual X server: skipped"; exit 77; }
-datakit=$(realpath "$1") runner=$(realpath "$2") program=$(realpath "$3") capture=$(realpath "$4") out=$(realpath -m "$5")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"
-rm -f "$out"/*.png
-"$datakit" "$work/demo" >/dev/null
+. "$(dirname "$(realpath "$0")")/xvfb_session.sh"
+xvfb_demo xvfb-run "$1" "$3" "$4" "$5"
+runner=$(realpath "$2")
 # The gold player 0 starts with, as the runner sees it after one turn.
-gold=$("$runner" --data "$work/demo" --level 1 --turns 1 --nosound | sed -n 's/^player 0 .* gold \([0-9]*\) .*/\1/p')
+gold=$("$runner" --data "$demo" --level 1 --turns 1 --nosound | sed -n 's/^player 0 .* gold \([0-9]*\) .*/\1/p')
 [ -n "$gold" ] || { echo "FAIL: no starting gold from the runner"; exit 1; }
 printf 'IF(PLAYER0,LAIR,>=,1)\r\n    IF(PLAYER0,MONEY,<,%d)\r\n        WIN_GAME\r\n    ENDIF\r\nENDIF\r\n' "$gold" \
-  >>"$work/demo/LEVELS/map00001.txt"
-ln -s "$program" "$work/demo/gloomhold_xp"
-export GH_CAPTURE="$capture" GH_OUT="$out" GH_DEMO="$work/demo" GH_POINTER="$(dirname "$(realpath "$0")")/pointer.sh"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-xvfb-run -a -s "-screen 0 640x480x24" bash -c '
-  set -u
-  cd "$GH_DEMO"
-  SDL_AUDIODRIVER=dummy ./gloomhold_xp -nointro -nosound &
-  pid=$!
-  . "$GH_POINTER"
+  >>"$demo/LEVELS/map00001.txt"
+xvfb_play "$out/build_room.log" '
   to_campaign_map
   click 310 222; shot level 25             # the first flag
   px=330 py=223 step_wait=0.3               # where the level leaves the pointer
@@ -47,14 +34,11 @@ xvfb-run -a -s "-screen 0 640x480x24" bash -c '
   sleep 10                                 # the script sees the lair and the gold spent
   press space
   shot statistics 8
-  kill -TERM $pid
-  wait $pid
-  echo "program exit status $?"
-' | tee "$out/build_room.log"
+'
 status=0
 lit=$(sed -n "s/^statistics: .*, \([0-9]*\) pixels not black/\1/p" "$out/build_room.log")
 if [ -z "$lit" ] || [ "$lit" -lt 20000 ]; then echo "FAIL: the statistics show too little (${lit:-no shot})"; status=1; fi
-level=$(od -An -tu1 -j9 -N1 "$work/demo/SAVE/CONTINUE.SAV" 2>/dev/null | tr -d " ")
+level=$(od -An -tu1 -j9 -N1 "$demo/SAVE/CONTINUE.SAV" 2>/dev/null | tr -d " ")
 [ "$level" = 2 ] || { echo "FAIL: the level was not won by the lair (continue file names level ${level:-none}, not 2)"; status=1; }
 ls "$out"/*.png
 exit $status

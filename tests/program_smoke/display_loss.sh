@@ -3,20 +3,16 @@
 # and checks that the program ends at once with its message and touches no freed memory.
 # display_loss.sh GH_DATAKIT PROGRAM
 set -euo pipefail
-command -v Xvfb >/dev/null || { echo "no Xvfb: skipped"; exit 77; }
-datakit=$(realpath "$1") program=$(realpath "$2")
-work=$(mktemp -d)
+. "$(dirname "$(realpath "$0")")/xvfb_session.sh"
+xvfb_demo Xvfb "$1" "$2"
 xpid=
 trap '[ -n "$xpid" ] && kill -KILL $xpid 2>/dev/null; rm -rf "$work"' EXIT
-"$datakit" "$work/demo" >/dev/null
-ln -s "$program" "$work/demo/gloomhold_xp"
 display=:$(( 200 + $$ % 500 ))
 Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
 sleep 2
 kill -0 $xpid 2>/dev/null || { echo "no virtual X server: skipped"; exit 77; }
-cd "$work/demo"
-DISPLAY=$display SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:log_path=$work/asan" \
-  ./gloomhold_xp -nointro -nosound >"$work/out" 2>&1 & pid=$!
+cd "$demo"
+DISPLAY=$display ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$work/asan" xvfb_launch >"$work/out" 2>&1; pid=$!
 sleep 8                                    # past the legal screen, into the menus
 kill -KILL $xpid; wait $xpid 2>/dev/null || true; xpid=
 for _ in $(seq 30); do kill -0 $pid 2>/dev/null || break; sleep 1; done

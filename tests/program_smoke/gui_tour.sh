@@ -11,27 +11,13 @@
 # the pointer's position itself: from a corner in the front end, from the centre where
 # the campaign map and the level put it. The waits are generous for a loaded machine.
 set -euo pipefail
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "no xvfb-run or xdotool: skipped"; exit 77; }
-xvfb-run -a -s "-screen 0 640x480x24" true >/dev/null 2>&1 || { echo "no virtual X server: skipped"; exit 77; }
-datakit=$(realpath "$1") program=$(realpath "$2") capture=$(realpath "$3") out=$(realpath -m "$4")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"
-rm -f "$out"/*.png
-"$datakit" "$work/demo" >/dev/null
-ln -s "$program" "$work/demo/gloomhold_xp"
+. "$(dirname "$(realpath "$0")")/xvfb_session.sh"
+xvfb_demo xvfb-run "$1" "$2" "$3" "$4"
 # One saved game in the catalogue, so that the load list has a row to show.
-mkdir -p "$work/demo/SAVE"
-{ printf '\001\000Tour of a lair'; head -c $((136 - 16)) /dev/zero; } >"$work/demo/SAVE/XP1SAVE.CAT"
-export GH_CAPTURE="$capture" GH_OUT="$out" GH_DEMO="$work/demo" GH_POINTER="$(dirname "$(realpath "$0")")/pointer.sh"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-xvfb-run -a -s "-screen 0 640x480x24" bash -c '
-  set -u
-  cd "$GH_DEMO"
-  SDL_AUDIODRIVER=dummy ./gloomhold_xp -nointro -nosound &
-  pid=$!
-  . "$GH_POINTER"
-  sleep 8                                  # legal and loading screens
+mkdir -p "$demo/SAVE"
+{ printf '\001\000Tour of a lair'; head -c $((136 - 16)) /dev/zero; } >"$demo/SAVE/XP1SAVE.CAT"
+xvfb_play "$out/tour.log" '
+  to_main_menu
   xdotool mousemove 320 240; sleep 0.3
   corner                                   # the pointer into the top-left corner
   move_to 320 104; shot main_menu 1        # "Start campaign" lit under the pointer
@@ -47,10 +33,7 @@ xvfb-run -a -s "-screen 0 640x480x24" bash -c '
   corner 40
   # The tabs: 28 units apart from x 0 at y 154 of the picture; the panel below them.
   for i in 0 1 2 3 4; do click $(( 28 * i + 14 )) 211; shot "tab_$i" 2 0 240 140 200; done
-  kill -TERM $pid
-  wait $pid
-  echo "program exit status $?"
-' | tee "$out/tour.log"
+'
 status=0
 for stop in main_menu load_list options campaign_map level tab_0 tab_1 tab_2 tab_3 tab_4; do
   lit=$(sed -n "s/^$stop: .*, \([0-9]*\) pixels not black/\1/p" "$out/tour.log")
