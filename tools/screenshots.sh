@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Plays the kit's "Lenses and traps" level under a virtual X server as a person would,
 # with keys and clicks from xdotool, and saves screenshots of the picture: the
-# isometric view at the level's start and the parchment map (M). Each shot's
-# lit-pixel count goes to shots.log and a shot that shows too little fails the script;
-# it exits 77 (skipped) when no virtual X server can start or xdotool is missing.
+# isometric view at the level's start, the parchment map (M) and the treasury (T) in the
+# isometric and the front view (options, graphics, the view cycle). Each shot's
+# lit-pixel count goes to shots.log; a shot that shows too little, or a step that leaves
+# the picture as it was, fails the script. It exits 77 (skipped) when no virtual X
+# server can start or xdotool is missing.
 #   screenshots.sh GH_DATAKIT PROGRAM X_CAPTURE OUT_DIR
 #
 # The level is played from the campaign's first flag: the script's demo directory
@@ -28,9 +30,24 @@ xvfb_play "$out/shots.log" '
   shot isometric 0
   before=$(digest); press m; changed_from "$before" 20; shot map 2   # the parchment map
   before=$(digest); press m; changed_from "$before" 20              # back to the dungeon
+  # The pointer back into the picture corner, where the relative moves start again (the
+  # view scrolls meanwhile), then the view to the treasury.
+  to_treasury() { corner 40; move_to 320 240; before=$(digest); press t; changed_from "$before" 20; }
+  # Escape opens the options, whose third button the graphics; the view cycle is the
+  # third there. Escape closes the dialogs.
+  cycle_front_view() {
+    before=$(digest); press Escape; changed_from "$before" 20
+    before=$(digest); click 367 222; changed_from "$before" 20
+    before=$(digest); click 437 215; changed_from "$before" 20
+    before=$(digest); press Escape; changed_from "$before" 20
+  }
+  to_treasury; shot treasury 1
+  cycle_front_view; shot front 1
+  to_treasury; cycle_front_view                                    # the isometric view again
 '
 status=0
-for stop in isometric map; do
+grep -q "^no change" "$out/shots.log" && { echo "FAIL: a key or click left the picture as it was"; status=1; }
+for stop in isometric map treasury front; do
   lit=$(sed -n "s/^$stop: .*, \([0-9]*\) pixels not black/\1/p" "$out/shots.log")
   if [ -z "$lit" ] || [ "$lit" -lt 20000 ]; then echo "FAIL: $stop shows too little (${lit:-no shot})"; status=1; fi
 done
