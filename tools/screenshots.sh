@@ -2,7 +2,8 @@
 # Plays the kit's "Lenses and traps" level under a virtual X server as a person would,
 # with keys and clicks from xdotool, and saves screenshots of the picture: the
 # isometric view at the level's start, the parchment map (M) and the treasury (T) in the
-# isometric and the front view (options, graphics, the view cycle). Each shot's
+# isometric and the front view (options, graphics, the view cycle), and first person
+# through the ripple lens of a possessed creature. Each shot's
 # lit-pixel count goes to shots.log; a shot that shows too little, or a step that leaves
 # the picture as it was, fails the script. It exits 77 (skipped) when no virtual X
 # server can start or xdotool is missing.
@@ -44,10 +45,31 @@ xvfb_play "$out/shots.log" '
   to_treasury; shot treasury 1
   cycle_front_view; shot front 1
   to_treasury; cycle_front_view                                    # the isometric view again
+  # First person through a lens: the creatures tab lists the kinds below the imps,
+  # from the ripple kind on (row 1; row 3 the compound eye, row 4 a fractal). A right
+  # click on a row zooms the view to a creature of the kind; Shift (the possess key)
+  # and a click where it stands possess it, which puts the creature panel in place of
+  # the tabs. The creature walks on, so the zoom and the click are tried again until
+  # it does; a right click leaves the creature.
+  tabs() { digest 0 194 140 34; }
+  possess_row() {
+    local y=$(( 269 + 24 * $1 )) try was
+    for try in 1 2 3 4 5 6 7 8; do
+      move_to 11 $y; sleep 1; before=$(digest); click 11 $y 3; changed_from "$before" 5 >/dev/null; sleep 1
+      move_to 320 235; was=$(tabs)
+      xdotool keydown shift; sleep 0.2; click 320 235; sleep 0.2; xdotool keyup shift
+      changed_from "$was" 8 0 194 140 34 >/dev/null && { sleep 3; return 0; }
+    done
+    echo "no possession from row $1"; return 1
+  }
+  leave_creature() { local was=$(tabs); click 320 235 3; changed_from "$was" 20 0 194 140 34; sleep 2; }
+  to_treasury
+  before=$(digest); click 126 211; changed_from "$before" 20       # the creatures tab
+  possess_row 1 && { shot first_person_ripple 0; leave_creature; }
 '
 status=0
-grep -q "^no change" "$out/shots.log" && { echo "FAIL: a key or click left the picture as it was"; status=1; }
-for stop in isometric map treasury front; do
+grep -q "^no change\|^no possession" "$out/shots.log" && { echo "FAIL: a key or click left the picture as it was"; status=1; }
+for stop in isometric map treasury front first_person_ripple; do
   lit=$(sed -n "s/^$stop: .*, \([0-9]*\) pixels not black/\1/p" "$out/shots.log")
   if [ -z "$lit" ] || [ "$lit" -lt 20000 ]; then echo "FAIL: $stop shows too little (${lit:-no shot})"; status=1; fi
 done
