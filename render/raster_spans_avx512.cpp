@@ -5,7 +5,9 @@
 // touching too many rows or levels is drawn by the AVX2 loop instead. Compiled for every
 // processor through target attributes; called only where the processor has AVX-512 VBMI.
 // GCC 12 takes the intrinsics' deliberately undefined operands for uninitialised values.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include "render/raster_spans.h"
