@@ -142,36 +142,45 @@ GH_AVX512 inline void store_first_bytes(uint8_t* d, __m512i bytes, int32_t n) {
   if (n & 1) *d = static_cast<uint8_t>(eight);
 }
 
+// A pass of up to 64 pixels and what its span shares with its other passes, all held in
+// registers.
 struct Pass {
   uint8_t* destination;
   int32_t count;  // 1..64
   uint32_t u, v, shade;
 };
 
+struct Gradients {
+  uint32_t du, dv, dshade;
+  const uint8_t* texture;
+  const uint8_t* shades;
+  const LaneSteps* steps;  // of du, dv and dshade
+};
+
 // One pass by table permutes; false (nothing drawn) where it would take too many lookups.
-GH_AVX512 bool permuted_pass(const Pass& p, const TexturedSpan& s, const LaneSteps steps[3]) {
-  const Crossing rows = integer_parts(p.v, s.dv, p.count);
+GH_AVX512 __attribute__((always_inline)) inline bool permuted_pass(const Pass& p, const Gradients& g) {
+  const Crossing rows = integer_parts(p.v, g.dv, p.count);
   int32_t low_level, high_level;
-  if (rows.count > kMostLookups || !level_range(p.shade, s.dshade, p.count, low_level, high_level) ||
+  if (rows.count > kMostLookups || !level_range(p.shade, g.dshade, p.count, low_level, high_level) ||
       rows.count + high_level - low_level + 1 > kMostLookups)
     return false;
-  const __m512i u = third_bytes(lanes_at(p.u, steps[0]));
+  const __m512i u = third_bytes(lanes_at(p.u, g.steps[0]));
   int32_t row = (p.v >> 16) & 0xFF;
-  __m512i texel = look_up(s.texture + row * 256, u);
+  __m512i texel = look_up(g.texture + row * 256, u);
   if (rows.count > 1) {
-    const __m512i v = third_bytes(lanes_at(p.v, steps[1]));
+    const __m512i v = third_bytes(lanes_at(p.v, g.steps[1]));
     for (int32_t k = 1; k < rows.count; ++k) {
       row = (row + rows.step) & 0xFF;
       const __mmask64 in_row = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(row)));
-      texel = _mm512_mask_mov_epi8(texel, in_row, look_up(s.texture + row * 256, u));
+      texel = _mm512_mask_mov_epi8(texel, in_row, look_up(g.texture + row * 256, u));
     }
   }
-  __m512i pixels = look_up(s.shades + low_level * 256, texel);
+  __m512i pixels = look_up(g.shades + low_level * 256, texel);
   if (high_level > low_level) {
-    const __m512i level = level_bytes(lanes_at(p.shade, steps[2]));
+    const __m512i level = level_bytes(lanes_at(p.shade, g.steps[2]));
     for (int32_t l = low_level + 1; l <= high_level; ++l) {
       const __mmask64 at_level = _mm512_cmpeq_epi8_mask(level, _mm512_set1_epi8(static_cast<char>(l)));
-      pixels = _mm512_mask_mov_epi8(pixels, at_level, look_up(s.shades + l * 256, texel));
+      pixels = _mm512_mask_mov_epi8(pixels, at_level, look_up(g.shades + l * 256, texel));
     }
   }
   if (p.count == kPass) _mm512_storeu_si512(p.destination, pixels);
@@ -186,21 +195,19 @@ struct StepCache {
   LaneSteps steps[3];
 };
 
-GH_AVX512 const LaneSteps* steps_of(const TexturedSpan& s) {
+GH_AVX512 const LaneSteps* steps_of(uint32_t du, uint32_t dv, uint32_t dshade) {
   alignas(64) static thread_local StepCache cache;
-  if (!cache.valid || cache.du != s.du || cache.dv != s.dv || cache.dshade != s.dshade) {
-    cache.steps[0] = lane_steps(s.du);
-    cache.steps[1] = lane_steps(s.dv);
-    cache.steps[2] = lane_steps(s.dshade);
-    cache.du = s.du;
-    cache.dv = s.dv;
-    cache.dshade = s.dshade;
+  if (!cache.valid || cache.du != du || cache.dv != dv || cache.dshade != dshade) {
+    cache.steps[0] = lane_steps(du);
+    cache.steps[1] = lane_steps(dv);
+    cache.steps[2] = lane_steps(dshade);
+    cache.du = du;
+    cache.dv = dv;
+    cache.dshade = dshade;
     cache.valid = true;
   }
   return cache.steps;
 }
-
-}  // namespace
 
 // A field of the span read on its own: the caller has just stored the fields one by one,
 // and a load across two of those stores waits for both to reach the cache.
@@ -209,35 +216,28 @@ T field(const T& f) {
   return *static_cast<const volatile T*>(&f);
 }
 
+// A pass the permutes leave, drawn by the AVX2 loop.
+void stepped_pass(const Pass& p, const Gradients& g) {
+  const TexturedSpan rest{p.destination, p.count, p.u, p.v, p.shade, g.du, g.dv, g.dshade, g.texture, g.shades};
+  textured_span_avx2(rest);
+}
+
+}  // namespace
+
 GH_AVX512 void textured_span_avx512(const TexturedSpan& span) {
-  if (field(span.count) <= kShortSpan) {
+  const int32_t count = field(span.count);
+  if (count <= kShortSpan) {
     textured_span_avx2(span);
     return;
   }
-  TexturedSpan s;
-  s.destination = field(span.destination);
-  s.count = field(span.count);
-  s.u = field(span.u);
-  s.v = field(span.v);
-  s.shade = field(span.shade);
-  s.du = field(span.du);
-  s.dv = field(span.dv);
-  s.dshade = field(span.dshade);
-  s.texture = field(span.texture);
-  s.shades = field(span.shades);
-  const LaneSteps* const steps = steps_of(s);
-  auto pass_at = [&](int32_t first, int32_t count) {
+  uint8_t* const destination = field(span.destination);
+  const uint32_t u = field(span.u), v = field(span.v), shade = field(span.shade);
+  const uint32_t du = field(span.du), dv = field(span.dv), dshade = field(span.dshade);
+  const Gradients g{du, dv, dshade, field(span.texture), field(span.shades), steps_of(du, dv, dshade)};
+  for (int32_t first = 0; first < count; first += kPass) {
     const uint32_t k = static_cast<uint32_t>(first);
-    const Pass p{s.destination + first, count, s.u + s.du * k, s.v + s.dv * k, s.shade + s.dshade * k};
-    if (permuted_pass(p, s, steps)) return;
-    TexturedSpan rest = s;
-    rest.destination = p.destination;
-    rest.count = p.count;
-    rest.u = p.u;
-    rest.v = p.v;
-    rest.shade = p.shade;
-    textured_span_avx2(rest);
-  };
-  for (int32_t first = 0; first < s.count; first += kPass)
-    pass_at(first, s.count - first < kPass ? s.count - first : kPass);
+    const Pass p{destination + first, count - first < kPass ? count - first : kPass, u + du * k, v + dv * k,
+                 shade + dshade * k};
+    if (!permuted_pass(p, g)) stepped_pass(p, g);
+  }
 }
