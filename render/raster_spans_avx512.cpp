@@ -28,9 +28,9 @@ constexpr int32_t kPass = 64;
 // their few pixels.
 constexpr int32_t kShortSpan = 8;
 
-// Above this many texture rows and shade levels together, a pass of 64 pixels is cheaper
-// through the AVX2 loop's two scalar reads a pixel.
-constexpr int32_t kMostLookups = 24;
+// A pass that needs more lookups (texture rows and shade levels together) than half its
+// pixels is cheaper through the AVX2 loop's two scalar reads a pixel.
+inline int32_t most_lookups(int32_t pixels) { return pixels / 2; }
 
 // Values a + i × d for the 64 lanes i of a pass, as four registers of 16.
 struct Lanes {
@@ -161,8 +161,9 @@ struct Gradients {
 GH_AVX512 __attribute__((always_inline)) inline bool permuted_pass(const Pass& p, const Gradients& g) {
   const Crossing rows = integer_parts(p.v, g.dv, p.count);
   int32_t low_level, high_level;
-  if (rows.count > kMostLookups || !level_range(p.shade, g.dshade, p.count, low_level, high_level) ||
-      rows.count + high_level - low_level + 1 > kMostLookups)
+  const int32_t most = most_lookups(p.count);
+  if (rows.count > most || !level_range(p.shade, g.dshade, p.count, low_level, high_level) ||
+      rows.count + high_level - low_level + 1 > most)
     return false;
   const __m512i u = third_bytes(lanes_at(p.u, g.steps[0]));
   int32_t row = (p.v >> 16) & 0xFF;
