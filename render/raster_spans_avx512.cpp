@@ -2,8 +2,9 @@
 // in four registers and read by byte permutes (VBMI), so a texture row and a shade row
 // each cost a few instructions per 64 pixels. A pass looks up each texture row its
 // pixels touch, then each shade level they touch, and merges the lanes of each; a pass
-// touching too many rows or levels is drawn by the AVX2 loop instead. Compiled for every
-// processor through target attributes; called only where the processor has AVX-512 VBMI.
+// touching too many rows or levels is drawn by the AVX2 loop instead, a short span by the
+// SSE2 loop. Compiled for every processor through target attributes; called only where the
+// processor has AVX-512 VBMI.
 // GCC 12 takes the intrinsics' deliberately undefined operands for uninitialised values.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -24,8 +25,8 @@ namespace {
 
 constexpr int32_t kPass = 64;
 
-// Spans up to this long are drawn by the AVX2 loop: the permutes' fixed cost outweighs
-// their few pixels.
+// Spans up to this long are drawn by the SSE2 loop (measured the fastest on them): the
+// permutes' fixed cost outweighs their few pixels.
 constexpr int32_t kShortSpan = 8;
 
 // A pass that needs more lookups (texture rows and shade levels together) than half its
@@ -228,7 +229,7 @@ void stepped_pass(const Pass& p, const Gradients& g) {
 GH_AVX512 void textured_span_avx512(const TexturedSpan& span) {
   const int32_t count = field(span.count);
   if (count <= kShortSpan) {
-    textured_span_avx2(span);
+    textured_span_sse2(span);
     return;
   }
   uint8_t* const destination = field(span.destination);
