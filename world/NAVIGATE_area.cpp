@@ -528,7 +528,9 @@ void border_unlock(int x1, int y1, int x2, int y2) {
 }
 
 // How many of the n bytes from p equal e before the first that does not, eight at a time.
-int run_length(const uint8_t* p, int n, uint8_t e) {
+// A short tail is read as eight bytes with the ones past it masked off where the map
+// (256 rows of 256 bytes from map_start) has them.
+[[gnu::always_inline]] inline int run_length(const uint8_t* p, int n, uint8_t e, const uint8_t* map_start) {
   static_assert(std::endian::native == std::endian::little);
   const uint64_t pattern = 0x0101010101010101ull * e;
   int i = 0;
@@ -536,6 +538,12 @@ int run_length(const uint8_t* p, int n, uint8_t e) {
     uint64_t v;
     std::memcpy(&v, p + i, sizeof v);
     if (const uint64_t diff = v ^ pattern) return i + (std::countr_zero(diff) >> 3);
+  }
+  if (i < n && p + i + 8 <= map_start + 256 * 256) {
+    uint64_t v;
+    std::memcpy(&v, p + i, sizeof v);
+    const uint64_t diff = (v ^ pattern) & ((1ull << (8 * (n - i))) - 1);
+    return diff ? i + (std::countr_zero(diff) >> 3) : n;
   }
   while (i < n && p[i] == e) ++i;
   return i;
@@ -587,9 +595,9 @@ void cut_area(const uint8_t* map, int x1, int y1, int x2, int y2, Yield yield) {
     for (int d = next_column(at, x1); d < x2; d = next_column(at, d)) {
       const int best_len = columns_in_run(at, d);
       const uint8_t e = map[c * 256 + d];
-      const int w = run_length(map + c * 256 + d, best_len, e);
+      const int w = run_length(map + c * 256 + d, best_len, e, map);
       int h = 1;
-      while (c + h < y2 && run_length(map + (c + h) * 256 + d, w, e) == w) ++h;
+      while (c + h < y2 && run_length(map + (c + h) * 256 + d, w, e, map) == w) ++h;
       flip_columns(at, d, w);
       flip_columns(columns_at[c + h], d, w);
       yield(d, c, d + w, c + h, e);
