@@ -60,7 +60,7 @@ std::vector<TriangleVertex> triangles_of(int pixels) {
   return v;
 }
 
-// GH_RASTER (reference, sse2, avx2) forces the version of the "fast" rows.
+// GH_RASTER (reference, sse2, avx2, avx512) forces the version of the "fast" rows.
 RasterVersion fast_version() {
   RasterVersion v = raster_best_version();
   raster_version_from_name(std::getenv("GH_RASTER"), v);
