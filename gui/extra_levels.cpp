@@ -237,6 +237,7 @@ void install_extra_levels_menu() {
   end.kind = kButtonListEnd;
   rows.push_back(end);
   menu.type = 40;
+  menu.fade_time = 1;
   menu.buttons = rows.data();
   menu.width = 640;
   menu.height = 480;

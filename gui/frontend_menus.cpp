@@ -70,6 +70,7 @@ void enable_if(Button& b, bool on) {
 MenuDefinition full_screen(uint8_t type, const ButtonInit* buttons, MenuCallback create = nullptr) {
   MenuDefinition d{};
   d.type = type;
+  d.fade_time = 1;  // on in the frame it is turned on
   d.buttons = buttons;
   d.width = 640;
   d.height = 480;

@@ -200,6 +200,7 @@ void install_high_score_menu() {
   rows[2].maintain = ok_maintain;
   rows[3].kind = kButtonListEnd;
   menu.type = 26;
+  menu.fade_time = 1;
   menu.buttons = rows;
   menu.width = 640;
   menu.height = 480;

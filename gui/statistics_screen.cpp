@@ -223,6 +223,7 @@ void install_statistics_menu() {
   rows[3].hover = frontend_button_hover;
   rows[4].kind = kButtonListEnd;
   menu.type = 25;
+  menu.fade_time = 1;
   menu.buttons = rows;
   menu.width = 640;
   menu.height = 480;

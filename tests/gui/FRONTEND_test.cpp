@@ -129,6 +129,17 @@ TEST_F(FrontendTest, ClicksReachOptionsKeysAndBack) {
   EXPECT_TRUE(quit_game);
 }
 
+// The front end's menus are on in the frame they are turned on, like the table's
+// in-game menus; a fade time of 0 would be reported each time one opens.
+TEST_F(FrontendTest, EveryFrontEndMenuFadesForOneFrame) {
+  start();
+  for (int type : {18, 19, 25, 26, 36, 39, 40}) {
+    ASSERT_NE(menu_list[type], nullptr) << type;
+    EXPECT_EQ(menu_list[type]->fade_time, 1) << type;
+  }
+  EXPECT_EQ(std::count(reports.begin(), reports.end(), std::string("Oi! There is a fade time less than 1. Idiot.")), 0);
+}
+
 TEST_F(FrontendTest, ANonStateIsRefusedAndTheScreenStays) {
   start();
   for (int bad : {20, 22, 23, 28, 31, 1000}) {

@@ -382,12 +382,6 @@ Bitmap ring(int w, int h, int cx, int cy, int16_t colour) {
 
 }  // namespace
 
-std::vector<Bitmap> legible_pointers(int count, int size) {
-  std::vector<Bitmap> out;
-  for (int n = 0; n < count; ++n) out.push_back(arrow(size, size, 0, 0, n == 0 ? kBone : kind_colour(n + 3)));
-  return out;
-}
-
 std::vector<Bitmap> legible_play_pointers() {
   std::vector<Bitmap> out;
   for (int n = 0; n < kPlayPointers; ++n) {

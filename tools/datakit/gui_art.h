@@ -14,10 +14,8 @@ inline constexpr int kPanelSetSprites = 520;
 // The sets of the high mode (high) or of the low mode (half the size).
 std::vector<Bitmap> legible_gui_set(bool high);
 std::vector<Bitmap> legible_panel_set(bool high);
-// count arrow pointers of size × size, each a different colour, the tip at (0, 0).
-std::vector<Bitmap> legible_pointers(int count, int size);
-// The high mode's pointers in play, each with its point where the game puts the hot
-// spot: the hand's arrows, the building tools' pins, the powers' rings.
+// The pointers in play, each with its point where the game puts the hot spot: the
+// hand's arrows, the building tools' pins, the powers' rings.
 inline constexpr int kPlayPointers = 160;
 std::vector<Bitmap> legible_play_pointers();
 // "Name: what it does" for the tooltip text of a room, power, trap or door button, or null.

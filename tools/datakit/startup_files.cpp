@@ -335,11 +335,10 @@ std::string write_startup_files(const std::string& dir, bool id_coded) {
     if (auto e = write_set(data, "lpointer", ".dat", ".tab", id_sprites(1, pointer_low)); !e.empty()) return e;
     if (auto e = write_set(data, "lpoints", ".dat", ".tab", id_sprites(1, pointer_small)); !e.empty()) return e;
   } else {
-    // Pointers for both modes: the display's files hold ID-coded high ones.
-    const std::pair<const char*, int> arrows[] = {{"lpointer", 16}, {"lpoints", 8}, {"hpoints", 16}};
-    for (auto [base, size] : arrows)
-      if (auto e = write_set(data, base, ".dat", ".tab", legible_pointers(8, size)); !e.empty()) return e;
-    if (auto e = write_set(data, "hpointer", ".dat", ".tab", legible_play_pointers()); !e.empty()) return e;
+    // Every mode and memory class plays with the whole pointer set (the display's
+    // files hold ID-coded high ones); the hotspots are the same in each.
+    for (const char* base : {"lpointer", "lpoints", "hpoints", "hpointer"})
+      if (auto e = write_set(data, base, ".dat", ".tab", legible_play_pointers()); !e.empty()) return e;
   }
 
   // The front end's picture, sprites and four fonts, under the installation path.
