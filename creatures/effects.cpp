@@ -393,10 +393,13 @@ void create_effect_element_line(const Coord3d& from, const Coord3d& to, int32_t 
   int64_t x = int64_t(from.x + int32_t(game_random(uint32_t(quarter)))) << 16;
   int64_t y = int64_t(from.y + int32_t(game_random(uint32_t(quarter)))) << 16;
   int64_t z = int64_t(from.z + int32_t(game_random(uint32_t(quarter)))) << 16;
-  int32_t jx = 0, jy = 0, jz = 0;
   // Laying the line frees no slot: with the pool full every element of it is refused, and
-  // only the jitter is drawn.
-  const bool room = thing_slot_available(0) != 0;
+  // only the jitter's three display draws a step are made.
+  if (!thing_slot_available(0)) {
+    for (int32_t i = 0; i < 3 * (s.count + 1); ++i) display_random(0);
+    return;
+  }
+  int32_t jx = 0, jy = 0, jz = 0;
   for (int32_t i = 0; i <= s.count; ++i) {
     const int32_t px = int32_t(x >> 16), py = int32_t(y >> 16), pz = int32_t(z >> 16);
     const int32_t left = std::max({std::abs(int32_t(to.x) - px), std::abs(int32_t(to.y) - py), std::abs(int32_t(to.z) - pz)});
@@ -404,7 +407,7 @@ void create_effect_element_line(const Coord3d& from, const Coord3d& to, int32_t 
     jx = jitter_step(jx, limit);
     jy = jitter_step(jy, limit);
     jz = jitter_step(jz, limit);
-    if (room && px + jx >= 0 && py + jy >= 0 && px + jx < 65280 && py + jy < 65280)
+    if (px + jx >= 0 && py + jy >= 0 && px + jx < 65280 && py + jy < 65280)
       create_effect_element(clamped(px + jx, py + jy, pz + jz), element_kind, 0);
     x += s.dx;
     y += s.dy;
