@@ -39,7 +39,9 @@ void textured_span_sse2(const TexturedSpan& span);
 void masked_span_unrolled(const MaskedSpan& span);
 void textured_span_avx2(const TexturedSpan& span);
 void masked_span_avx2(const MaskedSpan& span);
+void textured_span_avx512(const TexturedSpan& span);
 bool processor_has_avx2();
+bool processor_has_avx512_vbmi();
 
 // The last n pixels of a span that a vector loop left, at destination d, drawn by the
 // reference loop from where the interpolators stand after the pixels already done.

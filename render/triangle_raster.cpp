@@ -313,6 +313,8 @@ const RasterRoutines kRoutines[] = {
      masked_span_unrolled},
     {{{textured_span_unrolled, slope_from_table, true}, {textured_span_avx2, slope_from_table, true}},
      masked_span_avx2},
+    {{{textured_span_unrolled, slope_from_table, true}, {textured_span_avx512, slope_from_table, true}},
+     masked_span_avx2},
 };
 
 RasterVersion version_in_force = raster_best_version();
@@ -351,12 +353,17 @@ void fill_triangle(const TriangleVertex& p0, const TriangleVertex& p1, const Tri
 }
 
 RasterVersion raster_best_version() {
+  if (processor_has_avx512_vbmi()) return RasterVersion::avx512;
   return processor_has_avx2() ? RasterVersion::avx2 : RasterVersion::sse2;
 }
 
+bool raster_version_runs(RasterVersion version) {
+  if (version == RasterVersion::avx512) return processor_has_avx512_vbmi();
+  return version != RasterVersion::avx2 || processor_has_avx2();
+}
+
 void set_raster_version(RasterVersion version) {
-  if (version == RasterVersion::avx2 && !processor_has_avx2()) version = raster_best_version();
-  version_in_force = version;
+  version_in_force = raster_version_runs(version) ? version : raster_best_version();
 }
 
 RasterVersion raster_version() { return version_in_force; }
@@ -365,7 +372,8 @@ int raster_version_from_name(const char* name, RasterVersion& version) {
   static const struct {
     const char* name;
     RasterVersion version;
-  } kNames[] = {{"reference", RasterVersion::reference}, {"sse2", RasterVersion::sse2}, {"avx2", RasterVersion::avx2}};
+  } kNames[] = {{"reference", RasterVersion::reference}, {"sse2", RasterVersion::sse2}, {"avx2", RasterVersion::avx2},
+                 {"avx512", RasterVersion::avx512}};
   if (!name) return 0;
   for (const auto& n : kNames)
     if (std::strcmp(name, n.name) == 0) {

@@ -117,9 +117,14 @@ int square_of(int32_t v) {
   return s < 0 ? 0 : (s > 3 ? 3 : s);
 }
 
-int find_point_index(int x, int y, int& t, int& j) {
-  if (!triangle_find_corner(x, y, t, j)) return -1;
-  return nav_triangles[t].p[j];
+int locate(int32_t x, int32_t y, int& corner, int side[3]);
+
+// The mesh point at (x, y), or -1. Which of its triangles the search stops in does not
+// matter here, so the tie-break that picks one is skipped.
+int find_point_index(int x, int y) {
+  int corner, side[3];
+  const int t = locate(x * 256, y * 256, corner, side);
+  return t >= 0 && corner >= 0 ? nav_triangles[t].p[corner] : -1;
 }
 
 // The bounds triangulation_init was given: a point strictly inside them has a closed
@@ -301,7 +306,13 @@ int rotate_to_wedge(int32_t x, int32_t y, int& t, int& j) {
   return -1;
 }
 
-int triangle_find_cache_get(int32_t x, int32_t y) {
+namespace {
+
+// The walk from the cached triangle of the point's square to a triangle holding the
+// point, which it caches. corner is the index of the triangle's corner at the point, or
+// -1; then side[e] is the point's side of edge e (never 0 for the edge the walk came in
+// by, which has the point strictly inside).
+int locate(int32_t x, int32_t y, int& corner, int side[3]) {
   const int sx = square_of(x), sy = square_of(y);
   int t = triangle_find_cache[sy][sx];
   if (t < 0 || t >= NAV_TRIANGLES_MAX) {
@@ -311,18 +322,27 @@ int triangle_find_cache_get(int32_t x, int32_t y) {
     t = triangle_find_first_used(x, y);
   }
   if (t < 0) return -1;
-  // The edge a step came in by has the point strictly inside it, seen from this side.
   int entry = -1;
   // A walk in a valid mesh ends long before this; the bound only guards a broken one.
   for (int steps = 0; steps < 4 * NAV_TRIANGLES_MAX; ++steps) {
     const NavTriangle& tr = nav_triangles[t];
+    int64_t dx[3], dy[3];
+    for (int k = 0; k < 3; ++k) {
+      dx[k] = int64_t(fx(tr.p[k])) - x;
+      dy[k] = int64_t(fy(tr.p[k])) - y;
+    }
+    corner = -1;
+    for (int k = 0; k < 3 && corner < 0; ++k)
+      if (dx[k] == 0 && dy[k] == 0) corner = k;
     int code = 0;
     // A corner lies on two edges and strictly inside the third of a sound triangle.
-    const bool corner = (fx(tr.p[0]) == x && fy(tr.p[0]) == y) ||
-                        (fx(tr.p[1]) == x && fy(tr.p[1]) == y) ||
-                        (fx(tr.p[2]) == x && fy(tr.p[2]) == y);
-    for (int e = 0; e < 3 && !corner; ++e)
-      if (e != entry && side_of(tr.p[e], tr.p[nav_next(e)], x, y) > 0) code |= 1 << e;
+    if (corner < 0) {
+      for (int e = 0; e < 3; ++e) {
+        const int n = nav_next(e);
+        side[e] = e == entry ? -1 : sign(cross(dx[e], dy[e], dx[n], dy[n]));
+        if (side[e] > 0) code |= 1 << e;
+      }
+    }
     if (code == 0) {
       triangle_find_cache[sy][sx] = t;
       return t;
@@ -343,31 +363,68 @@ int triangle_find_cache_get(int32_t x, int32_t y) {
   return -1;
 }
 
-int triangle_find(int32_t x, int32_t y) {
-  int t = triangle_find_cache_get(x, y);
-  if (t < 0) return t;
+}  // namespace
+
+int triangle_find_cache_get(int32_t x, int32_t y) {
+  int corner, side[3];
+  return locate(x, y, corner, side);
+}
+
+namespace {
+
+// The triangle triangle_find gives for a point that locate stopped at in t.
+int break_tie(int t, int corner, const int side[3]) {
   const int32_t gx = 257 * 256, gy = 257 * 256;
   const NavTriangle& tr = nav_triangles[t];
-  for (int j = 0; j < 3; ++j) {
-    if (fx(tr.p[j]) == x && fy(tr.p[j]) == y) {
-      const int v = tr.p[j];
-      const int hint = vertex_wedge_hint[v];
-      if (vertex_inside_hull(v) && wedge_holds(hint, v, gx, gy)) return hint;
-      int tt = t, jj = j;
-      if (rotate_to_wedge(gx, gy, tt, jj) >= 0) {
-        vertex_wedge_hint[v] = int16_t(tt);
-        return tt;
-      }
-      return t;
+  if (corner >= 0) {
+    const int v = tr.p[corner];
+    const int hint = vertex_wedge_hint[v];
+    if (vertex_inside_hull(v) && wedge_holds(hint, v, gx, gy)) return hint;
+    int tt = t, jj = corner;
+    if (rotate_to_wedge(gx, gy, tt, jj) >= 0) {
+      vertex_wedge_hint[v] = int16_t(tt);
+      return tt;
     }
+    return t;
   }
   for (int j = 0; j < 3; ++j) {
-    if (side_of(tr.p[j], tr.p[nav_next(j)], x, y) == 0) {
+    if (side[j] == 0) {
       if (tr.n[j] >= 0 && side_of(tr.p[j], tr.p[nav_next(j)], gx, gy) > 0) return tr.n[j];
       return t;
     }
   }
   return t;
+}
+
+// A triangle t with corner j at the mesh point (x, y), for searches whose answer does not
+// depend on which of the point's triangles they start from: round a point inside the
+// hull, a walk finds the same edge or wedge from any of them.
+int find_corner_any(int x, int y, int& t, int& j) {
+  int corner, side[3];
+  int f = locate(x * 256, y * 256, corner, side);
+  if (f < 0) return 0;
+  if (corner < 0 || !vertex_inside_hull(nav_triangles[f].p[corner])) {
+    // As triangle_find_corner has it.
+    f = break_tie(f, corner, side);
+    corner = -1;
+    for (int k = 0; k < 3 && corner < 0; ++k) {
+      const NavPoint& p = nav_points[nav_triangles[f].p[k]];
+      if (p.x == x && p.y == y) corner = k;
+    }
+    if (corner < 0) return 0;
+  }
+  t = f;
+  j = corner;
+  return 1;
+}
+
+}  // namespace
+
+int triangle_find(int32_t x, int32_t y) {
+  int corner, side[3];
+  const int t = locate(x, y, corner, side);
+  if (t < 0) return t;
+  return break_tie(t, corner, side);
 }
 
 int triangle_find_corner(int x, int y, int& t, int& j) {
@@ -388,7 +445,7 @@ int triangle_find_edge_towards(int ax, int ay, int bx, int by, int& t, int& j) {
   const int dx = bx - ax, dy = by - ay;
   if (dx == 0 && dy == 0) return 0;
   int t0, j0;
-  if (!triangle_find_corner(ax, ay, t0, j0)) return 0;
+  if (!find_corner_any(ax, ay, t0, j0)) return 0;
   auto on_ray = [&](int tt, int jj) {
     const NavPoint& q = nav_points[nav_triangles[tt].p[nav_next(jj)]];
     const int ex = q.x - ax, ey = q.y - ay;
@@ -503,11 +560,14 @@ int tri_split2(int t, int j, int P) {
 }
 
 int insert_point(int x, int y) {
-  const int t = triangle_find(x * 256, y * 256);
-  if (t < 0) {
+  int corner, side[3];
+  const int f = locate(x * 256, y * 256, corner, side);
+  if (f < 0) {
     NAV_REPORT("insert_point : triangle not found");
     return -1;
   }
+  if (corner >= 0) return nav_triangles[f].p[corner];  // there already
+  const int t = break_tie(f, corner, side);
   const NavTriangle& tr = nav_triangles[t];
   for (int k = 0; k < 3; ++k) {
     const NavPoint& p = nav_points[tr.p[k]];
@@ -797,7 +857,7 @@ int segment_probe(int a, int b, int& mid, int& ncross) {
   ncross = 0;
   const NavPoint A = nav_points[a], B = nav_points[b];
   int t, j;
-  if (!triangle_find_corner(A.x, A.y, t, j)) return -1;
+  if (!find_corner_any(A.x, A.y, t, j)) return -1;
   if (rotate_to_wedge(B.x * 256, B.y * 256, t, j) < 0) {
     NAV_REPORT("make_edge : border point");
     return -1;
@@ -850,15 +910,18 @@ bool find_edge(int a, int b, int& t, int& j) {
 
 // Makes the edge a-b where no mesh point lies on the open segment: walks the chain of
 // crossing edges flipping each one that will flip, again while a walk both flips and
-// skips, then works from the other end.
-void force_edge(int a, int b) {
+// skips, then works from the other end. A caller that has just probed a -> b and
+// changed nothing since passes that probe's kind and crossing count: probed again, the
+// mesh would answer the same.
+void force_edge(int a, int b, int probed_kind = -2, int probed_ncross = 0) {
   constexpr int kWalks = 4096;
   int walks = 0;
   while (walks < kWalks) {
     int flipped, skipped;
     do {
-      int mid = -1, ncross = 0;
-      const int kind = segment_probe(a, b, mid, ncross);
+      int mid = -1, ncross = probed_ncross;
+      const int kind = probed_kind != -2 ? probed_kind : segment_probe(a, b, mid, ncross);
+      probed_kind = -2;
       if (kind == 0 || kind == -1) return;
       if (kind == 1) {
         NAV_REPORT("make_edge : point on segment");
@@ -885,9 +948,8 @@ void force_edge(int a, int b) {
 }  // namespace
 
 void make_edge(int ax, int ay, int bx, int by) {
-  int t, j;
-  const int a = find_point_index(ax, ay, t, j);
-  const int b = find_point_index(bx, by, t, j);
+  const int a = find_point_index(ax, ay);
+  const int b = find_point_index(bx, by);
   if (a < 0 || b < 0 || a == b) return;
   // Split the segment at the mesh points lying on it, then force each piece from the
   // far end back towards a.
@@ -895,15 +957,24 @@ void make_edge(int ax, int ay, int bx, int by) {
   int count = 0;
   stops[count++] = a;
   int from = a;
+  int last_kind = -2, last_ncross = 0;  // the probe from the last stop to b, if any
   for (int guard = 0; guard < 2 * 1024 - 2; ++guard) {
     int mid = -1, ncross = 0;
     const int kind = segment_probe(from, b, mid, ncross);
-    if (kind != 1) break;
+    if (kind != 1) {
+      // A failed probe reports: force_edge asks again, so the report comes twice as before.
+      if (kind != -1) {
+        last_kind = kind;
+        last_ncross = ncross;
+      }
+      break;
+    }
     stops[count++] = mid;
     from = mid;
   }
   stops[count++] = b;
-  for (int i = count - 1; i > 0; --i) force_edge(stops[i - 1], stops[i]);
+  force_edge(stops[count - 2], b, last_kind, last_ncross);
+  for (int i = count - 2; i > 0; --i) force_edge(stops[i - 1], stops[i]);
 }
 
 void lock_edge(int ax, int ay, int bx, int by) {
@@ -978,8 +1049,12 @@ int delaunay_seeded(int x1, int y1, int x2, int y2) {
     if (t < 0) continue;
     push(t);
     for (int k = 0; k < 3; ++k) push(nav_triangles[t].n[k]);
-    int ft, fj;
-    if (!triangle_find_corner(c[0], c[1], ft, fj)) continue;
+    // Asked again with the mesh as it is, the search would give t once more.
+    const int ft = t;
+    int fj = -1;
+    for (int k = 0; k < 3; ++k)
+      if (nav_points[nav_triangles[t].p[k]].x == c[0] && nav_points[nav_triangles[t].p[k]].y == c[1]) fj = k;
+    if (fj < 0) continue;
     int tt = ft, jj = fj;
     bool closed = false;
     for (int steps = 0; steps <= tri_live; ++steps) {

@@ -32,7 +32,6 @@ constexpr int kQueueSize = NAV_TRIANGLES_MAX + 1;
 int32_t region_queue[kQueueSize];
 int32_t queue_read, queue_write;
 
-int32_t area_frontier[256];
 const uint8_t* area_map;
 int32_t area_x1, area_y1, area_x2, area_y2;
 
@@ -131,31 +130,52 @@ bool region_put(int t) {
 
 }  // namespace
 
-void widen_interior_edges(int t) {
-  for (int j = 0; j < 3; ++j) {
-    int tt = t, jj = j;
-    bool open = true;
-    for (int steps = 0; steps <= tri_live; ++steps) {
-      if (nav_colour_solid(nav_triangles[tt].colour)) {
-        open = false;
-        break;
-      }
-      if (!nav_fan_step_cw(tt, jj)) {
-        open = false;
-        break;
-      }
-      if (tt == t) break;
-    }
-    if (!open) continue;
-    // Every edge leaving the point gets class 3 on both of its sides.
-    tt = t;
-    jj = j;
-    do {
-      nav_triangles[tt].region_edgebits |= uint16_t(3 << (2 * jj));
-      nav_triangles[tt].region_edgebits |= uint16_t(3 << (2 * nav_prev(jj)));
-      if (!nav_fan_step_cw(tt, jj)) break;
-    } while (tt != t);
+namespace {
+
+// Gives every edge leaving corner j of t class 3 on both of its sides when no solid
+// triangle or hull edge is round the point.
+void widen_corner(int t, int j) {
+  int tt = t, jj = j;
+  for (int steps = 0; steps <= tri_live; ++steps) {
+    if (nav_colour_solid(nav_triangles[tt].colour)) return;
+    if (!nav_fan_step_cw(tt, jj)) return;
+    if (tt == t) break;
   }
+  tt = t;
+  jj = j;
+  do {
+    nav_triangles[tt].region_edgebits |= uint16_t(3 << (2 * jj));
+    nav_triangles[tt].region_edgebits |= uint16_t(3 << (2 * nav_prev(jj)));
+    if (!nav_fan_step_cw(tt, jj)) break;
+  } while (tt != t);
+}
+
+// A fill widens round each point once: colours stay as they are while it runs and
+// widening only sets bits, so a second visit to a point's fan changes nothing.
+uint16_t point_widened[NAV_POINTS_MAX];
+uint16_t widen_pass;
+
+void widen_new_pass() {
+  if (widen_pass == UINT16_MAX) {
+    for (auto& s : point_widened) s = 0;
+    widen_pass = 0;
+  }
+  ++widen_pass;
+}
+
+void widen_corners_once(int t) {
+  for (int j = 0; j < 3; ++j) {
+    const int v = nav_triangles[t].p[j];
+    if (point_widened[v] == widen_pass) continue;
+    point_widened[v] = widen_pass;
+    widen_corner(t, j);
+  }
+}
+
+}  // namespace
+
+void widen_interior_edges(int t) {
+  for (int j = 0; j < 3; ++j) widen_corner(t, j);
 }
 
 void region_fill(int t) {
@@ -171,7 +191,8 @@ void region_fill(int t) {
   nav_regions[region].valid = 1;
   queue_read = queue_write = 0;
   region_put(t);
-  widen_interior_edges(t);
+  widen_new_pass();
+  widen_corners_once(t);
   while (queue_read != queue_write) {
     const int d = region_queue[queue_read];
     queue_read = (queue_read + 1) % kQueueSize;
@@ -181,7 +202,7 @@ void region_fill(int t) {
       if (n < 0 || nav_colour_solid(nav_triangles[n].colour) || nav_region_of(n) == region)
         continue;
       if (!widened) {
-        widen_interior_edges(d);
+        widen_corners_once(d);
         widened = true;
       }
       nav_triangle_set_region(n, region);
@@ -507,7 +528,9 @@ void border_unlock(int x1, int y1, int x2, int y2) {
 }
 
 // How many of the n bytes from p equal e before the first that does not, eight at a time.
-int run_length(const uint8_t* p, int n, uint8_t e) {
+// A short tail is read as eight bytes with the ones past it masked off where the map
+// (256 rows of 256 bytes from map_start) has them.
+[[gnu::always_inline]] inline int run_length(const uint8_t* p, int n, uint8_t e, const uint8_t* map_start) {
   static_assert(std::endian::native == std::endian::little);
   const uint64_t pattern = 0x0101010101010101ull * e;
   int i = 0;
@@ -516,37 +539,69 @@ int run_length(const uint8_t* p, int n, uint8_t e) {
     std::memcpy(&v, p + i, sizeof v);
     if (const uint64_t diff = v ^ pattern) return i + (std::countr_zero(diff) >> 3);
   }
+  if (i < n && p + i + 8 <= map_start + 256 * 256) {
+    uint64_t v;
+    std::memcpy(&v, p + i, sizeof v);
+    const uint64_t diff = (v ^ pattern) & ((1ull << (8 * (n - i))) - 1);
+    return diff ? i + (std::countr_zero(diff) >> 3) : n;
+  }
   while (i < n && p[i] == e) ++i;
   return i;
 }
 
-// Cuts the area into rectangles of equal byte, leftmost lowest frontier first. The
-// leftmost column at the lowest frontier starts that run, and columns left of it stay
-// higher, so the search for the next one goes on from there until that value is used up.
+// The columns whose frontier stands at each row, one bit a column.
+using ColumnSet = uint64_t[4];
+ColumnSet columns_at[257];
+
+// The first column at or after `from` in the set, or 256.
+int next_column(const ColumnSet& set, int from) {
+  for (int w = from >> 6; w < 4; ++w) {
+    uint64_t v = set[w];
+    if (w == from >> 6) v &= ~0ull << (from & 63);
+    if (v) return w * 64 + std::countr_zero(v);
+  }
+  return 256;
+}
+
+// How many columns from `from` on are in the set without a gap.
+int columns_in_run(const ColumnSet& set, int from) {
+  int n = 0;
+  for (int w = from >> 6, bit = from & 63; w < 4; ++w, bit = 0) {
+    const int ones = std::countr_one(set[w] >> bit);
+    n += std::min(ones, 64 - bit);
+    if (ones < 64 - bit) break;
+  }
+  return n;
+}
+
+void flip_columns(ColumnSet& set, int from, int count) {
+  for (int x = from; x < from + count;) {
+    const int bit = x & 63, n = std::min(64 - bit, from + count - x);
+    set[x >> 6] ^= (n == 64 ? ~0ull : ((1ull << n) - 1)) << bit;
+    x += n;
+  }
+}
+
+// Cuts the area into rectangles of equal byte, leftmost lowest frontier first: row by
+// row from the top, the columns whose frontier stands at the row from left to right.
 // The area lies within the map (triangulate_area widens any other to the whole map), so
 // its rows are read straight from it.
 template <typename Yield>
 void cut_area(const uint8_t* map, int x1, int y1, int x2, int y2, Yield yield) {
-  for (int x = x1; x < x2; ++x) area_frontier[x] = y1;
-  int c = y1, cursor = x1;
-  for (;;) {
-    while (cursor < x2 && area_frontier[cursor] != c) ++cursor;
-    if (cursor == x2) {
-      c = y2;
-      for (int x = x1; x < x2; ++x) c = std::min(c, int(area_frontier[x]));
-      if (c == y2) return;
-      cursor = x1;
-      continue;
+  for (int c = y1; c <= y2; ++c) std::fill(std::begin(columns_at[c]), std::end(columns_at[c]), 0);
+  flip_columns(columns_at[y1], x1, x2 - x1);
+  for (int c = y1; c < y2; ++c) {
+    ColumnSet& at = columns_at[c];
+    for (int d = next_column(at, x1); d < x2; d = next_column(at, d)) {
+      const int best_len = columns_in_run(at, d);
+      const uint8_t e = map[c * 256 + d];
+      const int w = run_length(map + c * 256 + d, best_len, e, map);
+      int h = 1;
+      while (c + h < y2 && run_length(map + (c + h) * 256 + d, w, e, map) == w) ++h;
+      flip_columns(at, d, w);
+      flip_columns(columns_at[c + h], d, w);
+      yield(d, c, d + w, c + h, e);
     }
-    const int d = cursor;
-    int best_len = 1;
-    while (d + best_len < x2 && area_frontier[d + best_len] == c) ++best_len;
-    const uint8_t e = map[c * 256 + d];
-    const int w = run_length(map + c * 256 + d, best_len, e);
-    int h = 1;
-    while (c + h < y2 && run_length(map + (c + h) * 256 + d, w, e) == w) ++h;
-    for (int x = d; x < d + w; ++x) area_frontier[x] = c + h;
-    yield(d, c, d + w, c + h, e);
   }
 }
 
@@ -617,6 +672,12 @@ void start_whole_map() {
 // The rectangles of a whole-map build, then the mesh from the last checkpoint that
 // the unchanged leading rectangles reach.
 void build_whole_map(const uint8_t* map) {
+  // The rectangles are a function of the map, so an unchanged map cuts into the last ones.
+  static uint8_t built_map[256 * 256];
+  if (built_mesh_kept && std::memcmp(map, built_map, sizeof built_map) == 0) {
+    restore_checkpoint(built_mesh);
+    return;
+  }
   static std::vector<AreaRect> rects;
   rects.clear();
   cut_area(map, 0, 0, 256, 256, [&](int rx1, int ry1, int rx2, int ry2, uint8_t e) {
@@ -648,6 +709,7 @@ void build_whole_map(const uint8_t* map) {
     delaunay_seeded(r.x1, r.y1, r.x2, r.y2);
   }
   built_rects.swap(rects);
+  std::memcpy(built_map, map, sizeof built_map);
   if (nav_table_full_count == full_before) {
     take_checkpoint(built_mesh, int(built_rects.size()));
     built_mesh_kept = true;

@@ -1,9 +1,11 @@
 // Textured triangles (mode 5) of 8 to 20,000 pixels against a memset of the same
-// pixel count, per rasteriser version; scaled sprites enlarged ×2 and halved against a
+// pixel count, per rasteriser version: one size per row, and a fixed set of sizes spread
+// over that range drawn whole against one memset of the pixels it covers; scaled sprites enlarged ×2 and halved against a
 // memcpy of the destination bytes they cover. Each reference is timed in the same run
 // and the counter "ratio" is the drawing's time over the reference's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -60,7 +62,7 @@ std::vector<TriangleVertex> triangles_of(int pixels) {
   return v;
 }
 
-// GH_RASTER (reference, sse2, avx2) forces the version of the "fast" rows.
+// GH_RASTER (reference, sse2, avx2, avx512) forces the version of the "fast" rows.
 RasterVersion fast_version() {
   RasterVersion v = raster_best_version();
   raster_version_from_name(std::getenv("GH_RASTER"), v);
@@ -85,6 +87,81 @@ void BM_Triangles(benchmark::State& state, RasterVersion version) {
   const double reference = seconds_of_memset(scene, size_t(pixels), int64_t(state.iterations()));
   state.counters["ratio"] = reference > 0 ? drawn / reference : 0;
   state.SetItemsProcessed(int64_t(state.iterations()) * pixels);
+  set_raster_version(raster_best_version());
+}
+
+// 256 triangles of any shape and orientation whose areas spread log-uniformly from 8 to
+// 20,000 pixels, each inside the window, clockwise, over 32 texels of a texture block.
+std::vector<TriangleVertex> triangle_set() {
+  constexpr double kPi = 3.14159265358979;
+  std::vector<TriangleVertex> v;
+  std::mt19937 rng(33);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  while (v.size() < 3 * 256) {
+    const double area = 8.0 * std::pow(20000.0 / 8.0, unit(rng));
+    const double height = std::sqrt(2.0 * area * std::pow(4.0, 2.0 * unit(rng) - 1.0));
+    const double base = 2.0 * area / height, apex = (unit(rng) - 0.25) * 1.5 * base;
+    const double turn = 2.0 * kPi * unit(rng), c = std::cos(turn), s = std::sin(turn);
+    const double shape[3][2] = {{0, 0}, {apex, height}, {base, 0}};
+    double at[3][2];
+    for (int i = 0; i < 3; ++i) {
+      at[i][0] = shape[i][0] * c - shape[i][1] * s;
+      at[i][1] = shape[i][0] * s + shape[i][1] * c;
+    }
+    const double left = std::min({at[0][0], at[1][0], at[2][0]}), right = std::max({at[0][0], at[1][0], at[2][0]});
+    const double top = std::min({at[0][1], at[1][1], at[2][1]}), bottom = std::max({at[0][1], at[1][1], at[2][1]});
+    if (right - left > kWidth - 2 || bottom - top > kHeight - 2) continue;
+    const double x0 = unit(rng) * (kWidth - 1 - (right - left)) - left;
+    const double y0 = unit(rng) * (kHeight - 1 - (bottom - top)) - top;
+    const int u = int(rng() % 64), w = int(rng() % 64);
+    const int texels[3][2] = {{u, w}, {u + 31, w}, {u, w + 31}};
+    TriangleVertex t[3];
+    for (int i = 0; i < 3; ++i)
+      t[i] = {int(std::lround(x0 + at[i][0])), int(std::lround(y0 + at[i][1])), texels[i][0] << 16,
+              texels[i][1] << 16, int(16 + rng() % 33) << 16};
+    const int64_t cross = int64_t(t[1].x - t[0].x) * (t[2].y - t[0].y) - int64_t(t[1].y - t[0].y) * (t[2].x - t[0].x);
+    if (cross == 0) continue;
+    if (cross < 0) std::swap(t[1], t[2]);
+    v.insert(v.end(), t, t + 3);
+  }
+  return v;
+}
+
+// The pixels a triangle covers: those it changes on a screen of zeros or of 255s.
+size_t pixels_covered(Scene& s, const TriangleVertex* t) {
+  const size_t first = size_t(std::min({t[0].y, t[1].y, t[2].y})) * kWidth;
+  const size_t end = size_t(std::max({t[0].y, t[1].y, t[2].y}) + 1) * kWidth;
+  std::vector<uint8_t> covered(end - first);
+  for (const uint8_t fill : {uint8_t(0), uint8_t(255)}) {
+    std::fill(s.screen.begin(), s.screen.end(), fill);
+    draw_triangle(t[0], t[1], t[2]);
+    for (size_t i = first; i < end; ++i) covered[i - first] |= s.screen[i] != fill;
+  }
+  return size_t(std::count(covered.begin(), covered.end(), 1));
+}
+
+void BM_TriangleSet(benchmark::State& state, RasterVersion version) {
+  static Scene scene;
+  set_raster_version(version);
+  select_triangle_routines(1);
+  draw_mode = kTriangleModeTextured;
+  static const std::vector<TriangleVertex> v = triangle_set();
+  static const size_t pixels = [] {
+    size_t sum = 0;
+    for (size_t k = 0; k < v.size(); k += 3) sum += pixels_covered(scene, &v[k]);
+    return sum;
+  }();
+  if (scene.sink.size() < pixels) scene.sink.resize(pixels);
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    for (size_t k = 0; k < v.size(); k += 3) draw_triangle(v[k], v[k + 1], v[k + 2]);
+    benchmark::ClobberMemory();
+  }
+  const double drawn = std::chrono::duration<double>(Clock::now() - start).count();
+  const double reference = seconds_of_memset(scene, pixels, int64_t(state.iterations()));
+  state.counters["ratio"] = reference > 0 ? drawn / reference : 0;
+  state.counters["pixels"] = double(pixels);
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pixels));
   set_raster_version(raster_best_version());
 }
 
@@ -134,4 +211,7 @@ void BM_ScaledSprite(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_Triangles, reference, RasterVersion::reference)->Arg(8)->Arg(64)->Arg(512)->Arg(4096)->Arg(20000);
 BENCHMARK_CAPTURE(BM_Triangles, sse2, RasterVersion::sse2)->Arg(8)->Arg(64)->Arg(512)->Arg(4096)->Arg(20000);
 BENCHMARK_CAPTURE(BM_Triangles, fast, fast_version())->Arg(8)->Arg(64)->Arg(512)->Arg(4096)->Arg(20000);
+BENCHMARK_CAPTURE(BM_TriangleSet, reference, RasterVersion::reference);
+BENCHMARK_CAPTURE(BM_TriangleSet, sse2, RasterVersion::sse2);
+BENCHMARK_CAPTURE(BM_TriangleSet, fast, fast_version());
 BENCHMARK(BM_ScaledSprite)->Arg(4)->Arg(1);  // enlarged ×2, halved

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "kernel/colour_tables.h"
+#include "render/raster_spans.h"
 
 namespace {
 
@@ -18,8 +20,9 @@ constexpr uint8_t kCanary = 0xCD;
 std::vector<RasterVersion> versions_under_test() {
   RasterVersion forced;
   if (raster_version_from_name(std::getenv("GH_RASTER"), forced)) return {forced};
-  std::vector<RasterVersion> all{RasterVersion::reference, RasterVersion::sse2};
-  if (raster_best_version() == RasterVersion::avx2) all.push_back(RasterVersion::avx2);
+  std::vector<RasterVersion> all;
+  for (RasterVersion v : {RasterVersion::reference, RasterVersion::sse2, RasterVersion::avx2, RasterVersion::avx512})
+    if (raster_version_runs(v)) all.push_back(v);
   return all;
 }
 
@@ -129,6 +132,74 @@ TEST_F(TriangleRaster, FastVersionsDrawTheReferencePixels) {
         EXPECT_TRUE(got.canaries_intact());
         EXPECT_GT(got.count_not(9), 160 * 120 / 2) << "the triangles drew";
       }
+    }
+  }
+}
+
+// Wide triangles over few texels and shade levels, as near walls and floors are: long spans
+// whose pixels repeat a texel, a row or a level, and shades that clamp or wrap.
+TEST_F(TriangleRaster, StretchedTexturesDrawTheReferencePixels) {
+  std::mt19937 rng(99);
+  auto in = [&](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
+  std::vector<Tri> tris;
+  for (int i = 0; i < 3000; ++i) {
+    const int texels = i % 3 == 0 ? 2 : i % 3 == 1 ? 40 : 300, levels = i % 5 == 0 ? 1 : 30;
+    // every seventh at an end of the 32-bit shade, clamped to level 63 or 0
+    const int base_shade = i % 7 == 0 ? (i % 2 ? 32767 - levels : -32768) : in(-10, 70);
+    auto one = [&] {
+      return TriangleVertex{in(-100, 420), in(-60, 260), in(0, texels) * 65536 + in(0, 65535),
+                            in(0, texels / 4) * 65536 + in(0, 65535),
+                            (base_shade + in(0, levels)) * 65536 + in(0, 65535)};
+    };
+    tris.push_back({one(), one(), one()});
+  }
+  for (RasterVersion version : versions_under_test()) {
+    select_triangle_routines(1);
+    Frame expected(320, 200, 9), got(320, 200, 9);
+    for (size_t i = 0; i < tris.size(); ++i) {
+      const Tri& t = tris[i];
+      set_polygon_target(nullptr, page.data() + (i % 64) * 257, 0, 0, 0);
+      set_raster_version(RasterVersion::reference);
+      expected.target();
+      draw_triangle(t.a, t.b, t.c);
+      set_raster_version(version);
+      got.target();
+      draw_triangle(t.a, t.b, t.c);
+      if (expected.bytes != got.bytes) FAIL() << "version " << int(version) << " triangle " << i;
+    }
+    EXPECT_TRUE(got.canaries_intact());
+    EXPECT_GT(got.count_not(9), 320 * 200 / 2) << "the triangles drew";
+  }
+}
+
+// The vector spans against the step-by-step loop on seeded spans of every length up to 300,
+// gradients from tiny to huge in both directions, and shades that wrap past 32 bits inside
+// a span, with the bytes around each span untouched.
+TEST(RasterSpans, FastSpansDrawTheReferencePixels) {
+  std::vector<uint8_t> page(65536 + 256), shades(64 * 256);
+  std::mt19937 rng(21);
+  for (uint8_t& b : page) b = uint8_t(rng());
+  for (uint8_t& b : shades) b = uint8_t(rng());
+  std::vector<TexturedSpanFn> fast{textured_span_unrolled, textured_span_sse2};
+  if (raster_version_runs(RasterVersion::avx2)) fast.push_back(textured_span_avx2);
+  if (raster_version_runs(RasterVersion::avx512)) fast.push_back(textured_span_avx512);
+  auto gradient = [&] {
+    const uint32_t size = uint32_t(rng()) >> (8 + rng() % 24);
+    return rng() % 2 ? size : 0u - size;
+  };
+  std::vector<uint8_t> expected(340), got(340);
+  for (int i = 0; i < 20000; ++i) {
+    const uint32_t shade = i % 4 ? uint32_t(int32_t(rng() % (84 << 16)) - (10 << 16)) : uint32_t(rng());
+    TexturedSpan s{expected.data() + 20, int32_t(1 + rng() % 300), uint32_t(rng()), uint32_t(rng()), shade,
+                   gradient(), gradient(), gradient(), page.data(), shades.data()};
+    std::fill(expected.begin(), expected.end(), uint8_t(i));
+    textured_span_reference(s);
+    for (size_t f = 0; f < fast.size(); ++f) {
+      std::fill(got.begin(), got.end(), uint8_t(i));
+      s.destination = got.data() + 20;
+      fast[f](s);
+      s.destination = expected.data() + 20;
+      ASSERT_EQ(got, expected) << "span " << i << " routine " << f;
     }
   }
 }

@@ -1,0 +1,245 @@
+// AVX-512 spans: 64 pixels a pass with no per-pixel memory read. A 256-byte table is held
+// in four registers and read by byte permutes (VBMI), so a texture row and a shade row
+// each cost a few instructions per 64 pixels. A pass looks up each texture row its
+// pixels touch, then each shade level they touch, and merges the lanes of each; a pass
+// touching too many rows or levels is drawn by the AVX2 loop instead, a short span by the
+// SSE2 loop. Compiled for every processor through target attributes; called only where the
+// processor has AVX-512 VBMI.
+// GCC 12 takes the intrinsics' deliberately undefined operands for uninitialised values.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+
+#include "render/raster_spans.h"
+
+#define GH_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+bool processor_has_avx512_vbmi() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
+}
+
+namespace {
+
+constexpr int32_t kPass = 64;
+
+// Spans up to this long are drawn by the SSE2 loop (measured the fastest on them): the
+// permutes' fixed cost outweighs their few pixels.
+constexpr int32_t kShortSpan = 8;
+
+// A pass that needs more lookups (texture rows and shade levels together) than half its
+// pixels is cheaper through the AVX2 loop's two scalar reads a pixel.
+inline int32_t most_lookups(int32_t pixels) { return pixels / 2; }
+
+// Values a + i × d for the 64 lanes i of a pass, as four registers of 16.
+struct Lanes {
+  __m512i at[4];
+};
+
+struct LaneSteps {
+  __m512i offset[4];  // i × d
+};
+
+GH_AVX512 LaneSteps lane_steps(uint32_t d) {
+  const __m512i first = _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                           _mm512_set1_epi32(static_cast<int>(d)));
+  LaneSteps s;
+  for (int k = 0; k < 4; ++k) s.offset[k] = _mm512_add_epi32(first, _mm512_set1_epi32(static_cast<int>(d * 16u * k)));
+  return s;
+}
+
+GH_AVX512 inline Lanes lanes_at(uint32_t a, const LaneSteps& s) {
+  const __m512i base = _mm512_set1_epi32(static_cast<int>(a));
+  Lanes l;
+  for (int k = 0; k < 4; ++k) l.at[k] = _mm512_add_epi32(base, s.offset[k]);
+  return l;
+}
+
+// Bits 16..23 of each lane, lane i in byte i.
+GH_AVX512 inline __m512i third_bytes(const Lanes& l) {
+  alignas(64) static constexpr uint8_t kPick[64] = {
+      2,  6,  10, 14, 18, 22, 26, 30, 34, 38, 42, 46, 50, 54, 58, 62, 66, 70, 74, 78, 82, 86,
+      90, 94, 98, 102, 106, 110, 114, 118, 122, 126, 2, 6, 10, 14, 18, 22, 26, 30, 34, 38, 42, 46,
+      50, 54, 58, 62, 66, 70, 74, 78, 82, 86, 90, 94, 98, 102, 106, 110, 114, 118, 122, 126};
+  const __m512i pick = _mm512_load_si512(kPick);
+  const __m512i low = _mm512_permutex2var_epi8(l.at[0], pick, l.at[1]);
+  const __m512i high = _mm512_permutex2var_epi8(l.at[2], pick, l.at[3]);
+  return _mm512_mask_blend_epi8(0xFFFFFFFF00000000ull, low, high);
+}
+
+// The shade level of each lane, clamped to 0..63 as shade_level() does.
+GH_AVX512 inline __m512i level_bytes(Lanes l) {
+  for (__m512i& a : l.at)
+    a = _mm512_min_epi32(_mm512_max_epi32(a, _mm512_setzero_si512()), _mm512_set1_epi32(0x3FFFFF));
+  return third_bytes(l);
+}
+
+// table[index] for each byte lane of a 256-byte table.
+GH_AVX512 inline __m512i look_up(const uint8_t* table, __m512i index) {
+  const __m512i low = _mm512_permutex2var_epi8(_mm512_loadu_si512(table), index, _mm512_loadu_si512(table + 64));
+  const __m512i high =
+      _mm512_permutex2var_epi8(_mm512_loadu_si512(table + 128), index, _mm512_loadu_si512(table + 192));
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+}
+
+// The integer parts (>> 16) that a + i × d passes for i in [0, n): how many, and whether
+// they rise or fall from the first.
+struct Crossing {
+  int32_t count;
+  int32_t step;  // +1 or -1 (mod 256)
+};
+
+Crossing integer_parts(uint32_t a, uint32_t d, int32_t n) {
+  const int64_t travel = int64_t{static_cast<int32_t>(d)} * (n - 1);
+  const int64_t fraction = a & 0xFFFF;
+  if (travel >= 0) return {static_cast<int32_t>((fraction + travel) >> 16) + 1, 1};
+  return {static_cast<int32_t>((0xFFFF - fraction - travel) >> 16) + 1, -1};
+}
+
+// The shade levels of a pass as first..last, false where the 32-bit shade wraps inside it
+// (then the levels are not monotonic).
+bool level_range(uint32_t shade, uint32_t ds, int32_t n, int32_t& low, int32_t& high) {
+  const int64_t first = static_cast<int32_t>(shade);
+  const int64_t last = first + int64_t{static_cast<int32_t>(ds)} * (n - 1);
+  if (last < INT32_MIN || last > INT32_MAX) return false;
+  auto level = [](int64_t s) { return static_cast<int32_t>(s < 0 ? 0 : (s >> 16) > 63 ? 63 : s >> 16); };
+  low = level(first < last ? first : last);
+  high = level(first < last ? last : first);
+  return true;
+}
+
+// The first n (< 64) bytes of `bytes` at d, in whole stores (a masked store measured slower).
+GH_AVX512 inline void store_first_bytes(uint8_t* d, __m512i bytes, int32_t n) {
+  __m256i half = _mm512_castsi512_si256(bytes);
+  if (n & 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), half);
+    half = _mm512_extracti64x4_epi64(bytes, 1);
+    d += 32;
+  }
+  __m128i quarter = _mm256_castsi256_si128(half);
+  if (n & 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), quarter);
+    quarter = _mm256_extracti128_si256(half, 1);
+    d += 16;
+  }
+  uint64_t eight = static_cast<uint64_t>(_mm_cvtsi128_si64(quarter));
+  if (n & 8) {
+    __builtin_memcpy(d, &eight, 8);
+    eight = static_cast<uint64_t>(_mm_extract_epi64(quarter, 1));
+    d += 8;
+  }
+  if (n & 4) {
+    __builtin_memcpy(d, &eight, 4);
+    eight >>= 32;
+    d += 4;
+  }
+  if (n & 2) {
+    __builtin_memcpy(d, &eight, 2);
+    eight >>= 16;
+    d += 2;
+  }
+  if (n & 1) *d = static_cast<uint8_t>(eight);
+}
+
+// A pass of up to 64 pixels and what its span shares with its other passes, all held in
+// registers.
+struct Pass {
+  uint8_t* destination;
+  int32_t count;  // 1..64
+  uint32_t u, v, shade;
+};
+
+struct Gradients {
+  uint32_t du, dv, dshade;
+  const uint8_t* texture;
+  const uint8_t* shades;
+  const LaneSteps* steps;  // of du, dv and dshade
+};
+
+// One pass by table permutes; false (nothing drawn) where it would take too many lookups.
+GH_AVX512 __attribute__((always_inline)) inline bool permuted_pass(const Pass& p, const Gradients& g) {
+  const Crossing rows = integer_parts(p.v, g.dv, p.count);
+  int32_t low_level, high_level;
+  const int32_t most = most_lookups(p.count);
+  if (rows.count > most || !level_range(p.shade, g.dshade, p.count, low_level, high_level) ||
+      rows.count + high_level - low_level + 1 > most)
+    return false;
+  const __m512i u = third_bytes(lanes_at(p.u, g.steps[0]));
+  int32_t row = (p.v >> 16) & 0xFF;
+  __m512i texel = look_up(g.texture + row * 256, u);
+  if (rows.count > 1) {
+    const __m512i v = third_bytes(lanes_at(p.v, g.steps[1]));
+    for (int32_t k = 1; k < rows.count; ++k) {
+      row = (row + rows.step) & 0xFF;
+      const __mmask64 in_row = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(row)));
+      texel = _mm512_mask_mov_epi8(texel, in_row, look_up(g.texture + row * 256, u));
+    }
+  }
+  __m512i pixels = look_up(g.shades + low_level * 256, texel);
+  if (high_level > low_level) {
+    const __m512i level = level_bytes(lanes_at(p.shade, g.steps[2]));
+    for (int32_t l = low_level + 1; l <= high_level; ++l) {
+      const __mmask64 at_level = _mm512_cmpeq_epi8_mask(level, _mm512_set1_epi8(static_cast<char>(l)));
+      pixels = _mm512_mask_mov_epi8(pixels, at_level, look_up(g.shades + l * 256, texel));
+    }
+  }
+  if (p.count == kPass) _mm512_storeu_si512(p.destination, pixels);
+  else store_first_bytes(p.destination, pixels, p.count);
+  return true;
+}
+
+// The lane steps of the last gradients: the rows of a triangle share them.
+struct StepCache {
+  uint32_t du = 0, dv = 0, dshade = 0;
+  bool valid = false;
+  LaneSteps steps[3];
+};
+
+GH_AVX512 const LaneSteps* steps_of(uint32_t du, uint32_t dv, uint32_t dshade) {
+  alignas(64) static thread_local StepCache cache;
+  if (!cache.valid || cache.du != du || cache.dv != dv || cache.dshade != dshade) {
+    cache.steps[0] = lane_steps(du);
+    cache.steps[1] = lane_steps(dv);
+    cache.steps[2] = lane_steps(dshade);
+    cache.du = du;
+    cache.dv = dv;
+    cache.dshade = dshade;
+    cache.valid = true;
+  }
+  return cache.steps;
+}
+
+// A field of the span read on its own: the caller has just stored the fields one by one,
+// and a load across two of those stores waits for both to reach the cache.
+template <typename T>
+T field(const T& f) {
+  return *static_cast<const volatile T*>(&f);
+}
+
+// A pass the permutes leave, drawn by the AVX2 loop.
+void stepped_pass(const Pass& p, const Gradients& g) {
+  const TexturedSpan rest{p.destination, p.count, p.u, p.v, p.shade, g.du, g.dv, g.dshade, g.texture, g.shades};
+  textured_span_avx2(rest);
+}
+
+}  // namespace
+
+GH_AVX512 void textured_span_avx512(const TexturedSpan& span) {
+  const int32_t count = field(span.count);
+  if (count <= kShortSpan) {
+    textured_span_sse2(span);
+    return;
+  }
+  uint8_t* const destination = field(span.destination);
+  const uint32_t u = field(span.u), v = field(span.v), shade = field(span.shade);
+  const uint32_t du = field(span.du), dv = field(span.dv), dshade = field(span.dshade);
+  const Gradients g{du, dv, dshade, field(span.texture), field(span.shades), steps_of(du, dv, dshade)};
+  for (int32_t first = 0; first < count; first += kPass) {
+    const uint32_t k = static_cast<uint32_t>(first);
+    const Pass p{destination + first, count - first < kPass ? count - first : kPass, u + du * k, v + dv * k,
+                 shade + dshade * k};
+    if (!permuted_pass(p, g)) stepped_pass(p, g);
+  }
+}
