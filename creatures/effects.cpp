@@ -393,6 +393,12 @@ void create_effect_element_line(const Coord3d& from, const Coord3d& to, int32_t 
   int64_t x = int64_t(from.x + int32_t(game_random(uint32_t(quarter)))) << 16;
   int64_t y = int64_t(from.y + int32_t(game_random(uint32_t(quarter)))) << 16;
   int64_t z = int64_t(from.z + int32_t(game_random(uint32_t(quarter)))) << 16;
+  // Laying the line frees no slot: with the pool full every element of it is refused, and
+  // only the jitter's three display draws a step are made.
+  if (!thing_slot_available(0)) {
+    for (int32_t i = 0; i < 3 * (s.count + 1); ++i) display_random(0);
+    return;
+  }
   int32_t jx = 0, jy = 0, jz = 0;
   for (int32_t i = 0; i <= s.count; ++i) {
     const int32_t px = int32_t(x >> 16), py = int32_t(y >> 16), pz = int32_t(z >> 16);

@@ -235,12 +235,26 @@ bool creature_flees_hazard(const Thing& c) {
   return c.state == kStateFleeHazard || (c.state == kStateMoveToPosition && c.pending_state == kStateFleeHazard);
 }
 
+// Whether a creature stands in the map cells (x0, y0)-(x1, y1). With fewer creatures than
+// cells to look at, the creatures are looked over instead of the cells' lists: a creature
+// in the map stands in the list of its position's cell.
+bool creature_in_cells(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const ThingList* creatures = thing_list_get(kListCreatures);
+  if (creatures != nullptr && creatures->count <= (x1 - x0 + 1) * (y1 - y0 + 1)) {
+    const Thing* c = thing_get(uint32_t(creatures->head));
+    for (int n = 0; c != nullptr && n < kThingSlots; ++n, c = thing_get(c->class_next)) {
+      const int32_t x = c->pos.x >> 8, y = c->pos.y >> 8;
+      if ((c->flags & kThingInMap) && x >= x0 && x <= x1 && y >= y0 && y <= y1) return true;
+    }
+    return false;
+  }
+  return walk_things_in_cells(x0, y0, x1, y1, [](const Thing& t) { return t.thing_class == kThingCreature; });
+}
+
 void hazard_cave_in_blow(const Thing& hazard) {
   const int32_t cx = hazard.pos.x >> 8, cy = hazard.pos.y >> 8;
   // Most blows fall where no creature stands, and then leave every cell as it was.
-  if (!walk_things_in_cells(cx - 1, cy - 1, cx + 1, cy + 1,
-                            [](const Thing& t) { return t.thing_class == kThingCreature; }))
-    return;
+  if (!creature_in_cells(cx - 1, cy - 1, cx + 1, cy + 1)) return;
   for (int i = 0; i < 9; ++i) {
     const int32_t x = cx + kAround9[i][0], y = cy + kAround9[i][1];
     for (int restart = 0; restart < kThingSlots; ++restart) {

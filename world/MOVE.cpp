@@ -473,7 +473,8 @@ int object_move_step(Thing& object) {
       clear_blocked_velocity(object, pos, mask);
       if (object.model == 6) thing_play_sample(object, 79, 100, 0, 3, 0, 1, 256);
     }
-    move_thing_in_map(object, pos);
+    move_thing_in_map(object, pos);  // sets the floor height
+    return 1;
   }
   object.floor_height = uint16_t(get_thing_height_at(object, object.pos));
   return 1;
@@ -507,7 +508,8 @@ int dead_creature_move_step(Thing& body) {
     Coord3d pos = moved_by(body.pos, v);
     if (!same_position(pos, body.pos)) {
       slide_on_collision(body, pos, true);
-      move_thing_in_map(body, pos);
+      move_thing_in_map(body, pos);  // sets the floor height
+      return 1;
     }
   }
   body.floor_height = uint16_t(get_thing_height_at(body, body.pos));

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "creature_fixture.h"
@@ -366,6 +367,30 @@ TEST_F(Combat, CamerasGateElementsAndGenerators) {
   far->pos = Coord3d{1000, 1000, 0};
   effect_generator_update(*far);
   EXPECT_EQ(thing_data_u32(*far, 2), 4u);
+}
+
+// A line of elements that the full pool refuses makes the draws of one that no camera
+// sees: the game's and the display's sequences go on alike.
+TEST_F(Combat, ALineRefusedByAFullPoolDrawsAsOneNoCameraSees) {
+  game.players[0].current_camera = 0;
+  game.players[0].cameras[0].x = 1000;
+  game.players[0].cameras[0].y = 1000;
+  const Coord3d from{40000, 40000, 0}, to{43000, 41000, 256};
+  auto lay = [&](bool full) {
+    game.game_seed = 7;
+    game.display_seed = 11;
+    const uint16_t used = game.free_things.used;
+    if (full) game.free_things.used = kMaxThingsInUse;
+    create_effect_element_line(from, to, 96, 60);
+    game.free_things.used = used;
+    const uint32_t game_draws = game.game_seed, display_draws = game.display_seed;
+    return std::pair{game_draws, display_draws};
+  };
+  const int32_t before = game.thing_lists[kListEffectElements].count;
+  EXPECT_EQ(lay(true), lay(false));
+  EXPECT_NE(lay(true).second, 11u);
+  const int32_t after = game.thing_lists[kListEffectElements].count;
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(Combat, SpellSlotsReplaceTheShortestAndUndoIt) {

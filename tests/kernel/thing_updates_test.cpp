@@ -177,15 +177,24 @@ TEST_F(ThingUpdatesTest, ACaveInBlowHurtsTheCreaturesOfTheNineCellsRoundItsHazar
   std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(1377157), &damage, 4);
   game.game_config.values[7 * 19 + 26] = 200;
   const struct { int x, y; bool hurt; } cases[] = {{12, 12, true}, {14, 14, true}, {13, 13, true}, {15, 13, false}, {13, 11, false}};
-  for (const auto& c : cases) {
-    Thing* creature = create_creature(at_cell(c.x, c.y), 1, 1);
-    Thing* object = create_object(at_cell(c.x, c.y), 1, 1, -1);  // listed before the creature
-    Thing* hazard = create_class13_thing(at_cell(13, 13), 1, 0);
-    ASSERT_TRUE(object && creature && hazard);
-    creature->health = 1000;
-    update_power_hazard(*hazard);  // made this turn: a blow falls
-    EXPECT_EQ(int(creature->health) < 1000, c.hurt) << c.x << "," << c.y;
-    for (Thing* t : {object, creature, hazard}) free_thing(*t, 0);
+  // Alone, and among more creatures elsewhere than the blow has cells.
+  for (int crowd : {0, 10}) {
+    std::vector<Thing*> others;
+    for (int i = 0; i < crowd; ++i) others.push_back(create_creature(at_cell(20 + i, 20), 1, 1));
+    for (const auto& c : cases) {
+      Thing* creature = create_creature(at_cell(c.x, c.y), 1, 1);
+      Thing* object = create_object(at_cell(c.x, c.y), 1, 1, -1);  // listed before the creature
+      Thing* hazard = create_class13_thing(at_cell(13, 13), 1, 0);
+      ASSERT_TRUE(object && creature && hazard);
+      creature->health = 1000;
+      update_power_hazard(*hazard);  // made this turn: a blow falls
+      EXPECT_EQ(int(creature->health) < 1000, c.hurt) << c.x << "," << c.y << " among " << crowd;
+      for (Thing* t : {object, creature, hazard}) free_thing(*t, 0);
+    }
+    for (Thing* t : others) {
+      ASSERT_NE(t, nullptr);
+      free_thing(*t, 0);
+    }
   }
 }
 
