@@ -68,8 +68,9 @@ void walk_from_leader(const Thing& creature, Visit visit) {
 }
 
 Coord3d offset_by(const Coord3d& pos, int32_t angle, int32_t length) {
-  const int32_t x = pos.x + angle_sin(angle) * length / 65536;
-  const int32_t y = pos.y - angle_cos(angle) * length / 65536;
+  // A long column of followers reaches lengths whose product overflows 32 bits.
+  const int64_t x = pos.x + int64_t(angle_sin(angle)) * length / 65536;
+  const int64_t y = pos.y - int64_t(angle_cos(angle)) * length / 65536;
   return Coord3d{uint16_t(x), uint16_t(y), pos.z};
 }
 
