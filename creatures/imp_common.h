@@ -59,11 +59,11 @@ inline bool gaolers_allied_each_way(int a, int b) {
   return pa && pb && (pa->alliances & (1u << b)) && (pb->alliances & (1u << a));
 }
 
-// Claimed floor, or a room slab whose room is not a heart.
+// Claimed floor, or a slab of a room that is not a heart: room floors, and also the
+// guard posts and bridges, whose slabs animate.
 inline bool floor_or_room_slab(int sx, int sy) {
   const SlabMap& s = slab_at(uint32_t(sx), uint32_t(sy));
   if (s.slab == kSlabClaimed) return true;
-  if (slab_kind_attributes(s.slab).category != kSlabCategoryRoom) return false;
   const Room* room = room_get(s.room);
   return room && room->kind != kRoomHeart;
 }

@@ -240,17 +240,47 @@ namespace {
 
 constexpr uint8_t kScratchWall = 0x01;
 constexpr uint8_t kScratchSeen = 0x02;
+constexpr uint8_t kScratchKnown = 0x04;     // the other bits have been worked out
+constexpr uint8_t kScratchDropsTag = 0x08;  // seen, the player's dig tag goes
 
-bool slab_is_solid(const SlabMap& s) { return (slab_kind_attributes(s.slab).tall_flags & 0x29) != 0; }
-
-uint8_t reveal_wall_bit(const SlabMap& s, int player) {
-  const uint32_t flags = slab_kind_attributes(s.slab).tall_flags;
-  return (flags & 0x29) || ((flags & 0x40) && slab_owner(s) != player) ? kScratchWall : 0;
+// A slab's scratch bits: a wall to the fill, and whether seeing it drops the player's dig
+// tag (open ground, whose cells have just lost the player's bit, and another player's
+// claimed wall; drop_invalid_dig_tag's rule).
+uint8_t reveal_bits(const SlabMap& s, int player) {
+  const SlabAttributes& a = slab_kind_attributes(s.slab);
+  const bool solid = (a.tall_flags & 0x29) != 0;
+  const bool wall = solid || ((a.tall_flags & 0x40) && slab_owner(s) != player);
+  const bool drops_tag = !solid || (a.category == kSlabCategoryWall && slab_owner(s) != player);
+  return kScratchKnown | (wall ? kScratchWall : 0) | (drops_tag ? kScratchDropsTag : 0);
 }
 
+// The fill looks only at the slabs beside the ones it reaches, so a slab's bits are
+// worked out the first time it is looked at rather than for the whole map.
 struct RevealScratch {
+  int player;
   uint8_t slab[kSlabCount];
   uint16_t queue[kSlabCount];
+  uint16_t seen[kSlabCount];  // every slab seen, in the order seen
+  int seen_count;
+  bool row_seen[kSlabsPerSide];
+
+  void start(int for_player) {
+    player = for_player;
+    std::memset(slab, 0, sizeof slab);
+    std::memset(row_seen, 0, sizeof row_seen);
+    seen_count = 0;
+  }
+  uint8_t& look_at(int n) {
+    uint8_t& s = slab[n];
+    if (!(s & kScratchKnown)) s = uint8_t(s | reveal_bits(game.slab_map[n], player));
+    return s;
+  }
+  void see(uint8_t& s, int n) {
+    if (s & kScratchSeen) return;
+    s |= kScratchSeen;
+    seen[seen_count++] = static_cast<uint16_t>(n);
+    row_seen[n / kSlabsPerSide] = true;
+  }
 };
 
 // West 8, east 2, north 1, south 4; the diagonal between two walled sides is seen too.
@@ -265,7 +295,7 @@ constexpr Diagonal kDiagonals[4] = {{1 | 2, 1, -1}, {2 | 4, 1, 1}, {4 | 8, -1, 1
 
 void flood_seen_slabs(RevealScratch& r, int start) {
   int head = 0, tail = 0;
-  r.slab[start] |= kScratchSeen;
+  r.see(r.look_at(start), start);
   r.queue[tail++] = static_cast<uint16_t>(start);
   while (head < tail) {
     const int n = r.queue[head++];
@@ -273,57 +303,148 @@ void flood_seen_slabs(RevealScratch& r, int start) {
     uint8_t walls = 0;
     for (int i = 0; i < 4; ++i) {
       if (!slab_on_map(x + kSideDx[i], y + kSideDy[i])) continue;
-      uint8_t& s = r.slab[n + kSideDy[i] * kSlabsPerSide + kSideDx[i]];
+      const int m = n + kSideDy[i] * kSlabsPerSide + kSideDx[i];
+      uint8_t& s = r.look_at(m);
       if (s & kScratchWall) {
-        s |= kScratchSeen;
+        r.see(s, m);
         walls |= kSideBit[i];
       } else if (!(s & kScratchSeen)) {
-        s |= kScratchSeen;
-        r.queue[tail++] = static_cast<uint16_t>(n + kSideDy[i] * kSlabsPerSide + kSideDx[i]);
+        r.see(s, m);
+        r.queue[tail++] = static_cast<uint16_t>(m);
       }
     }
     for (const Diagonal& d : kDiagonals)
-      if ((walls & d.sides) == d.sides && slab_on_map(x + d.dx, y + d.dy))
-        r.slab[n + d.dy * kSlabsPerSide + d.dx] |= kScratchSeen;
+      if ((walls & d.sides) == d.sides && slab_on_map(x + d.dx, y + d.dy)) {
+        const int m = n + d.dy * kSlabsPerSide + d.dx;
+        r.see(r.look_at(m), m);
+      }
   }
 }
 
-// Clears the player's revealed bit on every map cell. A cell is 5 bytes, so the bit sits
-// in every fifth byte; 8 cells make a whole number of 64-bit words, which are masked
-// together instead of the 65,536 cells one unaligned word at a time.
-void clear_revealed_bit(int player) {
-  constexpr std::size_t kBlock = 8 * sizeof(MapElement);
-  static_assert(kBlock == 40 && sizeof(game.map) % kBlock == 0);
-  constexpr std::size_t kTopByte = offsetof(MapElement, data) + 3;  // bits 24..31, little-endian
-  uint8_t pattern[kBlock];
-  for (std::size_t b = 0; b < kBlock; ++b)
-    pattern[b] = b % sizeof(MapElement) == kTopByte ? uint8_t(~(1u << (4 + player))) : uint8_t(0xFF);
-  uint64_t mask[kBlock / 8];
-  std::memcpy(mask, pattern, kBlock);
-  auto* bytes = reinterpret_cast<uint8_t*>(game.map);
-  for (std::size_t at = 0; at < sizeof(game.map); at += kBlock)
-    for (std::size_t k = 0; k < kBlock / 8; ++k) {
-      uint64_t word;
-      std::memcpy(&word, bytes + at + 8 * k, 8);
-      word &= mask[k];
-      std::memcpy(bytes + at + 8 * k, &word, 8);
-    }
+// A map row as bytes and as 16-byte vectors. A cell is 5 bytes, so each cell's revealed
+// bits sit in every fifth byte, and so do its flags; 16 cells make five whole vectors.
+using Lanes = uint64_t __attribute__((vector_size(16)));
+constexpr std::size_t kRowBytes = kMapCellsPerSide * sizeof(MapElement);
+constexpr std::size_t kBlockBytes = 16 * sizeof(MapElement);
+constexpr std::size_t kBlockLanes = kBlockBytes / sizeof(Lanes);
+constexpr std::size_t kSlabBytes = 3 * sizeof(MapElement);
+constexpr std::size_t kRevealedByte = offsetof(MapElement, data) + 3;  // bits 24..31, little-endian
+static_assert(kRowBytes % kBlockBytes == 0 && sizeof(game.map) == kMapCellsPerSide * kRowBytes);
+
+Lanes load_lanes(const uint8_t* at) {
+  Lanes v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
 }
+void store_lanes(uint8_t* at, Lanes v) { std::memcpy(at, &v, sizeof v); }
+
+struct BlockMask {
+  Lanes lanes[kBlockLanes];
+};
+// `value` in the byte at `at` of every cell of a block.
+BlockMask block_mask(std::size_t at, uint8_t value) {
+  uint8_t bytes[kBlockBytes] = {};
+  for (std::size_t b = at; b < kBlockBytes; b += sizeof(MapElement)) bytes[b] = value;
+  BlockMask m;
+  for (std::size_t k = 0; k < kBlockLanes; ++k) m.lanes[k] = load_lanes(bytes + sizeof(Lanes) * k);
+  return m;
+}
+
+// The player's revealed bit on every map cell becomes the seen set: set on the nine
+// cells of each seen slab, clear on every other cell (row and column 255 belong to no
+// slab). Each map row is compared with the bits it should hold, and written only when
+// it differs, so that a row already right, as most are, is only read. The dig marks
+// of the cells are looked for on the way.
+class RevealedRows {
+ public:
+  void set_player(int player) {
+    const uint8_t bit = uint8_t(1u << (4 + player));
+    bit_ = block_mask(kRevealedByte, bit);
+    const BlockMask marks = block_mask(offsetof(MapElement, flags), kCellDigMark | kCellGoldDigMark);
+    for (std::size_t k = 0; k < kBlockLanes; ++k) bit_or_marks_.lanes[k] = bit_.lanes[k] | marks.lanes[k];
+    for (std::size_t c = 0; c < 3; ++c) seen_slab_[sizeof(MapElement) * c + kRevealedByte] = bit;
+  }
+
+  // Brings the three map rows of slab row sy (one for the last) to the seen slabs of that
+  // row; whether one of those map rows holds a dig mark.
+  bool apply_slab_row(const RevealScratch& r, int sy) {
+    const bool any_seen = sy < kSlabsPerSide && r.row_seen[sy];
+    if (any_seen)  // a slab's 16 bytes reach into the next slab, which then writes its own
+      for (int sx = 0; sx < kSlabsPerSide; ++sx)
+        std::memcpy(want_ + kSlabBytes * sx, r.slab[sy * kSlabsPerSide + sx] & kScratchSeen ? seen_slab_ : kUnseenSlab,
+                    sizeof seen_slab_);
+    bool marked = false;
+    for (int y = 3 * sy; y < std::min(3 * sy + 3, kMapCellsPerSide); ++y)
+      marked |= apply_row(reinterpret_cast<uint8_t*>(game.map) + std::size_t(y) * kRowBytes, any_seen ? want_ : kNone);
+    return marked;
+  }
+
+ private:
+  bool apply_row(uint8_t* at, const uint8_t* want) const {
+    Lanes diff[kBlockLanes] = {};
+    for (std::size_t b = 0; b < kRowBytes; b += kBlockBytes)
+      for (std::size_t k = 0; k < kBlockLanes; ++k)
+        diff[k] |= (load_lanes(at + b + sizeof(Lanes) * k) & bit_or_marks_.lanes[k]) ^ load_lanes(want + b + sizeof(Lanes) * k);
+    Lanes differs{};
+    for (const Lanes& d : diff) differs |= d;
+    if ((differs[0] | differs[1]) == 0) return false;
+    // A bit to change or a dig mark: the row again, alone.
+    Lanes marks{}, changes{};
+    for (std::size_t b = 0; b < kRowBytes; b += kBlockBytes)
+      for (std::size_t k = 0; k < kBlockLanes; ++k) {
+        const Lanes v = load_lanes(at + b + sizeof(Lanes) * k), w = load_lanes(want + b + sizeof(Lanes) * k);
+        marks |= v & ~bit_.lanes[k] & bit_or_marks_.lanes[k];
+        changes |= (v & bit_.lanes[k]) ^ w;
+      }
+    if ((changes[0] | changes[1]) != 0)
+      for (std::size_t b = 0; b < kRowBytes; b += kBlockBytes)
+        for (std::size_t k = 0; k < kBlockLanes; ++k) {
+          uint8_t* lane = at + b + sizeof(Lanes) * k;
+          store_lanes(lane, (load_lanes(lane) & ~bit_.lanes[k]) | load_lanes(want + b + sizeof(Lanes) * k));
+        }
+    return (marks[0] | marks[1]) != 0;
+  }
+
+  static constexpr uint8_t kUnseenSlab[16] = {};
+  static constexpr uint8_t kNone[kRowBytes] = {};
+  BlockMask bit_{}, bit_or_marks_{};
+  uint8_t seen_slab_[16] = {};
+  uint8_t want_[kRowBytes + 1] = {};  // the slab row being applied; its last cell stays clear
+};
+
+bool slab_has_dig_mark(int sx, int sy) {
+  uint8_t flags = 0;
+  for (int j = 0; j < 9; ++j) flags |= map_element_at(uint32_t(3 * sx + j % 3), uint32_t(3 * sy + j / 3)).flags;
+  return (flags & (kCellDigMark | kCellGoldDigMark)) != 0;
+}
+
+bool slab_is_solid(const SlabMap& s) { return (slab_kind_attributes(s.slab).tall_flags & 0x29) != 0; }
 
 }  // namespace
 
+// Every seen slab is revealed and loses the dig tags the player may no longer hold
+// there. An untag changes something only where a task or a local dig mark stands.
 void reveal_area_from_position(int player, int x, int y) {
   if (player < 0 || player > 3 || x < 0 || y < 0 || x > 255 || y > 255) return;
   static RevealScratch r;
-  for (int n = 0; n < kSlabCount; ++n) r.slab[n] = reveal_wall_bit(game.slab_map[n], player);
-  clear_revealed_bit(player);
+  r.start(player);
   const int sx = std::min(x / 3, kSlabsPerSide - 1), sy = std::min(y / 3, kSlabsPerSide - 1);
   flood_seen_slabs(r, sy * kSlabsPerSide + sx);
-  for (int n = 0; n < kSlabCount; ++n) {
-    if (!(r.slab[n] & kScratchSeen)) continue;
-    drop_invalid_dig_tag(n % kSlabsPerSide, n / kSlabsPerSide, player);
-    reveal_slab_for_player(player, n % kSlabsPerSide, n / kSlabsPerSide);
-  }
+
+  static RevealedRows rows;
+  rows.set_player(player);
+  bool marked[kSlabsPerSide + 1];
+  bool any_marked = false;
+  for (int slab_y = 0; slab_y <= kSlabsPerSide; ++slab_y) any_marked |= marked[slab_y] = rows.apply_slab_row(r, slab_y);
+
+  const bool has_tasks = imp_task_used_length(player) > 0;
+  if (has_tasks || (any_marked && player == local_player_number))
+    for (int i = 0; i < r.seen_count; ++i) {
+      const int n = r.seen[i], slab_x = n % kSlabsPerSide, slab_y = n / kSlabsPerSide;
+      if (!(r.slab[n] & kScratchDropsTag)) continue;
+      if (has_tasks || (player == local_player_number && marked[slab_y] && slab_has_dig_mark(slab_x, slab_y)))
+        untag_slab(3 * slab_x, 3 * slab_y, player);
+    }
   // The whole mini-map is drawn again before it is next shown.
   panmap_mark_changed(0, 0, 256, 256);
 }

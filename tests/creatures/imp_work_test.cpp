@@ -193,6 +193,32 @@ TEST_F(ImpWork, ClaimJobsFollowAlliancesAndNeedAHeart) {
   }
 }
 
+// A neutral slab beside the player's floor is claimed when it is a slab of a room other
+// than a heart, whatever its slab kind; a room's slab kind without a room is not.
+TEST_F(ImpWork, ClaimJobsTakeEveryRoomButAHeart) {
+  struct Case {
+    char slab;
+    int room_kind;  // 0: no room on the slab
+    size_t converts;
+  };
+  const Case cases[] = {
+      {'G', kRoomGuardPost, 1}, {'B', kRoomBridge, 1}, {'Q', kRoomBarracks, 1},
+      {'H', kRoomHeart, 0},     {'G', 0, 0},
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    level({"######", std::string("#Hc") + k.slab + ".#", "######"}, {"", " 00"});
+    place_heart(1, 1);
+    if (k.room_kind != 0) slab_at(3, 1).room = uint8_t(room_of_kind(5, k.room_kind, 1, 0).index);
+    Thing& imp = make_imp(7, 4);
+    game.dungeons[0].job_stack_turn = 0;
+    imp_stack_update(imp);
+    EXPECT_EQ(jobs_of_kind(kJobConvert).size(), k.converts) << k.slab << " room " << k.room_kind;
+    EXPECT_EQ(slab_is_convertible(imp, 3, 1), int(k.converts)) << k.slab << " room " << k.room_kind;
+    TearDown();
+  }
+}
+
 TEST_F(ImpWork, AStackFullOfClaimsLeavesNoRoomForGoldOrWalls) {
   // 73 paths beside the player's floor, more than the stack holds.
   level({std::string(40, '#'), "#H" + std::string(36, '_') + "##", "#" + std::string(37, 'c') + "##",

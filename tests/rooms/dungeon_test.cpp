@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "creatures/creature_kinds.h"
+#include "creatures/imp_tasks.h"
 #include "kernel/game_support.h"
+#include "kernel/program_state.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/HAND.h"
@@ -186,6 +188,34 @@ TEST_F(DungeonTest, TheStartingAreaRevealsTheCorridorAndItsWallsAndClearsTheRest
     EXPECT_TRUE(corner || (sx >= 4 && sx <= 8 && sy == 5) || (sx >= 5 && sx <= 7 && sy >= 4 && sy <= 6)) << cell;
   }
   EXPECT_EQ(revealed, 15 * 9);
+}
+
+// Seeing the starting area drops the player's dig tags on open ground and on another
+// player's claimed walls, with the local player's marks there; tags on the player's own
+// walls and on ground not seen stay. With and without tasks in the list.
+TEST_F(DungeonTest, TheStartingAreaDropsTagsItMayNoLongerHold) {
+  for (const bool with_tasks : {true, false}) {
+    SetUp();
+    local_player_number = 0;
+    for (int x = 5; x <= 7; ++x) slab_at(uint32_t(x), 5).slab = 10;
+    slab_at(20, 20).slab = 10;
+    slab_at(6, 4).slab = 4;  // claimed walls above and below the corridor
+    slab_at(6, 4).owner = 1;
+    slab_at(6, 6).slab = 4;
+    slab_at(6, 6).owner = 0;
+    const int tagged[][2] = {{6, 5}, {6, 4}, {6, 6}, {20, 20}, {5, 5}};
+    for (const auto& [sx, sy] : tagged) {
+      if (with_tasks) add_imp_task(0, 1, uint16_t((3 * sy + 1) * 256 + 3 * sx + 1));
+      map_element_at(uint32_t(3 * sx + 2), uint32_t(3 * sy)).flags |= kCellDigMark;
+    }
+    reveal_area_from_position(0, 16, 16);
+    for (const auto& [sx, sy] : tagged) {
+      const bool kept = (sx == 6 && sy == 6) || sx == 20;
+      if (with_tasks) EXPECT_EQ(find_imp_task_at(0, uint16_t((3 * sy + 1) * 256 + 3 * sx + 1)) >= 0, kept) << sx << "," << sy;
+      EXPECT_EQ((map_element_at(uint32_t(3 * sx + 2), uint32_t(3 * sy)).flags & kCellDigMark) != 0, kept) << sx << "," << sy;
+    }
+    TearDown();
+  }
 }
 
 TEST_F(DungeonTest, HandSplitsHoardsIntoPortions) {
