@@ -34,8 +34,9 @@ Thing* first_in_cell(uint32_t x, uint32_t y, Pred pred) {
   return nullptr;
 }
 
-// The footprint pass: every cell under a square of the given half-size.
-FloorAndCeiling footprint_floor_and_ceiling(const Coord3d& pos, uint32_t half) {
+// The footprint pass: every cell under a square of the given half-size, with the flags
+// of those cells OR-ed into `flags`.
+FloorAndCeiling footprint_floor_and_ceiling(const Coord3d& pos, uint32_t half, uint8_t& flags) {
   FloorAndCeiling pair{0, 15};
   const uint32_t x0 = pos.x > half ? pos.x - half : 0;
   const uint32_t y0 = pos.y > half ? pos.y - half : 0;
@@ -43,8 +44,16 @@ FloorAndCeiling footprint_floor_and_ceiling(const Coord3d& pos, uint32_t half) {
   const uint32_t y1 = std::min<uint32_t>(pos.y + half, 65535);
   // Each cell the square touches, once: the corners' cells bound them.
   for (uint32_t y = y0 >> 8; y <= y1 >> 8; ++y)
-    for (uint32_t x = x0 >> 8; x <= x1 >> 8; ++x) merge_cell_floor_and_ceiling(x, y, pair);
+    for (uint32_t x = x0 >> 8; x <= x1 >> 8; ++x) {
+      merge_cell_floor_and_ceiling(x, y, pair);
+      flags = static_cast<uint8_t>(flags | map_element_at(x, y).flags);
+    }
   return pair;
+}
+
+FloorAndCeiling footprint_floor_and_ceiling(const Coord3d& pos, uint32_t half) {
+  uint8_t flags = 0;
+  return footprint_floor_and_ceiling(pos, half, flags);
 }
 
 uint32_t height_at(const Thing& thing, const Coord3d& pos, uint32_t half) {
@@ -195,6 +204,20 @@ uint32_t get_ceiling_height_above_thing_at(const Thing& thing, const Coord3d& po
 
 uint32_t get_thing_height_at(const Thing& thing, const Coord3d& pos) {
   return height_at(thing, pos, thing_footprint_width(thing) >> 1);
+}
+
+MapFit thing_map_fit_at(const Thing& thing, const Coord3d& pos) {
+  uint8_t flags = 0;
+  const FloorAndCeiling fc = footprint_floor_and_ceiling(pos, thing_footprint_width(thing) >> 1, flags);
+  const int32_t floor = static_cast<int32_t>(fc.floor << 8);
+  const int32_t ceiling = static_cast<int32_t>(fc.ceiling << 8);
+  // A cell collides when solid, above the thing's base or below its top: over the
+  // footprint, when any is solid, the highest floor is above the base or the lowest
+  // ceiling below the top.
+  const int32_t z = pos.z;
+  const bool collides = (flags & kCellSolid) || z < floor || z + thing.solid_height > ceiling;
+  const bool fits = floor + thing.solid_height < ceiling;
+  return MapFit{collides, static_cast<uint16_t>(fits ? floor : z)};
 }
 
 uint32_t get_thing_height_at_radius(const Thing& thing, const Coord3d& pos, uint32_t half_size) {

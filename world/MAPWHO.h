@@ -87,6 +87,13 @@ uint32_t get_ceiling_height_above_thing_at(const Thing& thing, const Coord3d& po
 uint32_t get_thing_height_at(const Thing& thing, const Coord3d& pos);
 uint32_t get_thing_height_at_radius(const Thing& thing, const Coord3d& pos, uint32_t half_size);
 uint32_t get_thing_height_under_ceiling(const Thing& thing, const Coord3d& pos);
+// A move's two questions of the map under the thing's footprint, from one walk of its
+// cells: `collides` as thing_collides_with_map_at, `height` as get_thing_height_at.
+struct MapFit {
+  bool collides;
+  uint16_t height;
+};
+MapFit thing_map_fit_at(const Thing& thing, const Coord3d& pos);
 uint16_t get_top_cube_at(uint32_t x, uint32_t y);
 uint16_t get_top_cube_at_index(uint32_t cell_number);
 uint16_t get_top_texture_at(const MapElement& cell, int local_player, uint32_t unrevealed_column);

@@ -43,7 +43,9 @@ Velocity3 clamped_movement(const Thing& thing) {
 
 bool no_movement(const Velocity3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
-Coord3d moved_by(const Coord3d& p, const Velocity3& v) {
+// Inlined: a call returns the three fields packed through the stack, and the wide reload
+// of the narrow stores stalls every move.
+[[gnu::always_inline]] inline Coord3d moved_by(const Coord3d& p, const Velocity3& v) {
   return Coord3d{clamp_coord(int32_t(p.x) + v.x), clamp_coord(int32_t(p.y) + v.y),
                  clamp_coord(int32_t(p.z) + v.z)};
 }
@@ -120,12 +122,36 @@ bool filter_shot_model5_foreign(const Thing& c, const Thing* parent, int32_t, in
 bool filter_none(const Thing&, const Thing*, int32_t, int32_t) { return false; }
 
 // The effect element, dead creature and effect steps share the slide against the map.
-void slide_on_collision(Thing& thing, Coord3d& pos, bool moving_test) {
-  if (!thing_collides_with_map_at(thing, pos)) return;
+void slide_against_map(Thing& thing, Coord3d& pos, bool moving_test) {
   const int mask = moving_test ? get_thing_blocked_flags_at_moving(thing, pos)
                                : get_thing_blocked_flags_at(thing, pos);
   slide_thing_against_wall(thing, pos, mask);
   clear_blocked_velocity(thing, pos, mask);
+}
+
+void relink_at(Thing& thing, const Coord3d& pos) {
+  if ((thing.pos.x >> 8) == (pos.x >> 8) && (thing.pos.y >> 8) == (pos.y >> 8)) {
+    thing.pos = pos;
+  } else {
+    remove_thing_from_mapwho(thing);
+    thing.pos = pos;
+    place_thing_in_mapwho(thing);
+  }
+}
+
+// move_thing_in_map with the floor height of a fit found at `pos`, the map unchanged since.
+void move_fitted_thing(Thing& thing, const Coord3d& pos, const MapFit& fit) {
+  relink_at(thing, pos);
+  thing.floor_height = fit.height;
+}
+
+// The move of a thing that slides along what it meets: when the map lets it stand at
+// `pos`, the one walk of its footprint that tested it gives its floor height too.
+void slide_and_move(Thing& thing, Coord3d& pos, bool moving_test) {
+  const MapFit fit = thing_map_fit_at(thing, pos);
+  if (!fit.collides) return move_fitted_thing(thing, pos, fit);
+  slide_against_map(thing, pos, moving_test);
+  move_thing_in_map(thing, pos);
 }
 
 bool try_cell(Thing& creature, int x, int y) {
@@ -160,13 +186,7 @@ bool side_slab_open(const Thing& creature, int sx, int sy) {
 }  // namespace
 
 void move_thing_in_map(Thing& thing, const Coord3d& pos) {
-  if ((thing.pos.x >> 8) == (pos.x >> 8) && (thing.pos.y >> 8) == (pos.y >> 8)) {
-    thing.pos = pos;
-  } else {
-    remove_thing_from_mapwho(thing);
-    thing.pos = pos;
-    place_thing_in_mapwho(thing);
-  }
+  relink_at(thing, pos);
   thing.floor_height = uint16_t(get_thing_height_at(thing, thing.pos));
 }
 
@@ -452,14 +472,15 @@ int shot_move_step(Thing& shot) {
     }
     if (hit && shot_hit_thing(shot, *hit, pos) != 0) return 0;
   }
+  const MapFit fit = thing_map_fit_at(shot, pos);
   if (shot.physics_flags & kPhysElementBit) {
-    if (shot_kind_hits_map(shot) && thing_collides_with_map_at(shot, pos) &&
-        shot_hit_map_simple(shot, pos) != 0)
-      return 0;
-  } else if (thing_collides_with_map_at(shot, pos) && shot_hit_map(shot, pos) != 0) {
+    if (shot_kind_hits_map(shot) && fit.collides && shot_hit_map_simple(shot, pos) != 0) return 0;
+  } else if (fit.collides && shot_hit_map(shot, pos) != 0) {
     return 0;
   }
-  move_thing_in_map(shot, pos);
+  // A hit on the map that lets the shot go on may have changed the map under it.
+  if (fit.collides) move_thing_in_map(shot, pos);
+  else move_fitted_thing(shot, pos, fit);
   return 1;
 }
 
@@ -467,12 +488,13 @@ int object_move_step(Thing& object) {
   const Velocity3 v = clamped_movement(object);
   if (!no_movement(v)) {
     Coord3d pos = moved_by(object.pos, v);
-    if (thing_collides_with_map_at(object, pos)) {
-      const int mask = get_thing_blocked_flags_at(object, pos);
-      slide_thing_against_wall(object, pos, mask);
-      clear_blocked_velocity(object, pos, mask);
-      if (object.model == 6) thing_play_sample(object, 79, 100, 0, 3, 0, 1, 256);
+    const MapFit fit = thing_map_fit_at(object, pos);
+    if (!fit.collides) {
+      move_fitted_thing(object, pos, fit);
+      return 1;
     }
+    slide_against_map(object, pos, false);
+    if (object.model == 6) thing_play_sample(object, 79, 100, 0, 3, 0, 1, 256);
     move_thing_in_map(object, pos);  // sets the floor height
     return 1;
   }
@@ -483,21 +505,24 @@ int object_move_step(Thing& object) {
 int effect_element_move_step(Thing& element) {
   Coord3d pos = moved_by(element.pos, clamped_movement(element));
   if (same_position(pos, element.pos)) return 1;
-  if (!(element.physics_flags & kPhysElementBit) && !thing_box_in_same_cells(element, element.pos, pos) &&
-      thing_collides_with_map_at(element, pos)) {
-    const int mask = get_thing_blocked_flags_at(element, pos);
-    slide_thing_against_wall(element, pos, mask);
-    if (mask & kBlockedZ) {
-      const uint16_t cube = get_top_cube_at(pos.x >> 8, pos.y >> 8);
-      const int which = cube == 39 ? 1 : (cube == 40 || cube == 41) ? 2 : 0;
-      if (const FloorReaction* r = effect_element_floor_reaction(element.model, which)) {
-        Thing* effect = r->effect ? create_effect(pos, r->effect, uint16_t(element.owner)) : nullptr;
-        if (r->sample) thing_play_sample(effect ? *effect : element, r->sample, 100, 0, 3, 0, 2, r->volume);
-        if (r->ends_life) element.health = 0;
-      }
-    }
-    clear_blocked_velocity(element, pos, mask);
+  const MapFit fit = thing_map_fit_at(element, pos);
+  if (!fit.collides || (element.physics_flags & kPhysElementBit) ||
+      thing_box_in_same_cells(element, element.pos, pos)) {
+    move_fitted_thing(element, pos, fit);
+    return 1;
   }
+  const int mask = get_thing_blocked_flags_at(element, pos);
+  slide_thing_against_wall(element, pos, mask);
+  if (mask & kBlockedZ) {
+    const uint16_t cube = get_top_cube_at(pos.x >> 8, pos.y >> 8);
+    const int which = cube == 39 ? 1 : (cube == 40 || cube == 41) ? 2 : 0;
+    if (const FloorReaction* r = effect_element_floor_reaction(element.model, which)) {
+      Thing* effect = r->effect ? create_effect(pos, r->effect, uint16_t(element.owner)) : nullptr;
+      if (r->sample) thing_play_sample(effect ? *effect : element, r->sample, 100, 0, 3, 0, 2, r->volume);
+      if (r->ends_life) element.health = 0;
+    }
+  }
+  clear_blocked_velocity(element, pos, mask);
   move_thing_in_map(element, pos);
   return 1;
 }
@@ -507,8 +532,7 @@ int dead_creature_move_step(Thing& body) {
   if (!no_movement(v)) {
     Coord3d pos = moved_by(body.pos, v);
     if (!same_position(pos, body.pos)) {
-      slide_on_collision(body, pos, true);
-      move_thing_in_map(body, pos);  // sets the floor height
+      slide_and_move(body, pos, true);  // sets the floor height
       return 1;
     }
   }
@@ -521,8 +545,7 @@ int effect_move_step(Thing& effect) {
   if (no_movement(v)) return 1;
   Coord3d pos = moved_by(effect.pos, v);
   if (same_position(pos, effect.pos)) return 1;
-  slide_on_collision(effect, pos, true);
-  move_thing_in_map(effect, pos);
+  slide_and_move(effect, pos, true);
   return 1;
 }
 
