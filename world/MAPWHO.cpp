@@ -35,25 +35,37 @@ Thing* first_in_cell(uint32_t x, uint32_t y, Pred pred) {
 }
 
 // The footprint pass: every cell under a square of the given half-size, with the flags
-// of those cells OR-ed into `flags`.
-FloorAndCeiling footprint_floor_and_ceiling(const Coord3d& pos, uint32_t half, uint8_t& flags) {
-  FloorAndCeiling pair{0, 15};
-  const uint32_t x0 = pos.x > half ? pos.x - half : 0;
-  const uint32_t y0 = pos.y > half ? pos.y - half : 0;
-  const uint32_t x1 = std::min<uint32_t>(pos.x + half, 65535);
-  const uint32_t y1 = std::min<uint32_t>(pos.y + half, 65535);
+// of those cells OR-ed into `flags` when asked. Each cell gives what cell_floor_level and
+// cell_ceiling_level give (the 11-bit column index is always a slot, and both ceiling
+// forms are at most 15), read once from the cell and its column.
+static_assert(kColumnSlots == 0x800, "every 11-bit column index names a slot");
+template <bool kWithFlags>
+FloorAndCeiling footprint_walk(const Coord3d& pos, uint32_t half, uint8_t& flags) {
+  const uint32_t x0 = (pos.x > half ? pos.x - half : 0) >> 8;
+  const uint32_t y0 = (pos.y > half ? pos.y - half : 0) >> 8;
+  const uint32_t x1 = std::min<uint32_t>(pos.x + half, 65535) >> 8;
+  const uint32_t y1 = std::min<uint32_t>(pos.y + half, 65535) >> 8;
+  uint32_t floor = 0, ceiling = 15;
+  uint8_t seen = 0;
   // Each cell the square touches, once: the corners' cells bound them.
-  for (uint32_t y = y0 >> 8; y <= y1 >> 8; ++y)
-    for (uint32_t x = x0 >> 8; x <= x1 >> 8; ++x) {
-      merge_cell_floor_and_ceiling(x, y, pair);
-      flags = static_cast<uint8_t>(flags | map_element_at(x, y).flags);
+  for (uint32_t y = y0; y <= y1; ++y) {
+    const MapElement* row = &game.map[y << 8];
+    for (uint32_t x = x0; x <= x1; ++x) {
+      const uint32_t data = row[x].data;
+      const uint32_t bits = game.columns[data & 0x7FF].height_bits;
+      const uint32_t code = (bits >> 1) & 7;
+      floor = std::max(floor, bits >> 4);
+      ceiling = std::min(ceiling, code != 0 ? 8 - code : (data >> 24) & 0xF);
+      if constexpr (kWithFlags) seen = static_cast<uint8_t>(seen | row[x].flags);
     }
-  return pair;
+  }
+  flags = static_cast<uint8_t>(flags | seen);
+  return FloorAndCeiling{floor, ceiling};
 }
 
 FloorAndCeiling footprint_floor_and_ceiling(const Coord3d& pos, uint32_t half) {
-  uint8_t flags = 0;
-  return footprint_floor_and_ceiling(pos, half, flags);
+  uint8_t unused = 0;
+  return footprint_walk<false>(pos, half, unused);
 }
 
 uint32_t height_at(const Thing& thing, const Coord3d& pos, uint32_t half) {
@@ -208,7 +220,7 @@ uint32_t get_thing_height_at(const Thing& thing, const Coord3d& pos) {
 
 MapFit thing_map_fit_at(const Thing& thing, const Coord3d& pos) {
   uint8_t flags = 0;
-  const FloorAndCeiling fc = footprint_floor_and_ceiling(pos, thing_footprint_width(thing) >> 1, flags);
+  const FloorAndCeiling fc = footprint_walk<true>(pos, thing_footprint_width(thing) >> 1, flags);
   const int32_t floor = static_cast<int32_t>(fc.floor << 8);
   const int32_t ceiling = static_cast<int32_t>(fc.ceiling << 8);
   // A cell collides when solid, above the thing's base or below its top: over the
