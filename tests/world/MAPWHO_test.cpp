@@ -6,6 +6,7 @@
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
+#include "world/collide.h"
 #include "world/world_services.h"
 
 namespace {
@@ -126,6 +127,41 @@ TEST_F(MapwhoTest, FootprintsStopAtTheMapEdges) {
   EXPECT_EQ(get_floor_height_under_thing_at(t, at(100, 100)), 4u * 256);  // cell 0, not 255
   EXPECT_EQ(get_floor_height_under_thing_at(t, at(65500, 65500)), 3u * 256);
   EXPECT_EQ(get_thing_height_at_radius(t, at(100, 300), 0), 0u);
+}
+
+// A move asks the map once for both answers: they must be those of the two queries it
+// stands for, on raised floors, own and cell ceilings, solid cells and the map's edges.
+TEST_F(MapwhoTest, AMovesFitAnswersAsTheCollisionTestAndTheThingHeight) {
+  const int xs[] = {0, 1, 2, 253, 254, 255};
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) {
+      const int x = xs[i], y = xs[j], k = i * 6 + j;
+      if (k % 4 == 0) shape_cell(x, y, {0, 1}, 6 + k % 5);
+      if (k % 4 == 1) shape_cell(x, y, {0, 6, 7}, 9);  // an own ceiling at 6
+      if (k % 4 == 2) shape_cell(x, y, {}, 3 + k % 3);
+      if (k % 7 == 3) map_element_at(x, y).flags |= kCellSolid;
+    }
+  Thing t{};
+  int collisions = 0, fits = 0;
+  for (const uint8_t thing_class : {kThingObject, kThingCreature})
+    for (const uint16_t width : {0, 120, 300, 700})
+      for (const uint16_t height : {0, 300, 1000})
+        for (const int x : {0, 100, 300, 600, 65000, 65400, 65535})
+          for (const int y : {0, 200, 400, 64900, 65535})
+            for (const int z : {0, 256, 600, 2000}) {
+              t.thing_class = thing_class;
+              t.solid_width = width;
+              t.solid_height = height;
+              const Coord3d p = at(x, y, z);
+              const MapFit fit = thing_map_fit_at(t, p);
+              ASSERT_EQ(fit.collides, thing_collides_with_map_at(t, p)) << width << " " << x << "," << y << "," << z;
+              ASSERT_EQ(fit.height, get_thing_height_at(t, p)) << width << " " << x << "," << y << "," << z;
+              collisions += fit.collides;
+              fits += fit.height != z;
+            }
+  // Both answers take both values over the table.
+  EXPECT_GT(collisions, 0);
+  EXPECT_GT(fits, 0);
 }
 
 TEST_F(MapwhoTest, TopCubeAndHazard) {
