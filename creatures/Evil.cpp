@@ -2,7 +2,7 @@
 // walks), the states reached from there and from its owner's powers, the idle
 // self-spells, and every player's two wander lists.
 #include <algorithm>
-#include <bitset>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -233,14 +233,28 @@ void wander_add(WanderList& w, int sx, int sy) {
 
 // The slabs a list holds, one flag a slab: a refresh asks about twenty slabs of a list
 // of two hundred positions, and a position that is no slab centre is no slab's.
-void mark_held_slabs(const WanderList& w, std::bitset<kSlabCount>& held) {
-  held.reset();
+constexpr int kRefreshScan = 20;  // slabs looked at by one refresh
+
+// The slab column or row whose centre is this map cell, or -1.
+constexpr std::array<int16_t, 256> kCentreSlab = [] {
+  std::array<int16_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[size_t(c)] = int16_t(c % 3 == 1 && c / 3 < kSlabsPerSide ? c / 3 : -1);
+  return t;
+}();
+
+// Which of the kRefreshScan slabs from `first` (round the end of the map) already hold a
+// point of the list, as bits by their place in that run.
+uint32_t held_in_scan(const WanderList& w, int first) {
+  uint32_t held = 0;
   const int n = std::clamp(int(w.count), 0, 200);
   for (int i = 0; i < n; ++i) {
-    const int x = w.positions[i][0], y = w.positions[i][1];
-    if (x % 3 == 1 && y % 3 == 1 && x / 3 < kSlabsPerSide && y / 3 < kSlabsPerSide)
-      held.set(size_t((y / 3) * kSlabsPerSide + x / 3));
+    const int sx = kCentreSlab[w.positions[i][0]], sy = kCentreSlab[w.positions[i][1]];
+    if (sx < 0 || sy < 0) continue;
+    int at = sy * kSlabsPerSide + sx - first;
+    if (at < 0) at += kSlabCount;
+    if (at < kRefreshScan) held |= 1u << at;
   }
+  return held;
 }
 
 uint16_t wander_scratch[kSlabCount];  // the build's candidates
@@ -732,13 +746,12 @@ void build_wander_list(int player, int list) {
 void refresh_wander_list(Player& player, int list) {
   WanderList& w = player.wander_lists[list == 1 ? 0 : 1];
   if (!wander_list_sane(w)) return;
-  static std::bitset<kSlabCount> held;
-  mark_held_slabs(w, held);
-  uint16_t found[20];
+  const uint32_t held = held_in_scan(w, w.scan_slab);
+  uint16_t found[kRefreshScan];
   int m = 0;
   int slab = w.scan_slab;
-  for (int i = 0; i < 20; ++i, slab = (slab + 1) % kSlabCount) {
-    if (!held.test(size_t(slab)) && wander_slab_qualifies(player.player_number, list, slab_centre_cell(slab)))
+  for (int i = 0; i < kRefreshScan; ++i, slab = (slab + 1) % kSlabCount) {
+    if (!(held & (1u << i)) && wander_slab_qualifies(player.player_number, list, slab_centre_cell(slab)))
       found[m++] = uint16_t(slab);
   }
   w.scan_slab = slab;

@@ -13,6 +13,7 @@
 #include "creatures/instances.h"
 #include "creatures/turning_and_sight.h"
 #include "kernel/STRUCTS.h"
+#include "kernel/class_list_walk.h"
 #include "kernel/angles.h"
 #include "kernel/distance.h"
 #include "kernel/random.h"
@@ -143,18 +144,17 @@ int find_enemy_within(Thing& creature, Thing*& enemy, int32_t bound) {
     return attacker.type;
   }
   Best best;
-  const int32_t reach = attack_reach(creature);
-  const ThingList* list = thing_list_get(kListCreatures);
-  Thing* t = list ? thing_get(uint32_t(list->head)) : nullptr;
-  for (int n = 0; t && n < kThingSlots; ++n, t = thing_get(t->class_next)) {
-    const int32_t d = get_combat_distance(creature, *t);
-    if (d >= bound || d > reach) continue;
-    if (!creature_will_attack_creature(creature, *t) || creature_is_fighting_thing(*t, creature)) continue;
-    const int type = creature_can_attack_from_here(creature, *t, d, 0, 0);
-    if (type <= 0) continue;
-    const int32_t score = score_enemy(creature, *t, type, d);
-    if (score > best.score) best = Best{t, type, score};
-  }
+  const int64_t limit = std::min<int64_t>(int64_t{bound} - 1, attack_reach(creature));
+  walk_class_list(kListCreatures, [&](Thing& t) {
+    const int32_t d = get_combat_distance(creature, t);
+    if (d > limit) return false;
+    if (!creature_will_attack_creature(creature, t) || creature_is_fighting_thing(t, creature)) return false;
+    const int type = creature_can_attack_from_here(creature, t, d, 0, 0);
+    if (type <= 0) return false;
+    const int32_t score = score_enemy(creature, t, type, d);
+    if (score > best.score) best = Best{&t, type, score};
+    return false;
+  });
   enemy = best.enemy;
   return best.type;
 }
@@ -202,14 +202,11 @@ bool possessed_or_guarding(Thing& creature, const Thing& enemy, int continue_sta
 
 bool is_settled_melee_neighbour(const Thing& creature) {
   const Person* p = person_of(creature);
-  const ThingList* list = thing_list_get(kListCreatures);
-  Thing* t = list ? thing_get(uint32_t(list->head)) : nullptr;
-  for (int n = 0; t && n < kThingSlots; ++n, t = thing_get(t->class_next)) {
-    if (t->index == creature.index || chebyshev_distance_2d(t->pos, creature.pos) >= 768) continue;
-    const Person* q = person_of(*t);
-    if (q && melee_settled(*q) && q->combat_flags == p->combat_flags) return true;
-  }
-  return false;
+  return walk_class_list(kListCreatures, [&](const Thing& t) {
+           if (t.index == creature.index || chebyshev_distance_2d(t.pos, creature.pos) >= 768) return false;
+           const Person* q = person_of(t);
+           return q && melee_settled(*q) && q->combat_flags == p->combat_flags;
+         }) != nullptr;
 }
 
 constexpr int8_t kSectorSteps[16][2] = {{1, 0},  {1, 1},   {1, 1},   {0, 1},   {0, 1},  {-1, 1},

@@ -13,6 +13,7 @@
 #include "creatures/instances.h"
 #include "creatures/selection_and_discovery.h"
 #include "kernel/STRUCTS.h"
+#include "kernel/class_list_walk.h"
 #include "kernel/distance.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
@@ -173,14 +174,11 @@ int state_of_interest(const Thing& creature) {
 }
 
 Thing* heart_in_sight(Thing& creature) {
-  const ThingList* list = thing_list_get(kListObjects);
-  Thing* t = list ? thing_get(uint32_t(list->head)) : nullptr;
-  for (int n = 0; t && n < kThingSlots; ++n, t = thing_get(t->class_next)) {
-    if (t->model != kHeartModel || t->owner == creature.owner || t->state == kDestroyedObjectState) continue;
-    if (t->owner == game.player_numbers.neutral_player_number) continue;
-    if (creature_can_see_within_range(creature, *t, get_combat_distance(creature, *t))) return t;
-  }
-  return nullptr;
+  return walk_class_list(kListObjects, [&](const Thing& t) {
+    if (t.model != kHeartModel || t.owner == creature.owner || t.state == kDestroyedObjectState) return false;
+    if (t.owner == game.player_numbers.neutral_player_number) return false;
+    return creature_can_see_within_range(creature, t, get_combat_distance(creature, t)) != 0;
+  });
 }
 
 // Sub-modes of state 49.

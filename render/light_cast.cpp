@@ -136,6 +136,7 @@ struct Cast {
   bool cached;
   bool by_entry_distance;  // static lights use the table's distances
   uint32_t words[32];
+  bool shadowed = false;  // a span is marked: until then no cell's angle is worth working out
 };
 
 int cached_range(const Light& light) { return std::min<int>(light.range, kMaxCachedRange); }
@@ -153,16 +154,19 @@ bool cell_visible(Cast& cast, int x, int y, int h) {
   const int cx = light.x >> 8;
   const int cy = light.y >> 8;
   const bool solid = cell_solid(x, y, h);
-  const int32_t theta = KyArcTan(x * 256 - light.x, y * 256 - light.y);
-  if (theta < 2048 && game.shadow_angles[theta]) {
-    const Span span = cell_angle_span(light, x, y);
-    if (!(game.shadow_angles[span.start] && game.shadow_angles[span.end]) && solid)
-      mark_shadow_span(span.start, span.end);
-    return false;
+  if (cast.shadowed) {
+    const int32_t theta = KyArcTan(x * 256 - light.x, y * 256 - light.y);
+    if (theta < 2048 && game.shadow_angles[theta]) {
+      const Span span = cell_angle_span(light, x, y);
+      if (!(game.shadow_angles[span.start] && game.shadow_angles[span.end]) && solid)
+        mark_shadow_span(span.start, span.end);
+      return false;
+    }
   }
   if (!solid) return true;
   const Span span = cell_angle_span(light, x, y);
   mark_shadow_span(span.start, span.end);
+  cast.shadowed = true;
   switch (quadrant(x, y, cx, cy)) {
     case 2: return true;
     case 1: return !cell_solid(x - 1, y, h);

@@ -1,5 +1,6 @@
 // Discovery, wander lists, needs, anger jobs, heroes at the gate and the free will's
 // timers, each on a small map or a bare creature.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,31 @@ TEST_F(Life, ARefreshThatFindsSevenSlabsAddsTheFirstSecondFourthAndSixth) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(+w.positions[i][0], 3 * expected_x[i] + 1) << i;
   refresh_wander_list(game.players[4], 1);
   EXPECT_EQ(+w.count, 4) << "held positions are not added again";
+}
+
+// The scan runs from the map's last slabs on to its first: slabs held on either side of
+// the end are still skipped.
+TEST_F(Life, ARefreshRoundTheEndOfTheMapSkipsTheSlabsHeldOnBothSides) {
+  std::vector<std::string> rows(85, std::string(85, '#'));
+  for (int x = 70; x < 85; ++x) rows[84][size_t(x)] = '_';  // slabs 7210 to 7224
+  for (int x = 0; x < 10; ++x) rows[0][size_t(x)] = '_';    // slabs 0 to 9
+  map(rows);
+  game.players[4].player_number = 4;
+  WanderList& w = game.players[4].wander_lists[0];
+  w.scan_slab = 7215;
+  const uint8_t held[2][2] = {{3 * 77 + 1, 3 * 84 + 1}, {3 * 2 + 1, 1}};  // slabs 7217 and 2
+  std::memcpy(w.positions, held, sizeof held);
+  w.count = 2;
+  w.write_slot = 2;
+  refresh_wander_list(game.players[4], 1);
+  EXPECT_EQ(+w.scan_slab, 10);
+  // Found: 7215, 7216, 7218 to 7224, 0, 1, 3 to 9; the 1st, 5th, 10th and 14th are added.
+  ASSERT_EQ(+w.count, 6);
+  const int expected[4][2] = {{75, 84}, {80, 84}, {0, 0}, {5, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(+w.positions[2 + i][0], 3 * expected[i][0] + 1) << i;
+    EXPECT_EQ(+w.positions[2 + i][1], 3 * expected[i][1] + 1) << i;
+  }
 }
 
 TEST_F(Life, AnEmptyWanderListGivesNoPointAndDrawsNothing) {
