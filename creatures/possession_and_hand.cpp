@@ -107,7 +107,11 @@ bool is_controlled_by(const Player& player, const Thing& thing) {
   return thing.owner == player.player_number && player.controlled_thing == thing.index;
 }
 
+// A creature taken over starts at rest, whatever the last one was doing.
+void clear_steering(Player& player) { player.steer_sideways = player.steer_turn = player.steer_roll = 0; }
+
 void possess_creature_body(Player& player, Thing& thing) {
+  clear_steering(player);
   thing.flags |= kThingControlled;
   thing.draw_flags |= kDrawHidden;
   initialise_creature_state(thing);
@@ -163,6 +167,7 @@ Thing* create_possession_creature(int player, int kind, const Coord3d& pos) {
     if (kind >= 0 && kind < kDungeonCreatureKinds && d->creatures_of_kind[kind] > 0) --d->creatures_of_kind[kind];
   }
   take_view(*p, *creature);
+  clear_steering(*p);
   creature->flags |= kThingControlled;
   creature->draw_flags |= kDrawHidden;
   Person* person = person_of(*creature);

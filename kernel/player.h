@@ -98,7 +98,11 @@ struct Player {
   int32_t last_lightning_turn;
   int16_t zoom_step_x;  // per-turn steps of a zoom to the zoom target
   int16_t zoom_step_y;
-  uint8_t unnamed_1251[8];
+  // The possessed creature's steering: its sideways speed, turn speed and roll.
+  int16_t steer_sideways;
+  int16_t steer_turn;
+  int16_t steer_roll;
+  uint8_t unnamed_1257[2];
   uint32_t end_screen_turn;  // the turn at which the end-of-level screen follows
 };
 GH_ASSERT_SIZE(Player, 1263);
@@ -138,6 +142,8 @@ GH_ASSERT_OFFSET(Player, pressed_flag, 1199);
 GH_ASSERT_OFFSET(Player, right_charge, 1238);
 GH_ASSERT_OFFSET(Player, hand_active, 1188);
 GH_ASSERT_OFFSET(Player, display_option, 1242);
+GH_ASSERT_OFFSET(Player, steer_sideways, 1251);
+GH_ASSERT_OFFSET(Player, end_screen_turn, 1259);
 GH_ASSERT_OFFSET(Player, end_screen_turn, 1259);
 
 #pragma pack(pop)

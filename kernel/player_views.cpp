@@ -58,14 +58,7 @@ constexpr int32_t kPlayWidth = 640;
 constexpr int32_t kPlayHeight = 400;
 constexpr int32_t kPanelWidth = 140;
 
-// Class-data places of a creature's steering.
-constexpr int kSidewaysAt = 0;
-constexpr int kTurnSpeedAt = 2;
-constexpr int kRollAt = 4;
-
 bool is_local(const Player& p) { return p.player_number == local_player_number; }
-
-void set_steering(Thing& c, int at, int32_t v) { set_thing_data_u16(c, at, static_cast<uint16_t>(static_cast<int16_t>(v))); }
 
 Thing* creature_in_use(uint16_t index) {
   Thing* t = index != 0 ? thing_get(index) : nullptr;
@@ -97,16 +90,16 @@ bool creature_obeys_controls(const Thing& c, const Person& person) {
   return c.health >= 0 && !(person.hold_flags & kHeldWhileFed) && !(person.person_state_flags & kPersonUnconscious);
 }
 
-void steer_speeds(Thing& c, Person& person, uint16_t bits) {
+void steer_speeds(Player& p, Person& person, uint16_t bits) {
   const int32_t v = std::min<int32_t>(person.base_speed, 256);
   if (bits & 0x0004) person.move_speed = static_cast<int16_t>(std::min(person.move_speed + v / 4, v));
   if (bits & 0x0008) person.move_speed = static_cast<int16_t>(std::max(person.move_speed - v / 4, -v));
   if (bits & (0x0004 | 0x0008)) person.person_state_flags |= kPersonSpeedSet;
-  int32_t w = creature_sideways_speed(c);
+  int32_t w = p.steer_sideways;
   if (bits & 0x0010) w = std::min(w + v / 4, v);
   if (bits & 0x0020) w = std::max(w - v / 4, -v);
   if (bits & (0x0010 | 0x0020)) {
-    set_steering(c, kSidewaysAt, w);
+    p.steer_sideways = static_cast<int16_t>(w);
     person.person_state_flags |= kPersonSidewaysSet;
   }
 }
@@ -130,19 +123,19 @@ void fire_chosen_instance(Thing& c, const Person& person, uint16_t bits) {
 }
 
 // A divisor or a maximum turn rate of 0 (from a save or the data text) turns nothing.
-void mouse_look(const Player& p, Thing& c, const Packet& packet) {
+void mouse_look(Player& p, Thing& c, const Packet& packet) {
   const int32_t divisor = p.mouse_look_divisor;
   const int32_t max_rate = creature_stats_of(c.model).max_turn_rate;
   const int32_t y = std::clamp<int32_t>(packet.pointer_y, 5, 250);
   c.pitch = static_cast<int16_t>(((y - 127) * 227 / 127) & 2047);
   if (divisor == 0 || max_rate == 0) return;
-  int32_t speed = creature_turn_speed(c);
+  int32_t speed = p.steer_turn;
   const int32_t turn = (static_cast<int32_t>(packet.pointer_x) - 127) / divisor;
   if (turn != 0) speed += std::clamp(turn, -32, 32) * 56 / 32;
   speed = std::clamp(speed, -max_rate, max_rate);
   c.heading = static_cast<uint16_t>((c.heading + speed) & 2047);
-  set_steering(c, kRollAt, speed * 170 / max_rate);
-  set_steering(c, kTurnSpeedAt, speed / 2);
+  p.steer_roll = static_cast<int16_t>(speed * 170 / max_rate);
+  p.steer_turn = static_cast<int16_t>(speed / 2);
 }
 
 // ---- leaving ----
@@ -208,10 +201,6 @@ int first_held_animation(int player) {
 
 }  // namespace
 
-int16_t creature_sideways_speed(const Thing& c) { return static_cast<int16_t>(thing_data_u16(c, kSidewaysAt)); }
-int16_t creature_turn_speed(const Thing& c) { return static_cast<int16_t>(thing_data_u16(c, kTurnSpeedAt)); }
-int16_t creature_roll(const Thing& c) { return static_cast<int16_t>(thing_data_u16(c, kRollAt)); }
-
 void process_dungeon_view(int player) {
   Player* p = player_get(player);
   Packet* packet = p != nullptr ? player_packet(*p) : nullptr;
@@ -229,7 +218,7 @@ void process_possession_view(int player) {
   Thing* c = creature_in_use(p->controlled_thing);
   Person* person = c != nullptr ? person_of(*c) : nullptr;
   if (person != nullptr && creature_obeys_controls(*c, *person)) {
-    steer_speeds(*c, *person, packet->control_bits);
+    steer_speeds(*p, *person, packet->control_bits);
     fire_chosen_instance(*c, *person, packet->control_bits);
     mouse_look(*p, *c, *packet);
   }

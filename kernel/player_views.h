@@ -29,9 +29,4 @@ void player_leave_game(Player& player, int quit);
 // Pauses or resumes for everybody; refused while a human player possesses or changes view.
 void set_game_paused(int pause, int menu);
 
-// A possessed creature's steering, kept in its thing's class data (creatures use none
-// other): sideways speed, turn speed and roll, each signed 16-bit.
-int16_t creature_sideways_speed(const Thing& creature);
-int16_t creature_turn_speed(const Thing& creature);
-int16_t creature_roll(const Thing& creature);
 void choose_possession_instance(Player& player, int instance);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Kyfile.h"
+#include "rooms/room_kinds.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -29,6 +30,24 @@ TEST(StartupFiles, SizesTheGameChecks) {
   EXPECT_EQ(text.back(), 0);
   auto list = dir.read("LEVELS/XP1LEV.TXT");
   EXPECT_EQ(std::string(list.end() - 2, list.end()), "\n\n");  // ends in a blank line
+}
+
+// The texts the room table names for each kind's name and help read as words, not as
+// the kit's "Text N" stand-in for numbers it has no text for.
+TEST(StartupFiles, EveryRoomKindHasANameAndAHelpText) {
+  const std::vector<uint8_t> table = datakit::make_text_table();
+  std::vector<std::string> texts;
+  for (auto at = table.begin(); at != table.end();) {
+    const auto end = std::find(at, table.end(), uint8_t(0));
+    texts.emplace_back(at, end);
+    at = end == table.end() ? end : end + 1;
+  }
+  for (int kind = 1; kind < kRoomKinds; ++kind)
+    for (int number : {room_kind_row(kind).name_text, room_kind_row(kind).help_text}) {
+      ASSERT_LT(size_t(number), texts.size());
+      EXPECT_NE(texts[size_t(number)].rfind("Text ", 0), 0u) << "kind " << kind << ": " << texts[size_t(number)];
+    }
+  EXPECT_EQ(texts[room_kind_row(2).name_text], "Treasury");
 }
 
 TEST(StartupFiles, FontGlyphsCarryTheirCodes) {

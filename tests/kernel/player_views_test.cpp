@@ -113,14 +113,29 @@ TEST_F(Possession, MouseLookTurnsByThePointerAndNotAtAllWithoutADivisor) {
   turn(0);
   const int32_t speed = std::min(14, max_rate);
   EXPECT_EQ(pv(creature_->heading), speed);
-  EXPECT_EQ(creature_roll(*creature_), speed * 170 / max_rate);
-  EXPECT_EQ(creature_turn_speed(*creature_), speed / 2);
+  EXPECT_EQ(me().steer_roll, speed * 170 / max_rate);
+  EXPECT_EQ(me().steer_turn, speed / 2);
 
   me().mouse_look_divisor = 0;
   creature_->heading = 100;
   packet().pointer_x = 255;
   turn(0);
   EXPECT_EQ(pv(creature_->heading), 100);
+}
+
+// The creature's class data holds its carried gold and its health-change counter:
+// steering it, sideways and by mouse look, changes neither.
+TEST_F(Possession, SteeringLeavesTheCreaturesGoldAndHealthCounterAlone) {
+  set_thing_data_u32(*creature_, 0, 1234);
+  set_thing_data_u16(*creature_, 4, 0);
+  packet().pointer_x = 255;
+  packet().pointer_y = 200;
+  for (int i = 0; i < 6; ++i) turn(i % 2 ? 0x0020 : 0x0010);
+  turn(0x0010);
+  EXPECT_EQ(thing_data_u32(*creature_, 0), 1234u);
+  EXPECT_EQ(thing_data_u16(*creature_, 4), 0u);
+  EXPECT_EQ(me().steer_sideways, 32);
+  EXPECT_NE(me().steer_turn, 0);
 }
 
 TEST_F(PlayerViews, PausingIsRefusedDuringPossessionAndASecondPauseOnlyChangesTheMenuBit) {

@@ -2,9 +2,12 @@
 // creature for most of it, drawn every turn, while player 1 keeps the dungeon view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_stats.h"
 #include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
 #include "support/temp_dir.h"
 #include "tools/runner/runner.h"
 
@@ -31,6 +34,33 @@ TEST(FirstPersonScenario, PlayerZeroLooksThroughACreatureForMostOfTheGame) {
   ASSERT_EQ(r.turns.size(), 2000u);
   EXPECT_GT(possessed, 1500u);
   EXPECT_EQ(dungeon_view, 2000u);
+}
+
+// On kit level 18 the first creature player 0 possesses stands in lava: steered about
+// until it burns, it leaves only the gold it carried, not a flood of pots that fills
+// the thing slots.
+TEST(FirstPersonScenario, ACreatureSteeredUntilItBurnsSpillsOnlyItsOwnGold) {
+  TempDir dir;
+  ASSERT_EQ(runner::write_kit_data(dir.path()), "");
+  runner::Options o;
+  o.data_dir = dir.path();
+  o.level = 18;
+  o.grant_all_powers = true;
+  uint32_t possessed = 0, most_objects = 0;
+  const runner::Result r = runner::run(o, 600, [&](uint32_t turn, int player, Packet& packet) {
+    if (player == 0) {
+      possessed += game.players[0].view_type == 2;
+      most_objects = std::max<uint32_t>(most_objects, uint32_t(game.thing_lists[kListObjects].count));
+    }
+    runner::first_person_packet(turn, player, packet);
+  });
+  ASSERT_TRUE(r.started);
+  ASSERT_EQ(r.turns.size(), 600u);
+  EXPECT_GT(possessed, 300u);
+  ASSERT_FALSE(r.table.empty());
+  EXPECT_LT(r.table[0].creatures, 2);  // the burning creature is gone
+  EXPECT_LT(most_objects, 100u);
+  EXPECT_EQ(r.reports, 0);
 }
 
 // Kit level 12 gives player 0 the creatures that see through a lens (the runner has no

@@ -9,6 +9,7 @@
 #include "gui/button_draw.h"
 #include "gui/ingame_gui.h"
 #include "gui/menu_records.h"
+#include "rooms/room_kinds.h"
 #include "tools/datakit/frontend_art.h"
 
 namespace datakit {
@@ -408,6 +409,20 @@ const char* tool_tooltip_text(int number) {
           text = std::string(tool->title) + ": " + tool->use;
           return text.c_str();
         }
+  }
+  return nullptr;
+}
+
+const char* room_text(int number) {
+  static std::string text;
+  for (int kind = 1; kind < kRoomKinds; ++kind) {
+    const Name* name = name_of(kRoomNames, kind);
+    if (name == nullptr) continue;
+    if (room_kind_row(kind).name_text == number) return name->title;
+    if (room_kind_row(kind).help_text == number) {
+      text = std::string(name->title) + ": " + name->use;
+      return text.c_str();
+    }
   }
   return nullptr;
 }

@@ -20,5 +20,8 @@ inline constexpr int kPlayPointers = 160;
 std::vector<Bitmap> legible_play_pointers();
 // "Name: what it does" for the tooltip text of a room, power, trap or door button, or null.
 const char* tool_tooltip_text(int number);
+// A room kind's name, or "Name: what it does", for the text numbers the room table gives
+// the kind's name and help; null for any other number.
+const char* room_text(int number);
 
 }  // namespace datakit

@@ -171,6 +171,7 @@ std::vector<uint8_t> make_text_table(int count) {
       if (t.number == n) std::snprintf(text, sizeof text, "%s", t.text);
     if (const char* label = frontend_text_label(n)) std::snprintf(text, sizeof text, "%s", label);
     if (const char* label = tool_tooltip_text(n)) std::snprintf(text, sizeof text, "%s", label);
+    if (const char* room = room_text(n)) std::snprintf(text, sizeof text, "%s", room);
     if (n >= kKindNameTexts && n < kKindNameTexts + 32) kind_name(n - kKindNameTexts, text, sizeof text);
     out.insert(out.end(), text, text + std::strlen(text) + 1);
   }

@@ -46,6 +46,18 @@ void click(Button& b, bool right) {
   release_button(b, state, callback);
 }
 
+// A side-panel page opens through its tab, as a player opens it: the tab closes the
+// page shown before, so that the pages do not all hold their buttons at once. Any
+// other menu opens by itself.
+void open_menu(int type) {
+  for (Button* tab : rows_of(1))
+    if (tab->left_click == gui_click_tab && (tab->index & 0xFF) == type) {
+      click(*tab, false);
+      return;
+    }
+  open_menu_by_index(type);
+}
+
 }  // namespace
 
 void gui_clicks_packet(uint32_t turn, int player, Packet& packet) {
@@ -54,7 +66,7 @@ void gui_clicks_packet(uint32_t turn, int player, Packet& packet) {
   if (player != local_player_number || turn % kTurnsPerClick != 0) return;
   if (menu_list[1] == nullptr) install_ingame_menus();
   const Click& c = kClicks[turn / kTurnsPerClick % (sizeof kClicks / sizeof kClicks[0])];
-  if (!menu_is_open(c.type)) open_menu_by_index(c.type);
+  if (!menu_is_open(c.type)) open_menu(c.type);
   std::vector<Button*> rows = rows_of(c.type);
   if (c.row < rows.size()) click(*rows[c.row], c.right);
 }

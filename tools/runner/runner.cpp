@@ -283,6 +283,14 @@ const std::vector<uint8_t>& sync_mask() {
     for (int p = 0; p < kPlayerCount; ++p)
       for (size_t i = 0; i < 3; ++i)
         m[offsetof(GameStructure, dungeons) + sizeof(Dungeon) * size_t(p) + offsetof(Dungeon, battle_panel_state) + i] = 0;
+    // Where the local player's creature panel and keys stand in cycling through the
+    // creatures of a kind and of a panel column; what they find goes out as packets.
+    static_assert(offsetof(Dungeon, last_selected_of_column) ==
+                  offsetof(Dungeon, last_selected_of_kind) + sizeof(Dungeon::last_selected_of_kind));
+    constexpr size_t kCyclingBytes = sizeof(Dungeon::last_selected_of_kind) + sizeof(Dungeon::last_selected_of_column);
+    for (int p = 0; p < kPlayerCount; ++p)
+      for (size_t i = 0; i < kCyclingBytes; ++i)
+        m[offsetof(GameStructure, dungeons) + sizeof(Dungeon) * size_t(p) + offsetof(Dungeon, last_selected_of_kind) + i] = 0;
     // The dig marks of every map cell: the local player's tagged slabs, as drawn.
     for (size_t i = 0; i < kMapCells; ++i)
       m[offsetof(GameStructure, map) + sizeof(MapElement) * i + offsetof(MapElement, flags)] =
