@@ -28,6 +28,7 @@
 #include "world/ROUTES.h"
 #include "world/SLAB.h"
 #include "world/ariadne.h"
+#include "world/revealed_slabs.h"
 #include "world/world_services.h"
 
 namespace {
@@ -344,6 +345,7 @@ enum RayVisit : uint8_t { kNotReached = 0, kStoppedAtCorner = 1, kMarked = 2 };
 bool reveal_cells(int player, int sx, int sy) {
   const uint32_t bit = 1u << (28 + player);
   uint8_t marks = 0;
+  revealed_slab_marked(player, sx, sy);
   for (int r = 0; r < 3; ++r) {
     MapElement* m = &map_element_at(uint32_t(3 * sx), uint32_t(3 * sy + r));
     for (int c = 0; c < 3; ++c) {
@@ -480,6 +482,7 @@ int reveal_slab_for_player(int player, int sx, int sy) {
   const uint32_t bit = 1u << (28 + player);
   if (map_element_at(uint32_t(3 * sx), uint32_t(3 * sy)).data & bit) return 0;
   for (int j = 0; j < 9; ++j) map_element_at(uint32_t(3 * sx + j % 3), uint32_t(3 * sy + j / 3)).data |= bit;
+  revealed_slab_marked(player, sx, sy);
   redraw_slab(sx, sy);
   return 1;
 }
@@ -492,6 +495,7 @@ void set_slab_revealed_mask(int mask, int sx, int sy) {
     MapElement& m = map_element_at(uint32_t(3 * sx + j % 3), uint32_t(3 * sy + j / 3));
     m.data = (m.data & 0x0FFFFFFFu) | bits;
   }
+  revealed_slab_holds(mask, sx, sy);
   redraw_slab(sx, sy);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/Sddsdk.h"
 #include "render/camera.h"
 #include "render/eyelens.h"
+#include "world/revealed_slabs.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ void receive_structure(int host, int32_t left) {
     std::memcpy(&game, own.get(), sizeof game);
     return;
   }
+  revealed_map_forgotten();
   set_engine_window(kept.x, kept.y, kept.width, kept.height);
   std::memcpy(game.packet_recording + kKeptRecordingFrom, kept.recording, kKeptRecordingBytes);
 }

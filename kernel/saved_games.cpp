@@ -32,6 +32,7 @@
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 #include "world/NAVIGATE_map.h"
+#include "world/revealed_slabs.h"
 #include "world/world_services.h"
 
 namespace {
@@ -283,6 +284,7 @@ int load_game(int slot) {
   std::memcpy(&game, running.get(), kGameBytes);
   eyelens_free_memory();
   std::memcpy(&game, saved.get(), kGameBytes);
+  revealed_map_forgotten();
   // The recording's file belonged to the machine that saved the game.
   game.packet_recording[kPacketFileOpen] = 0;
   std::memset(&game.packet_recording[kPacketFileHandle], 0, 4);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "creatures/creature_anger.h"
@@ -37,6 +38,7 @@
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
+#include "world/revealed_slabs.h"
 #include "world/world_services.h"
 
 namespace {
@@ -245,42 +247,49 @@ constexpr uint8_t kScratchDropsTag = 0x08;  // seen, the player's dig tag goes
 
 // A slab's scratch bits: a wall to the fill, and whether seeing it drops the player's dig
 // tag (open ground, whose cells have just lost the player's bit, and another player's
-// claimed wall; drop_invalid_dig_tag's rule).
-uint8_t reveal_bits(const SlabMap& s, int player) {
-  const SlabAttributes& a = slab_kind_attributes(s.slab);
-  const bool solid = (a.tall_flags & 0x29) != 0;
-  const bool wall = solid || ((a.tall_flags & 0x40) && slab_owner(s) != player);
-  const bool drops_tag = !solid || (a.category == kSlabCategoryWall && slab_owner(s) != player);
-  return kScratchKnown | (wall ? kScratchWall : 0) | (drops_tag ? kScratchDropsTag : 0);
+// claimed wall; drop_invalid_dig_tag's rule). They hang on the slab's kind and whether
+// the player owns it alone, so they are worked out once for every kind.
+struct RevealKinds {
+  uint8_t bits[2][kSlabKinds];  // [owned by the player][kind]
+};
+const RevealKinds& reveal_kinds() {
+  static const RevealKinds kinds = [] {
+    RevealKinds k{};
+    for (int owned = 0; owned < 2; ++owned)
+      for (uint32_t kind = 0; kind < kSlabKinds; ++kind) {
+        const SlabAttributes& a = slab_kind_attributes(kind);
+        const bool solid = (a.tall_flags & 0x29) != 0;
+        const bool wall = solid || ((a.tall_flags & 0x40) && !owned);
+        const bool drops_tag = !solid || (a.category == kSlabCategoryWall && !owned);
+        k.bits[owned][kind] = uint8_t(kScratchKnown | (wall ? kScratchWall : 0) | (drops_tag ? kScratchDropsTag : 0));
+      }
+    return k;
+  }();
+  return kinds;
 }
 
 // The fill looks only at the slabs beside the ones it reaches, so a slab's bits are
 // worked out the first time it is looked at rather than for the whole map.
 struct RevealScratch {
   int player;
+  const RevealKinds* kinds;
   uint8_t slab[kSlabCount];
   uint16_t queue[kSlabCount];
-  uint16_t seen[kSlabCount];  // every slab seen, in the order seen
-  int seen_count;
-  bool row_seen[kSlabsPerSide];
 
   void start(int for_player) {
     player = for_player;
+    kinds = &reveal_kinds();
     std::memset(slab, 0, sizeof slab);
-    std::memset(row_seen, 0, sizeof row_seen);
-    seen_count = 0;
   }
   uint8_t& look_at(int n) {
     uint8_t& s = slab[n];
-    if (!(s & kScratchKnown)) s = uint8_t(s | reveal_bits(game.slab_map[n], player));
+    if (!(s & kScratchKnown)) {
+      const SlabMap& m = game.slab_map[n];
+      s = uint8_t(s | kinds->bits[slab_owner(m) == player][m.slab < kSlabKinds ? m.slab : 0]);
+    }
     return s;
   }
-  void see(uint8_t& s, int n) {
-    if (s & kScratchSeen) return;
-    s |= kScratchSeen;
-    seen[seen_count++] = static_cast<uint16_t>(n);
-    row_seen[n / kSlabsPerSide] = true;
-  }
+  static void see(uint8_t& s) { s |= kScratchSeen; }
 };
 
 // West 8, east 2, north 1, south 4; the diagonal between two walled sides is seen too.
@@ -295,7 +304,7 @@ constexpr Diagonal kDiagonals[4] = {{1 | 2, 1, -1}, {2 | 4, 1, 1}, {4 | 8, -1, 1
 
 void flood_seen_slabs(RevealScratch& r, int start) {
   int head = 0, tail = 0;
-  r.see(r.look_at(start), start);
+  RevealScratch::see(r.look_at(start));
   r.queue[tail++] = static_cast<uint16_t>(start);
   while (head < tail) {
     const int n = r.queue[head++];
@@ -306,116 +315,87 @@ void flood_seen_slabs(RevealScratch& r, int start) {
       const int m = n + kSideDy[i] * kSlabsPerSide + kSideDx[i];
       uint8_t& s = r.look_at(m);
       if (s & kScratchWall) {
-        r.see(s, m);
+        RevealScratch::see(s);
         walls |= kSideBit[i];
       } else if (!(s & kScratchSeen)) {
-        r.see(s, m);
+        RevealScratch::see(s);
         r.queue[tail++] = static_cast<uint16_t>(m);
       }
     }
     for (const Diagonal& d : kDiagonals)
       if ((walls & d.sides) == d.sides && slab_on_map(x + d.dx, y + d.dy)) {
-        const int m = n + d.dy * kSlabsPerSide + d.dx;
-        r.see(r.look_at(m), m);
+        RevealScratch::see(r.look_at(n + d.dy * kSlabsPerSide + d.dx));
       }
   }
 }
 
-// A map row as bytes and as 16-byte vectors. A cell is 5 bytes, so each cell's revealed
-// bits sit in every fifth byte, and so do its flags; 16 cells make five whole vectors.
-using Lanes = uint64_t __attribute__((vector_size(16)));
-constexpr std::size_t kRowBytes = kMapCellsPerSide * sizeof(MapElement);
-constexpr std::size_t kBlockBytes = 16 * sizeof(MapElement);
-constexpr std::size_t kBlockLanes = kBlockBytes / sizeof(Lanes);
-constexpr std::size_t kSlabBytes = 3 * sizeof(MapElement);
-constexpr std::size_t kRevealedByte = offsetof(MapElement, data) + 3;  // bits 24..31, little-endian
-static_assert(kRowBytes % kBlockBytes == 0 && sizeof(game.map) == kMapCellsPerSide * kRowBytes);
-
-Lanes load_lanes(const uint8_t* at) {
-  Lanes v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
-void store_lanes(uint8_t* at, Lanes v) { std::memcpy(at, &v, sizeof v); }
-
-struct BlockMask {
-  Lanes lanes[kBlockLanes];
-};
-// `value` in the byte at `at` of every cell of a block.
-BlockMask block_mask(std::size_t at, uint8_t value) {
-  uint8_t bytes[kBlockBytes] = {};
-  for (std::size_t b = at; b < kBlockBytes; b += sizeof(MapElement)) bytes[b] = value;
-  BlockMask m;
-  for (std::size_t k = 0; k < kBlockLanes; ++k) m.lanes[k] = load_lanes(bytes + sizeof(Lanes) * k);
-  return m;
-}
-
-// The player's revealed bit on every map cell becomes the seen set: set on the nine
-// cells of each seen slab, clear on every other cell (row and column 255 belong to no
-// slab). Each map row is compared with the bits it should hold, and written only when
-// it differs, so that a row already right, as most are, is only read. The dig marks
-// of the cells are looked for on the way.
-class RevealedRows {
- public:
-  void set_player(int player) {
-    const uint8_t bit = uint8_t(1u << (4 + player));
-    bit_ = block_mask(kRevealedByte, bit);
-    const BlockMask marks = block_mask(offsetof(MapElement, flags), kCellDigMark | kCellGoldDigMark);
-    for (std::size_t k = 0; k < kBlockLanes; ++k) bit_or_marks_.lanes[k] = bit_.lanes[k] | marks.lanes[k];
-    for (std::size_t c = 0; c < 3; ++c) seen_slab_[sizeof(MapElement) * c + kRevealedByte] = bit;
-  }
-
-  // Brings the three map rows of slab row sy (one for the last) to the seen slabs of that
-  // row; whether one of those map rows holds a dig mark.
-  bool apply_slab_row(const RevealScratch& r, int sy) {
-    const bool any_seen = sy < kSlabsPerSide && r.row_seen[sy];
-    if (any_seen)  // a slab's 16 bytes reach into the next slab, which then writes its own
-      for (int sx = 0; sx < kSlabsPerSide; ++sx)
-        std::memcpy(want_ + kSlabBytes * sx, r.slab[sy * kSlabsPerSide + sx] & kScratchSeen ? seen_slab_ : kUnseenSlab,
-                    sizeof seen_slab_);
-    bool marked = false;
-    for (int y = 3 * sy; y < std::min(3 * sy + 3, kMapCellsPerSide); ++y)
-      marked |= apply_row(reinterpret_cast<uint8_t*>(game.map) + std::size_t(y) * kRowBytes, any_seen ? want_ : kNone);
-    return marked;
-  }
-
- private:
-  bool apply_row(uint8_t* at, const uint8_t* want) const {
-    Lanes diff[kBlockLanes] = {};
-    for (std::size_t b = 0; b < kRowBytes; b += kBlockBytes)
-      for (std::size_t k = 0; k < kBlockLanes; ++k)
-        diff[k] |= (load_lanes(at + b + sizeof(Lanes) * k) & bit_or_marks_.lanes[k]) ^ load_lanes(want + b + sizeof(Lanes) * k);
-    Lanes differs{};
-    for (const Lanes& d : diff) differs |= d;
-    if ((differs[0] | differs[1]) == 0) return false;
-    // A bit to change or a dig mark: the row again, alone.
-    Lanes marks{}, changes{};
-    for (std::size_t b = 0; b < kRowBytes; b += kBlockBytes)
-      for (std::size_t k = 0; k < kBlockLanes; ++k) {
-        const Lanes v = load_lanes(at + b + sizeof(Lanes) * k), w = load_lanes(want + b + sizeof(Lanes) * k);
-        marks |= v & ~bit_.lanes[k] & bit_or_marks_.lanes[k];
-        changes |= (v & bit_.lanes[k]) ^ w;
+// The player's bit on the nine cells of each seen slab and off those of every other slab
+// the index says may hold it; the index then holds the seen slabs for the player. A seen
+// slab that drops the player's dig tag is untagged where that changes something: with
+// tasks in the list, or where the local player's dig marks stand. The slabs are gone over
+// in map order, eight at a time: most are neither seen nor held.
+void apply_seen_slabs(RevealScratch& r, RevealedSlabs& index) {
+  const bool has_tasks = imp_task_used_length(r.player) > 0;
+  const bool local = r.player == local_player_number;
+  const uint8_t player_bit = uint8_t(1u << r.player);
+  const uint32_t bit = 1u << (28 + r.player);
+  // A slab's three cells in a map row are 15 bytes, read and written as two overlapping
+  // little-endian words: flags at bytes 0, 5, 10 and the revealed bits in bytes 4, 9, 14.
+  static_assert(sizeof(MapElement) == 5 && offsetof(MapElement, data) == 1);
+  const uint8_t top = uint8_t(bit >> 24);
+  const uint64_t first = uint64_t(top) << 32, second = uint64_t(top) << 16 | uint64_t(top) << 56;
+  const auto apply = [&](int n) {
+    const bool seen = r.slab[n] & kScratchSeen;
+    if (!seen && !(index.slab[n] & player_bit)) return;
+    bool untag = false;
+    auto* row = reinterpret_cast<uint8_t*>(&map_element_at(uint32_t(3 * (n % kSlabsPerSide)), uint32_t(3 * (n / kSlabsPerSide))));
+    constexpr std::size_t kRow = kMapCellsPerSide * sizeof(MapElement);
+    uint64_t a[3], b[3];
+    for (int y = 0; y < 3; ++y) {
+      std::memcpy(&a[y], row + y * kRow, 8);
+      std::memcpy(&b[y], row + y * kRow + 7, 8);
+    }
+    if (seen) {
+      uint64_t flags = 0;
+      for (int y = 0; y < 3; ++y) {
+        flags |= a[y] | a[y] >> 40 | b[y] >> 24;
+        a[y] |= first;
+        b[y] |= second;
       }
-    if ((changes[0] | changes[1]) != 0)
-      for (std::size_t b = 0; b < kRowBytes; b += kBlockBytes)
-        for (std::size_t k = 0; k < kBlockLanes; ++k) {
-          uint8_t* lane = at + b + sizeof(Lanes) * k;
-          store_lanes(lane, (load_lanes(lane) & ~bit_.lanes[k]) | load_lanes(want + b + sizeof(Lanes) * k));
-        }
-    return (marks[0] | marks[1]) != 0;
+      untag = (r.slab[n] & kScratchDropsTag) && (has_tasks || (local && (flags & (kCellDigMark | kCellGoldDigMark))));
+      index.slab[n] |= player_bit;
+    } else {
+      for (int y = 0; y < 3; ++y) {
+        a[y] &= ~first;
+        b[y] &= ~second;
+      }
+      index.slab[n] = uint8_t(index.slab[n] & ~player_bit);
+    }
+    for (int y = 0; y < 3; ++y) {
+      std::memcpy(row + y * kRow, &a[y], 8);
+      std::memcpy(row + y * kRow + 7, &b[y], 8);
+    }
+    if (untag) untag_slab(3 * (n % kSlabsPerSide), 3 * (n / kSlabsPerSide), r.player);
+  };
+  uint64_t seen_lanes = 0, held_lanes = 0;
+  std::memset(&seen_lanes, kScratchSeen, sizeof seen_lanes);
+  std::memset(&held_lanes, player_bit, sizeof held_lanes);
+  constexpr int kWhole = kSlabCount / 8 * 8;
+  for (int from = 0; from < kWhole; from += 8) {
+    uint64_t seen, held;
+    std::memcpy(&seen, r.slab + from, sizeof seen);
+    std::memcpy(&held, index.slab + from, sizeof held);
+    if ((seen & seen_lanes) | (held & held_lanes))
+      for (int n = from; n < from + 8; ++n) apply(n);
   }
-
-  static constexpr uint8_t kUnseenSlab[16] = {};
-  static constexpr uint8_t kNone[kRowBytes] = {};
-  BlockMask bit_{}, bit_or_marks_{};
-  uint8_t seen_slab_[16] = {};
-  uint8_t want_[kRowBytes + 1] = {};  // the slab row being applied; its last cell stays clear
-};
-
-bool slab_has_dig_mark(int sx, int sy) {
-  uint8_t flags = 0;
-  for (int j = 0; j < 9; ++j) flags |= map_element_at(uint32_t(3 * sx + j % 3), uint32_t(3 * sy + j / 3)).flags;
-  return (flags & (kCellDigMark | kCellGoldDigMark)) != 0;
+  for (int n = kWhole; n < kSlabCount; ++n) apply(n);
+  if (index.edge & player_bit) {  // row and column 255
+    for (int i = 0; i < kMapCellsPerSide; ++i) {
+      map_element_at(uint32_t(i), kMapCellsPerSide - 1).data &= ~bit;
+      map_element_at(kMapCellsPerSide - 1, uint32_t(i)).data &= ~bit;
+    }
+    index.edge = uint8_t(index.edge & ~player_bit);
+  }
 }
 
 bool slab_is_solid(const SlabMap& s) { return (slab_kind_attributes(s.slab).tall_flags & 0x29) != 0; }
@@ -423,28 +403,21 @@ bool slab_is_solid(const SlabMap& s) { return (slab_kind_attributes(s.slab).tall
 }  // namespace
 
 // Every seen slab is revealed and loses the dig tags the player may no longer hold
-// there. An untag changes something only where a task or a local dig mark stands.
+// there; the player's bit goes from every other cell.
 void reveal_area_from_position(int player, int x, int y) {
   if (player < 0 || player > 3 || x < 0 || y < 0 || x > 255 || y > 255) return;
+  RevealedSlabs& index = revealed_slabs();
+#ifndef NDEBUG
+  if (!revealed_slabs_cover_the_map()) {
+    report_error("DUNGEON", __LINE__, "A revealed bit was set on the map without marking world/revealed_slabs");
+    std::abort();
+  }
+#endif
   static RevealScratch r;
   r.start(player);
   const int sx = std::min(x / 3, kSlabsPerSide - 1), sy = std::min(y / 3, kSlabsPerSide - 1);
   flood_seen_slabs(r, sy * kSlabsPerSide + sx);
-
-  static RevealedRows rows;
-  rows.set_player(player);
-  bool marked[kSlabsPerSide + 1];
-  bool any_marked = false;
-  for (int slab_y = 0; slab_y <= kSlabsPerSide; ++slab_y) any_marked |= marked[slab_y] = rows.apply_slab_row(r, slab_y);
-
-  const bool has_tasks = imp_task_used_length(player) > 0;
-  if (has_tasks || (any_marked && player == local_player_number))
-    for (int i = 0; i < r.seen_count; ++i) {
-      const int n = r.seen[i], slab_x = n % kSlabsPerSide, slab_y = n / kSlabsPerSide;
-      if (!(r.slab[n] & kScratchDropsTag)) continue;
-      if (has_tasks || (player == local_player_number && marked[slab_y] && slab_has_dig_mark(slab_x, slab_y)))
-        untag_slab(3 * slab_x, 3 * slab_y, player);
-    }
+  apply_seen_slabs(r, index);
   // The whole mini-map is drawn again before it is next shown.
   panmap_mark_changed(0, 0, 256, 256);
 }

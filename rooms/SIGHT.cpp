@@ -12,6 +12,7 @@
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
+#include "world/revealed_slabs.h"
 
 namespace {
 
@@ -152,6 +153,7 @@ void reveal_sight_area_for_drawing(int player) {
                        if (!cell_on_map(x, y)) return;
                        MapElement& m = map_element_at(uint32_t(x), uint32_t(y));
                        m.data |= bit;
+                       revealed_cell_marked(player, x, y);
                        if (slab_kind_attributes(slab_at_cell(uint32_t(x), uint32_t(y)).slab).diggable == 0)
                          m.flags = static_cast<uint8_t>(m.flags & ~0x84);
                      });
@@ -166,6 +168,7 @@ void restore_sight_area_after_drawing(int player) {
     if (!cell_on_map(x, y)) continue;
     MapElement& m = map_element_at(uint32_t(x), uint32_t(y));
     m.data = (l.saved[idx] & 1) ? (m.data | bit) : (m.data & ~bit);
+    if (l.saved[idx] & 1) revealed_cell_marked(player, x, y);
     if (l.saved[idx] & 2) m.flags |= 0x04;
     if (l.saved[idx] & 4) m.flags |= 0x80;
   }

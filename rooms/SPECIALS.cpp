@@ -21,6 +21,7 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/SLAB.h"
+#include "world/revealed_slabs.h"
 #include "world/world_services.h"
 
 namespace {
@@ -201,6 +202,7 @@ void reveal_whole_map(int player) {
     for (int sx = 0; sx < kSlabsPerSide; ++sx) drop_invalid_dig_tag(sx, sy, player);
   if (player >= 0 && player < 4) {
     for (MapElement& cell : game.map) cell.data |= uint32_t(1) << (28 + player);
+    revealed_map_marked(player);
   }
   panmap_update_area(0, 0, 256, 256);
 }

@@ -9,6 +9,7 @@
 #include "world/world_services.h"
 #include "world/COLUMN.h"
 #include "world/SLAB.h"
+#include "world/revealed_slabs.h"
 
 namespace {
 
@@ -267,6 +268,7 @@ void clear_map() {
     m.flags = 0;
     m.data &= 0x0F000000u;  // the ceiling heights stay
   }
+  revealed_map_cleared();
   for (SlabMap& s : game.slab_map) {
     s.room = 0;
     s.health = 0;

@@ -1,18 +1,21 @@
-// Dungeon speed: the starting-area reveal on a busy level against a plain breadth-first
-// fill of an 85 x 85 byte grid, and the per-turn dungeon update with 4 x 200 creatures
-// against a loop that sums their pay. Each reports its time as a ratio to its
-// reference, measured in the same run.
+// Dungeon speed: the starting-area reveal on a busy level, from a map where the player
+// has seen nothing, against a plain breadth-first fill of an 85 x 85 byte grid, and the
+// per-turn dungeon update with 4 x 200 creatures against a loop that sums their pay.
+// Each reports its time as a ratio to its reference, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "creatures/selection_and_discovery.h"
 #include "kernel/STRUCTS.h"
 #include "rooms/DUNGEON.h"
 #include "thing_fakes.h"
 #include "tools/datakit/map_builder.h"
+#include "world/MAPWHO.h"
 #include "world/SLAB.h"
+#include "world/revealed_slabs.h"
 
 namespace {
 
@@ -58,8 +61,14 @@ void BM_RevealAreaFromPosition(benchmark::State& state) {
     if (reached > best) best = reached, from = n;
   }
   const int cx = 3 * (from % kSlabsPerSide) + 1, cy = 3 * (from / kSlabsPerSide) + 1;
+  revealed_map_forgotten();  // the level was built straight into the map
   double seconds = 0, reference = 0;
   for (auto _ : state) {
+    // Each call starts as at a level's start, with player 0's bit on no cell; the reset
+    // goes through the game's own writer and is not timed.
+    for (int sy = 0; sy < kSlabsPerSide; ++sy)
+      for (int sx = 0; sx < kSlabsPerSide; ++sx)
+        set_slab_revealed_mask(int(map_revealed_bits(map_element_at(uint32_t(3 * sx), uint32_t(3 * sy))) & ~1u), sx, sy);
     auto start = Clock::now();
     reveal_area_from_position(0, cx, cy);
     seconds += since(start);

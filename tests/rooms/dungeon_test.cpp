@@ -13,6 +13,7 @@
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
+#include "world/revealed_slabs.h"
 #include "world/world_services.h"
 
 namespace {
@@ -175,6 +176,7 @@ TEST_F(DungeonTest, AreasAndRandomPositions) {
 // corners only where two walls meet; every other cell loses the player's bit alone.
 TEST_F(DungeonTest, TheStartingAreaRevealsTheCorridorAndItsWallsAndClearsTheRest) {
   for (MapElement& m : game.map) m.data = 0xFFFFFFFFu;
+  revealed_map_forgotten();
   for (int x = 5; x <= 7; ++x) slab_at(uint32_t(x), 5).slab = 10;
   reveal_area_from_position(0, 16, 16);
   int revealed = 0;

@@ -10,6 +10,7 @@
 #include "render/LIGHT.h"
 #include "tools/datakit/texture_art.h"
 #include "world/MAPWHO.h"
+#include "world/revealed_slabs.h"
 
 namespace datakit {
 
@@ -92,6 +93,7 @@ void reveal() {
       const bool hidden = x >= 146 && y >= 136 && x <= 160 && y <= 160;
       if (!hidden) m.data |= 1u << 28;
     }
+  revealed_map_marked(0);
 }
 
 void build_lights() {
