@@ -175,7 +175,8 @@ void toggle_screen_mode(int player) {
   KyScreenClear(0);
   KyScreenSwap();
   save_settings();
-  set_engine_window(0, 0, mode == 13 ? 640 : 320, mode == 13 ? 480 : 200);
+  // The view window is in screen units, the same 640 x 400 in either mode.
+  set_engine_window(0, 0, gui_screen_width(), gui_screen_height());
 }
 
 void leave_parchment_at(int player, int x, int y) {

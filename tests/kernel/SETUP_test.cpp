@@ -10,6 +10,9 @@
 #include "tools/datakit/creature_text.h"
 #include "kernel/creature_data.h"
 #include "kernel/colour_tables.h"
+#include "kernel/PACKET.h"
+#include "kernel/player_actions.h"
+#include "kernel/settings.h"
 #include "kernel/startup_report.h"
 #include "host/null/display_null.h"
 #include "host/audio.h"
@@ -373,6 +376,29 @@ TEST_F(StartupTest, ScreenModeSwitchesLoadEachModesSet) {
   EXPECT_EQ(setup_screen_mode(7), 0);
   EXPECT_TRUE(errors.saw("Unhandled Screen Mode (Setup)"));
   EXPECT_FALSE(errors.saw("Unable to load vres256_load_files"));
+}
+
+// The screen-mode key in play, both ways: the 3D view keeps the whole play screen, 640 x
+// 400 screen units in either mode (at 320 x 200 every pixel, not the top-left quarter).
+TEST_F(StartupTest, ScreenModeToggleKeepsTheWholeScreenForTheView) {
+  sound_off = true;
+  game.program_values.no_intro = 1;
+  ASSERT_EQ(game_setup(), 1);
+  settings.screen_mode = kScreenModeHigh;
+  const Player& p = game.players[local_player_number];
+  for (uint32_t mode : {kScreenModeLow, kScreenModeHigh, kScreenModeLow}) {
+    Packet* packet = player_packet(p);
+    ASSERT_NE(packet, nullptr);
+    set_packet_action(*packet, PCKT_TOGGLE_SCREEN_MODE, 0, 0);
+    EXPECT_EQ(process_global_packet_action(local_player_number), 1);
+    ASSERT_EQ(+settings.screen_mode, mode);
+    EXPECT_EQ(host::null::display_current_mode().width, mode == kScreenModeLow ? 320 : 640);
+    EXPECT_EQ(+p.view_x, 0) << mode;
+    EXPECT_EQ(+p.view_y, 0) << mode;
+    EXPECT_EQ(+p.view_width, 640) << mode;
+    EXPECT_EQ(+p.view_height, 400) << mode;
+  }
+  EXPECT_FALSE(quit_game);
 }
 
 }  // namespace

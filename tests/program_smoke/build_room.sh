@@ -36,9 +36,6 @@ xvfb_play "$out/build_room.log" '
   shot statistics 8
 '
 status=0
-lit=$(sed -n "s/^statistics: .*, \([0-9]*\) pixels not black/\1/p" "$out/build_room.log")
-if [ -z "$lit" ] || [ "$lit" -lt 20000 ]; then echo "FAIL: the statistics show too little (${lit:-no shot})"; status=1; fi
-level=$(od -An -tu1 -j9 -N1 "$demo/SAVE/CONTINUE.SAV" 2>/dev/null | tr -d " ")
-[ "$level" = 2 ] || { echo "FAIL: the level was not won by the lair (continue file names level ${level:-none}, not 2)"; status=1; }
+level_1_won "$out/build_room.log" || status=1
 ls "$out"/*.png
 exit $status

@@ -1,4 +1,4 @@
-# The opening shared by the scripts that play the program under a virtual X server;
+# The opening, and the closing check, shared by the scripts that play the program under a virtual X server;
 # sourced (never run) by them after `set -euo pipefail`.
 #
 #   xvfb_demo TOOL DATAKIT PROGRAM [X_CAPTURE OUT_DIR]
@@ -16,6 +16,10 @@
 #     GH_DEMO and GH_WORK.
 #   xvfb_launch
 #     Starts the program in the background in the current directory ($! is its id).
+#   level_1_won LOG
+#     After a play of level 1 that ends on the statistics screen (shot "statistics" in
+#     LOG): fails, saying why, when that shot shows too little or the continue file does
+#     not name level 2.
 
 xvfb_launch() { SDL_AUDIODRIVER=dummy ./gloomhold_xp -nointro -nosound & }
 
@@ -58,4 +62,13 @@ xvfb_play() {
   wait \$pid
   echo \"program exit status \$?\"
 " | tee "$log"
+}
+
+level_1_won() {
+  local status=0 lit level
+  lit=$(sed -n "s/^statistics: .*, \([0-9]*\) pixels not black/\1/p" "$1")
+  if [ -z "$lit" ] || [ "$lit" -lt 20000 ]; then echo "FAIL: the statistics show too little (${lit:-no shot})"; status=1; fi
+  level=$(od -An -tu1 -j9 -N1 "$demo/SAVE/CONTINUE.SAV" 2>/dev/null | tr -d " ")
+  [ "$level" = 2 ] || { echo "FAIL: the level was not won (the continue file names level ${level:-none}, not 2)"; status=1; }
+  return $status
 }
