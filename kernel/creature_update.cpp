@@ -192,6 +192,17 @@ Velocity3 flying_velocity(int32_t heading, int32_t pitch, int32_t v) {
                    wrap16((int64_t(sin_(pitch)) * v) >> 16)};
 }
 
+// A possessed creature's sideways speed lives in its owner's steering, not in the creature.
+Velocity3 sideways_velocity(int32_t heading, int32_t w) {
+  const int32_t side = heading - 512;
+  return Velocity3{wrap16((int64_t(sin_(side)) * w) >> 16), wrap16(-((int64_t(cos_(side)) * w) >> 8) >> 8), 0};
+}
+
+int32_t steer_sideways_of(const Thing& c) {
+  const Player* owner = player_get(c.owner);
+  return owner != nullptr ? owner->steer_sideways : 0;
+}
+
 void steer_flier(const Thing& c, Velocity3& velocity) {
   const int32_t floor = static_cast<int32_t>(get_floor_height_under_thing_at(c, c.pos));
   const int32_t d = floor - static_cast<int32_t>(c.pos.z) + 256;
@@ -209,6 +220,12 @@ void creature_velocity_step(Thing& c, Person& p) {
   } else if (controlled(c)) {
     if (v != 0) {
       velocity = (c.physics_flags & kPhysNoGravity) ? flying_velocity(c.heading, c.pitch, v) : walking_velocity(c.heading, v);
+      set = true;
+    }
+    if (const int32_t w = steer_sideways_of(c); w != 0) {
+      const Velocity3 side = sideways_velocity(c.heading, w);
+      velocity.x = wrap16(velocity.x + side.x);
+      velocity.y = wrap16(velocity.y + side.y);
       set = true;
     }
   } else if (p.moving_flag & kMovingVelocitySet) {
@@ -231,6 +248,8 @@ void creature_velocity_step(Thing& c, Person& p) {
   creature_move_step(c);
   if (controlled(c)) {
     if (!(p.person_state_flags & kKeepForwardSpeed)) p.move_speed = static_cast<int16_t>(p.move_speed / 2);
+    Player* owner = player_get(c.owner);
+    if (owner != nullptr && !(p.person_state_flags & kKeepSidewaysSpeed)) owner->steer_sideways = static_cast<int16_t>(owner->steer_sideways / 2);
   } else {
     p.move_speed = 0;
   }

@@ -436,6 +436,31 @@ TEST_F(CreatureTurnTest, AFlierSteersTowardTwoHundredAndFiftySixAboveTheFloor) {
   }
 }
 
+// A possessed creature walks sideways at its owner's sideways speed, at right angles to
+// its heading; the speed then halves each turn unless it was set this turn.
+TEST_F(CreatureTurnTest, APossessedCreatureStepsSidewaysAtItsOwnersSteering) {
+  struct Case {
+    int16_t sideways;
+    bool set_this_turn;
+    int32_t dx;
+    int16_t left_after;
+  } cases[] = {{64, false, -64, 32}, {-64, false, 64, -32}, {64, true, -64, 64}, {0, false, 0, 0}};
+  for (const Case& c : cases) {
+    Thing& a = creature_at(10, 10, 3, 0);
+    a.flags |= kThingControlled;
+    a.heading = 0;
+    person_of(a)->state_pause_turns = 100;  // no state runs to move it
+    if (c.set_this_turn) person_of(a)->person_state_flags |= 0x80;
+    game.players[0].steer_sideways = c.sideways;
+    const Coord3d was = a.pos;
+    update_creature(a);
+    EXPECT_EQ(int32_t(a.pos.x) - int32_t(was.x), c.dx) << c.sideways;
+    EXPECT_EQ(a.pos.y, was.y) << c.sideways;
+    EXPECT_EQ(game.players[0].steer_sideways, c.left_after) << c.sideways;
+    free_thing(a, 0);
+  }
+}
+
 // The shot's choice of target: the thing whose bearing differs least from its heading,
 // within 38; on a tie the first met (cells by rows, then each cell's list).
 TEST_F(CreatureTurnTest, AShotTargetsTheThingNearestItsHeadingWithinTheCone) {
