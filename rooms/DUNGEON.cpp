@@ -30,6 +30,7 @@
 #include "rooms/EVENTS.h"
 #include "rooms/HAND.h"
 #include "rooms/MAGIC.h"
+#include "rooms/reveal_rows.h"
 #include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
 #include "rooms/generation.h"
@@ -389,13 +390,30 @@ void apply_seen_slabs(RevealScratch& r, RevealedSlabs& index) {
       for (int n = from; n < from + 8; ++n) apply(n);
   }
   for (int n = kWhole; n < kSlabCount; ++n) apply(n);
-  if (index.edge & player_bit) {  // row and column 255
-    for (int i = 0; i < kMapCellsPerSide; ++i) {
-      map_element_at(uint32_t(i), kMapCellsPerSide - 1).data &= ~bit;
-      map_element_at(kMapCellsPerSide - 1, uint32_t(i)).data &= ~bit;
-    }
-    index.edge = uint8_t(index.edge & ~player_bit);
+}
+
+// The same through the row writer, which leaves the untagging to be done here, in map order.
+void apply_seen_rows(RevealScratch& r, RevealedSlabs& index) {
+  const RevealRows rows{r.slab, kScratchSeen, kScratchDropsTag, r.player, imp_task_used_length(r.player) > 0,
+                        r.player == local_player_number};
+  static SlabRowBits untag;
+  write_seen_rows_avx512(rows, index, untag);
+  for (int sy = 0; sy < kSlabsPerSide; ++sy)
+    for (int i = 0; i < 2; ++i)
+      for (uint64_t bits = untag.row[sy][i]; bits != 0; bits &= bits - 1)
+        untag_slab(3 * (64 * i + __builtin_ctzll(bits)), 3 * sy, r.player);
+}
+
+// Row and column 255, which are no slab's.
+void clear_edge(int player, RevealedSlabs& index) {
+  const uint8_t player_bit = uint8_t(1u << player);
+  if (!(index.edge & player_bit)) return;
+  const uint32_t bit = 1u << (28 + player);
+  for (int i = 0; i < kMapCellsPerSide; ++i) {
+    map_element_at(uint32_t(i), kMapCellsPerSide - 1).data &= ~bit;
+    map_element_at(kMapCellsPerSide - 1, uint32_t(i)).data &= ~bit;
   }
+  index.edge = uint8_t(index.edge & ~player_bit);
 }
 
 bool slab_is_solid(const SlabMap& s) { return (slab_kind_attributes(s.slab).tall_flags & 0x29) != 0; }
@@ -417,7 +435,9 @@ void reveal_area_from_position(int player, int x, int y) {
   r.start(player);
   const int sx = std::min(x / 3, kSlabsPerSide - 1), sy = std::min(y / 3, kSlabsPerSide - 1);
   flood_seen_slabs(r, sy * kSlabsPerSide + sx);
-  apply_seen_slabs(r, index);
+  if (reveal_writer() == RevealWriter::avx512) apply_seen_rows(r, index);
+  else apply_seen_slabs(r, index);
+  clear_edge(player, index);
   // The whole mini-map is drawn again before it is next shown.
   panmap_mark_changed(0, 0, 256, 256);
 }

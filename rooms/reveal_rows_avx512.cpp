@@ -1,0 +1,192 @@
+// A slab row's 85 slabs fit the 128 byte lanes of two registers, so a 64-byte pass over a
+// map row finds each of its bytes' slab by one two-register byte permute. The passes fall
+// on cache lines (a map row is 20 of them, all rows alike in their offset from a line),
+// since a pass that straddles two lines costs several times one that does not. Compiled
+// for every processor through target attributes; called only where the processor has
+// AVX-512 VBMI.
+// GCC 12 takes the intrinsics' deliberately undefined operands for uninitialised values.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "rooms/reveal_rows.h"
+#include "world/MAPWHO.h"
+
+#define GH_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+namespace {
+
+constexpr int kCellBytes = sizeof(MapElement);
+constexpr int kSlabBytes = 3 * kCellBytes;  // of a map row
+constexpr int kRowBytes = kMapCellsPerSide * kCellBytes;
+constexpr int kSlabRowBytes = kSlabsPerSide * kSlabBytes;  // the rest is cell 255, no slab's
+constexpr int kMostPasses = kRowBytes / 64 + 1;
+constexpr __mmask64 kUpperLanes = (__mmask64(1) << (kSlabsPerSide - 64)) - 1;
+static_assert(sizeof(MapElement) == 5 && offsetof(MapElement, data) == 1);
+static_assert(kRowBytes % 64 == 0, "every map row lies alike on the cache lines");
+
+// Pass q covers the bytes 64q - offset .. 64q - offset + 63 of every map row, where offset
+// is how far the map's first byte lies into its cache line. Slab numbers are in a byte
+// permute's reach of one register (0..63 and 64..84 by their low six bits) in every pass
+// but the one that holds slabs 63 and 64 both, which takes a two-register permute.
+struct PassTables {
+  int offset;
+  int straddling;  // the pass with slabs 63 and 64, -1 if none
+  alignas(64) uint8_t slab_of_byte[kMostPasses][64];
+  alignas(64) uint8_t mark_bytes[kMostPasses][64];  // the dig marks on each slab cell's flags
+  uint64_t revealed_bytes[kMostPasses];              // the top byte of each slab cell's data
+  uint64_t flag_bytes[kMostPasses];
+};
+
+PassTables make_pass_tables(int offset) {
+  PassTables t{};
+  t.offset = offset;
+  t.straddling = (64 * kSlabBytes + offset) % 64 != 0 ? (64 * kSlabBytes + offset) / 64 : -1;
+  for (int q = 0; q < kMostPasses; ++q)
+    for (int j = 0; j < 64; ++j) {
+      const int byte = 64 * q + j - offset;
+      if (byte < 0 || byte >= kSlabRowBytes) continue;
+      t.slab_of_byte[q][j] = uint8_t(byte / kSlabBytes);
+      if (byte % kCellBytes == kCellBytes - 1) t.revealed_bytes[q] |= uint64_t(1) << j;
+      if (byte % kCellBytes != 0) continue;
+      t.flag_bytes[q] |= uint64_t(1) << j;
+      t.mark_bytes[q][j] = kCellDigMark | kCellGoldDigMark;
+    }
+  return t;
+}
+
+const PassTables& pass_tables() {
+  static const PassTables tables = make_pass_tables(int(reinterpret_cast<std::uintptr_t>(game.map) % 64));
+  return tables;
+}
+
+// A byte for each slab of the row, in two registers: the revealed byte's bit to set, and
+// to clear.
+struct RowLanes {
+  __m512i set[2], clear[2];
+};
+
+// The revealed bytes of pass q from slab lanes (kHalf 0: slabs 0..63, 1: 64..84, 2: both).
+template <int kHalf>
+GH_AVX512 inline __m512i pass_lanes(const PassTables& t, int q, __m512i slab, const __m512i lanes[2]) {
+  if constexpr (kHalf == 2) return _mm512_maskz_permutex2var_epi8(t.revealed_bytes[q], lanes[0], slab, lanes[1]);
+  else return _mm512_maskz_permutexvar_epi8(t.revealed_bytes[q], slab, lanes[kHalf]);
+}
+
+// Passes from..to over the map row whose first cache line is `line`; the dig marks on its
+// slab cells' flags are or-ed into `marks`.
+template <int kHalf, bool kClears>
+GH_AVX512 inline void write_passes(const PassTables& t, uint8_t* line, int from, int to, const RowLanes& l,
+                                   __m512i& marks) {
+  for (int q = from; q <= to; ++q) {
+    const __m512i slab = _mm512_load_si512(t.slab_of_byte[q]);
+    __m512i cells = _mm512_load_si512(line + 64 * q);
+    marks = _mm512_ternarylogic_epi32(marks, cells, _mm512_load_si512(t.mark_bytes[q]), 0xF8);  // marks | cells & m
+    const __m512i set = pass_lanes<kHalf>(t, q, slab, l.set);
+    if constexpr (kClears)
+      cells = _mm512_ternarylogic_epi32(cells, pass_lanes<kHalf>(t, q, slab, l.clear), set, 0xBA);  // c & ~clear | set
+    else
+      cells = _mm512_or_si512(cells, set);
+    _mm512_store_si512(line + 64 * q, cells);
+  }
+}
+
+template <bool kClears>
+GH_AVX512 void write_map_row(const PassTables& t, uint8_t* row, int first, int last, const RowLanes& l, __m512i& marks) {
+  uint8_t* line = row - t.offset;
+  const int split = t.straddling >= 0 ? t.straddling : (64 * kSlabBytes + t.offset) / 64;  // first pass not all low
+  write_passes<0, kClears>(t, line, first, std::min(last, split - 1), l, marks);
+  if (t.straddling >= 0 && first <= t.straddling && t.straddling <= last)
+    write_passes<2, kClears>(t, line, t.straddling, t.straddling, l, marks);
+  write_passes<1, kClears>(t, line, std::max(first, t.straddling >= 0 ? split + 1 : split), last, l, marks);
+}
+
+// The slabs of passes first..last of one map row with a dig mark among the wanted ones
+// (a byte a slab, two registers) go to the untag bits.
+GH_AVX512 void find_marks(const PassTables& t, const uint8_t* row, int first, int last, const __m512i wanted[2],
+                          uint64_t untag[2]) {
+  const uint8_t* line = row - t.offset;
+  for (int q = first; q <= last; ++q) {
+    const __m512i slab = _mm512_load_si512(t.slab_of_byte[q]);
+    const __m512i marks = _mm512_maskz_permutex2var_epi8(t.flag_bytes[q], wanted[0], slab, wanted[1]);
+    for (__mmask64 found = _mm512_test_epi8_mask(_mm512_load_si512(line + 64 * q), marks); found != 0; found &= found - 1) {
+      const int x = (64 * q + __builtin_ctzll(found) - t.offset) / kSlabBytes;
+      untag[x >> 6] |= uint64_t(1) << (x & 63);
+    }
+  }
+}
+
+int first_bit(const uint64_t m[2]) { return m[0] ? __builtin_ctzll(m[0]) : 64 + __builtin_ctzll(m[1]); }
+int last_bit(const uint64_t m[2]) { return m[1] ? 127 - __builtin_clzll(m[1]) : 63 - __builtin_clzll(m[0]); }
+
+bool processor_has_avx512_vbmi() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
+}
+
+RevealWriter& writer_in_use() {
+  static RevealWriter writer = processor_has_avx512_vbmi() ? RevealWriter::avx512 : RevealWriter::plain;
+  return writer;
+}
+
+}  // namespace
+
+bool reveal_writer_runs(RevealWriter writer) { return writer == RevealWriter::plain || processor_has_avx512_vbmi(); }
+RevealWriter reveal_writer() { return writer_in_use(); }
+void use_reveal_writer(RevealWriter writer) {
+  if (reveal_writer_runs(writer)) writer_in_use() = writer;
+}
+
+GH_AVX512 void write_seen_rows_avx512(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag) {
+  const PassTables& t = pass_tables();
+  const uint8_t player_bit = uint8_t(1u << rows.player);
+  const __m512i seen_lane = _mm512_set1_epi8(char(rows.seen));
+  const __m512i drops_lane = _mm512_set1_epi8(char(rows.drops_tag));
+  const __m512i held_lane = _mm512_set1_epi8(char(player_bit));
+  const __m512i top = _mm512_set1_epi8(char(1u << (rows.player + 4)));  // bit 28 + player of the data
+  const __m512i dig_marks = _mm512_set1_epi8(char(kCellDigMark | kCellGoldDigMark));
+  const __mmask64 lanes[2] = {~__mmask64(0), kUpperLanes};
+  auto* map = reinterpret_cast<uint8_t*>(game.map);
+  for (int sy = 0; sy < kSlabsPerSide; ++sy) {
+    const uint8_t* scratch = rows.scratch + sy * kSlabsPerSide;
+    uint8_t* held = index.slab + sy * kSlabsPerSide;
+    RowLanes l;
+    __mmask64 seen[2], drops[2];
+    uint64_t changed[2];
+    for (int i = 0; i < 2; ++i) {
+      const __m512i s = _mm512_maskz_loadu_epi8(lanes[i], scratch + 64 * i);
+      const __m512i h = _mm512_maskz_loadu_epi8(lanes[i], held + 64 * i);
+      seen[i] = _mm512_test_epi8_mask(s, seen_lane);
+      drops[i] = _mm512_mask_test_epi8_mask(seen[i], s, drops_lane);
+      const __mmask64 was_held = _mm512_test_epi8_mask(h, held_lane);
+      changed[i] = seen[i] | was_held;
+      if (changed[i] != 0) {
+        const __m512i kept = _mm512_andnot_si512(held_lane, h);
+        _mm512_mask_storeu_epi8(held + 64 * i, lanes[i], _mm512_mask_blend_epi8(seen[i], kept, _mm512_or_si512(kept, held_lane)));
+      }
+      l.set[i] = _mm512_maskz_mov_epi8(seen[i], top);
+      l.clear[i] = _mm512_maskz_mov_epi8(was_held & ~seen[i], top);
+      untag.row[sy][i] = rows.untag_every_drop ? drops[i] : 0;
+    }
+    if ((changed[0] | changed[1]) == 0) continue;
+    const int first = (first_bit(changed) * kSlabBytes + t.offset) / 64;
+    const int last = (last_bit(changed) * kSlabBytes + kSlabBytes - 1 + t.offset) / 64;
+    uint8_t* row = map + std::size_t(3 * sy) * kRowBytes;
+    __m512i marks = _mm512_setzero_si512();
+    const bool clears = ((changed[0] & ~seen[0]) | (changed[1] & ~seen[1])) != 0;
+    for (int j = 0; j < 3; ++j) {
+      if (clears) write_map_row<true>(t, row + j * kRowBytes, first, last, l, marks);
+      else write_map_row<false>(t, row + j * kRowBytes, first, last, l, marks);
+    }
+    if (rows.untag_every_drop || !rows.untag_dig_marks || (drops[0] | drops[1]) == 0 ||
+        !_mm512_test_epi8_mask(marks, marks))
+      continue;
+    const __m512i wanted[2] = {_mm512_maskz_mov_epi8(drops[0], dig_marks), _mm512_maskz_mov_epi8(drops[1], dig_marks)};
+    for (int j = 0; j < 3; ++j) find_marks(t, row + j * kRowBytes, first, last, wanted, untag.row[sy]);
+  }
+}
