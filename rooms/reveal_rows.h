@@ -14,7 +14,8 @@ RevealWriter reveal_writer();
 void use_reveal_writer(RevealWriter writer);
 
 struct RevealRows {
-  const uint8_t* scratch;  // a byte a slab, map order
+  const uint8_t* scratch;  // a byte a slab, from slab (0, 0), a slab row every `stride` bytes
+  int stride;
   uint8_t seen;            // scratch bit: the slab is seen
   uint8_t drops_tag;       // scratch bit: seeing it drops the player's dig tag
   int player;              // 0..3

@@ -153,7 +153,7 @@ GH_AVX512 void write_seen_rows_avx512(const RevealRows& rows, RevealedSlabs& ind
   const __mmask64 lanes[2] = {~__mmask64(0), kUpperLanes};
   auto* map = reinterpret_cast<uint8_t*>(game.map);
   for (int sy = 0; sy < kSlabsPerSide; ++sy) {
-    const uint8_t* scratch = rows.scratch + sy * kSlabsPerSide;
+    const uint8_t* scratch = rows.scratch + sy * rows.stride;
     uint8_t* held = index.slab + sy * kSlabsPerSide;
     RowLanes l;
     __mmask64 seen[2], drops[2];
