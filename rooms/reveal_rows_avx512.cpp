@@ -10,7 +10,6 @@
 #endif
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstddef>
 
 #include "rooms/reveal_rows.h"
@@ -29,13 +28,10 @@ constexpr __mmask64 kUpperLanes = (__mmask64(1) << (kSlabsPerSide - 64)) - 1;
 static_assert(sizeof(MapElement) == 5 && offsetof(MapElement, data) == 1);
 static_assert(kRowBytes % 64 == 0, "every map row lies alike on the cache lines");
 
-// Pass q covers the bytes 64q - offset .. 64q - offset + 63 of every map row, where offset
-// is how far the map's first byte lies into its cache line. Slab numbers are in a byte
-// permute's reach of one register (0..63 and 64..84 by their low six bits) in every pass
-// but the one that holds slabs 63 and 64 both, which takes a two-register permute.
+// Pass q covers the bytes 64q - offset .. 64q - offset + 63 of each of a slab row's three
+// map rows, where offset is how far the map's first byte lies into its cache line.
 struct PassTables {
   int offset;
-  int straddling;  // the pass with slabs 63 and 64, -1 if none
   alignas(64) uint8_t slab_of_byte[kMostPasses][64];
   alignas(64) uint8_t mark_bytes[kMostPasses][64];  // the dig marks on each slab cell's flags
   uint64_t revealed_bytes[kMostPasses];              // the top byte of each slab cell's data
@@ -45,7 +41,6 @@ struct PassTables {
 PassTables make_pass_tables(int offset) {
   PassTables t{};
   t.offset = offset;
-  t.straddling = (64 * kSlabBytes + offset) % 64 != 0 ? (64 * kSlabBytes + offset) / 64 : -1;
   for (int q = 0; q < kMostPasses; ++q)
     for (int j = 0; j < 64; ++j) {
       const int byte = 64 * q + j - offset;
@@ -70,39 +65,26 @@ struct RowLanes {
   __m512i set[2], clear[2];
 };
 
-// The revealed bytes of pass q from slab lanes (kHalf 0: slabs 0..63, 1: 64..84, 2: both).
-template <int kHalf>
-GH_AVX512 inline __m512i pass_lanes(const PassTables& t, int q, __m512i slab, const __m512i lanes[2]) {
-  if constexpr (kHalf == 2) return _mm512_maskz_permutex2var_epi8(t.revealed_bytes[q], lanes[0], slab, lanes[1]);
-  else return _mm512_maskz_permutexvar_epi8(t.revealed_bytes[q], slab, lanes[kHalf]);
-}
-
-// Passes from..to over the map row whose first cache line is `line`; the dig marks on its
-// slab cells' flags are or-ed into `marks`.
-template <int kHalf, bool kClears>
-GH_AVX512 inline void write_passes(const PassTables& t, uint8_t* line, int from, int to, const RowLanes& l,
-                                   __m512i& marks) {
-  for (int q = from; q <= to; ++q) {
-    const __m512i slab = _mm512_load_si512(t.slab_of_byte[q]);
-    __m512i cells = _mm512_load_si512(line + 64 * q);
-    marks = _mm512_ternarylogic_epi32(marks, cells, _mm512_load_si512(t.mark_bytes[q]), 0xF8);  // marks | cells & m
-    const __m512i set = pass_lanes<kHalf>(t, q, slab, l.set);
-    if constexpr (kClears)
-      cells = _mm512_ternarylogic_epi32(cells, pass_lanes<kHalf>(t, q, slab, l.clear), set, 0xBA);  // c & ~clear | set
-    else
-      cells = _mm512_or_si512(cells, set);
-    _mm512_store_si512(line + 64 * q, cells);
-  }
-}
-
+// Passes first..last over the three map rows of a slab row, whose first cache line is
+// `line`. Returns the dig marks on the passes' slab cells, or-ed together.
 template <bool kClears>
-GH_AVX512 void write_map_row(const PassTables& t, uint8_t* row, int first, int last, const RowLanes& l, __m512i& marks) {
-  uint8_t* line = row - t.offset;
-  const int split = t.straddling >= 0 ? t.straddling : (64 * kSlabBytes + t.offset) / 64;  // first pass not all low
-  write_passes<0, kClears>(t, line, first, std::min(last, split - 1), l, marks);
-  if (t.straddling >= 0 && first <= t.straddling && t.straddling <= last)
-    write_passes<2, kClears>(t, line, t.straddling, t.straddling, l, marks);
-  write_passes<1, kClears>(t, line, std::max(first, t.straddling >= 0 ? split + 1 : split), last, l, marks);
+GH_AVX512 __m512i write_slab_row(const PassTables& t, uint8_t* line, int first, int last, const RowLanes& l) {
+  __m512i marks = _mm512_setzero_si512();
+  for (int q = first; q <= last; ++q) {
+    const __m512i slab = _mm512_load_si512(t.slab_of_byte[q]);
+    const __m512i mark_bytes = _mm512_load_si512(t.mark_bytes[q]);
+    const __m512i set = _mm512_maskz_permutex2var_epi8(t.revealed_bytes[q], l.set[0], slab, l.set[1]);
+    __m512i clear;
+    if constexpr (kClears) clear = _mm512_maskz_permutex2var_epi8(t.revealed_bytes[q], l.clear[0], slab, l.clear[1]);
+    for (int j = 0; j < 3; ++j) {
+      uint8_t* at = line + j * kRowBytes + 64 * q;
+      const __m512i cells = _mm512_load_si512(at);
+      marks = _mm512_ternarylogic_epi32(marks, cells, mark_bytes, 0xF8);  // marks | cells & mark_bytes
+      if constexpr (kClears) _mm512_store_si512(at, _mm512_ternarylogic_epi32(cells, clear, set, 0xBA));  // & ~clear |
+      else _mm512_store_si512(at, _mm512_or_si512(cells, set));
+    }
+  }
+  return marks;
 }
 
 // The slabs of passes first..last of one map row with a dig mark among the wanted ones
@@ -177,12 +159,9 @@ GH_AVX512 void write_seen_rows_avx512(const RevealRows& rows, RevealedSlabs& ind
     const int first = (first_bit(changed) * kSlabBytes + t.offset) / 64;
     const int last = (last_bit(changed) * kSlabBytes + kSlabBytes - 1 + t.offset) / 64;
     uint8_t* row = map + std::size_t(3 * sy) * kRowBytes;
-    __m512i marks = _mm512_setzero_si512();
     const bool clears = ((changed[0] & ~seen[0]) | (changed[1] & ~seen[1])) != 0;
-    for (int j = 0; j < 3; ++j) {
-      if (clears) write_map_row<true>(t, row + j * kRowBytes, first, last, l, marks);
-      else write_map_row<false>(t, row + j * kRowBytes, first, last, l, marks);
-    }
+    const __m512i marks = clears ? write_slab_row<true>(t, row - t.offset, first, last, l)
+                                 : write_slab_row<false>(t, row - t.offset, first, last, l);
     if (rows.untag_every_drop || !rows.untag_dig_marks || (drops[0] | drops[1]) == 0 ||
         !_mm512_test_epi8_mask(marks, marks))
       continue;
