@@ -30,6 +30,7 @@
 #include "rooms/EVENTS.h"
 #include "rooms/HAND.h"
 #include "rooms/MAGIC.h"
+#include "rooms/reveal_rows.h"
 #include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
 #include "rooms/generation.h"
@@ -269,22 +270,40 @@ const RevealKinds& reveal_kinds() {
 }
 
 // The fill looks only at the slabs beside the ones it reaches, so a slab's bits are
-// worked out the first time it is looked at rather than for the whole map.
+// worked out the first time it is looked at rather than for the whole map. The scratch
+// has a border one slab wide, known to be wall, so that the fill needs no test for the
+// map's edge: the border stops it as the edge did, and whatever the fill marks on the
+// border is never read.
+constexpr int kScratchSide = kSlabsPerSide + 2;
+constexpr int kScratchCount = kScratchSide * kScratchSide;
+
 struct RevealScratch {
   int player;
   const RevealKinds* kinds;
-  uint8_t slab[kSlabCount];
-  uint16_t queue[kSlabCount];
+  uint8_t slab[kScratchCount];
+  uint16_t queue[kSlabCount];  // scratch positions
 
+  static int at(int sx, int sy) { return (sy + 1) * kScratchSide + sx + 1; }
+  const uint8_t* row(int sy) const { return slab + at(0, sy); }
   void start(int for_player) {
+    static const struct Blank {
+      uint8_t slab[kScratchCount] = {};
+      Blank() {
+        for (int i = 0; i < kScratchCount; ++i) {
+          const int x = i % kScratchSide, y = i / kScratchSide;
+          if (x == 0 || y == 0 || x == kScratchSide - 1 || y == kScratchSide - 1) slab[i] = kScratchKnown | kScratchWall;
+        }
+      }
+    } blank;
     player = for_player;
     kinds = &reveal_kinds();
-    std::memset(slab, 0, sizeof slab);
+    std::memcpy(slab, blank.slab, sizeof slab);
   }
-  uint8_t& look_at(int n) {
-    uint8_t& s = slab[n];
+  uint8_t& look_at(int i) {
+    uint8_t& s = slab[i];
     if (!(s & kScratchKnown)) {
-      const SlabMap& m = game.slab_map[n];
+      const int sy = i / kScratchSide - 1;
+      const SlabMap& m = game.slab_map[i - kScratchSide - 1 - 2 * sy];
       s = uint8_t(s | kinds->bits[slab_owner(m) == player][m.slab < kSlabKinds ? m.slab : 0]);
     }
     return s;
@@ -292,15 +311,9 @@ struct RevealScratch {
   static void see(uint8_t& s) { s |= kScratchSeen; }
 };
 
-// West 8, east 2, north 1, south 4; the diagonal between two walled sides is seen too.
-constexpr int kSideDx[4] = {-1, 1, 0, 0};
-constexpr int kSideDy[4] = {0, 0, -1, 1};
-constexpr uint8_t kSideBit[4] = {8, 2, 1, 4};
-struct Diagonal {
-  uint8_t sides;
-  int8_t dx, dy;
-};
-constexpr Diagonal kDiagonals[4] = {{1 | 2, 1, -1}, {2 | 4, 1, 1}, {4 | 8, -1, 1}, {1 | 8, -1, -1}};
+// North 1, east 2, south 4, west 8; the diagonal between two walled sides is seen too.
+constexpr int kSideStep[4] = {-kScratchSide, 1, kScratchSide, -1};
+constexpr int kDiagonalStep[4] = {-kScratchSide + 1, kScratchSide + 1, kScratchSide - 1, -kScratchSide - 1};
 
 void flood_seen_slabs(RevealScratch& r, int start) {
   int head = 0, tail = 0;
@@ -308,24 +321,22 @@ void flood_seen_slabs(RevealScratch& r, int start) {
   r.queue[tail++] = static_cast<uint16_t>(start);
   while (head < tail) {
     const int n = r.queue[head++];
-    const int x = n % kSlabsPerSide, y = n / kSlabsPerSide;
-    uint8_t walls = 0;
+    unsigned walls = 0;
     for (int i = 0; i < 4; ++i) {
-      if (!slab_on_map(x + kSideDx[i], y + kSideDy[i])) continue;
-      const int m = n + kSideDy[i] * kSlabsPerSide + kSideDx[i];
+      const int m = n + kSideStep[i];
       uint8_t& s = r.look_at(m);
       if (s & kScratchWall) {
         RevealScratch::see(s);
-        walls |= kSideBit[i];
+        walls |= 1u << i;
       } else if (!(s & kScratchSeen)) {
         RevealScratch::see(s);
         r.queue[tail++] = static_cast<uint16_t>(m);
       }
     }
-    for (const Diagonal& d : kDiagonals)
-      if ((walls & d.sides) == d.sides && slab_on_map(x + d.dx, y + d.dy)) {
-        RevealScratch::see(r.look_at(n + d.dy * kSlabsPerSide + d.dx));
-      }
+    const unsigned corners = walls & (walls >> 1 | walls << 3);  // bit i: sides i and i + 1 walled
+    if (corners == 0) continue;
+    for (int i = 0; i < 4; ++i)
+      if (corners & (1u << i)) RevealScratch::see(r.look_at(n + kDiagonalStep[i]));
   }
 }
 
@@ -344,11 +355,13 @@ void apply_seen_slabs(RevealScratch& r, RevealedSlabs& index) {
   static_assert(sizeof(MapElement) == 5 && offsetof(MapElement, data) == 1);
   const uint8_t top = uint8_t(bit >> 24);
   const uint64_t first = uint64_t(top) << 32, second = uint64_t(top) << 16 | uint64_t(top) << 56;
-  const auto apply = [&](int n) {
-    const bool seen = r.slab[n] & kScratchSeen;
+  const auto apply = [&](int sx, int sy) {
+    const int n = sy * kSlabsPerSide + sx;
+    const uint8_t scratch = r.row(sy)[sx];
+    const bool seen = scratch & kScratchSeen;
     if (!seen && !(index.slab[n] & player_bit)) return;
     bool untag = false;
-    auto* row = reinterpret_cast<uint8_t*>(&map_element_at(uint32_t(3 * (n % kSlabsPerSide)), uint32_t(3 * (n / kSlabsPerSide))));
+    auto* row = reinterpret_cast<uint8_t*>(&map_element_at(uint32_t(3 * sx), uint32_t(3 * sy)));
     constexpr std::size_t kRow = kMapCellsPerSide * sizeof(MapElement);
     uint64_t a[3], b[3];
     for (int y = 0; y < 3; ++y) {
@@ -362,7 +375,7 @@ void apply_seen_slabs(RevealScratch& r, RevealedSlabs& index) {
         a[y] |= first;
         b[y] |= second;
       }
-      untag = (r.slab[n] & kScratchDropsTag) && (has_tasks || (local && (flags & (kCellDigMark | kCellGoldDigMark))));
+      untag = (scratch & kScratchDropsTag) && (has_tasks || (local && (flags & (kCellDigMark | kCellGoldDigMark))));
       index.slab[n] |= player_bit;
     } else {
       for (int y = 0; y < 3; ++y) {
@@ -375,27 +388,46 @@ void apply_seen_slabs(RevealScratch& r, RevealedSlabs& index) {
       std::memcpy(row + y * kRow, &a[y], 8);
       std::memcpy(row + y * kRow + 7, &b[y], 8);
     }
-    if (untag) untag_slab(3 * (n % kSlabsPerSide), 3 * (n / kSlabsPerSide), r.player);
+    if (untag) untag_slab(3 * sx, 3 * sy, r.player);
   };
   uint64_t seen_lanes = 0, held_lanes = 0;
   std::memset(&seen_lanes, kScratchSeen, sizeof seen_lanes);
   std::memset(&held_lanes, player_bit, sizeof held_lanes);
-  constexpr int kWhole = kSlabCount / 8 * 8;
-  for (int from = 0; from < kWhole; from += 8) {
-    uint64_t seen, held;
-    std::memcpy(&seen, r.slab + from, sizeof seen);
-    std::memcpy(&held, index.slab + from, sizeof held);
-    if ((seen & seen_lanes) | (held & held_lanes))
-      for (int n = from; n < from + 8; ++n) apply(n);
-  }
-  for (int n = kWhole; n < kSlabCount; ++n) apply(n);
-  if (index.edge & player_bit) {  // row and column 255
-    for (int i = 0; i < kMapCellsPerSide; ++i) {
-      map_element_at(uint32_t(i), kMapCellsPerSide - 1).data &= ~bit;
-      map_element_at(kMapCellsPerSide - 1, uint32_t(i)).data &= ~bit;
+  for (int sy = 0; sy < kSlabsPerSide; ++sy) {
+    int sx = 0;
+    for (; sx + 8 <= kSlabsPerSide; sx += 8) {
+      uint64_t seen, held;
+      std::memcpy(&seen, r.row(sy) + sx, sizeof seen);
+      std::memcpy(&held, index.slab + sy * kSlabsPerSide + sx, sizeof held);
+      if ((seen & seen_lanes) | (held & held_lanes))
+        for (int x = sx; x < sx + 8; ++x) apply(x, sy);
     }
-    index.edge = uint8_t(index.edge & ~player_bit);
+    for (; sx < kSlabsPerSide; ++sx) apply(sx, sy);
   }
+}
+
+// The same through the row writer, which leaves the untagging to be done here, in map order.
+void apply_seen_rows(RevealScratch& r, RevealedSlabs& index) {
+  const RevealRows rows{r.row(0), kScratchSide, kScratchSeen, kScratchDropsTag, r.player, imp_task_used_length(r.player) > 0,
+                        r.player == local_player_number};
+  static SlabRowBits untag;
+  write_seen_rows_avx512(rows, index, untag);
+  for (int sy = 0; sy < kSlabsPerSide; ++sy)
+    for (int i = 0; i < 2; ++i)
+      for (uint64_t bits = untag.row[sy][i]; bits != 0; bits &= bits - 1)
+        untag_slab(3 * (64 * i + __builtin_ctzll(bits)), 3 * sy, r.player);
+}
+
+// Row and column 255, which are no slab's.
+void clear_edge(int player, RevealedSlabs& index) {
+  const uint8_t player_bit = uint8_t(1u << player);
+  if (!(index.edge & player_bit)) return;
+  const uint32_t bit = 1u << (28 + player);
+  for (int i = 0; i < kMapCellsPerSide; ++i) {
+    map_element_at(uint32_t(i), kMapCellsPerSide - 1).data &= ~bit;
+    map_element_at(kMapCellsPerSide - 1, uint32_t(i)).data &= ~bit;
+  }
+  index.edge = uint8_t(index.edge & ~player_bit);
 }
 
 bool slab_is_solid(const SlabMap& s) { return (slab_kind_attributes(s.slab).tall_flags & 0x29) != 0; }
@@ -415,9 +447,10 @@ void reveal_area_from_position(int player, int x, int y) {
 #endif
   static RevealScratch r;
   r.start(player);
-  const int sx = std::min(x / 3, kSlabsPerSide - 1), sy = std::min(y / 3, kSlabsPerSide - 1);
-  flood_seen_slabs(r, sy * kSlabsPerSide + sx);
-  apply_seen_slabs(r, index);
+  flood_seen_slabs(r, RevealScratch::at(std::min(x / 3, kSlabsPerSide - 1), std::min(y / 3, kSlabsPerSide - 1)));
+  if (reveal_writer() == RevealWriter::avx512) apply_seen_rows(r, index);
+  else apply_seen_slabs(r, index);
+  clear_edge(player, index);
   // The whole mini-map is drawn again before it is next shown.
   panmap_mark_changed(0, 0, 256, 256);
 }

@@ -14,6 +14,7 @@
 #include "kernel/program_state.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/SPECIALS.h"
+#include "rooms/reveal_rows.h"
 #include "rooms_fixture.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
@@ -105,30 +106,43 @@ void change_random_slabs(std::mt19937 rng) {
   if (rng() % 8 == 0) reveal_whole_map(rng() % 4);
 }
 
-class RevealTest : public RoomsTest {};
+class RevealTest : public RoomsTest {
+ protected:
+  void TearDown() override {
+    use_reveal_writer(chosen);
+    RoomsTest::TearDown();
+  }
+  const RevealWriter chosen = reveal_writer();
+};
 
+// Through each map writer the processor runs.
 TEST_F(RevealTest, TheStartingAreaMatchesItsPlainFormOnRandomMaps) {
   auto before = std::make_unique<GameStructure>();
   auto plain = std::make_unique<GameStructure>();
-  for (int seed = 0; seed < 300; ++seed) {
-    std::mt19937 rng(seed);
-    const int player = random_level(rng);
-    const int x = int(rng() % 270) - 5, y = int(rng() % 270) - 5;
-    const int second = int(rng() % 4), x2 = int(rng() % 256), y2 = int(rng() % 256);
-    const std::mt19937 changes(rng());
-    std::memcpy(before.get(), &game, sizeof game);
-    plain_reveal(player, x, y);
-    change_random_slabs(changes);
-    plain_reveal(second, x2, y2);
-    std::memcpy(plain.get(), &game, sizeof game);
+  for (const RevealWriter writer : {RevealWriter::plain, RevealWriter::avx512}) {
+    if (!reveal_writer_runs(writer)) continue;
+    use_reveal_writer(writer);
+    SCOPED_TRACE(writer == RevealWriter::plain ? "plain writer" : "avx512 writer");
+    for (int seed = 0; seed < 300; ++seed) {
+      std::mt19937 rng(seed);
+      const int player = random_level(rng);
+      const int x = int(rng() % 270) - 5, y = int(rng() % 270) - 5;
+      const int second = int(rng() % 4), x2 = int(rng() % 256), y2 = int(rng() % 256);
+      const std::mt19937 changes(rng());
+      std::memcpy(before.get(), &game, sizeof game);
+      plain_reveal(player, x, y);
+      change_random_slabs(changes);
+      plain_reveal(second, x2, y2);
+      std::memcpy(plain.get(), &game, sizeof game);
 
-    std::memcpy(&game, before.get(), sizeof game);
-    revealed_map_forgotten();
-    reveal_area_from_position(player, x, y);
-    change_random_slabs(changes);
-    reveal_area_from_position(second, x2, y2);
-    ASSERT_TRUE(revealed_slabs_cover_the_map()) << "seed " << seed;
-    ASSERT_EQ(std::memcmp(plain.get(), &game, sizeof game), 0) << "seed " << seed << " player " << player;
+      std::memcpy(&game, before.get(), sizeof game);
+      revealed_map_forgotten();
+      reveal_area_from_position(player, x, y);
+      change_random_slabs(changes);
+      reveal_area_from_position(second, x2, y2);
+      ASSERT_TRUE(revealed_slabs_cover_the_map()) << "seed " << seed;
+      ASSERT_EQ(std::memcmp(plain.get(), &game, sizeof game), 0) << "seed " << seed << " player " << player;
+    }
   }
 }
 

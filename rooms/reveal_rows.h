@@ -1,0 +1,34 @@
+#pragma once
+// A player's seen slabs written into the map cells a slab row at a time, 64 bytes of cells
+// a pass, on processors with AVX-512 byte permutes; the step-by-step writer in DUNGEON.cpp
+// is the plain form and serves every other processor. Both leave the same map, index and
+// dig tags.
+#include <cstdint>
+
+#include "world/revealed_slabs.h"
+
+enum class RevealWriter { plain, avx512 };
+// The writer in use is the fastest that runs on this processor, unless a test chose one.
+bool reveal_writer_runs(RevealWriter writer);
+RevealWriter reveal_writer();
+void use_reveal_writer(RevealWriter writer);
+
+struct RevealRows {
+  const uint8_t* scratch;  // a byte a slab, from slab (0, 0), a slab row every `stride` bytes
+  int stride;
+  uint8_t seen;            // scratch bit: the slab is seen
+  uint8_t drops_tag;       // scratch bit: seeing it drops the player's dig tag
+  int player;              // 0..3
+  bool untag_every_drop;   // every seen slab that drops the tag is untagged
+  bool untag_dig_marks;    // ... and otherwise those with a dig mark on a cell
+};
+
+// Slabs to untag, 85 bits a slab row.
+struct SlabRowBits {
+  uint64_t row[kSlabsPerSide][2];
+};
+
+// The player's bit on the nine cells of each seen slab and off those of every other slab
+// the index says may hold it; the index then holds the seen slabs for the player. Row and
+// column 255 are left alone, and nothing is untagged: the slabs that need it are returned.
+void write_seen_rows_avx512(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag);
