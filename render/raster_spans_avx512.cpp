@@ -3,7 +3,9 @@
 // each cost a few instructions per 64 pixels. A pass looks up each texture row its
 // pixels touch, then each shade level they touch, and merges the lanes of each; a pass
 // touching too many rows or levels is drawn by the AVX2 loop instead, a short span by the
-// SSE2 loop. Compiled for every processor through target attributes; called only where the
+// SSE2 loop. A triangle over at most 32 × 32 texels (a block face) has them copied first,
+// and its spans read them from 16 registers by (u, v): a pass then costs the same however
+// many texture rows it crosses. Compiled for every processor through target attributes; called only where the
 // processor has AVX-512 VBMI.
 // GCC 12 takes the intrinsics' deliberately undefined operands for uninitialised values.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -28,6 +30,9 @@ constexpr int32_t kPass = 64;
 // Spans up to this long are drawn by the SSE2 loop (measured the fastest on them): the
 // permutes' fixed cost outweighs their few pixels.
 constexpr int32_t kShortSpan = 8;
+// Spans from the texel block: up to this long the SSE2 loop is faster still, the block
+// look-up's fixed cost being about that of 20 scalar pixels.
+constexpr int32_t kShortBlockSpan = 20;
 
 // A pass that needs more lookups (texture rows and shade levels together) than half its
 // pixels is cheaper through the AVX2 loop's two scalar reads a pixel.
@@ -110,39 +115,6 @@ bool level_range(uint32_t shade, uint32_t ds, int32_t n, int32_t& low, int32_t& 
   return true;
 }
 
-// The first n (< 64) bytes of `bytes` at d, in whole stores (a masked store measured slower).
-GH_AVX512 inline void store_first_bytes(uint8_t* d, __m512i bytes, int32_t n) {
-  __m256i half = _mm512_castsi512_si256(bytes);
-  if (n & 32) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), half);
-    half = _mm512_extracti64x4_epi64(bytes, 1);
-    d += 32;
-  }
-  __m128i quarter = _mm256_castsi256_si128(half);
-  if (n & 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), quarter);
-    quarter = _mm256_extracti128_si256(half, 1);
-    d += 16;
-  }
-  uint64_t eight = static_cast<uint64_t>(_mm_cvtsi128_si64(quarter));
-  if (n & 8) {
-    __builtin_memcpy(d, &eight, 8);
-    eight = static_cast<uint64_t>(_mm_extract_epi64(quarter, 1));
-    d += 8;
-  }
-  if (n & 4) {
-    __builtin_memcpy(d, &eight, 4);
-    eight >>= 32;
-    d += 4;
-  }
-  if (n & 2) {
-    __builtin_memcpy(d, &eight, 2);
-    eight >>= 16;
-    d += 2;
-  }
-  if (n & 1) *d = static_cast<uint8_t>(eight);
-}
-
 // A pass of up to 64 pixels and what its span shares with its other passes, all held in
 // registers.
 struct Pass {
@@ -150,6 +122,14 @@ struct Pass {
   int32_t count;  // 1..64
   uint32_t u, v, shade;
 };
+
+// A pass's pixels stored; one store, masked where the pass is shorter than 64 (the span's
+// last), which costs less than stores chosen by the bits of the length, whose branches
+// the varied lengths of spans defeat.
+GH_AVX512 inline void store_pass(const Pass& p, __m512i pixels) {
+  if (p.count == kPass) _mm512_storeu_si512(p.destination, pixels);
+  else _mm512_mask_storeu_epi8(p.destination, (1ull << p.count) - 1, pixels);
+}
 
 struct Gradients {
   uint32_t du, dv, dshade;
@@ -185,8 +165,7 @@ GH_AVX512 __attribute__((always_inline)) inline bool permuted_pass(const Pass& p
       pixels = _mm512_mask_mov_epi8(pixels, at_level, look_up(g.shades + l * 256, texel));
     }
   }
-  if (p.count == kPass) _mm512_storeu_si512(p.destination, pixels);
-  else store_first_bytes(p.destination, pixels, p.count);
+  store_pass(p, pixels);
   return true;
 }
 
@@ -224,7 +203,84 @@ void stepped_pass(const Pass& p, const Gradients& g) {
   textured_span_avx2(rest);
 }
 
+// The 32 × 32 texels a triangle reads, rows v0.. and columns u0.. (both mod 256), copied
+// once a triangle so that its spans look texels up in registers by (u, v).
+struct TexelBlock {
+  alignas(64) uint8_t texels[32][32];
+  const uint8_t* texture = nullptr;  // null: no block, the spans read the page row by row
+  uint8_t u0 = 0, v0 = 0;
+};
+
+thread_local TexelBlock texel_block;
+
+// The texel of each lane from the block, or false where a lane among the first n falls
+// outside it. u and v are the lanes' integer parts (bits 16..23).
+GH_AVX512 __attribute__((always_inline)) inline bool block_texels(__m512i u, __m512i v, const __m512i (&rows)[16],
+                                                                  uint8_t u0, uint8_t v0, int32_t n, __m512i& texel) {
+  const __m512i column = _mm512_sub_epi8(u, _mm512_set1_epi8(static_cast<char>(u0)));
+  const __m512i row = _mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(v0)));
+  const __mmask64 lanes = n >= kPass ? ~0ull : (1ull << n) - 1;
+  if (_mm512_mask_test_epi8_mask(lanes, _mm512_or_si512(column, row), _mm512_set1_epi8(static_cast<char>(0xE0))))
+    return false;
+  // Four rows per pair of registers: index bits 0..4 the column, 5..6 the row's low bits.
+  const __m512i index =
+      _mm512_ternarylogic_epi32(_mm512_slli_epi16(row, 5), column, _mm512_set1_epi8(static_cast<char>(0xE0)), 0xEC);
+  __m512i quad[8];
+  for (int k = 0; k < 8; ++k) quad[k] = _mm512_permutex2var_epi8(rows[2 * k], index, rows[2 * k + 1]);
+  const __mmask64 bit2 = _mm512_test_epi8_mask(row, _mm512_set1_epi8(4));
+  const __mmask64 bit3 = _mm512_test_epi8_mask(row, _mm512_set1_epi8(8));
+  const __mmask64 bit4 = _mm512_test_epi8_mask(row, _mm512_set1_epi8(16));
+  for (int k = 0; k < 4; ++k) quad[k] = _mm512_mask_blend_epi8(bit2, quad[2 * k], quad[2 * k + 1]);
+  for (int k = 0; k < 2; ++k) quad[k] = _mm512_mask_blend_epi8(bit3, quad[2 * k], quad[2 * k + 1]);
+  texel = _mm512_mask_blend_epi8(bit4, quad[0], quad[1]);
+  return true;
+}
+
+// The texels shaded level by level: each level the pass touches is one table look-up.
+GH_AVX512 __attribute__((always_inline)) inline __m512i shaded(__m512i texel, const Pass& p, const Gradients& g,
+                                                               int32_t low_level, int32_t high_level) {
+  __m512i pixels = look_up(g.shades + low_level * 256, texel);
+  if (high_level > low_level) {
+    const __m512i level = level_bytes(lanes_at(p.shade, g.steps[2]));
+    for (int32_t l = low_level + 1; l <= high_level; ++l) {
+      const __mmask64 at_level = _mm512_cmpeq_epi8_mask(level, _mm512_set1_epi8(static_cast<char>(l)));
+      pixels = _mm512_mask_mov_epi8(pixels, at_level, look_up(g.shades + l * 256, texel));
+    }
+  }
+  return pixels;
+}
+
+// One pass from the texel block; false (nothing drawn) where a pixel falls outside it or
+// the shade wraps.
+GH_AVX512 __attribute__((always_inline)) inline bool block_pass(const Pass& p, const Gradients& g,
+                                                                const __m512i (&rows)[16], uint8_t u0, uint8_t v0) {
+  int32_t low_level, high_level;
+  if (!level_range(p.shade, g.dshade, p.count, low_level, high_level)) return false;
+  __m512i texel;
+  if (!block_texels(third_bytes(lanes_at(p.u, g.steps[0])), third_bytes(lanes_at(p.v, g.steps[1])), rows, u0, v0,
+                    p.count, texel))
+    return false;
+  store_pass(p, shaded(texel, p, g, low_level, high_level));
+  return true;
+}
+
 }  // namespace
+
+void prepare_texel_block_avx512(const uint8_t* texture, int32_t u_low, int32_t u_high, int32_t v_low,
+                                int32_t v_high) {
+  TexelBlock& b = texel_block;
+  b.texture = nullptr;
+  if (int64_t{u_high} - u_low > 31 || int64_t{v_high} - v_low > 31) return;
+  b.u0 = static_cast<uint8_t>(u_low);
+  b.v0 = static_cast<uint8_t>(v_low);
+  for (int r = 0; r < 32; ++r) {
+    const uint8_t* row = texture + ((b.v0 + r) & 0xFF) * 256;
+    if (b.u0 <= 256 - 32) __builtin_memcpy(b.texels[r], row + b.u0, 32);
+    else
+      for (int c = 0; c < 32; ++c) b.texels[r][c] = row[(b.u0 + c) & 0xFF];
+  }
+  b.texture = texture;
+}
 
 GH_AVX512 void textured_span_avx512(const TexturedSpan& span) {
   const int32_t count = field(span.count);
@@ -241,5 +297,31 @@ GH_AVX512 void textured_span_avx512(const TexturedSpan& span) {
     const Pass p{destination + first, count - first < kPass ? count - first : kPass, u + du * k, v + dv * k,
                  shade + dshade * k};
     if (!permuted_pass(p, g)) stepped_pass(p, g);
+  }
+}
+
+GH_AVX512 void textured_span_avx512_block(const TexturedSpan& span) {
+  const TexelBlock& b = texel_block;
+  const uint8_t* const texture = field(span.texture);
+  if (b.texture != texture) {
+    textured_span_avx512(span);
+    return;
+  }
+  const int32_t count = field(span.count);
+  if (count <= kShortBlockSpan) {
+    textured_span_sse2(span);
+    return;
+  }
+  uint8_t* const destination = field(span.destination);
+  const uint32_t u = field(span.u), v = field(span.v), shade = field(span.shade);
+  const uint32_t du = field(span.du), dv = field(span.dv), dshade = field(span.dshade);
+  const Gradients g{du, dv, dshade, texture, field(span.shades), steps_of(du, dv, dshade)};
+  __m512i rows[16];
+  for (int k = 0; k < 16; ++k) rows[k] = _mm512_load_si512(b.texels[2 * k]);
+  for (int32_t first = 0; first < count; first += kPass) {
+    const uint32_t k = static_cast<uint32_t>(first);
+    const Pass p{destination + first, count - first < kPass ? count - first : kPass, u + du * k, v + dv * k,
+                 shade + dshade * k};
+    if (!block_pass(p, g, rows, b.u0, b.v0) && !permuted_pass(p, g)) stepped_pass(p, g);
   }
 }
