@@ -207,16 +207,17 @@ void stepped_pass(const Pass& p, const Gradients& g) {
 // once a triangle so that its spans look texels up in registers by (u, v).
 struct TexelBlock {
   alignas(64) uint8_t texels[32][32];
-  const uint8_t* texture = nullptr;  // null: no block, the spans read the page row by row
-  uint8_t u0 = 0, v0 = 0;
+  const uint8_t* texture;  // null: no block, the spans read the page row by row
+  uint8_t u0, v0;
 };
 
 thread_local TexelBlock texel_block;
 
 // The texel of each lane from the block, or false where a lane among the first n falls
 // outside it. u and v are the lanes' integer parts (bits 16..23).
-GH_AVX512 __attribute__((always_inline)) inline bool block_texels(__m512i u, __m512i v, const __m512i (&rows)[16],
-                                                                  uint8_t u0, uint8_t v0, int32_t n, __m512i& texel) {
+GH_AVX512 __attribute__((always_inline)) inline bool block_texels(__m512i u, __m512i v, const TexelBlock& b, int32_t n,
+                                                                  __m512i& texel) {
+  const uint8_t u0 = b.u0, v0 = b.v0;
   const __m512i column = _mm512_sub_epi8(u, _mm512_set1_epi8(static_cast<char>(u0)));
   const __m512i row = _mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(v0)));
   const __mmask64 lanes = n >= kPass ? ~0ull : (1ull << n) - 1;
@@ -226,39 +227,60 @@ GH_AVX512 __attribute__((always_inline)) inline bool block_texels(__m512i u, __m
   const __m512i index =
       _mm512_ternarylogic_epi32(_mm512_slli_epi16(row, 5), column, _mm512_set1_epi8(static_cast<char>(0xE0)), 0xEC);
   __m512i quad[8];
-  for (int k = 0; k < 8; ++k) quad[k] = _mm512_permutex2var_epi8(rows[2 * k], index, rows[2 * k + 1]);
-  const __mmask64 bit2 = _mm512_test_epi8_mask(row, _mm512_set1_epi8(4));
-  const __mmask64 bit3 = _mm512_test_epi8_mask(row, _mm512_set1_epi8(8));
-  const __mmask64 bit4 = _mm512_test_epi8_mask(row, _mm512_set1_epi8(16));
+  for (int k = 0; k < 8; ++k)
+    quad[k] = _mm512_permutex2var_epi8(_mm512_load_si512(b.texels[4 * k]), index, _mm512_load_si512(b.texels[4 * k + 2]));
+  // The row's bits 2..4 moved to bit 7 of each byte and read by the sign (off the busy
+  // permute port); a 16-bit shift only carries bits into the other byte's low bits.
+  const __mmask64 bit2 = _mm512_movepi8_mask(_mm512_slli_epi16(row, 5));
+  const __mmask64 bit3 = _mm512_movepi8_mask(_mm512_slli_epi16(row, 4));
+  const __mmask64 bit4 = _mm512_movepi8_mask(_mm512_slli_epi16(row, 3));
   for (int k = 0; k < 4; ++k) quad[k] = _mm512_mask_blend_epi8(bit2, quad[2 * k], quad[2 * k + 1]);
   for (int k = 0; k < 2; ++k) quad[k] = _mm512_mask_blend_epi8(bit3, quad[2 * k], quad[2 * k + 1]);
   texel = _mm512_mask_blend_epi8(bit4, quad[0], quad[1]);
   return true;
 }
 
-// The texels shaded level by level: each level the pass touches is one table look-up.
+// table[texel] for each byte lane, upper_half the texels of 128 and above.
+GH_AVX512 inline __m512i shade_row(const uint8_t* table, __m512i texel, __mmask64 upper_half) {
+  const __m512i low = _mm512_permutex2var_epi8(_mm512_loadu_si512(table), texel, _mm512_loadu_si512(table + 64));
+  const __m512i high = _mm512_permutex2var_epi8(_mm512_loadu_si512(table + 128), texel, _mm512_loadu_si512(table + 192));
+  return _mm512_mask_blend_epi8(upper_half, low, high);
+}
+
+// The texels shaded level by level: each level the pass touches is one table look-up,
+// taken from the highest down, each kept where the lane's level is at most its own. The
+// mask is the sign of level − (l + 1), levels being 0..63.
 GH_AVX512 __attribute__((always_inline)) inline __m512i shaded(__m512i texel, const Pass& p, const Gradients& g,
                                                                int32_t low_level, int32_t high_level) {
-  __m512i pixels = look_up(g.shades + low_level * 256, texel);
+  const __mmask64 upper_half = _mm512_movepi8_mask(texel);
+  __m512i pixels = shade_row(g.shades + high_level * 256, texel, upper_half);
   if (high_level > low_level) {
     const __m512i level = level_bytes(lanes_at(p.shade, g.steps[2]));
-    for (int32_t l = low_level + 1; l <= high_level; ++l) {
-      const __mmask64 at_level = _mm512_cmpeq_epi8_mask(level, _mm512_set1_epi8(static_cast<char>(l)));
-      pixels = _mm512_mask_mov_epi8(pixels, at_level, look_up(g.shades + l * 256, texel));
+    for (int32_t l = high_level - 1; l >= low_level; --l) {
+      const __mmask64 at_most = _mm512_movepi8_mask(_mm512_sub_epi8(level, _mm512_set1_epi8(static_cast<char>(l + 1))));
+      pixels = _mm512_mask_mov_epi8(pixels, at_most, shade_row(g.shades + l * 256, texel, upper_half));
     }
   }
   return pixels;
 }
 
-// One pass from the texel block; false (nothing drawn) where a pixel falls outside it or
-// the shade wraps.
-GH_AVX512 __attribute__((always_inline)) inline bool block_pass(const Pass& p, const Gradients& g,
-                                                                const __m512i (&rows)[16], uint8_t u0, uint8_t v0) {
+// The lowest and highest shade level of a pass whose span's shade does not wrap.
+inline void pass_levels(const Pass& p, const Gradients& g, int32_t& low, int32_t& high) {
+  const int32_t first = static_cast<int32_t>(p.shade);
+  const int32_t last = static_cast<int32_t>(p.shade + g.dshade * static_cast<uint32_t>(p.count - 1));
+  auto level = [](int32_t s) { return s < 0 ? 0 : (s >> 16) > 63 ? 63 : s >> 16; };
+  low = level(first < last ? first : last);
+  high = level(first < last ? last : first);
+}
+
+// One pass from the texel block, of a span whose shade does not wrap; false (nothing
+// drawn) where a pixel falls outside the block.
+GH_AVX512 __attribute__((always_inline)) inline bool block_pass(const Pass& p, const Gradients& g, const TexelBlock& b) {
   int32_t low_level, high_level;
-  if (!level_range(p.shade, g.dshade, p.count, low_level, high_level)) return false;
+  pass_levels(p, g, low_level, high_level);
   __m512i texel;
-  if (!block_texels(third_bytes(lanes_at(p.u, g.steps[0])), third_bytes(lanes_at(p.v, g.steps[1])), rows, u0, v0,
-                    p.count, texel))
+  if (!block_texels(third_bytes(lanes_at(p.u, g.steps[0])), third_bytes(lanes_at(p.v, g.steps[1])), b, p.count,
+                    texel))
     return false;
   store_pass(p, shaded(texel, p, g, low_level, high_level));
   return true;
@@ -303,25 +325,25 @@ GH_AVX512 void textured_span_avx512(const TexturedSpan& span) {
 GH_AVX512 void textured_span_avx512_block(const TexturedSpan& span) {
   const TexelBlock& b = texel_block;
   const uint8_t* const texture = field(span.texture);
-  if (b.texture != texture) {
+  const int32_t count = field(span.count);
+  const uint32_t shade = field(span.shade), dshade = field(span.dshade);
+  int32_t low, high;
+  if (b.texture != texture || !level_range(shade, dshade, count, low, high)) {
     textured_span_avx512(span);
     return;
   }
-  const int32_t count = field(span.count);
   if (count <= kShortBlockSpan) {
     textured_span_sse2(span);
     return;
   }
   uint8_t* const destination = field(span.destination);
-  const uint32_t u = field(span.u), v = field(span.v), shade = field(span.shade);
-  const uint32_t du = field(span.du), dv = field(span.dv), dshade = field(span.dshade);
+  const uint32_t u = field(span.u), v = field(span.v);
+  const uint32_t du = field(span.du), dv = field(span.dv);
   const Gradients g{du, dv, dshade, texture, field(span.shades), steps_of(du, dv, dshade)};
-  __m512i rows[16];
-  for (int k = 0; k < 16; ++k) rows[k] = _mm512_load_si512(b.texels[2 * k]);
   for (int32_t first = 0; first < count; first += kPass) {
     const uint32_t k = static_cast<uint32_t>(first);
     const Pass p{destination + first, count - first < kPass ? count - first : kPass, u + du * k, v + dv * k,
                  shade + dshade * k};
-    if (!block_pass(p, g, rows, b.u0, b.v0) && !permuted_pass(p, g)) stepped_pass(p, g);
+    if (!block_pass(p, g, b) && !permuted_pass(p, g)) stepped_pass(p, g);
   }
 }
