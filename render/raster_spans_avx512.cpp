@@ -214,12 +214,10 @@ struct TexelBlock {
 thread_local TexelBlock texel_block;
 
 // The texel of each lane from the block, or false where a lane among the first n falls
-// outside it. u and v are the lanes' integer parts (bits 16..23).
-GH_AVX512 __attribute__((always_inline)) inline bool block_texels(__m512i u, __m512i v, const TexelBlock& b, int32_t n,
-                                                                  __m512i& texel) {
-  const uint8_t u0 = b.u0, v0 = b.v0;
-  const __m512i column = _mm512_sub_epi8(u, _mm512_set1_epi8(static_cast<char>(u0)));
-  const __m512i row = _mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(v0)));
+// outside it. column and row are the lanes' integer parts (bits 16..23) less the block's
+// origin.
+GH_AVX512 __attribute__((always_inline)) inline bool block_texels(__m512i column, __m512i row, const TexelBlock& b,
+                                                                  int32_t n, __m512i& texel) {
   const __mmask64 lanes = n >= kPass ? ~0ull : (1ull << n) - 1;
   if (_mm512_mask_test_epi8_mask(lanes, _mm512_or_si512(column, row), _mm512_set1_epi8(static_cast<char>(0xE0))))
     return false;
@@ -229,11 +227,9 @@ GH_AVX512 __attribute__((always_inline)) inline bool block_texels(__m512i u, __m
   __m512i quad[8];
   for (int k = 0; k < 8; ++k)
     quad[k] = _mm512_permutex2var_epi8(_mm512_load_si512(b.texels[4 * k]), index, _mm512_load_si512(b.texels[4 * k + 2]));
-  // The row's bits 2..4 moved to bit 7 of each byte and read by the sign (off the busy
-  // permute port); a 16-bit shift only carries bits into the other byte's low bits.
-  const __mmask64 bit2 = _mm512_movepi8_mask(_mm512_slli_epi16(row, 5));
-  const __mmask64 bit3 = _mm512_movepi8_mask(_mm512_slli_epi16(row, 4));
-  const __mmask64 bit4 = _mm512_movepi8_mask(_mm512_slli_epi16(row, 3));
+  const __mmask64 bit2 = _mm512_test_epi8_mask(row, _mm512_set1_epi8(4));
+  const __mmask64 bit3 = _mm512_test_epi8_mask(row, _mm512_set1_epi8(8));
+  const __mmask64 bit4 = _mm512_test_epi8_mask(row, _mm512_set1_epi8(16));
   for (int k = 0; k < 4; ++k) quad[k] = _mm512_mask_blend_epi8(bit2, quad[2 * k], quad[2 * k + 1]);
   for (int k = 0; k < 2; ++k) quad[k] = _mm512_mask_blend_epi8(bit3, quad[2 * k], quad[2 * k + 1]);
   texel = _mm512_mask_blend_epi8(bit4, quad[0], quad[1]);
@@ -248,41 +244,48 @@ GH_AVX512 inline __m512i shade_row(const uint8_t* table, __m512i texel, __mmask6
 }
 
 // The texels shaded level by level: each level the pass touches is one table look-up,
-// taken from the highest down, each kept where the lane's level is at most its own. The
-// mask is the sign of level − (l + 1), levels being 0..63.
+// taken from the highest down, each kept where the lane's level is at most its own.
 GH_AVX512 __attribute__((always_inline)) inline __m512i shaded(__m512i texel, const Pass& p, const Gradients& g,
-                                                               int32_t low_level, int32_t high_level) {
+                                                               int32_t low_level, int32_t high_level, bool unclamped) {
   const __mmask64 upper_half = _mm512_movepi8_mask(texel);
   __m512i pixels = shade_row(g.shades + high_level * 256, texel, upper_half);
   if (high_level > low_level) {
-    const __m512i level = level_bytes(lanes_at(p.shade, g.steps[2]));
+    // Shades inside levels 0..63 need no clamp: their third byte is the level.
+    const Lanes shade = lanes_at(p.shade, g.steps[2]);
+    const __m512i level = unclamped ? third_bytes(shade) : level_bytes(shade);
+    __m512i most = _mm512_set1_epi8(static_cast<char>(high_level - 1));
     for (int32_t l = high_level - 1; l >= low_level; --l) {
-      const __mmask64 at_most = _mm512_movepi8_mask(_mm512_sub_epi8(level, _mm512_set1_epi8(static_cast<char>(l + 1))));
+      const __mmask64 at_most = _mm512_cmple_epu8_mask(level, most);
       pixels = _mm512_mask_mov_epi8(pixels, at_most, shade_row(g.shades + l * 256, texel, upper_half));
+      most = _mm512_sub_epi8(most, _mm512_set1_epi8(1));
     }
   }
   return pixels;
 }
 
-// The lowest and highest shade level of a pass whose span's shade does not wrap.
-inline void pass_levels(const Pass& p, const Gradients& g, int32_t& low, int32_t& high) {
+// The lowest and highest shade level of a pass whose span's shade does not wrap; true
+// where no shade of the pass lies outside levels 0..63.
+inline bool pass_levels(const Pass& p, const Gradients& g, int32_t& low, int32_t& high) {
   const int32_t first = static_cast<int32_t>(p.shade);
   const int32_t last = static_cast<int32_t>(p.shade + g.dshade * static_cast<uint32_t>(p.count - 1));
+  const int32_t least = first < last ? first : last, most = first < last ? last : first;
   auto level = [](int32_t s) { return s < 0 ? 0 : (s >> 16) > 63 ? 63 : s >> 16; };
-  low = level(first < last ? first : last);
-  high = level(first < last ? last : first);
+  low = level(least);
+  high = level(most);
+  return least >= 0 && most < (64 << 16);
 }
 
 // One pass from the texel block, of a span whose shade does not wrap; false (nothing
 // drawn) where a pixel falls outside the block.
 GH_AVX512 __attribute__((always_inline)) inline bool block_pass(const Pass& p, const Gradients& g, const TexelBlock& b) {
   int32_t low_level, high_level;
-  pass_levels(p, g, low_level, high_level);
+  const bool unclamped = pass_levels(p, g, low_level, high_level);
   __m512i texel;
-  if (!block_texels(third_bytes(lanes_at(p.u, g.steps[0])), third_bytes(lanes_at(p.v, g.steps[1])), b, p.count,
-                    texel))
+  // the origin taken off bits 16..23 before the lanes: their third bytes are then relative
+  const uint32_t u = p.u - (uint32_t{b.u0} << 16), v = p.v - (uint32_t{b.v0} << 16);
+  if (!block_texels(third_bytes(lanes_at(u, g.steps[0])), third_bytes(lanes_at(v, g.steps[1])), b, p.count, texel))
     return false;
-  store_pass(p, shaded(texel, p, g, low_level, high_level));
+  store_pass(p, shaded(texel, p, g, low_level, high_level, unclamped));
   return true;
 }
 
