@@ -30,9 +30,9 @@ constexpr int32_t kPass = 64;
 // Spans up to this long are drawn by the SSE2 loop (measured the fastest on them): the
 // permutes' fixed cost outweighs their few pixels.
 constexpr int32_t kShortSpan = 8;
-// Spans from the texel block: up to this long the SSE2 loop is faster still, the block
-// look-up's fixed cost being about that of 20 scalar pixels.
-constexpr int32_t kShortBlockSpan = 20;
+// Spans from the texel block shorter than this are drawn by the SSE2 loop; those up to
+// half a pass long are drawn two to a pass.
+constexpr int32_t kPairedSpan = 4;
 
 // A pass that needs more lookups (texture rows and shade levels together) than half its
 // pixels is cheaper through the AVX2 loop's two scalar reads a pixel.
@@ -60,6 +60,13 @@ GH_AVX512 inline Lanes lanes_at(uint32_t a, const LaneSteps& s) {
   Lanes l;
   for (int k = 0; k < 4; ++k) l.at[k] = _mm512_add_epi32(base, s.offset[k]);
   return l;
+}
+
+// The lanes of a pass whose halves (lanes 0..31, 32..63) start at a and at b.
+GH_AVX512 inline Lanes halves_at(uint32_t a, uint32_t b, const LaneSteps& s) {
+  const __m512i first = _mm512_set1_epi32(static_cast<int>(a)), second = _mm512_set1_epi32(static_cast<int>(b));
+  return {{_mm512_add_epi32(first, s.offset[0]), _mm512_add_epi32(first, s.offset[1]),
+           _mm512_add_epi32(second, s.offset[0]), _mm512_add_epi32(second, s.offset[1])}};
 }
 
 // Bits 16..23 of each lane, lane i in byte i.
@@ -214,11 +221,10 @@ struct TexelBlock {
 thread_local TexelBlock texel_block;
 
 // The texel of each lane from the block, or false where a lane among the first n falls
-// outside it. column and row are the lanes' integer parts (bits 16..23) less the block's
-// origin.
+// outside it (lanes: those drawn). column and row are the lanes' integer parts (bits
+// 16..23) less the block's origin.
 GH_AVX512 __attribute__((always_inline)) inline bool block_texels(__m512i column, __m512i row, const TexelBlock& b,
-                                                                  int32_t n, __m512i& texel) {
-  const __mmask64 lanes = n >= kPass ? ~0ull : (1ull << n) - 1;
+                                                                  __mmask64 lanes, __m512i& texel) {
   if (_mm512_mask_test_epi8_mask(lanes, _mm512_or_si512(column, row), _mm512_set1_epi8(static_cast<char>(0xE0))))
     return false;
   // Four rows per pair of registers: index bits 0..4 the column, 5..6 the row's low bits.
@@ -245,13 +251,14 @@ GH_AVX512 inline __m512i shade_row(const uint8_t* table, __m512i texel, __mmask6
 
 // The texels shaded level by level: each level the pass touches is one table look-up,
 // taken from the highest down, each kept where the lane's level is at most its own.
-GH_AVX512 __attribute__((always_inline)) inline __m512i shaded(__m512i texel, const Pass& p, const Gradients& g,
-                                                               int32_t low_level, int32_t high_level, bool unclamped) {
+GH_AVX512 __attribute__((always_inline)) inline __m512i shaded(__m512i texel, uint32_t shade_first, uint32_t shade_second,
+                                                               const Gradients& g, int32_t low_level, int32_t high_level,
+                                                               bool unclamped) {
   const __mmask64 upper_half = _mm512_movepi8_mask(texel);
   __m512i pixels = shade_row(g.shades + high_level * 256, texel, upper_half);
   if (high_level > low_level) {
     // Shades inside levels 0..63 need no clamp: their third byte is the level.
-    const Lanes shade = lanes_at(p.shade, g.steps[2]);
+    const Lanes shade = halves_at(shade_first, shade_second, g.steps[2]);
     const __m512i level = unclamped ? third_bytes(shade) : level_bytes(shade);
     __m512i most = _mm512_set1_epi8(static_cast<char>(high_level - 1));
     for (int32_t l = high_level - 1; l >= low_level; --l) {
@@ -275,24 +282,85 @@ inline bool pass_levels(const Pass& p, const Gradients& g, int32_t& low, int32_t
   return least >= 0 && most < (64 << 16);
 }
 
+// Where a pass's two halves start: one span's pixels 0 and 32, or two spans of at most 32
+// pixels sharing a pass.
+struct Halves {
+  uint32_t u[2], v[2], shade[2];
+};
+
+// The pixels of a pass from the texel block, false where a lane drawn falls outside it. The
+// spans' shades do not wrap; their levels run from low to high.
+GH_AVX512 __attribute__((always_inline)) inline bool block_pixels(const Halves& h, __mmask64 lanes, int32_t low,
+                                                                  int32_t high, bool unclamped, const Gradients& g,
+                                                                  const TexelBlock& b, __m512i& pixels) {
+  // the origin taken off bits 16..23 before the lanes: their third bytes are then relative
+  const uint32_t u_origin = uint32_t{b.u0} << 16, v_origin = uint32_t{b.v0} << 16;
+  __m512i texel;
+  if (!block_texels(third_bytes(halves_at(h.u[0] - u_origin, h.u[1] - u_origin, g.steps[0])),
+                    third_bytes(halves_at(h.v[0] - v_origin, h.v[1] - v_origin, g.steps[1])), b, lanes, texel))
+    return false;
+  pixels = shaded(texel, h.shade[0], h.shade[1], g, low, high, unclamped);
+  return true;
+}
+
 // One pass from the texel block, of a span whose shade does not wrap; false (nothing
 // drawn) where a pixel falls outside the block.
 GH_AVX512 __attribute__((always_inline)) inline bool block_pass(const Pass& p, const Gradients& g, const TexelBlock& b) {
-  int32_t low_level, high_level;
-  const bool unclamped = pass_levels(p, g, low_level, high_level);
-  __m512i texel;
-  // the origin taken off bits 16..23 before the lanes: their third bytes are then relative
-  const uint32_t u = p.u - (uint32_t{b.u0} << 16), v = p.v - (uint32_t{b.v0} << 16);
-  if (!block_texels(third_bytes(lanes_at(u, g.steps[0])), third_bytes(lanes_at(v, g.steps[1])), b, p.count, texel))
+  int32_t low, high;
+  const bool unclamped = pass_levels(p, g, low, high);
+  const Halves h{{p.u, p.u + g.du * 32}, {p.v, p.v + g.dv * 32}, {p.shade, p.shade + g.dshade * 32}};
+  __m512i pixels;
+  if (!block_pixels(h, p.count >= kPass ? ~0ull : (1ull << p.count) - 1, low, high, unclamped, g, b, pixels))
     return false;
-  store_pass(p, shaded(texel, p, g, low_level, high_level, unclamped));
+  store_pass(p, pixels);
   return true;
+}
+
+// Two spans of at most 32 pixels in one pass, the first in lanes 0..31; false (nothing
+// drawn) where a pixel falls outside the block.
+GH_AVX512 __attribute__((always_inline)) inline bool paired_pass(const Pass& a, const Pass& c, const Gradients& g,
+                                                                 const TexelBlock& b) {
+  int32_t low, high, low_c, high_c;
+  const bool a_unclamped = pass_levels(a, g, low, high);
+  const bool unclamped = pass_levels(c, g, low_c, high_c) && a_unclamped;
+  if (low_c < low) low = low_c;
+  if (high_c > high) high = high_c;
+  const Halves h{{a.u, c.u}, {a.v, c.v}, {a.shade, c.shade}};
+  const __mmask64 lanes = ((1ull << a.count) - 1) | (((1ull << c.count) - 1) << 32);
+  __m512i pixels;
+  if (!block_pixels(h, lanes, low, high, unclamped, g, b, pixels)) return false;
+  _mm512_mask_storeu_epi8(a.destination, (1ull << a.count) - 1, pixels);
+  _mm512_mask_storeu_epi8(c.destination, (1ull << c.count) - 1, _mm512_shuffle_i64x2(pixels, pixels, 0xEE));
+  return true;
+}
+
+// A span of at most half a pass kept until the next of its triangle, to share a pass.
+struct WaitingSpan {
+  bool waiting;
+  Pass pass;
+  uint32_t du, dv, dshade;
+  const uint8_t* shades;
+};
+
+thread_local WaitingSpan waiting_span;
+
+GH_AVX512 void draw_block_pass(const Pass& p, const Gradients& g, const TexelBlock& b) {
+  if (!block_pass(p, g, b) && !permuted_pass(p, g)) stepped_pass(p, g);
+}
+
+GH_AVX512 void draw_waiting_span() {
+  WaitingSpan& w = waiting_span;
+  if (!w.waiting) return;
+  w.waiting = false;
+  const Gradients g{w.du, w.dv, w.dshade, texel_block.texture, w.shades, steps_of(w.du, w.dv, w.dshade)};
+  draw_block_pass(w.pass, g, texel_block);
 }
 
 }  // namespace
 
 void prepare_texel_block_avx512(const uint8_t* texture, int32_t u_low, int32_t u_high, int32_t v_low,
                                 int32_t v_high) {
+  draw_waiting_span();
   TexelBlock& b = texel_block;
   b.texture = nullptr;
   if (int64_t{u_high} - u_low > 31 || int64_t{v_high} - v_low > 31) return;
@@ -335,18 +403,36 @@ GH_AVX512 void textured_span_avx512_block(const TexturedSpan& span) {
     textured_span_avx512(span);
     return;
   }
-  if (count <= kShortBlockSpan) {
+  if (count < kPairedSpan) {
     textured_span_sse2(span);
     return;
   }
   uint8_t* const destination = field(span.destination);
   const uint32_t u = field(span.u), v = field(span.v);
   const uint32_t du = field(span.du), dv = field(span.dv);
-  const Gradients g{du, dv, dshade, texture, field(span.shades), steps_of(du, dv, dshade)};
+  const uint8_t* const shades = field(span.shades);
+  const Gradients g{du, dv, dshade, texture, shades, steps_of(du, dv, dshade)};
+  if (count <= kPass / 2) {
+    WaitingSpan& w = waiting_span;
+    const Pass p{destination, count, u, v, shade};
+    if (!w.waiting || w.du != du || w.dv != dv || w.dshade != dshade || w.shades != shades) {
+      draw_waiting_span();
+      w = {true, p, du, dv, dshade, shades};
+      return;
+    }
+    w.waiting = false;
+    if (!paired_pass(w.pass, p, g, b)) {
+      draw_block_pass(w.pass, g, b);
+      draw_block_pass(p, g, b);
+    }
+    return;
+  }
   for (int32_t first = 0; first < count; first += kPass) {
     const uint32_t k = static_cast<uint32_t>(first);
     const Pass p{destination + first, count - first < kPass ? count - first : kPass, u + du * k, v + dv * k,
                  shade + dshade * k};
-    if (!block_pass(p, g, b) && !permuted_pass(p, g)) stepped_pass(p, g);
+    draw_block_pass(p, g, b);
   }
 }
+
+void finish_texel_block_avx512() { draw_waiting_span(); }

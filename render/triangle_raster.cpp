@@ -63,6 +63,7 @@ struct TexturedWalk {
   bool jump_rows;  // rows above the window skipped by one multiplication, not row by row
   // Told the texture and the range of the vertices' texel columns and rows before the spans.
   void (*prepare)(const uint8_t* texture, int32_t u_low, int32_t u_high, int32_t v_low, int32_t v_high);
+  void (*finish)();  // after the spans
 };
 
 struct XEdge {
@@ -198,10 +199,12 @@ void draw_textured(const TriangleVertex& p0, const TriangleVertex& p1, const Tri
   TexturedTriangle t{&walk, textured_gradients(top, mid, bottom, twice_area), twice_area < 0,
                      x_edge(top, bottom, walk), x_edge(top, mid, walk), {}};
   t.left = t.long_edge_left ? attribute_edge(top, bottom) : attribute_edge(top, mid);
-  if (!textured_rows(t, top.y, mid.y)) return;
-  t.short_edge = x_edge(mid, bottom, walk);
-  if (!t.long_edge_left) t.left = attribute_edge(mid, bottom);
-  textured_rows(t, mid.y, bottom.y);
+  if (textured_rows(t, top.y, mid.y)) {
+    t.short_edge = x_edge(mid, bottom, walk);
+    if (!t.long_edge_left) t.left = attribute_edge(mid, bottom);
+    textured_rows(t, mid.y, bottom.y);
+  }
+  if (walk.finish) walk.finish();
 }
 
 // --- masked darkening (fill_triangle mode 10) ----------------------------------------
@@ -320,14 +323,14 @@ struct RasterRoutines {
 };
 
 const RasterRoutines kRoutines[] = {
-    {{{textured_span_reference, slope_divided, false, nullptr}, {textured_span_reference, slope_divided, false, nullptr}},
+    {{{textured_span_reference, slope_divided, false, nullptr, nullptr}, {textured_span_reference, slope_divided, false, nullptr, nullptr}},
      masked_span_reference},
-    {{{textured_span_unrolled, slope_from_table, true, nullptr}, {textured_span_sse2, slope_from_table, true, nullptr}},
+    {{{textured_span_unrolled, slope_from_table, true, nullptr, nullptr}, {textured_span_sse2, slope_from_table, true, nullptr, nullptr}},
      masked_span_unrolled},
-    {{{textured_span_unrolled, slope_from_table, true, nullptr}, {textured_span_avx2, slope_from_table, true, nullptr}},
+    {{{textured_span_unrolled, slope_from_table, true, nullptr, nullptr}, {textured_span_avx2, slope_from_table, true, nullptr, nullptr}},
      masked_span_avx2},
-    {{{textured_span_unrolled, slope_from_table, true, nullptr},
-      {textured_span_avx512_block, slope_from_table, true, prepare_texel_block_avx512}},
+    {{{textured_span_unrolled, slope_from_table, true, nullptr, nullptr},
+      {textured_span_avx512_block, slope_from_table, true, prepare_texel_block_avx512, finish_texel_block_avx512}},
      masked_span_avx2},
 };
 

@@ -251,6 +251,7 @@ TEST(RasterSpans, FastSpansDrawTheReferencePixels) {
       std::fill(got.begin(), got.end(), uint8_t(i));
       s.destination = got.data() + 20;
       textured_span_avx512_block(s);
+      finish_texel_block_avx512();
       s.destination = expected.data() + 20;
       ASSERT_EQ(got, expected) << "span " << i << " from a texel block";
     }
