@@ -33,6 +33,9 @@ constexpr int32_t kShortSpan = 8;
 // Spans from the texel block shorter than this are drawn by the SSE2 loop; those up to
 // half a pass long are drawn two to a pass.
 constexpr int32_t kPairedSpan = 4;
+// From this many levels past the first a pass's shades are gathered, not looked up level by
+// level.
+constexpr int32_t kGatheredLevels = 8;
 
 // A pass that needs more lookups (texture rows and shade levels together) than half its
 // pixels is cheaper through the AVX2 loop's two scalar reads a pixel.
@@ -249,13 +252,41 @@ GH_AVX512 inline __m512i shade_row(const uint8_t* table, __m512i texel, __mmask6
   return _mm512_mask_blend_epi8(upper_half, low, high);
 }
 
+// The low byte of each 32-bit lane of four registers, lane i in byte i.
+GH_AVX512 inline __m512i low_bytes(const __m512i (&l)[4]) {
+  alignas(64) static constexpr uint8_t kPick[64] = {
+      0,  4,  8,  12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60, 64, 68, 72, 76, 80, 84,
+      88, 92, 96, 100, 104, 108, 112, 116, 120, 124, 0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44,
+      48, 52, 56, 60, 64, 68, 72, 76, 80, 84, 88, 92, 96, 100, 104, 108, 112, 116, 120, 124};
+  const __m512i pick = _mm512_load_si512(kPick);
+  return _mm512_mask_blend_epi8(0xFFFFFFFF00000000ull, _mm512_permutex2var_epi8(l[0], pick, l[1]),
+                                _mm512_permutex2var_epi8(l[2], pick, l[3]));
+}
+
+// The texels shaded by gathering each lane's byte of the shade table, for passes over many
+// levels. The shades lie in levels 0..62, so the four bytes a gather reads stay inside the
+// table; lanes not drawn are not read.
+GH_AVX512 inline __m512i gathered(__m512i texel, const Lanes& shade, const uint8_t* shades, __mmask64 lanes) {
+  __m512i out[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m512i t = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(texel, k));
+    // bits 8..13 of shade >> 8 are the level and those above 0: the texel replaces bits 0..7
+    const __m512i index = _mm512_ternarylogic_epi32(_mm512_set1_epi32(0xFF), t, _mm512_srli_epi32(shade.at[k], 8), 0xCA);
+    out[k] = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), static_cast<__mmask16>(lanes >> (16 * k)), index,
+                                         shades, 1);
+  }
+  return low_bytes(out);
+}
+
 // The texels shaded level by level: each level the pass touches is one table look-up,
 // taken from the highest down, each kept where the lane's level is at most its own.
 GH_AVX512 __attribute__((always_inline)) inline __m512i shaded(__m512i texel, uint32_t shade_first, uint32_t shade_second,
                                                                const Gradients& g, int32_t low_level, int32_t high_level,
-                                                               bool unclamped) {
+                                                               bool unclamped, __mmask64 lanes) {
   const __mmask64 upper_half = _mm512_movepi8_mask(texel);
   __m512i pixels = shade_row(g.shades + high_level * 256, texel, upper_half);
+  if (unclamped && high_level < 63 && high_level - low_level >= kGatheredLevels)
+    return gathered(texel, halves_at(shade_first, shade_second, g.steps[2]), g.shades, lanes);
   if (high_level > low_level) {
     // Shades inside levels 0..63 need no clamp: their third byte is the level.
     const Lanes shade = halves_at(shade_first, shade_second, g.steps[2]);
@@ -299,7 +330,7 @@ GH_AVX512 __attribute__((always_inline)) inline bool block_pixels(const Halves& 
   if (!block_texels(third_bytes(halves_at(h.u[0] - u_origin, h.u[1] - u_origin, g.steps[0])),
                     third_bytes(halves_at(h.v[0] - v_origin, h.v[1] - v_origin, g.steps[1])), b, lanes, texel))
     return false;
-  pixels = shaded(texel, h.shade[0], h.shade[1], g, low, high, unclamped);
+  pixels = shaded(texel, h.shade[0], h.shade[1], g, low, high, unclamped, lanes);
   return true;
 }
 
