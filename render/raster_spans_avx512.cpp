@@ -267,9 +267,11 @@ GH_AVX512 inline __m512i low_bytes(const __m512i (&l)[4]) {
 // levels. The shades lie in levels 0..62, so the four bytes a gather reads stay inside the
 // table; lanes not drawn are not read.
 GH_AVX512 inline __m512i gathered(__m512i texel, const Lanes& shade, const uint8_t* shades, __mmask64 lanes) {
+  const __m128i quarter[4] = {_mm512_castsi512_si128(texel), _mm512_extracti32x4_epi32(texel, 1),
+                              _mm512_extracti32x4_epi32(texel, 2), _mm512_extracti32x4_epi32(texel, 3)};
   __m512i out[4];
   for (int k = 0; k < 4; ++k) {
-    const __m512i t = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(texel, k));
+    const __m512i t = _mm512_cvtepu8_epi32(quarter[k]);
     // bits 8..13 of shade >> 8 are the level and those above 0: the texel replaces bits 0..7
     const __m512i index = _mm512_ternarylogic_epi32(_mm512_set1_epi32(0xFF), t, _mm512_srli_epi32(shade.at[k], 8), 0xCA);
     out[k] = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), static_cast<__mmask16>(lanes >> (16 * k)), index,
