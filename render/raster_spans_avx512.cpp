@@ -445,25 +445,26 @@ GH_AVX512 void textured_span_avx512_block(const TexturedSpan& span) {
   const uint32_t du = field(span.du), dv = field(span.dv);
   const uint8_t* const shades = field(span.shades);
   const Gradients g{du, dv, dshade, texture, shades, steps_of(du, dv, dshade)};
-  if (count <= kPass / 2) {
-    WaitingSpan& w = waiting_span;
-    const Pass p{destination, count, u, v, shade};
-    if (!w.waiting || w.du != du || w.dv != dv || w.dshade != dshade || w.shades != shades) {
-      draw_waiting_span();
-      w = {true, p, du, dv, dshade, shades};
-      return;
-    }
-    w.waiting = false;
-    if (!paired_pass(w.pass, p, g, b)) {
-      draw_block_pass(w.pass, g, b);
-      draw_block_pass(p, g, b);
-    }
-    return;
-  }
-  for (int32_t first = 0; first < count; first += kPass) {
+  int32_t first = 0;
+  for (; count - first > kPass / 2; first += kPass) {
     const uint32_t k = static_cast<uint32_t>(first);
     const Pass p{destination + first, count - first < kPass ? count - first : kPass, u + du * k, v + dv * k,
                  shade + dshade * k};
+    draw_block_pass(p, g, b);
+  }
+  if (first >= count) return;
+  // The span, or what a pass of 64 left of it, of at most 32 pixels: drawn with the next.
+  const uint32_t k = static_cast<uint32_t>(first);
+  const Pass p{destination + first, count - first, u + du * k, v + dv * k, shade + dshade * k};
+  WaitingSpan& w = waiting_span;
+  if (!w.waiting || w.du != du || w.dv != dv || w.dshade != dshade || w.shades != shades) {
+    draw_waiting_span();
+    w = {true, p, du, dv, dshade, shades};
+    return;
+  }
+  w.waiting = false;
+  if (!paired_pass(w.pass, p, g, b)) {
+    draw_block_pass(w.pass, g, b);
     draw_block_pass(p, g, b);
   }
 }
