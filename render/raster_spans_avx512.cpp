@@ -282,16 +282,15 @@ GH_AVX512 inline __m512i gathered(__m512i texel, const Lanes& shade, const uint8
 
 // The texels shaded level by level: each level the pass touches is one table look-up,
 // taken from the highest down, each kept where the lane's level is at most its own.
-GH_AVX512 __attribute__((always_inline)) inline __m512i shaded(__m512i texel, uint32_t shade_first, uint32_t shade_second,
-                                                               const Gradients& g, int32_t low_level, int32_t high_level,
-                                                               bool unclamped, __mmask64 lanes) {
+GH_AVX512 __attribute__((always_inline)) inline __m512i shaded(__m512i texel, const Lanes& shade, const Gradients& g,
+                                                               int32_t low_level, int32_t high_level, bool unclamped,
+                                                               __mmask64 lanes) {
+  if (unclamped && high_level < 63 && high_level - low_level >= kGatheredLevels)
+    return gathered(texel, shade, g.shades, lanes);
   const __mmask64 upper_half = _mm512_movepi8_mask(texel);
   __m512i pixels = shade_row(g.shades + high_level * 256, texel, upper_half);
-  if (unclamped && high_level < 63 && high_level - low_level >= kGatheredLevels)
-    return gathered(texel, halves_at(shade_first, shade_second, g.steps[2]), g.shades, lanes);
   if (high_level > low_level) {
     // Shades inside levels 0..63 need no clamp: their third byte is the level.
-    const Lanes shade = halves_at(shade_first, shade_second, g.steps[2]);
     const __m512i level = unclamped ? third_bytes(shade) : level_bytes(shade);
     __m512i most = _mm512_set1_epi8(static_cast<char>(high_level - 1));
     for (int32_t l = high_level - 1; l >= low_level; --l) {
@@ -316,10 +315,17 @@ inline bool pass_levels(const Pass& p, const Gradients& g, int32_t& low, int32_t
 }
 
 // Where a pass's two halves start: one span's pixels 0 and 32, or two spans of at most 32
-// pixels sharing a pass.
+// pixels sharing a pass (paired).
 struct Halves {
   uint32_t u[2], v[2], shade[2];
+  bool paired;
 };
+
+// The lanes of a pass's halves; those of one span from its first pixel alone.
+GH_AVX512 __attribute__((always_inline)) inline Lanes lanes_of(const Halves& h, const uint32_t (&at)[2],
+                                                               uint32_t origin, const LaneSteps& s) {
+  return h.paired ? halves_at(at[0] - origin, at[1] - origin, s) : lanes_at(at[0] - origin, s);
+}
 
 // The pixels of a pass from the texel block, false where a lane drawn falls outside it. The
 // spans' shades do not wrap; their levels run from low to high.
@@ -329,10 +335,10 @@ GH_AVX512 __attribute__((always_inline)) inline bool block_pixels(const Halves& 
   // the origin taken off bits 16..23 before the lanes: their third bytes are then relative
   const uint32_t u_origin = uint32_t{b.u0} << 16, v_origin = uint32_t{b.v0} << 16;
   __m512i texel;
-  if (!block_texels(third_bytes(halves_at(h.u[0] - u_origin, h.u[1] - u_origin, g.steps[0])),
-                    third_bytes(halves_at(h.v[0] - v_origin, h.v[1] - v_origin, g.steps[1])), b, lanes, texel))
+  if (!block_texels(third_bytes(lanes_of(h, h.u, u_origin, g.steps[0])),
+                    third_bytes(lanes_of(h, h.v, v_origin, g.steps[1])), b, lanes, texel))
     return false;
-  pixels = shaded(texel, h.shade[0], h.shade[1], g, low, high, unclamped, lanes);
+  pixels = shaded(texel, lanes_of(h, h.shade, 0, g.steps[2]), g, low, high, unclamped, lanes);
   return true;
 }
 
@@ -341,7 +347,7 @@ GH_AVX512 __attribute__((always_inline)) inline bool block_pixels(const Halves& 
 GH_AVX512 __attribute__((always_inline)) inline bool block_pass(const Pass& p, const Gradients& g, const TexelBlock& b) {
   int32_t low, high;
   const bool unclamped = pass_levels(p, g, low, high);
-  const Halves h{{p.u, p.u + g.du * 32}, {p.v, p.v + g.dv * 32}, {p.shade, p.shade + g.dshade * 32}};
+  const Halves h{{p.u, 0}, {p.v, 0}, {p.shade, 0}, false};
   __m512i pixels;
   if (!block_pixels(h, p.count >= kPass ? ~0ull : (1ull << p.count) - 1, low, high, unclamped, g, b, pixels))
     return false;
@@ -358,7 +364,7 @@ GH_AVX512 __attribute__((always_inline)) inline bool paired_pass(const Pass& a, 
   const bool unclamped = pass_levels(c, g, low_c, high_c) && a_unclamped;
   if (low_c < low) low = low_c;
   if (high_c > high) high = high_c;
-  const Halves h{{a.u, c.u}, {a.v, c.v}, {a.shade, c.shade}};
+  const Halves h{{a.u, c.u}, {a.v, c.v}, {a.shade, c.shade}, true};
   const __mmask64 lanes = ((1ull << a.count) - 1) | (((1ull << c.count) - 1) << 32);
   __m512i pixels;
   if (!block_pixels(h, lanes, low, high, unclamped, g, b, pixels)) return false;
