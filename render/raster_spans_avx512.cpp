@@ -4,9 +4,11 @@
 // pixels touch, then each shade level they touch, and merges the lanes of each; a pass
 // touching too many rows or levels is drawn by the AVX2 loop instead, a short span by the
 // SSE2 loop. A triangle over at most 32 × 32 texels (a block face) has them copied first,
-// and its spans read them from 16 registers by (u, v): a pass then costs the same however
-// many texture rows it crosses. Compiled for every processor through target attributes; called only where the
-// processor has AVX-512 VBMI.
+// and its spans read them by (u, v) through eight permutes: a pass then costs the same
+// however many texture rows it crosses. Its spans of up to 32 pixels (and the last 32 or
+// fewer of longer ones) share passes two by two, and a pass over many shade levels gathers
+// its shades. Compiled for every processor through target attributes; called only where
+// the processor has AVX-512 VBMI.
 // GCC 12 takes the intrinsics' deliberately undefined operands for uninitialised values.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -223,8 +225,8 @@ struct TexelBlock {
 
 thread_local TexelBlock texel_block;
 
-// The texel of each lane from the block, or false where a lane among the first n falls
-// outside it (lanes: those drawn). column and row are the lanes' integer parts (bits
+// The texel of each lane from the block, or false where a lane drawn (lanes) falls
+// outside it. column and row are the lanes' integer parts (bits
 // 16..23) less the block's origin.
 GH_AVX512 __attribute__((always_inline)) inline bool block_texels(__m512i column, __m512i row, const TexelBlock& b,
                                                                   __mmask64 lanes, __m512i& texel) {
