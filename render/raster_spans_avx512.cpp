@@ -3,8 +3,12 @@
 // each cost a few instructions per 64 pixels. A pass looks up each texture row its
 // pixels touch, then each shade level they touch, and merges the lanes of each; a pass
 // touching too many rows or levels is drawn by the AVX2 loop instead, a short span by the
-// SSE2 loop. Compiled for every processor through target attributes; called only where the
-// processor has AVX-512 VBMI.
+// SSE2 loop. A triangle over at most 32 × 32 texels (a block face) has them copied first,
+// and its spans read them by (u, v) through eight permutes: a pass then costs the same
+// however many texture rows it crosses. Its spans of up to 32 pixels (and the last 32 or
+// fewer of longer ones) share passes two by two, and a pass over many shade levels gathers
+// its shades. Compiled for every processor through target attributes; called only where
+// the processor has AVX-512 VBMI.
 // GCC 12 takes the intrinsics' deliberately undefined operands for uninitialised values.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -28,6 +32,12 @@ constexpr int32_t kPass = 64;
 // Spans up to this long are drawn by the SSE2 loop (measured the fastest on them): the
 // permutes' fixed cost outweighs their few pixels.
 constexpr int32_t kShortSpan = 8;
+// Spans from the texel block shorter than this are drawn by the SSE2 loop; those up to
+// half a pass long are drawn two to a pass.
+constexpr int32_t kPairedSpan = 4;
+// From this many levels past the first a pass's shades are gathered, not looked up level by
+// level.
+constexpr int32_t kGatheredLevels = 8;
 
 // A pass that needs more lookups (texture rows and shade levels together) than half its
 // pixels is cheaper through the AVX2 loop's two scalar reads a pixel.
@@ -55,6 +65,13 @@ GH_AVX512 inline Lanes lanes_at(uint32_t a, const LaneSteps& s) {
   Lanes l;
   for (int k = 0; k < 4; ++k) l.at[k] = _mm512_add_epi32(base, s.offset[k]);
   return l;
+}
+
+// The lanes of a pass whose halves (lanes 0..31, 32..63) start at a and at b.
+GH_AVX512 inline Lanes halves_at(uint32_t a, uint32_t b, const LaneSteps& s) {
+  const __m512i first = _mm512_set1_epi32(static_cast<int>(a)), second = _mm512_set1_epi32(static_cast<int>(b));
+  return {{_mm512_add_epi32(first, s.offset[0]), _mm512_add_epi32(first, s.offset[1]),
+           _mm512_add_epi32(second, s.offset[0]), _mm512_add_epi32(second, s.offset[1])}};
 }
 
 // Bits 16..23 of each lane, lane i in byte i.
@@ -110,39 +127,6 @@ bool level_range(uint32_t shade, uint32_t ds, int32_t n, int32_t& low, int32_t& 
   return true;
 }
 
-// The first n (< 64) bytes of `bytes` at d, in whole stores (a masked store measured slower).
-GH_AVX512 inline void store_first_bytes(uint8_t* d, __m512i bytes, int32_t n) {
-  __m256i half = _mm512_castsi512_si256(bytes);
-  if (n & 32) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), half);
-    half = _mm512_extracti64x4_epi64(bytes, 1);
-    d += 32;
-  }
-  __m128i quarter = _mm256_castsi256_si128(half);
-  if (n & 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), quarter);
-    quarter = _mm256_extracti128_si256(half, 1);
-    d += 16;
-  }
-  uint64_t eight = static_cast<uint64_t>(_mm_cvtsi128_si64(quarter));
-  if (n & 8) {
-    __builtin_memcpy(d, &eight, 8);
-    eight = static_cast<uint64_t>(_mm_extract_epi64(quarter, 1));
-    d += 8;
-  }
-  if (n & 4) {
-    __builtin_memcpy(d, &eight, 4);
-    eight >>= 32;
-    d += 4;
-  }
-  if (n & 2) {
-    __builtin_memcpy(d, &eight, 2);
-    eight >>= 16;
-    d += 2;
-  }
-  if (n & 1) *d = static_cast<uint8_t>(eight);
-}
-
 // A pass of up to 64 pixels and what its span shares with its other passes, all held in
 // registers.
 struct Pass {
@@ -150,6 +134,14 @@ struct Pass {
   int32_t count;  // 1..64
   uint32_t u, v, shade;
 };
+
+// A pass's pixels stored; one store, masked where the pass is shorter than 64 (the span's
+// last), which costs less than stores chosen by the bits of the length, whose branches
+// the varied lengths of spans defeat.
+GH_AVX512 inline void store_pass(const Pass& p, __m512i pixels) {
+  if (p.count == kPass) _mm512_storeu_si512(p.destination, pixels);
+  else _mm512_mask_storeu_epi8(p.destination, (1ull << p.count) - 1, pixels);
+}
 
 struct Gradients {
   uint32_t du, dv, dshade;
@@ -185,8 +177,7 @@ GH_AVX512 __attribute__((always_inline)) inline bool permuted_pass(const Pass& p
       pixels = _mm512_mask_mov_epi8(pixels, at_level, look_up(g.shades + l * 256, texel));
     }
   }
-  if (p.count == kPass) _mm512_storeu_si512(p.destination, pixels);
-  else store_first_bytes(p.destination, pixels, p.count);
+  store_pass(p, pixels);
   return true;
 }
 
@@ -224,7 +215,206 @@ void stepped_pass(const Pass& p, const Gradients& g) {
   textured_span_avx2(rest);
 }
 
+// The 32 × 32 texels a triangle reads, rows v0.. and columns u0.. (both mod 256), copied
+// once a triangle so that its spans look texels up in registers by (u, v).
+struct TexelBlock {
+  alignas(64) uint8_t texels[32][32];
+  const uint8_t* texture;  // null: no block, the spans read the page row by row
+  uint8_t u0, v0;
+};
+
+thread_local TexelBlock texel_block;
+
+// The texel of each lane from the block, or false where a lane drawn (lanes) falls
+// outside it. column and row are the lanes' integer parts (bits
+// 16..23) less the block's origin.
+GH_AVX512 __attribute__((always_inline)) inline bool block_texels(__m512i column, __m512i row, const TexelBlock& b,
+                                                                  __mmask64 lanes, __m512i& texel) {
+  if (_mm512_mask_test_epi8_mask(lanes, _mm512_or_si512(column, row), _mm512_set1_epi8(static_cast<char>(0xE0))))
+    return false;
+  // Four rows per pair of registers: index bits 0..4 the column, 5..6 the row's low bits.
+  const __m512i index =
+      _mm512_ternarylogic_epi32(_mm512_slli_epi16(row, 5), column, _mm512_set1_epi8(static_cast<char>(0xE0)), 0xEC);
+  __m512i quad[8];
+  for (int k = 0; k < 8; ++k)
+    quad[k] = _mm512_permutex2var_epi8(_mm512_load_si512(b.texels[4 * k]), index, _mm512_load_si512(b.texels[4 * k + 2]));
+  const __mmask64 bit2 = _mm512_test_epi8_mask(row, _mm512_set1_epi8(4));
+  const __mmask64 bit3 = _mm512_test_epi8_mask(row, _mm512_set1_epi8(8));
+  const __mmask64 bit4 = _mm512_test_epi8_mask(row, _mm512_set1_epi8(16));
+  for (int k = 0; k < 4; ++k) quad[k] = _mm512_mask_blend_epi8(bit2, quad[2 * k], quad[2 * k + 1]);
+  for (int k = 0; k < 2; ++k) quad[k] = _mm512_mask_blend_epi8(bit3, quad[2 * k], quad[2 * k + 1]);
+  texel = _mm512_mask_blend_epi8(bit4, quad[0], quad[1]);
+  return true;
+}
+
+// table[texel] for each byte lane, upper_half the texels of 128 and above.
+GH_AVX512 inline __m512i shade_row(const uint8_t* table, __m512i texel, __mmask64 upper_half) {
+  const __m512i low = _mm512_permutex2var_epi8(_mm512_loadu_si512(table), texel, _mm512_loadu_si512(table + 64));
+  const __m512i high = _mm512_permutex2var_epi8(_mm512_loadu_si512(table + 128), texel, _mm512_loadu_si512(table + 192));
+  return _mm512_mask_blend_epi8(upper_half, low, high);
+}
+
+// The low byte of each 32-bit lane of four registers, lane i in byte i.
+GH_AVX512 inline __m512i low_bytes(const __m512i (&l)[4]) {
+  alignas(64) static constexpr uint8_t kPick[64] = {
+      0,  4,  8,  12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60, 64, 68, 72, 76, 80, 84,
+      88, 92, 96, 100, 104, 108, 112, 116, 120, 124, 0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44,
+      48, 52, 56, 60, 64, 68, 72, 76, 80, 84, 88, 92, 96, 100, 104, 108, 112, 116, 120, 124};
+  const __m512i pick = _mm512_load_si512(kPick);
+  return _mm512_mask_blend_epi8(0xFFFFFFFF00000000ull, _mm512_permutex2var_epi8(l[0], pick, l[1]),
+                                _mm512_permutex2var_epi8(l[2], pick, l[3]));
+}
+
+// The texels shaded by gathering each lane's byte of the shade table, for passes over many
+// levels. The shades lie in levels 0..62, so the four bytes a gather reads stay inside the
+// table; lanes not drawn are not read.
+GH_AVX512 inline __m512i gathered(__m512i texel, const Lanes& shade, const uint8_t* shades, __mmask64 lanes) {
+  const __m128i quarter[4] = {_mm512_castsi512_si128(texel), _mm512_extracti32x4_epi32(texel, 1),
+                              _mm512_extracti32x4_epi32(texel, 2), _mm512_extracti32x4_epi32(texel, 3)};
+  __m512i out[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m512i t = _mm512_cvtepu8_epi32(quarter[k]);
+    // bits 8..13 of shade >> 8 are the level and those above 0: the texel replaces bits 0..7
+    const __m512i index = _mm512_ternarylogic_epi32(_mm512_set1_epi32(0xFF), t, _mm512_srli_epi32(shade.at[k], 8), 0xCA);
+    out[k] = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), static_cast<__mmask16>(lanes >> (16 * k)), index,
+                                         shades, 1);
+  }
+  return low_bytes(out);
+}
+
+// The texels shaded level by level: each level the pass touches is one table look-up,
+// taken from the highest down, each kept where the lane's level is at most its own.
+GH_AVX512 __attribute__((always_inline)) inline __m512i shaded(__m512i texel, const Lanes& shade, const Gradients& g,
+                                                               int32_t low_level, int32_t high_level, bool unclamped,
+                                                               __mmask64 lanes) {
+  if (unclamped && high_level < 63 && high_level - low_level >= kGatheredLevels)
+    return gathered(texel, shade, g.shades, lanes);
+  const __mmask64 upper_half = _mm512_movepi8_mask(texel);
+  __m512i pixels = shade_row(g.shades + high_level * 256, texel, upper_half);
+  if (high_level > low_level) {
+    // Shades inside levels 0..63 need no clamp: their third byte is the level.
+    const __m512i level = unclamped ? third_bytes(shade) : level_bytes(shade);
+    __m512i most = _mm512_set1_epi8(static_cast<char>(high_level - 1));
+    for (int32_t l = high_level - 1; l >= low_level; --l) {
+      const __mmask64 at_most = _mm512_cmple_epu8_mask(level, most);
+      pixels = _mm512_mask_mov_epi8(pixels, at_most, shade_row(g.shades + l * 256, texel, upper_half));
+      most = _mm512_sub_epi8(most, _mm512_set1_epi8(1));
+    }
+  }
+  return pixels;
+}
+
+// The lowest and highest shade level of a pass whose span's shade does not wrap; true
+// where no shade of the pass lies outside levels 0..63.
+inline bool pass_levels(const Pass& p, const Gradients& g, int32_t& low, int32_t& high) {
+  const int32_t first = static_cast<int32_t>(p.shade);
+  const int32_t last = static_cast<int32_t>(p.shade + g.dshade * static_cast<uint32_t>(p.count - 1));
+  const int32_t least = first < last ? first : last, most = first < last ? last : first;
+  auto level = [](int32_t s) { return s < 0 ? 0 : (s >> 16) > 63 ? 63 : s >> 16; };
+  low = level(least);
+  high = level(most);
+  return least >= 0 && most < (64 << 16);
+}
+
+// Where a pass's two halves start: one span's pixels 0 and 32, or two spans of at most 32
+// pixels sharing a pass (paired).
+struct Halves {
+  uint32_t u[2], v[2], shade[2];
+  bool paired;
+};
+
+// The lanes of a pass's halves; those of one span from its first pixel alone.
+GH_AVX512 __attribute__((always_inline)) inline Lanes lanes_of(const Halves& h, const uint32_t (&at)[2],
+                                                               uint32_t origin, const LaneSteps& s) {
+  return h.paired ? halves_at(at[0] - origin, at[1] - origin, s) : lanes_at(at[0] - origin, s);
+}
+
+// The pixels of a pass from the texel block, false where a lane drawn falls outside it. The
+// spans' shades do not wrap; their levels run from low to high.
+GH_AVX512 __attribute__((always_inline)) inline bool block_pixels(const Halves& h, __mmask64 lanes, int32_t low,
+                                                                  int32_t high, bool unclamped, const Gradients& g,
+                                                                  const TexelBlock& b, __m512i& pixels) {
+  // the origin taken off bits 16..23 before the lanes: their third bytes are then relative
+  const uint32_t u_origin = uint32_t{b.u0} << 16, v_origin = uint32_t{b.v0} << 16;
+  __m512i texel;
+  if (!block_texels(third_bytes(lanes_of(h, h.u, u_origin, g.steps[0])),
+                    third_bytes(lanes_of(h, h.v, v_origin, g.steps[1])), b, lanes, texel))
+    return false;
+  pixels = shaded(texel, lanes_of(h, h.shade, 0, g.steps[2]), g, low, high, unclamped, lanes);
+  return true;
+}
+
+// One pass from the texel block, of a span whose shade does not wrap; false (nothing
+// drawn) where a pixel falls outside the block.
+GH_AVX512 __attribute__((always_inline)) inline bool block_pass(const Pass& p, const Gradients& g, const TexelBlock& b) {
+  int32_t low, high;
+  const bool unclamped = pass_levels(p, g, low, high);
+  const Halves h{{p.u, 0}, {p.v, 0}, {p.shade, 0}, false};
+  __m512i pixels;
+  if (!block_pixels(h, p.count >= kPass ? ~0ull : (1ull << p.count) - 1, low, high, unclamped, g, b, pixels))
+    return false;
+  store_pass(p, pixels);
+  return true;
+}
+
+// Two spans of at most 32 pixels in one pass, the first in lanes 0..31; false (nothing
+// drawn) where a pixel falls outside the block.
+GH_AVX512 __attribute__((always_inline)) inline bool paired_pass(const Pass& a, const Pass& c, const Gradients& g,
+                                                                 const TexelBlock& b) {
+  int32_t low, high, low_c, high_c;
+  const bool a_unclamped = pass_levels(a, g, low, high);
+  const bool unclamped = pass_levels(c, g, low_c, high_c) && a_unclamped;
+  if (low_c < low) low = low_c;
+  if (high_c > high) high = high_c;
+  const Halves h{{a.u, c.u}, {a.v, c.v}, {a.shade, c.shade}, true};
+  const __mmask64 lanes = ((1ull << a.count) - 1) | (((1ull << c.count) - 1) << 32);
+  __m512i pixels;
+  if (!block_pixels(h, lanes, low, high, unclamped, g, b, pixels)) return false;
+  _mm512_mask_storeu_epi8(a.destination, (1ull << a.count) - 1, pixels);
+  _mm512_mask_storeu_epi8(c.destination, (1ull << c.count) - 1, _mm512_shuffle_i64x2(pixels, pixels, 0xEE));
+  return true;
+}
+
+// A span of at most half a pass kept until the next of its triangle, to share a pass.
+struct WaitingSpan {
+  bool waiting;
+  Pass pass;
+  uint32_t du, dv, dshade;
+  const uint8_t* shades;
+};
+
+thread_local WaitingSpan waiting_span;
+
+GH_AVX512 void draw_block_pass(const Pass& p, const Gradients& g, const TexelBlock& b) {
+  if (!block_pass(p, g, b) && !permuted_pass(p, g)) stepped_pass(p, g);
+}
+
+GH_AVX512 void draw_waiting_span() {
+  WaitingSpan& w = waiting_span;
+  if (!w.waiting) return;
+  w.waiting = false;
+  const Gradients g{w.du, w.dv, w.dshade, texel_block.texture, w.shades, steps_of(w.du, w.dv, w.dshade)};
+  draw_block_pass(w.pass, g, texel_block);
+}
+
 }  // namespace
+
+void prepare_texel_block_avx512(const uint8_t* texture, int32_t u_low, int32_t u_high, int32_t v_low,
+                                int32_t v_high) {
+  draw_waiting_span();
+  TexelBlock& b = texel_block;
+  b.texture = nullptr;
+  if (int64_t{u_high} - u_low > 31 || int64_t{v_high} - v_low > 31) return;
+  b.u0 = static_cast<uint8_t>(u_low);
+  b.v0 = static_cast<uint8_t>(v_low);
+  for (int r = 0; r < 32; ++r) {
+    const uint8_t* row = texture + ((b.v0 + r) & 0xFF) * 256;
+    if (b.u0 <= 256 - 32) __builtin_memcpy(b.texels[r], row + b.u0, 32);
+    else
+      for (int c = 0; c < 32; ++c) b.texels[r][c] = row[(b.u0 + c) & 0xFF];
+  }
+  b.texture = texture;
+}
 
 GH_AVX512 void textured_span_avx512(const TexturedSpan& span) {
   const int32_t count = field(span.count);
@@ -243,3 +433,48 @@ GH_AVX512 void textured_span_avx512(const TexturedSpan& span) {
     if (!permuted_pass(p, g)) stepped_pass(p, g);
   }
 }
+
+GH_AVX512 void textured_span_avx512_block(const TexturedSpan& span) {
+  const TexelBlock& b = texel_block;
+  const uint8_t* const texture = field(span.texture);
+  const int32_t count = field(span.count);
+  const uint32_t shade = field(span.shade), dshade = field(span.dshade);
+  int32_t low, high;
+  if (b.texture != texture || !level_range(shade, dshade, count, low, high)) {
+    textured_span_avx512(span);
+    return;
+  }
+  if (count < kPairedSpan) {
+    textured_span_sse2(span);
+    return;
+  }
+  uint8_t* const destination = field(span.destination);
+  const uint32_t u = field(span.u), v = field(span.v);
+  const uint32_t du = field(span.du), dv = field(span.dv);
+  const uint8_t* const shades = field(span.shades);
+  const Gradients g{du, dv, dshade, texture, shades, steps_of(du, dv, dshade)};
+  int32_t first = 0;
+  for (; count - first > kPass / 2; first += kPass) {
+    const uint32_t k = static_cast<uint32_t>(first);
+    const Pass p{destination + first, count - first < kPass ? count - first : kPass, u + du * k, v + dv * k,
+                 shade + dshade * k};
+    draw_block_pass(p, g, b);
+  }
+  if (first >= count) return;
+  // The span, or what a pass of 64 left of it, of at most 32 pixels: drawn with the next.
+  const uint32_t k = static_cast<uint32_t>(first);
+  const Pass p{destination + first, count - first, u + du * k, v + dv * k, shade + dshade * k};
+  WaitingSpan& w = waiting_span;
+  if (!w.waiting || w.du != du || w.dv != dv || w.dshade != dshade || w.shades != shades) {
+    draw_waiting_span();
+    w = {true, p, du, dv, dshade, shades};
+    return;
+  }
+  w.waiting = false;
+  if (!paired_pass(w.pass, p, g, b)) {
+    draw_block_pass(w.pass, g, b);
+    draw_block_pass(p, g, b);
+  }
+}
+
+void finish_texel_block_avx512() { draw_waiting_span(); }

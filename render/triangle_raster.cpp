@@ -1,5 +1,6 @@
 #include "render/triangle_raster.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -60,6 +61,9 @@ struct TexturedWalk {
   TexturedSpanFn span;
   int32_t (*slope)(int32_t dx, int32_t dy);
   bool jump_rows;  // rows above the window skipped by one multiplication, not row by row
+  // Told the texture and the range of the vertices' texel columns and rows before the spans.
+  void (*prepare)(const uint8_t* texture, int32_t u_low, int32_t u_high, int32_t v_low, int32_t v_high);
+  void (*finish)();  // after the spans
 };
 
 struct XEdge {
@@ -173,6 +177,15 @@ Interpolants textured_gradients(const TriangleVertex& top, const TriangleVertex&
   return {g[0], g[1], g[2]};
 }
 
+void prepare_texels(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
+                    const TexturedWalk& walk) {
+  int32_t u[3], v[3];
+  u[0] = a.u >> 16, u[1] = b.u >> 16, u[2] = c.u >> 16;
+  v[0] = a.v >> 16, v[1] = b.v >> 16, v[2] = c.v >> 16;
+  walk.prepare(polygon_target.texture_base, std::min({u[0], u[1], u[2]}), std::max({u[0], u[1], u[2]}),
+               std::min({v[0], v[1], v[2]}), std::max({v[0], v[1], v[2]}));
+}
+
 void draw_textured(const TriangleVertex& p0, const TriangleVertex& p1, const TriangleVertex& p2,
                    const TexturedWalk& walk) {
   if (winding(p0, p1, p2) <= 0 || differences_too_large(p0, p1, p2)) return;
@@ -182,13 +195,16 @@ void draw_textured(const TriangleVertex& p0, const TriangleVertex& p1, const Tri
   if (top.y == bottom.y) return;
   const int64_t twice_area = (int64_t{mid.y} - top.y) * (int64_t{bottom.x} - top.x) -
                              (int64_t{bottom.y} - top.y) * (int64_t{mid.x} - top.x);
+  if (walk.prepare) prepare_texels(top, mid, bottom, walk);
   TexturedTriangle t{&walk, textured_gradients(top, mid, bottom, twice_area), twice_area < 0,
                      x_edge(top, bottom, walk), x_edge(top, mid, walk), {}};
   t.left = t.long_edge_left ? attribute_edge(top, bottom) : attribute_edge(top, mid);
-  if (!textured_rows(t, top.y, mid.y)) return;
-  t.short_edge = x_edge(mid, bottom, walk);
-  if (!t.long_edge_left) t.left = attribute_edge(mid, bottom);
-  textured_rows(t, mid.y, bottom.y);
+  if (textured_rows(t, top.y, mid.y)) {
+    t.short_edge = x_edge(mid, bottom, walk);
+    if (!t.long_edge_left) t.left = attribute_edge(mid, bottom);
+    textured_rows(t, mid.y, bottom.y);
+  }
+  if (walk.finish) walk.finish();
 }
 
 // --- masked darkening (fill_triangle mode 10) ----------------------------------------
@@ -307,13 +323,14 @@ struct RasterRoutines {
 };
 
 const RasterRoutines kRoutines[] = {
-    {{{textured_span_reference, slope_divided, false}, {textured_span_reference, slope_divided, false}},
+    {{{textured_span_reference, slope_divided, false, nullptr, nullptr}, {textured_span_reference, slope_divided, false, nullptr, nullptr}},
      masked_span_reference},
-    {{{textured_span_unrolled, slope_from_table, true}, {textured_span_sse2, slope_from_table, true}},
+    {{{textured_span_unrolled, slope_from_table, true, nullptr, nullptr}, {textured_span_sse2, slope_from_table, true, nullptr, nullptr}},
      masked_span_unrolled},
-    {{{textured_span_unrolled, slope_from_table, true}, {textured_span_avx2, slope_from_table, true}},
+    {{{textured_span_unrolled, slope_from_table, true, nullptr, nullptr}, {textured_span_avx2, slope_from_table, true, nullptr, nullptr}},
      masked_span_avx2},
-    {{{textured_span_unrolled, slope_from_table, true}, {textured_span_avx512, slope_from_table, true}},
+    {{{textured_span_unrolled, slope_from_table, true, nullptr, nullptr},
+      {textured_span_avx512_block, slope_from_table, true, prepare_texel_block_avx512, finish_texel_block_avx512}},
      masked_span_avx2},
 };
 

@@ -87,6 +87,10 @@ struct Tri {
   TriangleVertex a, b, c;
 };
 
+int64_t winding(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c) {
+  return (int64_t{b.x} - a.x) * (int64_t{c.y} - a.y) - (int64_t{b.y} - a.y) * (int64_t{c.x} - a.x);
+}
+
 // Seeded triangles of every kind: small, slivers, clipped and larger than the window.
 std::vector<Tri> seeded_triangles(int count, int w, int h) {
   std::mt19937 rng(12345);
@@ -172,6 +176,45 @@ TEST_F(TriangleRaster, StretchedTexturesDrawTheReferencePixels) {
   }
 }
 
+// Triangles over at most 32 × 32 texels, as a block's faces are, whose spans the AVX-512
+// version reads from a copy of those texels: blocks that wrap past column or row 255, texel
+// ranges one too wide for the copy, interpolants that stray a texel beyond their vertices,
+// and shades that clamp.
+TEST_F(TriangleRaster, TrianglesOverOneTexelBlockDrawTheReferencePixels) {
+  std::mt19937 rng(33);
+  auto in = [&](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
+  std::vector<Tri> tris;
+  for (int i = 0; i < 4000; ++i) {
+    const int u = in(-40, 300), v = in(-40, 300), texels = i % 9 == 0 ? 32 : 31;
+    const int reach = i % 3 == 0 ? 6 : i % 3 == 1 ? 40 : 160;
+    const int cx = in(-20, 340), cy = in(-20, 220), shade = in(-12, 70);
+    auto one = [&](int du, int dv) {
+      return TriangleVertex{cx + in(-reach, reach), cy + in(-reach, reach), (u + du) * 65536 + in(0, 65535),
+                            (v + dv) * 65536 + in(0, 65535), (shade + in(0, 16)) * 65536 + in(0, 65535)};
+    };
+    Tri t{one(0, 0), one(texels, in(0, texels)), one(in(0, texels), texels)};
+    if (winding(t.a, t.b, t.c) < 0) std::swap(t.b, t.c);
+    tris.push_back(t);
+  }
+  for (RasterVersion version : versions_under_test()) {
+    select_triangle_routines(1);
+    Frame expected(320, 200, 9), got(320, 200, 9);
+    for (size_t i = 0; i < tris.size(); ++i) {
+      const Tri& t = tris[i];
+      set_polygon_target(nullptr, page.data() + (i % 64) * 257, 0, 0, 0);
+      set_raster_version(RasterVersion::reference);
+      expected.target();
+      draw_triangle(t.a, t.b, t.c);
+      set_raster_version(version);
+      got.target();
+      draw_triangle(t.a, t.b, t.c);
+      if (expected.bytes != got.bytes) FAIL() << "version " << int(version) << " triangle " << i;
+    }
+    EXPECT_TRUE(got.canaries_intact());
+    EXPECT_GT(got.count_not(9), 320 * 200 / 2) << "the triangles drew";
+  }
+}
+
 // The vector spans against the step-by-step loop on seeded spans of every length up to 300,
 // gradients from tiny to huge in both directions, and shades that wrap past 32 bits inside
 // a span, with the bytes around each span untouched.
@@ -201,7 +244,19 @@ TEST(RasterSpans, FastSpansDrawTheReferencePixels) {
       s.destination = expected.data() + 20;
       ASSERT_EQ(got, expected) << "span " << i << " routine " << f;
     }
+    if (raster_version_runs(RasterVersion::avx512)) {
+      // a texel block placed about the span's first texel: some spans stay inside, some leave
+      const int32_t u0 = int32_t(s.u >> 16) - int32_t(rng() % 40), v0 = int32_t(s.v >> 16) - int32_t(rng() % 40);
+      prepare_texel_block_avx512(page.data(), u0, u0 + 31, v0, v0 + 31);
+      std::fill(got.begin(), got.end(), uint8_t(i));
+      s.destination = got.data() + 20;
+      textured_span_avx512_block(s);
+      finish_texel_block_avx512();
+      s.destination = expected.data() + 20;
+      ASSERT_EQ(got, expected) << "span " << i << " from a texel block";
+    }
   }
+  prepare_texel_block_avx512(page.data(), 0, 255, 0, 255);  // no block for later triangles
 }
 
 struct Case {
