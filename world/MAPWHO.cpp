@@ -48,16 +48,22 @@ FloorAndCeiling footprint_walk(const Coord3d& pos, uint32_t half, uint8_t& flags
   const uint32_t y1 = std::min<uint32_t>(pos.y + half, 65535) >> 8;
   uint32_t floor = 0, ceiling = 15;
   uint8_t seen = 0;
-  // Each cell the square touches, once: the corners' cells bound them.
-  for (uint32_t y = y0; y <= y1; ++y) {
-    const MapElement* row = &game.map[y << 8];
-    for (uint32_t x = x0; x <= x1; ++x) {
-      const uint32_t data = row[x].data;
-      const uint32_t bits = game.columns[data & 0x7FF].height_bits;
-      const uint32_t code = (bits >> 1) & 7;
-      floor = std::max(floor, bits >> 4);
-      ceiling = std::min(ceiling, code != 0 ? 8 - code : (data >> 24) & 0xF);
-      if constexpr (kWithFlags) seen = static_cast<uint8_t>(seen | row[x].flags);
+  auto visit = [&](const MapElement& cell) {
+    const uint32_t data = cell.data;
+    const uint32_t bits = game.columns[data & 0x7FF].height_bits;
+    const uint32_t code = (bits >> 1) & 7;
+    floor = std::max(floor, bits >> 4);
+    ceiling = std::min(ceiling, code != 0 ? 8 - code : (data >> 24) & 0xF);
+    if constexpr (kWithFlags) seen = static_cast<uint8_t>(seen | cell.flags);
+  };
+  // Each cell the square touches, once: the corners' cells bound them. Most things stand
+  // within one cell.
+  if (x0 == x1 && y0 == y1) {
+    visit(game.map[(y0 << 8) | x0]);
+  } else {
+    for (uint32_t y = y0; y <= y1; ++y) {
+      const MapElement* row = &game.map[y << 8];
+      for (uint32_t x = x0; x <= x1; ++x) visit(row[x]);
     }
   }
   flags = static_cast<uint8_t>(flags | seen);
