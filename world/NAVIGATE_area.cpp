@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "host/files.h"
@@ -617,16 +618,59 @@ struct AreaRect {
   bool operator==(const AreaRect&) const = default;
 };
 
+// A kept table is held in blocks of about a kilobyte, and a block the rectangles since
+// the checkpoint before left as it was is shared with that checkpoint: the kept states
+// then take about one table and the few blocks each run of rectangles changes, rather
+// than a table each. A build then writes a fraction of the memory, which matters more than
+// the compares: its cache share is contended while the game runs.
+template <typename T>
+struct KeptBlock {
+  static constexpr int32_t kSlots = 1024 / sizeof(T);
+  int32_t count = 0;  // slots held, from the block's first
+  T slots[kSlots];
+};
+
+template <typename T>
+using KeptTable = std::vector<std::shared_ptr<const KeptBlock<T>>>;
+
+// Keeps table[0, high) in `kept`, sharing the blocks of `before` (or nullptr) it equals.
+template <typename T>
+void keep_table(KeptTable<T>& kept, const T* table, int32_t high, const KeptTable<T>* before) {
+  constexpr int32_t n = KeptBlock<T>::kSlots;
+  kept.clear();
+  for (int32_t first = 0; first < high; first += n) {
+    const size_t b = size_t(first / n);
+    const int32_t count = std::min(n, high - first);
+    if (before != nullptr && b < before->size()) {
+      const KeptBlock<T>& old = *(*before)[b];
+      if (old.count == count && std::memcmp(old.slots, table + first, size_t(count) * sizeof(T)) == 0) {
+        kept.push_back((*before)[b]);
+        continue;
+      }
+    }
+    std::shared_ptr<KeptBlock<T>> block(new KeptBlock<T>);
+    block->count = count;
+    std::copy_n(table + first, count, block->slots);
+    kept.push_back(std::move(block));
+  }
+}
+
+template <typename T>
+void put_back_table(const KeptTable<T>& kept, T* table) {
+  for (size_t b = 0; b < kept.size(); ++b)
+    std::copy_n(kept[b]->slots, kept[b]->count, table + b * KeptBlock<T>::kSlots);
+}
+
 struct MeshCheckpoint {
   int32_t rect_index = 0;
   int32_t tri_high = 0, tri_live = 0, tri_free = -1;
   int32_t pt_high = 0, pt_live = 0, pt_free = -1;
   int32_t cache[4][4] = {};
-  std::vector<NavTriangle> triangles;
-  std::vector<NavPoint> points;
+  KeptTable<NavTriangle> triangles;
+  KeptTable<NavPoint> points;
 };
 
-constexpr int kCheckpointEvery = 16;
+constexpr int kCheckpointEvery = 32;
 std::vector<AreaRect> built_rects;        // the rectangles of the last whole-map build
 std::vector<MeshCheckpoint> checkpoints;  // ascending rect_index, all within built_rects
 // The mesh the last whole-map build left, when no table filled during it (a build that
@@ -634,7 +678,8 @@ std::vector<MeshCheckpoint> checkpoints;  // ascending rect_index, all within bu
 MeshCheckpoint built_mesh;
 bool built_mesh_kept = false;
 
-void take_checkpoint(MeshCheckpoint& c, int rect_index) {
+// `before` is the checkpoint taken last in this build, or nullptr.
+void take_checkpoint(MeshCheckpoint& c, int rect_index, const MeshCheckpoint* before) {
   c.rect_index = rect_index;
   c.tri_high = tri_high;
   c.tri_live = tri_live;
@@ -643,8 +688,8 @@ void take_checkpoint(MeshCheckpoint& c, int rect_index) {
   c.pt_live = pt_live;
   c.pt_free = pt_free;
   std::memcpy(c.cache, triangle_find_cache, sizeof c.cache);
-  c.triangles.assign(nav_triangles, nav_triangles + tri_high);
-  c.points.assign(nav_points, nav_points + pt_high);
+  keep_table(c.triangles, nav_triangles, tri_high, before != nullptr ? &before->triangles : nullptr);
+  keep_table(c.points, nav_points, pt_high, before != nullptr ? &before->points : nullptr);
 }
 
 // Slots at and above the high marks hold what triangulation_init left in them.
@@ -652,8 +697,8 @@ void restore_checkpoint(const MeshCheckpoint& c) {
   for (int32_t t = c.tri_high; t < tri_high; ++t)
     nav_triangles[t] = NavTriangle{{0, 0, 0}, {-1, -1, -1}, NAV_COLOUR_FREE, 0, 0};
   for (int32_t p = c.pt_high; p < pt_high; ++p) nav_points[p] = NavPoint{0, int16_t(-32768)};
-  std::copy(c.triangles.begin(), c.triangles.end(), nav_triangles);
-  std::copy(c.points.begin(), c.points.end(), nav_points);
+  put_back_table(c.triangles, nav_triangles);
+  put_back_table(c.points, nav_points);
   tri_high = c.tri_high;
   tri_live = c.tri_live;
   tri_free = c.tri_free;
@@ -701,8 +746,9 @@ void build_whole_map(const uint8_t* map) {
   }
   for (; next < rects.size(); ++next) {
     if (next % kCheckpointEvery == 0 && (checkpoints.empty() || size_t(checkpoints.back().rect_index) < next)) {
-      checkpoints.emplace_back();
-      take_checkpoint(checkpoints.back(), int(next));
+      MeshCheckpoint c;
+      take_checkpoint(c, int(next), checkpoints.empty() ? nullptr : &checkpoints.back());
+      checkpoints.push_back(std::move(c));
     }
     const AreaRect& r = rects[next];
     insert_rectangle(r.x1, r.y1, r.x2, r.y2, r.colour);
@@ -711,7 +757,7 @@ void build_whole_map(const uint8_t* map) {
   built_rects.swap(rects);
   std::memcpy(built_map, map, sizeof built_map);
   if (nav_table_full_count == full_before) {
-    take_checkpoint(built_mesh, int(built_rects.size()));
+    take_checkpoint(built_mesh, int(built_rects.size()), checkpoints.empty() ? nullptr : &checkpoints.back());
     built_mesh_kept = true;
   }
 }
