@@ -112,6 +112,28 @@ std::vector<Tri> seeded_triangles(int count, int w, int h) {
   return out;
 }
 
+// Each triangle drawn by every version over the same 320 × 200 window, with texture pages
+// starting at odd offsets, must leave the reference's bytes.
+void expect_every_version_draws_the_reference(const std::vector<uint8_t>& page, const std::vector<Tri>& tris) {
+  for (RasterVersion version : versions_under_test()) {
+    select_triangle_routines(1);
+    Frame expected(320, 200, 9), got(320, 200, 9);
+    for (size_t i = 0; i < tris.size(); ++i) {
+      const Tri& t = tris[i];
+      set_polygon_target(nullptr, page.data() + (i % 64) * 257, 0, 0, 0);
+      set_raster_version(RasterVersion::reference);
+      expected.target();
+      draw_triangle(t.a, t.b, t.c);
+      set_raster_version(version);
+      got.target();
+      draw_triangle(t.a, t.b, t.c);
+      if (expected.bytes != got.bytes) FAIL() << "version " << int(version) << " triangle " << i;
+    }
+    EXPECT_TRUE(got.canaries_intact());
+    EXPECT_GT(got.count_not(9), 320 * 200 / 2) << "the triangles drew";
+  }
+}
+
 TEST_F(TriangleRaster, FastVersionsDrawTheReferencePixels) {
   const std::vector<Tri> tris = seeded_triangles(10000, 160, 120);
   for (RasterVersion version : versions_under_test()) {
@@ -157,23 +179,7 @@ TEST_F(TriangleRaster, StretchedTexturesDrawTheReferencePixels) {
     };
     tris.push_back({one(), one(), one()});
   }
-  for (RasterVersion version : versions_under_test()) {
-    select_triangle_routines(1);
-    Frame expected(320, 200, 9), got(320, 200, 9);
-    for (size_t i = 0; i < tris.size(); ++i) {
-      const Tri& t = tris[i];
-      set_polygon_target(nullptr, page.data() + (i % 64) * 257, 0, 0, 0);
-      set_raster_version(RasterVersion::reference);
-      expected.target();
-      draw_triangle(t.a, t.b, t.c);
-      set_raster_version(version);
-      got.target();
-      draw_triangle(t.a, t.b, t.c);
-      if (expected.bytes != got.bytes) FAIL() << "version " << int(version) << " triangle " << i;
-    }
-    EXPECT_TRUE(got.canaries_intact());
-    EXPECT_GT(got.count_not(9), 320 * 200 / 2) << "the triangles drew";
-  }
+  expect_every_version_draws_the_reference(page, tris);
 }
 
 // Triangles over at most 32 × 32 texels, as a block's faces are, whose spans the AVX-512
@@ -196,23 +202,7 @@ TEST_F(TriangleRaster, TrianglesOverOneTexelBlockDrawTheReferencePixels) {
     if (winding(t.a, t.b, t.c) < 0) std::swap(t.b, t.c);
     tris.push_back(t);
   }
-  for (RasterVersion version : versions_under_test()) {
-    select_triangle_routines(1);
-    Frame expected(320, 200, 9), got(320, 200, 9);
-    for (size_t i = 0; i < tris.size(); ++i) {
-      const Tri& t = tris[i];
-      set_polygon_target(nullptr, page.data() + (i % 64) * 257, 0, 0, 0);
-      set_raster_version(RasterVersion::reference);
-      expected.target();
-      draw_triangle(t.a, t.b, t.c);
-      set_raster_version(version);
-      got.target();
-      draw_triangle(t.a, t.b, t.c);
-      if (expected.bytes != got.bytes) FAIL() << "version " << int(version) << " triangle " << i;
-    }
-    EXPECT_TRUE(got.canaries_intact());
-    EXPECT_GT(got.count_not(9), 320 * 200 / 2) << "the triangles drew";
-  }
+  expect_every_version_draws_the_reference(page, tris);
 }
 
 // The vector spans against the step-by-step loop on seeded spans of every length up to 300,
@@ -390,7 +380,7 @@ TEST_F(TriangleRaster, GoldenHashOfAFixedSet) {
 }
 
 TEST_F(TriangleRaster, TargetArgumentsOfZeroKeepTheirValues) {
-  uint8_t a[64], b[64];
+  uint8_t a[64]{}, b[64]{};
   set_polygon_target(a + 16, b, 16, 3, 2);
   set_polygon_target(nullptr, nullptr, 0, 5, 0);
   EXPECT_EQ(polygon_target.buffer, a + 16);
