@@ -2,10 +2,11 @@
 # Plays the kit's "Lenses and traps" level under a virtual X server as a person would,
 # with keys and clicks from xdotool, and saves screenshots of the picture: the
 # isometric view at the level's start, the parchment map (M) and the treasury (T) in the
-# isometric and the front view (options, graphics, the view cycle), and first person
-# through the ripple lens of a possessed creature. Each shot's
-# lit-pixel count goes to shots.log; a shot that shows too little, or a step that leaves
-# the picture as it was, fails the script. It exits 77 (skipped) when no virtual X
+# isometric and the front view (options, graphics, the view cycle), first person
+# through the ripple lens of a possessed creature, and the fades into and out of the
+# map at their midpoint. Each shot's lit-pixel count goes to
+# the log of its session; a shot that shows too little, or a step that leaves the
+# picture as it was, fails the script. It exits 77 (skipped) when no virtual X
 # server can start or xdotool is missing.
 #   screenshots.sh GH_DATAKIT PROGRAM X_CAPTURE OUT_DIR
 #
@@ -15,19 +16,94 @@
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/../tests/program_smoke/xvfb_session.sh"
 xvfb_demo xvfb-run "$1" "$2" "$3" "$4"
+rm -f "$out"/*.log
 export ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$out/asan"
 levels="$demo/LEVELS"
 for f in "$levels"/MAP00012.* "$levels"/map00012.*; do
   base=$(basename "$f")
   cp "$f" "$levels/${base/00012/00001}"
 done
-xvfb_play "$out/shots.log" '
+# The start of every session: the campaign map, then the level from its first flag.
+to_level='
   step_wait=0.15
   to_campaign_map
   shot campaign 0
   before=$(digest)
   click 310 222                            # the first flag: the level
   changed_from "$before" 60; sleep 8       # the level loads, then the view settles
+'
+# First person through a lens: the creatures tab lists the kinds below the imps, from
+# the ripple kind on (row 1; row 3 the compound eye, row 4 a fractal). A click on a row
+# picks up a creature of the kind, and a right click drops it where the pointer is: in
+# the heart room (H), left of the heart, where no gold lies to be picked instead. Shift
+# (the possess key) held at the release of a click on it possesses it, which puts the
+# creature panel in place of the tabs and the menu button; Shift goes down with the
+# release, as a key held longer may be taken for the scroll speed first. The creature
+# walks off soon after it lands, so the clicks follow the drop at once and often, and
+# the pick-up is tried again. A creature left leaves the camera turned as it looked, and
+# the drop would miss the room: another lens needs a session of its own.
+#   possess_row ROW
+possess='
+  tabs() { digest 0 194 140 34; }
+  menu_button() { digest 68 42 64 12; }
+  possess_row() {
+    local y=$(( 269 + 24 * $1 )) try k t tabs_were menu_was
+    corner 40; move_to 320 240; press h; sleep 2
+    before=$(digest); click 126 211; changed_from "$before" 20     # the creatures tab
+    for try in 1 2 3 4 5 6; do
+      before=$(digest); click 11 $y; changed_from "$before" 5 >/dev/null
+      tabs_were=$(tabs) menu_was=$(menu_button)
+      click 290 235 3
+      for k in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousedown 1; sleep 0.15; xdotool keydown shift mouseup 1; sleep 0.15; xdotool keyup shift
+        [ $k -gt 5 ] && sleep 0.3
+        [ "$(tabs)" != "$tabs_were" ] && [ "$(menu_button)" != "$menu_was" ] && { sleep 3; return 0; }
+      done
+    done
+    echo "no possession from row $1"; return 1
+  }
+'
+# The map fades: the game fades into and out of the map only where the view is narrow,
+# as in the low resolution (Alt+R, kept in the settings: the session ends with Alt+R
+# again), and a fade is eight turns. The program runs at one turn a second, so each
+# step of a fade stands a second on the screen, and keys are held for more than a turn
+# to be seen.
+xvfb_switches="-fps 1"
+xvfb_play "$out/fades.log" "$to_level"'
+  before=$(digest)
+  xdotool keydown Alt_L r; sleep 1.3; xdotool keyup r Alt_L
+  changed_from "$before" 10; sleep 2
+  # fade_shot NAME KEY: KEY held starts a fade. Every new picture of a strip of the side
+  # panel (it stands still in the views at both ends, and each step of a fade moves it)
+  # is kept until the strip has stood still for 3 s. The steps go by 4 from 0 or 32, so
+  # the third picture before the last is the fade at 16.
+  fade_shot() {
+    local name=$1 n=0 was now log keyup started=$(date +%s) still
+    was=$(digest 0 240 130 190)
+    xdotool keydown "$2"; (sleep 1.3; xdotool keyup "$2") & keyup=$!
+    still=$(date +%s%N)
+    while [ $(( $(date +%s%N) - still )) -lt 3000000000 ] && [ $(( $(date +%s) - started )) -lt 30 ]; do
+      log=$("$GH_CAPTURE" "$GH_WORK/probe.png" 0 240 130 190)
+      now=${log##*region }
+      [ "$now" = "$was" ] && continue
+      n=$(( n + 1 )) was=$now still=$(date +%s%N)
+      mv "$GH_WORK/probe.png" "$GH_WORK/$name.$n.png"
+      echo "$log" > "$GH_WORK/$name.$n.log"
+    done
+    wait $keyup
+    if [ $n -lt 4 ] || [ $(( $(date +%s) - started )) -ge 30 ]; then echo "no change: the $name took $n steps"; return 1; fi
+    echo "$name: picture $(( n - 3 )) of $n"
+    cp "$GH_WORK/$name.$(( n - 3 )).png" "$GH_OUT/$name.png"
+    sed -n "1s/^/$name: /p" "$GH_WORK/$name.$(( n - 3 )).log"
+  }
+  fade_shot map_fade_in m
+  fade_shot map_fade_out m
+  before=$(digest)
+  xdotool keydown Alt_L r; sleep 1.3; xdotool keyup r Alt_L
+  changed_from "$before" 10
+'
+xvfb_switches=
+xvfb_play "$out/shots.log" "$to_level"'
   shot isometric 0
   before=$(digest); press m; changed_from "$before" 20; shot map 2   # the parchment map
   before=$(digest); press m; changed_from "$before" 20              # back to the dungeon
@@ -45,32 +121,14 @@ xvfb_play "$out/shots.log" '
   to_treasury; shot treasury 1
   cycle_front_view; shot front 1
   to_treasury; cycle_front_view                                    # the isometric view again
-  # First person through a lens: the creatures tab lists the kinds below the imps,
-  # from the ripple kind on (row 1; row 3 the compound eye, row 4 a fractal). A right
-  # click on a row zooms the view to a creature of the kind; Shift (the possess key)
-  # and a click where it stands possess it, which puts the creature panel in place of
-  # the tabs. The creature walks on, so the zoom and the click are tried again until
-  # it does; a right click leaves the creature.
-  tabs() { digest 0 194 140 34; }
-  possess_row() {
-    local y=$(( 269 + 24 * $1 )) try was
-    for try in 1 2 3 4 5 6 7 8; do
-      move_to 11 $y; sleep 1; before=$(digest); click 11 $y 3; changed_from "$before" 5 >/dev/null; sleep 1
-      move_to 320 235; was=$(tabs)
-      xdotool keydown shift; sleep 0.2; click 320 235; sleep 0.2; xdotool keyup shift
-      changed_from "$was" 8 0 194 140 34 >/dev/null && { sleep 3; return 0; }
-    done
-    echo "no possession from row $1"; return 1
-  }
-  leave_creature() { local was=$(tabs); click 320 235 3; changed_from "$was" 20 0 194 140 34; sleep 2; }
-  to_treasury
-  before=$(digest); click 126 211; changed_from "$before" 20       # the creatures tab
-  possess_row 1 && { shot first_person_ripple 0; leave_creature; }
+'"$possess"'
+  possess_row 1 && shot first_person_ripple 0
 '
 status=0
-grep -q "^no change\|^no possession" "$out/shots.log" && { echo "FAIL: a key or click left the picture as it was"; status=1; }
-for stop in isometric map treasury front first_person_ripple; do
-  lit=$(sed -n "s/^$stop: .*, \([0-9]*\) pixels not black/\1/p" "$out/shots.log")
+logs=("$out"/*.log)
+grep -q "^no change\|^no possession" "${logs[@]}" && { echo "FAIL: a key or click left the picture as it was"; status=1; }
+for stop in isometric map treasury front first_person_ripple map_fade_in map_fade_out; do
+  lit=$(cat "${logs[@]}" | sed -n "s/^$stop: .*, \([0-9]*\) pixels not black/\1/p")
   if [ -z "$lit" ] || [ "$lit" -lt 20000 ]; then echo "FAIL: $stop shows too little (${lit:-no shot})"; status=1; fi
 done
 ls "$out"/*.png

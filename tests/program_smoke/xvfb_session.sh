@@ -13,15 +13,16 @@
 #     beside it with the pointer helpers (pointer.sh) sourced and the program's process
 #     id in $pid; then ends the program as a user would and logs its exit status. All
 #     output goes to the terminal and to LOG. BODY sees GH_CAPTURE (X_CAPTURE), GH_OUT,
-#     GH_DEMO and GH_WORK.
+#     GH_DEMO and GH_WORK. The program gets the switches in $xvfb_switches too, when set.
 #   xvfb_launch
-#     Starts the program in the background in the current directory ($! is its id).
+#     Starts the program in the background in the current directory ($! is its id), with
+#     the switches in GH_SWITCHES added.
 #   level_1_won LOG
 #     After a play of level 1 that ends on the statistics screen (shot "statistics" in
 #     LOG): fails, saying why, when that shot shows too little or the continue file does
 #     not name level 2.
 
-xvfb_launch() { SDL_AUDIODRIVER=dummy ./gloomhold_xp -nointro -nosound & }
+xvfb_launch() { SDL_AUDIODRIVER=dummy ./gloomhold_xp -nointro -nosound ${GH_SWITCHES:-} & }
 
 xvfb_demo() {
   local tool=$1
@@ -50,7 +51,7 @@ xvfb_pointer_helpers=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/pointer.sh
 xvfb_play() {
   local log=$1 body=$2
   GH_CAPTURE="$capture" GH_OUT="$out" GH_DEMO="$demo" GH_WORK="$work" GH_POINTER="$xvfb_pointer_helpers" \
-    xvfb-run -a -s "-screen 0 640x480x24" bash -c "
+    GH_SWITCHES="${xvfb_switches:-}" xvfb-run -a -s "-screen 0 640x480x24" bash -c "
   set -u
   cd \"\$GH_DEMO\"
   $(declare -f xvfb_launch)
