@@ -52,7 +52,6 @@ namespace {
 constexpr int kSwitchChars = 32;
 constexpr int kErrorLogAppend = 1;
 constexpr uint8_t kGameKindOnePlayer = 2;
-constexpr uint8_t kLensesAllowed = 0x02;   // flags12
 constexpr uint8_t kOneTurnASecond = 0x10;  // flags13
 constexpr uint8_t kSerialLink = 0x10;      // flags14
 constexpr uint8_t kNoCdTracks = 0x10;      // flags18
@@ -395,7 +394,9 @@ void enter_level() {
   KyScreenSwap();
   if (local_player_number < kPlayerCount)
     set_player_palette(game.players[local_player_number], kPaletteMain);
-  if (game.header.flags12 & kLensesAllowed) eyelens_alloc_memory();
+  // Header bit 12.1 is the front end's direct-start bit, which nothing leaves set for
+  // play, so lenses get their buffers at every level start; a loaded game has them already.
+  if (!(game.header.flags18 & kLensMemoryAvailable)) eyelens_alloc_memory();
 }
 
 void game_loop() {

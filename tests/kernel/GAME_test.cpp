@@ -339,9 +339,23 @@ TEST_F(LoopTest, EndOfLevelCleansUp) {
   EXPECT_EQ(game.header.lens_kind_in_use, 0);
 }
 
+// A possessed creature's lens needs its buffers in every game, not only in one started
+// without the front end; a game that arrives with them (a loaded one) keeps them.
+TEST_F(LoopTest, EnteringALevelGivesTheLensesTheirBuffersOnce) {
+  eyelens_free_memory();
+  game.header.flags12 = 0;
+  game.header.load_slot = 0xFF;
+  enter_level();
+  EXPECT_NE(game.header.flags18 & kLensMemoryAvailable, 0);
+  const int allocations = lens_allocation_count();
+  enter_level();
+  EXPECT_EQ(lens_allocation_count(), allocations);
+  eyelens_free_memory();
+}
+
 TEST_F(StartupTest, OuterLoopStartsTheLevelAndRecordsItsStartTime) {
   packet_file::set_quit_turn(2);
-  game.header.flags12 |= 0x02;  // lenses allowed; also the start without the front end
+  game.header.flags12 |= 0x02;  // start without the front end
   game.header.next_level = 1;
   host::null::fake_clock_advance(5000);
   ASSERT_EQ(KyScreenSetupMode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);
@@ -353,8 +367,8 @@ TEST_F(StartupTest, OuterLoopStartsTheLevelAndRecordsItsStartTime) {
   game_loop();
   const uint32_t end = host::null::fake_clock_now();
   EXPECT_TRUE(quit_game);
-  // the mode switch re-initialises the lens buffers, then entering the level allocates them
-  EXPECT_EQ(lens_allocation_count(), allocations + 2);
+  // the mode switch re-initialises the lens buffers, which entering the level keeps
+  EXPECT_EQ(lens_allocation_count(), allocations + 1);
   const uint8_t* dungeon = reinterpret_cast<const uint8_t*>(&game.dungeons[0]);
   uint32_t recorded;
   std::memcpy(&recorded, dungeon + 4663 - (5388 - variant::kDungeonSize), 4);

@@ -80,7 +80,7 @@ uint64_t program_turn_one(TempDir& dir, SlabHealth* health) {
   mouse_update_clicks();
   game.header.flags12 |= 0x02;  // start without the front end
   frontend_loop();
-  game.header.flags12 &= uint8_t(~0x02);  // the runner's levels run without lenses
+  game.header.flags12 &= uint8_t(~0x02);
   EXPECT_FALSE(quit_game);
   enter_level();
   *health = slab_health();
