@@ -34,7 +34,7 @@ TEST(StartupFiles, SizesTheGameChecks) {
 
 // The texts the room table names for each kind's name and help read as words, not as
 // the kit's "Text N" stand-in for numbers it has no text for.
-TEST(StartupFiles, EveryRoomKindHasANameAndAHelpText) {
+std::vector<std::string> kit_texts() {
   const std::vector<uint8_t> table = datakit::make_text_table();
   std::vector<std::string> texts;
   for (auto at = table.begin(); at != table.end();) {
@@ -42,12 +42,25 @@ TEST(StartupFiles, EveryRoomKindHasANameAndAHelpText) {
     texts.emplace_back(at, end);
     at = end == table.end() ? end : end + 1;
   }
+  return texts;
+}
+
+TEST(StartupFiles, EveryRoomKindHasANameAndAHelpText) {
+  const std::vector<std::string> texts = kit_texts();
   for (int kind = 1; kind < kRoomKinds; ++kind)
     for (int number : {room_kind_row(kind).name_text, room_kind_row(kind).help_text}) {
       ASSERT_LT(size_t(number), texts.size());
       EXPECT_NE(texts[size_t(number)].rfind("Text ", 0), 0u) << "kind " << kind << ": " << texts[size_t(number)];
     }
   EXPECT_EQ(texts[room_kind_row(2).name_text], "Treasury");
+}
+
+// The mini-map draws these four texts round its disc; anything longer than a letter
+// spills over the panel and the view.
+TEST(StartupFiles, TheCompassLettersAreOneLetterEach) {
+  const std::vector<std::string> texts = kit_texts();
+  ASSERT_GT(texts.size(), 679u);
+  EXPECT_EQ(texts[676] + texts[677] + texts[678] + texts[679], "NESW");
 }
 
 TEST(StartupFiles, FontGlyphsCarryTheirCodes) {

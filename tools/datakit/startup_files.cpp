@@ -141,6 +141,11 @@ constexpr KitText kGuiTexts[] = {
     {733, "pick one up or zoom to it"},
     {719, "Load game"},
     {720, "Save game"},
+    // The mini-map compass's letters.
+    {676, "N"},
+    {677, "E"},
+    {678, "S"},
+    {679, "W"},
     {886, "Message"},
     {887, "The game could not be saved."},
 };
