@@ -7,6 +7,8 @@
 
 #include "platform/Kyfile.h"
 #include "rooms/room_kinds.h"
+#include "tools/datakit/map_builder.h"
+#include "world/SLAB.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -53,6 +55,19 @@ TEST(StartupFiles, EveryRoomKindHasANameAndAHelpText) {
       EXPECT_NE(texts[size_t(number)].rfind("Text ", 0), 0u) << "kind " << kind << ": " << texts[size_t(number)];
     }
   EXPECT_EQ(texts[room_kind_row(2).name_text], "Treasury");
+}
+
+// The pointer's tooltip names the slab under it; 201 is the kinds' "no name" number.
+TEST(StartupFiles, EverySlabKindOnAKitMapHasAName) {
+  const std::vector<std::string> texts = kit_texts();
+  for (int c = 32; c < 127; ++c) {
+    const int kind = datakit::slab_kind_for_char(char(c));
+    if (kind < 0 || kind >= kSlabKinds) continue;
+    const int number = slab_attributes[kind].name_text;
+    if (number == 201) continue;
+    ASSERT_LT(size_t(number), texts.size());
+    EXPECT_NE(texts[size_t(number)].rfind("Text ", 0), 0u) << "slab kind " << kind << " ('" << char(c) << "')";
+  }
 }
 
 // The mini-map draws these four texts round its disc; anything longer than a letter
