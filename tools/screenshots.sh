@@ -39,8 +39,8 @@ to_level='
 # (the possess key) held at the release of a click on it possesses it, which puts the
 # creature panel in place of the tabs and the menu button; Shift goes down with the
 # release, as a key held longer may be taken for the scroll speed first. The creature
-# walks off soon after it lands, so the clicks follow the drop at once and often, and
-# the pick-up is tried again. A creature left leaves the camera turned as it looked, and
+# walks off soon after it lands, so the clicks follow the drop at once and often, on
+# the drop point and where it lands or steps next, and the pick-up is tried again. A creature left leaves the camera turned as it looked, and
 # the drop would miss the room: another lens needs a session of its own.
 #   possess_row ROW
 possess='
@@ -50,11 +50,13 @@ possess='
     local y=$(( 269 + 24 * $1 )) try k t tabs_were menu_was
     corner 40; move_to 320 240; press h; sleep 2
     before=$(digest); click 126 211; changed_from "$before" 20     # the creatures tab
-    for try in 1 2 3 4 5 6; do
+    for try in 1 2 3 4 5 6 7 8; do
       before=$(digest); click 11 $y; changed_from "$before" 5 >/dev/null
       tabs_were=$(tabs) menu_was=$(menu_button)
       click 290 235 3
       for k in 1 2 3 4 5 6 7 8 9 10; do
+        # the creature may land a little up and to the right of the drop, or step there
+        if (( k % 2 )); then move_to 290 235; else move_to 325 205; fi
         xdotool mousedown 1; sleep 0.15; xdotool keydown shift mouseup 1; sleep 0.15; xdotool keyup shift
         [ $k -gt 5 ] && sleep 0.3
         [ "$(tabs)" != "$tabs_were" ] && [ "$(menu_button)" != "$menu_was" ] && { sleep 3; return 0; }
