@@ -411,7 +411,7 @@ void apply_seen_rows(RevealScratch& r, RevealedSlabs& index) {
   const RevealRows rows{r.row(0), kScratchSide, kScratchSeen, kScratchDropsTag, r.player, imp_task_used_length(r.player) > 0,
                         r.player == local_player_number};
   static SlabRowBits untag;
-  write_seen_rows_avx512(rows, index, untag);
+  write_seen_rows(rows, index, untag);
   for (int sy = 0; sy < kSlabsPerSide; ++sy)
     for (int i = 0; i < 2; ++i)
       for (uint64_t bits = untag.row[sy][i]; bits != 0; bits &= bits - 1)
@@ -448,7 +448,7 @@ void reveal_area_from_position(int player, int x, int y) {
   static RevealScratch r;
   r.start(player);
   flood_seen_slabs(r, RevealScratch::at(std::min(x / 3, kSlabsPerSide - 1), std::min(y / 3, kSlabsPerSide - 1)));
-  if (reveal_writer() == RevealWriter::avx512) apply_seen_rows(r, index);
+  if (reveal_writer() != RevealWriter::plain) apply_seen_rows(r, index);
   else apply_seen_slabs(r, index);
   clear_edge(player, index);
   // The whole mini-map is drawn again before it is next shown.

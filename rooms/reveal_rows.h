@@ -1,13 +1,13 @@
 #pragma once
 // A player's seen slabs written into the map cells a slab row at a time, 64 bytes of cells
-// a pass, on processors with AVX-512 byte permutes; the step-by-step writer in DUNGEON.cpp
-// is the plain form and serves every other processor. Both leave the same map, index and
-// dig tags.
+// a pass on processors with AVX-512 byte permutes, 32 on those with AVX2; the step-by-step
+// writer in DUNGEON.cpp is the plain form and serves every other processor. All leave the
+// same map, index and dig tags.
 #include <cstdint>
 
 #include "world/revealed_slabs.h"
 
-enum class RevealWriter { plain, avx512 };
+enum class RevealWriter { plain, avx2, avx512 };
 // The writer in use is the fastest that runs on this processor, unless a test chose one.
 bool reveal_writer_runs(RevealWriter writer);
 RevealWriter reveal_writer();
@@ -28,7 +28,14 @@ struct SlabRowBits {
   uint64_t row[kSlabsPerSide][2];
 };
 
+// The first and last of a slab row's bits, of which one at least is set.
+inline int first_slab_bit(const uint64_t m[2]) { return m[0] ? __builtin_ctzll(m[0]) : 64 + __builtin_ctzll(m[1]); }
+inline int last_slab_bit(const uint64_t m[2]) { return m[1] ? 127 - __builtin_clzll(m[1]) : 63 - __builtin_clzll(m[0]); }
+
 // The player's bit on the nine cells of each seen slab and off those of every other slab
 // the index says may hold it; the index then holds the seen slabs for the player. Row and
 // column 255 are left alone, and nothing is untagged: the slabs that need it are returned.
+// Through the row writer in use, which must not be the plain one.
+void write_seen_rows(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag);
+void write_seen_rows_avx2(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag);
 void write_seen_rows_avx512(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag);

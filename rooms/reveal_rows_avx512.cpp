@@ -102,27 +102,7 @@ GH_AVX512 void find_marks(const PassTables& t, const uint8_t* row, int first, in
   }
 }
 
-int first_bit(const uint64_t m[2]) { return m[0] ? __builtin_ctzll(m[0]) : 64 + __builtin_ctzll(m[1]); }
-int last_bit(const uint64_t m[2]) { return m[1] ? 127 - __builtin_clzll(m[1]) : 63 - __builtin_clzll(m[0]); }
-
-bool processor_has_avx512_vbmi() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vbmi");
-}
-
-RevealWriter& writer_in_use() {
-  static RevealWriter writer = processor_has_avx512_vbmi() ? RevealWriter::avx512 : RevealWriter::plain;
-  return writer;
-}
-
 }  // namespace
-
-bool reveal_writer_runs(RevealWriter writer) { return writer == RevealWriter::plain || processor_has_avx512_vbmi(); }
-RevealWriter reveal_writer() { return writer_in_use(); }
-void use_reveal_writer(RevealWriter writer) {
-  if (reveal_writer_runs(writer)) writer_in_use() = writer;
-}
 
 GH_AVX512 void write_seen_rows_avx512(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag) {
   const PassTables& t = pass_tables();
@@ -156,8 +136,8 @@ GH_AVX512 void write_seen_rows_avx512(const RevealRows& rows, RevealedSlabs& ind
       untag.row[sy][i] = rows.untag_every_drop ? drops[i] : 0;
     }
     if ((changed[0] | changed[1]) == 0) continue;
-    const int first = (first_bit(changed) * kSlabBytes + t.offset) / 64;
-    const int last = (last_bit(changed) * kSlabBytes + kSlabBytes - 1 + t.offset) / 64;
+    const int first = (first_slab_bit(changed) * kSlabBytes + t.offset) / 64;
+    const int last = (last_slab_bit(changed) * kSlabBytes + kSlabBytes - 1 + t.offset) / 64;
     uint8_t* row = map + std::size_t(3 * sy) * kRowBytes;
     const bool clears = ((changed[0] & ~seen[0]) | (changed[1] & ~seen[1])) != 0;
     const __m512i marks = clears ? write_slab_row<true>(t, row - t.offset, first, last, l)

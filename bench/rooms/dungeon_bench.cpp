@@ -11,6 +11,7 @@
 #include "creatures/selection_and_discovery.h"
 #include "kernel/STRUCTS.h"
 #include "rooms/DUNGEON.h"
+#include "rooms/reveal_rows.h"
 #include "thing_fakes.h"
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"
@@ -49,7 +50,12 @@ int plain_grid_fill(const std::vector<uint8_t>& walls, int start) {
   return tail;
 }
 
+// Through each map writer the processor runs (the argument): the plain one, AVX2, AVX-512.
 void BM_RevealAreaFromPosition(benchmark::State& state) {
+  const auto writer = RevealWriter(state.range(0));
+  if (!reveal_writer_runs(writer)) return state.SkipWithError("this processor lacks the writer");
+  const RevealWriter chosen = reveal_writer();
+  use_reveal_writer(writer);
   prepare_level();
   std::vector<uint8_t> walls(kSlabCount);
   for (int n = 0; n < kSlabCount; ++n) walls[n] = (slab_kind_attributes(game.slab_map[n].slab).tall_flags & 0x29) != 0;
@@ -76,10 +82,16 @@ void BM_RevealAreaFromPosition(benchmark::State& state) {
     benchmark::DoNotOptimize(plain_grid_fill(walls, from));
     reference += since(start);
   }
+  use_reveal_writer(chosen);
   state.counters["reveal_vs_plain_fill"] = seconds / reference;
   state.counters["open_slabs_reached"] = best;
 }
-BENCHMARK(BM_RevealAreaFromPosition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RevealAreaFromPosition)
+    ->ArgName("writer")
+    ->Arg(int(RevealWriter::plain))
+    ->Arg(int(RevealWriter::avx2))
+    ->Arg(int(RevealWriter::avx512))
+    ->Unit(benchmark::kMillisecond);
 
 // 4 Gaolers of 200 paid creatures each; the first 63 of each (all the creature records
 // there are) are linked into their creature lists.

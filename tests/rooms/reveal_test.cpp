@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
@@ -119,10 +120,11 @@ class RevealTest : public RoomsTest {
 TEST_F(RevealTest, TheStartingAreaMatchesItsPlainFormOnRandomMaps) {
   auto before = std::make_unique<GameStructure>();
   auto plain = std::make_unique<GameStructure>();
-  for (const RevealWriter writer : {RevealWriter::plain, RevealWriter::avx512}) {
+  for (const auto& [writer, name] : {std::pair{RevealWriter::plain, "plain writer"}, std::pair{RevealWriter::avx2, "avx2 writer"},
+                                     std::pair{RevealWriter::avx512, "avx512 writer"}}) {
     if (!reveal_writer_runs(writer)) continue;
     use_reveal_writer(writer);
-    SCOPED_TRACE(writer == RevealWriter::plain ? "plain writer" : "avx512 writer");
+    SCOPED_TRACE(name);
     for (int seed = 0; seed < 300; ++seed) {
       std::mt19937 rng(seed);
       const int player = random_level(rng);
