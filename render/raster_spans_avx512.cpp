@@ -8,8 +8,8 @@
 // however many texture rows it crosses. Its spans of up to 32 pixels (and the last 32 or
 // fewer of longer ones) share passes two by two, and a pass over many shade levels gathers
 // its shades. Such a triangle's rows are walked here too, so that a span costs no call and
-// its passes share the gradients' lane steps. Compiled for every processor through target attributes; called only where
-// the processor has AVX-512 VBMI.
+// its passes share the gradients' lane steps. Compiled for every processor through target
+// attributes; called only where the processor has AVX-512 VBMI.
 // GCC 12 takes the intrinsics' deliberately undefined operands for uninitialised values.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
