@@ -453,8 +453,13 @@ GH_AVX512 __attribute__((always_inline)) inline void block_span(uint8_t* destina
   const uint32_t k = static_cast<uint32_t>(first);
   const Pass p{destination + first, count - first, u + g.du * k, v + g.dv * k, shade + g.dshade * k};
   if (!w.waiting) {
+    // field by field: a copy of the whole record would load across the stores just made
     w.waiting = true;
-    w.pass = p;
+    w.pass.destination = p.destination;
+    w.pass.count = p.count;
+    w.pass.u = p.u;
+    w.pass.v = p.v;
+    w.pass.shade = p.shade;
     return;
   }
   w.waiting = false;
