@@ -386,7 +386,9 @@ struct WaitingSpan {
 
 thread_local WaitingSpan waiting_span;
 
-GH_AVX512 void draw_block_pass(const Pass& p, const Gradients& g, const TexelBlock& b) {
+// Drawn where it is called: a call would keep the pass's registers on the stack.
+GH_AVX512 __attribute__((always_inline)) inline void draw_block_pass(const Pass& p, const Gradients& g,
+                                                                     const TexelBlock& b) {
   if (!block_pass(p, g, b) && !permuted_pass(p, g)) stepped_pass(p, g);
 }
 
