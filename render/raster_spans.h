@@ -49,6 +49,26 @@ void prepare_texel_block_avx512(const uint8_t* texture, int32_t u_low, int32_t u
 // next prepare).
 void textured_span_avx512_block(const TexturedSpan& span);
 void finish_texel_block_avx512();
+
+// Rows of one half of a triangle handed whole to a version that walks them itself: the
+// edges and the left interpolants stand at the first row given, and every row given lies
+// inside the window. Each row is drawn as the step-by-step walker draws it: from the left
+// edge's integer x, clipped at 0 and at the width, its interpolants stepped across the
+// clipped pixels.
+struct TexturedRows {
+  uint8_t* row;  // pixel 0 of the first row
+  int32_t pitch, width;
+  int32_t rows;  // > 0
+  int64_t left_x, left_step, right_x, right_step;  // 16.16
+  uint32_t u, v, shade;                            // at the left edge
+  uint32_t u_step, v_step, shade_step;             // down the left edge, a row
+  uint32_t du, dv, dshade;                         // across a row, a pixel
+  const uint8_t* texture;
+  const uint8_t* shades;
+};
+// The rows of a triangle prepared by prepare_texel_block_avx512, drawn as
+// textured_span_avx512_block draws each of their spans.
+void textured_rows_avx512_block(const TexturedRows& rows);
 bool processor_has_avx2();
 bool processor_has_avx512_vbmi();
 

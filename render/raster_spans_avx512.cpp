@@ -7,8 +7,9 @@
 // and its spans read them by (u, v) through eight permutes: a pass then costs the same
 // however many texture rows it crosses. Its spans of up to 32 pixels (and the last 32 or
 // fewer of longer ones) share passes two by two, and a pass over many shade levels gathers
-// its shades. Compiled for every processor through target attributes; called only where
-// the processor has AVX-512 VBMI.
+// its shades. Such a triangle's rows are walked here too, so that a span costs no call and
+// its passes share the gradients' lane steps. Compiled for every processor through target
+// attributes; called only where the processor has AVX-512 VBMI.
 // GCC 12 takes the intrinsics' deliberately undefined operands for uninitialised values.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -385,7 +386,9 @@ struct WaitingSpan {
 
 thread_local WaitingSpan waiting_span;
 
-GH_AVX512 void draw_block_pass(const Pass& p, const Gradients& g, const TexelBlock& b) {
+// Drawn where it is called: a call would keep the pass's registers on the stack.
+GH_AVX512 __attribute__((always_inline)) inline void draw_block_pass(const Pass& p, const Gradients& g,
+                                                                     const TexelBlock& b) {
   if (!block_pass(p, g, b) && !permuted_pass(p, g)) stepped_pass(p, g);
 }
 
@@ -434,6 +437,64 @@ GH_AVX512 void textured_span_avx512(const TexturedSpan& span) {
   }
 }
 
+namespace {
+
+// A span's passes from the texel block; one of at most 32 pixels, or what passes of 64 left
+// of a longer one, waits for the next span of the same gradients to share a pass.
+GH_AVX512 __attribute__((always_inline)) inline void block_span(uint8_t* destination, int32_t count, uint32_t u,
+                                                                uint32_t v, uint32_t shade, const Gradients& g,
+                                                                const TexelBlock& b, WaitingSpan& w) {
+  int32_t first = 0;
+  for (; count - first > kPass / 2; first += kPass) {
+    const uint32_t k = static_cast<uint32_t>(first);
+    const Pass p{destination + first, count - first < kPass ? count - first : kPass, u + g.du * k, v + g.dv * k,
+                 shade + g.dshade * k};
+    draw_block_pass(p, g, b);
+  }
+  if (first >= count) return;
+  const uint32_t k = static_cast<uint32_t>(first);
+  const Pass p{destination + first, count - first, u + g.du * k, v + g.dv * k, shade + g.dshade * k};
+  if (!w.waiting) {
+    // field by field: a copy of the whole record would load across the stores just made
+    w.waiting = true;
+    w.pass.destination = p.destination;
+    w.pass.count = p.count;
+    w.pass.u = p.u;
+    w.pass.v = p.v;
+    w.pass.shade = p.shade;
+    return;
+  }
+  w.waiting = false;
+  if (!paired_pass(w.pass, p, g, b)) {
+    draw_block_pass(w.pass, g, b);
+    draw_block_pass(p, g, b);
+  }
+}
+
+// A span of a few pixels read pixel by pixel: called from vector code, the SSE2 loop would
+// pay for the registers' upper halves.
+inline void few_pixels(uint8_t* destination, int32_t count, uint32_t u, uint32_t v, uint32_t shade,
+                       const Gradients& g) {
+  for (int32_t i = 0; i < count; ++i) {
+    destination[i] = g.shades[shade_level(shade) * 256 + g.texture[texel_offset(u, v)]];
+    u += g.du;
+    v += g.dv;
+    shade += g.dshade;
+  }
+}
+
+// The span waiting is kept only for spans of the same gradients and shade table.
+GH_AVX512 void wait_with(uint32_t du, uint32_t dv, uint32_t dshade, const uint8_t* shades) {
+  const WaitingSpan& w = waiting_span;
+  if (w.waiting && (w.du != du || w.dv != dv || w.dshade != dshade || w.shades != shades)) draw_waiting_span();
+  waiting_span.du = du;
+  waiting_span.dv = dv;
+  waiting_span.dshade = dshade;
+  waiting_span.shades = shades;
+}
+
+}  // namespace
+
 GH_AVX512 void textured_span_avx512_block(const TexturedSpan& span) {
   const TexelBlock& b = texel_block;
   const uint8_t* const texture = field(span.texture);
@@ -448,33 +509,53 @@ GH_AVX512 void textured_span_avx512_block(const TexturedSpan& span) {
     textured_span_sse2(span);
     return;
   }
-  uint8_t* const destination = field(span.destination);
-  const uint32_t u = field(span.u), v = field(span.v);
   const uint32_t du = field(span.du), dv = field(span.dv);
   const uint8_t* const shades = field(span.shades);
   const Gradients g{du, dv, dshade, texture, shades, steps_of(du, dv, dshade)};
-  int32_t first = 0;
-  for (; count - first > kPass / 2; first += kPass) {
-    const uint32_t k = static_cast<uint32_t>(first);
-    const Pass p{destination + first, count - first < kPass ? count - first : kPass, u + du * k, v + dv * k,
-                 shade + dshade * k};
-    draw_block_pass(p, g, b);
+  wait_with(du, dv, dshade, shades);
+  block_span(field(span.destination), count, field(span.u), field(span.v), shade, g, b, waiting_span);
+}
+
+GH_AVX512 void textured_rows_avx512_block(const TexturedRows& r) {
+  const TexelBlock& b = texel_block;
+  const Gradients g{r.du, r.dv, r.dshade, r.texture, r.shades, steps_of(r.du, r.dv, r.dshade)};
+  const bool from_block = b.texture == r.texture;
+  if (from_block) wait_with(r.du, r.dv, r.dshade, r.shades);
+  WaitingSpan w = waiting_span;
+  int64_t left_x = r.left_x, right_x = r.right_x;
+  uint32_t u = r.u, v = r.v, shade = r.shade;
+  uint8_t* row = r.row;
+  for (int32_t n = 0; n < r.rows; ++n, row += r.pitch) {
+    int64_t left = left_x >> 16, right = right_x >> 16;
+    uint32_t at_u = u, at_v = v, at_shade = shade;
+    left_x += r.left_step;
+    right_x += r.right_step;
+    u += r.u_step;
+    v += r.v_step;
+    shade += r.shade_step;
+    if (left < 0) {
+      const uint32_t k = static_cast<uint32_t>(-left);
+      at_u += r.du * k;
+      at_v += r.dv * k;
+      at_shade += r.dshade * k;
+      left = 0;
+    }
+    if (right > r.width) right = r.width;
+    if (right <= left) continue;
+    const int32_t count = static_cast<int32_t>(right - left);
+    int32_t low, high;
+    if (!from_block || !level_range(at_shade, r.dshade, count, low, high)) {
+      textured_span_avx512({row + left, count, at_u, at_v, at_shade, r.du, r.dv, r.dshade, r.texture, r.shades});
+      continue;
+    }
+    if (count < kPairedSpan) {
+      few_pixels(row + left, count, at_u, at_v, at_shade, g);
+      continue;
+    }
+    block_span(row + left, count, at_u, at_v, at_shade, g, b, w);
   }
-  if (first >= count) return;
-  // The span, or what a pass of 64 left of it, of at most 32 pixels: drawn with the next.
-  const uint32_t k = static_cast<uint32_t>(first);
-  const Pass p{destination + first, count - first, u + du * k, v + dv * k, shade + dshade * k};
-  WaitingSpan& w = waiting_span;
-  if (!w.waiting || w.du != du || w.dv != dv || w.dshade != dshade || w.shades != shades) {
-    draw_waiting_span();
-    w = {true, p, du, dv, dshade, shades};
-    return;
-  }
-  w.waiting = false;
-  if (!paired_pass(w.pass, p, g, b)) {
-    draw_block_pass(w.pass, g, b);
-    draw_block_pass(p, g, b);
-  }
+  waiting_span.waiting = w.waiting;
+  waiting_span.pass = w.pass;
 }
 
 void finish_texel_block_avx512() { draw_waiting_span(); }

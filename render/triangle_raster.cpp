@@ -64,6 +64,8 @@ struct TexturedWalk {
   // Told the texture and the range of the vertices' texel columns and rows before the spans.
   void (*prepare)(const uint8_t* texture, int32_t u_low, int32_t u_high, int32_t v_low, int32_t v_high);
   void (*finish)();  // after the spans
+  // Where set, draws the rows of a half in the window at once in place of span by span.
+  void (*rows)(const TexturedRows& rows);
 };
 
 struct XEdge {
@@ -138,8 +140,36 @@ void textured_row(const TexturedTriangle& t, int64_t y) {
   t.walk->span(span);
 }
 
+// The rows of [first, end) inside the window handed to the walk's rows routine, the edges
+// then stepped past the half as the row-by-row walk leaves them.
+bool whole_rows(TexturedTriangle& t, int64_t first, int64_t end) {
+  if (first >= end) return true;
+  const PolygonTarget& pt = polygon_target;
+  const int64_t top = first < 0 ? 0 : first, bottom = end < pt.height ? end : pt.height;
+  if (top < bottom) {
+    XEdge long_edge = t.long_edge, short_edge = t.short_edge;
+    AttributeEdge left = t.left;
+    advance(long_edge, top - first);
+    advance(short_edge, top - first);
+    advance(left, top - first);
+    const XEdge& l = t.long_edge_left ? long_edge : short_edge;
+    const XEdge& r = t.long_edge_left ? short_edge : long_edge;
+    const TexturedRows rows{pt.buffer + top * pt.pitch, pt.pitch, pt.width, static_cast<int32_t>(bottom - top),
+                            l.x, l.step, r.x, r.step, left.at.u, left.at.v, left.at.shade,
+                            left.step.u, left.step.v, left.step.shade, t.gradient.u, t.gradient.v,
+                            t.gradient.shade, pt.texture_base, fade_table(0)};
+    t.walk->rows(rows);
+  }
+  if (end > pt.height) return false;
+  advance(t.long_edge, end - first);
+  advance(t.short_edge, end - first);
+  advance(t.left, end - first);
+  return true;
+}
+
 // Rows [first, end) of one half of the triangle; false once the window's bottom is met.
 bool textured_rows(TexturedTriangle& t, int64_t first, int64_t end) {
+  if (t.walk->rows) return whole_rows(t, first, end);
   const int64_t height = polygon_target.height;
   int64_t y = first;
   if (t.walk->jump_rows && y < 0 && end > 0) {
@@ -323,14 +353,15 @@ struct RasterRoutines {
 };
 
 const RasterRoutines kRoutines[] = {
-    {{{textured_span_reference, slope_divided, false, nullptr, nullptr}, {textured_span_reference, slope_divided, false, nullptr, nullptr}},
+    {{{textured_span_reference, slope_divided, false, nullptr, nullptr, nullptr}, {textured_span_reference, slope_divided, false, nullptr, nullptr, nullptr}},
      masked_span_reference},
-    {{{textured_span_unrolled, slope_from_table, true, nullptr, nullptr}, {textured_span_sse2, slope_from_table, true, nullptr, nullptr}},
+    {{{textured_span_unrolled, slope_from_table, true, nullptr, nullptr, nullptr}, {textured_span_sse2, slope_from_table, true, nullptr, nullptr, nullptr}},
      masked_span_unrolled},
-    {{{textured_span_unrolled, slope_from_table, true, nullptr, nullptr}, {textured_span_avx2, slope_from_table, true, nullptr, nullptr}},
+    {{{textured_span_unrolled, slope_from_table, true, nullptr, nullptr, nullptr}, {textured_span_avx2, slope_from_table, true, nullptr, nullptr, nullptr}},
      masked_span_avx2},
-    {{{textured_span_unrolled, slope_from_table, true, nullptr, nullptr},
-      {textured_span_avx512_block, slope_from_table, true, prepare_texel_block_avx512, finish_texel_block_avx512}},
+    {{{textured_span_unrolled, slope_from_table, true, nullptr, nullptr, nullptr},
+      {textured_span_avx512_block, slope_from_table, true, prepare_texel_block_avx512, finish_texel_block_avx512,
+       textured_rows_avx512_block}},
      masked_span_avx2},
 };
 
