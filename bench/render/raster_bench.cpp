@@ -152,14 +152,24 @@ void BM_TriangleSet(benchmark::State& state, RasterVersion version) {
     return sum;
   }();
   if (scene.sink.size() < pixels) scene.sink.resize(pixels);
-  const auto start = Clock::now();
+  // Each iteration draws the set and sets as many bytes, one after the other, so both meet
+  // the same machine; the bytes are set twice and the second, with the sink in the cache as
+  // in a loop of sets, is timed. The ratio is of the fastest of each, which the stalls of a
+  // shared machine do not reach; the ratio of the totals stands beside it.
+  double drawn = 0, reference = 0, fastest_drawn = 1e9, fastest_reference = 1e9;
   for (auto _ : state) {
+    const auto start = Clock::now();
     for (size_t k = 0; k < v.size(); k += 3) draw_triangle(v[k], v[k + 1], v[k + 2]);
     benchmark::ClobberMemory();
+    const double draw = std::chrono::duration<double>(Clock::now() - start).count();
+    seconds_of_memset(scene, pixels, 1);
+    const double set = seconds_of_memset(scene, pixels, 1);
+    state.SetIterationTime(draw);
+    drawn += draw, reference += set;
+    fastest_drawn = std::min(fastest_drawn, draw), fastest_reference = std::min(fastest_reference, set);
   }
-  const double drawn = std::chrono::duration<double>(Clock::now() - start).count();
-  const double reference = seconds_of_memset(scene, pixels, int64_t(state.iterations()));
-  state.counters["ratio"] = reference > 0 ? drawn / reference : 0;
+  state.counters["ratio"] = fastest_drawn / fastest_reference;
+  state.counters["ratio_of_totals"] = reference > 0 ? drawn / reference : 0;
   state.counters["pixels"] = double(pixels);
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pixels));
   set_raster_version(raster_best_version());
@@ -211,7 +221,7 @@ void BM_ScaledSprite(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_Triangles, reference, RasterVersion::reference)->Arg(8)->Arg(64)->Arg(512)->Arg(4096)->Arg(20000);
 BENCHMARK_CAPTURE(BM_Triangles, sse2, RasterVersion::sse2)->Arg(8)->Arg(64)->Arg(512)->Arg(4096)->Arg(20000);
 BENCHMARK_CAPTURE(BM_Triangles, fast, fast_version())->Arg(8)->Arg(64)->Arg(512)->Arg(4096)->Arg(20000);
-BENCHMARK_CAPTURE(BM_TriangleSet, reference, RasterVersion::reference);
-BENCHMARK_CAPTURE(BM_TriangleSet, sse2, RasterVersion::sse2);
-BENCHMARK_CAPTURE(BM_TriangleSet, fast, fast_version());
+BENCHMARK_CAPTURE(BM_TriangleSet, reference, RasterVersion::reference)->UseManualTime();
+BENCHMARK_CAPTURE(BM_TriangleSet, sse2, RasterVersion::sse2)->UseManualTime();
+BENCHMARK_CAPTURE(BM_TriangleSet, fast, fast_version())->UseManualTime();
 BENCHMARK(BM_ScaledSprite)->Arg(4)->Arg(1);  // enlarged ×2, halved
