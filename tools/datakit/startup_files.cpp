@@ -122,6 +122,9 @@ struct KitText {
   const char* text;
 };
 constexpr KitText kGuiTexts[] = {
+    // The objective a level ends with, won or lost.
+    {0, "This realm is yours. Your foes are no more."},
+    {335, "Your heart is broken. This realm is lost."},
     // The kit levels' objectives and information.
     {1, "Dig out your realm. Build a treasury and a lair."},
     {2, "Heroes have been seen near your realm."},
