@@ -163,6 +163,15 @@ constexpr KitText kGuiTexts[] = {
     {677, "E"},
     {678, "S"},
     {679, "W"},
+    // The titles of the dialogs and lists, and the lists' closing bar.
+    {309, "Quit this level?"},
+    {403, "Back"},
+    {428, "Resurrect a creature"},
+    {429, "Transfer a creature"},
+    {634, "Hold audience"},
+    {646, "Armageddon"},
+    {717, "Graphics"},
+    {845, "Assistant"},
     {886, "Message"},
     {887, "The game could not be saved."},
 };
