@@ -9,6 +9,7 @@
 #include "gui/button_draw.h"
 #include "gui/ingame_gui.h"
 #include "platform/Kyfile.h"
+#include "rooms/EVENTS.h"
 #include "rooms/room_kinds.h"
 #include "tools/datakit/map_builder.h"
 #include "world/SLAB.h"
@@ -86,6 +87,17 @@ TEST(StartupFiles, EveryTextBarOfTheInGameMenusHasALabel) {
       ASSERT_LT(size_t(b->tooltip), texts.size()) << "menu type " << type;
       EXPECT_NE(texts[size_t(b->tooltip)].rfind("Text ", 0), 0u) << "menu type " << type << ": " << texts[size_t(b->tooltip)];
     }
+  }
+}
+
+// Opening an event shows its kind's message in the message bar (201: none).
+TEST(StartupFiles, EveryEventKindsMessageHasAText) {
+  const std::vector<std::string> texts = kit_texts();
+  for (int kind = 0; kind < kEventKinds; ++kind) {
+    const int number = event_kinds[kind].message_text;
+    if (number == 201) continue;
+    ASSERT_LT(size_t(number), texts.size());
+    EXPECT_NE(texts[size_t(number)].rfind("Text ", 0), 0u) << "event kind " << kind << ": " << texts[size_t(number)];
   }
 }
 
