@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <string>
 
+#include "gui/NEWGUI.h"
+#include "gui/button_draw.h"
+#include "gui/ingame_gui.h"
 #include "platform/Kyfile.h"
+#include "rooms/EVENTS.h"
 #include "rooms/room_kinds.h"
 #include "tools/datakit/map_builder.h"
 #include "world/SLAB.h"
@@ -67,6 +71,33 @@ TEST(StartupFiles, EverySlabKindOnAKitMapHasAName) {
     if (number == 201) continue;
     ASSERT_LT(size_t(number), texts.size());
     EXPECT_NE(texts[size_t(number)].rfind("Text ", 0), 0u) << "slab kind " << kind << " ('" << char(c) << "')";
+  }
+}
+
+// A text bar of an in-game menu shows its tooltip's text as its label (201: the
+// button's own text), so every dialog and list title reads a word.
+TEST(StartupFiles, EveryTextBarOfTheInGameMenusHasALabel) {
+  const std::vector<std::string> texts = kit_texts();
+  for (int type = 0; type < kMenuTypes; ++type) {
+    const MenuDefinition* menu = ingame_menu(type);
+    if (!menu || !menu->buttons) continue;
+    for (const ButtonInit* b = menu->buttons; b->kind != kButtonListEnd; ++b) {
+      if (b->draw != gui_area_text_bar || b->tooltip == kNoTooltip) continue;
+      ASSERT_GE(b->tooltip, 0) << "menu type " << type;
+      ASSERT_LT(size_t(b->tooltip), texts.size()) << "menu type " << type;
+      EXPECT_NE(texts[size_t(b->tooltip)].rfind("Text ", 0), 0u) << "menu type " << type << ": " << texts[size_t(b->tooltip)];
+    }
+  }
+}
+
+// Opening an event shows its kind's message in the message bar (201: none).
+TEST(StartupFiles, EveryEventKindsMessageHasAText) {
+  const std::vector<std::string> texts = kit_texts();
+  for (int kind = 0; kind < kEventKinds; ++kind) {
+    const int number = event_kinds[kind].message_text;
+    if (number == 201) continue;
+    ASSERT_LT(size_t(number), texts.size());
+    EXPECT_NE(texts[size_t(number)].rfind("Text ", 0), 0u) << "event kind " << kind << ": " << texts[size_t(number)];
   }
 }
 

@@ -194,8 +194,8 @@ TEST_F(StartupTest, TextTableKeepsEveryStringInsideItsBuffer) {
     const char* first;
     const char* last;
   } cases[] = {
-      {datakit::make_text_table(), "Text 0", "Text 951"},
-      {datakit::make_text_table(3), "Text 0", ""},
+      {datakit::make_text_table(), "This realm is yours. Your foes are no more.", "Text 951"},
+      {datakit::make_text_table(3), "This realm is yours. Your foes are no more.", ""},
       {{'a', 'b', 'c'}, "abc", ""},  // no terminator at all
       {{}, "", ""},
   };
@@ -204,7 +204,7 @@ TEST_F(StartupTest, TextTableKeepsEveryStringInsideItsBuffer) {
     load_text_strings();
     EXPECT_STREQ(text_strings[0], c.first);
     EXPECT_STREQ(text_strings[kTextStringCount - 1], c.last);
-    EXPECT_STREQ(text_strings[3], c.file.size() > 100 ? "Text 3" : "");
+    EXPECT_STREQ(text_strings[3], c.file.size() > 1000 ? "Text 3" : "");
   }
   std::filesystem::remove(dir_ / "DATA/XP1TEXT.DAT");
   load_text_strings();

@@ -2,9 +2,13 @@
 
 #include "support/packed_value.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "kernel/SETUP.h"
 #include "kernel/UPDATE.h"
 #include "render/LIGHT.h"
 #include "render/frame_drawing.h"
@@ -17,6 +21,7 @@
 #include "kernel_fixture.h"
 #include "support/error_capture.h"
 #include "support/sound_kit.h"
+#include "tools/datakit/startup_files.h"
 
 namespace {
 
@@ -310,14 +315,32 @@ TEST_F(GameTurn, TexturesStepOnOddTurns) {
   EXPECT_EQ(animated_texture_blocks[5], 51);
 }
 
-TEST_F(GameTurn, WonPlayerGetsItsObjectiveAtTheEndScreenTurn) {
-  Player& p = game.players[0];
-  p.victory_state = kVictoryLost;
-  p.end_screen_turn = 7;
-  game.game_turn = 7;
-  ingame.objective_text_number = -1;
-  update_game_turn();
-  EXPECT_EQ(ingame.objective_text_number, 335);
+// At its end-screen turn a player that won or lost gets the last objective, which the
+// message bar shows over the view: with the kit's text table it reads as words, not
+// as the table's "Text N" stand-in.
+TEST_F(GameTurn, EndedPlayerGetsAReadableObjectiveAtTheEndScreenTurn) {
+  const std::vector<uint8_t> kit = datakit::make_text_table();
+  const std::vector<const char*> saved(std::begin(text_strings), std::end(text_strings));
+  fill_text_strings(kit.data(), int32_t(kit.size()));
+  keep_heart();
+  struct Case {
+    uint8_t state;
+    int text;
+  } cases[] = {{kVictoryWon, 0}, {kVictoryLost, 335}};
+  for (const Case& c : cases) {
+    Player& p = game.players[0];
+    p.victory_state = c.state;
+    p.end_screen_turn = 7;
+    game.game_turn = 7;
+    ingame.objective_text_number = -1;
+    std::memset(game.gui_values.objective_text, 0, sizeof game.gui_values.objective_text);
+    update_game_turn();
+    const std::string objective = game.gui_values.objective_text;
+    EXPECT_EQ(ingame.objective_text_number, c.text) << "victory state " << int(c.state);
+    EXPECT_FALSE(objective.empty()) << "victory state " << int(c.state);
+    EXPECT_NE(objective.rfind("Text ", 0), 0u) << "victory state " << int(c.state) << ": " << objective;
+  }
+  std::copy(saved.begin(), saved.end(), std::begin(text_strings));
 }
 
 TEST_F(GameTurn, FirstPersonWithoutACreatureIsReported) {

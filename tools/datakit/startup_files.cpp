@@ -122,6 +122,9 @@ struct KitText {
   const char* text;
 };
 constexpr KitText kGuiTexts[] = {
+    // The objective a level ends with, won or lost.
+    {0, "This realm is yours. Your foes are no more."},
+    {335, "Your heart is broken. This realm is lost."},
     // The kit levels' objectives and information.
     {1, "Dig out your realm. Build a treasury and a lair."},
     {2, "Heroes have been seen near your realm."},
@@ -160,6 +163,36 @@ constexpr KitText kGuiTexts[] = {
     {677, "E"},
     {678, "S"},
     {679, "W"},
+    // What the message bar says when an event of the bar is opened.
+    {664, "Your treasure rooms are full."},
+    {665, "A creature has been lured to your side."},
+    {666, "Pay day"},
+    {667, "A spell book has been found."},
+    {668, "You have claimed a room."},
+    {669, "Your diggers have broken into a new cavern."},
+    {671, "An enemy has claimed one of your rooms."},
+    {672, "Your creatures are under fire."},
+    {673, "Your creatures are fighting."},
+    {675, "Foes can reach your heart."},
+    {680, "A new creature has come."},
+    {681, "A creature is annoyed."},
+    {682, "A creature has no lair."},
+    {683, "An alarm has gone off."},
+    {684, "Your realm is under attack."},
+    {685, "You need a treasure room for your gold."},
+    {686, "Your creatures are hungry."},
+    {687, "A trap box has been found."},
+    {688, "A door box has been found."},
+    {689, "A special box has been found."},
+    // The titles of the dialogs and lists, and the lists' closing bar.
+    {309, "Quit this level?"},
+    {403, "Back"},
+    {428, "Resurrect a creature"},
+    {429, "Transfer a creature"},
+    {634, "Hold audience"},
+    {646, "Armageddon"},
+    {717, "Graphics"},
+    {845, "Assistant"},
     {886, "Message"},
     {887, "The game could not be saved."},
 };
