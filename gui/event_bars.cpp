@@ -121,7 +121,6 @@ void show_kind(int player, Dungeon& d, Event& e) {
       break;
     }
     case kInformationEvent:
-      if (e.target < 0) e.target = -e.target;
       if (e.target < kLastTextNumber) {
         set_message(language_string(int(e.target)));
         copy_text(game.gui_values.information_text, sizeof game.gui_values.information_text, message().text);
@@ -147,6 +146,9 @@ void activate_event(int player, int event) {
   Event* e = event_get(event);
   if (!d || !e) return;
   d->open_event = uint8_t(event);
+  // The event record is shared by every machine, so an information text counts as read on
+  // all of them, not only where it is shown.
+  if (e->kind == kInformationEvent && e->target < 0) e->target = -e->target;
   const EventKind& kind = event_kinds[e->kind % kEventKinds];
   if (is_local(player) && kind.message_text != kNoTooltip) set_message(language_string(kind.message_text));
   if (e->kind == kBattleEvent) d->battle_panel_state[0] = uint8_t(battle_find_first_for_player(player));

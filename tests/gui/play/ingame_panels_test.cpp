@@ -173,11 +173,25 @@ TEST_F(InGamePanels, InformationTextsAreRangeChecked) {
   EXPECT_EQ(create_information_event(952, 0, 0), 0);
   EXPECT_EQ(create_information_event(-1, 0, 0), 0);
   EXPECT_TRUE(errors.saw("Information text number out of range"));
-  const int made = create_information_event(2, 3, 4);
-  ASSERT_GT(made, 0);
+  game.players[1].flags |= kPlayerInUse;
+  ASSERT_GT(create_information_event(2, 3, 4), 0);
+  const auto information_event = [](int player) -> Event* {
+    for (const uint8_t e : game.dungeons[player].event_slots)
+      if (Event* event = event_get(e); event != nullptr && event->kind == 21) return event;
+    return nullptr;
+  };
+  Event* mine = information_event(0);
+  Event* theirs = information_event(1);
+  ASSERT_TRUE(mine != nullptr && theirs != nullptr);
+  EXPECT_EQ(int32_t(mine->target), -2);  // not yet read (the record is packed: values, not references)
   reset_gui_state();
-  activate_event(0, made);
+  activate_event(0, int(mine - game.events));
   EXPECT_STRNE(game.gui_values.information_text, "");
+  EXPECT_EQ(int32_t(mine->target), 2);
+  // Every machine holds every player's events, so the other player's text, opened by its
+  // packet, counts as read here too, where it is not shown.
+  activate_event(1, int(theirs - game.events));
+  EXPECT_EQ(int32_t(theirs->target), 2);
 }
 
 TEST_F(InGamePanels, BattleBarListsSevenOfNineFriends) {
