@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "gui/NEWGUI.h"
-#include "gui/button_draw.h"
 #include "gui/ingame_gui.h"
 #include "platform/Kyfile.h"
 #include "rooms/EVENTS.h"
+#include "rooms/MAGIC.h"
 #include "rooms/room_kinds.h"
 #include "tools/datakit/map_builder.h"
 #include "world/SLAB.h"
@@ -74,31 +75,51 @@ TEST(StartupFiles, EverySlabKindOnAKitMapHasAName) {
   }
 }
 
-// A text bar of an in-game menu shows its tooltip's text as its label (201: the
-// button's own text), so every dialog and list title reads a word.
-TEST(StartupFiles, EveryTextBarOfTheInGameMenusHasALabel) {
+// The kit's stand-in for a number it has no words for.
+bool is_placeholder(const std::string& text) { return text.rfind("Text ", 0) == 0; }
+
+// Every button of the in-game menus names what it does when the pointer rests on it, and
+// a text bar shows its tooltip's text as its label (201: none, or the button's own text).
+TEST(StartupFiles, EveryButtonOfTheInGameMenusHasARealTooltipText) {
   const std::vector<std::string> texts = kit_texts();
+  std::map<int, std::string> placeholders;  // each text once, with the first button showing it
   for (int type = 0; type < kMenuTypes; ++type) {
     const MenuDefinition* menu = ingame_menu(type);
     if (!menu || !menu->buttons) continue;
-    for (const ButtonInit* b = menu->buttons; b->kind != kButtonListEnd; ++b) {
-      if (b->draw != gui_area_text_bar || b->tooltip == kNoTooltip) continue;
-      ASSERT_GE(b->tooltip, 0) << "menu type " << type;
-      ASSERT_LT(size_t(b->tooltip), texts.size()) << "menu type " << type;
-      EXPECT_NE(texts[size_t(b->tooltip)].rfind("Text ", 0), 0u) << "menu type " << type << ": " << texts[size_t(b->tooltip)];
+    int row = 0;
+    for (const ButtonInit* b = menu->buttons; b->kind != kButtonListEnd; ++b, ++row) {
+      if (b->tooltip == kNoTooltip) continue;
+      const std::string where = "menu type " + std::to_string(type) + " row " + std::to_string(row);
+      ASSERT_GE(b->tooltip, 0) << where;
+      ASSERT_LT(size_t(b->tooltip), texts.size()) << where;
+      if (is_placeholder(texts[size_t(b->tooltip)])) placeholders.emplace(b->tooltip, where);
     }
   }
+  for (const auto& [number, where] : placeholders) ADD_FAILURE() << where << ": " << texts[size_t(number)];
 }
 
-// Opening an event shows its kind's message in the message bar (201: none).
-TEST(StartupFiles, EveryEventKindsMessageHasAText) {
+// An event's icon names it and opening it shows its kind's message (201: none).
+TEST(StartupFiles, EveryEventKindHasATooltipAndAMessage) {
   const std::vector<std::string> texts = kit_texts();
-  for (int kind = 0; kind < kEventKinds; ++kind) {
-    const int number = event_kinds[kind].message_text;
-    if (number == 201) continue;
-    ASSERT_LT(size_t(number), texts.size());
-    EXPECT_NE(texts[size_t(number)].rfind("Text ", 0), 0u) << "event kind " << kind << ": " << texts[size_t(number)];
-  }
+  for (int kind = 0; kind < kEventKinds; ++kind)
+    for (int number : {int(event_kinds[kind].tooltip_text), int(event_kinds[kind].message_text)}) {
+      if (number == 201) continue;
+      ASSERT_LT(size_t(number), texts.size());
+      EXPECT_FALSE(is_placeholder(texts[size_t(number)])) << "event kind " << kind << ": " << texts[size_t(number)];
+    }
+}
+
+// A power's name shows in its events and over a spellbook on the map; its tooltip and
+// its longer text say what it does. 0 marks a kind that has no texts.
+TEST(StartupFiles, EveryPowerKindsNameAndTooltipAreReal) {
+  const std::vector<std::string> texts = kit_texts();
+  for (int kind = 0; kind < kPowerKinds; ++kind)
+    for (int number : power_info[kind].texts) {
+      if (number == 0) continue;
+      ASSERT_LT(size_t(number), texts.size());
+      EXPECT_FALSE(is_placeholder(texts[size_t(number)])) << "power kind " << kind << ": " << texts[size_t(number)];
+    }
+  EXPECT_EQ(texts[power_info[2].texts[0]], "Create imp");
 }
 
 // The mini-map draws these four texts round its disc; anything longer than a letter

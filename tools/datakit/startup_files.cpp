@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <string>
 
 #include "script/COMMAND.h"
 #include "tools/datakit/creature_text.h"
@@ -195,7 +197,145 @@ constexpr KitText kGuiTexts[] = {
     {845, "Assistant"},
     {886, "Message"},
     {887, "The game could not be saved."},
+    // The main panel, and the sell tools of the rooms and workshop panels.
+    {321, "Zoom out: see more of the realm"},
+    {322, "Zoom in: look closer"},
+    {323, "Map: the whole realm on parchment"},
+    {441, "Gold: the treasure you hold"},
+    {722, "Menu: options, saving and quitting"},
+    {462, "Sell rooms: click a tile of one of your rooms to sell it"},
+    {463, "Sell traps and doors: click one of yours to sell it"},
+    // The creatures panel: its three job columns and their counts.
+    {302, "Idle: click to pick one up, right click to find one"},
+    {303, "Working: click to pick one up, right click to find one"},
+    {304, "Fighting: click to pick one up, right click to find one"},
+    {734, "Idle: how many of this kind are idle"},
+    {735, "Working: how many of this kind are at work"},
+    {736, "Fighting: how many of this kind are fighting"},
+    // The information panel; 455 and 456 are followed by the player's name.
+    {432, "Query: click a creature to see what it is made of"},
+    {307, "Imprison: beaten foes are taken to your prison"},
+    {306, "Flee: your creatures run when badly hurt"},
+    {454, "Pay day: time to the next one and the wages due"},
+    {452, "Research: how near the next discovery is"},
+    {453, "Manufacture: how near the next trap or door is"},
+    {455, "Rooms owned"},
+    {456, "Creatures owned"},
+    {469, "Alliance: offer or break an alliance with this Gaoler"},
+    // The options menu and its dialogs.
+    {723, "Graphics: shadows, view distance and brightness"},
+    {724, "Sound: the volume of sounds and music"},
+    {725, "Load: go back to a saved game"},
+    {726, "Save: keep this game to play on later"},
+    {727, "Quit: leave this level"},
+    {728, "Assistant: let a helper run part of your realm"},
+    {310, "Quit: leave this level now"},
+    {311, "Cancel: go back to the game"},
+    {313, "Shadows: how many lights cast shadows"},
+    {316, "View distance: how far into the dark you see"},
+    {314, "Front view: look at the realm from the front"},
+    {315, "Low walls: walls drawn low so you see over them"},
+    {317, "Brightness: click for the next of five levels"},
+    {340, "Sound: the volume of the sounds"},
+    {341, "Music: the volume of the music"},
+    // The assistants, as the dialog offers them and the main panel names the one at work.
+    {729, "Warlord assistant: digs, builds and attacks for you"},
+    {730, "Builder assistant: digs gold and builds, never attacks"},
+    {731, "Mason assistant: builds rooms, leaves the gold to you"},
+    {732, "Raider assistant: spies on foes and attacks, builds nothing"},
+    // The message and battle bars.
+    {466, "Go there: show the place this message is about"},
+    {465, "Close: put this bar away"},
+    // The creature panel pages.
+    {433, "Next page: more about this creature"},
+    {222, "Health: this creature's name and how hurt it is"},
+    {223, "Experience: its level and how near the next one is"},
+    {291, "Mood: how angry this creature is"},
+    {292, "Kills: foes this creature has slain"},
+    {293, "Strength: how hard it hits"},
+    {294, "Wage: the gold it wants each pay day"},
+    {295, "Gold: the gold it carries"},
+    {296, "Armour: how much a blow hurts it"},
+    {297, "Defence: how well it dodges blows"},
+    {298, "Age: how long it has lived"},
+    {299, "Dexterity: how surely it hits"},
+    {300, "Luck: the chance of a blow twice as hard"},
+    {301, "Blood type"},
+    // What each event's icon says when the pointer rests on it.
+    {674, "Objective: what you must do here"},
+    {690, "Treasury full: no room left for more gold"},
+    {691, "Lured: a creature was won over to your side"},
+    {692, "Pay day: your creatures want their wages"},
+    {693, "Spell book: a spell book was found"},
+    {694, "Room claimed: a room is now yours"},
+    {695, "New cavern: your diggers broke into a cavern"},
+    {696, "Information: click to read it"},
+    {697, "Room lost: an enemy claimed one of your rooms"},
+    {698, "Under fire: a creature of yours was shot"},
+    {699, "Battle: your creatures are fighting"},
+    {701, "Heart in danger: foes can reach your heart"},
+    {702, "New power: a new power is yours to cast"},
+    {703, "New room: a new room is yours to build"},
+    {704, "New trap: a trap of a new kind was made"},
+    {705, "New door: a door of a new kind was made"},
+    {706, "New creature: a creature has joined you"},
+    {707, "Annoyed: a creature of yours is unhappy"},
+    {708, "No lair: a creature has nowhere to sleep"},
+    {709, "Alarm: one of your alarm traps went off"},
+    {710, "Attack: your realm is under attack"},
+    {711, "No treasury: your gold has nowhere to go"},
+    {712, "Hunger: your creatures have nothing to eat"},
+    {713, "Trap box: a box holding a trap was found"},
+    {714, "Door box: a box holding a door was found"},
+    {715, "Special box: a box of strange power was found"},
+    // The powers' names, as events and spell books show them.
+    {631, "Create imp"},
+    {632, "Sight"},
+    {633, "Call to arms"},
+    {635, "Cave in"},
+    {636, "Obey"},
+    {637, "Speed"},
+    {638, "Protect"},
+    {639, "Conceal"},
+    {640, "Lightning"},
+    {641, "Chicken"},
+    {642, "Disease"},
+    {643, "Destroy walls"},
+    {644, "Heal"},
+    // A power kind no Gaoler is ever given.
+    {645, "Forgotten power"},
+    {662, "Forgotten power: no Gaoler can cast it"},
+    // What each power does, at more length than its button says.
+    {824, "Armageddon: every creature meets at your heart for a last fight"},
+    {825, "Protect: a creature takes less harm for a while"},
+    {826, "Call to arms: your creatures gather at the banner you plant"},
+    {827, "Chicken: turns a creature into a chicken for a while"},
+    {828, "Sight: reveals the ground around the place you choose"},
+    {829, "Heal: gives a creature back some of its health"},
+    {830, "Hold audience: calls all your creatures to your heart"},
+    {831, "Create imp: a new imp to dig, claim and carry"},
+    {832, "Conceal: a creature of yours cannot be seen"},
+    {833, "Lightning: strikes the place you choose"},
+    {834, "Obey: your creatures work faster while you pay"},
+    {835, "Disease: a creature falls ill and loses health"},
+    {836, "Possess: take a creature over and see through its eyes"},
+    {837, "Cave in: brings the ceiling down on a place"},
+    {838, "Speed: a creature moves faster for a while"},
+    {839, "Destroy walls: breaks through fortified walls"},
 };
+
+// Every text has to fit the table's buffer, and a number given twice would lose one of
+// its texts without a word.
+constexpr size_t kTextBytes = 64;
+constexpr bool texts_fit_and_numbers_differ() {
+  for (size_t i = 0; i < std::size(kGuiTexts); ++i) {
+    if (std::char_traits<char>::length(kGuiTexts[i].text) >= kTextBytes) return false;
+    for (size_t j = 0; j < i; ++j)
+      if (kGuiTexts[j].number == kGuiTexts[i].number) return false;
+  }
+  return true;
+}
+static_assert(texts_fit_and_numbers_differ());
 
 }  // namespace
 
@@ -217,7 +357,7 @@ static void kind_name(int kind, char* text, size_t size) {
 std::vector<uint8_t> make_text_table(int count) {
   std::vector<uint8_t> out;
   for (int n = 0; n < count; ++n) {
-    char text[64];
+    char text[kTextBytes];
     std::snprintf(text, sizeof text, "Text %d", n);
     for (const KitText& t : kGuiTexts)
       if (t.number == n) std::snprintf(text, sizeof text, "%s", t.text);
