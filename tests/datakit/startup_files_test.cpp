@@ -3,11 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "creatures/creature_stats.h"
+#include "creatures/instance_info.h"
+#include "creatures/person.h"
 #include "gui/NEWGUI.h"
+#include "gui/ingame_callbacks.h"
 #include "gui/ingame_gui.h"
+#include "kernel/GameStructure.h"
+#include "kernel/objects.h"
+#include "kernel/program_state.h"
 #include "platform/Kyfile.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
@@ -120,6 +130,84 @@ TEST(StartupFiles, EveryPowerKindsNameAndTooltipAreReal) {
       EXPECT_FALSE(is_placeholder(texts[size_t(number)])) << "power kind " << kind << ": " << texts[size_t(number)];
     }
   EXPECT_EQ(texts[power_info[2].texts[0]], "Create imp");
+}
+
+// Puts back the game structure and the GUI state that a test sets up by hand.
+class GameStateRestorer {
+ public:
+  GameStateRestorer() : game_(std::make_unique<GameStructure>(game)), gui_(ingame), local_(local_player_number) {}
+  ~GameStateRestorer() {
+    std::memcpy(static_cast<void*>(&game), game_.get(), sizeof game);
+    ingame = gui_;
+    local_player_number = local_;
+  }
+  GameStateRestorer(const GameStateRestorer&) = delete;
+  GameStateRestorer& operator=(const GameStateRestorer&) = delete;
+
+ private:
+  std::unique_ptr<GameStructure> game_;
+  InGameGui gui_;
+  uint8_t local_;
+};
+
+// While a creature is possessed, its pages show a button per attack or ability it may use,
+// and the button takes its tooltip from the instance it shows. Each instance is made the
+// only one a lone creature may use, and the first button shows it; an instance whose row
+// leaves the button as it was shows nothing of its own.
+TEST(StartupFiles, EveryInstanceButtonOfTheCreaturePagesHasARealTooltipText) {
+  const std::vector<std::string> texts = kit_texts();
+  const GameStateRestorer restorer;
+
+  constexpr uint16_t kCreature = 1, kPerson = 1;
+  Thing& c = game.things[kCreature];
+  c.flags = kThingInUse;
+  c.thing_class = kThingCreature;
+  c.model = 1;
+  c.person = kPerson;
+  local_player_number = 0;
+  game.players[0].controlled_thing = kCreature;
+  Person& p = game.persons[kPerson];
+  p.current_instance = 0;
+  std::fill(std::begin(game.creature_stats[c.model].learned_instances),
+            std::end(game.creature_stats[c.model].learned_instances), uint8_t(0));
+
+  std::map<int, int> placeholders;  // each text once, with the first instance showing it
+  int shown = 0;
+  for (int instance = 1; instance < kInstanceInfoRows; ++instance) {
+    game.creature_stats[c.model].learned_instances[0] = uint8_t(instance);
+    std::fill(std::begin(p.instances_known), std::end(p.instances_known), uint8_t(0));
+    p.instances_known[instance] = 1;
+    Button b{};
+    b.tooltip = -1;
+    b.content = nullptr;  // the first button of a page
+    gui_maint_possession_instances(b);
+    if (b.tooltip == -1) continue;
+    ++shown;
+    ASSERT_GE(b.tooltip, 0) << "instance " << instance;
+    ASSERT_LT(size_t(b.tooltip), texts.size()) << "instance " << instance;
+    if (is_placeholder(texts[size_t(b.tooltip)])) placeholders.emplace(b.tooltip, instance);
+  }
+
+  EXPECT_GT(shown, 0);
+  for (const auto& [number, instance] : placeholders)
+    ADD_FAILURE() << "instance " << instance << ": " << texts[size_t(number)];
+}
+
+// A special box names itself when the pointer rests on it and in the message of its
+// finding (box kinds 1 to 8: texts 420 to 427); so does a hero gate (545).
+TEST(StartupFiles, EverySpecialBoxKindAndTheHeroGateHaveNames) {
+  const std::vector<std::string> texts = kit_texts();
+  int boxes = 0;
+  for (int model = 0; model < kObjectModelClassRows; ++model)
+    if (const int kind = object_class_entry(object_special_kind, model)) {
+      ++boxes;
+      const size_t number = size_t(420 + kind - 1);
+      ASSERT_LT(number, texts.size());
+      EXPECT_FALSE(is_placeholder(texts[number])) << "box model " << model << ": " << texts[number];
+    }
+  EXPECT_EQ(boxes, 8);
+  ASSERT_GT(texts.size(), 545u);
+  EXPECT_EQ(texts[545], "Hero gate");
 }
 
 // The mini-map draws these four texts round its disc; anything longer than a letter
