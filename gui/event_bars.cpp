@@ -76,12 +76,24 @@ int item_of_box(const uint8_t (&models)[8], int model) {
 
 const char* event_name(const Event& e) {
   const Thing* t = thing_get(uint32_t(e.target));
+  const bool object = t && t->thing_class == kThingObject;
   switch (e.kind) {
     case 5:
     case 15: return language_string(room_kind_row(e.target).name_text);
     case 7: return e.target > 0 && e.target < kPowerKinds ? language_string(power_info[e.target].texts[0]) : "";
     case 8: return e.target > 0 && e.target < 7 ? language_string(workshop_item(e.target).name_text) : "";
     case 9: return e.target > 0 && e.target < 5 ? language_string(workshop_item(e.target + 6).name_text) : "";
+    case 6:
+    case 10:
+    case 16: return t && t->thing_class == kThingCreature ? language_string(creature_stats_of(t->model).name_text) : "";
+    case 14: {
+      const int power = object ? object_class_entry(object_power_kind, t->model) : 0;
+      return power > 0 && power < kPowerKinds ? language_string(power_info[power].texts[0]) : "";
+    }
+    case 26: {
+      const int box = object ? object_class_entry(object_special_kind, t->model) : 0;
+      return box > 0 ? language_string(kFirstBoxText + box - 1) : "";
+    }
     case 24: {
       const int trap = t ? item_of_box(trap_box_model, t->model) : 0;
       return trap ? language_string(workshop_item(trap).name_text) : "";

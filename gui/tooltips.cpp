@@ -125,7 +125,6 @@ namespace {
 
 constexpr int kMapWaitFrames = 21;
 constexpr int kNoText = 201;
-constexpr int kFirstBoxText = 420;   // special box kinds 1..8
 constexpr int kFirstDoorText = 590;  // doors 1..4
 constexpr int kModel49Text = 545;
 constexpr int kLairText = 577;

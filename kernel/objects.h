@@ -51,6 +51,7 @@ extern const ObjectUpdateTables object_update_tables;
 using ObjectClassTable = std::array<uint8_t, kObjectModelClassRows>;
 extern const ObjectClassTable object_power_kind;
 extern const ObjectClassTable object_special_kind;
+inline constexpr int kFirstBoxText = 420;  // the name of special box kind 1; kinds 2..8 follow
 extern const ObjectClassTable object_workshop_kind;
 extern const ObjectClassTable object_box_class;
 extern const uint8_t power_book_model[20];

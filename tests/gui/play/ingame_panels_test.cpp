@@ -2,6 +2,7 @@
 // of the local player's creatures and what their clicks send.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "creatures/person.h"
 #include "gui/button_draw.h"
 #include "gui/ingame_callbacks.h"
+#include "kernel/SETUP.h"
 #include "kernel/STRUCTS.h"
+#include "kernel/objects.h"
+#include "kernel/thing_create.h"
 #include "platform/Sddsdk.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
@@ -192,6 +196,40 @@ TEST_F(InGamePanels, InformationTextsAreRangeChecked) {
   // packet, counts as read here too, where it is not shown.
   activate_event(1, int(theirs - game.events));
   EXPECT_EQ(int32_t(theirs->target), 2);
+}
+
+// The events that follow a creature, a spellbook or a special box name what they follow.
+TEST_F(InGamePanels, EventsThatFollowAThingNameIt) {
+  Thing& creature = *creatures_of(0).at(0);
+  const int power = 2;
+  Thing* book = create_thing(creature.pos, kThingObject, power_book_model[power], 0, kNoParent);
+  int box_model = 0;
+  while (object_class_entry(object_special_kind, box_model) != 3) ++box_model;
+  Thing* box = create_thing(creature.pos, kThingObject, uint16_t(box_model), 0, kNoParent);
+  ASSERT_TRUE(book != nullptr && box != nullptr);
+  const char* creature_name = text_strings[creature_stats_of(creature.model).name_text];
+  const struct {
+    int kind;
+    const Thing& target;
+    const char* name;
+  } cases[] = {
+      {6, creature, creature_name},
+      {10, creature, creature_name},
+      {16, creature, creature_name},
+      {14, *book, text_strings[power_info[power].texts[0]]},
+      {26, *box, text_strings[kFirstBoxText + 2]},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_TRUE(c.name != nullptr && *c.name);
+    const int e = create_event(c.target.pos.x, c.target.pos.y, uint8_t(c.kind), 0, c.target.index);
+    ASSERT_GT(e, 0);
+    reset_gui_state();
+    activate_event(0, e);
+    const std::string shown = game.gui_values.message_text.text;
+    EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), std::strlen(c.name))), c.name) << shown;
+    close_event_message(0, e);
+  }
 }
 
 TEST_F(InGamePanels, BattleBarListsSevenOfNineFriends) {
