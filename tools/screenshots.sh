@@ -90,13 +90,23 @@ possess='
     echo "no possession from row $1"; return 1
   }
 '
+# session LOG BODY: xvfb_play, once more when the screen stayed black to the campaign
+# map, as when the program could not open the virtual display on a loaded machine (its
+# video falls back to another driver and draws nowhere); the second play's log replaces
+# the first.
+session() {
+  xvfb_play "$@"
+  grep -q "^campaign: .*, 0 pixels not black" "$1" || return 0
+  echo "the screen stayed black: the session once more"
+  xvfb_play "$@"
+}
 # The map fades: the game fades into and out of the map only where the view is narrow,
 # as in the low resolution (Alt+R, kept in the settings: the session ends with Alt+R
 # again), and a fade is eight turns. The program runs at one turn a second, so each
 # step of a fade stands a second on the screen, and keys are held for more than a turn
 # to be seen.
 xvfb_switches="-fps 1"
-xvfb_play "$out/fades.log" "$to_level"'
+session "$out/fades.log" "$to_level"'
   before=$(digest)
   xdotool keydown Alt_L r; sleep 1.3; xdotool keyup r Alt_L
   changed_from "$before" 10; sleep 2
@@ -130,7 +140,7 @@ xvfb_play "$out/fades.log" "$to_level"'
   changed_from "$before" 10
 '
 xvfb_switches=
-xvfb_play "$out/shots.log" "$to_level"'
+session "$out/shots.log" "$to_level"'
   shot isometric 0
   before=$(digest); press m; changed_from "$before" 20; shot map 2   # the parchment map
   before=$(digest); press m; changed_from "$before" 20              # back to the dungeon
@@ -151,7 +161,7 @@ xvfb_play "$out/shots.log" "$to_level"'
 '
 xvfb_switches="-fps 2"
 for lens in ripple:1 compound_eye:3 fractal:4; do
-  xvfb_play "$out/${lens%:*}.log" "$to_level$possess"'
+  session "$out/${lens%:*}.log" "$to_level$possess"'
   possess_row '"${lens#*:}"' && shot first_person_'"${lens%:*}"' 0
 '
 done
