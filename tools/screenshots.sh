@@ -3,8 +3,8 @@
 # with keys and clicks from xdotool, and saves screenshots of the picture: the
 # isometric view at the level's start, the parchment map (M) and the treasury (T) in the
 # isometric and the front view (options, graphics, the view cycle), first person
-# through the ripple lens of a possessed creature, and the fades into and out of the
-# map at their midpoint. Each shot's lit-pixel count goes to
+# through the ripple, compound-eye and fractal lenses of possessed creatures, and the
+# fades into and out of the map at their midpoint. Each shot's lit-pixel count goes to
 # the log of its session; a shot that shows too little, or a step that leaves the
 # picture as it was, fails the script. It exits 77 (skipped) when no virtual X
 # server can start or xdotool is missing.
@@ -38,40 +38,75 @@ to_level='
 # the heart room (H), left of the heart, where no gold lies to be picked instead. Shift
 # (the possess key) held at the release of a click on it possesses it, which puts the
 # creature panel in place of the tabs and the menu button; Shift goes down with the
-# release, as a key held longer may be taken for the scroll speed first. The creature
-# walks off soon after it lands, so the clicks follow the drop at once and often, on
-# the drop point and where it lands or steps next, and the pick-up is tried again. A creature left leaves the camera turned as it looked, and
-# the drop would miss the room: another lens needs a session of its own.
+# release, as a key held longer may be taken for the scroll speed first. The empty hand
+# takes the creature nearest the map point its pick finds under the pointer, within a
+# cell of it, and in this view that pick finds what the picture shows about a hundred
+# pixels higher up: the creature, which lands a little up and left of the drop point,
+# is clicked at (305, 330). It walks off a few turns after it lands, so these sessions
+# run at two turns a second, and the click comes while it still stands there, whatever
+# the machine's load; every key and button is held over two turns. A miss picks the
+# creature up from the tab and drops it again. A creature left leaves the camera turned
+# as it looked, and the drop would miss the room: each lens has a session of its own.
 #   possess_row ROW
 possess='
+  hold=1.1
+  hold_click() { move_to "$1" "$2"; sleep 0.3; xdotool mousedown "${3:-1}"; sleep $hold; xdotool mouseup "${3:-1}"; }
   tabs() { digest 0 194 140 34; }
   menu_button() { digest 68 42 64 12; }
+  # Waits, up to 60 s, until the wall at the top left of the view stands still: the
+  # camera has arrived.
+  settled() {
+    local was now t
+    was=$(digest 150 50 100 60)
+    for t in $(seq 60); do
+      sleep 1; now=$(digest 150 50 100 60)
+      [ "$now" = "$was" ] && return 0
+      was=$now
+    done
+    echo "no change: the view kept moving"; return 1
+  }
+  # possessed_within SECONDS: the panel shows the creature before SECONDS are out; it
+  # comes when the camera has flown into the creature, twelve turns after the click.
+  possessed_within() {
+    local t
+    for t in $(seq $(( $1 * 2 ))); do
+      [ "$(tabs)" != "$tabs_were" ] && [ "$(menu_button)" != "$menu_was" ] && return 0
+      sleep 0.5
+    done
+    return 1
+  }
   possess_row() {
-    local y=$(( 269 + 24 * $1 )) try k t tabs_were menu_was
-    corner 40; move_to 320 240; press h; sleep 2
-    before=$(digest); click 126 211; changed_from "$before" 20     # the creatures tab
-    for try in 1 2 3 4 5 6 7 8; do
-      before=$(digest); click 11 $y; changed_from "$before" 5 >/dev/null
-      tabs_were=$(tabs) menu_was=$(menu_button)
-      click 290 235 3
-      for k in 1 2 3 4 5 6 7 8 9 10; do
-        # the creature may land a little up and to the right of the drop, or step there
-        if (( k % 2 )); then move_to 290 235; else move_to 325 205; fi
-        xdotool mousedown 1; sleep 0.15; xdotool keydown shift mouseup 1; sleep 0.15; xdotool keyup shift
-        [ $k -gt 5 ] && sleep 0.3
-        [ "$(tabs)" != "$tabs_were" ] && [ "$(menu_button)" != "$menu_was" ] && { sleep 3; return 0; }
-      done
+    local y=$(( 269 + 24 * $1 )) try tabs_were menu_was
+    corner 40; move_to 320 240; press h $hold; settled || return 1
+    before=$(digest); hold_click 126 211; changed_from "$before" 20 || return 1   # the creatures tab
+    tabs_were=$(tabs) menu_was=$(menu_button)
+    for try in 1 2 3 4 5 6; do
+      before=$(digest); hold_click 11 $y; changed_from "$before" 5 >/dev/null
+      hold_click 290 235 3; sleep 1.5                                           # it lands
+      move_to 305 330
+      xdotool mousedown 1; sleep $hold; xdotool keydown shift mouseup 1; sleep $hold; xdotool keyup shift
+      possessed_within 9 && { echo "possessed from row $1 at try $try"; sleep 7; return 0; }
     done
     echo "no possession from row $1"; return 1
   }
 '
+# session LOG BODY: xvfb_play, once more when the screen stayed black to the campaign
+# map, as when the program could not open the virtual display on a loaded machine (its
+# video falls back to another driver and draws nowhere); the second play's log replaces
+# the first.
+session() {
+  xvfb_play "$@"
+  grep -q "^campaign: .*, 0 pixels not black" "$1" || return 0
+  echo "the screen stayed black: the session once more"
+  xvfb_play "$@"
+}
 # The map fades: the game fades into and out of the map only where the view is narrow,
 # as in the low resolution (Alt+R, kept in the settings: the session ends with Alt+R
 # again), and a fade is eight turns. The program runs at one turn a second, so each
 # step of a fade stands a second on the screen, and keys are held for more than a turn
 # to be seen.
 xvfb_switches="-fps 1"
-xvfb_play "$out/fades.log" "$to_level"'
+session "$out/fades.log" "$to_level"'
   before=$(digest)
   xdotool keydown Alt_L r; sleep 1.3; xdotool keyup r Alt_L
   changed_from "$before" 10; sleep 2
@@ -105,7 +140,7 @@ xvfb_play "$out/fades.log" "$to_level"'
   changed_from "$before" 10
 '
 xvfb_switches=
-xvfb_play "$out/shots.log" "$to_level"'
+session "$out/shots.log" "$to_level"'
   shot isometric 0
   before=$(digest); press m; changed_from "$before" 20; shot map 2   # the parchment map
   before=$(digest); press m; changed_from "$before" 20              # back to the dungeon
@@ -123,13 +158,17 @@ xvfb_play "$out/shots.log" "$to_level"'
   to_treasury; shot treasury 1
   cycle_front_view; shot front 1
   to_treasury; cycle_front_view                                    # the isometric view again
-'"$possess"'
-  possess_row 1 && shot first_person_ripple 0
 '
+xvfb_switches="-fps 2"
+for lens in ripple:1 compound_eye:3 fractal:4; do
+  session "$out/${lens%:*}.log" "$to_level$possess"'
+  possess_row '"${lens#*:}"' && shot first_person_'"${lens%:*}"' 0
+'
+done
 status=0
 logs=("$out"/*.log)
 grep -q "^no change\|^no possession" "${logs[@]}" && { echo "FAIL: a key or click left the picture as it was"; status=1; }
-for stop in isometric map treasury front first_person_ripple map_fade_in map_fade_out; do
+for stop in isometric map treasury front first_person_ripple first_person_compound_eye first_person_fractal map_fade_in map_fade_out; do
   lit=$(cat "${logs[@]}" | sed -n "s/^$stop: .*, \([0-9]*\) pixels not black/\1/p")
   if [ -z "$lit" ] || [ "$lit" -lt 20000 ]; then echo "FAIL: $stop shows too little (${lit:-no shot})"; status=1; fi
 done
