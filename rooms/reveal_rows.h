@@ -3,9 +3,21 @@
 // a pass on processors with AVX-512 byte permutes, 32 on those with AVX2; the step-by-step
 // writer in DUNGEON.cpp is the plain form and serves every other processor. All leave the
 // same map, index and dig tags.
+#include <cstddef>
 #include <cstdint>
 
+#include "world/MAPWHO.h"
 #include "world/revealed_slabs.h"
+
+// A map row as the row writers see it: a cell's flags byte, then its data, whose top byte
+// holds the revealed bits.
+namespace reveal_rows {
+inline constexpr int kCellBytes = sizeof(MapElement);
+inline constexpr int kSlabBytes = 3 * kCellBytes;  // of a map row
+inline constexpr int kRowBytes = kMapCellsPerSide * kCellBytes;
+inline constexpr int kSlabRowBytes = kSlabsPerSide * kSlabBytes;  // the rest is cell 255, no slab's
+static_assert(sizeof(MapElement) == 5 && offsetof(MapElement, data) == 1);
+}  // namespace reveal_rows
 
 enum class RevealWriter { plain, avx2, avx512 };
 // The writer in use is the fastest that runs on this processor, unless a test chose one.

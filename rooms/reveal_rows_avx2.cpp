@@ -12,20 +12,16 @@
 #include <cstring>
 
 #include "rooms/reveal_rows.h"
-#include "world/MAPWHO.h"
 
 #define GH_AVX2 __attribute__((target("avx2")))
 
 namespace {
 
-constexpr int kCellBytes = sizeof(MapElement);
-constexpr int kSlabBytes = 3 * kCellBytes;  // of a map row
-constexpr int kRowBytes = kMapCellsPerSide * kCellBytes;
-constexpr int kSlabRowBytes = kSlabsPerSide * kSlabBytes;  // the rest is cell 255, no slab's
+using namespace reveal_rows;
+
 constexpr int kMostPasses = kRowBytes / 32 + 1;
 constexpr int kLaneBytes = 96;  // a byte a slab of the row, and room for the last pass to read four
 constexpr uint8_t kNoByte = 0x80;  // a shuffle index that gives 0
-static_assert(sizeof(MapElement) == 5 && offsetof(MapElement, data) == 1);
 static_assert(kRowBytes % 32 == 0 && kSlabsPerSide + 3 <= kLaneBytes);
 
 // Pass q covers the bytes 32q - offset .. 32q - offset + 31 of each of a slab row's three

@@ -13,19 +13,15 @@
 #include <cstddef>
 
 #include "rooms/reveal_rows.h"
-#include "world/MAPWHO.h"
 
 #define GH_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 namespace {
 
-constexpr int kCellBytes = sizeof(MapElement);
-constexpr int kSlabBytes = 3 * kCellBytes;  // of a map row
-constexpr int kRowBytes = kMapCellsPerSide * kCellBytes;
-constexpr int kSlabRowBytes = kSlabsPerSide * kSlabBytes;  // the rest is cell 255, no slab's
+using namespace reveal_rows;
+
 constexpr int kMostPasses = kRowBytes / 64 + 1;
 constexpr __mmask64 kUpperLanes = (__mmask64(1) << (kSlabsPerSide - 64)) - 1;
-static_assert(sizeof(MapElement) == 5 && offsetof(MapElement, data) == 1);
 static_assert(kRowBytes % 64 == 0, "every map row lies alike on the cache lines");
 
 // Pass q covers the bytes 64q - offset .. 64q - offset + 63 of each of a slab row's three
