@@ -179,7 +179,7 @@ TEST_F(MovieTest, MissingFileGivesZeroAndSoundFollowsTheDriver) {
   EXPECT_EQ(KyPlaySmackerFile("nothing", 0, kMovieGameFlag | kMovieNoSound), 0);
   EXPECT_EQ(decoder.last_track_mask(), 0u);
 
-  host::set_movie_decoder(nullptr);  // the default decoder opens nothing
+  host::set_movie_decoder(nullptr);  // the real decoder: no such file here
   EXPECT_EQ(KyPlaySmackerFile("LDATA\\INTROMIX.SMK", 0, kMovieGameFlag), 0);
 }
 
