@@ -42,6 +42,7 @@ constexpr int64_t kLongestPeriod = 1000000;
 constexpr size_t kHeaderBytes = 104;
 constexpr size_t kFramesField = 12;
 constexpr size_t kRateField = 16;
+constexpr size_t kTreeBytesField = 52;
 constexpr int kIoBufferBytes = 32768;
 // How far ahead of the pictures the sound track is decoded.
 constexpr int64_t kSoundLeadUs = 250000;
@@ -63,6 +64,7 @@ struct FileTables {
   int64_t period_us = 0;
   std::vector<uint32_t> sizes;
   std::vector<uint8_t> types;  // bit 0: the frame brings a palette
+  std::vector<uint64_t> ends;  // where each frame's record ends in the file, by the tables
 };
 
 // A frame period in µs from the header's rate word.
@@ -160,6 +162,8 @@ std::string read_tables(OpenMovie& m) {
   t.sizes.resize(t.frames);
   for (uint32_t i = 0; i < t.frames; ++i) t.sizes[i] = read32(&bytes[size_t(i) * 4]);
   t.types.assign(bytes.begin() + ptrdiff_t(t.frames) * 4, bytes.end());
+  uint64_t end = kHeaderBytes + bytes.size() + read32(header + kTreeBytesField);
+  for (uint32_t size : t.sizes) t.ends.push_back(end += size & ~3u);
   return file_seek(m.file, 0, 0) == 0 ? "" : "cannot be read again from its start";
 }
 
@@ -339,6 +343,9 @@ int read_ahead(OpenMovie& m) {
 }
 
 std::string decode_next_picture(OpenMovie& m) {
+  // The library would decode a frame cut short by the file's end as if whole.
+  if (m.tables.ends[m.decoded] > uint64_t(m.file_bytes)) return "the file ends inside it";
+  if (!m.format) return "the file cannot be read again";
   const uint32_t t0 = clock_ms();
   int err = read_ahead(m);
   if (err == AVERROR_EOF) return "the file ends before it";

@@ -81,4 +81,68 @@ TEST_F(MovieDecoderTest, EveryKitMovieDecodesToTheWritersFrames) {
   }
 }
 
+// Refused at open, or opened and stopped at the first frame that cannot be read;
+// either way the error names the file.
+TEST_F(MovieDecoderTest, FaultyFilesAreRefusedOrStopAtTheBadFrame) {
+  struct Case {
+    const char* name;
+    uint32_t good_frames;  // frames decoded before the failure; -1u: refused at open
+  } cases[] = {
+      {"truncated", 2},
+      {"lying_frame_count", ~0u},
+      {"lying_width", ~0u},
+      {"lying_frame_size", 1},
+      {"lying_tree_size", ~0u},
+  };
+  const std::vector<KitMovie> movies = datakit::faulty_movies();
+  ASSERT_EQ(movies.size(), std::size(cases));
+  for (size_t i = 0; i < movies.size(); ++i) {
+    const Case& c = cases[i];
+    ASSERT_EQ(movies[i].name, c.name);
+    SCOPED_TRACE(c.name);
+    host::Movie* movie = open(movies[i], host::kMovieAllTracks);
+    const std::string expected_start = std::string(c.name) + ": ";
+    if (c.good_frames == ~0u) {
+      EXPECT_EQ(movie, nullptr);
+      EXPECT_EQ(std::string(decoder.error()).rfind(expected_start, 0), 0u) << decoder.error();
+      continue;
+    }
+    ASSERT_NE(movie, nullptr) << decoder.error();
+    std::vector<uint8_t> buffer(size_t(movie->width) * movie->height);
+    decoder.to_buffer(movie, 0, 0, movie->width, movie->height, buffer.data(), 0);
+    uint32_t decoded = 0;
+    while (decoded < movie->frames && decoder.do_frame(movie)) {
+      ++decoded;
+      decoder.next_frame(movie);
+    }
+    EXPECT_EQ(decoded, c.good_frames);
+    EXPECT_EQ(std::string(decoder.error()).rfind(expected_start + "frame " + std::to_string(decoded + 1), 0), 0u)
+        << decoder.error();
+    decoder.close(movie);
+  }
+}
+
+TEST_F(MovieDecoderTest, AMissingFileOrOneThatIsNoMovieIsRefusedByName) {
+  EXPECT_EQ(decoder.open("LDATA\\NOSUCH.SMK", 0, -1), nullptr);
+  EXPECT_STREQ(decoder.error(), "LDATA\\NOSUCH.SMK: cannot be opened");
+  dir.write("text.smk", std::string(400, 'x'));
+  EXPECT_EQ(decoder.open("text.smk", 0, -1), nullptr);
+  EXPECT_EQ(std::string(decoder.error()).rfind("text.smk: ", 0), 0u);
+}
+
+// Round again from the first frame after the last, as the looping player asks.
+TEST_F(MovieDecoderTest, AfterTheLastFrameTheFirstComesAgain) {
+  const KitMovie k = datakit::test_movies()[2];  // silent, 5 frames
+  host::Movie* movie = open(k);
+  ASSERT_NE(movie, nullptr);
+  std::vector<uint8_t> buffer(size_t(movie->width) * movie->height);
+  decoder.to_buffer(movie, 0, 0, movie->width, movie->height, buffer.data(), 0);
+  for (uint32_t i = 0; i < 2 * movie->frames + 1; ++i) {
+    ASSERT_TRUE(decoder.do_frame(movie)) << decoder.error();
+    EXPECT_EQ(buffer, k.source.frames[i % movie->frames].pixels) << i;
+    decoder.next_frame(movie);
+  }
+  decoder.close(movie);
+}
+
 }  // namespace

@@ -191,12 +191,15 @@ std::vector<KitMovie> faulty_movies() {
   std::vector<KitMovie> out;
   KitMovie cut = good;
   cut.name = "truncated";
-  const uint32_t last = uint32_t(good.bytes[kMovieHeaderBytes + 12]) | uint32_t(good.bytes[kMovieHeaderBytes + 13]) << 8;
-  cut.bytes.resize(cut.bytes.size() - (last & ~3u) / 2);
+  auto size_of = [&](int frame) {
+    const uint8_t* p = &good.bytes[kMovieHeaderBytes + size_t(frame) * 4];
+    return size_t((uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16) & ~3u);
+  };
+  cut.bytes.resize(cut.bytes.size() - size_of(3) - size_of(2) / 2);
   out.push_back(cut);
   out.push_back(changed(good, "lying_frame_count", kMovieFramesOffset, 1000));
   out.push_back(changed(good, "lying_width", kMovieWidthOffset, 0x40000));
-  out.push_back(changed(good, "lying_frame_size", kMovieHeaderBytes + 4, 0x7FFFFFF1));
+  out.push_back(changed(good, "lying_frame_size", kMovieHeaderBytes + 4, 0x100001));
   out.push_back(changed(good, "lying_tree_size", kMovieTreeSizesOffset + 8, 4));
   return out;
 }

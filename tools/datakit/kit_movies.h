@@ -24,8 +24,9 @@ KitMovie outro_movie();
 // track), "larger" (400 × 240, past a 320 × 200 screen), "smaller" (64 × 32) and
 // "counted_sound" (22,050 samples a second; every sample of frame k is 1000 × k).
 std::vector<KitMovie> test_movies();
-// Faulty ones: "truncated" (cut inside its last frame), and headers whose sizes lie:
-// "lying_frame_count", "lying_width", "lying_frame_size", "lying_tree_size".
+// Faulty ones, made from "smaller": "truncated" (cut inside its third frame of
+// four), and headers whose sizes lie: "lying_frame_count" (1000), "lying_width"
+// (262,144), "lying_frame_size" (frame 2's, 1 MB), "lying_tree_size" (the picture tree's).
 std::vector<KitMovie> faulty_movies();
 // Samples a second of the kit's tone.
 inline constexpr uint32_t kKitToneRate = 11025;
