@@ -2,10 +2,10 @@
 // in-memory display and a fake clock whose sleeps can act mid-movie (a click, a
 // key, the application closing, the sound card taking its samples).
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <chrono>
 #include <thread>
 
 #include "host/audio.h"

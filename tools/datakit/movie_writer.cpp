@@ -24,21 +24,28 @@ constexpr int kMaxCodeLength = 24;
 
 enum Tree { kTypeTree, kFullTree };
 
+// Bits go into each byte from its lowest bit up; a value's lowest bit first.
 class BitWriter {
  public:
   void put(uint32_t value, int bits) {
-    for (int i = 0; i < bits; ++i) bit((value >> i) & 1);
+    pending_ |= uint64_t(value & ((1ull << bits) - 1)) << held_;
+    held_ += bits;
+    while (held_ >= 8) {
+      bytes_.push_back(uint8_t(pending_));
+      pending_ >>= 8;
+      held_ -= 8;
+    }
   }
-  void bit(uint32_t b) {
-    if (count_ % 8 == 0) bytes_.push_back(0);
-    bytes_.back() = uint8_t(bytes_.back() | (b << (count_ % 8)));
-    ++count_;
+  void bit(uint32_t b) { put(b, 1); }
+  std::vector<uint8_t>& bytes() {
+    if (held_) put(0, 8 - held_);
+    return bytes_;
   }
-  std::vector<uint8_t>& bytes() { return bytes_; }
 
  private:
   std::vector<uint8_t> bytes_;
-  size_t count_ = 0;
+  uint64_t pending_ = 0;
+  int held_ = 0;
 };
 
 // A prefix code built from symbol counts: node 0.. in any order, `root` the top.
@@ -49,26 +56,31 @@ struct CodeTree {
   };
   std::vector<Node> nodes;
   int root = 0;
-  std::map<uint32_t, std::vector<uint8_t>> codes;  // the path of each symbol, 0 left
+  // The path of each symbol from the top, 0 left, its first step in bit 0.
+  struct Code {
+    uint32_t bits = 0;
+    int length = 0;
+  };
+  std::map<uint32_t, Code> codes;
+  std::vector<Code> by_symbol;  // the same, indexed by symbol
 
-  void walk(int n, std::vector<uint8_t>& path) {
-    if (nodes[size_t(n)].left < 0) {
-      codes[nodes[size_t(n)].symbol] = path;
+  void walk(int n, Code path) {
+    const Node& node = nodes[size_t(n)];
+    if (node.left < 0) {
+      codes[node.symbol] = path;
       return;
     }
-    for (int side = 0; side < 2; ++side) {
-      path.push_back(uint8_t(side));
-      walk(side ? nodes[size_t(n)].right : nodes[size_t(n)].left, path);
-      path.pop_back();
-    }
+    walk(node.left, {path.bits, path.length + 1});
+    walk(node.right, {path.bits | 1u << path.length, path.length + 1});
   }
-  size_t longest() const {
-    size_t m = 0;
-    for (const auto& [s, c] : codes) m = std::max(m, c.size());
+  int longest() const {
+    int m = 0;
+    for (const auto& [s, c] : codes) m = std::max(m, c.length);
     return m;
   }
   void write_code(BitWriter& out, uint32_t symbol) const {
-    for (uint8_t b : codes.at(symbol)) out.bit(b);
+    const Code& c = by_symbol[symbol];
+    out.put(c.bits, c.length);
   }
 };
 
@@ -90,8 +102,9 @@ CodeTree huffman_once(const std::map<uint32_t, uint64_t>& counts) {
     queue.emplace(c1 + c2, order++, int(t.nodes.size() - 1));
   }
   t.root = std::get<2>(queue.top());
-  std::vector<uint8_t> path;
-  t.walk(t.root, path);
+  t.walk(t.root, {});
+  t.by_symbol.resize(counts.rbegin()->first + 1);
+  for (const auto& [symbol, code] : t.codes) t.by_symbol[symbol] = code;
   return t;
 }
 
@@ -245,11 +258,15 @@ bool valid(const MovieSource& m) {
 std::vector<uint8_t> encode_movie(const MovieSource& m) {
   if (!valid(m)) return {};
   std::vector<std::vector<Code>> codes;
-  std::map<uint32_t, uint64_t> counts[2];
+  std::vector<uint64_t> tally[2] = {std::vector<uint64_t>(65536), std::vector<uint64_t>(65536)};
   for (const MovieFrame& f : m.frames) {
     codes.push_back(picture_codes(m, f));
-    for (const auto& [tree, symbol] : codes.back()) ++counts[tree][symbol];
+    for (const auto& [tree, symbol] : codes.back()) ++tally[tree][symbol];
   }
+  std::map<uint32_t, uint64_t> counts[2];
+  for (int t = 0; t < 2; ++t)
+    for (uint32_t symbol = 0; symbol < 65536; ++symbol)
+      if (tally[t][symbol]) counts[t][symbol] = tally[t][symbol];
   if (counts[kFullTree].empty()) counts[kFullTree][0] = 1;
   const CodeTree trees[2] = {huffman(counts[kTypeTree]), huffman(counts[kFullTree])};
   // The two trees of the block kinds this writer never uses hold one symbol each.
