@@ -204,6 +204,22 @@ std::vector<KitMovie> faulty_movies() {
   return out;
 }
 
+FuzzSeeds movie_fuzz_seeds() {
+  FuzzSeeds seeds;
+  auto add = [&](const KitMovie& k) { seeds.push_back({k.name, std::string(k.bytes.begin(), k.bytes.end())}); };
+  for (const KitMovie& k : test_movies()) add(k);
+  for (const KitMovie& k : faulty_movies()) add(k);
+  for (auto [k, name] : {std::pair{intro_movie(), "intro_opening"}, {outro_movie(), "outro_opening"}}) {
+    std::vector<MovieFrame>& frames = k.source.frames;
+    const size_t half = frames.size() / 2;
+    frames = {frames[0], frames[1], frames[2], frames[half], frames[half + 1]};
+    k.name = name;
+    k.bytes = encode_movie(k.source);
+    add(k);
+  }
+  return seeds;
+}
+
 std::string write_kit_movies(const std::string& dir) {
   // Written once a process: the tests write many kit directories.
   static const KitMovie movies[] = {intro_movie(), outro_movie()};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datakit/kernel_fuzz_seeds.h"
 #include "tools/datakit/movie_writer.h"
 
 namespace datakit {
@@ -30,6 +31,10 @@ std::vector<KitMovie> test_movies();
 std::vector<KitMovie> faulty_movies();
 // Samples a second of the kit's tone.
 inline constexpr uint32_t kKitToneRate = 11025;
+
+// The movie harness's seeds (fuzz/corpus/movie/): the test and faulty movies, and
+// the intro and the outro cut to their first frames and the palette change.
+FuzzSeeds movie_fuzz_seeds();
 
 // Writes the intro and the outro into dir/LDATA.
 std::string write_kit_movies(const std::string& dir);
