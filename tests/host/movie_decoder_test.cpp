@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "host/audio.h"
 #include "host/audio_device.h"
 #include "host/null/audio_null.h"
@@ -143,6 +146,15 @@ TEST_F(MovieDecoderTest, AfterTheLastFrameTheFirstComesAgain) {
     decoder.next_frame(movie);
   }
   decoder.close(movie);
+}
+
+// Kept equal to the kit's writer, so the fuzzer starts from files the decoder takes.
+TEST(MovieSeeds, TheCorpusHoldsTheKitsMovies) {
+  for (const auto& [name, bytes] : datakit::movie_fuzz_seeds()) {
+    std::ifstream in(std::string(GH_FUZZ_CORPUS) + "/movie/" + name, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(file == bytes) << name << " (gh_datakit --fuzz-seeds writes it)";
+  }
 }
 
 }  // namespace
