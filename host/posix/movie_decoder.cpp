@@ -363,9 +363,11 @@ std::string decode_next_picture(OpenMovie& m) {
   return "";
 }
 
+// The palette in force after the frame just decoded; a frame passed over (a screen
+// that could not be locked) still counts towards the new-palette flag.
 void take_palette(OpenMovie& m) {
-  const size_t i = m.current - 1;
-  m.new_palette = i < m.tables.types.size() && (m.tables.types[i] & 1) ? 1 : 0;
+  const size_t i = m.decoded - 1;
+  if (i < m.tables.types.size() && (m.tables.types[i] & 1)) m.new_palette = 1;
   const auto* colours = reinterpret_cast<const uint32_t*>(m.picture->data[1]);
   for (int c = 0; c < 256; ++c) {
     m.palette[c * 3] = uint8_t(colours[c] >> 16);
@@ -442,6 +444,7 @@ class AvMovieDecoder : public MovieDecoder {
       m->started = true;
       m->start_ms = t0;
     }
+    if (m->decoded < m->current) m->new_palette = 0;
     while (m->decoded < m->current) {
       const std::string why = decode_next_picture(*m);
       if (!why.empty()) {
