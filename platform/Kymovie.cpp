@@ -34,7 +34,9 @@ enum : int { kMovieFailed = 0, kMovieEnded = 1, kMovieStopped = 2 };
 
 // The decoder's words for a movie that could not be opened or decoded: the file
 // and the reason. The game goes on without the rest of the movie.
-void report_movie_fault(host::MovieDecoder& decoder, int line) { report_error("Kymovie", line, decoder.error()); }
+void report_movie_fault(host::MovieDecoder& decoder, int line) {
+  report_error("Kymovie", line, decoder.error());
+}
 
 // The movie's palette arrives with 8-bit components; ours take 6.
 void show_palette(const host::Movie& movie) {

@@ -56,7 +56,8 @@ void BM_MovieFrameVsPresent(benchmark::State& state) {
   const std::string path = "/tmp/gh_bench_movie_" + std::to_string(getpid()) + ".smk";
   {
     const std::vector<uint8_t> bytes = datakit::encode_movie(bench_movie());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   AudioOptions options;
   SetupAudioOptionDefaults(&options);

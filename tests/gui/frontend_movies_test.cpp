@@ -18,7 +18,9 @@
 namespace {
 
 std::vector<std::string> reports;
-void keep_report(const char* module, int, const char* message) { reports.push_back(std::string(module) + ": " + message); }
+void keep_report(const char* module, int, const char* message) {
+  reports.push_back(std::string(module) + ": " + message);
+}
 
 // Every sleep looks at the picture: the last one of the movie's size is kept.
 host::null::Frame caught;
