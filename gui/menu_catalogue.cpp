@@ -381,9 +381,9 @@ std::vector<ButtonInit> creature_list_rows(int16_t text, bool resurrect) {
                        .look(resurrect ? draw_resurrect_entry : draw_transfer_entry, 0).index(uint16_t(k))
                        .left(resurrect ? click_resurrect_entry : click_transfer_entry)
                        .keep(resurrect ? maint_resurrect_entry : maint_transfer_entry));
-  rows.push_back(Row(kButtonRepeat, 0, 305, 62, 22, 24).look(gui_area_normal_button, 278).index(1)
+  rows.push_back(Row(kButtonRepeat, 0, 305, 62, 22, 24).look(gui_area_simple_button, 278).index(1)
                      .left(resurrect ? resurrect_scroll_up : transfer_scroll_up).keep(resurrect ? maint_resurrect_scroll : maint_transfer_scroll));
-  rows.push_back(Row(kButtonRepeat, 0, 305, 204, 22, 24).look(gui_area_normal_button, 280).index(2)
+  rows.push_back(Row(kButtonRepeat, 0, 305, 204, 22, 24).look(gui_area_simple_button, 280).index(2)
                      .left(resurrect ? resurrect_scroll_down : transfer_scroll_down).keep(resurrect ? maint_resurrect_scroll : maint_transfer_scroll));
   rows.push_back(Row(kButtonNormal, 0, kCentred, 258, 100, 32).look(gui_area_text_bar, 1).tip(403).closes());
   rows.push_back(list_end());

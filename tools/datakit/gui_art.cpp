@@ -99,7 +99,9 @@ constexpr struct {
   const char* label;
 } kButtonWords[] = {
     {321, "-"}, {322, "+"}, {323, "Map"}, {722, "Menu"}, {462, "Sell"}, {463, "Sell"},
-    {447, "Realm"}, {448, "Rooms"}, {449, "Power"}, {450, "Works"}, {451, "Crea"},
+    {728, "Assis- tant"},
+    // The tabs are four letters wide.
+    {447, "Info"}, {448, "Room"}, {449, "Cast"}, {450, "Trap"}, {451, "Crew"},
 };
 
 template <size_t N>
@@ -120,6 +122,15 @@ const char* button_word(int tooltip) {
   for (const auto& w : kButtonWords)
     if (w.tooltip == tooltip) return w.label;
   return nullptr;
+}
+
+// The lists' and the message bar's scroll arrows, which have no tooltip, by sprite.
+const char* arrow_word(int sprite) {
+  switch (sprite) {
+    case 278: case 486: return "Up";
+    case 280: case 272: return "Dn";
+    default: return nullptr;
+  }
 }
 
 // --- drawing --------------------------------------------------------------------------------------
@@ -260,7 +271,7 @@ void panel_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
         place(set, placed, b->sprite + 1, button(w, h, colour, tool->title, false, kWarn, 2));
         continue;
       }
-      const char* word = button_word(b->tooltip);
+      const char* word = b->tooltip == kNoTooltip ? arrow_word(b->sprite) : button_word(b->tooltip);
       const std::string text = word ? word : "";
       // Pressed at the sprite, raised at the next (and at +3, the toggles' blink).
       place(set, placed, b->sprite, button(w, h, shade(13, 5), text, true, kGold, 0));
@@ -277,6 +288,90 @@ void panel_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
 }
 
 // --- the GUI set ----------------------------------------------------------------------------------
+
+// What the dialogs' buttons of the GUI set say, by sprite; a word too long for a button
+// is split over two lines.
+constexpr struct {
+  int sprite;
+  const char* word;
+} kGuiWords[] = {
+    {22, "Save"}, {23, "Load"}, {24, "Sound"}, {25, "Graph- ics"}, {26, "Quit"}, {46, "Cancel"},
+    {48, "OK"},   {40, "Music"}, {41, "Sound"}, {44, "Bright- ness"},
+};
+// The cycle buttons: a word over the value the button shows, one sprite a value.
+constexpr struct {
+  int tooltip;
+  const char* word;
+  const char* values[5];
+} kCycleWords[] = {
+    {313, "Shadows", {"none", "few", "some", "many", "all"}},
+    {316, "View", {"near", "mid", "far", "all"}},
+    {314, "Front view", {"off", "on"}},
+    {315, "Low walls", {"off", "on"}},
+};
+
+const char* gui_word(int sprite) {
+  for (const auto& w : kGuiWords)
+    if (w.sprite == sprite) return w.word;
+  return nullptr;
+}
+
+// The picture a button shows, drawn where the pointer finds the button: a row whose
+// rectangle for the pointer lies right of or below its drawing position gets a sprite
+// that is transparent up to that rectangle.
+Bitmap at_hit_rectangle(const ButtonInit& b, const Bitmap& face) {
+  const int dx = b.x == kCentred || b.hit_x == kCentred ? 0 : std::max(0, b.hit_x - b.x);
+  const int dy = b.y == kCentred || b.hit_y == kCentred ? 0 : std::max(0, b.hit_y - b.y);
+  Bitmap out = blank(dx + face.width, dy + face.height, kTransparent);
+  for (int y = 0; y < face.height; ++y)
+    for (int x = 0; x < face.width; ++x) out.pixels[size_t(y + dy) * size_t(out.width) + size_t(x + dx)] = face.at(x, y);
+  return out;
+}
+
+// A word with no plate, for the pictures beside the sound dialog's bars.
+Bitmap word_only(int w, int h, const std::string& word) {
+  Bitmap b = blank(w, h, kTransparent);
+  lettering(b, word, kBone, 0);
+  return b;
+}
+
+void place_gui_button(std::vector<Bitmap>& set, std::vector<bool>& placed, const ButtonInit& b) {
+  const int w = b.width, h = b.height;
+  if (b.draw == gui_area_cycle_button) {
+    for (const auto& c : kCycleWords) {
+      if (c.tooltip != b.tooltip) continue;
+      for (int v = 0; v <= b.max && v < 5 && c.values[v]; ++v)
+        place(set, placed, b.sprite + v,
+              at_hit_rectangle(b, button(w, h, shade(13, 7), std::string(c.word) + " " + c.values[v], false, kBone, 0)));
+    }
+    return;
+  }
+  const char* word = gui_word(b.sprite);
+  if (!word) return;
+  if (b.draw == gui_area_panel_sprite) {
+    place(set, placed, b.sprite, at_hit_rectangle(b, word_only(w, h, word)));
+    return;
+  }
+  if (b.draw != gui_area_normal_button) return;
+  // Raised at the sprite, pressed at the next where no button's own look is.
+  place(set, placed, b.sprite, at_hit_rectangle(b, button(w, h, shade(13, 7), word, false, kBone, 0)));
+}
+
+void gui_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+  for (int pass = 0; pass < 2; ++pass)
+    for (int type = 0; type < 64; ++type) {
+      const MenuDefinition* menu = ingame_menu(type);
+      for (const ButtonInit* b = menu ? menu->buttons : nullptr; b && b->kind != kButtonListEnd; ++b) {
+        if (b->sprite <= 0 || b->width < 8 || b->height < 8) continue;
+        if (pass == 0) {
+          place_gui_button(set, placed, *b);
+        } else if (b->draw == gui_area_normal_button && gui_word(b->sprite)) {
+          place(set, placed, b->sprite + 1,
+                at_hit_rectangle(*b, button(b->width, b->height, shade(13, 5), gui_word(b->sprite), true, kGold, 0)));
+        }
+      }
+    }
+}
 
 // Frame and bar pieces: corners, edges and caps in gold over dark stone.
 Bitmap frame_piece(int size, bool left, bool right, bool top, bool bottom, uint32_t seed) {
@@ -303,7 +398,10 @@ std::vector<Bitmap> legible_panel_set(bool high) {
 
 std::vector<Bitmap> legible_gui_set(bool high) {
   std::vector<Bitmap> set(kGuiSetSprites);
+  std::vector<bool> placed(kGuiSetSprites, false);
+  gui_buttons(set, placed);
   for (int n = 0; n < kGuiSetSprites; ++n) {
+    if (placed[size_t(n)]) continue;
     set[size_t(n)] = stone(32, 32, uint32_t(n) * 31u);
     border(set[size_t(n)], true, true, true, true, kStoneDark);
   }
