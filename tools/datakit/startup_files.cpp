@@ -134,6 +134,7 @@ constexpr KitText kGuiTexts[] = {
     {5, "Your walls have been breached."},
     {6, "One of your rooms was destroyed."},
     {7, "One of your spells was stolen."},
+    {119, "Paused"},
     {342, "Empty"},
     {406, "Level"},
     {358, "Empty"},
