@@ -11,6 +11,7 @@
 #include "gui/menu_records.h"
 #include "rooms/room_kinds.h"
 #include "tools/datakit/frontend_art.h"
+#include "tools/datakit/startup_files.h"
 
 namespace datakit {
 namespace {
@@ -99,7 +100,7 @@ constexpr struct {
   const char* label;
 } kButtonWords[] = {
     {321, "-"}, {322, "+"}, {323, "Map"}, {722, "Menu"}, {462, "Sell"}, {463, "Sell"},
-    {728, "Assis- tant"},
+    {466, "Go to"}, {465, "Hide"}, {728, "Assis- tant"}, {729, "Warlord"}, {730, "Builder"}, {731, "Mason"}, {732, "Raider"},
     // The tabs are four letters wide.
     {447, "Info"}, {448, "Room"}, {449, "Cast"}, {450, "Trap"}, {451, "Crew"},
 };
@@ -146,6 +147,10 @@ Bitmap blank(int w, int h, int16_t colour) {
 void fill(Bitmap& b, int x, int y, int w, int h, int16_t colour) {
   for (int j = std::max(0, y); j < std::min(b.height, y + h); ++j)
     for (int i = std::max(0, x); i < std::min(b.width, x + w); ++i) b.pixels[size_t(j) * size_t(b.width) + size_t(i)] = colour;
+}
+
+void dot(Bitmap& b, int x, int y, int16_t colour) {
+  if (x >= 0 && y >= 0 && x < b.width && y < b.height) b.pixels[size_t(y) * size_t(b.width) + size_t(x)] = colour;
 }
 
 // Rough stone: grey with darker and lighter specks, the same from the same seed.
@@ -287,6 +292,89 @@ void panel_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
   }
 }
 
+// --- the creature pages ---------------------------------------------------------------------------
+
+// A text of the kit's table up to its colon: the name a tooltip starts with.
+std::string text_name(int number) {
+  static const std::vector<uint8_t> table = make_text_table();
+  size_t at = 0;
+  for (int n = 0; n < number && at < table.size(); ++n) at = size_t(std::find(table.begin() + long(at), table.end(), 0) - table.begin()) + 1;
+  std::string text;
+  for (; at < table.size() && table[at] && table[at] != ':'; ++at) text += char(table[at]);
+  return text;
+}
+
+Bitmap plate(int w, int h, int16_t edge) {
+  Bitmap b = blank(w, h, shade(13, 3));
+  border(b, true, true, true, true, edge);
+  return b;
+}
+
+// A disc of a mood's colour with two eyes and a mouth that turns down as anger grows.
+Bitmap face(int mood) {
+  constexpr int16_t kMoods[5] = {shade(9, 10), shade(10, 11), shade(3, 11), shade(6, 11), shade(7, 11)};
+  Bitmap b = blank(16, 16, kTransparent);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if ((x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5) <= 56) dot(b, x, y, kMoods[mood]);
+  fill(b, 4, 5, 2, 2, kBlack);
+  fill(b, 10, 5, 2, 2, kBlack);
+  for (int x = 4; x < 12; ++x) dot(b, x, 11 + (mood >= 3 ? -std::abs(x * 2 - 15) / 6 : std::abs(x * 2 - 15) / 6 - 1), kBlack);
+  return b;
+}
+
+// The pictures of the creature pages, at the places the pages draw them (the page
+// draws each value over its box, and a gauge's lost part over the gauge in the bar colour).
+void creature_pages(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+  // The header: the health bar under the name.
+  Bitmap header = plate(132, 22, kGold);
+  fill(header, 2, 4, 126, 14, shade(9, 9));
+  place(set, placed, 458, header);
+  // The portrait's frame, drawn over the portrait: only its rim.
+  Bitmap frame = blank(132, 72, kTransparent);
+  border(frame, true, true, true, true, kStoneDark);
+  place(set, placed, 464, frame);
+  // Mood: the box, and the faces from calm to furious above it.
+  place(set, placed, 466, button(56, 24, shade(13, 5), "Mood", false, kBone, 0));
+  for (int m = 0; m < 5; ++m) place(set, placed, 468 + m, face(m));
+  // Experience: a gauge of 48 units the page covers from the right, the level over it.
+  Bitmap experience = plate(56, 24, kStoneDark);
+  fill(experience, 4, 4, 48, 16, shade(3, 8));
+  place(set, placed, 467, experience);
+  // The instance buttons: the gauge of the one in use has a gold rim; its cool-down
+  // track at 22..54; the icon, drawn 4 left of and 8 above the button, names it.
+  for (int n : {462, 463}) {
+    Bitmap gauge = plate(60, 24, n == 462 ? kGold : kStoneDark);
+    fill(gauge, 22, 8, 32, 8, shade(5, 9));
+    place(set, placed, n, gauge);
+  }
+  for (int instance = 1; instance < 48; ++instance) {
+    const InstanceButtonLook look = instance_button_look(instance);
+    if (look.sprite <= 0) continue;
+    const std::string name = text_name(look.tooltip);
+    place(set, placed, look.sprite, button(26, 22, shade(12, 6), name, false, kBone, 0));
+    place(set, placed, look.sprite + 1, button(26, 22, grey(5), name, false, grey(9), 0));
+  }
+  // The buttons' own sprite shows only while no instance is there: nothing.
+  place(set, placed, 45, blank(1, 1, kTransparent));
+  place(set, placed, 46, blank(1, 1, kTransparent));
+  // The values: a box with the value at its top and its name below, drawn from the
+  // name's sprite, 6 left of and 12 above the box.
+  place(set, placed, 459, plate(60, 24, kStoneDark));
+  constexpr const char* kValueNames[10] = {"Kills", "Str", "Gold", "Wage", "Armour", "Def", "Age", "Dex", "Luck", "Blood"};
+  for (int v = 0; v < 10; ++v) {
+    Bitmap tag = blank(66, 36, kTransparent);
+    Bitmap word = blank(58, 9, kTransparent);
+    lettering(word, kValueNames[v], kGold, 0);
+    for (int y = 0; y < word.height; ++y)
+      for (int x = 0; x < word.width; ++x) tag.pixels[size_t(y + 27) * 66 + size_t(x + 7)] = word.at(x, y);
+    place(set, placed, 331 + v, tag);
+  }
+  // The page button.
+  place(set, placed, 473, button(52, 20, shade(13, 5), "Next", true, kGold, 0));
+  place(set, placed, 474, button(52, 20, shade(13, 7), "Next", false, kBone, 0));
+}
+
 // --- the GUI set ----------------------------------------------------------------------------------
 
 // What the dialogs' buttons of the GUI set say, by sprite; a word too long for a button
@@ -381,13 +469,44 @@ Bitmap frame_piece(int size, bool left, bool right, bool top, bool bottom, uint3
   return b;
 }
 
+// A piece of the framed box's border (k: corners top left, top right, bottom left,
+// bottom right, then the top, bottom, left and right edges), with its gold line on the
+// box's outer edge, where the box's drawing puts each piece.
+Bitmap box_border_piece(int k) {
+  const bool corner = k < 4, left = k == 0 || k == 2 || k == 6, right = k == 1 || k == 3 || k == 7;
+  const bool top = k == 0 || k == 1 || k == 4, bottom = k == 2 || k == 3 || k == 5;
+  const int w = corner || k >= 6 ? (corner ? 16 : 6) : 16, h = corner || k < 6 ? (corner ? 16 : 6) : 16;
+  Bitmap b = blank(w, h, kTransparent);
+  const int16_t band = shade(13, 4);
+  if (top) fill(b, 0, 0, w, 6, band);
+  if (bottom) fill(b, 0, h - 6, w, 6, band);
+  if (left) fill(b, 0, 0, 6, h, band);
+  if (right) fill(b, w - 6, 0, 6, h, band);
+  if (top) fill(b, 0, 0, w, 2, kGold);
+  if (bottom) fill(b, 0, h - 2, w, 2, kGold);
+  if (left) fill(b, 0, 0, 2, h, kGold);
+  if (right) fill(b, w - 2, 0, 2, h, kGold);
+  return b;
+}
+
 }  // namespace
+
+std::vector<uint8_t> legible_box_texture() {
+  const Bitmap b = stone(64, 64, 0x5EEDu);
+  std::vector<uint8_t> bytes;
+  for (int16_t p : b.pixels) bytes.push_back(uint8_t(p == kStone ? shade(13, 2) : p == kStoneDark ? shade(13, 1) : shade(13, 3)));
+  return bytes;
+}
 
 std::vector<Bitmap> legible_panel_set(bool high) {
   std::vector<Bitmap> set(kPanelSetSprites);
   std::vector<bool> placed(kPanelSetSprites, false);
   panel_background(set, placed);
+  creature_pages(set, placed);
   panel_buttons(set, placed);
+  // Sprite 0 is no picture: the kinds' portraits the data leaves unset.
+  set[0] = blank(1, 1, kTransparent);
+  placed[0] = true;
   for (int n = 0; n < kPanelSetSprites; ++n)
     if (!placed[size_t(n)]) {
       set[size_t(n)] = stone(32, 32, uint32_t(n));
@@ -400,6 +519,8 @@ std::vector<Bitmap> legible_gui_set(bool high) {
   std::vector<Bitmap> set(kGuiSetSprites);
   std::vector<bool> placed(kGuiSetSprites, false);
   gui_buttons(set, placed);
+  set[0] = blank(1, 1, kTransparent);
+  placed[0] = true;
   for (int n = 0; n < kGuiSetSprites; ++n) {
     if (placed[size_t(n)]) continue;
     set[size_t(n)] = stone(32, 32, uint32_t(n) * 31u);
@@ -413,9 +534,19 @@ std::vector<Bitmap> legible_gui_set(bool high) {
   for (int k = 0; k < 10; ++k)
     set[size_t(10 + k)] = frame_piece(32, sides[k][0], sides[k][1], sides[k][2], sides[k][3], uint32_t(10 + k));
   for (int n : {18, 19}) fill(set[size_t(n)], 12, 12, 8, 8, kGold);
-  // The box edges and corners, 16 units, in the same order as the frame's first eight.
-  for (int k = 0; k < 8; ++k)
-    set[size_t(206 + k)] = frame_piece(16, sides[k][0], sides[k][1], sides[k][2], sides[k][3], uint32_t(206 + k));
+  // The framed box's border, 6 units wide just outside the box: corners 206-209 (16
+  // units, reaching 10 into the box, clear there), edges 210-213 every 16 units.
+  for (int k = 0; k < 8; ++k) set[size_t(206 + k)] = box_border_piece(k);
+  // The volume bars' knob, brighter while it is dragged; the pointer takes it 22 to 44
+  // units right of its place on the track, where it is drawn from 24.
+  for (int n : {20, 21}) {
+    set[size_t(n)] = blank(20, 20, kTransparent);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const double d = (x - 9.5) * (x - 9.5) + (y - 9.5) * (y - 9.5);
+        if (d <= 90) dot(set[size_t(n)], x, y, d >= 45 ? kGold : (n == 21 ? kBone : shade(13, 5)));
+      }
+  }
   // The flash: a bright rim that blinks over a button.
   for (int n = 176; n <= 183; ++n) {
     set[size_t(n)] = blank(32, 32, kTransparent);
@@ -426,9 +557,6 @@ std::vector<Bitmap> legible_gui_set(bool high) {
 
 namespace {
 
-void dot(Bitmap& b, int x, int y, int16_t colour) {
-  if (x >= 0 && y >= 0 && x < b.width && y < b.height) b.pixels[size_t(y) * size_t(b.width) + size_t(x)] = colour;
-}
 
 // A dark outline around every drawn pixel keeps a pointer visible on light ground.
 Bitmap outlined(const Bitmap& b) {
