@@ -224,10 +224,12 @@ std::vector<Bitmap> front_sprites() {
   s[71] = plate(40, 46, kPlateFirst + 3, true, false);
   s[72] = plate(104, 46, kPlateFirst + 3, false, false);
   s[73] = plate(40, 46, kPlateFirst + 3, false, true);
-  s[74] = plate(20, 30, kPlateFirst + 1, true, false);
-  s[75] = plate(100, 30, kPlateFirst + 1, false, false);
-  s[76] = plate(20, 30, kPlateFirst + 1, false, true);
-  s[77] = plate(100, 30, kPlateFirst + 5, false, false);
+  // The label plate spans a list's 450 units, a little taller than the caption plate
+  // the lists draw inside it, 100 units in and 2 down.
+  s[74] = plate(20, 34, kPlateFirst + 1, true, false);
+  s[75] = plate(205, 34, kPlateFirst + 1, false, false);
+  s[76] = plate(20, 34, kPlateFirst + 1, false, true);
+  s[77] = plate(205, 34, kPlateFirst + 5, false, false);
   s[78] = knob(false);
   s[80] = plate(40, 46, kPlateFirst + 6, true, false);
   s[81] = plate(104, 46, kPlateFirst + 6, false, false);
