@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui_fixture.h"
+#include "tools/datakit/gui_art.h"
 #include "kernel/GAME.h"
 #include "kernel/colour_tables.h"
 #include "menu_fixture.h"
@@ -161,6 +162,32 @@ TEST_F(DrawTest, MisusedButtonsAndShortBarsAreReported) {
   draw_bar_small(0, 0, 31);
   EXPECT_EQ(errors.all().size(), before + 2);
   EXPECT_TRUE(errors.saw("Bar is too small"));
+}
+
+// The kit's framed box, as the tooltips draw it: its border lies in the 6 units around
+// the box, the corners meet the edges, and nothing is drawn further out.
+TEST_F(DrawTest, TheKitsBoxBorderHugsTheBox) {
+  TestSprites legible(datakit::legible_gui_set(true));
+  gui_table = legible.files.tab.data();
+  gui_table_end = gui_table + legible.files.tab.size();
+  struct Case {
+    int x, y, w, h;
+  } cases[] = {{100, 100, 200, 60}, {50, 200, 73, 21}};
+  for (const Case& c : cases) {
+    screen_.clear();
+    draw_framed_box(c.x, c.y, c.w, c.h);
+    int outside = 0, border = 0;
+    for (int y = 0; y < screen_.height; ++y)
+      for (int x = 0; x < screen_.width; ++x) {
+        if (!screen_.at(x, y)) continue;
+        const bool in_frame = x >= c.x - 6 && x < c.x + c.w + 6 && y >= c.y - 6 && y < c.y + c.h + 6;
+        const bool in_box = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+        outside += !in_frame;
+        border += in_frame && !in_box;
+      }
+    EXPECT_EQ(outside, 0) << c.w << " x " << c.h;
+    EXPECT_EQ(border, (c.w + 12) * (c.h + 12) - c.w * c.h) << c.w << " x " << c.h;  // a closed ring
+  }
 }
 
 }  // namespace
