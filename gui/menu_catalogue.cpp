@@ -110,7 +110,8 @@ std::vector<ButtonInit> rooms_rows() {
   for (const GridCell& g : kRoomCells)
     rows.push_back(grid_button(g, gui_area_room_button).left(gui_choose_room).right(gui_zoom_room).hover(gui_hover_room).keep(maintain_room));
   rows.push_back(grid_button({2, 3, 0, 0, 24, kNoTooltip}, gui_area_room_button).keep(maintain_never));
-  rows.push_back(grid_button({3, 3, 20, 0, 107, 462}, gui_area_simple_button).left(gui_sell_room));
+  // The sell tools show their sprite itself: the next one is the sight power's.
+  rows.push_back(grid_button({3, 3, 20, 0, 107, 462}, gui_area_plain_icon).left(gui_sell_room));
   rows.push_back(tool_box(gui_area_room_info, maintain_room_info));
   rows.push_back(list_end());
   return rows;
@@ -167,7 +168,7 @@ std::vector<ButtonInit> workshop_rows() {
     rows.push_back(grid_button(g, gui_area_trap_button).left(gui_click_choose_trap).right(gui_zoom_trap).hover(gui_hover_trap).keep(maintain_trap));
   for (int c = 2; c <= 3; ++c) rows.push_back(grid_button({c, 1, 0, 0, 24, kNoTooltip}, gui_area_trap_button).keep(maintain_never));
   for (int c = 0; c <= 2; ++c) rows.push_back(grid_button({c, 3, 0, 0, 24, kNoTooltip}, gui_area_plain_icon));
-  rows.push_back(grid_button({3, 3, 62, 0, 107, 463}, gui_area_simple_button).left(gui_sell_trap));
+  rows.push_back(grid_button({3, 3, 62, 0, 107, 463}, gui_area_plain_icon).left(gui_sell_trap));
   rows.push_back(tool_box(gui_area_amount, maintain_workshop_info));
   rows.push_back(list_end());
   return rows;

@@ -100,7 +100,7 @@ constexpr struct {
   const char* label;
 } kButtonWords[] = {
     {321, "-"}, {322, "+"}, {323, "Map"}, {722, "Menu"}, {462, "Sell"}, {463, "Sell"},
-    {466, "Go to"}, {465, "Hide"}, {728, "Assis- tant"}, {729, "Warlord"}, {730, "Builder"}, {731, "Mason"}, {732, "Raider"},
+    {466, "Go to"}, {465, "Hide"}, {432, "Query"}, {728, "Assis- tant"}, {729, "Warlord"}, {730, "Builder"}, {731, "Mason"}, {732, "Raider"},
     // The tabs are four letters wide.
     {447, "Info"}, {448, "Room"}, {449, "Cast"}, {450, "Trap"}, {451, "Crew"},
 };
@@ -204,6 +204,20 @@ void lettering(Bitmap& b, const std::string& text, int16_t colour, int shift) {
   }
 }
 
+Bitmap plate(int w, int h, int16_t edge) {
+  Bitmap b = blank(w, h, shade(13, 3));
+  border(b, true, true, true, true, edge);
+  return b;
+}
+
+// A word from (x, y), left to right.
+void lettering_at(Bitmap& b, const std::string& word, int x, int y, int16_t colour) {
+  for (char c : word) {
+    letter(b, c, x, y, colour);
+    x += 6;
+  }
+}
+
 // A framed button: raised (light top-left edge) or pressed, with its word.
 Bitmap button(int w, int h, int16_t inside, const std::string& word, bool pressed, int16_t ink, int margin) {
   Bitmap b = blank(w, h, margin ? kTransparent : kBlack);
@@ -263,6 +277,27 @@ void place(std::vector<Bitmap>& set, std::vector<bool>& placed, int n, Bitmap b)
   placed[size_t(n)] = true;
 }
 
+// The dungeon's two tendencies, a sprite for off and one for on; the first shows a third
+// look (354) while the dungeon has no prison.
+void panel_cycle(std::vector<Bitmap>& set, std::vector<bool>& placed, const ButtonInit& b) {
+  const char* word = b.tooltip == 307 ? "Jail" : "Flee";
+  place(set, placed, b.sprite, button(b.width, b.height, shade(13, 5), std::string(word) + " off", false, grey(11), 0));
+  place(set, placed, b.sprite + 1, button(b.width, b.height, shade(9, 5), std::string(word) + " on", false, kBone, 0));
+  if (b.tooltip == 307) place(set, placed, 354, button(b.width, b.height, grey(4), "No jail", false, grey(9), 0));
+}
+
+// The information panel's gauges, each with its track where the panel covers the part
+// not yet filled: the pay day's from 28 to 124 units, research and manufacture 22 to 54.
+void information_gauges(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+  Bitmap pay = plate(130, 24, kStoneDark);
+  fill(pay, 28, 12, 96, 8, shade(3, 9));
+  lettering_at(pay, "Pay", 4, 8, kGold);
+  place(set, placed, 341, pay);
+  Bitmap progress = plate(60, 24, kStoneDark);
+  fill(progress, 22, 8, 32, 8, shade(5, 9));
+  place(set, placed, 461, progress);
+}
+
 void panel_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
   for (int type = 0; type < 64; ++type) {
     const MenuDefinition* menu = ingame_menu(type);
@@ -276,9 +311,18 @@ void panel_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
         place(set, placed, b->sprite + 1, button(w, h, colour, tool->title, false, kWarn, 2));
         continue;
       }
+      if (b->draw == gui_area_cycle_button_2) {
+        panel_cycle(set, placed, *b);
+        continue;
+      }
       const char* word = b->tooltip == kNoTooltip ? arrow_word(b->sprite) : button_word(b->tooltip);
       const std::string text = word ? word : "";
-      // Pressed at the sprite, raised at the next (and at +3, the toggles' blink).
+      // A plain icon is its sprite alone; the others are pressed at the sprite, raised at
+      // the next (and at +3, the toggles' blink).
+      if (b->draw == gui_area_plain_icon) {
+        place(set, placed, b->sprite, button(w, h, shade(13, 7), text, false, kBone, 0));
+        continue;
+      }
       place(set, placed, b->sprite, button(w, h, shade(13, 5), text, true, kGold, 0));
       place(set, placed, b->sprite + 1, button(w, h, shade(13, 7), text, false, kBone, 0));
     }
@@ -304,11 +348,6 @@ std::string text_name(int number) {
   return text;
 }
 
-Bitmap plate(int w, int h, int16_t edge) {
-  Bitmap b = blank(w, h, shade(13, 3));
-  border(b, true, true, true, true, edge);
-  return b;
-}
 
 // A disc of a mood's colour with two eyes and a mouth that turns down as anger grows.
 Bitmap face(int mood) {
@@ -503,6 +542,7 @@ std::vector<Bitmap> legible_panel_set(bool high) {
   std::vector<bool> placed(kPanelSetSprites, false);
   panel_background(set, placed);
   creature_pages(set, placed);
+  information_gauges(set, placed);
   panel_buttons(set, placed);
   // Sprite 0 is no picture: the kinds' portraits the data leaves unset.
   set[0] = blank(1, 1, kTransparent);
