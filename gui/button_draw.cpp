@@ -120,10 +120,15 @@ void tile_bar(int32_t x, int32_t y, int32_t width, int left, int middle, int rig
 }
 
 // The boxes' background: the panel texture when one is set, else the slab picture the
-// GUI sets load beside their sprites.
+// GUI sets load beside their sprites, when it holds a whole texture.
+const uint8_t* box_texture() {
+  if (panel_texture) return panel_texture;
+  return slab_data && slab_data_end && slab_data_end - slab_data >= 64 * 64 ? slab_data : nullptr;
+}
+
 void fill_with_texture(int32_t x, int32_t y, int32_t w, int32_t h) {
   uint8_t* buffer = graphics_window.screen_buffer;
-  const uint8_t* texture = panel_texture ? panel_texture : slab_data;
+  const uint8_t* texture = box_texture();
   if (!texture || !buffer) return;
   const int32_t u = units();
   const int64_t left = std::max<int64_t>(int64_t(x / u) + graphics_window.window_x, graphics_window.window_x);

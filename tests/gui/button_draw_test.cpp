@@ -190,6 +190,24 @@ TEST_F(DrawTest, TheKitsBoxBorderHugsTheBox) {
   }
 }
 
+// A box is filled from the slab picture only when that holds a whole 64 x 64 texture; a
+// short file leaves the box unfilled rather than reading past its end.
+TEST_F(DrawTest, BoxesFillFromAWholeSlabPictureOnly) {
+  struct Case {
+    size_t bytes;
+    bool filled;
+  } cases[] = {{64 * 64, true}, {16384, true}, {64 * 64 - 1, false}, {100, false}};
+  uint8_t* const saved[2] = {slab_data, slab_data_end};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> slab(c.bytes, 77);
+    slab_data = slab.data(), slab_data_end = slab.data() + slab.size();
+    screen_.clear();
+    draw_framed_box(100, 100, 200, 60);
+    EXPECT_EQ(screen_.at(200, 130) == 77, c.filled) << c.bytes;
+  }
+  slab_data = saved[0], slab_data_end = saved[1];
+}
+
 }  // namespace
 
 namespace {
