@@ -530,6 +530,24 @@ Bitmap box_border_piece(int k) {
 
 }  // namespace
 
+std::vector<Bitmap> legible_panel_font(bool high) {
+  const int scale = high ? 2 : 1;
+  std::vector<Bitmap> glyphs{blank(1, 1, kTransparent)};
+  for (int c = 32; c <= 255; ++c) {
+    Bitmap b = blank(6 * scale, 8 * scale, kTransparent);
+    uint8_t rows[7];
+    letter_rows(c, rows);
+    for (int r = 0; r < 7; ++r)
+      for (int x = 0; x < 5; ++x)
+        if (rows[r] & (0x10 >> x)) {
+          if (high) fill(b, x * scale + 1, r * scale + 1, scale, scale, kBlack);
+          fill(b, x * scale, r * scale, scale, scale, kBone);
+        }
+    glyphs.push_back(b);
+  }
+  return glyphs;
+}
+
 std::vector<uint8_t> legible_box_texture() {
   const Bitmap b = stone(64, 64, 0x5EEDu);
   std::vector<uint8_t> bytes;

@@ -559,8 +559,11 @@ std::string write_startup_files(const std::string& dir, bool id_coded) {
     if (auto e = write_set(data, high ? "guihi" : "gui", ".dat", ".tab", gui); !e.empty()) return e;
     if (auto e = write_set(data, high ? "gui2-0-1" : "gui2-0-0", ".dat", ".tab", panel); !e.empty()) return e;
   }
-  if (auto e = write_set(data, "font2-0", ".dat", ".tab", sprite_font(6, 8)); !e.empty()) return e;
-  if (auto e = write_set(data, "font2-1", ".dat", ".tab", sprite_font(12, 16)); !e.empty()) return e;
+  const auto panel_font = [&](bool high) {
+    return id_coded ? sprite_font(high ? 12 : 6, high ? 16 : 8) : legible_panel_font(high);
+  };
+  if (auto e = write_set(data, "font2-0", ".dat", ".tab", panel_font(false)); !e.empty()) return e;
+  if (auto e = write_set(data, "font2-1", ".dat", ".tab", panel_font(true)); !e.empty()) return e;
   // The slab panel pictures, one per mode, whose first 64 x 64 bytes are the boxes'
   // background: dark stone in the demo, blocks of colour-coded bytes for the tests.
   std::vector<uint8_t> slab_low(4096), slab_high(16384);
