@@ -595,6 +595,19 @@ std::vector<Bitmap> legible_gui_set(bool high) {
   // The framed box's border, 6 units wide just outside the box: corners 206-209 (16
   // units, reaching 10 into the box, clear there), edges 210-213 every 16 units.
   for (int k = 0; k < 8; ++k) set[size_t(206 + k)] = box_border_piece(k);
+  // The side panel's gold figure: the digits 0 to 9.
+  for (int d = 0; d <= 9; ++d) {
+    Bitmap digit = blank(12, 16, kTransparent);
+    uint8_t rows[7];
+    letter_rows('0' + d, rows);
+    for (int r = 0; r < 7; ++r)
+      for (int x = 0; x < 5; ++x)
+        if (rows[r] & (0x10 >> x)) {
+          fill(digit, x * 2 + 1, r * 2 + 1, 2, 2, kBlack);
+          fill(digit, x * 2, r * 2, 2, 2, kGold);
+        }
+    set[size_t(71 + d)] = digit;
+  }
   // The volume bars' knob, brighter while it is dragged; the pointer takes it 22 to 44
   // units right of its place on the track, where it is drawn from 24.
   for (int n : {20, 21}) {
