@@ -303,6 +303,68 @@ TEST_F(InGameMenus, DialogButtonsActWhereTheyAreDrawn) {
   draw_state.mode_index = saved_mode;
 }
 
+// The sound dialog's bars: the knob, found where it is drawn (the pixels that change
+// between the least and the greatest value), follows a drag to the bar's right end, and
+// a click on the track's left end brings it there; the settings take each value.
+TEST_F(InGameMenus, SoundDialogBarsFollowTheirKnobsWhereDrawn) {
+  const ScreenMetrics saved_metrics = screen_metrics;
+  const uint16_t saved_mode = draw_state.mode_index;
+  screen_metrics = {640, 400, 1, 16, 16};
+  draw_state.mode_index = MODE_640_400_8;
+  Screen screen(640, 400);
+  DrawnSets sets;
+  auto frame_at = [](int x, int y) {
+    draw_state.pointer_x = x, draw_state.pointer_y = y;
+    mouse_update_clicks();
+    handle_gui_input(0);
+  };
+  struct Case {
+    int row;
+    int32_t* value;
+    uint8_t* setting;
+  } cases[] = {{3, &ingame.edit_sound_volume, &settings.sound_volume},
+               {4, &ingame.edit_music_volume, &settings.music_volume}};
+  for (const Case& c : cases) {
+    reset_gui_state();
+    open_menu_by_index(14);
+    gui.menus[menu_slot_of_type(14)].state = kMenuOn;
+    Button& bar = *rows_of(14).at(size_t(c.row));
+    auto knob_columns = [&](int32_t value) {
+      *c.value = value;
+      bar.bar_position = int16_t(value * 256 / 128);
+      screen.clear();
+      bar.draw(bar);
+      return screen.pixels;
+    };
+    const std::vector<uint8_t> low = knob_columns(0), high = knob_columns(127);
+    int left = 640, right = -1, top = 400, bottom = -1;
+    for (size_t i = 0; i < low.size(); ++i)
+      if (low[i] != high[i]) {
+        const int x = int(i % 640), y = int(i / 640);
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    ASSERT_GE(right, 0) << c.row;
+    const int y = (top + bottom) / 2, low_knob = left + 8, high_knob = right - 8;
+    knob_columns(0);
+    frame_at(low_knob, y);
+    draw_state.left_pressed = 1, draw_state.left_held = 1;
+    frame_at(low_knob, y);
+    for (int x = low_knob; x < high_knob; x += 20) frame_at(x, y);
+    frame_at(high_knob, y);
+    draw_state.left_held = 0;
+    frame_at(high_knob, y);
+    EXPECT_EQ(*c.setting, 127) << "dragged, row " << c.row;
+    draw_state.left_pressed = 1, draw_state.left_held = 1;
+    frame_at(low_knob, y);
+    draw_state.left_held = 0;
+    frame_at(low_knob, y);
+    EXPECT_LT(*c.setting, 8) << "clicked, row " << c.row;
+  }
+  reset_gui_state();
+  screen_metrics = saved_metrics;
+  draw_state.mode_index = saved_mode;
+}
+
 TEST_F(InGameMenus, OptionDialogs) {
   reset_gui_state();
   open_menu_by_index(8);
