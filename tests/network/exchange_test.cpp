@@ -315,3 +315,31 @@ TEST_F(Exchange, TheBaseWaitAdaptsToTheSlowestOfFiftyCleanExchanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// A session whose slots 0 and 2 left before the game: the host's leave made slot 1
+// host, and the game in slot 3 exchanges with the peer there.
+TEST_F(Exchange, PeersTakeTheirSlotsWhenTheSlotsBeforeThemLeftTheSession) {
+  MemoryPeers session(0x0A, 3);
+  session.answer_exchanges([](int slot, const uint8_t* game_block, uint32_t size, uint8_t* block) {
+    write_u32le(block + 4, uint32_t(slot));
+    std::memcpy(block + 8, game_block + 8, size - 8);  // the game's turn
+    return true;
+  });
+  NetPlayerInfo info[4];
+  int local_slot = -1;
+  ASSERT_TRUE(session.run(info, &local_slot, [&] {
+    uint8_t buffer[4 * kBlock] = {};
+    ASSERT_EQ(KyNetwork_ChangeExchangeBuffer(buffer, kBlock), 0);
+    for (uint32_t turn = 0; turn < 5; ++turn) {
+      ASSERT_EQ(KyNetwork_Exchange(fill_block(buffer, 3, turn)), 0);
+      expect_turn(buffer, turn);
+    }
+    EXPECT_EQ(network_host_id(), 1u);
+  }));
+  EXPECT_EQ(local_slot, 3);
+  for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(info[slot].active, slot == 1 || slot == 3 ? 1 : 0) << slot;
+}
+
+}  // namespace
