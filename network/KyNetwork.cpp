@@ -218,6 +218,7 @@ int KyNetwork_Init(uint32_t service_index, const uint8_t* application_guid, uint
     init = kNetworkServices.session;
     service_guid = s.serviceGuids[service_index - kServiceSessionFirst];
   }
+  if (init == nullptr) delete_provider(s);  // as a transport's init would have
   if (init == nullptr || init(application_guid, service_guid, link_settings) != 0) {
     net_debug_print("  WARNING network: KyNetwork_Init() failure on service %u\n", service_index);
     return -1;
