@@ -299,7 +299,11 @@ void* TwoPlayerCallback(uint32_t sender, uint32_t length, uint32_t sequence, voi
   if (length != s.exchangeBlockSize || s.exchangeBuffer == nullptr || sender != s.remotePlayerId) return nullptr;
   bool accept = false;
   if (is_host(s)) {
-    accept = sequence == s.sequenceNumber || sequence == kUnknownSequence;
+    // A block of a side that has not yet seen the host's sequence (15) is not taken:
+    // which of the host's turns it belongs to is known only once that side has taken
+    // a host block, and taking it for whatever turn the host is in leaves the two
+    // sides a turn or more apart for good when the host's first block was lost.
+    accept = sequence == s.sequenceNumber;
   } else if (s.sequenceNumber == kUnknownSequence) {
     s.sequenceNumber = sequence;
     uint32_t last_length = 0, last_type = 0;
@@ -324,8 +328,10 @@ void* TwoPlayerCallback(uint32_t sender, uint32_t length, uint32_t sequence, voi
 void TwoPlayerReqExDataMsgCallback(uint32_t requester, uint32_t sequence, void* user) {
   NetworkState& s = st(user);
   const uint8_t* picked = nullptr;
-  if (s.sequenceNumber == kUnknownSequence) picked = s.lastMessage;
-  else if (holds_block(s, s.previousMessage) && stub_sequence(read_u32le(s.previousMessage)) == sequence)
+  if (s.sequenceNumber == kUnknownSequence || sequence == kUnknownSequence) {
+    // Either side not yet synchronised: the current block tells it the sequence.
+    picked = s.lastMessage;
+  } else if (holds_block(s, s.previousMessage) && stub_sequence(read_u32le(s.previousMessage)) == sequence)
     picked = s.previousMessage;
   else if (holds_block(s, s.lastMessage) && stub_sequence(read_u32le(s.lastMessage)) == sequence)
     picked = s.lastMessage;

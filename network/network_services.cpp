@@ -3,10 +3,10 @@
 // One entry per transport, apart, so that each transport's change stays its own.
 const NetworkServices kNetworkServices = {
     // The serial cable.
-    .serial = nullptr,
+    .serial = GenericSerialInit,
 
     // The modem.
-    .modem = nullptr,
+    .modem = GenericModemInit,
 
     // The datagram transport.
     .datagram = nullptr,

@@ -271,6 +271,29 @@ TEST_F(Exchange, TwoPlayersFillAGapWithThePreviousAndTheLastBlock) {
   EXPECT_EQ(host_blocks, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 4, 5, 6, 7, 8, 9}));
 }
 
+// The host's first block lost: the joiner, not yet knowing the host's sequence, asks
+// with 15 and is sent the host's current block; the host takes the joiner's block
+// only under its own sequence. Both sides then see the same blocks every turn.
+TEST_F(Exchange, TwoPlayersAgreeFromTheFirstTurnWhenTheHostsFirstBlockIsLost) {
+  MemoryNetwork network;
+  MachineSet machines(network);
+  bool dropped = false;
+  network.set_post_hook([&](uint32_t from, uint32_t, const uint8_t* m, uint32_t) {
+    const uint32_t stub = read_u32le(m);
+    if (from == 0 && stub_type(stub) == kMsgUserData && !dropped) return !(dropped = true);
+    return true;
+  });
+  two_player_session(network, machines, [](int side) {
+    uint8_t buffer[2 * kBlock] = {};
+    ASSERT_EQ(KyNetwork_ChangeExchangeBuffer(buffer, kBlock), 0);
+    for (uint32_t turn = 0; turn < 6; ++turn) {
+      ASSERT_EQ(KyNetwork_Exchange(fill_block(buffer, side, turn)), 0);
+      expect_turn(buffer, turn);
+    }
+  });
+  EXPECT_TRUE(dropped);
+}
+
 // After 50 clean exchanges the first wait becomes four times (two players: three
 // times) the slowest of them, never below 250 ms.
 TEST_F(Exchange, TheBaseWaitAdaptsToTheSlowestOfFiftyCleanExchanges) {
