@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/GameStructure.h"
@@ -154,11 +155,15 @@ constexpr uint16_t kControlRight = 0x0020;
 constexpr uint16_t kControlZoomIn = 0x0040;
 constexpr uint16_t kControlZoomOut = 0x0080;
 
+constexpr int32_t kIsometricControl = 2560000;
+constexpr int32_t kFrontControl = 12800000;
+constexpr int32_t kFastControl = 3;
+
 int32_t control_speed(const Camera& camera, const Packet& packet) {
   int32_t c = 256;
-  if (camera.view_mode == kViewIsometric) c = 2560000 / effective_zoom(camera);
-  else if (camera.view_mode == kViewFront) c = 12800000 / effective_zoom(camera);
-  return (packet.flag_byte & 1) ? c * 3 : c;
+  if (camera.view_mode == kViewIsometric) c = kIsometricControl / effective_zoom(camera);
+  else if (camera.view_mode == kViewFront) c = kFrontControl / effective_zoom(camera);
+  return (packet.flag_byte & 1) ? c * kFastControl : c;
 }
 
 void rotate_by_key(Camera& camera, int direction) {
@@ -231,6 +236,19 @@ void update_camera(Camera& camera) {
   settle(camera, kForward);
   if (camera.rotation_velocity != 0) camera.yaw = (camera.yaw + camera.rotation_velocity) & 2047;
   settle(camera, kRotation);
+}
+
+bool saved_zoom_in_range(int32_t zoom) { return zoom >= INT16_MIN && zoom <= kFrontZoomMax; }
+
+bool camera_in_range(const Camera& camera) {
+  constexpr int32_t kLensMax = 4096;  // the game sets 188
+  constexpr int32_t kVelocityMax = kFrontControl * kFastControl;
+  auto within = [](int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; };
+  return within(camera.yaw, 0, UINT16_MAX) && within(camera.pitch, -2048, 2047) && within(camera.roll, -2048, 2047) &&
+         within(camera.lens, 0, kLensMax) && saved_zoom_in_range(camera.zoom) &&
+         within(camera.rotation_velocity, -kVelocityMax, kVelocityMax) &&
+         within(camera.sideways_velocity, -kVelocityMax, kVelocityMax) &&
+         within(camera.forward_velocity, -kVelocityMax, kVelocityMax);
 }
 
 void camera_zoom_in(Camera& camera, int32_t max, int32_t min) { zoom_by(camera, 100, 85, max, min); }
