@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fresh_game.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
@@ -35,7 +36,7 @@ int32_t receive(int, void* buffer, uint32_t length, void* context) {
 int send(int, const void*, uint32_t, void*) { return -1; }
 
 void reset_game() {
-  std::memset(&game, 0, sizeof game);
+  fuzz::clear_game();
   free_all_structures();
   game.level_campaign.current_level = 1;
   game.players[0].flags = kPlayerInUse;
