@@ -36,6 +36,12 @@ constexpr int32_t kMapScaleMax = 1024;
 
 uint16_t clamp_coord(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535)); }
 
+// A yaw turned by an angle, within a turn; summed as unsigned, so that any yaw or turn
+// (a camera may come from outside) turns by whole turns and never overflows.
+int32_t turned_yaw(int32_t yaw, int32_t by) {
+  return static_cast<int32_t>((static_cast<uint32_t>(yaw) + static_cast<uint32_t>(by)) & 2047);
+}
+
 // Each velocity is followed by its input flag; a packed field cannot be bound by
 // reference, so an axis is read and written as a copy.
 struct Axis {
@@ -103,7 +109,7 @@ struct StepRule {
 
 void camera_step(Camera& camera, int32_t d, const StepRule& rule) {
   if (world_view(camera)) {
-    const int32_t heading = rule.across ? (camera.yaw + 512) & 2047 : camera.yaw;
+    const int32_t heading = rule.across ? turned_yaw(camera.yaw, 512) : camera.yaw;
     step_along(camera, heading, d, rule.back);
   } else if (camera.view_mode == kViewParchment) {
     camera.x = clamp_coord(int64_t{camera.x} + int64_t{rule.map_dx} * d);
@@ -167,7 +173,7 @@ int32_t control_speed(const Camera& camera, const Packet& packet) {
 }
 
 void rotate_by_key(Camera& camera, int direction) {
-  if (camera.view_mode == kViewFront) camera.yaw = (camera.yaw + direction * 512) & 2047;
+  if (camera.view_mode == kViewFront) camera.yaw = turned_yaw(camera.yaw, direction * 512);
   else if (camera.view_mode == kViewIsometric) camera_rotate(camera, direction * 16, direction * 64);
 }
 
@@ -234,7 +240,7 @@ void update_camera(Camera& camera) {
   if (forward < 0) camera_step_forward(camera, -forward);
   else if (forward > 0) camera_step_back(camera, forward);
   settle(camera, kForward);
-  if (camera.rotation_velocity != 0) camera.yaw = (camera.yaw + camera.rotation_velocity) & 2047;
+  if (camera.rotation_velocity != 0) camera.yaw = turned_yaw(camera.yaw, camera.rotation_velocity);
   settle(camera, kRotation);
 }
 
