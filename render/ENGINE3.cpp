@@ -303,12 +303,27 @@ void walk_rows() {
   }
 }
 
+
+// The orthographic scale; bounded so that projections and their negations stay within
+// 32 bits whatever zoom a camera holds (the game's own reach 65536).
+int32_t view_zoom(int32_t zoom) {
+  constexpr int32_t kLargest = 1 << 20;
+  return std::clamp(zoom, -kLargest, kLargest);
+}
+
+// The perspective's scale; bounded so that projecting any view point stays within 64
+// bits whatever lens a camera holds (the game's own lenses give a few hundred).
+int32_t lens_factor(int32_t screen_width, int32_t lens) {
+  constexpr int64_t kLargest = 1 << 15;
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{screen_width} * lens / 320, 1, kLargest));
+}
+
 }  // namespace
 
 void render_scene(const Camera& camera) {
   display_pool_reset();
   const int32_t upp = units_per_pixel();
-  engine_view.zoom = camera.zoom / upp;
+  engine_view.zoom = view_zoom(camera.zoom) / upp;
   build_matrix(camera);
   engine_view.camera_x = camera.x;
   engine_view.camera_y = camera.y;
@@ -336,17 +351,6 @@ void render_scene(const Camera& camera) {
   render_display_list(camera.view_mode, engine_view.zoom);
   clear_cursor_box_request();
 }
-
-namespace {
-
-// The perspective's scale; bounded so that projecting any view point stays within 64
-// bits whatever lens a camera holds (the game's own lenses give a few hundred).
-int32_t lens_factor(int32_t screen_width, int32_t lens) {
-  constexpr int64_t kLargest = 1 << 15;
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{screen_width} * lens / 320, 1, kLargest));
-}
-
-}  // namespace
 
 void render_3d_view(const Camera& camera) {
   const Player* local = player_get(local_player_number);
