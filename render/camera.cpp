@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/GameStructure.h"
@@ -34,6 +35,12 @@ constexpr int32_t kMapScaleMin = 16;
 constexpr int32_t kMapScaleMax = 1024;
 
 uint16_t clamp_coord(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535)); }
+
+// A yaw turned by an angle, within a turn; summed as unsigned, so that any yaw or turn
+// (a camera may come from outside) turns by whole turns and never overflows.
+int32_t turned_yaw(int32_t yaw, int32_t by) {
+  return static_cast<int32_t>((static_cast<uint32_t>(yaw) + static_cast<uint32_t>(by)) & 2047);
+}
 
 // Each velocity is followed by its input flag; a packed field cannot be bound by
 // reference, so an axis is read and written as a copy.
@@ -102,7 +109,7 @@ struct StepRule {
 
 void camera_step(Camera& camera, int32_t d, const StepRule& rule) {
   if (world_view(camera)) {
-    const int32_t heading = rule.across ? (camera.yaw + 512) & 2047 : camera.yaw;
+    const int32_t heading = rule.across ? turned_yaw(camera.yaw, 512) : camera.yaw;
     step_along(camera, heading, d, rule.back);
   } else if (camera.view_mode == kViewParchment) {
     camera.x = clamp_coord(int64_t{camera.x} + int64_t{rule.map_dx} * d);
@@ -154,15 +161,19 @@ constexpr uint16_t kControlRight = 0x0020;
 constexpr uint16_t kControlZoomIn = 0x0040;
 constexpr uint16_t kControlZoomOut = 0x0080;
 
+constexpr int32_t kIsometricControl = 2560000;
+constexpr int32_t kFrontControl = 12800000;
+constexpr int32_t kFastControl = 3;
+
 int32_t control_speed(const Camera& camera, const Packet& packet) {
   int32_t c = 256;
-  if (camera.view_mode == kViewIsometric) c = 2560000 / effective_zoom(camera);
-  else if (camera.view_mode == kViewFront) c = 12800000 / effective_zoom(camera);
-  return (packet.flag_byte & 1) ? c * 3 : c;
+  if (camera.view_mode == kViewIsometric) c = kIsometricControl / effective_zoom(camera);
+  else if (camera.view_mode == kViewFront) c = kFrontControl / effective_zoom(camera);
+  return (packet.flag_byte & 1) ? c * kFastControl : c;
 }
 
 void rotate_by_key(Camera& camera, int direction) {
-  if (camera.view_mode == kViewFront) camera.yaw = (camera.yaw + direction * 512) & 2047;
+  if (camera.view_mode == kViewFront) camera.yaw = turned_yaw(camera.yaw, direction * 512);
   else if (camera.view_mode == kViewIsometric) camera_rotate(camera, direction * 16, direction * 64);
 }
 
@@ -229,8 +240,21 @@ void update_camera(Camera& camera) {
   if (forward < 0) camera_step_forward(camera, -forward);
   else if (forward > 0) camera_step_back(camera, forward);
   settle(camera, kForward);
-  if (camera.rotation_velocity != 0) camera.yaw = (camera.yaw + camera.rotation_velocity) & 2047;
+  if (camera.rotation_velocity != 0) camera.yaw = turned_yaw(camera.yaw, camera.rotation_velocity);
   settle(camera, kRotation);
+}
+
+bool saved_zoom_in_range(int32_t zoom) { return zoom >= INT16_MIN && zoom <= kFrontZoomMax; }
+
+bool camera_in_range(const Camera& camera) {
+  constexpr int32_t kLensMax = 4096;  // the game sets 188
+  constexpr int32_t kVelocityMax = kFrontControl * kFastControl;
+  auto within = [](int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; };
+  return within(camera.yaw, 0, UINT16_MAX) && within(camera.pitch, -2048, 2047) && within(camera.roll, -2048, 2047) &&
+         within(camera.lens, 0, kLensMax) && saved_zoom_in_range(camera.zoom) &&
+         within(camera.rotation_velocity, -kVelocityMax, kVelocityMax) &&
+         within(camera.sideways_velocity, -kVelocityMax, kVelocityMax) &&
+         within(camera.forward_velocity, -kVelocityMax, kVelocityMax);
 }
 
 void camera_zoom_in(Camera& camera, int32_t max, int32_t min) { zoom_by(camera, 100, 85, max, min); }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fresh_game.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
@@ -44,7 +45,7 @@ void send_wire(const std::vector<uint8_t>& wire, uint32_t receiver_slot) {
 }
 
 void reset_game() {
-  std::memset(&game, 0, sizeof game);
+  fuzz::clear_game();
   free_all_structures();
   game.level_campaign.current_level = 1;
   game.players[0].flags = kPlayerInUse;

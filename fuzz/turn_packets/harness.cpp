@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/null/audio_null.h"
 #include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
 #include "kernel/INITS.h"
@@ -93,6 +94,7 @@ bool start_level_once() {
     if (!mkdtemp(dir.data()) || !datakit::write_demo_directory(dir).empty()) return false;
     std::filesystem::current_path(dir);  // the creature data text is read from here
     if (!datakit::start_program(dir)) return false;
+    host::null::audio_set_recording(false);  // a log growing with every input makes the fuzzer look for leaks
     std::atexit(datakit::end_program);  // before the host's statics go
     set_error_sink(count_report);
     local_player_number = 0;

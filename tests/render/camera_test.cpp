@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -49,6 +50,29 @@ TEST_F(CameraTest, ReleasedVelocityDecaysByHalves) {
   EXPECT_EQ(+c.rotation_velocity, 16);
   EXPECT_EQ(+c.rotation_input, 0);
   EXPECT_EQ(+c.yaw, 16);
+}
+
+// Fields from outside at their type's ends turn the camera by whole turns.
+TEST_F(CameraTest, YawAndTurnsWrapForEveryValue) {
+  Camera c = camera_of(kViewIsometric, 10000);
+  c.yaw = 2047;
+  c.rotation_velocity = INT32_MAX;
+  c.rotation_input = 1;
+  update_camera(c);
+  EXPECT_EQ(+c.yaw, (2047 + 2047) & 2047);
+  c.yaw = INT32_MAX;
+  camera_step_right(c, 256);  // across the yaw, a quarter turn on
+  Camera turned = camera_of(kViewIsometric, 10000);
+  turned.yaw = 2047;
+  camera_step_right(turned, 256);
+  EXPECT_EQ(+c.x, +turned.x);
+  EXPECT_EQ(+c.y, +turned.y);
+  Player& p = game.players[0];
+  p.current_camera = kCameraFront;
+  p.cameras[kCameraFront] = camera_of(kViewFront, 65536);
+  p.cameras[kCameraFront].yaw = INT32_MAX;
+  process_camera_controls(p, packet_with(0x0002));  // a quarter turn right
+  EXPECT_EQ(+p.cameras[kCameraFront].yaw, (2047 + 512) & 2047);
 }
 
 TEST_F(CameraTest, StepsMoveByViewTypeAndClamp) {

@@ -1,6 +1,7 @@
 // The 3D engine's view set-up, pick, row extents and cube faces on the kit's scene.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -71,6 +72,30 @@ TEST_F(EngineView3d, DegenerateCameraPicksTheMapCornerAndKeepsItsDistance) {
     render_3d_view(iso(128, 128, zoom));
     EXPECT_EQ(engine_pointer.pick.floor_x, 0) << zoom;
     EXPECT_EQ(engine_pointer.pick.floor_y, 0) << zoom;
+  }
+}
+
+// A camera from outside may hold any value in its fields: the least pitch and roll turn
+// the view as a whole turn does, and no lens or zoom takes the arithmetic past its type.
+TEST_F(EngineView3d, CameraFieldsAtTheirTypesLimitsDraw) {
+  auto draw = [this](const Camera& camera) {
+    prepare_scene();
+    screen.clear();
+    render_3d_view(camera);
+    return screen.hash();
+  };
+  for (const datakit::SceneCamera& sc : datakit::scene_cameras()) {
+    if (sc.camera.view_mode != kViewFirstPerson && sc.camera.view_mode != kViewIsometric) continue;
+    Camera turned = sc.camera;
+    turned.pitch = turned.roll = 0;
+    const uint64_t level = draw(turned);
+    turned.pitch = turned.roll = INT32_MIN;  // a whole number of turns
+    EXPECT_EQ(draw(turned), level) << sc.name;
+    for (int32_t v : {INT32_MIN, -1, INT32_MAX}) {
+      Camera wild = sc.camera;
+      wild.lens = wild.zoom = v;
+      draw(wild);
+    }
   }
 }
 
