@@ -241,6 +241,8 @@ std::vector<Bitmap> front_sprites() {
   return s;
 }
 
+}  // namespace
+
 // A legible sprite font: sprite 1 the space, sprite c - 31 the glyph of code c.
 std::vector<Bitmap> legible_font(int scale, int16_t colour) {
   std::vector<Bitmap> glyphs;
@@ -259,6 +261,8 @@ std::vector<Bitmap> legible_font(int scale, int16_t colour) {
   }
   return glyphs;
 }
+
+namespace {
 
 std::vector<uint8_t> front_palette() {
   std::vector<uint8_t> p(768, 0);
