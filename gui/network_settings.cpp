@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "gui/frontend_widgets.h"
-#include "gui/standin_network_screens.h"
+#include "gui/network_screens.h"
 #include "kernel/report_error.h"
 #include "platform/Kyfile.h"
 

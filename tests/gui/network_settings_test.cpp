@@ -137,3 +137,20 @@ TEST(SerialLink, TheChosenSpeedGivesItsBitsPerSecondAndThePortItsInterruptLine) 
 }
 
 }  // namespace
+
+#include "gui/network_screens.h"
+
+namespace {
+
+TEST(NetworkErrors, EachCodeHasItsTextAndOthersNone) {
+  const struct {
+    int code, text;
+  } cases[] = {{4, 535}, {5, 536},     {6, 537},     {7, 538},     {-1, 539}, {-2, 540},
+               {-800, 541}, {-801, 542}, {-802, 543}, {0, 0}, {3, 0}, {-803, 0}};
+  for (const auto& c : cases) EXPECT_EQ(network_error_text(c.code), c.text) << c.code;
+  ErrorCapture errors;
+  show_network_error(12);
+  EXPECT_EQ(errors.all().size(), 1u);
+}
+
+}  // namespace
