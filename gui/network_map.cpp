@@ -56,6 +56,7 @@ struct SpriteSet {
 SpriteSet flags, hands, font;
 NetMapState net_map;
 bool have_picture = false;
+bool invalid_reported = false;
 char caption[80];
 LobbyMessage map_blocks_local[4];  // the one-player game's blocks (no exchange)
 
@@ -146,6 +147,7 @@ void frontmap_net_load() {
   net_map.several = network_map_several;
   std::memset(map_blocks_local, 0, sizeof map_blocks_local);
   caption[0] = '\0';
+  invalid_reported = false;
   game.header.next_level = 0;
   frontmap_reset_view();
   have_picture = frontmap_load_picture(0) != 0;
@@ -251,9 +253,12 @@ void frontmap_net_draw() {
   for (int i = 0; i < level_entry_count; ++i) {
     const LevelEntry& e = level_entries[i];
     if (!entry_shown(i)) continue;
+    // A flag is drawn for levels of 2 to 4 players; another count is reported once and
+    // its flag left out, the rest of the map still drawn.
     if (e.players < 2 || e.players > 4) {
-      report(__LINE__, "Invalid number of players");
-      return;
+      if (!invalid_reported) report(__LINE__, "Invalid number of players");
+      invalid_reported = true;
+      continue;
     }
     const int lit = i == net_map.selection || i == net_map.hovered ? 1 : 0;
     if (const Sprite* s = flags.at(5 + 2 * (e.players - 2) + lit)) KyDrawSprite(e.flag_x - sx, e.flag_y - sy, s);
