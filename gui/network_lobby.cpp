@@ -196,7 +196,7 @@ void lobby_after_blocks() {
   int kept = 0;
   for (int i = 0; i < net_front.chat_count; ++i) {
     const int place = net_front.chat[i].place;
-    if (place_ok(place) && net_front.player_info[place].active) net_front.chat[kept++] = net_front.chat[i];
+    if (place_ok(place) && net_player_info[place].active) net_front.chat[kept++] = net_front.chat[i];
   }
   net_front.chat_count = kept;
 }
@@ -219,7 +219,7 @@ void version_mismatch_text(char* out, int size) {
   for (int j = 0; j < kLobbyPlaces && used < size - 1; ++j) {
     if (!message_present(net_front.blocks[j])) continue;
     char name[kNetNameBytes];
-    copy_net_name(name, sizeof name, net_front.player_info[j].name, kNetNameBytes);
+    copy_net_name(name, sizeof name, net_player_info[j].name, kNetNameBytes);
     const int n = std::snprintf(out + used, size_t(size - used), "%s(%d.%02d) ", name, net_front.versions[j][0],
                                 net_front.versions[j][1]);
     if (n < 0) break;
@@ -243,7 +243,7 @@ int network_service_is_com() { return net_front.selected_service == 0 || net_fro
 
 const char* network_player_name(int slot) {
   if (!place_ok(slot)) return "";
-  NetPlayerInfo& info = net_front.player_info[slot];
+  NetPlayerInfo& info = net_player_info[slot];
   info.name[kNetNameBytes - 1] = '\0';
   return info.name;
 }

@@ -9,6 +9,7 @@
 
 #include "gui/network_front.h"
 #include "network/KyNetwork.h"
+#include "network/net_player_slots.h"
 
 struct SerialLinkChoice;
 
@@ -68,7 +69,6 @@ struct NetFrontState {
   char player_name[kLobbyNameBytes];  // the name the player goes by (and names a session)
   char player_name_edit[kLobbyNameBytes];
   LobbyMessage blocks[kLobbyPlaces];
-  NetPlayerInfo player_info[kLobbyPlaces];
   uint8_t alliances = kAlliancesUnset;
   uint8_t computer_players = kComputerPlayersUnset;  // 0 off, 1 on, 2 not yet set
   LobbyChatLine chat[kLobbyChatLines];

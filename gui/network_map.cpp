@@ -99,7 +99,7 @@ int hovered_entry() {
 int count_players() {
   if (!network_map_several) return 1;
   int n = 0;
-  for (const NetPlayerInfo& info : net_front.player_info)
+  for (const NetPlayerInfo& info : net_player_info)
     if (info.active) ++n;
   return n > 0 ? n : 1;
 }
@@ -129,7 +129,7 @@ void draw_hand(int place, const LobbyMessage& m) {
     sprite = 17 + frame;
   }
   if (const Sprite* s = hands.at(sprite)) KyDrawSprite(x + dx, y + dy, s);
-  const char* name = network_map_several ? net_front.player_info[place].name : "";
+  const char* name = network_map_several ? net_player_info[place].name : "";
   char shown[kNetNameBytes];
   copy_net_name(shown, sizeof shown, name, kNetNameBytes);
   if (shown[0] == '\0') return;

@@ -303,11 +303,11 @@ int local_place() { return int(net_front.local_place % kLobbyPlaces); }
 void lobby_players_draw(Button& b) {
   int row = 0;
   for (int p = 0; p < kLobbyPlaces; ++p) {
-    if (!net_front.player_info[p].active) continue;
+    if (!net_player_info[p].active) continue;
     const int32_t y = b.y + 26 * row++;
     if (const Sprite* s = front_sprite(21 + p)) KyDrawSprite(b.x, y, s);
     char name[kNetNameBytes];
-    copy_net_name(name, sizeof name, net_front.player_info[p].name, kNetNameBytes);
+    copy_net_name(name, sizeof name, net_player_info[p].name, kNetNameBytes);
     text_at(b.x + 30, y, b.width - 30, 24, name, p == local_place() ? kFontHighlight : kFontNormal);
   }
 }
@@ -344,7 +344,7 @@ void chat_draw(Button& b) {
     const LobbyChatLine& line = net_front.chat[n];
     char text[120];
     char name[kNetNameBytes];
-    copy_net_name(name, sizeof name, net_front.player_info[line.place % kLobbyPlaces].name, kNetNameBytes);
+    copy_net_name(name, sizeof name, net_player_info[line.place % kLobbyPlaces].name, kNetNameBytes);
     std::snprintf(text, sizeof text, "%s: %s", name, line.text);
     text_at(b.x + 14, b.y + 2 + 17 * i, 420, 18, text, kFontNormal);
   }
@@ -515,10 +515,11 @@ int start_network_service(int service, const SerialLinkChoice* link) {
   } else {
     game.header.flags14 &= uint8_t(~kSerialOrModem);
   }
-  std::memset(net_front.player_info, 0, sizeof net_front.player_info);
+  std::memset(net_player_info, 0, sizeof net_player_info);
+  net_local_slot = 0;
   std::memset(net_front.blocks, 0, sizeof net_front.blocks);
   if (KyNetwork_Init(uint32_t(service), kApplicationGuid, max_players, net_front.blocks, sizeof(LobbyMessage),
-                     net_front.player_info, settings) != 0) {
+                     net_player_info, settings) != 0) {
     if (service != 0) show_network_error(-800);
     return 0;
   }
@@ -590,6 +591,7 @@ void save_player_name() {
 namespace {
 void enter_lobby_at(uint32_t place) {
   net_front.local_place = place;
+  net_local_slot = int(place);
   set_local_player(int(place));
   frontend_set_state(kFrontNetLobby);
 }
@@ -644,7 +646,7 @@ namespace {
 // On a two-player link the lobby ends when the other player leaves.
 bool other_player_left() {
   int active = 0;
-  for (const NetPlayerInfo& info : net_front.player_info)
+  for (const NetPlayerInfo& info : net_player_info)
     if (info.active) ++active;
   if (active >= net_front.active_count) {
     net_front.active_count = active;

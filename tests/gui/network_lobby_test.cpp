@@ -20,13 +20,16 @@ constexpr int kKeyA = 30, kKeyB = 48, kKeyEnter = 28, kKeyBackspace = 14;
 // One machine's lobby: its front-end state and the chat lines being typed.
 struct Machine {
   NetFrontState front;
+  NetPlayerInfo info[4] = {};
   char chat[4][64] = {};
   void enter() {
     net_front = front;
+    std::memcpy(net_player_info, info, sizeof info);
     for (int p = 0; p < 4; ++p) std::memcpy(game.players[p].chat_text, chat[p], 64);
   }
   void leave() {
     front = net_front;
+    std::memcpy(info, net_player_info, sizeof info);
     for (int p = 0; p < 4; ++p) std::memcpy(chat[p], game.players[p].chat_text, 64);
   }
 };
@@ -51,8 +54,8 @@ class Lobby : public ::testing::Test {
       net_front = NetFrontState{};
       net_front.local_place = uint32_t(i);
       for (int p = 0; p < n; ++p) {
-        net_front.player_info[p].active = 1;
-        std::snprintf(net_front.player_info[p].name, kNetNameBytes, "P%d", p);
+        net_player_info[p].active = 1;
+        std::snprintf(net_player_info[p].name, kNetNameBytes, "P%d", p);
       }
       lobby_reset();
       net_front.computer_players = i == 0 ? 0 : kComputerPlayersUnset;  // the creator sets it
@@ -193,7 +196,7 @@ TEST_F(Lobby, AlliancesAndTheComputerSettingAreTheSameEverywhere) {
   EXPECT_EQ(players_are_allied(2, 2), 1);
   EXPECT_EQ(computer_players_in_free_slots(), 1);
   // Place 3 goes: its alliance with each machine's own place is dissolved there.
-  for (Machine& m : machines_) m.front.player_info[3].active = 0;
+  for (Machine& m : machines_) m.info[3].active = 0;
   machines_.pop_back();
   exchange();
   machines_[1].enter();
