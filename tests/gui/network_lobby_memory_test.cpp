@@ -18,6 +18,7 @@
 #include "network/KyNetwork.h"
 #include "network/memory_peers.h"
 #include "network/net_player_slots.h"
+#include "tools/datakit/campaign_maps.h"
 #include "host/null/input_null.h"
 
 namespace {
@@ -32,6 +33,11 @@ class LobbyOverMemory : public StartupTest {
  protected:
   void SetUp() override {
     StartupTest::SetUp();
+    ASSERT_EQ(datakit::write_campaign_maps(dir_.path()), "");  // map picture 0
+    // Two levels on the map: level 2 for three players, its flag shown at (591, 284),
+    // and level 3 for two.
+    const std::string list = "2,3,911,524,Three\r\n3,2,950,704,Two\r\n";
+    dir_.write("LEVELS/XP1LEV.TXT", std::vector<uint8_t>(list.begin(), list.end()));
     reports.clear();
     set_error_sink(keep_report);
     words_ = {dir_.path() + "/gloomhold_xp", "-nointro", "-nosound"};
@@ -53,7 +59,7 @@ class LobbyOverMemory : public StartupTest {
   // `slots` (bit 0 the game's own machine), each peer block from `script`; a peer
   // whose script clears the present bit leaves the session. `check` runs after each frame.
   void play(uint8_t slots, int service, int frames, const Script& script,
-            const std::function<void(int frame)>& check = {}) {
+            const std::function<void(int frame)>& check = {}, int32_t state = kFrontNetLobby) {
     MemoryPeers peers(slots, 0);
     std::vector<int> counts(4, 0);
     peers.answer_exchanges([&](int slot, const uint8_t*, uint32_t size, uint8_t* block) {
@@ -74,8 +80,9 @@ class LobbyOverMemory : public StartupTest {
       net_front.local_place = uint32_t(net_local_slot);
       net_front.computer_players = 0;
       ASSERT_EQ(KyNetwork_ChangeExchangeBuffer(net_front.blocks, sizeof(LobbyMessage)), 0);
-      frontend_set_state(kFrontNetLobby);
-      for (int f = 0; f < frames && frontend_state == kFrontNetLobby; ++f) {
+      if (state == kFrontNetMap) network_map_several = true;
+      frontend_set_state(state);
+      for (int f = 0; f < frames && frontend_state == state; ++f) {
         frontend_frame();
         if (check) check(f);
       }
@@ -88,6 +95,25 @@ class LobbyOverMemory : public StartupTest {
   }
   std::vector<std::string> words_;
 };
+
+// A click of the left button at (x, y) over the next frames.
+void click_at(int x, int y, int frame) {
+  if (frame == 0) {
+    draw_state.pointer_x = x;
+    draw_state.pointer_y = y;
+  }
+  draw_state.left_pressed = frame == 1;
+  draw_state.left_held = frame == 1;
+  draw_state.left_released = frame == 2;
+}
+
+// A peer's hand on the network map: at (x, y), voting `vote`.
+void map_block(LobbyMessage& m, int vote, int x = 400, int y = 400) {
+  m.flags = 1;
+  m.param1 = uint8_t(int8_t(vote));
+  m.version1 = uint16_t(x);
+  m.version2 = uint16_t(y);
+}
 
 constexpr int kKeyH = 35, kKeyI = 23, kKeyEnter = 28;
 
@@ -160,6 +186,38 @@ TEST_F(LobbyOverMemory, ASerialLobbyEndsWhenTheOtherPlayerLeaves) {
   });
   EXPECT_EQ(network_provider(), nullptr);
   EXPECT_EQ(frontend_state, kFrontMainMenu);
+}
+
+TEST_F(LobbyOverMemory, OnTheMapTwoOfThreeAgreeingStartTheirLevel) {
+  bool zoomed_early = false;
+  play(0x07, kServiceDatagram, 150, [](int slot, int, LobbyMessage& m) { map_block(m, slot == 1 ? 0 : 1); },
+       [&](int f) {
+         if (f < 4) click_at(600, 300, f);
+         if (f == 3 && frontend_state != kFrontNetMap) zoomed_early = true;
+       },
+       kFrontNetMap);
+  EXPECT_FALSE(zoomed_early);
+  EXPECT_EQ(frontend_state, kFrontStartNetLevel);
+  const uint32_t next = game.header.next_level;
+  EXPECT_EQ(next, 2u);
+  frontend_set_state(kFrontMainMenu);
+}
+
+TEST_F(LobbyOverMemory, OnTheMapTwoDifferingVotesNeverStart) {
+  play(0x03, kServiceDatagram, 60, [](int, int, LobbyMessage& m) { map_block(m, 1); },
+       [](int f) {
+         if (f < 4) click_at(600, 300, f);
+       },
+       kFrontNetMap);
+  EXPECT_EQ(frontend_state, kFrontNetMap);
+  frontend_set_state(kFrontMainMenu);
+}
+
+TEST_F(LobbyOverMemory, EscapeOnAnyMachineTakesEveryoneBackToTheLobby) {
+  play(0x03, kServiceDatagram, 20, [](int, int n, LobbyMessage& m) { map_block(m, n == 5 ? -2 : -1); }, {},
+       kFrontNetMap);
+  EXPECT_EQ(frontend_state, kFrontNetLobby);
+  frontend_set_state(kFrontMainMenu);
 }
 
 }  // namespace
