@@ -49,21 +49,25 @@ void network_settings_defaults(NetworkSettings& s) {
   set_field(s.player_name, frontend_text(kPlayerNameText));
 }
 
+bool parse_network_settings(const uint8_t* data, int64_t size, NetworkSettings& out) {
+  if (size != int64_t(sizeof out)) return false;
+  std::memcpy(&out, data, sizeof out);
+  terminate(out.modem_init);
+  terminate(out.dial_prefix);
+  terminate(out.hang_up);
+  terminate(out.answer);
+  terminate(out.phone);
+  terminate(out.player_name);
+  if (out.port >= kSerialPorts) out.port = kNoSetting;
+  if (out.speed >= kSerialSpeedsOffered) out.speed = kNoSetting;
+  return true;
+}
+
 void load_network_settings() {
-  NetworkSettings s;
-  if (KyFileSize(kFileName) != int32_t(sizeof s) || KyFileLoad(kFileName, &s, sizeof s) != int32_t(sizeof s)) {
+  uint8_t bytes[sizeof(NetworkSettings)];
+  if (KyFileSize(kFileName) != int32_t(sizeof bytes) || KyFileLoad(kFileName, bytes, sizeof bytes) != int32_t(sizeof bytes) ||
+      !parse_network_settings(bytes, sizeof bytes, network_settings))
     network_settings_defaults(network_settings);
-    return;
-  }
-  terminate(s.modem_init);
-  terminate(s.dial_prefix);
-  terminate(s.hang_up);
-  terminate(s.answer);
-  terminate(s.phone);
-  terminate(s.player_name);
-  if (s.port >= kSerialPorts) s.port = kNoSetting;
-  if (s.speed >= kSerialSpeedsOffered) s.speed = kNoSetting;
-  network_settings = s;
 }
 
 void save_network_settings() {

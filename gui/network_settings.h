@@ -32,6 +32,9 @@ extern NetworkSettings network_settings;
 // Loads the file; a missing file, or one not exactly 130 bytes, gives the defaults in
 // memory (the file is left as it is). Every text field ends with a terminator.
 void load_network_settings();
+// The file's bytes as a record, terminated and with its choices in range; false
+// (nothing written) unless exactly 130 bytes.
+bool parse_network_settings(const uint8_t* data, int64_t size, NetworkSettings& out);
 // Upper-cases the four modem strings in place and writes the 130 bytes; a file that
 // cannot be created is silently not written.
 void save_network_settings();
