@@ -5,7 +5,7 @@
 
 #include "computer/computer_players.h"
 #include "gui/ingame_gui.h"
-#include "gui/standin_network_screens.h"
+#include "gui/network_front.h"
 #include "gui/text_output.h"
 #include "kernel/INITS.h"
 #include "kernel/STRUCTS.h"

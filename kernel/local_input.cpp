@@ -12,7 +12,7 @@
 #include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
 #include "gui/ingame_gui.h"
-#include "gui/standin_player_control.h"
+#include "gui/network_front.h"
 #include "gui/text_output.h"
 #include "gui/tooltips.h"
 #include "host/clock.h"

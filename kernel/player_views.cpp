@@ -13,7 +13,7 @@
 #include "creatures/possession_and_hand.h"
 #include "gui/NEWGUI.h"
 #include "gui/ingame_gui.h"
-#include "gui/standin_player_control.h"
+#include "gui/network_front.h"
 #include "host/audio.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"

@@ -11,6 +11,7 @@
 
 #include "script/COMMAND.h"
 #include "tools/datakit/creature_text.h"
+#include "tools/datakit/network_art.h"
 #include "tools/datakit/frontend_art.h"
 #include "tools/datakit/gui_art.h"
 #include "tools/datakit/torture_art.h"
@@ -408,6 +409,7 @@ std::vector<uint8_t> make_text_table(int count) {
     for (const KitText& t : kGuiTexts)
       if (t.number == n) std::snprintf(text, sizeof text, "%s", t.text);
     if (const char* label = frontend_text_label(n)) std::snprintf(text, sizeof text, "%s", label);
+    if (const char* label = network_text_label(n)) std::snprintf(text, sizeof text, "%s", label);
     if (const char* label = tool_tooltip_text(n)) std::snprintf(text, sizeof text, "%s", label);
     if (const char* room = room_text(n)) std::snprintf(text, sizeof text, "%s", room);
     if (n >= kKindNameTexts && n < kKindNameTexts + 32) kind_name(n - kKindNameTexts, text, sizeof text);
@@ -588,6 +590,7 @@ std::string write_startup_files(const std::string& dir, bool id_coded) {
   // The front end's picture, sprites and four fonts, under the installation path.
   if (auto e = write_frontend_art(dir, id_coded); !e.empty()) return e;
   if (auto e = write_torture_art(dir, id_coded); !e.empty()) return e;
+  if (auto e = write_network_art(dir, id_coded); !e.empty()) return e;
 
   // The level list: number, players, flag x, flag y, name; a blank line at the end.
   const char* list = "1,4,320,240,The First Delve\n2,2,900,610,Twin Hearts\n\n";
