@@ -18,6 +18,7 @@
 #include "kernel/GameStructure.h"
 #include "kernel/report_error.h"
 #include "network/KyNetwork.h"
+#include "network/serial_sp.h"
 #include "platform/Kykeybd.h"
 #include "platform/Kymouse.h"
 #include "platform/Kysprite.h"
@@ -32,17 +33,9 @@ constexpr uint8_t kSerialOrModem = 0x10;  // header +14
 constexpr uint8_t kBackToMainMenu = 0x01;  // header +15
 constexpr int kKeyEscape = 1, kKeyEnter = 28, kKeySpace = 57;
 
-// The serial link record KyNetwork_Init hands to the cable's transport: the port, the
-// speed in bits per second, the interrupt line, the link type (the transport's) and
-// the four modem strings (null on a cable).
-struct LinkRecord {
-  uint32_t port_index;
-  uint32_t speed;
-  uint32_t interrupt_line;
-  uint32_t link_type;
-  const char* strings[4];
-};
-LinkRecord link_record;
+// The serial link record KyNetwork_Init hands to the cable's transport; the four
+// modem strings stay null on a cable.
+SerialLinkSettings link_record;
 
 bool is_com(int service) { return service == 0 || service == 1; }
 
@@ -505,11 +498,11 @@ int start_network_service(int service, const SerialLinkChoice* link) {
   if (is_com(service)) {
     game.header.flags14 |= kSerialOrModem;
     max_players = 2;
-    link_record = LinkRecord{};
+    link_record = SerialLinkSettings{};
     if (link) {
-      link_record.port_index = link->port_index;
+      link_record.portIndex = link->port_index;
       link_record.speed = link->speed_bps;
-      link_record.interrupt_line = link->interrupt_line;
+      link_record.interruptLine = link->interrupt_line;
     }
     settings = &link_record;
   } else {
