@@ -61,8 +61,9 @@ void fill_row(int row) {
   for (int s = 0; s < kAnimationSlots; ++s) creature_anim_slots[row][s] = row == 0 ? 0 : anim_graphic(row, s);
   for (int p = 0; p < kSoundSetPairs; ++p)
     creature_sound_sets[row].pairs[p] = marker ? SoundSetPair{row * 100 + p, 1 + p % 3} : creature_sound_rule(row, p);
+  const uint8_t portrait = uint8_t(row == 0 || row == kNewCreatureRow ? 0 : kCreaturePortraits + row);
   creature_possession_lair[row] =
-      CreaturePossessionLair{uint8_t(row == 0 ? 0 : (marker ? row : 1 + row % 4)), uint8_t(row), {uint8_t(row), 0, 0}};
+      CreaturePossessionLair{uint8_t(row == 0 ? 0 : (marker ? row : 1 + row % 4)), uint8_t(row), {portrait, 0, 0}};
   creature_model_rows[row] = model_row(row);
   creature_draw_heights[row] = uint16_t(row == 0 ? 0 : (marker ? row * 101 : 300 + 8 * row));
   creature_hand_offsets[row] = CreatureHandOffset{marker ? row * 1000 : 0, marker ? -row : -40 - row};

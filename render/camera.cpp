@@ -16,6 +16,8 @@
 #include "platform/Kymouse.h"
 #include "platform/Sddsdk.h"
 #include "render/engine_pick.h"
+#include "sound/SOUND.h"
+#include "sound/SOUND3D.h"
 
 uint8_t view_graphics_set = 0;
 EnginePointer engine_pointer;
@@ -211,13 +213,14 @@ struct ViewModeRule {
   uint32_t camera;
   int graphics_set;  // -1: unchanged
   bool centre_pointer;
+  int32_t full_volume_distance;  // the listener's, for the local player
 };
 
 constexpr ViewModeRule kViewModes[] = {
-    {kViewFirstPerson, kCameraFirstPerson, 2, true},
-    {kViewIsometric, kCameraIsometric, 0, false},
-    {kViewParchment, kCameraParchment, -1, false},
-    {kViewFront, kCameraFront, 0, false},
+    {kViewFirstPerson, kCameraFirstPerson, 2, true, 0},
+    {kViewIsometric, kCameraIsometric, 0, false, 1280},
+    {kViewParchment, kCameraParchment, -1, false, 1280},
+    {kViewFront, kCameraFront, 0, false, 1280},
 };
 
 }  // namespace
@@ -340,6 +343,8 @@ void set_player_view_mode(Player& player, uint8_t type) {
     player.current_camera = rule.camera;
     if (player.player_number == local_player_number) {
       if (rule.graphics_set >= 0) view_graphics_set = static_cast<uint8_t>(rule.graphics_set);
+      sound3d_set_obstruction_callback(sound_always_clear);
+      sound3d_set_full_volume_distance(rule.full_volume_distance);
       if (rule.centre_pointer) KyMouseSetPosition(graphics_window.screen_width / 2, graphics_window.screen_height / 2);
     }
   }

@@ -8,6 +8,7 @@
 #include "kernel/program_state.h"
 #include "render/camera.h"
 #include "render/engine_pick.h"
+#include "sound/SOUND3D.h"
 
 namespace {
 
@@ -233,23 +234,54 @@ TEST_F(CameraTest, ScreenToMapInTheWorldViewsUsesTheEnginePick) {
   EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 0);
 }
 
+int refuse_all(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+// How loud a sample 1280 from the listener is heard: full within the full-volume distance,
+// halved when the obstruction test refuses it.
+int heard_at_1280() {
+  SoundEmitter e{};
+  e.flags = kEmitterInUse;
+  e.x = 20000 + 1280;
+  e.y = 20000;
+  e.pitch_percent = e.target_pitch_percent = 100;
+  return sound3d_volume_pan_pitch(e).volume;
+}
+
+// The view type sets the camera, and for the local player the sprite set and how the
+// listener hears: every change installs the game's obstruction test (which hears all),
+// and first person hears at full volume only at the listener.
 TEST_F(CameraTest, ViewModeChoosesTheCameraAndTheLocalSpriteSet) {
+  sound3d_reset();
+  sound3d_set_max_distance(5120);
+  sound3d_set_listener_position(20000, 20000, 0);
+  sound3d_set_full_volume_distance(0);
+  const int beyond_full = heard_at_1280();
+  ASSERT_LT(beyond_full, 127);
   struct Case {
     uint8_t type;
     uint32_t camera;
     uint8_t graphics_set;
+    int volume;  // at 1280 from the listener
   } cases[] = {
-      {kViewFirstPerson, kCameraFirstPerson, 2}, {kViewParchment, kCameraParchment, 2},
-      {kViewIsometric, kCameraIsometric, 0},     {kViewFront, kCameraFront, 0},
-      {6, kCameraFront, 0},
+      {kViewFirstPerson, kCameraFirstPerson, 2, beyond_full}, {kViewParchment, kCameraParchment, 2, 127},
+      {kViewIsometric, kCameraIsometric, 0, 127},             {kViewFront, kCameraFront, 0, 127},
   };
   Player& p = game.players[0];
   for (const Case& c : cases) {
+    sound3d_set_obstruction_callback(refuse_all);
     set_player_view_mode(p, c.type);
     EXPECT_EQ(+p.view_mode, c.type);
     EXPECT_EQ(+p.current_camera, c.camera);
     EXPECT_EQ(view_graphics_set, c.graphics_set);
+    EXPECT_EQ(heard_at_1280(), c.volume) << int(c.type);
   }
+  // Types 4, 6 and 7 keep the camera and the listener.
+  sound3d_set_obstruction_callback(refuse_all);
+  set_player_view_mode(p, 6);
+  EXPECT_EQ(+p.view_mode, 6);
+  EXPECT_EQ(+p.current_camera, kCameraFront);
+  EXPECT_EQ(heard_at_1280(), 63);
+  sound3d_reset();
   Player& other = game.players[1];
   other.player_number = 1;
   set_player_view_mode(other, kViewFirstPerson);
