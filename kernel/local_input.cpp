@@ -736,7 +736,10 @@ uint8_t read_modifiers() {
 void refresh_pointer_screen() {
   pointer_screen.pointer_pixel_y = draw_state.pointer_y.load();
   pointer_screen.units_per_pixel = gui_units_per_pixel();
-  pointer_screen.screen_mode = static_cast<int>(settings.screen_mode);
+  // The display's own mode, not the settings' choice: the high choice shows 640 x 400
+  // wherever the display offers it, and only a 640 x 480 display moves the picture down.
+  pointer_screen.screen_mode = draw_state.mode_index;
+  pointer_screen.minimal_files_loaded = minimal_files_loaded;
 }
 
 }  // namespace

@@ -44,8 +44,11 @@ std::atomic<bool> pointer_enabled{false};
 std::atomic<bool> pointer_installing{false};
 std::atomic<bool> pointer_drawn{false};
 
-// The previous system-cursor position, for relative motion.
+// The previous system-cursor position, for relative motion. A mode change moves the
+// cursor's coordinates under it (a letterboxed 640 x 400 mode starts 40 rows into the
+// window), so the first motion after one only takes the new position as the base.
 int32_t cursor_x = 0, cursor_y = 0;
+std::atomic<bool> cursor_rebase{false};
 int32_t pending_dx = 0, pending_dy = 0;  // see move_pointer_by
 
 // A semaphore taken for a scope: without limit or for at most 5 ms.
@@ -356,6 +359,7 @@ PointerSnapshot pointer_hide_for_mode_change() {
 
 void pointer_restore_after_mode_change(const PointerSnapshot& saved) {
   if (!pointer_enabled.load() || !pointer.installed) return;
+  cursor_rebase.store(true);
   KyMouseSetArea(0, 0, graphics_window.screen_width, graphics_window.screen_height);
   KyMouseSetPosition(graphics_window.screen_width / 2, graphics_window.screen_height / 2);
   if (saved.sprite) KyMouseSetSpriteAndHotspot(saved.sprite, saved.hotspot_x, saved.hotspot_y);
@@ -414,8 +418,9 @@ void motion_step(int32_t x, int32_t y) {
   host::CursorRect clip;
   int32_t dx = x, dy = y;
   if (host::cursor_clip_rect(clip)) {
-    dx = x - cursor_x;
-    dy = y - cursor_y;
+    const bool rebase = cursor_rebase.exchange(false);
+    dx = rebase ? 0 : x - cursor_x;
+    dy = rebase ? 0 : y - cursor_y;
     cursor_x = x;
     cursor_y = y;
     if (x < clip.left + 50 || x > clip.right - 50 || y < clip.top + 50 ||

@@ -144,6 +144,23 @@ TEST_F(PointerTest, RelativeMotionAndWarpsAtTheEdges) {
   EXPECT_EQ(draw_state.pointer_y.load(), 265);
 }
 
+// A mode change moves the cursor's coordinates (a 640 x 400 mode letterboxed in the
+// window starts 40 rows down): the first motion after it is the new base, not a move.
+TEST_F(PointerTest, TheFirstMotionAfterAModeChangeIsTheNewBase) {
+  ASSERT_EQ(KyMouseSetup(small), 1);
+  host::null::input_set_clip(host::CursorRect{0, 0, 639, 479});
+  send(host::kMsgMouseMove, 300, 200);
+  settle();
+  ASSERT_EQ(KyScreenSetupMode(MODE_640_400_8, 0, 0, nullptr, 1, 0), 1);
+  host::null::input_set_clip(host::CursorRect{0, 0, 639, 399});
+  EXPECT_EQ(draw_state.pointer_y.load(), 200);  // centred by the mode change
+  send(host::kMsgMouseMove, 300, 160);           // the same place, 40 rows higher up
+  send(host::kMsgMouseMove, 305, 170);
+  settle();
+  EXPECT_EQ(draw_state.pointer_x.load(), 325);
+  EXPECT_EQ(draw_state.pointer_y.load(), 210);
+}
+
 TEST_F(PointerTest, ButtonLatches) {
   ASSERT_EQ(KyMouseSetup(small), 1);
   send(host::kMsgMouseMove, 10, 0);
