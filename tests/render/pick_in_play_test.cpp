@@ -37,6 +37,35 @@ class PickInPlay : public LevelTest {
 
   static Thing& heart() { return *thing_get(game.dungeons[0].heart_thing); }
 
+  static Thing& first_imp() {
+    for (int i = 1; i < kThingSlots; ++i)
+      if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature &&
+          game.things[i].owner == 0)
+        return game.things[i];
+    ADD_FAILURE() << "no imp";
+    return game.things[0];
+  }
+
+  static void put_down(Thing& t, const Coord3d& pos) {
+    remove_thing_from_mapwho(t);
+    t.pos = pos;
+    place_thing_in_mapwho(t);
+  }
+
+  // A click of the left (or right) button where the pointer is, as the mouse decoder
+  // latches it, and the frames that carry it out.
+  static void click(bool right = false) {
+    auto& pressed = right ? draw_state.right_pressed : draw_state.left_pressed;
+    auto& held = right ? draw_state.right_held : draw_state.left_held;
+    auto& released = right ? draw_state.right_released : draw_state.left_released;
+    pressed.store(1);
+    held.store(1);
+    game_loop_frame();
+    held.store(0);
+    released.store(1);
+    for (int i = 0; i < 10; ++i) game_loop_frame();
+  }
+
   // Where the last frame showed a map point, in display pixels.
   static ScreenPoint shown_at(const Coord3d& pos) {
     ViewVertex v{};
@@ -61,24 +90,48 @@ TEST_F(PickInPlay, ThePointerOnAThingAsDrawnPicksItsPlace) {
   start();
   const Coord3d at_heart = heart().pos;
   // The heart, and an imp put down on its room's floor a cell or two from it.
-  Thing* imp = nullptr;
-  for (int i = 1; i < kThingSlots && imp == nullptr; ++i)
-    if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature &&
-        game.things[i].owner == 0)
-      imp = &game.things[i];
-  ASSERT_NE(imp, nullptr);
+  Thing& imp = first_imp();
   for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{-384, 256}, std::pair{320, -200}}) {
     Coord3d pos = at_heart;
     if (dx != 0 || dy != 0) {
-      remove_thing_from_mapwho(*imp);
-      pos = {uint16_t(at_heart.x + dx), uint16_t(at_heart.y + dy), imp->pos.z};
-      imp->pos = pos;
-      place_thing_in_mapwho(*imp);
+      pos = {uint16_t(at_heart.x + dx), uint16_t(at_heart.y + dy), imp.pos.z};
+      put_down(imp, pos);
     }
     const MapPos picked = picked_at(pos);
     EXPECT_LE(std::abs(picked.x - pos.x), 128) << dx << " " << dy;
     EXPECT_LE(std::abs(picked.y - pos.y), 128) << dx << " " << dy;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A click on an imp where it is drawn takes it into the hand; a right click on the
+// floor drawn elsewhere puts it down there.
+TEST_F(PickInPlay, AnImpClickedWhereItIsDrawnIsPickedUpAndDroppedWhereThePointerIs) {
+  start();
+  const Coord3d at_heart = heart().pos;
+  Thing& imp = first_imp();
+  const Coord3d stand = {uint16_t(at_heart.x - 512), uint16_t(at_heart.y + 128), imp.pos.z};
+  put_down(imp, stand);
+  game_loop_frame();
+  const ScreenPoint feet = shown_at(imp.pos);
+  EXPECT_EQ(KyMouseSetPosition(feet.x, feet.y - 8), 1);  // a little up its body
+  game_loop_frame();
+  click();
+  const Dungeon& d = game.dungeons[0];
+  ASSERT_EQ(+d.hand_count, 1);
+  EXPECT_EQ(+d.hand_things[0], +imp.index);
+
+  const Coord3d drop = {uint16_t(at_heart.x + 384), uint16_t(at_heart.y - 256), stand.z};
+  const ScreenPoint there = shown_at(drop);
+  EXPECT_EQ(KyMouseSetPosition(there.x, there.y), 1);
+  game_loop_frame();
+  click(true);
+  EXPECT_EQ(+d.hand_count, 0);
+  EXPECT_LE(std::abs(imp.pos.x - drop.x), 256);
+  EXPECT_LE(std::abs(imp.pos.y - drop.y), 256);
 }
 
 }  // namespace
