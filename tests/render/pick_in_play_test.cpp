@@ -12,6 +12,8 @@
 #include "render/ENGINE3.h"
 #include "render/camera.h"
 #include "render/engine_pick.h"
+#include "render/graphic_frames.h"
+#include "render/thing_layer.h"
 #include "rooms/dungeon_record.h"
 #include "tests/kernel/level_fixture.h"
 #include "world/MAPWHO.h"
@@ -107,6 +109,21 @@ TEST_F(PickInPlay, ThePointerOnAThingAsDrawnPicksItsPlace) {
 
 namespace {
 
+// The rows a graphic drawn by the hand covers: its anchor and its sprite's place in the
+// box, at the scale drawn.
+struct DrawnRows {
+  int graphic = -1;
+  int32_t top = 0, bottom = 0;
+};
+DrawnRows held_drawn;
+void record_held(int32_t, int32_t y, int graphic, int32_t, int frame, int32_t scale) {
+  const FrameRecord* head = frame_record(graphic_first_frame(graphic));
+  const FrameRecord* r = frame_record(graphic_first_frame(graphic) + frame);
+  if (head == nullptr || r == nullptr || creature_pose_index(graphic) < 0) return;
+  const int32_t top = y + ((scale * (head->anchor_y + r->sprite_y)) >> 5);
+  held_drawn = {graphic, top, top + ((scale * r->sprite_height) >> 5)};
+}
+
 // A click on an imp where it is drawn takes it into the hand; a right click on the
 // floor drawn elsewhere puts it down there.
 TEST_F(PickInPlay, AnImpClickedWhereItIsDrawnIsPickedUpAndDroppedWhereThePointerIs) {
@@ -123,6 +140,14 @@ TEST_F(PickInPlay, AnImpClickedWhereItIsDrawnIsPickedUpAndDroppedWhereThePointer
   const Dungeon& d = game.dungeons[0];
   ASSERT_EQ(+d.hand_count, 1);
   EXPECT_EQ(+d.hand_things[0], +imp.index);
+  // It hangs from the hand: its head just under the pointer, its body below.
+  graphic_sprite_drawer = record_held;
+  game_loop_frame();
+  graphic_sprite_drawer = draw_graphic_sprite;
+  EXPECT_EQ(held_drawn.graphic, +imp.graphic);
+  EXPECT_GE(held_drawn.top, draw_state.pointer_y.load());
+  EXPECT_LE(held_drawn.top, draw_state.pointer_y.load() + 16);
+  EXPECT_GT(held_drawn.bottom, held_drawn.top + 16);
 
   const Coord3d drop = {uint16_t(at_heart.x + 384), uint16_t(at_heart.y - 256), stand.z};
   const ScreenPoint there = shown_at(drop);
