@@ -73,7 +73,8 @@ void fill_row(int row) {
   creature_possession_lair[row] =
       CreaturePossessionLair{uint8_t(row == 0 ? 0 : (marker ? row : 1 + row % 4)), uint8_t(row), {uint8_t(row), 0, 0}};
   creature_model_rows[row] = model_row(row);
-  creature_draw_heights[row] = uint16_t(row == 0 ? 0 : (marker ? row * 101 : 300 + 8 * row));
+  // Above the body's own height: where a creature's status shows, just over its head.
+  creature_draw_heights[row] = uint16_t(row == 0 ? 0 : (marker ? row * 101 : 48));
   creature_hand_offsets[row] =
       marker ? CreatureHandOffset{row * 1000, -row} : kCarryOffsets[row < kCarryRows ? row : kCarryRows - 1];
 }

@@ -301,6 +301,25 @@ std::vector<Bitmap> legible_panel_set(bool high) {
   return halved_unless(high, std::move(set));
 }
 
+// What a creature is about, shown over its head: a pale bubble (70) and, on it, the
+// state's word (50-69).
+void status_icons(std::vector<Bitmap>& set) {
+  static const char* const kWords[] = {"Guard", "Fight", "Pay",   "Flee", "Sleep", "Sulk", "Study",
+                                       "Train", "Lair",  "Eat",   "Wait", "Leave", "Arms", "Camp",
+                                       "Help",  "Pain",  "Jail",  "Work", "Pray",  "Lure"};
+  Bitmap bubble = blank(32, 32, kTransparent);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const int dx = 2 * x - 31, dy = 2 * y - 31, r = dx * dx + dy * dy;
+      if (r <= 31 * 31) bubble.pixels[size_t(y) * 32 + size_t(x)] = r > 27 * 27 ? kBlack : kBone;
+    }
+  set[70] = bubble;
+  for (int n = 50; n < 70; ++n) {
+    set[size_t(n)] = blank(32, 32, kTransparent);
+    lettering(set[size_t(n)], kWords[n - 50], kBlack, 0);
+  }
+}
+
 std::vector<Bitmap> legible_gui_set(bool high) {
   std::vector<Bitmap> set(kGuiSetSprites);
   for (int n = 0; n < kGuiSetSprites; ++n) {
@@ -315,6 +334,7 @@ std::vector<Bitmap> legible_gui_set(bool high) {
   for (int k = 0; k < 10; ++k)
     set[size_t(10 + k)] = frame_piece(32, sides[k][0], sides[k][1], sides[k][2], sides[k][3], uint32_t(10 + k));
   for (int n : {18, 19}) fill(set[size_t(n)], 12, 12, 8, 8, kGold);
+  status_icons(set);
   // The box edges and corners, 16 units, in the same order as the frame's first eight.
   for (int k = 0; k < 8; ++k)
     set[size_t(206 + k)] = frame_piece(16, sides[k][0], sides[k][1], sides[k][2], sides[k][3], uint32_t(206 + k));
