@@ -44,11 +44,13 @@ std::atomic<bool> pointer_enabled{false};
 std::atomic<bool> pointer_installing{false};
 std::atomic<bool> pointer_drawn{false};
 
-// The previous system-cursor position, for relative motion. A mode change moves the
-// cursor's coordinates under it (a letterboxed 640 x 400 mode starts 40 rows into the
-// window), so the first motion after one only takes the new position as the base.
+// The previous system-cursor position, for relative motion, and the clip rectangle it
+// was read in. A mode change moves the cursor's coordinates under it (a letterboxed
+// 640 x 400 mode starts 40 rows into the window): the previous position keeps its place
+// relative to the rectangle's centre. Both belong to the window thread.
 int32_t cursor_x = 0, cursor_y = 0;
-std::atomic<bool> cursor_rebase{false};
+host::CursorRect cursor_clip{};
+std::atomic<bool> cursor_clip_known{false};
 int32_t pending_dx = 0, pending_dy = 0;  // see move_pointer_by
 
 // A semaphore taken for a scope: without limit or for at most 5 ms.
@@ -359,13 +361,13 @@ PointerSnapshot pointer_hide_for_mode_change() {
 
 void pointer_restore_after_mode_change(const PointerSnapshot& saved) {
   if (!pointer_enabled.load() || !pointer.installed) return;
-  cursor_rebase.store(true);
   KyMouseSetArea(0, 0, graphics_window.screen_width, graphics_window.screen_height);
   KyMouseSetPosition(graphics_window.screen_width / 2, graphics_window.screen_height / 2);
   if (saved.sprite) KyMouseSetSpriteAndHotspot(saved.sprite, saved.hotspot_x, saved.hotspot_y);
 }
 
 void pointer_reset() {
+  cursor_clip_known.store(false);
   if (pointer_enabled.load()) take_down();
   {
     ScopedLock lock(pointer.semaphore, false);
@@ -418,9 +420,13 @@ void motion_step(int32_t x, int32_t y) {
   host::CursorRect clip;
   int32_t dx = x, dy = y;
   if (host::cursor_clip_rect(clip)) {
-    const bool rebase = cursor_rebase.exchange(false);
-    dx = rebase ? 0 : x - cursor_x;
-    dy = rebase ? 0 : y - cursor_y;
+    if (cursor_clip_known.exchange(true)) {
+      cursor_x += (clip.left + clip.right) / 2 - (cursor_clip.left + cursor_clip.right) / 2;
+      cursor_y += (clip.top + clip.bottom) / 2 - (cursor_clip.top + cursor_clip.bottom) / 2;
+    }
+    cursor_clip = clip;
+    dx = x - cursor_x;
+    dy = y - cursor_y;
     cursor_x = x;
     cursor_y = y;
     if (x < clip.left + 50 || x > clip.right - 50 || y < clip.top + 50 ||
