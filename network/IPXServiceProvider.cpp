@@ -466,18 +466,17 @@ int IPXServiceProvider::SendSessionReliably(const char* tag, const IPXSlot& reco
   }
   session_send_running = outer_running;
   session_send_counter = outer_counter;
-  std::vector<uint32_t> silent, answered;
-  for (const uint32_t t : targets) {
-    if (!SlotUsed(t)) continue;
-    (slots[t].acknowledged ? answered : silent).push_back(t);
-  }
+  std::vector<IPXSlot> silent;
+  for (const uint32_t t : targets)
+    if (SlotUsed(t) && !slots[t].acknowledged) silent.push_back(slots[t]);
   if (!drop_silent) return silent.empty() ? 0 : -1;
-  for (const uint32_t s : silent) {
-    const IPXSlot gone = slots[s];
-    ClearSlot(s);
-    QueueDeletePlayer(s, own_id);
-    RebuildPlayers();
-    SendSessionReliably(kTagSessionDelete, gone, kSilentDropResendEvery, false, answered);
+  for (const IPXSlot& gone : silent) {
+    ClearSlot(gone.id);
+    QueueDeletePlayer(gone.id, own_id);
   }
+  RebuildPlayers();
+  // Everyone still here hears of it, a player this packet did not go to included.
+  for (const IPXSlot& gone : silent)
+    SendSessionReliably(kTagSessionDelete, gone, kSilentDropResendEvery, false, OtherUsedSlots(gone.id));
   return silent.empty() ? 0 : -1;
 }
