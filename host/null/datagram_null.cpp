@@ -33,6 +33,8 @@ struct Network {
   DatagramSocket next_socket = 1;
   uint16_t next_port = kFirstEphemeralPort;
   uint64_t sent = 0;
+  DatagramIdle idle = nullptr;
+  void* idle_context = nullptr;
 };
 Network network;
 
@@ -127,6 +129,17 @@ bool any_waiting(const DatagramSocket* sockets, int count) {
 // The wait sleeps on the host clock, so that a fake clock moves while a loop waits.
 bool null_wait(const DatagramSocket* sockets, int count, uint32_t ms) {
   if (any_waiting(sockets, count)) return true;
+  DatagramIdle idle = nullptr;
+  void* context = nullptr;
+  {
+    std::lock_guard lock(network.mutex);
+    idle = network.idle;
+    context = network.idle_context;
+  }
+  if (idle != nullptr) {
+    idle(context);
+    if (any_waiting(sockets, count)) return true;
+  }
   if (ms > 0) host::sleep_ms(ms);
   return any_waiting(sockets, count);
 }
@@ -141,6 +154,7 @@ void datagram_null_install() {
     network.sockets.clear();
     network.next_port = kFirstEphemeralPort;
     network.sent = 0;
+    network.idle = nullptr;
   }
   host::set_datagram_ops(&null_ops);
 }
@@ -149,6 +163,21 @@ void datagram_null_uninstall() {
   host::set_datagram_ops(nullptr);
   std::lock_guard lock(network.mutex);
   network.sockets.clear();
+}
+
+void datagram_null_deliver(DatagramAddress to, DatagramAddress from, const void* data, uint32_t size) {
+  std::lock_guard lock(network.mutex);
+  for (auto& [id, socket] : network.sockets)
+    if (socket.bound.port == to.port && (socket.bound.ip == to.ip || socket.bound.ip == kAnyAddress)) {
+      enqueue(socket, data, size, from);
+      return;
+    }
+}
+
+void datagram_null_set_idle(DatagramIdle idle, void* context) {
+  std::lock_guard lock(network.mutex);
+  network.idle = idle;
+  network.idle_context = context;
 }
 
 uint64_t datagram_null_sent() {

@@ -18,4 +18,13 @@ void datagram_null_uninstall();
 // Datagrams sent so far (broadcasts counted once), for tests that watch the traffic.
 uint64_t datagram_null_sent();
 
+// Puts a datagram straight into the queue of the socket bound at `to`, as if `from`
+// had sent it: a fuzzer or a test speaks from any address without a socket there.
+void datagram_null_deliver(DatagramAddress to, DatagramAddress from, const void* data, uint32_t size);
+
+// Called by a wait that finds nothing queued, before it sleeps: a test that plays
+// several machines on one thread runs the others from here. Null: none.
+using DatagramIdle = void (*)(void* context);
+void datagram_null_set_idle(DatagramIdle idle, void* context);
+
 }  // namespace host::null
