@@ -200,9 +200,12 @@ int IPXServiceProvider::TakeMessage(uint32_t* sender, void* buffer, uint32_t* si
     if (queue[i].full && (oldest < 0 || arrival[i] < arrival[oldest])) oldest = i;
   if (oldest < 0) {
     *size = 0;
-    if (initialised) PollOrWait();
+    // A caller that finds the queue empty twice running is waiting for something:
+    // from then on each call waits on the socket a little instead of spinning.
+    if (initialised && Poll() == 0 && empty_reads++ > 0) WaitThenPoll();
     return 0;
   }
+  empty_reads = 0;
   IPXQueueEntry& e = queue[oldest];
   const uint32_t length = message_size(e.message);
   if (buffer == nullptr && remove) {
@@ -267,7 +270,10 @@ int IPXServiceProvider::Poll() {
 }
 
 void IPXServiceProvider::PollOrWait() {
-  if (Poll() > 0) return;
+  if (Poll() == 0) WaitThenPoll();
+}
+
+void IPXServiceProvider::WaitThenPoll() {
   const host::DatagramSocket sockets[2] = {game_socket, discovery_socket};
   const int count = discovery_socket != host::kNoSocket && mode == kIPXHost ? 2 : 1;
   if (game_socket != host::kNoSocket && host::datagram_wait(sockets, count, kIdlePollWait)) Poll();

@@ -84,6 +84,7 @@ class IPXServiceProvider : public ServiceProvider {
   bool WellFormed(const Datagram& d) const;
   int Poll();  // serves every waiting datagram; the number served
   void PollOrWait();
+  void WaitThenPoll();
   void Serve(const Datagram& d);
   void ServeDiscoverySocket();
   void ServeQueryHost(const Datagram& d);
@@ -162,6 +163,7 @@ class IPXServiceProvider : public ServiceProvider {
   uint64_t arrivals = 0;
   std::unique_ptr<uint8_t[]> receive_buffers;
   int next_buffer = 0;
+  uint32_t empty_reads = 0;  // reads in a row that found the queue empty
 
   char service_name[kSapNameBytes] = {};
   uint32_t last_advert_ms = 0;
