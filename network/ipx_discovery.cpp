@@ -345,7 +345,10 @@ int IPXServiceProvider::Start(const ServiceProviderSession* session, const char*
   if (JoinAskHost(entry, &count, &most) != 0 || count >= most) return -1;
   slots.assign(std::max<uint32_t>(most, kIPXMinSlots), IPXSlot{});
   host_address = entry.host;
-  if (JoinConnect(entry, player_name) != 0 || JoinDownloadPlayers(entry) != 0) {
+  // The table the host sent must hold this machine where the host placed it, and the host.
+  if (JoinConnect(entry, player_name) != 0 || JoinDownloadPlayers(entry) != 0 || !SlotUsed(own_id) ||
+      !same_address(slots[own_id].address, own) || !SlotUsed(host_id) ||
+      !same_address(slots[host_id].address, entry.host)) {
     slots.clear();
     ClearPlayers();
     return -1;
