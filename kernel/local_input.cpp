@@ -28,7 +28,7 @@
 #include "kernel/player_actions.h"
 #include "kernel/program_state.h"
 #include "kernel/SETUP.h"
-#include "network/standin_network_services.h"
+#include "network/KyNetwork.h"
 #include "platform/Kykeybd.h"
 #include "platform/Kymouse.h"
 #include "platform/Sddsdk.h"

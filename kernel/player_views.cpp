@@ -26,7 +26,7 @@
 #include "kernel/thing_create.h"
 #include "kernel/thing_update_table.h"
 #include "kernel/work_states.h"
-#include "network/standin_network_services.h"
+#include "network/KyNetwork.h"
 #include "render/LIGHT.h"
 #include "render/camera.h"
 #include "render/graphic_frames.h"

@@ -147,5 +147,9 @@ class ServiceProvider {
   void* userWord = nullptr;
 
  private:
-  int Dispatch(uint32_t sender, uint8_t* message, uint32_t size);
+  bool SystemMessageAcceptable(uint32_t sender, uint32_t type, const uint8_t* message, uint32_t length) const;
+  void Deliver(uint32_t sender, const uint8_t* message, uint32_t size);
+  bool Discard(const char* why, uint32_t size);
+  int ReadIntoCallbackBuffer(uint32_t type, uint32_t sender, uint8_t* scratch, uint32_t size);
+  int DeliverLocally(const void* message);
 };
