@@ -140,7 +140,7 @@ int play(const Options& o) {
   host::datagram_injector_set(0, 0);
   // The host stays until the others have gone, so that a late joiner can still ask it
   // for the last composite.
-  if (!o.join) serve_until(30000, [] { return active_players() <= 1; });
+  if (!o.join) serve_until(o.limit_s * 1000, [] { return active_players() <= 1; });
   KyNetwork_Stop();
   host::datagram_injector_uninstall();
   return 0;
