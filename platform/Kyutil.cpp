@@ -15,6 +15,7 @@
 #include "host/system.h"
 #include "platform/Kyerror.h"
 #include "platform/Kyfile.h"
+#include "platform/Kymouse.h"
 #include "platform/Sddsdk.h"
 #include "platform/Kysprite.h"
 
@@ -267,6 +268,32 @@ int KyScreenSwapAndClear(uint8_t colour) {
   return KyScreenClear(colour) == 1 ? 1 : -1;
 }
 
+int KyPaletteSetRange(const uint8_t* colours, int first, int count) {
+  DirectDrawScreen* screen = current_screen();
+  if (screen == nullptr || colours == nullptr || first < 0 || count < 0 || first + count > 256) return -1;
+  return screen->set_palette(colours, first, count) == 1 ? 1 : -1;
+}
+
+int KyPaletteGetRange(uint8_t* colours, int first, int count) {
+  DirectDrawScreen* screen = current_screen();
+  if (screen == nullptr || colours == nullptr || first < 0 || count < 0 || first + count > 256) return -1;
+  return screen->get_palette(colours, first, count) == 1 ? 1 : -1;
+}
+
+int KyScreenShutDown() {
+  if (current_screen() == nullptr) return 0;
+  KyScreenReset();
+  return 1;
+}
+
+int KyDrawPaletteChart(int32_t x, int32_t y, int32_t cell_width, int32_t cell_height) {
+  for (int colour = 0; colour < 256; ++colour)
+    KyDrawBox(x + (colour % 16) * cell_width, y + (colour / 16) * cell_height, cell_width, cell_height, uint8_t(colour));
+  return 1;
+}
+
+int KyPointerRemove() { return KyMouseRemove(); }
+
 int KyCountersLower(int32_t* totals, uint32_t total_count, const KyCounterRange* ranges, uint32_t range_count) {
   if (totals == nullptr || ranges == nullptr) return 1;
   for (uint32_t r = 0; r < range_count; ++r) {
@@ -278,9 +305,12 @@ int KyCountersLower(int32_t* totals, uint32_t total_count, const KyCounterRange*
 }
 
 int KyAssertBox(const char* message, const char* file, uint32_t line) {
+  const char* opening = KyScreenShutDown() == 1
+                            ? "Warning a library assertion occured, but the\n graphics system has had to be shut down:"
+                            : "Warning a library assertion occured:";
   char text[1024];
-  std::snprintf(text, sizeof text, "%s\n\n%s\n\nIn   : %s\nline : %u", "Warning a library assertion occured:",
-                message ? message : "", file ? file : "", line);
+  std::snprintf(text, sizeof text, "%s\n\n%s\n\nIn   : %s\nline : %u", opening, message ? message : "",
+                file ? file : "", line);
   std::fprintf(stderr, "Anvil 7 ASSERT\n%s\n", text);
   KyErrorLogPrintf("Anvil 7 ASSERT\n%s\n", text);
   return 0;

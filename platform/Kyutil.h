@@ -88,6 +88,16 @@ int KyScreenBlendOldNew(int on);
 int KyScreenClearBack(uint8_t colour);
 int KyScreenSwapAndClear(uint8_t colour);
 
+// Through the screen: colours first..first+count-1 (3 bytes each); 1 or -1.
+int KyPaletteSetRange(const uint8_t* colours, int first, int count);
+int KyPaletteGetRange(uint8_t* colours, int first, int count);
+// Resets the display when it is up: 1, else 0.
+int KyScreenShutDown();
+// The 256 colours as a 16 x 16 grid of boxes of the given size; 1.
+int KyDrawPaletteChart(int32_t x, int32_t y, int32_t cell_width, int32_t cell_height);
+// Removes the software pointer.
+int KyPointerRemove();
+
 struct KyCounterRange {
   uint32_t first, last;  // indices into the totals
   int32_t amount;

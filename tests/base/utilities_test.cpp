@@ -171,3 +171,36 @@ TEST(UtilitiesCounters, TotalsBelowTheAmountStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a display the assertion goes to standard error and the log, and the program
+// goes on.
+TEST(UtilitiesAssert, WithoutADisplayTheTextGoesToStandardErrorAndTheProgramGoesOn) {
+  ASSERT_EQ(current_screen(), nullptr);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(KyAssertBox("heap broken", "Kymem.cpp", 42), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Anvil 7 ASSERT\nWarning a library assertion occured:\n\nheap broken\n\nIn   : Kymem.cpp\nline : 42"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(KyScreenShutDown(), 0);
+}
+
+TEST(UtilitiesChart, EachColourFillsItsCellOfTheSixteenBySixteenGrid) {
+  std::vector<uint8_t> pixels(32 * 32, 0);
+  graphics_window = GraphicsWindow{};
+  graphics_window.screen_buffer = pixels.data();
+  graphics_window.pitch = graphics_window.screen_width = 32;
+  graphics_window.physical_height = graphics_window.screen_height = 32;
+  KySetGraphicsWindow(0, 0, 32, 32);
+  draw_state.draw_flags = 0;
+  EXPECT_EQ(KyDrawPaletteChart(0, 0, 2, 2), 1);
+  for (int colour : {0, 1, 17, 200, 255}) {
+    const int x = (colour % 16) * 2, y = (colour / 16) * 2;
+    EXPECT_EQ(pixels[size_t(y + 1) * 32 + x + 1], colour);
+  }
+  graphics_window = GraphicsWindow{};
+}
+
+}  // namespace
