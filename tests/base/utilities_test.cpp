@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/Kyfile.h"
+#include "platform/Kymem.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "support/temp_dir.h"
@@ -201,6 +203,41 @@ TEST(UtilitiesChart, EachColourFillsItsCellOfTheSixteenBySixteenGrid) {
     EXPECT_EQ(pixels[size_t(y + 1) * 32 + x + 1], colour);
   }
   graphics_window = GraphicsWindow{};
+}
+
+}  // namespace
+
+namespace {
+
+// A block grows with its bytes kept and the new ones zero; the recording form notes the
+// new size in the table, and either form keeps the table's entry on the block.
+const KyMemBlockRecord* table_entry(const void* block) {
+  for (int i = 0; i < kKyMemTableSize; ++i)
+    if (KyMemTable()[i].block == block) return &KyMemTable()[i];
+  return nullptr;
+}
+
+TEST(UtilitiesHeap, ReallocateKeepsTheBytesZeroesTheNewOnesAndFollowsTheBlock) {
+  for (bool recorded : {false, true}) {
+    SCOPED_TRACE(recorded);
+    void* block = KyMemAlloc(6);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xAB, 8);
+    ASSERT_EQ(recorded ? KyMemReallocRecorded(&block, 4000) : KyMemRealloc(&block, 4000), 1);
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 8), std::vector<uint8_t>(8, 0xAB));
+    EXPECT_EQ(std::vector<uint8_t>(bytes + 8, bytes + 4000), std::vector<uint8_t>(3992, 0));
+    const KyMemBlockRecord* entry = table_entry(block);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->size, recorded ? 4000u : 6u);
+    const uint32_t count = KyMemRecordedCount();
+    EXPECT_EQ(KyMemFree(block), 1);
+    EXPECT_EQ(KyMemRecordedCount(), count - 1);
+  }
+  int outside = 0;
+  void* foreign = &outside;
+  EXPECT_EQ(KyMemRealloc(&foreign, 8), -1);
+  EXPECT_EQ(foreign, &outside);
 }
 
 }  // namespace
