@@ -13,6 +13,7 @@
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/system.h"
+#include "host/window.h"
 #include "platform/Kyerror.h"
 #include "platform/Kyfile.h"
 #include "platform/Kymouse.h"
@@ -313,7 +314,16 @@ int KyAssertBox(const char* message, const char* file, uint32_t line) {
                 file ? file : "", line);
   std::fprintf(stderr, "Anvil 7 ASSERT\n%s\n", text);
   KyErrorLogPrintf("Anvil 7 ASSERT\n%s\n", text);
-  return 0;
+  char boxed[1100];
+  std::snprintf(boxed, sizeof boxed, "%s\n\nAbort=Kill Application, Retry=Debug, Ignore=Continue", text);
+  switch (host::window_message_box("Anvil 7 ASSERT", boxed)) {
+    case host::BoxAnswer::kAbort:
+      std::exit(1);
+    case host::BoxAnswer::kRetry:
+      return 1;
+    default:
+      return 0;  // ignored, or no display to ask on
+  }
 }
 
 int KyInitFail(const char* text) {

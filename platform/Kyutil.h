@@ -105,8 +105,9 @@ struct KyCounterRange {
 // Lowers every total in each range by its amount where the total is at least that; 1.
 int KyCountersLower(int32_t* totals, uint32_t total_count, const KyCounterRange* ranges, uint32_t range_count);
 
-// Writes the assertion's title and text to standard error and the error log (and a
-// message box where a display exists); 0: go on.
+// Writes the assertion's title and text to standard error and the error log, and asks
+// in a message box where a display is up: Abort ends the program with exit code 1,
+// Retry returns 1, Ignore (or no display) 0.
 int KyAssertBox(const char* message, const char* file, uint32_t line);
 // Logs "initFail called: %s"; 0.
 int KyInitFail(const char* text);
