@@ -40,7 +40,8 @@ struct Options {
   std::string save_path;          // ... to this file
   std::string load_path;          // start from this saved game instead of a new one
   std::string udp_session;        // a network game between processes over UDP, in this session ...
-  bool udp_host = false;          // ... which this process hosts (else it joins it by name)
+  std::string serial_device;      // ... or over a serial cable on this device (port COM1) ...
+  bool net_host = false;          // ... which this process hosts (else it joins it)
 };
 
 // Writes the packet of a human player for a turn: action, parameters, pointer,

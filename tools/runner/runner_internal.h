@@ -23,6 +23,6 @@ bool load_saved_game(const std::string& path);
 // Meets the other machines of a network game in the datagram session the options name
 // (hosting it, or joining it by name), runs `game` once all `players` are in, then
 // leaves. False when they did not meet.
-bool run_udp_session(const Options& o, uint32_t players, const std::function<void()>& game);
+bool run_network_session(const Options& o, uint32_t players, const std::function<void()>& game);
 
 }  // namespace runner

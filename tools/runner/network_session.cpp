@@ -1,15 +1,18 @@
-// The runner's game between processes over the datagram transport: this process is one
-// machine with one local player; the host waits for every human to join, a joiner
-// finds the session by its name. The addresses are those of the data directory's
-// datagram settings file (loopback without one).
+// The runner's game between processes over the datagram transport or a serial cable:
+// this process is one machine with one local player; the host waits for every human to
+// join. Over UDP a joiner finds the session by its name, and the addresses are those of
+// the data directory's datagram settings file (loopback without one); over a cable the
+// two ends are the two players.
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 
 #include "host/clock.h"
+#include "host/serial.h"
 #include "network/KyNetwork.h"
 #include "network/net_player_slots.h"
+#include "network/serial_sp.h"
 #include "tools/runner/runner_internal.h"
 
 namespace runner {
@@ -62,20 +65,36 @@ bool find_session(const std::string& name, ServiceProviderSession* out) {
   return found.any;
 }
 
-bool meet(const Options& o, uint32_t players) {
+bool start_udp(const Options& o, const std::string& name, uint32_t* index) {
   static uint8_t lobby[kNetworkSlots * kLobbyBlockBytes];
   if (KyNetwork_Init(kServiceDatagram, kApplicationGuid, kNetworkSlots, lobby, kLobbyBlockBytes, net_player_info,
                      nullptr) != 0)
     return false;
+  if (o.net_host) return KyNetwork_Create(o.udp_session.c_str(), name.c_str(), index, nullptr) == 0;
+  ServiceProviderSession session{};
+  return find_session(o.udp_session, &session) && KyNetwork_Join(&session, name.c_str(), index, nullptr) == 0;
+}
+
+// The cable's two ends: the host answers at once; the joiner tries until the host's end
+// answers its add-player message.
+bool start_serial(const Options& o, const std::string& name, uint32_t* index) {
+  static uint8_t lobby[2 * kLobbyBlockBytes];
+  static SerialLinkSettings link{};
+  link = SerialLinkSettings{0, 115200, 4, 0, nullptr, nullptr, nullptr, nullptr};
+  if (!host::serial_set_device_path(0, o.serial_device.c_str()) ||
+      KyNetwork_Init(kServiceSerial, kApplicationGuid, 2, lobby, kLobbyBlockBytes, net_player_info, &link) != 0)
+    return false;
+  if (o.net_host) return KyNetwork_Create("cable", name.c_str(), index, nullptr) == 0;
+  ServiceProviderSession session{};
+  for (const uint32_t start = host::clock_ms(); host::clock_ms() - start < kFindSessionFor;)
+    if (KyNetwork_Join(&session, name.c_str(), index, nullptr) == 0) return true;
+  return false;
+}
+
+bool meet(const Options& o, uint32_t players) {
   const std::string name = "Player " + std::to_string(o.local_player + 1);
   uint32_t index = 0;
-  if (o.udp_host) {
-    if (KyNetwork_Create(o.udp_session.c_str(), name.c_str(), &index, nullptr) != 0) return false;
-  } else {
-    ServiceProviderSession session{};
-    if (!find_session(o.udp_session, &session) || KyNetwork_Join(&session, name.c_str(), &index, nullptr) != 0)
-      return false;
-  }
+  if (!(o.serial_device.empty() ? start_udp(o, name, &index) : start_serial(o, name, &index))) return false;
   for (const uint32_t start = host::clock_ms(); active_players() < players;) {
     if (host::clock_ms() - start > kWaitForPlayersFor) return false;
     network_provider()->Receive(kMaskAll);
@@ -90,12 +109,13 @@ bool meet(const Options& o, uint32_t players) {
 
 }  // namespace
 
-bool run_udp_session(const Options& o, uint32_t players, const std::function<void()>& game) {
+bool run_network_session(const Options& o, uint32_t players, const std::function<void()>& game) {
   running = {o.clock_start_ms, real_ms(), 0};
   host::set_clock(&kRunningClock);
   const bool met = meet(o, players);
   if (met) game();
-  else std::fprintf(stderr, "gh_runner: the players did not meet in session %s\n", o.udp_session.c_str());
+  else std::fprintf(stderr, "gh_runner: the players did not meet in session %s\n",
+                    o.serial_device.empty() ? o.udp_session.c_str() : o.serial_device.c_str());
   KyNetwork_Stop();
   return met;
 }
