@@ -20,7 +20,7 @@ echo "ci_budget: $(git rev-parse --short HEAD) on cores $cores, no compiler cach
 start=$(date +%s)
 TIMEFORMAT="all: %0R s wall, %0U s user, %0S s system"
 status=0
-{ time (cd "$work/clone" && CI=true CCACHE_DISABLE=1 "${pin[@]}" bash .ci/run </dev/null) >"$log" 2>&1; } 2>"$work/total" \
+{ time (cd "$work/clone" && CI=true CCACHE_DISABLE=1 "${pin[@]}" bash .ci/run </dev/null >"$log" 2>&1); } 2>"$work/total" \
   || status=$?
 grep '^phase ' "$log" || true
 cat "$work/total"
