@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses with clang and runs each once over its seed corpus.
+# Builds the libFuzzer harnesses with clang (only they and the runner that
+# tools/compiler_compare.sh plays: the fuzz build preset's targets) and runs each once over
+# its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # An undefined-behaviour report fails the replay as a crash does.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the runner with clang and plays "Four realms" for N turns (default 2,000) with
-# it and with the gcc runner (GH_RUNNER, else the asan build's); the turn lines and end
-# tables must agree line by line. A difference is a fault in the code (evaluation order,
+# Plays "Four realms" for N turns (default 2,000) with the clang runner of the fuzz build
+# (the one clang build of the tree; built here when missing) and with the gcc runner
+# (GH_RUNNER, else the asan build's); the turn lines and end tables must agree line by line. A difference is a fault in the code (evaluation order,
 # floating point, undefined behaviour), not in either compiler.
 #
 #   tools/compiler_compare.sh [N]
@@ -13,9 +13,9 @@ if [[ ! -x "$gcc_runner" ]]; then
   echo "compiler_compare: no gcc runner at $gcc_runner (build it, or set GH_RUNNER)" >&2
   exit 2
 fi
-cmake --preset clang >/dev/null
-cmake --build --preset clang >/dev/null
-clang_runner=build/clang/tools/runner/gh_runner
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target gh_runner >/dev/null
+clang_runner=build/fuzz/tools/runner/gh_runner
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$gcc_runner" --data "$work/kit" --write-kit --turns 0 >/dev/null

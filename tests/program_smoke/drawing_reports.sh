@@ -7,7 +7,7 @@
 #   drawing_reports.sh GH_DATAKIT PROGRAM X_CAPTURE OUT_DIR
 set -euo pipefail
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "no xvfb-run or xdotool: skipped"; exit 77; }
-xvfb-run -a -s "-screen 0 640x480x24" true >/dev/null 2>&1 || { echo "no virtual X server: skipped"; exit 77; }
+xvfb-run -a -n $(( 100 + $$ % 800 )) -s "-screen 0 640x480x24" true >/dev/null 2>&1 || { echo "no virtual X server: skipped"; exit 77; }
 datakit=$(realpath "$1") program=$(realpath "$2") capture=$(realpath "$3") out=$(realpath -m "$4")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -20,10 +20,10 @@ for f in "$levels"/MAP00012.* "$levels"/map00012.*; do
   cp "$f" "$levels/${base/00012/00001}"
 done
 ln -s "$program" "$work/demo/gloomhold_xp"
-export GH_CAPTURE="$capture" GH_OUT="$out" GH_DEMO="$work/demo"
+export GH_CAPTURE="$capture" GH_OUT="$out" GH_DEMO="$work/demo" GH_WORK="$work"
 export GH_POINTER="$(dirname "$(realpath "$0")")/pointer.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:log_path=$out/asan"
-xvfb-run -a -s "-screen 0 640x480x24" bash -c '
+xvfb-run -a -n $(( 100 + $$ % 800 )) -s "-screen 0 640x480x24" bash -c '
   set -u
   cd "$GH_DEMO"
   SDL_AUDIODRIVER=dummy ./gloomhold_xp -nointro -nosound 2>"$GH_OUT/stderr.log" &
@@ -31,7 +31,9 @@ xvfb-run -a -s "-screen 0 640x480x24" bash -c '
   . "$GH_POINTER"
   step_wait=0.15
   to_campaign_map
-  click 310 222; sleep 20                  # the first flag: the level loads and settles
+  before=$(digest)
+  click 310 222                            # the first flag: the level loads and settles
+  changed_from "$before" 60; sleep 8
   shot isometric 0
   for k in Up Left Down Down Right Right Up; do press $k 1.5; done
   shot scrolled 1

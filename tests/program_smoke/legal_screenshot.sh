@@ -13,7 +13,7 @@ export GH_CAPTURE="$capture" GH_OUT="$out" GH_DEMO="$work/demo"
 # The X and D-Bus client libraries keep a few allocations to the end of the process;
 # the program's own leaks are checked by the tests under the dummy drivers.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-xvfb-run -a -s "-screen 0 640x480x24" bash -c '
+xvfb-run -a -n $(( 100 + $$ % 800 )) -s "-screen 0 640x480x24" bash -c '
   set -u
   cd "$GH_DEMO"
   SDL_AUDIODRIVER=dummy ./gloomhold_xp -nosound &

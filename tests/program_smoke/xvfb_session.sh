@@ -22,13 +22,17 @@
 #     LOG): fails, saying why, when that shot shows too little or the continue file does
 #     not name level 2.
 
+# xvfb-run -a takes the first free server number from where it starts looking, so two
+# scripts started together could both take one: each starts from a number of its own.
+xvfb_server_args=(-a -n $(( 100 + $$ % 800 )) -s "-screen 0 640x480x24")
+
 xvfb_launch() { SDL_AUDIODRIVER=dummy ./gloomhold_xp -nointro -nosound ${GH_SWITCHES:-} & }
 
 xvfb_demo() {
   local tool=$1
   if [ "$tool" = xvfb-run ]; then
     command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "no xvfb-run or xdotool: skipped"; exit 77; }
-    xvfb-run -a -s "-screen 0 640x480x24" true >/dev/null 2>&1 || { echo "no virtual X server: skipped"; exit 77; }
+    xvfb-run "${xvfb_server_args[@]}" true >/dev/null 2>&1 || { echo "no virtual X server: skipped"; exit 77; }
   else
     command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
   fi
@@ -51,7 +55,7 @@ xvfb_pointer_helpers=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/pointer.sh
 xvfb_play() {
   local log=$1 body=$2
   GH_CAPTURE="$capture" GH_OUT="$out" GH_DEMO="$demo" GH_WORK="$work" GH_POINTER="$xvfb_pointer_helpers" \
-    GH_SWITCHES="${xvfb_switches:-}" xvfb-run -a -s "-screen 0 640x480x24" bash -c "
+    GH_SWITCHES="${xvfb_switches:-}" xvfb-run "${xvfb_server_args[@]}" bash -c "
   set -u
   cd \"\$GH_DEMO\"
   $(declare -f xvfb_launch)
