@@ -15,6 +15,7 @@
 #include "kernel/GAME.h"
 #include "kernel/report_error.h"
 #include "kernel/startup_fixture.h"
+#include "host/null/serial_null.h"
 #include "network/KyNetwork.h"
 #include "network/memory_peers.h"
 #include "network/net_player_slots.h"
@@ -181,9 +182,14 @@ TEST_F(LobbyOverMemory, StartWithOneVersionOpensTheNetworkMapForEveryone) {
 }
 
 TEST_F(LobbyOverMemory, ASerialLobbyEndsWhenTheOtherPlayerLeaves) {
+  // The lobby ends and the cable's service starts again; here its port cannot be
+  // opened (the in-memory serial devices have none at the default path), so the front
+  // end goes back to the main menu, and no device of the machine is touched.
+  host::null::serial_null_install();
   play(0x03, kServiceSerial, 40, [](int, int n, LobbyMessage& m) {
     if (n == 3) m.flags = 0;  // leaves
   });
+  host::null::serial_null_uninstall();
   EXPECT_EQ(network_provider(), nullptr);
   EXPECT_EQ(frontend_state, kFrontMainMenu);
 }

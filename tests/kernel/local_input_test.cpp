@@ -198,6 +198,8 @@ TEST_F(LocalInput, ChatStopsTakingCharactersAt450Units) {
 // release drops there. Pointer y is in game units (the mode's 40-unit strip added back).
 TEST_F(LocalInput, TheSidePanelMapMovesTheCameraOnClickAndDrag) {
   game.header.flags12 |= 0x20;  // panel shown
+  const uint16_t saved_mode = draw_state.mode_index;
+  draw_state.mode_index = MODE_640_480_8;  // a 640 x 480 display: the picture sits 40 lines down
   me().minimap_x = 10;
   me().minimap_y = 20;  // centre (68, 78)
   Camera& camera = me().cameras[me().current_camera];
@@ -233,6 +235,7 @@ TEST_F(LocalInput, TheSidePanelMapMovesTheCameraOnClickAndDrag) {
       EXPECT_EQ(pv(packet().param2), s.cell_y) << s.x << "," << s.y;
     }
   }
+  draw_state.mode_index = saved_mode;
 }
 
 }  // namespace
