@@ -213,10 +213,9 @@ int32_t save_continue_game(uint32_t level, int flag) {
 int32_t read_continue_level() {
   char name[kProgramDirectoryChars + 32];
   if (!continue_file_name(name, sizeof name) || !KyFileExists(name)) return -1;
-  if (KyFileSize(name) != kGameBytes) {
-    keep_refused_file(name, "not one game structure long");
-    return -1;
-  }
+  // A file of another size is the other build's (its structure is 21 bytes longer or
+  // shorter and the name is the same): it is left as it lies, for that build to read.
+  if (KyFileSize(name) != kGameBytes) return -1;
   KyFileHandle handle = KyFileOpen(name, 2);
   if (handle == -1) return -1;
   uint8_t header[kHeaderBytes];

@@ -37,7 +37,8 @@ bool saved_game_file_name(int slot, char* out, int size);
 // go on with in header byte 9 (0 when flag is 0). Bytes written or -1.
 int32_t save_continue_game(uint32_t level, int flag);
 // Byte 9 of the continue file's header (0 none), or -1 when the file is missing or
-// not exactly one game structure long.
+// not exactly one game structure long (then it is left untouched: both builds use the
+// name).
 int32_t read_continue_level();
 
 // The refresh after a saved game has replaced the structure, and the part of it that

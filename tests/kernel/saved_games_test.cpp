@@ -267,8 +267,20 @@ TEST_F(SavedGames, ContinueFileCarriesTheLevelInItsHeader) {
   EXPECT_EQ(save_continue_game(9, 0), static_cast<int32_t>(kBytes));
   EXPECT_EQ(read_continue_level(), 0);
   EXPECT_TRUE(errors.saw("Why are we here when it's not a new level"));
-  write("SAVE/CONTINUE.SAV", std::string(kBytes - 1, '\x05'));
-  EXPECT_EQ(read_continue_level(), -1);  // another size is ignored
+}
+
+// A continue file of another size, such as the base build's (both builds use the name),
+// is ignored and left as it lies, without a report.
+TEST_F(SavedGames, ContinueFileOfAnotherSizeIsLeftUntouched) {
+  for (size_t size : {kBytes - 1, size_t{1382437}, kBytes + 1}) {
+    const std::string other(size, '\x05');
+    write("SAVE/CONTINUE.SAV", other);
+    ErrorCapture errors;
+    EXPECT_EQ(read_continue_level(), -1) << size;
+    EXPECT_EQ(read("SAVE/CONTINUE.SAV"), other) << size;
+    EXPECT_FALSE(exists("SAVE/CONTINUE.BAD")) << size;
+    EXPECT_TRUE(errors.all().empty()) << size;
+  }
 }
 
 }  // namespace
