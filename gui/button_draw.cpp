@@ -119,9 +119,17 @@ void tile_bar(int32_t x, int32_t y, int32_t width, int left, int middle, int rig
   draw_gui_sprite(x + width - 32, y, gui_sprite(right));
 }
 
+// The boxes' background: the panel texture when one is set, else the slab picture the
+// GUI sets load beside their sprites, when it holds a whole texture.
+const uint8_t* box_texture() {
+  if (panel_texture) return panel_texture;
+  return slab_data && slab_data_end && slab_data_end - slab_data >= 64 * 64 ? slab_data : nullptr;
+}
+
 void fill_with_texture(int32_t x, int32_t y, int32_t w, int32_t h) {
   uint8_t* buffer = graphics_window.screen_buffer;
-  if (!panel_texture || !buffer) return;
+  const uint8_t* texture = box_texture();
+  if (!texture || !buffer) return;
   const int32_t u = units();
   const int64_t left = std::max<int64_t>(int64_t(x / u) + graphics_window.window_x, graphics_window.window_x);
   const int64_t top = std::max<int64_t>(int64_t(y / u) + graphics_window.window_y, graphics_window.window_y);
@@ -131,7 +139,7 @@ void fill_with_texture(int32_t x, int32_t y, int32_t w, int32_t h) {
                                            int64_t(graphics_window.window_y) + graphics_window.window_height);
   for (int64_t row = top; row < bottom && row < graphics_window.physical_height; ++row)
     for (int64_t col = left; col < right && col < graphics_window.pitch; ++col)
-      buffer[row * graphics_window.pitch + col] = panel_texture[(row % 64) * 64 + col % 64];
+      buffer[row * graphics_window.pitch + col] = texture[(row % 64) * 64 + col % 64];
 }
 
 // A frame of pieces 10 to 19: corners 10-13, top and bottom 14-15, sides 16-17, and

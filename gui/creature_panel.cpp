@@ -35,12 +35,8 @@ constexpr const char* kBloodTypes[7] = {"ARh+", "O", "MoO+", "BA", "PoE", "BO", 
 constexpr int kAvatarKind = 7;
 constexpr int kPageOrder[3] = {31, 35, 32};
 
-struct InstanceButton {
-  int32_t sprite;
-  int16_t tooltip;
-};
 // By instance number; sprite 0 leaves the button's sprite and tooltip.
-constexpr InstanceButton kInstanceButtons[48] = {
+constexpr InstanceButtonLook kInstanceButtons[48] = {
     {0, 201},   {450, 252}, {450, 252}, {0, 201},   {454, 226}, {402, 251}, {404, 250}, {406, 227},
     {408, 228}, {410, 229}, {412, 230}, {414, 248}, {416, 237}, {418, 239}, {420, 240}, {422, 236},
     {424, 245}, {513, 246}, {456, 231}, {426, 233}, {428, 235}, {430, 241}, {432, 249}, {434, 242},
@@ -109,6 +105,10 @@ void creature_name(const Thing& creature, char* out, int size) {
   append(out, size, kInitials[offset_value(i + 2) % 22]);
   i += 3;
   for (int j = 0; j < n; ++j, ++i) append(out, size, j % 2 == 0 ? kVowels[offset_value(i) % 10] : kConsonants[offset_value(i) % 20]);
+}
+
+InstanceButtonLook instance_button_look(int instance) {
+  return instance >= 0 && instance < 48 ? kInstanceButtons[instance] : InstanceButtonLook{0, 0};
 }
 
 int usable_instance(const Thing& creature, int n) {

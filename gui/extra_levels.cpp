@@ -1,5 +1,6 @@
 #include "gui/extra_levels.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -25,6 +26,7 @@ namespace {
 
 constexpr const char* kCompletionFile = "SAVE\\XLVCOMP.DAT";
 constexpr int kMaxLifBytes = 65535;
+constexpr int kExtraRows = 7;  // the list's rows on the screen
 
 void report(int line, const char* format, const char* name) {
   char message[400];
@@ -142,16 +144,13 @@ void mark_extra_level_completed(uint32_t level) {
 }
 
 void extra_levels_clamp() {
-  const int count = int(extra_levels.size());
-  if (extra_levels_scroll > count - 1) extra_levels_scroll = count - 1;
-  if (extra_levels_scroll < 0) extra_levels_scroll = 0;
+  extra_levels_scroll = std::clamp(extra_levels_scroll, 0, last_scroll_position(int(extra_levels.size()), kExtraRows));
 }
 
 // --- the screen ----------------------------------------------------------------------------
 
 namespace {
 
-constexpr int kRows = 7;
 constexpr int kContentRow = 80;  // 80..86
 constexpr int kContentUp = 87, kContentDown = 88;
 
@@ -186,18 +185,18 @@ void row_click(Button& b) {
   frontend_set_state(kFrontStartLevel);
 }
 void up_maintain(Button& b) { set_enabled(b, extra_levels_scroll > 0); }
-void down_maintain(Button& b) { set_enabled(b, extra_levels_scroll < int(extra_levels.size()) - 1); }
+void down_maintain(Button& b) { set_enabled(b, extra_levels_scroll < last_scroll_position(int(extra_levels.size()), kExtraRows)); }
 void up(Button&) {
   if (extra_levels_scroll > 0) --extra_levels_scroll;
 }
 void down(Button&) {
-  if (extra_levels_scroll < int(extra_levels.size()) - 1) ++extra_levels_scroll;
+  if (extra_levels_scroll < last_scroll_position(int(extra_levels.size()), kExtraRows)) ++extra_levels_scroll;
 }
 void frame_draw(Button& b) {
   draw_label_plate(b.x, b.y - 36);
   draw_list_frame(b.x, b.y, 7, true, false);
   draw_caption_plate(b.x + 100, b.y - 34, 250, frontend_text(407), kFontNormal);
-  draw_scroll_knob(b.x + 450, b.y + 24, 140, extra_levels_scroll, int(extra_levels.size()));
+  draw_scroll_knob(b.x + 450, b.y + 24, 140, extra_levels_scroll, last_scroll_position(int(extra_levels.size()), kExtraRows) + 1);
 }
 
 ButtonInit row(int16_t x, int16_t y, uint16_t w, uint16_t h, int content, ButtonCallback draw, ButtonCallback click,
@@ -228,7 +227,7 @@ void install_extra_levels_menu() {
   rows.back().index = kIndexIgnoresPointer;
   rows.push_back(row(532, 149, 24, 24, kContentUp, frontend_draw_scroll_up, up, up_maintain, kButtonRepeat));
   rows.push_back(row(532, 317, 24, 24, kContentDown, frontend_draw_scroll_down, down, down_maintain, kButtonRepeat));
-  for (int r = 0; r < kRows; ++r)
+  for (int r = 0; r < kExtraRows; ++r)
     rows.push_back(row(95, int16_t(167 + 22 * r), 424, 14, kContentRow + r, row_draw, row_click, row_maintain));
   ButtonInit back = row(kCentred, 404, 371, 46, 11, frontend_draw_medium_button, frontend_button_set_state, nullptr);
   back.max = kFrontMainMenu;

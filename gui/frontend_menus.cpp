@@ -1,6 +1,7 @@
 // The front end's own menus: the main menu (type 18), the load list (19), the key
 // list (36) and the options (39). Front-end buttons keep the state a click changes
 // to in `max` and their content number (text table entry or row) in `content`.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -142,18 +143,18 @@ void load_row_draw(Button& b) {
 }
 void load_row_click(Button& b) { load_list_choose(content_of(b) - kContentLoadRow); }
 void load_up_maintain(Button& b) { enable_if(b, load_list_scroll > 0); }
-void load_down_maintain(Button& b) { enable_if(b, load_list_scroll < load_list_used - 1); }
+void load_down_maintain(Button& b) { enable_if(b, load_list_scroll < last_scroll_position(load_list_used, kLoadRows)); }
 void load_up(Button&) {
   if (load_list_scroll > 0) --load_list_scroll;
 }
 void load_down(Button&) {
-  if (load_list_scroll < load_list_used - 1) ++load_list_scroll;
+  if (load_list_scroll < last_scroll_position(load_list_used, kLoadRows)) ++load_list_scroll;
 }
 void load_frame_draw(Button& b) {
   draw_label_plate(b.x, b.y - 36);
   draw_list_frame(b.x, b.y, 7, true, false);
   draw_caption_plate(b.x + 100, b.y - 34, 250, frontend_text(408), kFontNormal);
-  draw_scroll_knob(b.x + 450, b.y + 24, 140, load_list_scroll, load_list_used);
+  draw_scroll_knob(b.x + 450, b.y + 24, 140, load_list_scroll, last_scroll_position(load_list_used, kLoadRows) + 1);
 }
 
 std::vector<ButtonInit> load_rows() {
@@ -233,18 +234,23 @@ void options_create(ActiveMenu&) {
 std::vector<ButtonInit> options_rows() {
   std::vector<ButtonInit> rows;
   rows.push_back(text_button(kCentred, 30, 6, 0, frontend_draw_large_button, nullptr, nullptr, 496));
+  // The frames and captions only show: a button under the pointer would end a bar's drag.
   ButtonInit g1 = text_button(60, 100, 13, 0, group_draw, nullptr, nullptr, 250, 150);
   g1.sprite = 90;
+  g1.index = kIndexIgnoresPointer;
   rows.push_back(g1);
   rows.push_back(slider(70, 160, &options_sound_volume, 127, sound_slider_click, 0));
   rows.back().id = 75;
   rows.push_back(slider(70, 210, &options_music_volume, 127, music_slider_click, 0));
   ButtonInit g2 = text_button(340, 100, 14, 0, group_draw, nullptr, nullptr, 250, 150);
   g2.sprite = 89;
+  g2.index = kIndexIgnoresPointer;
   rows.push_back(g2);
   rows.push_back(text_button(350, 140, 15, 0, caption_draw, nullptr, nullptr, 256, 20));
+  rows.back().index = kIndexIgnoresPointer;
   rows.push_back(slider(350, 160, &options_sensitivity, 7, sensitivity_click, 0));
   rows.push_back(text_button(350, 196, 16, 0, caption_draw, nullptr, nullptr, 256, 20));
+  rows.back().index = kIndexIgnoresPointer;
   rows.push_back(text_button(350, 214, 17, 0, invert_draw, nullptr, invert_click, 246, 46));
   rows.push_back(text_button(kCentred, 330, 19, kFrontDefineKeys, frontend_draw_medium_button));
   rows.push_back(text_button(kCentred, 404, 11, kFrontMainMenu, frontend_draw_medium_button));
@@ -281,16 +287,16 @@ void key_row_click(Button& b) {
   if (key_row_binding(b) < kKeyBindings) key_capture_select(key_row_binding(b));
 }
 void key_up_maintain(Button& b) { enable_if(b, key_list_scroll > 0); }
-void key_down_maintain(Button& b) { enable_if(b, key_list_scroll <= 30); }
+void key_down_maintain(Button& b) { enable_if(b, key_list_scroll < last_scroll_position(kKeyBindings, kKeyRows)); }
 void key_up(Button&) {
   if (key_list_scroll > 0) --key_list_scroll;
 }
 void key_down(Button&) {
-  if (key_list_scroll <= 30) ++key_list_scroll;
+  if (key_list_scroll < last_scroll_position(kKeyBindings, kKeyRows)) ++key_list_scroll;
 }
 void key_frame_draw(Button& b) {
   draw_list_frame(b.x, b.y, 10, true, false);
-  draw_scroll_knob(b.x + 450, b.y + 24, 200, key_list_scroll, kKeyBindings);
+  draw_scroll_knob(b.x + 450, b.y + 24, 200, key_list_scroll, last_scroll_position(kKeyBindings, kKeyRows) + 1);
 }
 
 std::vector<ButtonInit> key_rows() {
@@ -341,8 +347,7 @@ void load_list_refresh() {
 }
 
 void load_list_clamp() {
-  if (load_list_scroll > load_list_used - 1) load_list_scroll = load_list_used - 1;
-  if (load_list_scroll < 0) load_list_scroll = 0;
+  load_list_scroll = std::clamp(load_list_scroll, 0, last_scroll_position(load_list_used, kLoadRows));
 }
 
 void load_list_choose(int row) {

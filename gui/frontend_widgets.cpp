@@ -184,9 +184,10 @@ void frontend_draw_scroll_down(Button& b) {
 void frontend_draw_slider(Button& b) {
   static const int kTrack[] = {92, 93, 93, 94};
   draw_pieces(b.x, b.y, kTrack, 4);
-  const int32_t value = b.content ? *static_cast<const int32_t*>(b.content) : 0;
+  // The knob stands where the pointer finds it: at the bar position (0..255), whatever the
+  // range of the value behind it.
   const Sprite* knob = front_sprite(gui.dragged_bar == button_index(b) ? 91 : 78);
-  if (knob) KyDrawSprite(b.x + value * (b.width - 64) / 256 + 24, b.y + 3, knob);
+  if (knob) KyDrawSprite(b.x + b.bar_position * (b.width - 64) / 256 + 24, b.y + 3, knob);
 }
 
 int32_t list_band_height(int units) {
@@ -265,7 +266,8 @@ void frontend_error_box(const char* text) {
       lines = 4;
     }
   } else {
-    units = std::clamp(w / 108, 2, 4);
+    // Rounded up: a text a little wider than whole pieces still fits in the box.
+    units = std::clamp((w + 107) / 108, 2, 4);
   }
   const int32_t width = units * 108 + 18, height = 92;
   const int32_t x = (graphics_window.screen_width - width) / 2, y = (graphics_window.screen_height - height) / 2;

@@ -83,6 +83,12 @@ void creature_name(const Thing& creature, char* out, int size);
 void creature_value_text(const Thing& creature, int content, char* out, int size);
 // Usable instance number n (0-based) of the creature, 0 none.
 int usable_instance(const Thing& creature, int n);
+// The picture and tooltip of an instance's button (sprite 0: the instance has none).
+struct InstanceButtonLook {
+  int32_t sprite;
+  int16_t tooltip;
+};
+InstanceButtonLook instance_button_look(int instance);
 
 // Events, message bar, battle bar, text box.
 void activate_event(int player, int event);

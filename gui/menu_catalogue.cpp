@@ -110,7 +110,8 @@ std::vector<ButtonInit> rooms_rows() {
   for (const GridCell& g : kRoomCells)
     rows.push_back(grid_button(g, gui_area_room_button).left(gui_choose_room).right(gui_zoom_room).hover(gui_hover_room).keep(maintain_room));
   rows.push_back(grid_button({2, 3, 0, 0, 24, kNoTooltip}, gui_area_room_button).keep(maintain_never));
-  rows.push_back(grid_button({3, 3, 20, 0, 107, 462}, gui_area_simple_button).left(gui_sell_room));
+  // The sell tools show their sprite itself: the next one is the sight power's.
+  rows.push_back(grid_button({3, 3, 20, 0, 107, 462}, gui_area_plain_icon).left(gui_sell_room));
   rows.push_back(tool_box(gui_area_room_info, maintain_room_info));
   rows.push_back(list_end());
   return rows;
@@ -167,7 +168,7 @@ std::vector<ButtonInit> workshop_rows() {
     rows.push_back(grid_button(g, gui_area_trap_button).left(gui_click_choose_trap).right(gui_zoom_trap).hover(gui_hover_trap).keep(maintain_trap));
   for (int c = 2; c <= 3; ++c) rows.push_back(grid_button({c, 1, 0, 0, 24, kNoTooltip}, gui_area_trap_button).keep(maintain_never));
   for (int c = 0; c <= 2; ++c) rows.push_back(grid_button({c, 3, 0, 0, 24, kNoTooltip}, gui_area_plain_icon));
-  rows.push_back(grid_button({3, 3, 62, 0, 107, 463}, gui_area_simple_button).left(gui_sell_trap));
+  rows.push_back(grid_button({3, 3, 62, 0, 107, 463}, gui_area_plain_icon).left(gui_sell_trap));
   rows.push_back(tool_box(gui_area_amount, maintain_workshop_info));
   rows.push_back(list_end());
   return rows;
@@ -381,9 +382,9 @@ std::vector<ButtonInit> creature_list_rows(int16_t text, bool resurrect) {
                        .look(resurrect ? draw_resurrect_entry : draw_transfer_entry, 0).index(uint16_t(k))
                        .left(resurrect ? click_resurrect_entry : click_transfer_entry)
                        .keep(resurrect ? maint_resurrect_entry : maint_transfer_entry));
-  rows.push_back(Row(kButtonRepeat, 0, 305, 62, 22, 24).look(gui_area_normal_button, 278).index(1)
+  rows.push_back(Row(kButtonRepeat, 0, 305, 62, 22, 24).look(gui_area_simple_button, 278).index(1)
                      .left(resurrect ? resurrect_scroll_up : transfer_scroll_up).keep(resurrect ? maint_resurrect_scroll : maint_transfer_scroll));
-  rows.push_back(Row(kButtonRepeat, 0, 305, 204, 22, 24).look(gui_area_normal_button, 280).index(2)
+  rows.push_back(Row(kButtonRepeat, 0, 305, 204, 22, 24).look(gui_area_simple_button, 280).index(2)
                      .left(resurrect ? resurrect_scroll_down : transfer_scroll_down).keep(resurrect ? maint_resurrect_scroll : maint_transfer_scroll));
   rows.push_back(Row(kButtonNormal, 0, kCentred, 258, 100, 32).look(gui_area_text_bar, 1).tip(403).closes());
   rows.push_back(list_end());

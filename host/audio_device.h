@@ -3,9 +3,12 @@
 // frames, and a place to note every call made to the library. The SDL back end
 // plays on the sound card; the null back end keeps the calls for tests and mixes
 // only when asked (host/null/audio_null.h).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "host/audio.h"
 
 namespace host::audio {
 
@@ -34,5 +37,17 @@ class Device {
 
 // The back end's device; defined once by each back end.
 Device& device();
+
+// The movie decoder's sound track, played through the driver that GetSoundDriver
+// gave it, beside the samples and the other streams. Start fails (false) for
+// anything but the running library's driver, or a rate or channel count (1 or 2)
+// the mixer does not take; push takes 16-bit frames, channels interleaved, as
+// many as there is room for, and returns how many it took.
+bool movie_track_start(SoundDriver driver, uint32_t rate, uint8_t channels);
+size_t movie_track_push(SoundDriver driver, const int16_t* samples, size_t frames);
+size_t movie_track_space(SoundDriver driver);
+// Frames the mixer has taken since the start.
+uint64_t movie_track_played(SoundDriver driver);
+void movie_track_stop(SoundDriver driver);
 
 }  // namespace host::audio

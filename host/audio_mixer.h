@@ -83,9 +83,11 @@ int pan_gain_left(int pan);
 int pan_gain_right(int pan);
 
 // Writes `frames` stereo frames (left, right) at `out_rate` into `out`, mixing
-// every playing voice and the two streams, and advances them. A voice that ends
-// stops playing; it keeps its handle until the library reuses the slot.
+// every playing voice and the streams, and advances them. A voice that ends
+// stops playing; it keeps its handle until the library reuses the slot. The
+// movie's track plays at the sound master level, as speech does.
 void mix(Voice* voices, int voice_count, Stream* speech, Stream* redbook,
-         const MixerLevels& levels, uint32_t out_rate, int16_t* out, int frames);
+         const MixerLevels& levels, uint32_t out_rate, int16_t* out, int frames,
+         Stream* movie = nullptr);
 
 }  // namespace host::audio

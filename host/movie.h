@@ -4,8 +4,10 @@
 // to the next frame and says whether that frame is due yet. The player owns the
 // screen, the palette and the user's keys; the decoder owns only the movie.
 //
-// Back ends: the default decoder opens nothing (no movie format is built in yet);
-// tests install the synthetic decoder of host/null/movie_synthetic.h.
+// Back ends: the default decoder reads the game's movie files through FFmpeg's
+// libavformat and libavcodec (host/posix/movie_decoder.cpp), its sound track through
+// the sound library's driver; tests of the player alone install the synthetic
+// decoder of host/null/movie_synthetic.h.
 #include <cstdint>
 
 #include "host/audio.h"
@@ -55,8 +57,9 @@ class MovieDecoder {
   // Null when the file cannot be opened or is not a movie.
   virtual Movie* open(const char* name, uint32_t track_mask, int32_t extra) = 0;
   virtual void close(Movie* movie) = 0;
-  // Decodes the current frame into the destination last set.
-  virtual void do_frame(Movie* movie) = 0;
+  // Decodes the current frame into the destination last set; false when it
+  // cannot be decoded (error() says why).
+  virtual bool do_frame(Movie* movie) = 0;
   virtual void summary(Movie* movie, MovieSummary* out) = 0;
   virtual void next_frame(Movie* movie) = 0;
   // Where frames go: the frame's corner at (x, y) of a buffer with `pitch` bytes
@@ -66,6 +69,8 @@ class MovieDecoder {
   // Non-zero while the next frame is not yet due.
   virtual int wait(Movie* movie) = 0;
   virtual void use_sound_driver(SoundDriver driver) = 0;
+  // Why the last open or frame failed: the file's name and the reason.
+  virtual const char* error() const = 0;
 };
 
 MovieDecoder& movie_decoder();

@@ -51,6 +51,7 @@ static_assert(sizeof(AudioOptions) == sizeof(ProgramValues::audio_options));
 // The sprite sets of the current screen mode that the GUI draws from.
 uint8_t *gui_table, *gui_table_end, *gui_data, *gui_data_end;
 uint8_t *gui2_table, *gui2_table_end, *gui2_data, *gui2_data_end;
+uint8_t *slab_data, *slab_data_end;
 uint8_t *font_table, *font_table_end, *font_data, *font_data_end;
 uint8_t* frontfont_table[4];
 uint8_t* frontfont_table_end[4];
@@ -128,7 +129,6 @@ void heap_free(void* block) {
 }
 
 // The sprite sets the lists load, by role; the two screen modes' sets share them.
-uint8_t* slab_data;
 uint8_t* pointer_data;
 uint8_t* pointer_data_end;
 uint8_t* pointer_table;
@@ -394,7 +394,7 @@ LoadRecord mcga_load_files[] = {file("data\\gui.dat", &gui_data, &gui_data_end),
                                 file("data\\gui.tab", &gui_table, &gui_table_end),
                                 file("data\\font2-0.dat", &font_data, &font_data_end),
                                 file("data\\font2-0.tab", &font_table, &font_table_end),
-                                file("data\\slab0-0.dat", &slab_data),
+                                file("data\\slab0-0.dat", &slab_data, &slab_data_end),
                                 file("data\\gui2-0-0.tab", &gui2_table, &gui2_table_end),
                                 list_end()};
 
@@ -402,7 +402,7 @@ LoadRecord vres256_load_files[] = {file("data\\guihi.dat", &gui_data, &gui_data_
                                    file("data\\guihi.tab", &gui_table, &gui_table_end),
                                    file("data\\font2-1.dat", &font_data, &font_data_end),
                                    file("data\\font2-1.tab", &font_table, &font_table_end),
-                                   file("data\\slab0-1.dat", &slab_data),
+                                   file("data\\slab0-1.dat", &slab_data, &slab_data_end),
                                    file("data\\gui2-0-1.dat", &gui2_data, &gui2_data_end),
                                    file("data\\gui2-0-1.tab", &gui2_table, &gui2_table_end),
                                    block("*B_SCREEN", &big_screen_buffer, 307200),

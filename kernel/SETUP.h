@@ -52,6 +52,9 @@ extern uint8_t* big_screen_buffer;  // "*B_SCREEN", 640 x 480
 extern uint8_t *gui_table, *gui_table_end, *gui_data, *gui_data_end;
 extern uint8_t *gui2_table, *gui2_table_end, *gui2_data, *gui2_data_end;
 extern uint8_t *font_table, *font_table_end, *font_data, *font_data_end;
+// The slab picture of the screen mode: the 64 x 64 texture behind the GUI's boxes
+// (start and end of what was read).
+extern uint8_t *slab_data, *slab_data_end;
 extern uint8_t* frontfont_table[4];
 extern uint8_t* frontfont_table_end[4];
 

@@ -13,6 +13,7 @@
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/movie.h"
+#include "kernel/report_error.h"
 #include "platform/Kykeybd.h"
 #include "platform/Kymem.h"
 #include "platform/Kypal.h"
@@ -30,6 +31,12 @@ constexpr uint32_t kFrameSizesOffset = 104;
 constexpr uint64_t kMaxFramePixels = 16u * 1024 * 1024;
 
 enum : int { kMovieFailed = 0, kMovieEnded = 1, kMovieStopped = 2 };
+
+// The decoder's words for a movie that could not be opened or decoded: the file
+// and the reason. The game goes on without the rest of the movie.
+void report_movie_fault(host::MovieDecoder& decoder, int line) {
+  report_error("Kymovie", line, decoder.error());
+}
 
 // The movie's palette arrives with 8-bit components; ours take 6.
 void show_palette(const host::Movie& movie) {
@@ -132,8 +139,12 @@ int play_direct(host::MovieDecoder& decoder, host::Movie* movie, const char* nam
       const uint32_t y = height > movie->height ? (height - movie->height) / 2 : 0;
       decoder.to_buffer(movie, x, y, uint32_t(std::max(gw.pitch, 0)),
                         uint32_t(std::max(gw.physical_height, 0)), gw.screen_buffer, 0);
-      decoder.do_frame(movie);
+      const bool decoded = decoder.do_frame(movie);
       KyScreenUnlock();
+      if (!decoded) {
+        report_movie_fault(decoder, __LINE__);
+        break;
+      }
       if (movie->new_palette) show_palette(*movie);
       KyScreenSwap();
     }
@@ -186,7 +197,10 @@ int play_buffered(host::MovieDecoder& decoder, host::Movie* movie, uint32_t flag
   decoder.to_buffer(movie, 0, 0, movie->width, movie->height, buffer, 0);
   int result = kMovieEnded;
   for (uint32_t i = 1; more_frames(i, movie->frames, flags); ++i) {
-    decoder.do_frame(movie);
+    if (!decoder.do_frame(movie)) {
+      report_movie_fault(decoder, __LINE__);
+      break;
+    }
     if (KyScreenLock() == 1) {
       copy_frame(buffer, movie->width, movie->height, flags);
       KyScreenUnlock();
@@ -214,7 +228,10 @@ int KyPlaySmackerFile(const char* name, int32_t, uint32_t flags) {
       flags |= kMovieNoSound;
   }
   host::Movie* movie = decoder.open(name, (flags & kMovieNoSound) ? 0 : host::kMovieAllTracks, -1);
-  if (!movie) return kMovieFailed;
+  if (!movie) {
+    report_movie_fault(decoder, __LINE__);
+    return kMovieFailed;
+  }
   const int result = (flags & kBufferedFlags) ? play_buffered(decoder, movie, flags)
                                               : play_direct(decoder, movie, name, flags);
   decoder.close(movie);

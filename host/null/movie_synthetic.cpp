@@ -16,7 +16,10 @@ Movie* SyntheticMovieDecoder::open(const char* name, uint32_t track_mask, int32_
   ++opens_;
   track_mask_ = track_mask;
   auto it = specs_.find(name ? name : "");
-  if (it == specs_.end() || open_) return nullptr;
+  if (it == specs_.end() || open_) {
+    error_ = std::string(name ? name : "") + ": no such movie";
+    return nullptr;
+  }
   open_ = std::make_unique<Open>();
   open_->spec = it->second;
   open_->movie.width = it->second.width;
@@ -34,21 +37,26 @@ void SyntheticMovieDecoder::close(Movie* movie) {
   }
 }
 
-void SyntheticMovieDecoder::do_frame(Movie* movie) {
-  if (!open_ || movie != &open_->movie) return;
+bool SyntheticMovieDecoder::do_frame(Movie* movie) {
+  if (!open_ || movie != &open_->movie) return false;
   const uint32_t f = open_->current;
+  if (f == open_->spec.broken_frame) {
+    error_ = "frame " + std::to_string(f) + " is broken";
+    return false;
+  }
   decoded_.push_back(f);
   const auto& frames = open_->spec.palette_frames;
   movie->new_palette = std::find(frames.begin(), frames.end(), f) != frames.end();
   if (movie->new_palette)
     for (int i = 0; i < 768; ++i) movie->palette[i] = synthetic_movie_palette(f, i);
-  if (!dest_.buffer || dest_.x >= dest_.pitch || dest_.y >= dest_.height) return;
+  if (!dest_.buffer || dest_.x >= dest_.pitch || dest_.y >= dest_.height) return true;
   const uint32_t rows = std::min(movie->height, dest_.height - dest_.y);
   const uint32_t columns = std::min(movie->width, dest_.pitch - dest_.x);
   for (uint32_t r = 0; r < rows; ++r) {
     uint8_t* line = dest_.buffer + size_t(dest_.y + r) * dest_.pitch + dest_.x;
     for (uint32_t c = 0; c < columns; ++c) line[c] = synthetic_movie_pixel(f, r, c);
   }
+  return true;
 }
 
 void SyntheticMovieDecoder::summary(Movie* movie, MovieSummary* out) {

@@ -18,6 +18,7 @@ struct SyntheticMovieSpec {
   uint32_t height = 8;
   uint32_t frames = 4;
   std::vector<uint32_t> palette_frames;  // frames (from 1) that bring a palette
+  uint32_t broken_frame = 0;             // a frame (from 1) that cannot be decoded
   int waits_per_frame = 2;               // "not yet" answers before each next frame
   // Called on every wait with the current frame (from 1).
   std::function<void(uint32_t frame)> on_wait;
@@ -39,13 +40,14 @@ class SyntheticMovieDecoder : public host::MovieDecoder {
 
   Movie* open(const char* name, uint32_t track_mask, int32_t extra) override;
   void close(Movie* movie) override;
-  void do_frame(Movie* movie) override;
+  bool do_frame(Movie* movie) override;
   void summary(Movie* movie, MovieSummary* out) override;
   void next_frame(Movie* movie) override;
   void to_buffer(Movie* movie, uint32_t x, uint32_t y, uint32_t pitch, uint32_t height,
                  uint8_t* buffer, uint32_t flags) override;
   int wait(Movie* movie) override;
   void use_sound_driver(SoundDriver driver) override { driver_ = driver; }
+  const char* error() const override { return error_.c_str(); }
 
   // What the player asked for.
   int opens() const { return opens_; }
@@ -66,6 +68,7 @@ class SyntheticMovieDecoder : public host::MovieDecoder {
   std::unique_ptr<Open> open_;
   SyntheticDestination dest_{};
   std::vector<uint32_t> decoded_;
+  std::string error_;
   uint32_t track_mask_ = 0;
   SoundDriver driver_ = nullptr;
   int opens_ = 0;

@@ -43,7 +43,7 @@ struct Library {
   // The sound a new voice last replaced, kept so the next play converts into
   // its buffer instead of allocating one.
   std::unique_ptr<PcmSound> spare;
-  Stream speech, redbook;
+  Stream speech, redbook, movie;
   StreamFile speech_file, redbook_file;
   MixerLevels levels;
   int music_master = 127;
@@ -68,7 +68,7 @@ void note(const char* name, std::initializer_list<int64_t> args, const char* tex
 void render(void* user, int16_t* out, int frames) {
   auto& l = *static_cast<Library*>(user);
   std::lock_guard<std::mutex> lock(l.mutex);
-  mix(l.voices, kSampleInfoCount, &l.speech, &l.redbook, l.levels, l.rate, out, frames);
+  mix(l.voices, kSampleInfoCount, &l.speech, &l.redbook, l.levels, l.rate, out, frames, &l.movie);
 }
 
 // Opens a WAV file for streaming and starts `stream` in its format.
@@ -168,6 +168,10 @@ void close_all(Library& l) {
   device().close();
   stop_stream(l, l.speech_file, l.speech);
   stop_stream(l, l.redbook_file, l.redbook);
+  {
+    std::lock_guard<std::mutex> lock(l.mutex);
+    l.movie = Stream{};
+  }
   for (int i = 0; i < kSampleInfoCount; ++i) {
     l.voices[i] = Voice{};
     l.sounds[i].reset();
@@ -179,7 +183,50 @@ void close_all(Library& l) {
   l.redbook_missing = false;
 }
 
+// The library behind a driver handle, or null for another handle or a closed one.
+Library* driver_library(SoundDriver driver) {
+  Library& l = lib();
+  return driver == static_cast<SoundDriver>(&l) && l.rate ? &l : nullptr;
+}
+
 }  // namespace
+
+bool movie_track_start(SoundDriver driver, uint32_t rate, uint8_t channels) {
+  Library* l = driver_library(driver);
+  if (!l || rate == 0 || rate > 192000 || channels < 1 || channels > 2) return false;
+  std::lock_guard<std::mutex> lock(l->mutex);
+  l->movie.start(rate, channels, size_t(rate) * kStreamSeconds);
+  return true;
+}
+
+size_t movie_track_push(SoundDriver driver, const int16_t* samples, size_t frames) {
+  Library* l = driver_library(driver);
+  if (!l || !samples) return 0;
+  std::lock_guard<std::mutex> lock(l->mutex);
+  return l->movie.active ? l->movie.push(samples, frames) : 0;
+}
+
+size_t movie_track_space(SoundDriver driver) {
+  Library* l = driver_library(driver);
+  if (!l) return 0;
+  std::lock_guard<std::mutex> lock(l->mutex);
+  return l->movie.active ? l->movie.space_frames() : 0;
+}
+
+uint64_t movie_track_played(SoundDriver driver) {
+  Library* l = driver_library(driver);
+  if (!l) return 0;
+  std::lock_guard<std::mutex> lock(l->mutex);
+  return l->movie.read_frame;
+}
+
+void movie_track_stop(SoundDriver driver) {
+  Library* l = driver_library(driver);
+  if (!l) return;
+  std::lock_guard<std::mutex> lock(l->mutex);
+  l->movie = Stream{};
+}
+
 }  // namespace host::audio
 
 using namespace host::audio;

@@ -165,7 +165,7 @@ int pan_gain_right(int pan) {
 }
 
 void mix(Voice* voices, int voice_count, Stream* speech, Stream* redbook,
-         const MixerLevels& levels, uint32_t out_rate, int16_t* out, int frames) {
+         const MixerLevels& levels, uint32_t out_rate, int16_t* out, int frames, Stream* movie) {
   const int master = clamp_level(levels.sound_master);
   int32_t acc[2 * kMixChunk];
   for (int done = 0; done < frames; done += kMixChunk) {
@@ -177,6 +177,7 @@ void mix(Voice* voices, int voice_count, Stream* speech, Stream* redbook,
     }
     if (speech) mix_stream(*speech, master, out_rate, acc, n);
     if (redbook) mix_stream(*redbook, clamp_level(levels.redbook), out_rate, acc, n);
+    if (movie) mix_stream(*movie, master, out_rate, acc, n);
     for (int i = 0; i < 2 * n; ++i) out[2 * done + i] = saturate(acc[i]);
   }
 }

@@ -13,9 +13,13 @@
 #include "creatures/instance_info.h"
 #include "creatures/person.h"
 #include "gui/NEWGUI.h"
+#include "gui/frontend_screens.h"
+#include "gui/frontend_widgets.h"
 #include "gui/ingame_callbacks.h"
 #include "gui/ingame_gui.h"
 #include "kernel/GameStructure.h"
+#include "kernel/INITS.h"
+#include "kernel/key_bindings.h"
 #include "kernel/objects.h"
 #include "kernel/program_state.h"
 #include "platform/Kyfile.h"
@@ -106,6 +110,33 @@ TEST(StartupFiles, EveryButtonOfTheInGameMenusHasARealTooltipText) {
     }
   }
   for (const auto& [number, where] : placeholders) ADD_FAILURE() << where << ": " << texts[size_t(number)];
+}
+
+// The words of the front end's screens, the key list and the pause notice read as words
+// too: every text number a screen draws, grouped by where it shows.
+TEST(StartupFiles, EveryScreensTextsAreReal) {
+  const std::vector<std::string> texts = kit_texts();
+  init_key_name_table();
+  std::vector<std::pair<std::string, int>> shown;
+  for (int c = 0; c < kFrontButtonTexts; ++c)
+    if (frontend_button_texts[c].text != kNoButtonText)
+      shown.emplace_back("front-end button " + std::to_string(c), frontend_button_texts[c].text);
+  for (int binding = 0; binding < kKeyBindings; ++binding)
+    shown.emplace_back("key binding " + std::to_string(binding), key_action_text(binding));
+  for (int key = 0; key < kKeyNames; ++key)
+    if (key_name_table[key] > 0) shown.emplace_back("key " + std::to_string(key), key_name_table[key]);
+  const struct {
+    const char* where;
+    int text;
+  } captions[] = {{"key prompt", 470}, {"shift", 569}, {"control", 570}, {"alt", 571},
+                  {"load list", 408},  {"extra levels", 407}, {"invert on", 847}, {"invert off", 848},
+                  {"sound group", 718}, {"mouse group", 850}, {"greeting", 885}, {"pause", 119}};
+  for (const auto& c : captions) shown.emplace_back(c.where, c.text);
+  for (const auto& [where, number] : shown) {
+    ASSERT_GE(number, 0) << where;
+    ASSERT_LT(size_t(number), texts.size()) << where;
+    EXPECT_FALSE(is_placeholder(texts[size_t(number)])) << where << ": " << texts[size_t(number)];
+  }
 }
 
 // An event's icon names it and opening it shows its kind's message (201: none).

@@ -3,6 +3,7 @@
 // scripted clicks, the load list, the key capture and the refused states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +132,63 @@ TEST_F(FrontendTest, ClicksReachOptionsKeysAndBack) {
   EXPECT_TRUE(quit_game);
 }
 
+// Each option bar of the options screen follows the pointer from where its knob is
+// drawn, and a click on its track brings the knob there; the settings take the value.
+// The knob is found in the picture: the columns of the bar's band that change between
+// the least and the greatest value.
+TEST_F(FrontendTest, OptionBarsMoveFromWhereTheirKnobsAreDrawn) {
+  struct Case {
+    int32_t* shown;
+    uint8_t* setting;
+    int x, y, max;
+  } cases[] = {{&options_sound_volume, &settings.sound_volume, 70, 160, 127},
+               {&options_music_volume, &settings.music_volume, 70, 210, 127},
+               {&options_sensitivity, &settings.possession_sensitivity, 350, 160, 7}};
+  start();
+  frames(2);
+  click(320, 310 + 23);
+  ASSERT_EQ(frontend_state, kFrontOptions);
+  for (const Case& c : cases) {
+    auto band = [&](int32_t value) {
+      *c.shown = value;
+      frames(1);
+      const host::null::Frame* f = host::null::display_frame();
+      std::vector<uint8_t> rows;
+      for (int y = c.y; y < c.y + 26; ++y)
+        rows.insert(rows.end(), f->pixels.begin() + y * 640 + c.x, f->pixels.begin() + y * 640 + c.x + 256);
+      return rows;
+    };
+    const std::vector<uint8_t> low = band(0), high = band(c.max);
+    std::vector<int> changed;
+    int top = 26, bottom = -1;
+    for (int i = 0; i < 256 * 26; ++i)
+      if (low[size_t(i)] != high[size_t(i)]) {
+        changed.push_back(i % 256);
+        top = std::min(top, i / 256), bottom = std::max(bottom, i / 256);
+      }
+    ASSERT_FALSE(changed.empty()) << c.x << "," << c.y;
+    std::sort(changed.begin(), changed.end());
+    const int left_knob = c.x + changed.front() + 6, right_knob = c.x + changed.back() - 6, y = c.y + (top + bottom) / 2;
+    ASSERT_LT(left_knob + 20, right_knob);
+    band(0);
+    draw_state.pointer_x = left_knob, draw_state.pointer_y = y;
+    frames(1);
+    draw_state.left_pressed = 1, draw_state.left_held = 1;
+    frames(1);
+    for (int x = left_knob; x <= right_knob; x += 16) {
+      draw_state.pointer_x = x;
+      frames(1);
+    }
+    draw_state.pointer_x = right_knob;
+    frames(1);
+    draw_state.left_held = 0, draw_state.left_released = 1;
+    frames(1);
+    EXPECT_EQ(*c.setting, c.max) << "dragged: " << c.x << "," << c.y;
+    click(left_knob, y);
+    EXPECT_EQ(*c.setting, 0) << "clicked: " << c.x << "," << c.y;
+  }
+}
+
 // The front end's menus are on in the frame they are turned on, like the table's
 // in-game menus; a fade time of 0 would be reported each time one opens.
 TEST_F(FrontendTest, EveryFrontEndMenuFadesForOneFrame) {
@@ -211,7 +269,7 @@ TEST_F(FrontendTest, LoadListScrollsOverItsSlotsAndFreesAMissingSave) {
   shot("load_list");
   EXPECT_GT(shown(kTextNormal), 200);
   for (int i = 0; i < 10; ++i) click(540, 317 + 10);  // the down arrow
-  EXPECT_EQ(load_list_scroll, 6);  // the last slot is the first row
+  EXPECT_EQ(load_list_scroll, 1);  // the last slot is in the last of the six rows
   // No save file behind the slots: choosing one frees it.
   load_list_choose(0);
   EXPECT_EQ(load_list_used, 6);
@@ -285,7 +343,7 @@ TEST_F(FrontendTest, KeyCaptureTakesAKeyOrEscape) {
   EXPECT_FALSE(key_capture_waiting());
   EXPECT_EQ(settings.key_bindings[0].scan_code, 0x2F);
   for (int i = 0; i < 40; ++i) click(540, 340);
-  EXPECT_EQ(key_list_scroll, 31);
+  EXPECT_EQ(key_list_scroll, 22);  // the last binding is in the last of the ten rows
 }
 
 TEST_F(FrontendTest, HighScoreNameStopsAt300PixelsAndIgnoresExtendedKeys) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui_fixture.h"
+#include "tools/datakit/gui_art.h"
 #include "kernel/GAME.h"
 #include "kernel/colour_tables.h"
 #include "menu_fixture.h"
@@ -161,6 +162,50 @@ TEST_F(DrawTest, MisusedButtonsAndShortBarsAreReported) {
   draw_bar_small(0, 0, 31);
   EXPECT_EQ(errors.all().size(), before + 2);
   EXPECT_TRUE(errors.saw("Bar is too small"));
+}
+
+// The kit's framed box, as the tooltips draw it: its border lies in the 6 units around
+// the box, the corners meet the edges, and nothing is drawn further out.
+TEST_F(DrawTest, TheKitsBoxBorderHugsTheBox) {
+  TestSprites legible(datakit::legible_gui_set(true));
+  gui_table = legible.files.tab.data();
+  gui_table_end = gui_table + legible.files.tab.size();
+  struct Case {
+    int x, y, w, h;
+  } cases[] = {{100, 100, 200, 60}, {50, 200, 73, 21}};
+  for (const Case& c : cases) {
+    screen_.clear();
+    draw_framed_box(c.x, c.y, c.w, c.h);
+    int outside = 0, border = 0;
+    for (int y = 0; y < screen_.height; ++y)
+      for (int x = 0; x < screen_.width; ++x) {
+        if (!screen_.at(x, y)) continue;
+        const bool in_frame = x >= c.x - 6 && x < c.x + c.w + 6 && y >= c.y - 6 && y < c.y + c.h + 6;
+        const bool in_box = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+        outside += !in_frame;
+        border += in_frame && !in_box;
+      }
+    EXPECT_EQ(outside, 0) << c.w << " x " << c.h;
+    EXPECT_EQ(border, (c.w + 12) * (c.h + 12) - c.w * c.h) << c.w << " x " << c.h;  // a closed ring
+  }
+}
+
+// A box is filled from the slab picture only when that holds a whole 64 x 64 texture; a
+// short file leaves the box unfilled rather than reading past its end.
+TEST_F(DrawTest, BoxesFillFromAWholeSlabPictureOnly) {
+  struct Case {
+    size_t bytes;
+    bool filled;
+  } cases[] = {{64 * 64, true}, {16384, true}, {64 * 64 - 1, false}, {100, false}};
+  uint8_t* const saved[2] = {slab_data, slab_data_end};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> slab(c.bytes, 77);
+    slab_data = slab.data(), slab_data_end = slab.data() + slab.size();
+    screen_.clear();
+    draw_framed_box(100, 100, 200, 60);
+    EXPECT_EQ(screen_.at(200, 130) == 77, c.filled) << c.bytes;
+  }
+  slab_data = saved[0], slab_data_end = saved[1];
 }
 
 }  // namespace

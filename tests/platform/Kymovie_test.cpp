@@ -7,6 +7,7 @@
 #include "host/audio.h"
 #include "host/null/audio_null.h"
 #include "host/null/movie_synthetic.h"
+#include "kernel/report_error.h"
 #include "platform/Kymem.h"
 #include "platform/Kymovie.h"
 #include "platform/platform_fixture.h"
@@ -101,6 +102,27 @@ TEST_F(MovieTest, KeysEndItUnlessFlagTwoOnlyTheClosingApplicationThen) {
   EXPECT_EQ(decoder.decoded_frames(), (std::vector<uint32_t>{1, 2, 3}));
 }
 
+// Both players stop at the first frame that cannot be decoded, report it, free
+// what they hold and return 1; the caller goes on.
+TEST_F(MovieTest, AFrameThatCannotBeDecodedEndsTheMovie) {
+  SyntheticMovieSpec spec = movie(16, 8, 6);
+  spec.broken_frame = 3;
+  decoder.add("broken", spec);
+  std::vector<std::string> seen;
+  static std::vector<std::string>* sink = nullptr;
+  sink = &seen;
+  set_error_sink([](const char*, int, const char* message) { sink->push_back(message); });
+  for (uint32_t flags : {uint32_t(kMovieGameFlag), uint32_t(kMovieDoubleLines)}) {
+    const uint32_t blocks = KyMemRecordedCount();
+    EXPECT_EQ(KyPlaySmackerFile("broken", 0, flags), 1) << flags;
+    EXPECT_EQ(decoder.decoded_frames(), (std::vector<uint32_t>{1, 2})) << flags;
+    EXPECT_EQ(KyMemRecordedCount(), blocks);
+  }
+  set_error_sink(nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"frame 3 is broken", "frame 3 is broken"}));
+  EXPECT_EQ(decoder.closes(), 2);
+}
+
 TEST_F(MovieTest, LoopPlaysOnUntilTheUserEndsIt) {
   SyntheticMovieSpec spec = movie(16, 8, 3);
   int waits = 0;
@@ -179,7 +201,7 @@ TEST_F(MovieTest, MissingFileGivesZeroAndSoundFollowsTheDriver) {
   EXPECT_EQ(KyPlaySmackerFile("nothing", 0, kMovieGameFlag | kMovieNoSound), 0);
   EXPECT_EQ(decoder.last_track_mask(), 0u);
 
-  host::set_movie_decoder(nullptr);  // the default decoder opens nothing
+  host::set_movie_decoder(nullptr);  // the real decoder: no such file here
   EXPECT_EQ(KyPlaySmackerFile("LDATA\\INTROMIX.SMK", 0, kMovieGameFlag), 0);
 }
 

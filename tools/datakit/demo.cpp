@@ -5,6 +5,7 @@
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/map_builder.h"
 #include "tools/datakit/kit_levels.h"
+#include "tools/datakit/kit_movies.h"
 
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,7 @@ std::string write_demo_directory(const std::string& dir, bool id_coded) {
   if (!cfg.good()) return "cannot write gaoler.cfg";
   if (std::string error = write_shared_map_data(dir + "/DATA"); !error.empty()) return error;
   if (std::string error = write_texture_art(dir); !error.empty()) return error;
+  if (std::string error = write_kit_movies(dir); !error.empty()) return error;
   if (std::string error = write_level_scripts(abs); !error.empty()) return error;
   return write_kit_levels(abs);
 }

@@ -224,10 +224,12 @@ std::vector<Bitmap> front_sprites() {
   s[71] = plate(40, 46, kPlateFirst + 3, true, false);
   s[72] = plate(104, 46, kPlateFirst + 3, false, false);
   s[73] = plate(40, 46, kPlateFirst + 3, false, true);
-  s[74] = plate(20, 30, kPlateFirst + 1, true, false);
-  s[75] = plate(100, 30, kPlateFirst + 1, false, false);
-  s[76] = plate(20, 30, kPlateFirst + 1, false, true);
-  s[77] = plate(100, 30, kPlateFirst + 5, false, false);
+  // The label plate spans a list's 450 units, a little taller than the caption plate
+  // the lists draw inside it, 100 units in and 2 down.
+  s[74] = plate(20, 34, kPlateFirst + 1, true, false);
+  s[75] = plate(205, 34, kPlateFirst + 1, false, false);
+  s[76] = plate(20, 34, kPlateFirst + 1, false, true);
+  s[77] = plate(205, 34, kPlateFirst + 5, false, false);
   s[78] = knob(false);
   s[80] = plate(40, 46, kPlateFirst + 6, true, false);
   s[81] = plate(104, 46, kPlateFirst + 6, false, false);
@@ -331,15 +333,29 @@ constexpr Label kLabels[] = {
     {343, "Gloomhold"}, {344, "Start campaign"}, {345, "Load game"}, {346, "Continue campaign"},
     {347, "Network game"}, {348, "Back"}, {349, "Intro"}, {356, "Level statistics"}, {359, "Quit"},
     {408, "Choose a saved game"}, {419, "OK"}, {431, "High scores"}, {468, "Define keys"},
-    {470, "Press a key (Escape keeps the old one)"}, {471, "Move up"}, {472, "Move down"}, {473, "Move left"},
-    {474, "Move right"}, {475, "Rotate"}, {476, "Speed"}, {477, "Rotate left"}, {478, "Rotate right"},
-    {479, "Zoom in"}, {480, "Zoom out"}, {552, "Pitch up"}, {553, "Pitch down"}, {554, "Centre view"},
-    {555, "Map"}, {556, "Pause"}, {557, "Query"}, {558, "Room panel"}, {559, "Power panel"}, {560, "Workshop panel"},
-    {561, "Creature panel"}, {562, "Messages"}, {563, "Next battle"}, {564, "Next creature"}, {565, "Next room"},
-    {566, "Sell"}, {567, "Drop"}, {568, "Pick up"}, {569, "Shift"}, {570, "Ctrl"}, {571, "Alt"},
-    {630, "Heart"}, {716, "Options"}, {718, "Sound"}, {840, "Back"}, {843, "Invert mouse"}, {847, "On"},
-    {848, "Off"}, {849, "Mouse sensitivity"}, {850, "Mouse"}, {852, "Chat"}, {853, "Snapshot"},
-    {854, "Possess"}, {857, "Toggle view"}, {885, "Greetings from below"}, {941, "Extra levels"}, {407, "Choose a level"},
+    {470, "Press a key (Escape keeps the old one)"},
+    // The key-definition rows, binding by binding: the camera keys, the rooms the view
+    // jumps to, then the held keys and the single actions.
+    {471, "Move up"}, {472, "Move down"}, {473, "Move left"}, {474, "Move right"}, {475, "Rotate key"},
+    {476, "Fast scroll key"}, {477, "Rotate left"}, {478, "Rotate right"}, {479, "Zoom in"}, {480, "Zoom out"},
+    {552, "Treasury"}, {553, "Library"}, {554, "Lair"}, {555, "Prison"}, {556, "Torture room"},
+    {557, "Training room"}, {558, "Heart"}, {559, "Workshop"}, {560, "Scavenger room"}, {561, "Temple"},
+    {562, "Graveyard"}, {563, "Barracks"}, {564, "Hatchery"}, {565, "Guard post"}, {566, "Bridge"},
+    {567, "Battle"}, {568, "Annoyed creature"}, {569, "Shift"}, {570, "Ctrl"}, {571, "Alt"},
+    {630, "Possess"}, {857, "Query"}, {852, "Drop"}, {853, "Pause"}, {854, "Map"},
+    // The names of the keys that are not a character.
+    {481, "Left Ctrl"}, {482, "Right Ctrl"}, {483, "Left Shift"}, {484, "Right Shift"}, {485, "Left Alt"},
+    {486, "Right Alt"}, {487, "Space"}, {488, "Enter"}, {489, "Tab"}, {490, "Caps Lock"}, {491, "Backspace"},
+    {492, "Insert"}, {493, "Delete"}, {494, "Home"}, {495, "End"}, {496, "Page Up"}, {497, "Page Down"},
+    {498, "Num Lock"}, {499, "Keypad /"}, {500, "Keypad *"}, {501, "Keypad -"}, {502, "Keypad +"},
+    {503, "Keypad Enter"}, {504, "Keypad ."}, {505, "Keypad 1"}, {506, "Keypad 2"}, {507, "Keypad 3"},
+    {508, "Keypad 4"}, {509, "Keypad 5"}, {510, "Keypad 6"}, {511, "Keypad 7"}, {512, "Keypad 8"},
+    {513, "Keypad 9"}, {514, "Keypad 0"}, {515, "F1"}, {516, "F2"}, {517, "F3"}, {518, "F4"}, {519, "F5"},
+    {520, "F6"}, {521, "F7"}, {522, "F8"}, {523, "F9"}, {524, "F10"}, {525, "F11"}, {526, "F12"},
+    {527, "Up arrow"}, {528, "Down arrow"}, {529, "Left arrow"}, {530, "Right arrow"},
+    {716, "Options"}, {718, "Sound"}, {840, "Back"}, {843, "Invert mouse"}, {847, "On"},
+    {848, "Off"}, {849, "Mouse sensitivity"}, {850, "Mouse"},
+    {885, "Greetings from below"}, {941, "Extra levels"}, {407, "Choose a level"},
     {741, "Creatures"},
     {742, "Creatures attracted"},
     {743, "Room efficiency %"},

@@ -1,5 +1,5 @@
 // gh_datakit DIR: writes the synthetic demo data directory.
-// gh_datakit --fuzz-seeds DIR: writes the front-end harnesses' seeds as DIR/<harness>/<name>
+// gh_datakit --fuzz-seeds DIR: writes the front-end and movie harnesses' seeds as DIR/<harness>/<name>
 // (fuzz/corpus/ holds them).
 #include <cstdio>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "tools/datakit/campaign_maps.h"
 #include "tools/datakit/demo.h"
 #include "tools/datakit/frontend_seeds.h"
+#include "tools/datakit/kit_movies.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ std::string write_fuzz_seeds(const std::string& dir) {
       {"level_list", datakit::level_list_fuzz_seeds()},
       {"frontend_files", datakit::frontend_files_fuzz_seeds()},
       {"frontend_pictures", datakit::frontend_pictures_fuzz_seeds()},
+      {"movie", datakit::movie_fuzz_seeds()},
   };
   for (const auto& [harness, seeds] : harnesses) {
     const std::filesystem::path folder = std::filesystem::path(dir) / harness;

@@ -11,6 +11,7 @@
 #include "gui/menu_records.h"
 #include "rooms/room_kinds.h"
 #include "tools/datakit/frontend_art.h"
+#include "tools/datakit/startup_files.h"
 
 namespace datakit {
 namespace {
@@ -99,7 +100,9 @@ constexpr struct {
   const char* label;
 } kButtonWords[] = {
     {321, "-"}, {322, "+"}, {323, "Map"}, {722, "Menu"}, {462, "Sell"}, {463, "Sell"},
-    {447, "Realm"}, {448, "Rooms"}, {449, "Power"}, {450, "Works"}, {451, "Crea"},
+    {466, "Go to"}, {465, "Hide"}, {432, "Query"}, {728, "Assis- tant"}, {729, "Warlord"}, {730, "Builder"}, {731, "Mason"}, {732, "Raider"},
+    // The tabs are four letters wide.
+    {447, "Info"}, {448, "Room"}, {449, "Cast"}, {450, "Trap"}, {451, "Crew"},
 };
 
 template <size_t N>
@@ -122,6 +125,15 @@ const char* button_word(int tooltip) {
   return nullptr;
 }
 
+// The lists' and the message bar's scroll arrows, which have no tooltip, by sprite.
+const char* arrow_word(int sprite) {
+  switch (sprite) {
+    case 278: case 486: return "Up";
+    case 280: case 272: return "Dn";
+    default: return nullptr;
+  }
+}
+
 // --- drawing --------------------------------------------------------------------------------------
 
 Bitmap blank(int w, int h, int16_t colour) {
@@ -135,6 +147,10 @@ Bitmap blank(int w, int h, int16_t colour) {
 void fill(Bitmap& b, int x, int y, int w, int h, int16_t colour) {
   for (int j = std::max(0, y); j < std::min(b.height, y + h); ++j)
     for (int i = std::max(0, x); i < std::min(b.width, x + w); ++i) b.pixels[size_t(j) * size_t(b.width) + size_t(i)] = colour;
+}
+
+void dot(Bitmap& b, int x, int y, int16_t colour) {
+  if (x >= 0 && y >= 0 && x < b.width && y < b.height) b.pixels[size_t(y) * size_t(b.width) + size_t(x)] = colour;
 }
 
 // Rough stone: grey with darker and lighter specks, the same from the same seed.
@@ -185,6 +201,20 @@ void lettering(Bitmap& b, const std::string& text, int16_t colour, int shift) {
       x += 6;
     }
     y += 9;
+  }
+}
+
+Bitmap plate(int w, int h, int16_t edge) {
+  Bitmap b = blank(w, h, shade(13, 3));
+  border(b, true, true, true, true, edge);
+  return b;
+}
+
+// A word from (x, y), left to right.
+void lettering_at(Bitmap& b, const std::string& word, int x, int y, int16_t colour) {
+  for (char c : word) {
+    letter(b, c, x, y, colour);
+    x += 6;
   }
 }
 
@@ -247,6 +277,27 @@ void place(std::vector<Bitmap>& set, std::vector<bool>& placed, int n, Bitmap b)
   placed[size_t(n)] = true;
 }
 
+// The dungeon's two tendencies, a sprite for off and one for on; the first shows a third
+// look (354) while the dungeon has no prison.
+void panel_cycle(std::vector<Bitmap>& set, std::vector<bool>& placed, const ButtonInit& b) {
+  const char* word = b.tooltip == 307 ? "Jail" : "Flee";
+  place(set, placed, b.sprite, button(b.width, b.height, shade(13, 5), std::string(word) + " off", false, grey(11), 0));
+  place(set, placed, b.sprite + 1, button(b.width, b.height, shade(9, 5), std::string(word) + " on", false, kBone, 0));
+  if (b.tooltip == 307) place(set, placed, 354, button(b.width, b.height, grey(4), "No jail", false, grey(9), 0));
+}
+
+// The information panel's gauges, each with its track where the panel covers the part
+// not yet filled: the pay day's from 28 to 124 units, research and manufacture 22 to 54.
+void information_gauges(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+  Bitmap pay = plate(130, 24, kStoneDark);
+  fill(pay, 28, 12, 96, 8, shade(3, 9));
+  lettering_at(pay, "Pay", 4, 8, kGold);
+  place(set, placed, 341, pay);
+  Bitmap progress = plate(60, 24, kStoneDark);
+  fill(progress, 22, 8, 32, 8, shade(5, 9));
+  place(set, placed, 461, progress);
+}
+
 void panel_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
   for (int type = 0; type < 64; ++type) {
     const MenuDefinition* menu = ingame_menu(type);
@@ -260,9 +311,18 @@ void panel_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
         place(set, placed, b->sprite + 1, button(w, h, colour, tool->title, false, kWarn, 2));
         continue;
       }
-      const char* word = button_word(b->tooltip);
+      if (b->draw == gui_area_cycle_button_2) {
+        panel_cycle(set, placed, *b);
+        continue;
+      }
+      const char* word = b->tooltip == kNoTooltip ? arrow_word(b->sprite) : button_word(b->tooltip);
       const std::string text = word ? word : "";
-      // Pressed at the sprite, raised at the next (and at +3, the toggles' blink).
+      // A plain icon is its sprite alone; the others are pressed at the sprite, raised at
+      // the next (and at +3, the toggles' blink).
+      if (b->draw == gui_area_plain_icon) {
+        place(set, placed, b->sprite, button(w, h, shade(13, 7), text, false, kBone, 0));
+        continue;
+      }
       place(set, placed, b->sprite, button(w, h, shade(13, 5), text, true, kGold, 0));
       place(set, placed, b->sprite + 1, button(w, h, shade(13, 7), text, false, kBone, 0));
     }
@@ -276,7 +336,169 @@ void panel_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
   }
 }
 
+// --- the creature pages ---------------------------------------------------------------------------
+
+// A text of the kit's table up to its colon: the name a tooltip starts with.
+std::string text_name(int number) {
+  static const std::vector<uint8_t> table = make_text_table();
+  size_t at = 0;
+  for (int n = 0; n < number && at < table.size(); ++n) at = size_t(std::find(table.begin() + long(at), table.end(), 0) - table.begin()) + 1;
+  std::string text;
+  for (; at < table.size() && table[at] && table[at] != ':'; ++at) text += char(table[at]);
+  return text;
+}
+
+
+// A disc of a mood's colour with two eyes and a mouth that turns down as anger grows.
+Bitmap face(int mood) {
+  constexpr int16_t kMoods[5] = {shade(9, 10), shade(10, 11), shade(3, 11), shade(6, 11), shade(7, 11)};
+  Bitmap b = blank(16, 16, kTransparent);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if ((x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5) <= 56) dot(b, x, y, kMoods[mood]);
+  fill(b, 4, 5, 2, 2, kBlack);
+  fill(b, 10, 5, 2, 2, kBlack);
+  for (int x = 4; x < 12; ++x) dot(b, x, 11 + (mood >= 3 ? -std::abs(x * 2 - 15) / 6 : std::abs(x * 2 - 15) / 6 - 1), kBlack);
+  return b;
+}
+
+// The pictures of the creature pages, at the places the pages draw them (the page
+// draws each value over its box, and a gauge's lost part over the gauge in the bar colour).
+void creature_pages(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+  // The header: the health bar under the name.
+  Bitmap header = plate(132, 22, kGold);
+  fill(header, 2, 4, 126, 14, shade(9, 9));
+  place(set, placed, 458, header);
+  // The portrait's frame, drawn over the portrait: only its rim.
+  Bitmap frame = blank(132, 72, kTransparent);
+  border(frame, true, true, true, true, kStoneDark);
+  place(set, placed, 464, frame);
+  // Mood: the box, and the faces from calm to furious above it.
+  place(set, placed, 466, button(56, 24, shade(13, 5), "Mood", false, kBone, 0));
+  for (int m = 0; m < 5; ++m) place(set, placed, 468 + m, face(m));
+  // Experience: a gauge of 48 units the page covers from the right, the level over it.
+  Bitmap experience = plate(56, 24, kStoneDark);
+  fill(experience, 4, 4, 48, 16, shade(3, 8));
+  place(set, placed, 467, experience);
+  // The instance buttons: the gauge of the one in use has a gold rim; its cool-down
+  // track at 22..54; the icon, drawn 4 left of and 8 above the button, names it.
+  for (int n : {462, 463}) {
+    Bitmap gauge = plate(60, 24, n == 462 ? kGold : kStoneDark);
+    fill(gauge, 22, 8, 32, 8, shade(5, 9));
+    place(set, placed, n, gauge);
+  }
+  for (int instance = 1; instance < 48; ++instance) {
+    const InstanceButtonLook look = instance_button_look(instance);
+    if (look.sprite <= 0) continue;
+    const std::string name = text_name(look.tooltip);
+    place(set, placed, look.sprite, button(26, 22, shade(12, 6), name, false, kBone, 0));
+    place(set, placed, look.sprite + 1, button(26, 22, grey(5), name, false, grey(9), 0));
+  }
+  // The buttons' own sprite shows only while no instance is there: nothing.
+  place(set, placed, 45, blank(1, 1, kTransparent));
+  place(set, placed, 46, blank(1, 1, kTransparent));
+  // The values: a box with the value at its top and its name below, drawn from the
+  // name's sprite, 6 left of and 12 above the box.
+  place(set, placed, 459, plate(60, 24, kStoneDark));
+  constexpr const char* kValueNames[10] = {"Kills", "Str", "Gold", "Wage", "Armour", "Def", "Age", "Dex", "Luck", "Blood"};
+  for (int v = 0; v < 10; ++v) {
+    Bitmap tag = blank(66, 36, kTransparent);
+    Bitmap word = blank(58, 9, kTransparent);
+    lettering(word, kValueNames[v], kGold, 0);
+    for (int y = 0; y < word.height; ++y)
+      for (int x = 0; x < word.width; ++x) tag.pixels[size_t(y + 27) * 66 + size_t(x + 7)] = word.at(x, y);
+    place(set, placed, 331 + v, tag);
+  }
+  // The page button.
+  place(set, placed, 473, button(52, 20, shade(13, 5), "Next", true, kGold, 0));
+  place(set, placed, 474, button(52, 20, shade(13, 7), "Next", false, kBone, 0));
+}
+
 // --- the GUI set ----------------------------------------------------------------------------------
+
+// What the dialogs' buttons of the GUI set say, by sprite; a word too long for a button
+// is split over two lines.
+constexpr struct {
+  int sprite;
+  const char* word;
+} kGuiWords[] = {
+    {22, "Save"}, {23, "Load"}, {24, "Sound"}, {25, "Graph- ics"}, {26, "Quit"}, {46, "Cancel"},
+    {48, "OK"},   {40, "Music"}, {41, "Sound"}, {44, "Bright- ness"},
+};
+// The cycle buttons: a word over the value the button shows, one sprite a value.
+constexpr struct {
+  int tooltip;
+  const char* word;
+  const char* values[5];
+} kCycleWords[] = {
+    {313, "Shadows", {"none", "few", "some", "many", "all"}},
+    {316, "View", {"near", "mid", "far", "all"}},
+    {314, "Front view", {"off", "on"}},
+    {315, "Low walls", {"off", "on"}},
+};
+
+const char* gui_word(int sprite) {
+  for (const auto& w : kGuiWords)
+    if (w.sprite == sprite) return w.word;
+  return nullptr;
+}
+
+// The picture a button shows, drawn where the pointer finds the button: a row whose
+// rectangle for the pointer lies right of or below its drawing position gets a sprite
+// that is transparent up to that rectangle.
+Bitmap at_hit_rectangle(const ButtonInit& b, const Bitmap& face) {
+  const int dx = b.x == kCentred || b.hit_x == kCentred ? 0 : std::max(0, b.hit_x - b.x);
+  const int dy = b.y == kCentred || b.hit_y == kCentred ? 0 : std::max(0, b.hit_y - b.y);
+  Bitmap out = blank(dx + face.width, dy + face.height, kTransparent);
+  for (int y = 0; y < face.height; ++y)
+    for (int x = 0; x < face.width; ++x) out.pixels[size_t(y + dy) * size_t(out.width) + size_t(x + dx)] = face.at(x, y);
+  return out;
+}
+
+// A word with no plate, for the pictures beside the sound dialog's bars.
+Bitmap word_only(int w, int h, const std::string& word) {
+  Bitmap b = blank(w, h, kTransparent);
+  lettering(b, word, kBone, 0);
+  return b;
+}
+
+void place_gui_button(std::vector<Bitmap>& set, std::vector<bool>& placed, const ButtonInit& b) {
+  const int w = b.width, h = b.height;
+  if (b.draw == gui_area_cycle_button) {
+    for (const auto& c : kCycleWords) {
+      if (c.tooltip != b.tooltip) continue;
+      for (int v = 0; v <= b.max && v < 5 && c.values[v]; ++v)
+        place(set, placed, b.sprite + v,
+              at_hit_rectangle(b, button(w, h, shade(13, 7), std::string(c.word) + " " + c.values[v], false, kBone, 0)));
+    }
+    return;
+  }
+  const char* word = gui_word(b.sprite);
+  if (!word) return;
+  if (b.draw == gui_area_panel_sprite) {
+    place(set, placed, b.sprite, at_hit_rectangle(b, word_only(w, h, word)));
+    return;
+  }
+  if (b.draw != gui_area_normal_button) return;
+  // Raised at the sprite, pressed at the next where no button's own look is.
+  place(set, placed, b.sprite, at_hit_rectangle(b, button(w, h, shade(13, 7), word, false, kBone, 0)));
+}
+
+void gui_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+  for (int pass = 0; pass < 2; ++pass)
+    for (int type = 0; type < 64; ++type) {
+      const MenuDefinition* menu = ingame_menu(type);
+      for (const ButtonInit* b = menu ? menu->buttons : nullptr; b && b->kind != kButtonListEnd; ++b) {
+        if (b->sprite <= 0 || b->width < 8 || b->height < 8) continue;
+        if (pass == 0) {
+          place_gui_button(set, placed, *b);
+        } else if (b->draw == gui_area_normal_button && gui_word(b->sprite)) {
+          place(set, placed, b->sprite + 1,
+                at_hit_rectangle(*b, button(b->width, b->height, shade(13, 5), gui_word(b->sprite), true, kGold, 0)));
+        }
+      }
+    }
+}
 
 // Frame and bar pieces: corners, edges and caps in gold over dark stone.
 Bitmap frame_piece(int size, bool left, bool right, bool top, bool bottom, uint32_t seed) {
@@ -286,13 +508,63 @@ Bitmap frame_piece(int size, bool left, bool right, bool top, bool bottom, uint3
   return b;
 }
 
+// A piece of the framed box's border (k: corners top left, top right, bottom left,
+// bottom right, then the top, bottom, left and right edges), with its gold line on the
+// box's outer edge, where the box's drawing puts each piece.
+Bitmap box_border_piece(int k) {
+  const bool corner = k < 4, left = k == 0 || k == 2 || k == 6, right = k == 1 || k == 3 || k == 7;
+  const bool top = k == 0 || k == 1 || k == 4, bottom = k == 2 || k == 3 || k == 5;
+  const int w = corner || k >= 6 ? (corner ? 16 : 6) : 16, h = corner || k < 6 ? (corner ? 16 : 6) : 16;
+  Bitmap b = blank(w, h, kTransparent);
+  const int16_t band = shade(13, 4);
+  if (top) fill(b, 0, 0, w, 6, band);
+  if (bottom) fill(b, 0, h - 6, w, 6, band);
+  if (left) fill(b, 0, 0, 6, h, band);
+  if (right) fill(b, w - 6, 0, 6, h, band);
+  if (top) fill(b, 0, 0, w, 2, kGold);
+  if (bottom) fill(b, 0, h - 2, w, 2, kGold);
+  if (left) fill(b, 0, 0, 2, h, kGold);
+  if (right) fill(b, w - 2, 0, 2, h, kGold);
+  return b;
+}
+
 }  // namespace
+
+std::vector<Bitmap> legible_panel_font(bool high) {
+  const int scale = high ? 2 : 1;
+  std::vector<Bitmap> glyphs{blank(1, 1, kTransparent)};
+  for (int c = 32; c <= 255; ++c) {
+    Bitmap b = blank(6 * scale, 8 * scale, kTransparent);
+    uint8_t rows[7];
+    letter_rows(c, rows);
+    for (int r = 0; r < 7; ++r)
+      for (int x = 0; x < 5; ++x)
+        if (rows[r] & (0x10 >> x)) {
+          if (high) fill(b, x * scale + 1, r * scale + 1, scale, scale, kBlack);
+          fill(b, x * scale, r * scale, scale, scale, kBone);
+        }
+    glyphs.push_back(b);
+  }
+  return glyphs;
+}
+
+std::vector<uint8_t> legible_box_texture() {
+  const Bitmap b = stone(64, 64, 0x5EEDu);
+  std::vector<uint8_t> bytes;
+  for (int16_t p : b.pixels) bytes.push_back(uint8_t(p == kStone ? shade(13, 2) : p == kStoneDark ? shade(13, 1) : shade(13, 3)));
+  return bytes;
+}
 
 std::vector<Bitmap> legible_panel_set(bool high) {
   std::vector<Bitmap> set(kPanelSetSprites);
   std::vector<bool> placed(kPanelSetSprites, false);
   panel_background(set, placed);
+  creature_pages(set, placed);
+  information_gauges(set, placed);
   panel_buttons(set, placed);
+  // Sprite 0 is no picture: the kinds' portraits the data leaves unset.
+  set[0] = blank(1, 1, kTransparent);
+  placed[0] = true;
   for (int n = 0; n < kPanelSetSprites; ++n)
     if (!placed[size_t(n)]) {
       set[size_t(n)] = stone(32, 32, uint32_t(n));
@@ -303,7 +575,12 @@ std::vector<Bitmap> legible_panel_set(bool high) {
 
 std::vector<Bitmap> legible_gui_set(bool high) {
   std::vector<Bitmap> set(kGuiSetSprites);
+  std::vector<bool> placed(kGuiSetSprites, false);
+  gui_buttons(set, placed);
+  set[0] = blank(1, 1, kTransparent);
+  placed[0] = true;
   for (int n = 0; n < kGuiSetSprites; ++n) {
+    if (placed[size_t(n)]) continue;
     set[size_t(n)] = stone(32, 32, uint32_t(n) * 31u);
     border(set[size_t(n)], true, true, true, true, kStoneDark);
   }
@@ -315,9 +592,32 @@ std::vector<Bitmap> legible_gui_set(bool high) {
   for (int k = 0; k < 10; ++k)
     set[size_t(10 + k)] = frame_piece(32, sides[k][0], sides[k][1], sides[k][2], sides[k][3], uint32_t(10 + k));
   for (int n : {18, 19}) fill(set[size_t(n)], 12, 12, 8, 8, kGold);
-  // The box edges and corners, 16 units, in the same order as the frame's first eight.
-  for (int k = 0; k < 8; ++k)
-    set[size_t(206 + k)] = frame_piece(16, sides[k][0], sides[k][1], sides[k][2], sides[k][3], uint32_t(206 + k));
+  // The framed box's border, 6 units wide just outside the box: corners 206-209 (16
+  // units, reaching 10 into the box, clear there), edges 210-213 every 16 units.
+  for (int k = 0; k < 8; ++k) set[size_t(206 + k)] = box_border_piece(k);
+  // The side panel's gold figure: the digits 0 to 9.
+  for (int d = 0; d <= 9; ++d) {
+    Bitmap digit = blank(12, 16, kTransparent);
+    uint8_t rows[7];
+    letter_rows('0' + d, rows);
+    for (int r = 0; r < 7; ++r)
+      for (int x = 0; x < 5; ++x)
+        if (rows[r] & (0x10 >> x)) {
+          fill(digit, x * 2 + 1, r * 2 + 1, 2, 2, kBlack);
+          fill(digit, x * 2, r * 2, 2, 2, kGold);
+        }
+    set[size_t(71 + d)] = digit;
+  }
+  // The volume bars' knob, brighter while it is dragged; the pointer takes it 22 to 44
+  // units right of its place on the track, where it is drawn from 24.
+  for (int n : {20, 21}) {
+    set[size_t(n)] = blank(20, 20, kTransparent);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const double d = (x - 9.5) * (x - 9.5) + (y - 9.5) * (y - 9.5);
+        if (d <= 90) dot(set[size_t(n)], x, y, d >= 45 ? kGold : (n == 21 ? kBone : shade(13, 5)));
+      }
+  }
   // The flash: a bright rim that blinks over a button.
   for (int n = 176; n <= 183; ++n) {
     set[size_t(n)] = blank(32, 32, kTransparent);
@@ -328,9 +628,6 @@ std::vector<Bitmap> legible_gui_set(bool high) {
 
 namespace {
 
-void dot(Bitmap& b, int x, int y, int16_t colour) {
-  if (x >= 0 && y >= 0 && x < b.width && y < b.height) b.pixels[size_t(y) * size_t(b.width) + size_t(x)] = colour;
-}
 
 // A dark outline around every drawn pixel keeps a pointer visible on light ground.
 Bitmap outlined(const Bitmap& b) {

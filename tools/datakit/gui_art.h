@@ -18,6 +18,11 @@ std::vector<Bitmap> legible_panel_set(bool high);
 // hand's arrows, the building tools' pins, the powers' rings.
 inline constexpr int kPlayPointers = 160;
 std::vector<Bitmap> legible_play_pointers();
+// The panel font of the high mode (12 x 16 cells) or the low one (6 x 8): sprite 0
+// empty, then the characters 32 to 255 in pale letters with a dark shadow.
+std::vector<Bitmap> legible_panel_font(bool high);
+// The 64 x 64 dark stone behind the GUI's boxes and dialogs, as palette bytes.
+std::vector<uint8_t> legible_box_texture();
 // "Name: what it does" for the tooltip text of a room, power, trap or door button, or null.
 const char* tool_tooltip_text(int number);
 // A room kind's name, or "Name: what it does", for the text numbers the room table gives

@@ -134,6 +134,7 @@ constexpr KitText kGuiTexts[] = {
     {5, "Your walls have been breached."},
     {6, "One of your rooms was destroyed."},
     {7, "One of your spells was stolen."},
+    {119, "Paused"},
     {342, "Empty"},
     {406, "Level"},
     {358, "Empty"},
@@ -560,12 +561,17 @@ std::string write_startup_files(const std::string& dir, bool id_coded) {
     if (auto e = write_set(data, high ? "guihi" : "gui", ".dat", ".tab", gui); !e.empty()) return e;
     if (auto e = write_set(data, high ? "gui2-0-1" : "gui2-0-0", ".dat", ".tab", panel); !e.empty()) return e;
   }
-  if (auto e = write_set(data, "font2-0", ".dat", ".tab", sprite_font(6, 8)); !e.empty()) return e;
-  if (auto e = write_set(data, "font2-1", ".dat", ".tab", sprite_font(12, 16)); !e.empty()) return e;
-  // The slab panel pictures: one block of colour-coded bytes per mode.
+  const auto panel_font = [&](bool high) {
+    return id_coded ? sprite_font(high ? 12 : 6, high ? 16 : 8) : legible_panel_font(high);
+  };
+  if (auto e = write_set(data, "font2-0", ".dat", ".tab", panel_font(false)); !e.empty()) return e;
+  if (auto e = write_set(data, "font2-1", ".dat", ".tab", panel_font(true)); !e.empty()) return e;
+  // The slab panel pictures, one per mode, whose first 64 x 64 bytes are the boxes'
+  // background: dark stone in the demo, blocks of colour-coded bytes for the tests.
   std::vector<uint8_t> slab_low(4096), slab_high(16384);
   for (size_t i = 0; i < slab_low.size(); ++i) slab_low[i] = id_colour(int(i / 256) + 1);
   for (size_t i = 0; i < slab_high.size(); ++i) slab_high[i] = id_colour(int(i / 1024) + 1);
+  if (!id_coded) slab_low = slab_high = legible_box_texture(), slab_high.resize(16384);
   if (auto e = write(data / "slab0-0.dat", slab_low); !e.empty()) return e;
   if (auto e = write(data / "slab0-1.dat", slab_high); !e.empty()) return e;
 

@@ -10,6 +10,7 @@
 
 #include "creatures/possession_and_hand.h"
 #include "gui/NEWGUI.h"
+#include "gui/button_draw.h"
 #include "kernel/saved_games.h"
 #include "render/frame_drawing.h"
 #include "sound/SOUND.h"
@@ -33,9 +34,11 @@
 #include "kernel/settings.h"
 #include "kernel/thing_create.h"
 #include "rooms/MAGIC.h"
+#include "tests/gui/gui_fixture.h"
 #include "tests/gui/play/ingame_fixture.h"
 #include "tests/support/error_capture.h"
 #include "tests/support/sound_kit.h"
+#include "tools/datakit/gui_art.h"
 #include "tools/runner/runner.h"
 
 namespace {
@@ -228,6 +231,139 @@ TEST_F(InGameMenus, RestoringAfterALoad) {
     for (int t : c.closed) EXPECT_FALSE(menu_is_open(t)) << c.view_type << "/" << t;
     EXPECT_EQ(errors.all().size(), c.saved_panel == 99 ? 1u : 0u);
   }
+}
+
+// The kit's legible GUI and panel sets in place of the loaded ones, for as long as it lives.
+struct DrawnSets {
+  TestSprites gui_set{datakit::legible_gui_set(true)}, panel_set{datakit::legible_panel_set(true)};
+  uint8_t *saved[4] = {gui_table, gui_table_end, gui2_table, gui2_table_end};
+  DrawnSets() {
+    gui_table = gui_set.files.tab.data(), gui_table_end = gui_table + gui_set.files.tab.size();
+    gui2_table = panel_set.files.tab.data(), gui2_table_end = gui2_table + panel_set.files.tab.size();
+  }
+  ~DrawnSets() { gui_table = saved[0], gui_table_end = saved[1], gui2_table = saved[2], gui2_table_end = saved[3]; }
+};
+// Every button of the dialogs reacts where the kit's art draws it: the button alone is
+// drawn, its picture's pixels found, and the pointer put on their centre through the
+// mouse makes that button the one under the pointer. A click there then acts.
+TEST_F(InGameMenus, DialogButtonsActWhereTheyAreDrawn) {
+  const ScreenMetrics saved_metrics = screen_metrics;
+  const uint16_t saved_mode = draw_state.mode_index;
+  screen_metrics = {640, 400, 1, 16, 16};
+  draw_state.mode_index = MODE_640_400_8;
+  Screen screen(640, 400);
+  DrawnSets sets;
+  auto frame_at = [](int x, int y) {
+    draw_state.pointer_x = x, draw_state.pointer_y = y;
+    mouse_update_clicks();
+    handle_gui_input(0);
+  };
+  for (int type = 0; type < kMenuTypes; ++type) {
+    const MenuDefinition* d = ingame_menu(type);
+    if (!d || !d->dialog || !d->buttons) continue;
+    reset_gui_state();
+    ASSERT_NE(turn_on_menu(d), kNoSlot) << type;
+    gui.menus[menu_slot_of_type(type)].state = kMenuOn;
+    for (Button* b : rows_of(type)) {
+      const bool acts = b->left_click || (b->flags & kButtonClosesMenu) || b->menu_to_open;
+      const bool usable = (b->flags & kButtonEnabled) && (b->flags & kButtonShown);
+      if (!acts || !usable || !b->draw || b->draw == gui_area_text_bar || b->draw == gui_area_slot_bar) continue;
+      const std::string where = "menu type " + std::to_string(type) + " sprite " + std::to_string(b->sprite);
+      screen.clear();
+      b->draw(*b);
+      int left = 640, right = -1, top = 400, bottom = -1;
+      for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 640; ++x)
+          if (screen.at(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      ASSERT_GE(right, 0) << where << ": nothing drawn";
+      frame_at((left + right) / 2, (top + bottom) / 2);
+      EXPECT_EQ(gui.hovered_button, int(b - gui.buttons)) << where << " drawn at " << left << "," << top << " to "
+                                                           << right << "," << bottom;
+    }
+  }
+  // The quit dialog's confirming button, clicked where it is drawn, leaves the level.
+  reset_gui_state();
+  open_menu_by_index(10);
+  Button& confirm = *rows_of(10).at(2);
+  screen.clear();
+  confirm.draw(confirm);
+  int sum_x = 0, sum_y = 0, n = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (screen.at(x, y)) sum_x += x, sum_y += y, ++n;
+  ASSERT_GT(n, 0);
+  clear_packet();
+  frame_at(sum_x / n, sum_y / n);
+  draw_state.left_pressed = 1, draw_state.left_held = 1;
+  frame_at(sum_x / n, sum_y / n);
+  draw_state.left_held = 0;
+  frame_at(sum_x / n, sum_y / n);
+  EXPECT_EQ(packet().action, PCKT_QUIT_LEVEL);
+  reset_gui_state();
+  screen_metrics = saved_metrics;
+  draw_state.mode_index = saved_mode;
+}
+
+// The sound dialog's bars: the knob, found where it is drawn (the pixels that change
+// between the least and the greatest value), follows a drag to the bar's right end, and
+// a click on the track's left end brings it there; the settings take each value.
+TEST_F(InGameMenus, SoundDialogBarsFollowTheirKnobsWhereDrawn) {
+  const ScreenMetrics saved_metrics = screen_metrics;
+  const uint16_t saved_mode = draw_state.mode_index;
+  screen_metrics = {640, 400, 1, 16, 16};
+  draw_state.mode_index = MODE_640_400_8;
+  Screen screen(640, 400);
+  DrawnSets sets;
+  auto frame_at = [](int x, int y) {
+    draw_state.pointer_x = x, draw_state.pointer_y = y;
+    mouse_update_clicks();
+    handle_gui_input(0);
+  };
+  struct Case {
+    int row;
+    int32_t* value;
+    uint8_t* setting;
+  } cases[] = {{3, &ingame.edit_sound_volume, &settings.sound_volume},
+               {4, &ingame.edit_music_volume, &settings.music_volume}};
+  for (const Case& c : cases) {
+    reset_gui_state();
+    open_menu_by_index(14);
+    gui.menus[menu_slot_of_type(14)].state = kMenuOn;
+    Button& bar = *rows_of(14).at(size_t(c.row));
+    auto knob_columns = [&](int32_t value) {
+      *c.value = value;
+      bar.bar_position = int16_t(value * 256 / 128);
+      screen.clear();
+      bar.draw(bar);
+      return screen.pixels;
+    };
+    const std::vector<uint8_t> low = knob_columns(0), high = knob_columns(127);
+    int left = 640, right = -1, top = 400, bottom = -1;
+    for (size_t i = 0; i < low.size(); ++i)
+      if (low[i] != high[i]) {
+        const int x = int(i % 640), y = int(i / 640);
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    ASSERT_GE(right, 0) << c.row;
+    const int y = (top + bottom) / 2, low_knob = left + 8, high_knob = right - 8;
+    knob_columns(0);
+    frame_at(low_knob, y);
+    draw_state.left_pressed = 1, draw_state.left_held = 1;
+    frame_at(low_knob, y);
+    for (int x = low_knob; x < high_knob; x += 20) frame_at(x, y);
+    frame_at(high_knob, y);
+    draw_state.left_held = 0;
+    frame_at(high_knob, y);
+    EXPECT_EQ(*c.setting, 127) << "dragged, row " << c.row;
+    draw_state.left_pressed = 1, draw_state.left_held = 1;
+    frame_at(low_knob, y);
+    draw_state.left_held = 0;
+    frame_at(low_knob, y);
+    EXPECT_LT(*c.setting, 8) << "clicked, row " << c.row;
+  }
+  reset_gui_state();
+  screen_metrics = saved_metrics;
+  draw_state.mode_index = saved_mode;
 }
 
 TEST_F(InGameMenus, OptionDialogs) {

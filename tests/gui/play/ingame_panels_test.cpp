@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,26 @@ TEST_F(InGamePanels, BattleCreatureClicksPickUpOrCastOnlyWhatIsAllowed) {
   ASSERT_EQ(can_cast_power_at(0, kPowerChicken, hero.pos.x >> 8, hero.pos.y >> 8, 0), 0);
   me().work_state = power_info[kPowerChicken].work_state;
   EXPECT_EQ(click_on(hero), 0);
+}
+
+// The tool panels' buttons each show pictures of their own: the room, power and trap
+// buttons their sprite and the next (short of gold), a pressed-and-raised button the
+// same pair, a plain icon its sprite alone. A picture belongs to the buttons of one
+// sprite (the two sell tools share theirs, the defeated panel the possess power's).
+TEST(ToolPanels, NoTwoButtonsShowTheSamePicture) {
+  std::map<int, int> base_of;  // a picture shown: the sprite of the buttons that show it
+  for (int type : {2, 3, 4, 38}) {
+    const MenuDefinition* menu = ingame_menu(type);
+    ASSERT_NE(menu, nullptr);
+    for (const ButtonInit* b = menu->buttons; b->kind != kButtonListEnd; ++b) {
+      if (b->sprite <= 0 || !b->draw || b->sprite == 24 || b->sprite == 26) continue;  // the empty pieces
+      const bool pair = b->draw != gui_area_plain_icon && b->draw != gui_area_panel_sprite;
+      for (int n = b->sprite; n <= b->sprite + (pair ? 1 : 0); ++n) {
+        const auto [at, fresh] = base_of.emplace(n, b->sprite);
+        EXPECT_EQ(at->second, b->sprite) << "picture " << n << " in menu " << type;
+      }
+    }
+  }
 }
 
 }  // namespace
