@@ -66,27 +66,39 @@ front_end_start() {
   snap legal
   # The main menu: the screen stops changing once the timed screens have passed.
   sleep 2; until_still 40 0 0 640 480
+  snap main_menu
+}
+
+# until_menu_with_box SECONDS WANT: waits until the screen is the main menu (its title
+# strip as kept) with the message box over its middle (WANT 1) or without it (WANT 0).
+until_menu_with_box() {
+  local t middle top
+  for t in $(seq $(( $1 * 4 ))); do
+    top=$(changed_since main_menu 0 0 640 80); middle=$(changed_since main_menu 150 190 340 100)
+    if [ "${top%% *}" -lt 200 ]; then
+      [ "$2" = 1 ] && [ "${middle%% *}" -ge 2000 ] && return 0
+      [ "$2" = 0 ] && [ "${middle%% *}" -lt 500 ] && return 0
+    fi
+    sleep 0.25
+  done
+  return 1
 }
 
 # The load list's only row holds the damaged save: the main menu comes back and says so
 # until a click, which runs no button under it.
 refused_save_in_front_end() {
   front_end_click 320 241 || { check load_list - 1 "the load list did not open"; return; }
-  snap load_list
   fe_click 150 172
-  local c; c=$(until_changed load_list 30 0 0 640 480 5000)
-  sleep 1; until_still 10 0 0 640 480
-  snap main_menu_message
-  shot load_refused 0
-  # The message box stands over the middle of the main menu.
-  set -- $c
-  check front_end_refused_save_message - $(( $# > 1 ? 0 : 1 )) "no message after the refused save"
-  fe_click 320 104
-  local after; after=$(until_changed main_menu_message 10 150 190 340 100 500 || true)
-  sleep 1
-  local still; still=$(changed_since main_menu_message 0 0 640 60)
-  check message_click_runs_no_button - $(( ${still%% *} < 500 ? 0 : 1 )) "the click under the message left the main menu"
-  check message_goes_on_a_click - $(( ${after%% *} > 0 ? 0 : 1 )) "the message stayed"
+  local shown=0 gone=0
+  until_menu_with_box 30 1 && shown=1
+  sleep 1; shot load_refused 0
+  check front_end_refused_save_message - $(( 1 - shown )) "no message on the main menu after the refused save"
+  fe_click 320 104                         # on "Start campaign", under the message
+  until_menu_with_box 10 0 && gone=1
+  check message_goes_on_a_click - $(( 1 - gone )) "the message stayed, or the click left the main menu"
+  sleep 2
+  local still; still=$(changed_since main_menu 0 0 640 480)
+  check message_click_runs_no_button - $(( ${still%% *} < 2000 ? 0 : 1 )) "the click under the message ran the button"
 }
 
 define_keys_screen() {
@@ -140,6 +152,8 @@ moved_blob() {
   local c; c=$(changed_since held_a $(( x + 45 )) $(( y - 160 )) 120 230)
   set -- $c
   [ $# -gt 1 ] || { echo "0"; return; }
+  # The change must hold the pointer's new place: anything else that moved is not it.
+  [ "$2" -le $(( x + 80 )) ] && [ "$4" -ge $(( x + 80 )) ] && [ "$3" -le "$y" ] && [ "$5" -ge "$y" ] || { echo "0"; return; }
   echo "$1 $(( $6 - (x + 80) )) $(( $7 - y ))"
 }
 
@@ -147,13 +161,13 @@ creature_in_the_hand() {
   view_on_heart
   play_click 126 211                       # the creatures tab
   sleep 1
-  local empty; empty=$(moved_blob 300 250)
+  local empty; empty=$(moved_blob 440 300)
   snap before_pick
-  play_click 80 269                        # the imps' working count: one imp into the hand
+  play_click 11 269                        # the imps' row: one imp into the hand
   until_changed before_pick 10 140 40 500 360 100 >/dev/null || check pick_from_panel - 1 "no imp came into the hand"
   sleep 1
   view_on_heart                            # the panel's pick puts the pointer on the imp
-  local held; held=$(moved_blob 300 250)
+  local held; held=$(moved_blob 440 300)
   move_to 380 250; shot creature_in_hand 0.5
   set -- $held
   local ok=1
@@ -236,6 +250,8 @@ place_room() {
 # On the claimed ground that rings level 1's treasury.
 rooms() {
   view_on t
+  press End 5                              # zoomed out as far as it goes
+  until_still 20 140 40 500 270 || true
   place_room lair 1 275 228
   shot placed_lair 0
   place_room hatchery 2 495 228
