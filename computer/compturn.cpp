@@ -112,7 +112,8 @@ bool release_gold_process(Computer& c) {
 void run_state(Computer& c) {
   switch (c.state) {
     case 1:
-      if (--c.wait_left > 0) return;
+      // A count at or below zero (a save may hold any) runs out without a decrement.
+      if (c.wait_left > 0 && --c.wait_left > 0) return;
       c.wait_left = c.wait_reload;
       computer_process_run(c);
       return;

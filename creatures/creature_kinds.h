@@ -36,6 +36,8 @@ GH_ASSERT_SIZE(CreatureSoundSet, 88);
 struct CreaturePossessionLair {
   uint8_t possession_attack;  // the attack a possessing player starts with
   uint8_t lair_object;
+  // Portraits: [0] the panel set's, in the creature tab's rows and the battle bars;
+  // [1] the GUI set's large one and [2] the panel set's, on the creature panel (0 none).
   uint8_t panel[3];
 };
 GH_ASSERT_SIZE(CreaturePossessionLair, 5);
@@ -48,6 +50,9 @@ GH_ASSERT_SIZE(CreatureHandOffset, 8);
 
 #pragma pack(pop)
 
+// Kind row r's own portrait in the panel set is sprite kCreaturePortraits + r (the
+// number is a byte of the kind's row, so it sits below 256, clear of the panel's pieces).
+inline constexpr int kCreaturePortraits = 180;
 inline constexpr int kCreatureKindRows = 35;  // 0..31 kinds, 32 unused, 33 and 34 new creatures
 inline constexpr int kNewCreatureRow = 32;    // + 1 or 2
 inline constexpr int kAnimationSlots = 22;

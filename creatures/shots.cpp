@@ -17,6 +17,7 @@
 #include "kernel/install_config.h"
 #include "kernel/line_of_sight.h"
 #include "kernel/model_tables.h"
+#include "kernel/objects.h"
 #include "kernel/packet_file_state.h"
 #include "kernel/program_state.h"
 #include "kernel/random.h"
@@ -225,7 +226,8 @@ void push_victim(const Thing& shot, Thing& victim) {
 void kill_by_shot(Thing& shot, Thing& victim, Thing* parent) {
   victim.health = -1;
   if (Person* p = person_of(victim)) p->shot_effect = shot.model;
-  kill_creature(victim, parent, shot.owner, 0, 1, model_of(shot).death_kind);
+  // The shot's death kind is the never-imprison value, which only a killer reads.
+  kill_creature(victim, parent, shot.owner, 0, 1, parent ? model_of(shot).death_kind : 0);
 }
 
 void award_experience(Thing& shot, Thing* parent, const Thing& victim) {
@@ -365,6 +367,8 @@ int shot_hit_object(Thing& shot, Thing& object, const Coord3d&) {
   const int32_t damage = shot_damage(shot);
   if (m.drain) drain_into_parent(shot_parent(shot), damage);
   creature_apply_damage(object, damage, -1);
+  // Only a heart's class data holds a hit flash; other objects keep theirs intact.
+  if (settings.heart) set_thing_data_u8(object, kHeartFlashAt, kHeartHitFlashTurns);
   if (object.health < 0) shot_destroy_object(shot, object);
   if (m.destroyed_on_hit) free_thing(shot, 0);
   return 1;

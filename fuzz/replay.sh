@@ -2,6 +2,8 @@
 # Builds the libFuzzer harnesses with clang and runs each once over its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# An undefined-behaviour report fails the replay as a crash does.
+export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 shopt -s nullglob

@@ -9,7 +9,8 @@
 #include "gui/frontend_widgets.h"
 #include "gui/high_scores.h"
 #include "gui/mouse_clicks.h"
-#include "gui/standin_network_screens.h"
+#include "gui/network_screens.h"
+#include "gui/network_settings.h"
 #include "host/audio.h"
 #include "host/clock.h"
 #include "kernel/GameStructure.h"
@@ -209,7 +210,16 @@ void enter_extra() {
   load_extra_levels();
   show_pointer();
 }
-void enter_net_service() { frontnet_service_setup(); }
+void enter_net_map() { frontmap_net_load(); }
+void leave_net_map() {
+  frontmap_net_unload();
+  reload_art();
+}
+void input_lobby() {
+  handle_gui_input(0);
+  frontnet_lobby_input();
+}
+void update_net_map() { leave = frontmap_net_update() != 0; }
 
 void input_menu() { handle_gui_input(0); }
 void input_main_menu() {
@@ -286,9 +296,9 @@ const StateRow kStates[] = {
     {kFrontMainMenu, enter_main_menu, close18, input_main_menu, update_main_menu, draw_main_menu},
     {kFrontLoadGame, enter_load, close19, input_menu, load_list_clamp, draw_gui},
     {kFrontCampaignMap, enter_map, leave_map, frontmap_update, update_map, frontmap_draw},
-    {kFrontNetService, enter_net_service, nullptr, input_menu, nullptr, draw_gui},
-    {kFrontNetSession, enter_net_service, nullptr, input_menu, nullptr, draw_gui},
-    {kFrontNetLobby, enter_net_service, nullptr, input_menu, nullptr, draw_gui},
+    {kFrontNetService, frontnet_service_setup, frontnet_service_leave, input_menu, frontnet_service_update, draw_gui},
+    {kFrontNetSession, frontnet_session_setup, frontnet_session_leave, input_menu, frontnet_session_update, draw_gui},
+    {kFrontNetLobby, frontnet_net_lobby_init, frontnet_lobby_leave, input_lobby, frontnet_net_lobby_update, draw_gui},
     {kFrontStartLevel, enter_transient, nullptr, nullptr, update_leave, nullptr},
     {kFrontStartNetLevel, enter_transient, nullptr, nullptr, update_leave, nullptr},
     {kFrontQuit, enter_transient, nullptr, nullptr, update_quit, nullptr},
@@ -297,12 +307,12 @@ const StateRow kStates[] = {
     {kFrontFullMoon, picture_screen_enter, picture_screen_leave, input_picture, nullptr, picture_screen_draw},
     {kFrontCredits, credits_enter, leave_credits, input_credits, update_credits, credits_draw},
     {kFrontAttract, enter_transient, nullptr, nullptr, nullptr, nullptr},
-    {kFrontSerial, enter_net_service, nullptr, input_menu, nullptr, draw_gui},
+    {kFrontSerial, frontnet_serial_setup, frontnet_serial_leave, input_menu, serial_settings_clamp, draw_gui},
     {kFrontStatistics, enter_statistics, close25, input_menu, statistics_update, draw_gui},
     {kFrontHighScores, enter_high_scores, close26, input_high_scores, nullptr, draw_gui},
     {kFrontTorture, enter_torture, leave_torture, fronttor_update, fronttor_door_anim, fronttor_draw},
     {kFrontOutro, enter_transient, nullptr, nullptr, nullptr, nullptr},
-    {kFrontNetMap, enter_net_service, nullptr, nullptr, nullptr, nullptr},
+    {kFrontNetMap, enter_net_map, leave_net_map, frontmap_net_input, update_net_map, frontmap_net_draw},
     {kFrontRecorded, enter_transient, nullptr, nullptr, update_leave, nullptr},
     {kFrontDefineKeys, enter_keys, close36, input_keys, nullptr, draw_keys},
     {kFrontOptions, enter_options, close39, input_menu, update_options, draw_gui},

@@ -446,3 +446,56 @@ void frontmap_draw() {
   }
   draw_overlay();
 }
+
+// --- shared with the network map ----------------------------------------------------------
+
+void frontmap_release_picture() {
+  if (!picture.empty()) std::memcpy(frontend_palette, backup_palette, 768);
+  release_picture();
+}
+
+void frontmap_reset_view() {
+  map = MapState{};
+  map.scroll_x = (kMapWidth - view_width()) / 2;
+  map.scroll_y = (kMapHeight - view_height()) / 2;
+  map.volume = 256;
+  clamp_scroll(map.scroll_x, map.scroll_y);
+}
+
+bool frontmap_zooming() { return map.zooming; }
+int32_t frontmap_volume() { return map.volume; }
+
+void frontmap_start_zoom(int32_t x, int32_t y, int32_t end_state) {
+  start_zoom_in(x, y);
+  map.end_state = end_state;
+}
+
+// The zoom's step, glide, volume and fades; 1 once it has ended and its state is entered.
+int frontmap_zoom_step() {
+  if (!map.zooming) return 0;
+  return frontmap_input();
+}
+
+void frontmap_edge_scroll() {
+  const int32_t px = mouse_clicks.pointer_x, py = mouse_clicks.pointer_y;
+  if (px < 8) map.velocity_x = std::max(-48, map.velocity_x - 8);
+  if (px > view_width() - 8) map.velocity_x = std::min(48, map.velocity_x + 8);
+  if (py < 8) map.velocity_y = std::max(-48, map.velocity_y - 8);
+  if (py > view_height() - 8) map.velocity_y = std::min(48, map.velocity_y + 8);
+  map.scroll_x += map.velocity_x / 4;
+  map.scroll_y += map.velocity_y / 4;
+  clamp_scroll(map.scroll_x, map.scroll_y);
+  for (int32_t* v : {&map.velocity_x, &map.velocity_y}) *v = *v > 0 ? std::max(0, *v - 2) : std::min(0, *v + 2);
+}
+
+void frontmap_draw_view() {
+  uint8_t* screen = graphics_window.screen_buffer;
+  if (!screen || picture.size() < size_t(kMapBytes)) return;
+  const int32_t w = std::min(view_width(), graphics_window.pitch), h = std::min(view_height(), graphics_window.physical_height);
+  for (int32_t y = 0; y < h; ++y)
+    std::memcpy(screen + int64_t(y) * graphics_window.pitch,
+                picture.data() + int64_t(map.scroll_y + y) * kMapWidth + map.scroll_x, size_t(w));
+}
+
+void frontmap_draw_zoom() { draw_mirrored_zoom(); }
+void frontmap_draw_overlay() { draw_overlay(); }

@@ -14,6 +14,7 @@
 #include "gui/high_scores.h"
 #include "gui/statistics_screen.h"
 #include "gui/extra_levels.h"
+#include "gui/network_screens.h"
 #include "gui/text_output.h"
 #include "kernel/install_config.h"
 #include "kernel/saved_games.h"
@@ -335,6 +336,7 @@ void install_frontend_menus() {
   install_high_score_menu();
   install_statistics_menu();
   install_extra_levels_menu();
+  install_network_menus();
 }
 
 // --- load list behaviour -------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include "gui/NEWGUI.h"
 #include "gui/frontend_screens.h"
 #include "gui/frontend_widgets.h"
-#include "gui/standin_network_screens.h"
+#include "gui/network_screens.h"
 #include "gui/text_output.h"
 #include "host/audio.h"
 #include "host/clock.h"
@@ -201,7 +201,7 @@ void draw_list(Button& b) {
 void statistics_done(Button&) {
   came_through_main_menu = false;
   if (game.header.network_flags & kNetworkGame) {
-    frontend_set_state(start_selected_network_service() ? kFrontNetSession : kFrontMainMenu);
+    if (!start_selected_network_service()) frontend_set_state(kFrontMainMenu);
     return;
   }
   const bool won = local_player_number < kPlayerCount && game.players[local_player_number].victory_state == 1;

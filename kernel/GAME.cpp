@@ -31,7 +31,7 @@
 #include "kernel/level_start.h"
 #include "kernel/local_input.h"
 #include "kernel/startup_report.h"
-#include "network/standin_startup_network.h"
+#include "network/KyNetwork.h"
 #include "platform/Kyerror.h"
 #include "platform/Kyfile.h"
 #include "platform/Kymouse.h"

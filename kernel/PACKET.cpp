@@ -5,7 +5,7 @@
 
 #include "computer/computer_players.h"
 #include "gui/ingame_gui.h"
-#include "gui/standin_network_screens.h"
+#include "gui/network_front.h"
 #include "gui/text_output.h"
 #include "kernel/INITS.h"
 #include "kernel/STRUCTS.h"
@@ -17,7 +17,8 @@
 #include "kernel/settings.h"
 #include "kernel/player_views.h"
 #include "kernel/resync.h"
-#include "network/standin_network_exchange.h"
+#include "network/KyNetwork.h"
+#include "network/net_player_slots.h"
 #include "platform/Kyfile.h"
 #include "script/Scrsupp.h"
 
@@ -47,7 +48,7 @@ uint32_t get_u32(const uint8_t* at) {
 int count_network_slots_in_use() {
   int n = 0;
   for (const NetPlayerInfo& info : net_player_info)
-    if (info.in_use != 0) ++n;
+    if (info.active != 0) ++n;
   return n;
 }
 
@@ -63,7 +64,7 @@ void exchange_packets() {
   if (count_network_slots_in_use() == before) return;
   for (int i = 0; i < kExchangeSlots; ++i) {
     Player& p = game.players[i];
-    if (!is_human(p) || p.packet_slot >= kExchangeSlots || net_player_info[p.packet_slot].in_use != 0) continue;
+    if (!is_human(p) || p.packet_slot >= kExchangeSlots || net_player_info[p.packet_slot].active != 0) continue;
     p.flags |= kPlayerComputer;
     toggle_computer_assist(i);
   }
@@ -313,7 +314,7 @@ void start_network_players(uint8_t local_kind) {
   int n = 0;
   uint8_t local_number = local_player_number;
   for (int slot = 0; slot < kNetworkSlots; ++slot) {
-    if (net_player_info[slot].in_use == 0) continue;
+    if (net_player_info[slot].active == 0) continue;
     game.players[n].packet_slot = static_cast<uint8_t>(slot);
     if (slot == net_local_slot) local_number = static_cast<uint8_t>(n);
     ++n;
@@ -326,7 +327,7 @@ void start_network_players(uint8_t local_kind) {
   exchange_start_packet();
   n = 0;
   for (int slot = 0; slot < kNetworkSlots; ++slot) {
-    if (net_player_info[slot].in_use == 0 || game.packets[slot].action != PCKT_START) continue;
+    if (net_player_info[slot].active == 0 || game.packets[slot].action != PCKT_START) continue;
     const Packet& packet = game.packets[slot];
     setup_player(n, static_cast<uint8_t>(packet.param1 & 0xFF), static_cast<uint8_t>(packet.param2 != 0), static_cast<uint8_t>(slot));
     std::snprintf(game.players[n].name, sizeof game.players[n].name, "%s", network_player_name(slot));

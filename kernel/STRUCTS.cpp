@@ -6,6 +6,7 @@
 #include "creatures/creature_services.h"
 #include "kernel/report_error.h"
 #include "render/LIGHT.h"
+#include "render/camera.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
 #include "rooms/room_utilities.h"
@@ -319,6 +320,9 @@ int game_structure_indices_valid() {
   }
   for (const Player& p : game.players) {
     if (p.packet_slot >= kPacketSlots || p.current_camera >= 4 || p.controlled_thing >= kThingSlots) return 0;
+    if (!saved_zoom_in_range(p.saved_zoom)) return 0;
+    for (const Camera& camera : p.cameras)
+      if (!camera_in_range(camera)) return 0;
   }
   for (int r = 1; r < kRoomSlots; ++r) {
     const Room& room = game.rooms[r];

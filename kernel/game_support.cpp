@@ -12,7 +12,7 @@
 #include "kernel/program_state.h"
 #include "kernel/local_input.h"
 #include "kernel/player_views.h"
-#include "network/standin_network_services.h"
+#include "network/KyNetwork.h"
 #include "render/LIGHT.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"

@@ -125,15 +125,16 @@ constexpr std::array<EffectElementKind, kEffectElementKinds> make_effect_element
 
 constexpr std::array<EffectElementKind, kEffectElementKinds> kEffectElements = make_effect_elements();
 
-// health, graphic, speed, size, draw flag, random start, full light, width, height, light
+// health, graphic, speed, size, draw flag, random start, full light (drawn unshaded),
+// width, height, light: no trap kind carries a light.
 constexpr TrapKind kTrapKindRows[kTrapKinds] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {300, 845, 256, 300, 0, 1, 0, 640, 256, 0, 0, 0},     // boulder
-    {200, 846, 128, 300, 0, 0, 1, 256, 256, 768, 24, 1},  // alarm
-    {200, 849, 128, 300, 0, 1, 0, 256, 256, 0, 0, 0},     // poison gas
-    {200, 850, 256, 300, 1, 0, 1, 256, 256, 1024, 40, 1}, // lightning
-    {250, 853, 256, 300, 0, 0, 0, 256, 256, 0, 0, 0},     // word of power
-    {250, 854, 128, 300, 0, 1, 0, 256, 256, 0, 0, 0},     // lava
+    {128, 861, 0, 384, 0, 1, 1, 640, 512, 0, 0, 0},  // boulder
+    {1, 844, 256, 256, 0, 1, 0, 0, 0, 0, 0, 0},      // alarm
+    {1, 845, 256, 256, 0, 1, 0, 0, 0, 0, 0, 0},      // poison gas
+    {1, 846, 256, 256, 0, 1, 0, 0, 0, 0, 0, 0},      // lightning
+    {1, 844, 256, 256, 0, 1, 0, 0, 0, 0, 0, 0},      // word of power
+    {1, 845, 256, 256, 0, 1, 0, 0, 0, 0, 0, 0},      // lava
 };
 
 // {slab kind, health} per door kind and orientation; the creature data text's DOOR

@@ -29,7 +29,8 @@ inline constexpr int kObjectStateDropped = 4;
 inline constexpr int kObjectStateDestroyedHeart = 3;
 
 // Class data of the objects that use it.
-inline constexpr int kHeartFlashAt = 0;      // u8
+inline constexpr int kHeartFlashAt = 0;      // u8: turns left of the hit flash
+inline constexpr uint8_t kHeartHitFlashTurns = 20;
 inline constexpr int kHeartDirectionAt = 1;  // s8
 inline constexpr int kOrbitCreatureAt = 0;   // u16
 inline constexpr int kOrbitSlotAt = 2;       // u8

@@ -15,7 +15,7 @@
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
 #include "kernel/saved_games.h"
-#include "network/standin_network_exchange.h"
+#include "network/KyNetwork.h"
 #include "platform/Kyfile.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"

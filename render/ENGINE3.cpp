@@ -229,8 +229,10 @@ void build_matrix(const Camera& camera) {
   engine_view.side_light[1] = std::max(0, -m20);
   engine_view.side_light[2] = std::max(0, m22);
   engine_view.side_light[3] = std::max(0, m20);
-  rotate_about_axis(m, (-camera.pitch) & 2047, 1);
-  rotate_about_axis(m, (-camera.roll) & 2047, 3);
+  // Negated as unsigned: the same angle for every pitch and roll, and no overflow at
+  // the type's least value.
+  rotate_about_axis(m, static_cast<int>((0u - static_cast<uint32_t>(camera.pitch)) & 2047), 1);
+  rotate_about_axis(m, static_cast<int>((0u - static_cast<uint32_t>(camera.roll)) & 2047), 3);
 }
 
 ScreenPoint axis_projection(int32_t x, int32_t y, int32_t z) {
@@ -294,6 +296,9 @@ void walk_rows() {
     const RowExtent r = corner_extent(row + 1 - cy);
     if (r.first >= r.last) continue;
     compute_corner_line(row + 1, r.first, r.last);
+    // Row 0 is only the top line of row 1: when the walk starts above the map, the line
+    // at its own top was never computed, and its faces would join stale corners.
+    if (row < 1) continue;
     RowExtent own = row_extent(row + 1 - cy);
     own.first = std::max(own.first, 1 - cx);
     own.last = std::min(own.last, 255 - cx);
@@ -301,12 +306,27 @@ void walk_rows() {
   }
 }
 
+
+// The orthographic scale; bounded so that projections and their negations stay within
+// 32 bits whatever zoom a camera holds (the game's own reach 65536).
+int32_t view_zoom(int32_t zoom) {
+  constexpr int32_t kLargest = 1 << 20;
+  return std::clamp(zoom, -kLargest, kLargest);
+}
+
+// The perspective's scale; bounded so that projecting any view point stays within 64
+// bits whatever lens a camera holds (the game's own lenses give a few hundred).
+int32_t lens_factor(int32_t screen_width, int32_t lens) {
+  constexpr int64_t kLargest = 1 << 15;
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{screen_width} * lens / 320, 1, kLargest));
+}
+
 }  // namespace
 
 void render_scene(const Camera& camera) {
   display_pool_reset();
   const int32_t upp = units_per_pixel();
-  engine_view.zoom = camera.zoom / upp;
+  engine_view.zoom = view_zoom(camera.zoom) / upp;
   build_matrix(camera);
   engine_view.camera_x = camera.x;
   engine_view.camera_y = camera.y;
@@ -348,7 +368,7 @@ void render_3d_view(const Camera& camera) {
   const int32_t ww = local->view_width / upp, wh = local->view_height / upp;
   engine_pointer.x = (draw_state.pointer_x.load() * upp - local->view_x) / upp;
   engine_pointer.y = (get_pointer_y() - local->view_y) / upp;
-  engine_view.lens_factor = std::max(graphics_window.screen_width * camera.lens / 320, 1);
+  engine_view.lens_factor = lens_factor(graphics_window.screen_width, camera.lens);
   if (!engine_view.perspective) pick_pointer(engine_pointer.x, engine_pointer.y);
   KySetGraphicsWindow(wx, wy, ww, wh);
   engine_view.centre_x = graphics_window.window_width / 2;

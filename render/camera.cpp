@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/GameStructure.h"
@@ -15,6 +16,8 @@
 #include "platform/Kymouse.h"
 #include "platform/Sddsdk.h"
 #include "render/engine_pick.h"
+#include "sound/SOUND.h"
+#include "sound/SOUND3D.h"
 
 uint8_t view_graphics_set = 0;
 EnginePointer engine_pointer;
@@ -34,6 +37,12 @@ constexpr int32_t kMapScaleMin = 16;
 constexpr int32_t kMapScaleMax = 1024;
 
 uint16_t clamp_coord(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535)); }
+
+// A yaw turned by an angle, within a turn; summed as unsigned, so that any yaw or turn
+// (a camera may come from outside) turns by whole turns and never overflows.
+int32_t turned_yaw(int32_t yaw, int32_t by) {
+  return static_cast<int32_t>((static_cast<uint32_t>(yaw) + static_cast<uint32_t>(by)) & 2047);
+}
 
 // Each velocity is followed by its input flag; a packed field cannot be bound by
 // reference, so an axis is read and written as a copy.
@@ -102,7 +111,7 @@ struct StepRule {
 
 void camera_step(Camera& camera, int32_t d, const StepRule& rule) {
   if (world_view(camera)) {
-    const int32_t heading = rule.across ? (camera.yaw + 512) & 2047 : camera.yaw;
+    const int32_t heading = rule.across ? turned_yaw(camera.yaw, 512) : camera.yaw;
     step_along(camera, heading, d, rule.back);
   } else if (camera.view_mode == kViewParchment) {
     camera.x = clamp_coord(int64_t{camera.x} + int64_t{rule.map_dx} * d);
@@ -154,27 +163,26 @@ constexpr uint16_t kControlRight = 0x0020;
 constexpr uint16_t kControlZoomIn = 0x0040;
 constexpr uint16_t kControlZoomOut = 0x0080;
 
+constexpr int32_t kIsometricControl = 2560000;
+constexpr int32_t kFrontControl = 12800000;
+constexpr int32_t kFastControl = 3;
+
 int32_t control_speed(const Camera& camera, const Packet& packet) {
   int32_t c = 256;
-  if (camera.view_mode == kViewIsometric) c = 2560000 / effective_zoom(camera);
-  else if (camera.view_mode == kViewFront) c = 12800000 / effective_zoom(camera);
-  return (packet.flag_byte & 1) ? c * 3 : c;
+  if (camera.view_mode == kViewIsometric) c = kIsometricControl / effective_zoom(camera);
+  else if (camera.view_mode == kViewFront) c = kFrontControl / effective_zoom(camera);
+  return (packet.flag_byte & 1) ? c * kFastControl : c;
 }
 
 void rotate_by_key(Camera& camera, int direction) {
-  if (camera.view_mode == kViewFront) camera.yaw = (camera.yaw + direction * 512) & 2047;
+  if (camera.view_mode == kViewFront) camera.yaw = turned_yaw(camera.yaw, direction * 512);
   else if (camera.view_mode == kViewIsometric) camera_rotate(camera, direction * 16, direction * 64);
 }
 
-// The map place the engine picked under the pointer in the previous frame.
-bool pick_wall_tops(const Player& local) {
-  switch (local.work_state) {
-    case 2: case 8: case 16: case 18: case 23: return true;
-    case 1: return local.pointer_target_kind != 0;
-    default: return false;
-  }
-}
-
+// The map place the engine picked under the pointer in the previous frame: the cube top
+// or floor the pointer's ray meets first, which is what the picture shows there. Every
+// tool takes it: the wall-top pick, a plane 5 cubes up, lies up to five cells nearer the
+// eye than the floor drawn under the pointer, so a room or a drop would land away from it.
 int engine_map_pos(MapPos& out) {
   const Player* local = local_player_record();
   if (local == nullptr) return 0;
@@ -182,9 +190,8 @@ int engine_map_pos(MapPos& out) {
   if (engine_pointer.x < 0 || engine_pointer.y < 0 || engine_pointer.x >= local->view_width / units ||
       engine_pointer.y >= local->view_height / units)
     return 0;
-  const bool tops = pick_wall_tops(*local);
-  out.x = static_cast<uint16_t>(std::clamp(tops ? engine_pointer.pick.top_x : engine_pointer.pick.floor_x, 0, 65279));
-  out.y = static_cast<uint16_t>(std::clamp(tops ? engine_pointer.pick.top_y : engine_pointer.pick.floor_y, 0, 65279));
+  out.x = static_cast<uint16_t>(std::clamp(engine_pointer.pick.floor_x, 0, 65279));
+  out.y = static_cast<uint16_t>(std::clamp(engine_pointer.pick.floor_y, 0, 65279));
   return 1;
 }
 
@@ -200,13 +207,14 @@ struct ViewModeRule {
   uint32_t camera;
   int graphics_set;  // -1: unchanged
   bool centre_pointer;
+  int32_t full_volume_distance;  // the listener's, for the local player
 };
 
 constexpr ViewModeRule kViewModes[] = {
-    {kViewFirstPerson, kCameraFirstPerson, 2, true},
-    {kViewIsometric, kCameraIsometric, 0, false},
-    {kViewParchment, kCameraParchment, -1, false},
-    {kViewFront, kCameraFront, 0, false},
+    {kViewFirstPerson, kCameraFirstPerson, 2, true, 0},
+    {kViewIsometric, kCameraIsometric, 0, false, 1280},
+    {kViewParchment, kCameraParchment, -1, false, 1280},
+    {kViewFront, kCameraFront, 0, false, 1280},
 };
 
 }  // namespace
@@ -229,8 +237,21 @@ void update_camera(Camera& camera) {
   if (forward < 0) camera_step_forward(camera, -forward);
   else if (forward > 0) camera_step_back(camera, forward);
   settle(camera, kForward);
-  if (camera.rotation_velocity != 0) camera.yaw = (camera.yaw + camera.rotation_velocity) & 2047;
+  if (camera.rotation_velocity != 0) camera.yaw = turned_yaw(camera.yaw, camera.rotation_velocity);
   settle(camera, kRotation);
+}
+
+bool saved_zoom_in_range(int32_t zoom) { return zoom >= INT16_MIN && zoom <= kFrontZoomMax; }
+
+bool camera_in_range(const Camera& camera) {
+  constexpr int32_t kLensMax = 4096;  // the game sets 188
+  constexpr int32_t kVelocityMax = kFrontControl * kFastControl;
+  auto within = [](int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; };
+  return within(camera.yaw, 0, UINT16_MAX) && within(camera.pitch, -2048, 2047) && within(camera.roll, -2048, 2047) &&
+         within(camera.lens, 0, kLensMax) && saved_zoom_in_range(camera.zoom) &&
+         within(camera.rotation_velocity, -kVelocityMax, kVelocityMax) &&
+         within(camera.sideways_velocity, -kVelocityMax, kVelocityMax) &&
+         within(camera.forward_velocity, -kVelocityMax, kVelocityMax);
 }
 
 void camera_zoom_in(Camera& camera, int32_t max, int32_t min) { zoom_by(camera, 100, 85, max, min); }
@@ -316,6 +337,8 @@ void set_player_view_mode(Player& player, uint8_t type) {
     player.current_camera = rule.camera;
     if (player.player_number == local_player_number) {
       if (rule.graphics_set >= 0) view_graphics_set = static_cast<uint8_t>(rule.graphics_set);
+      sound3d_set_obstruction_callback(sound_always_clear);
+      sound3d_set_full_volume_distance(rule.full_volume_distance);
       if (rule.centre_pointer) KyMouseSetPosition(graphics_window.screen_width / 2, graphics_window.screen_height / 2);
     }
   }

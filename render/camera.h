@@ -42,6 +42,14 @@ inline constexpr uint8_t kViewFront = 5;
 struct Player;
 struct Packet;
 
+// Whether every field a saved game or a peer brings is one the game itself can write:
+// a yaw that a creature's heading can give, pitch and roll within a turn either way,
+// a lens up to 4096, velocities no faster than the
+// fastest camera control, and a zoom (or a player's saved zoom, which may be a map
+// scale read as signed) from -32768 to the front view's widest.
+bool camera_in_range(const Camera& camera);
+bool saved_zoom_in_range(int32_t zoom);
+
 // Velocities: delta added, clamped to ±|limit|, the input flag set.
 void camera_move_forward(Camera& camera, int32_t delta, int32_t limit);
 void camera_move_sideways(Camera& camera, int32_t delta, int32_t limit);

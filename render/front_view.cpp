@@ -70,7 +70,8 @@ void setup_front_view(const Camera& camera, int32_t window_width, int32_t window
   front_view.zoom = std::clamp(zoom, kFrontZoomMin, kFrontZoomMax);
   front_view.full_size = front_view.zoom == kFrontZoomMax;
   front_view.scale = front_view.zoom * 32 / 256;
-  front_view.quadrant = ((camera.yaw + 256) >> 9) & 3;
+  // As unsigned: any yaw (a camera may come from outside) gives its quadrant.
+  front_view.quadrant = static_cast<int32_t>(((static_cast<uint32_t>(camera.yaw) + 256) >> 9) & 3);
   front_view.camera_x = camera.x;
   front_view.camera_y = camera.y;
   front_view.window_width = window_width;

@@ -160,7 +160,7 @@ int cast_imp(int player, int x, int y) {
   imp->velocity_change.z = static_cast<int16_t>(imp->velocity_change.z + 160);
   imp->move_flags |= kMoveVelocityPending;
   imp->state = kImpThrownState;
-  thing_play_sample(*imp, 3, 100, 0, 3, 0, 2, 256);
+  thing_play_creature_sound(*imp, 3, 2, 0);
   return 1;
 }
 

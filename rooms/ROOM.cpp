@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "creatures/creature_kinds.h"
 #include "creatures/selection_and_discovery.h"
@@ -371,6 +372,30 @@ int is_used_record_with_id(const Room* room, int kind) {
 }
 
 // ---- other queries ----
+
+Thing* find_random_thing_spot_in_room(uint8_t thing_class, int16_t model, const Room* room) {
+  if (room == nullptr) {
+    report_error(kModule, __LINE__, "INVALID ROOM PASSED");
+    return nullptr;
+  }
+  std::vector<uint32_t> slabs;
+  for_each_room_slab(*room, [&](uint32_t slab) {
+    slabs.push_back(slab);
+    return true;
+  });
+  if (slabs.empty()) return nullptr;
+  const size_t first_slab = game_random(uint32_t(room->slab_count > 0 ? room->slab_count : 1)) % slabs.size();
+  const int first_cell = int(game_random(9));
+  for (size_t n = 0; n < slabs.size(); ++n) {
+    const uint32_t slab = slabs[(first_slab + n) % slabs.size()];
+    for (int c = 0; c < 9; ++c) {
+      const int cell = (first_cell + c) % 9;
+      const int x = slab_number_x(slab) * 3 + cell % 3, y = slab_number_y(slab) * 3 + cell / 3;
+      if (Thing* t = find_thing_on_cell(thing_class, model, uint16_t(x), uint16_t(y))) return t;
+    }
+  }
+  return nullptr;
+}
 
 int room_borders_slab_kind(const Room& room, int slab_kind) {
   bool borders = false;

@@ -59,6 +59,9 @@ int is_used_record_with_id(const Room* room, int kind);
 
 // Other queries.
 int room_borders_slab_kind(const Room& room, int slab_kind);
+// From a random slab of the room and a random one of its 9 cells, the first thing of the
+// class and model met walking the cells, then the slabs in list order (wrapping).
+Thing* find_random_thing_spot_in_room(uint8_t thing_class, int16_t model, const Room* room);
 int room_kind_job_flag(int kind);
 int job_flag_room_kind(int flag);
 int room_kind_work_state(int kind);

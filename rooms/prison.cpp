@@ -79,21 +79,6 @@ Thing* chicken_on_cell(int cx, int cy) {
   return found;
 }
 
-Thing* random_chicken_in(const Room& room) {
-  std::vector<Thing*> chickens;
-  for_each_room_slab(room, [&](uint32_t slab) {
-    for (int cell = 0; cell < 9; ++cell) {
-      for_each_thing_on_cell(slab_number_x(slab) * 3 + cell % 3, slab_number_y(slab) * 3 + cell / 3, [&](Thing& t) {
-        if (t.thing_class == kThingObject && t.model == kFoodChicken) chickens.push_back(&t);
-        return true;
-      });
-    }
-    return true;
-  });
-  if (chickens.empty()) return nullptr;
-  return chickens[game_random(uint32_t(chickens.size()))];
-}
-
 bool has_hold_spell(const Thing& t) {
   const Person* p = person_of(t);
   return p != nullptr && (p->hold_flags & kSpell3Hold);
@@ -137,7 +122,7 @@ int prison_feed(Thing& prisoner, Room& prison) {
   if (((game.game_turn + prisoner.index) & 63) != 0) return 0;
   const Coord3d target = prisoner.pos;
   if (chicken_on_cell(p->move_target.x >> 8, p->move_target.y >> 8) != nullptr) return 0;
-  Thing* chicken = random_chicken_in(prison);
+  Thing* chicken = find_random_thing_spot_in_room(kThingObject, kFoodChicken, &prison);
   if (chicken == nullptr || creature_is_player_controlled(*chicken)) return 0;
   if (!line_stays_in_room(target, chicken->pos, &prison)) return 0;
   if (!setup_person_move_to_cell(prisoner, cell_x(*chicken), cell_y(*chicken), 0)) return 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "creatures/creature_services.h"
+#include "fuzz/fresh_game.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
@@ -19,7 +20,7 @@ void quiet(const char*, int, const char*) {}
 Thing* creatures[6];
 
 void reset_game() {
-  std::memset(&game, 0, sizeof game);
+  fuzz::clear_game();
   free_all_structures();
   init_thing_tables();
   game.player_numbers.hero_player_number = 4;

@@ -21,6 +21,7 @@
 #include "host/null/display_null.h"
 #include "host/null/fake_clock.h"
 #include "host/null/input_null.h"
+#include "host/null/audio_null.h"
 #include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
 #include "kernel/INITS.h"
@@ -99,6 +100,7 @@ const Prepared& prepared() {
   // Escape on the next frame, as a player skips the legal screen.
   host::null::input_script(host::null::display_frames_shown() + 1, host::null::key_message(0x01, false, false));
   if (!datakit::start_program(data_dir)) std::abort();
+  host::null::audio_set_recording(false);  // a log growing with every input makes the fuzzer look for leaks
   std::atexit(end_program);
   std::filesystem::current_path(started_in);
   for (int kind = 0; kind < kLevelFileKinds; ++kind) {

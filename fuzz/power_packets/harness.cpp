@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fuzz/fresh_game.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/packet_record.h"
@@ -40,7 +41,7 @@ void add_thing(uint8_t thing_class, int owner, uint16_t x, uint16_t y, uint16_t 
 }
 
 void reset_game() {
-  std::memset(&game, 0, sizeof game);
+  fuzz::clear_game();
   free_all_structures();
   init_thing_tables();
   game.player_numbers.hero_player_number = 4;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fresh_game.h"
 #include "kernel/GameStructure.h"
 #include "kernel/PACKET.h"
 #include "kernel/STRUCTS.h"
@@ -41,7 +42,7 @@ const std::string& file_path() {
 }
 
 void reset_game() {
-  std::memset(&game, 0, sizeof game);
+  fuzz::clear_game();
   free_all_structures();
   init_thing_tables();
   game.player_numbers.hero_player_number = 4;

@@ -3,39 +3,49 @@
 // taken in order); 1 the deflated stream of a whole, valid game structure, patched by
 // the rest of the input, read as records {u32 offset, u8 length, bytes}. Whatever
 // arrives, the machine must end with a structure whose records stay inside their tables.
+// The host is a peer on the in-memory transport that sends the wire with the paged
+// transfer, in the pieces the size word announces.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fresh_game.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
 #include "kernel/resync.h"
-#include "network/standin_network_exchange.h"
+#include "network/KyNetwork.h"
+#include "network/memory_peers.h"
+#include "network/net_player_slots.h"
 
 namespace {
 
-struct WireInput {
-  const uint8_t* data;
-  size_t left;
-};
+constexpr uint32_t kPieces = 31;
 
-int32_t receive(int, void* buffer, uint32_t length, void* context) {
-  WireInput& in = *static_cast<WireInput*>(context);
-  const size_t n = length < in.left ? length : in.left;
-  if (n != 0) std::memcpy(buffer, in.data, n);
-  in.data += n;
-  in.left -= n;
-  return static_cast<int32_t>(n);
+// The host's side: the size word, then pieces of a 31st of the size (the rest last),
+// as long as the wire has bytes and the receiver takes them.
+void send_wire(const std::vector<uint8_t>& wire, uint32_t receiver_slot) {
+  const size_t word = wire.size() < 4 ? wire.size() : 4;
+  if (word == 0 || KyNetwork_Send(receiver_slot, wire.data(), uint32_t(word)) != 0 || word < 4) return;
+  uint32_t declared;
+  std::memcpy(&declared, wire.data(), 4);
+  const uint32_t piece = declared / kPieces > 0 ? declared / kPieces : 1;
+  size_t at = 4;
+  for (uint32_t remaining = declared; remaining > 0 && at < wire.size();) {
+    const size_t n = std::min<size_t>({piece, remaining, wire.size() - at});
+    if (KyNetwork_Send(receiver_slot, wire.data() + at, uint32_t(n)) != 0) return;
+    at += n;
+    remaining -= uint32_t(n);
+  }
 }
-int send(int, const void*, uint32_t, void*) { return -1; }
 
 void reset_game() {
-  std::memset(&game, 0, sizeof game);
+  fuzz::clear_game();
   free_all_structures();
   game.level_campaign.current_level = 1;
   game.players[0].flags = kPlayerInUse;
@@ -90,12 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     wire.assign(data + 1, data + size);
   }
-  reset_game();
-  WireInput in{wire.data(), wire.size()};
-  const TransferPeer peer{send, receive, &in};
-  set_transfer_peer(&peer);
-  resync_game();
-  set_transfer_peer(nullptr);
-  if (!game_structure_indices_valid() || (game.header.network_flags & kOutOfSync)) std::abort();
+  MemoryPeers session(0x03, 1);
+  session.run_peers([&wire](MemoryPeers&, int) { send_wire(wire, 1); });
+  bool ran = false;
+  session.run(net_player_info, &net_local_slot, [&] {
+    reset_game();
+    resync_game();
+    ran = true;
+  });
+  if (!ran || !game_structure_indices_valid() || (game.header.network_flags & kOutOfSync)) std::abort();
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "gui/NEWGUI.h"
 #include "gui/minimap.h"
 #include "gui/tooltips.h"
+#include "fuzz/fresh_game.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/install_config.h"
@@ -44,17 +45,20 @@ std::string& save_path() {
 }
 
 void reset_game() {
-  std::memset(&game, 0, sizeof game);
+  fuzz::clear_game();
   free_all_structures();
   game.level_campaign.current_level = 1;
 }
 
-std::string valid_save() {
-  reset_game();
-  game.header.level_number = 1;
-  game.header.version1 = kSaveVersion1;
-  game.header.version2 = kSaveVersion2;
-  return std::string(reinterpret_cast<const char*>(&game), sizeof game);
+const std::string& valid_save() {
+  static const std::string save = [] {
+    reset_game();
+    game.header.level_number = 1;
+    game.header.version1 = kSaveVersion1;
+    game.header.version2 = kSaveVersion2;
+    return std::string(reinterpret_cast<const char*>(&game), sizeof game);
+  }();
+  return save;
 }
 
 void apply_patches(std::string& file, const uint8_t* p, size_t n) {

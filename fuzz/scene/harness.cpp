@@ -4,7 +4,7 @@
 // kind 0 a cell (x, y, column, flags), 1 a column (index, solid mask, cube), 2 a cube
 // word (kind, word, texture), 3 a cell's light and wibble. The last four bytes also
 // choose a whole frame of the map views and the first-person view: the view type, the
-// lens kinds in use and set up, and the fade progress.
+// lens kinds in use and set up as a load finds them, and the fade progress.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -77,10 +77,11 @@ void draw_map_views(const uint8_t* v) {
   draw_state.pointer_x = v[1];
   draw_state.pointer_y = v[2];
   memory_class = 16;
-  eyelens_alloc_memory();
-  eyelens_setup(v[1] % 16);
+  // The lens bytes as a save or a peer brings them; the game's load sets the lens up
+  // again from the kind in use, which decides the set-up byte.
   game.header.lens_kind_in_use = v[1];
   game.header.lens_kind_set_up = v[2];
+  eyelens_reinit(game.header.lens_kind_in_use);
   redraw_display();
   eyelens_free_memory();
 }

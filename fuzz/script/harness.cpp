@@ -8,12 +8,13 @@
 #include "computer/computer_players.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/kind_swaps.h"
+#include "fuzz/fresh_game.h"
 #include "kernel/GameStructure.h"
 #include "script/COMMAND.h"
 #include "tools/datakit/scripts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::memset(&game, 0, sizeof game);
+  fuzz::clear_game();
   game.player_numbers.hero_player_number = 4;
   game.player_numbers.neutral_player_number = 5;
   game.players[0].flags = kPlayerInUse;

@@ -1,4 +1,5 @@
-// "Four realms" with its four players sending the input's packets. The level starts
+// "Four realms" with its four players sending the input's packets; the three other
+// players are peers on the in-memory transport, so every turn is a real exchange. The level starts
 // once, as a four-human network game with the computers playing along, and is saved;
 // each input loads that game and runs its turns. The input is records of 19 bytes: the
 // number of turns to wait (0-255), the player (bits 0-1) and the 17 packet bytes (its
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/null/audio_null.h"
 #include "kernel/GAME.h"
 #include "kernel/GameStructure.h"
 #include "kernel/INITS.h"
@@ -25,7 +27,9 @@
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
 #include "kernel/saved_games.h"
-#include "network/standin_network_exchange.h"
+#include "network/KyNetwork.h"
+#include "network/memory_peers.h"
+#include "network/net_player_slots.h"
 #include "tools/datakit/demo.h"
 
 namespace {
@@ -75,15 +79,13 @@ Packet packet_for(int player, uint8_t checksum) {
 }
 
 // The other three machines of the game, in this process.
-int peers(uint8_t* buffer, uint32_t block, int local_slot, void*) {
+bool answer(int slot, const uint8_t* game_block, uint32_t size, uint8_t* block) {
+  if (size != sizeof(Packet)) return true;
   Packet local;
-  std::memcpy(&local, buffer + block * static_cast<uint32_t>(local_slot), sizeof local);
-  for (int slot = 0; slot < kNetworkSlots; ++slot) {
-    if (slot == local_slot) continue;
-    const Packet packet = packet_for(slot, local.checksum);
-    std::memcpy(buffer + block * static_cast<uint32_t>(slot), &packet, sizeof packet);
-  }
-  return 0;
+  std::memcpy(&local, game_block, sizeof local);
+  const Packet packet = packet_for(slot, local.checksum);
+  std::memcpy(block, &packet, sizeof packet);
+  return true;
 }
 
 bool start_level_once() {
@@ -92,11 +94,9 @@ bool start_level_once() {
     if (!mkdtemp(dir.data()) || !datakit::write_demo_directory(dir).empty()) return false;
     std::filesystem::current_path(dir);  // the creature data text is read from here
     if (!datakit::start_program(dir)) return false;
+    host::null::audio_set_recording(false);  // a log growing with every input makes the fuzzer look for leaks
     std::atexit(datakit::end_program);  // before the host's statics go
     set_error_sink(count_report);
-    set_exchange_peer_source(peers, nullptr);
-    for (int slot = 0; slot < kNetworkSlots; ++slot) net_player_info[slot].in_use = 1;
-    net_local_slot = 0;
     local_player_number = 0;
     game_kind = kGameKindNetwork;
     game.packet_recording.log_from_turn = -1;
@@ -114,7 +114,6 @@ bool start_level_once() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!start_level_once()) std::abort();
   schedule.clear();
   uint32_t turn = 0;
   for (; size >= kRecord; data += kRecord, size -= kRecord) {
@@ -124,15 +123,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&s.packet, data + 2, sizeof s.packet);
     schedule.push_back(s);
   }
-  if (!load_game(kSaveSlot)) std::abort();
-  leave_level = quit_game = false;
-  const uint32_t turns = schedule.empty() ? 1 : std::min(kMaxTurns, schedule.back().turn + 20);
-  for (current_turn = 0; current_turn < turns && !leave_level && !quit_game; ++current_turn) {
-    Player* local = player_get(local_player_number);
-    Packet* packet = local != nullptr ? player_packet(*local) : nullptr;
-    if (packet == nullptr) break;
-    *packet = packet_for(local_player_number, packet->checksum);
-    update_game_turn();
-  }
+  MemoryPeers session(0x0F, 0);
+  session.answer_exchanges(answer);
+  bool played = false;
+  session.run(net_player_info, &net_local_slot, [&] {
+    std::vector<Scheduled> input = std::move(schedule);
+    schedule.clear();  // the level starts the same whatever the first input holds
+    const bool started = start_level_once();
+    schedule = std::move(input);
+    if (!started || !load_game(kSaveSlot)) return;
+    played = true;
+    current_turn = 0;
+    KyNetwork_ChangeExchangeBuffer(game.packets, sizeof(Packet));  // as the level's start does
+    leave_level = quit_game = false;
+    const uint32_t turns = schedule.empty() ? 1 : std::min(kMaxTurns, schedule.back().turn + 20);
+    for (; current_turn < turns && !leave_level && !quit_game; ++current_turn) {
+      Player* local = player_get(local_player_number);
+      Packet* packet = local != nullptr ? player_packet(*local) : nullptr;
+      if (packet == nullptr) break;
+      *packet = packet_for(local_player_number, packet->checksum);
+      update_game_turn();
+    }
+  });
+  if (!played) std::abort();
   return 0;
 }

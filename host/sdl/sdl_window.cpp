@@ -133,6 +133,24 @@ bool frame_dirty() {
   return state().dirty;
 }
 
+// When the display cannot be reached at that moment, the video system falls back on its
+// off-screen driver, which opens windows that show nothing: the game would play to a
+// black screen. It is refused; a display that is still starting gets a few more tries.
+bool start_on_screen_video() {
+  constexpr int kTries = 5;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (attempt > 0) SDL_Delay(200);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") != 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  SDL_TLSCleanup();  // the failed drivers' error texts, held for this thread
+  constexpr char kMessage[] = "No display could be opened: the game has no window to draw in.\n";
+  (void)!write(2, kMessage, sizeof kMessage - 1);
+  return false;
+}
+
 }  // namespace
 }  // namespace host::sdl
 
@@ -141,7 +159,7 @@ namespace host {
 using host::sdl::state;
 
 bool window_create(const char* title, uint16_t) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!host::sdl::start_on_screen_video()) return false;
   host::sdl::end_on_display_loss();
   auto& s = state();
   s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,

@@ -1,5 +1,6 @@
 // Computer records and the turn: set-up from every type, restore, gating by the
 // globals, the assist switch, and the records' own reports.
+#include <cstdint>
 #include <cstring>
 
 #include "computer_fixture.h"
@@ -153,6 +154,28 @@ TEST_F(ComputerTest, RunningWithoutAProcessIsReportedAndWaits) {
   computer_player_turn(0);
   EXPECT_TRUE(errors.saw("No Process for a computer player"));
   EXPECT_EQ(pv(c.state), 1);
+}
+
+// A wait count from a save may be any value: at the type's least it runs out, as any
+// count at or below zero does, and reloads.
+TEST_F(ComputerTest, AWaitCountAtItsLeastRunsOutAndReloads) {
+  gaoler(1);
+  setup_computer_player(1, 12);
+  Computer& c = game.computers[1];
+  c.processes[0].flags = kProcessListEnd;
+  c.checks[0].flags = kCheckListEnd;
+  c.events[0].name = 0;
+  game.game_turn = 5000;
+  for (int32_t left : {INT32_MIN, 0, 1}) {
+    c.state = 1;
+    c.wait_reload = 7;
+    c.wait_left = left;
+    computer_player_turn(1);
+    EXPECT_EQ(pv(c.wait_left), 7) << left;
+  }
+  c.wait_left = 5;
+  computer_player_turn(1);
+  EXPECT_EQ(pv(c.wait_left), 4);
 }
 
 TEST_F(ComputerTest, LevelStartSetsEveryGaolerUpAsTypeSeven) {

@@ -10,6 +10,7 @@
 #include "creatures/fight_record.h"
 #include "creatures/instance_callbacks.h"
 #include "creatures/shot_model.h"
+#include "kernel/objects.h"
 #include "kernel/random.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
@@ -491,6 +492,23 @@ TEST_F(Combat, ABoltReboundsToItsShooter) {
   plain->parent = a.index;
   EXPECT_EQ(shot_hit_thing(*plain, v, v.pos), 1);
   EXPECT_EQ(+plain->parent, +a.index);
+}
+
+// A shot on a heart lights the heart's hit flash for 20 turns; a shot on another object
+// leaves that object's own class data alone.
+TEST_F(Combat, AShotOnAHeartSetsItsHitFlash) {
+  game.settings.object_models[5].heart = 1;
+  Thing& heart = *create_object(at_cell(16, 10), 5, 1, -1);
+  Thing& food = *create_object(at_cell(18, 10), 10, 1, -1);
+  heart.health = food.health = 1000;
+  for (Thing* target : {&heart, &food}) {
+    Thing* shot = create_shot(target->pos, 4, 0);
+    ASSERT_NE(shot, nullptr);
+    set_thing_data_u8(*target, kHeartFlashAt, 0);
+    EXPECT_EQ(shot_hit_thing(*shot, *target, target->pos), 1);
+  }
+  EXPECT_EQ(thing_data_u8(heart, kHeartFlashAt), 20);
+  EXPECT_EQ(thing_data_u8(food, kHeartFlashAt), 0);
 }
 
 // What each hit type lets a shot hit, for a shot fired by a creature of player 0.

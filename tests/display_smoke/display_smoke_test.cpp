@@ -12,6 +12,10 @@
 #include "platform/Kywin.h"
 #include "platform/Sddsdk.h"
 
+// The video system's probe of the desktop bus, made when no display answers, keeps a
+// buffer of the bus library's to the end of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -66,6 +70,19 @@ TEST(DisplaySmoke, ModeFramePaletteCloseAndShutDown) {
   KyReleaseWindow();
   EXPECT_EQ(current_window(), nullptr);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+}
+
+// With no display to reach (no X server at the named display, no Wayland session, no
+// console), the video system would fall back on its off-screen driver and the game would
+// play to a black screen: the screen set-up fails instead.
+TEST(DisplaySmoke, NoReachableDisplayFailsInsteadOfDrawingOffScreen) {
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("XDG_RUNTIME_DIR");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("DISPLAY", ":250", 1);  // no server
+  uint8_t palette[768] = {};
+  EXPECT_NE(KyScreenSetupMode(MODE_640_480_8, 640, 480, palette, 1, 0), 1);
+  KyReleaseWindow();
 }
 
 }  // namespace

@@ -2,63 +2,62 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "kernel/PACKET.h"
 #include "kernel/player_actions.h"
-#include "network/standin_network_exchange.h"
+#include "network/memory_peers.h"
+#include "network/net_player_slots.h"
 #include "platform/Kyfile.h"
 #include "tests/kernel/level_fixture.h"
 
 namespace {
 
+// The other machines: peers on the in-memory transport that answer each start
+// exchange with the game's action and checksum (plus an offset).
 struct Peer {
   uint8_t checksum_offset = 0;  // added to the start checksum this peer sends
   int exchanges = 0;
 };
 
-int answer(uint8_t* buffer, uint32_t block, int local_slot, void* context) {
-  Peer& peer = *static_cast<Peer*>(context);
-  ++peer.exchanges;
-  Packet local;
-  std::memcpy(&local, buffer + block * static_cast<uint32_t>(local_slot), sizeof local);
-  for (int slot = 0; slot < kNetworkSlots; ++slot) {
-    if (slot == local_slot || net_player_info[slot].in_use == 0) continue;
-    Packet p{};
-    p.action = local.action;
-    if (local.action == PCKT_START) p.param1 = kPlayerKindGaoler;
-    p.checksum = static_cast<uint8_t>(local.checksum + peer.checksum_offset);
-    std::memcpy(buffer + block * static_cast<uint32_t>(slot), &p, sizeof p);
-  }
-  return 0;
-}
-
 class PacketStart : public LevelTest {
  protected:
   void TearDown() override {
     if (game.packet_recording.file_open) KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));
-    set_exchange_peer_source(nullptr, nullptr);
-    for (NetPlayerInfo& info : net_player_info) info.in_use = 0;
+    for (NetPlayerInfo& info : net_player_info) info.active = 0;
     net_local_slot = 0;
     local_player_number = 0;
     game_kind = kGameKindOnePlayer;
   }
-  void network_slots(std::initializer_list<int> slots, int local_slot) {
-    for (int s : slots) net_player_info[s].in_use = 1;
-    net_local_slot = local_slot;
+  // Runs `body` as the machine of `local_slot` in a session of `slots`.
+  void in_network_game(std::initializer_list<int> slots, int local_slot, const std::function<void()>& body) {
+    uint8_t mask = 0;
+    for (int s : slots) mask = static_cast<uint8_t>(mask | 1 << s);
     game_kind = kGameKindNetwork;
     game.header.network_flags = kNetworkGame;
     game.level_campaign.current_level = 3;
     game.players[0].kind = kPlayerKindGaoler;
-    set_exchange_peer_source(answer, &peer_);
+    MemoryPeers session(mask, local_slot);
+    session.answer_exchanges([this](int, const uint8_t* game_block, uint32_t size, uint8_t* block) {
+      if (size != sizeof(Packet)) return true;
+      ++peer_.exchanges;
+      Packet local, p{};
+      std::memcpy(&local, game_block, sizeof local);
+      p.action = local.action;
+      if (local.action == PCKT_START) p.param1 = kPlayerKindGaoler;
+      p.checksum = static_cast<uint8_t>(local.checksum + peer_.checksum_offset);
+      std::memcpy(block, &p, sizeof p);
+      return true;
+    });
+    ASSERT_TRUE(session.run(net_player_info, &net_local_slot, body));
   }
   Peer peer_;
 };
 
 TEST_F(PacketStart, NetworkPlayersAreNumberedByTheirSlotsInOrder) {
   ErrorCapture errors;
-  network_slots({1, 3}, 3);
-  ASSERT_EQ(network_start_game(), 1);
+  in_network_game({1, 3}, 3, [] { ASSERT_EQ(network_start_game(), 1); });
   EXPECT_EQ(peer_.exchanges, 2);  // the start packet and the start checksum
   EXPECT_EQ(local_player_number, 1);
   for (int n : {0, 1}) {
@@ -75,9 +74,8 @@ TEST_F(PacketStart, NetworkPlayersAreNumberedByTheirSlotsInOrder) {
 
 TEST_F(PacketStart, DifferentStartChecksumsAreReportedAndPlayStarts) {
   ErrorCapture errors;
-  network_slots({0, 1}, 0);
   peer_.checksum_offset = 1;
-  ASSERT_EQ(network_start_game(), 1);
+  in_network_game({0, 1}, 0, [] { ASSERT_EQ(network_start_game(), 1); });
   EXPECT_TRUE(errors.saw("Checksums different"));
   EXPECT_NE(game.players[1].flags & kPlayerInUse, 0);
 }

@@ -12,7 +12,9 @@
 #include "kernel/player_actions.h"
 #include "kernel/level_start.h"
 #include "kernel_fixture.h"
-#include "network/standin_network_exchange.h"
+#include "network/KyNetwork.h"
+#include "network/memory_peers.h"
+#include "network/net_player_slots.h"
 #include "platform/Kyfile.h"
 #include "kernel/standin_journal.h"
 #include "support/error_capture.h"
@@ -33,8 +35,7 @@ class Packets : public KernelTest {
   }
   void TearDown() override {
     if (game.packet_recording.file_open) KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));
-    set_exchange_peer_source(nullptr, nullptr);
-    for (NetPlayerInfo& info : net_player_info) info.in_use = 0;
+    for (NetPlayerInfo& info : net_player_info) info.active = 0;
     net_local_slot = 0;
     game_kind = 2;
     KernelTest::TearDown();
@@ -155,29 +156,26 @@ TEST_F(Packets, NetworkExchangeFillsOtherSlotsAndLosesLeavers) {
   game_kind = 5;
   game.header.network_flags = kNetworkGame;
   add_human(1, 1);
-  net_player_info[0].in_use = net_player_info[1].in_use = 1;
-  Packet packet{};
-  KyNetwork_ChangeExchangeBuffer(game.packets, sizeof(Packet));
-  struct Peer {
-    int turns = 0;
-  } peer;
-  set_exchange_peer_source(
-      [](uint8_t* buffer, uint32_t block, int, void* context) {
-        Peer& p = *static_cast<Peer*>(context);
-        Packet remote{};
-        set_packet_action(remote, PCKT_SET_MAP_ZOOM, static_cast<uint16_t>(40 + p.turns), 0);
-        std::memcpy(buffer + block, &remote, sizeof remote);
-        if (++p.turns == 2) net_player_info[1].in_use = 0;  // the peer leaves
-        return 0;
-      },
-      &peer);
-  (void)packet;
-  process_packets();
-  EXPECT_EQ(+game.players[1].map_zoom, 40);
-  EXPECT_EQ(game.players[1].flags & kPlayerComputer, 0);
-  process_packets();
-  EXPECT_NE(game.players[1].flags & kPlayerComputer, 0);
-  EXPECT_EQ(+game.players[1].map_zoom, 40);  // a computer player gets no packet processing
+  // The other machine: a peer on the in-memory transport that zooms its map, then
+  // leaves the session in the second turn instead of sending its packet.
+  MemoryPeers session(0x03, 0);
+  int turns = 0;
+  session.answer_exchanges([&turns](int, const uint8_t*, uint32_t, uint8_t* block) {
+    if (++turns == 2) return false;
+    Packet remote{};
+    set_packet_action(remote, PCKT_SET_MAP_ZOOM, 40, 0);
+    std::memcpy(block, &remote, sizeof remote);
+    return true;
+  });
+  ASSERT_TRUE(session.run(net_player_info, &net_local_slot, [this] {
+    KyNetwork_ChangeExchangeBuffer(game.packets, sizeof(Packet));
+    process_packets();
+    EXPECT_EQ(+game.players[1].map_zoom, 40);
+    EXPECT_EQ(game.players[1].flags & kPlayerComputer, 0);
+    process_packets();
+    EXPECT_NE(game.players[1].flags & kPlayerComputer, 0);
+    EXPECT_EQ(+game.players[1].map_zoom, 40);  // a computer player gets no packet processing
+  }));
 }
 
 TEST_F(Packets, RecordingWritesHeaderAndOneRecordPerTurn) {

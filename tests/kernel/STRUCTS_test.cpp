@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "support/packed_value.h"
 
 #include "kernel/STRUCTS.h"
@@ -244,6 +246,41 @@ TEST_F(ThingPool, SanityPassRefusesOutOfRangeIndices) {
   game.thing_lists[kListShots].head = 0;
   game.players[3].current_camera = 9;
   EXPECT_EQ(game_structure_indices_valid(), 0);
+}
+
+// Every camera field the drawing or the camera's motion computes with, one past each
+// end of what the game writes, refuses the structure; the ends themselves pass.
+TEST_F(ThingPool, SanityPassRefusesCameraFieldsOutOfRange) {
+  struct Case {
+    const char* what;
+    void (*set)(Camera&, int32_t);
+    int32_t least, most;
+  };
+  const Case cases[] = {
+      {"yaw", [](Camera& c, int32_t v) { c.yaw = v; }, 0, 65535},
+      {"pitch", [](Camera& c, int32_t v) { c.pitch = v; }, -2048, 2047},
+      {"roll", [](Camera& c, int32_t v) { c.roll = v; }, -2048, 2047},
+      {"lens", [](Camera& c, int32_t v) { c.lens = v; }, 0, 4096},
+      {"zoom", [](Camera& c, int32_t v) { c.zoom = v; }, -32768, 65536},
+      {"rotation", [](Camera& c, int32_t v) { c.rotation_velocity = v; }, -38400000, 38400000},
+      {"sideways", [](Camera& c, int32_t v) { c.sideways_velocity = v; }, -38400000, 38400000},
+      {"forward", [](Camera& c, int32_t v) { c.forward_velocity = v; }, -38400000, 38400000},
+  };
+  for (const Case& c : cases) {
+    for (int32_t v : {c.least, c.most}) {
+      c.set(game.players[2].cameras[3], v);
+      EXPECT_EQ(game_structure_indices_valid(), 1) << c.what << " " << v;
+    }
+    for (int32_t v : {c.least - 1, c.most + 1, INT32_MIN, INT32_MAX}) {
+      c.set(game.players[2].cameras[3], v);
+      EXPECT_EQ(game_structure_indices_valid(), 0) << c.what << " " << v;
+    }
+    game.players[2].cameras[3] = Camera{};
+  }
+  for (int32_t zoom : {-32769, 65537, INT32_MIN, INT32_MAX}) {
+    game.players[1].saved_zoom = zoom;
+    EXPECT_EQ(game_structure_indices_valid(), 0) << zoom;
+  }
 }
 
 TEST(PointerTables, PointAtEveryRecordAndTheEnd) {

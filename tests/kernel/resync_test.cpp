@@ -1,6 +1,7 @@
 // Resynchronisation on a started kit level, both ends in one process: the host's run
-// leaves what it sent on a wire, and the receiver's run (another local player, another
-// structure) takes it from there.
+// sends to a peer on the in-memory transport that notes what arrives, and the
+// receiver's run (another local player, another structure) gets it from a peer that
+// sends it again.
 #include "kernel/resync.h"
 
 #include <gtest/gtest.h>
@@ -8,44 +9,27 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "kernel/PACKET.h"
 #include "tests/kernel/level_fixture.h"
-#include "network/standin_network_exchange.h"
+#include "network/KyNetwork.h"
+#include "network/memory_peers.h"
+#include "network/net_player_slots.h"
 #include "platform/Kyfile.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
 
 namespace {
 
-// What the host sent, as messages per receiving player, taken in order by receives.
+// What the host sent to player 1, block by block.
 struct Wire {
-  std::deque<std::vector<uint8_t>> to[kPlayerCount];
-  int failing_player = -1;  // sends to this player fail
-
-  static int send(int player, const void* buffer, uint32_t length, void* context) {
-    Wire& w = *static_cast<Wire*>(context);
-    if (player < 0 || player >= kPlayerCount || player == w.failing_player) return -1;
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    w.to[player].emplace_back(bytes, bytes + length);
-    return 0;
-  }
-  static int32_t receive(int player, void* buffer, uint32_t length, void* context) {
-    Wire& w = *static_cast<Wire*>(context);
-    if (player < 0 || player >= kPlayerCount) return -1;
-    auto& queue = w.to[local_player_number];
-    if (queue.empty()) return -1;
-    const std::vector<uint8_t> message = std::move(queue.front());
-    queue.pop_front();
-    const uint32_t n = std::min<uint32_t>(length, static_cast<uint32_t>(message.size()));
-    std::memcpy(buffer, message.data(), n);
-    return static_cast<int32_t>(n);
-  }
-  std::vector<uint32_t> sizes(int player) const {
+  std::vector<std::vector<uint8_t>> to_receiver;
+  std::vector<uint32_t> sizes() const {
     std::vector<uint32_t> out;
-    for (const auto& m : to[player]) out.push_back(static_cast<uint32_t>(m.size()));
+    for (const auto& m : to_receiver) out.push_back(static_cast<uint32_t>(m.size()));
     return out;
   }
 };
@@ -59,12 +43,30 @@ class Resync : public LevelTest {
     game.players[0].kind = kPlayerKindGaoler;
     ASSERT_EQ(network_start_game(), 1);
     game.players[1].flags = kPlayerInUse;  // a second human
-    const TransferPeer peer{Wire::send, Wire::receive, &wire_};
-    set_transfer_peer(&peer);
   }
-  void TearDown() override {
-    set_transfer_peer(nullptr);
-    local_player_number = 0;
+  void TearDown() override { local_player_number = 0; }
+
+  // Runs `host` as player 0 while player 1, a peer, takes every block it is sent
+  // (into `capacity` bytes: 0 refuses them all).
+  void as_host(const std::function<void()>& host, uint32_t capacity = 1u << 20) {
+    MemoryPeers session(0x03, 0);
+    session.run_peers([this, capacity](MemoryPeers& peers, int) {
+      std::vector<uint8_t> buffer(capacity + 1);
+      while (!peers.game_done()) {
+        const int32_t n = KyNetwork_Receive(0, buffer.data(), capacity);
+        if (n > 0) wire_.to_receiver.emplace_back(buffer.begin(), buffer.begin() + n);
+      }
+    });
+    ASSERT_TRUE(session.run(net_player_info, &net_local_slot, host));
+  }
+  // Runs `receiver` as player 1 while player 0, a peer, sends `messages` in turn.
+  void as_receiver(const std::vector<std::vector<uint8_t>>& messages, const std::function<void()>& receiver) {
+    MemoryPeers session(0x03, 1);
+    session.run_peers([&messages](MemoryPeers&, int) {
+      for (const auto& m : messages)
+        if (KyNetwork_Send(1, m.data(), static_cast<uint32_t>(m.size())) != 0) return;
+    });
+    ASSERT_TRUE(session.run(net_player_info, &net_local_slot, receiver));
   }
   Wire wire_;
 };
@@ -79,15 +81,15 @@ TEST_F(Resync, AReceiverTakesTheHostsGameAndKeepsItsRecordingAndPanelBytes) {
   game.game_turn = 4321;
   game.dungeons[0].total_gold = 9999;
   game.header.network_flags |= kOutOfSync | kSeedOutOfSync;
-  resync_game();
+  as_host([] { resync_game(); });
   EXPECT_EQ(game.header.network_flags & (kOutOfSync | kSeedOutOfSync), 0);
   const std::unique_ptr<GameStructure> host = copy_of_game();
 
   // The size word, then 31 pieces of size / 31 and the remainder.
-  const std::vector<uint32_t> sizes = wire_.sizes(1);
+  const std::vector<uint32_t> sizes = wire_.sizes();
   ASSERT_GE(sizes.size(), 32u);
   uint32_t size = 0;
-  std::memcpy(&size, wire_.to[1].front().data(), 4);
+  std::memcpy(&size, wire_.to_receiver.front().data(), 4);
   EXPECT_EQ(sizes[0], 4u);
   EXPECT_EQ(sizes.size(), size % 31 == 0 ? 32u : 33u);
   uint32_t sent = 0;
@@ -106,7 +108,7 @@ TEST_F(Resync, AReceiverTakesTheHostsGameAndKeepsItsRecordingAndPanelBytes) {
   std::memcpy(game.front_end_values.spare, spare, 4);
   std::memset(game.packet_recording + 18, 0x5C, 200);
   const std::unique_ptr<GameStructure> own = copy_of_game();
-  resync_game();
+  as_receiver(wire_.to_receiver, [] { resync_game(); });
   EXPECT_EQ(pv(game.game_turn), 4321u);
   EXPECT_EQ(pv(game.dungeons[0].total_gold), 9999);
   EXPECT_EQ(std::memcmp(game.front_end_values.spare, spare, 4), 0);
@@ -125,20 +127,21 @@ TEST_F(Resync, TheFileTravelsInThirtyOnePiecesAndARemainder) {
     SCOPED_TRACE(size);
     wire_ = Wire{};
     data_dir().write("SAVE/RESYNC.DAT", std::vector<uint8_t>(size, 7));
-    ASSERT_EQ(resync_send_file("SAVE\\RESYNC.DAT", size, 0), 1);
+    as_host([size] { ASSERT_EQ(resync_send_file("SAVE\\RESYNC.DAT", size, 0), 1); });
     std::vector<uint32_t> expected(31, 1000);
     if (size % 31) expected.push_back(30);
-    EXPECT_EQ(wire_.sizes(1), expected);
+    EXPECT_EQ(wire_.sizes(), expected);
   }
   ErrorCapture errors;
   wire_ = Wire{};
-  wire_.failing_player = 1;
-  EXPECT_EQ(resync_send_file("SAVE\\RESYNC.DAT", 31030, 0), 0);
+  as_host([] { EXPECT_EQ(resync_send_file("SAVE\\RESYNC.DAT", 31030, 0), 0); }, 0);  // player 1 refuses
   EXPECT_TRUE(errors.saw("Unable to send game structure packet(1) in resync to player 1"));
   wire_ = Wire{};
-  EXPECT_EQ(resync_send_file("SAVE\\RESYNC.DAT", 40000, 0), 0);  // the file is shorter
+  as_host([] {
+    EXPECT_EQ(resync_send_file("SAVE\\RESYNC.DAT", 40000, 0), 0);  // the file is shorter
+    EXPECT_EQ(resync_send_file("SAVE\\NONE.DAT", 31000, 0), 0);
+  });
   EXPECT_TRUE(errors.saw("Unable to read resync file"));
-  EXPECT_EQ(resync_send_file("SAVE\\NONE.DAT", 31000, 0), 0);
   EXPECT_TRUE(errors.saw("Unable to open resync file"));
 }
 
@@ -163,15 +166,13 @@ TEST_F(Resync, RefusedTransfersLeaveTheReceiversOwnGame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    wire_ = Wire{};
-    for (const auto& m : c.messages) wire_.to[1].push_back(m);
     local_player_number = 1;
     if (c.all_computers)
       for (Player& p : game.players) p.flags |= kPlayerComputer;
     game.game_turn = 55;
     game.header.network_flags |= kOutOfSync;
     ErrorCapture errors;
-    resync_game();
+    as_receiver(c.messages, [] { resync_game(); });
     EXPECT_TRUE(errors.saw(c.report));
     EXPECT_EQ(pv(game.game_turn), 55u);
     EXPECT_NE(game.players[0].flags & kPlayerInUse, 0);

@@ -194,14 +194,37 @@ TEST_F(ThingCreation, DoorMovesToItsSlabCentre) {
   EXPECT_EQ(pv(game.dungeons[0].door_count), 1);
 }
 
+// Each trap kind is made as its row gives it: the boulder alone is large, tough and
+// drawn unshaded; every kind starts at a random frame and none carries a light.
+TEST_F(ThingCreation, TrapsTakeTheirKindsLook) {
+  struct Case {
+    int kind, health, graphic, speed, size, width, height;
+    bool unshaded;
+  } cases[] = {{1, 128, 861, 0, 384, 640, 512, true}, {2, 1, 844, 256, 256, 0, 0, false},
+               {3, 1, 845, 256, 256, 0, 0, false},    {4, 1, 846, 256, 256, 0, 0, false},
+               {5, 1, 844, 256, 256, 0, 0, false},    {6, 1, 845, 256, 256, 0, 0, false}};
+  for (const Case& c : cases) {
+    Thing* trap = create_trap(kMiddle, c.kind, 1);
+    ASSERT_NE(trap, nullptr) << c.kind;
+    EXPECT_EQ(pv(trap->health), c.health) << c.kind;
+    EXPECT_EQ(pv(trap->graphic), c.graphic) << c.kind;
+    EXPECT_EQ(pv(trap->anim_speed), c.speed) << c.kind;
+    EXPECT_EQ(pv(trap->sprite_size), c.size) << c.kind;
+    EXPECT_EQ(pv(trap->solid_width), c.width) << c.kind;
+    EXPECT_EQ(pv(trap->solid_height), c.height) << c.kind;
+    EXPECT_EQ((trap->draw_flags & kDrawFullLight) != 0, c.unshaded) << c.kind;
+    EXPECT_EQ(trap->draw_flags & 0x40, 0) << c.kind;
+    EXPECT_EQ(pv(trap->light), 0) << c.kind;
+  }
+}
+
 TEST_F(ThingCreation, TrapShotAndGenerator) {
   game.game_turn = 500;
   Thing* trap = create_trap(kMiddle, 4, 1);
   ASSERT_NE(trap, nullptr);
   EXPECT_EQ(thing_data_u8(*trap, kTrapShotsByte), 0);
   EXPECT_EQ(thing_data_u32(*trap, kTrapReloadTurnByte), 500u);
-  EXPECT_EQ(pv(trap->health), pv(trap_kind(4).health));
-  EXPECT_NE(pv(trap->light), 0);
+  EXPECT_EQ(pv(trap->health), 1);
   shot_model[4].lifetime = 33;
   Thing* shot = create_shot(kMiddle, 4, 1);
   ASSERT_NE(shot, nullptr);

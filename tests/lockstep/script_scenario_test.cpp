@@ -16,6 +16,7 @@
 #include "kernel/STRUCTS.h"
 #include "world/SLAB.h"
 #include "support/temp_dir.h"
+#include "tools/datakit/kit_levels.h"
 #include "tools/runner/runner.h"
 #include "support/lockstep_runs.h"
 
@@ -103,6 +104,36 @@ TEST(ScriptScenario, TheKitLevelPlaysItsScriptWithoutInputAndEveryRunAgrees) {
   // Two machines of a network game, each with its own local player, clock and seed.
   const std::string common = "--data " + dir.path() + " --level 5 --turns 200 --hash-every 10 --humans 3";
   EXPECT_TRUE(two_machines_agree(GH_RUNNER, common, 200u));
+}
+
+// The kit's two-Gaoler levels played alone: the empty second seat has no heart, which
+// must not win the level at the first check; with a person in that seat the win is armed
+// (FLAG7 of PLAYER0) and taken once the rival's heart is gone (here at turn 400).
+TEST(ScriptScenario, TwoGaolerLevelsAreNotWonByAnEmptySeat) {
+  TempDir dir;
+  ASSERT_EQ(runner::write_kit_data(dir.path()), "");
+  for (int level : {3, 4, 11, 12, datakit::kArenaLevel, datakit::kPossessionAndHandLevel, datakit::kLivingThingsLevel}) {
+    for (uint8_t humans : {uint8_t{0x01}, uint8_t{0x03}}) {
+      runner::Options o;
+      o.data_dir = dir.path();
+      o.level = level;
+      o.humans = humans;
+      o.clock_start_ms = 1000;
+      int won_turn = -1;
+      const bool rival = humans == 0x03;
+      const runner::Result r = runner::run(o, 1000, [&](uint32_t turn, int, Packet&) {
+        if (won_turn < 0 && game.players[0].victory_state == kVictoryWon) won_turn = int(turn);
+        if (rival && turn >= 400) game.dungeons[1].heart_thing = 0;
+      });
+      ASSERT_TRUE(r.started) << level;
+      EXPECT_EQ(game.dungeons[0].script_flags[7], rival ? 1 : 0) << level;
+      if (rival) {
+        EXPECT_GT(won_turn, 400) << "level " << level;
+      } else {
+        EXPECT_EQ(won_turn, -1) << "level " << level;
+      }
+    }
+  }
 }
 
 }  // namespace

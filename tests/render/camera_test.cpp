@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "kernel/program_state.h"
 #include "render/camera.h"
 #include "render/engine_pick.h"
+#include "sound/SOUND3D.h"
 
 namespace {
 
@@ -49,6 +51,29 @@ TEST_F(CameraTest, ReleasedVelocityDecaysByHalves) {
   EXPECT_EQ(+c.rotation_velocity, 16);
   EXPECT_EQ(+c.rotation_input, 0);
   EXPECT_EQ(+c.yaw, 16);
+}
+
+// Fields from outside at their type's ends turn the camera by whole turns.
+TEST_F(CameraTest, YawAndTurnsWrapForEveryValue) {
+  Camera c = camera_of(kViewIsometric, 10000);
+  c.yaw = 2047;
+  c.rotation_velocity = INT32_MAX;
+  c.rotation_input = 1;
+  update_camera(c);
+  EXPECT_EQ(+c.yaw, (2047 + 2047) & 2047);
+  c.yaw = INT32_MAX;
+  camera_step_right(c, 256);  // across the yaw, a quarter turn on
+  Camera turned = camera_of(kViewIsometric, 10000);
+  turned.yaw = 2047;
+  camera_step_right(turned, 256);
+  EXPECT_EQ(+c.x, +turned.x);
+  EXPECT_EQ(+c.y, +turned.y);
+  Player& p = game.players[0];
+  p.current_camera = kCameraFront;
+  p.cameras[kCameraFront] = camera_of(kViewFront, 65536);
+  p.cameras[kCameraFront].yaw = INT32_MAX;
+  process_camera_controls(p, packet_with(0x0002));  // a quarter turn right
+  EXPECT_EQ(+p.cameras[kCameraFront].yaw, (2047 + 512) & 2047);
 }
 
 TEST_F(CameraTest, StepsMoveByViewTypeAndClamp) {
@@ -201,31 +226,65 @@ TEST_F(CameraTest, ScreenToMapInTheWorldViewsUsesTheEnginePick) {
   EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 1);
   EXPECT_EQ(+out.x, 1000);
   EXPECT_EQ(+out.y, 2000);
-  p.work_state = 8;  // wall tops
+  p.work_state = 2;  // a room to build: the floor as drawn too
   EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 1);
-  EXPECT_EQ(+out.x, 3000);
+  EXPECT_EQ(+out.x, 1000);
+  EXPECT_EQ(+out.y, 2000);
+  engine_pointer.pick.floor_y = 70000;
+  EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 1);
   EXPECT_EQ(+out.y, 65279);
   engine_pointer.x = 400;
   EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 0);
 }
 
+int refuse_all(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+// How loud a sample 1280 from the listener is heard: full within the full-volume distance,
+// halved when the obstruction test refuses it.
+int heard_at_1280() {
+  SoundEmitter e{};
+  e.flags = kEmitterInUse;
+  e.x = 20000 + 1280;
+  e.y = 20000;
+  e.pitch_percent = e.target_pitch_percent = 100;
+  return sound3d_volume_pan_pitch(e).volume;
+}
+
+// The view type sets the camera, and for the local player the sprite set and how the
+// listener hears: every change installs the game's obstruction test (which hears all),
+// and first person hears at full volume only at the listener.
 TEST_F(CameraTest, ViewModeChoosesTheCameraAndTheLocalSpriteSet) {
+  sound3d_reset();
+  sound3d_set_max_distance(5120);
+  sound3d_set_listener_position(20000, 20000, 0);
+  sound3d_set_full_volume_distance(0);
+  const int beyond_full = heard_at_1280();
+  ASSERT_LT(beyond_full, 127);
   struct Case {
     uint8_t type;
     uint32_t camera;
     uint8_t graphics_set;
+    int volume;  // at 1280 from the listener
   } cases[] = {
-      {kViewFirstPerson, kCameraFirstPerson, 2}, {kViewParchment, kCameraParchment, 2},
-      {kViewIsometric, kCameraIsometric, 0},     {kViewFront, kCameraFront, 0},
-      {6, kCameraFront, 0},
+      {kViewFirstPerson, kCameraFirstPerson, 2, beyond_full}, {kViewParchment, kCameraParchment, 2, 127},
+      {kViewIsometric, kCameraIsometric, 0, 127},             {kViewFront, kCameraFront, 0, 127},
   };
   Player& p = game.players[0];
   for (const Case& c : cases) {
+    sound3d_set_obstruction_callback(refuse_all);
     set_player_view_mode(p, c.type);
     EXPECT_EQ(+p.view_mode, c.type);
     EXPECT_EQ(+p.current_camera, c.camera);
     EXPECT_EQ(view_graphics_set, c.graphics_set);
+    EXPECT_EQ(heard_at_1280(), c.volume) << int(c.type);
   }
+  // Types 4, 6 and 7 keep the camera and the listener.
+  sound3d_set_obstruction_callback(refuse_all);
+  set_player_view_mode(p, 6);
+  EXPECT_EQ(+p.view_mode, 6);
+  EXPECT_EQ(+p.current_camera, kCameraFront);
+  EXPECT_EQ(heard_at_1280(), 63);
+  sound3d_reset();
   Player& other = game.players[1];
   other.player_number = 1;
   set_player_view_mode(other, kViewFirstPerson);

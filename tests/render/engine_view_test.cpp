@@ -1,7 +1,10 @@
 // The 3D engine's view set-up, pick, row extents and cube faces on the kit's scene.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 #include <map>
 #include <memory>
 
@@ -74,6 +77,30 @@ TEST_F(EngineView3d, DegenerateCameraPicksTheMapCornerAndKeepsItsDistance) {
   }
 }
 
+// A camera from outside may hold any value in its fields: the least pitch and roll turn
+// the view as a whole turn does, and no lens or zoom takes the arithmetic past its type.
+TEST_F(EngineView3d, CameraFieldsAtTheirTypesLimitsDraw) {
+  auto draw = [this](const Camera& camera) {
+    prepare_scene();
+    screen.clear();
+    render_3d_view(camera);
+    return screen.hash();
+  };
+  for (const datakit::SceneCamera& sc : datakit::scene_cameras()) {
+    if (sc.camera.view_mode != kViewFirstPerson && sc.camera.view_mode != kViewIsometric) continue;
+    Camera turned = sc.camera;
+    turned.pitch = turned.roll = 0;
+    const uint64_t level = draw(turned);
+    turned.pitch = turned.roll = INT32_MIN;  // a whole number of turns
+    EXPECT_EQ(draw(turned), level) << sc.name;
+    for (int32_t v : {INT32_MIN, -1, INT32_MAX}) {
+      Camera wild = sc.camera;
+      wild.lens = wild.zoom = v;
+      draw(wild);
+    }
+  }
+}
+
 TEST_F(EngineView3d, PickRisesOntoWallTopsThatLowWallsDoNotCut) {
   struct Case {
     uint8_t low_walls;
@@ -128,6 +155,28 @@ TEST_F(EngineView3d, SettingsChooseSubdivisionAndViewDistance) {
         any = any || (e->kind == kEntrySubdivided && reinterpret_cast<const SubdividedEntry*>(e)->pattern != 0);
     EXPECT_EQ(any, c.subdivided) << int(c.byte0);
   }
+}
+
+// A view whose walk starts above the map's first row draws the same triangles whatever
+// the frame before it left in the corner lines: row 0 is only the top of row 1.
+TEST_F(EngineView3d, AViewAtTheMapsTopEdgeDependsOnlyOnItsCamera) {
+  auto triangles = [] {
+    std::vector<std::array<int32_t, 7>> out;
+    for (int bin = 0; bin < kDisplayBins; ++bin)
+      for (const EntryHeader* e = display_bin_first(bin); e != nullptr; e = display_next(*e))
+        if (e->kind == kEntryTriangle) {
+          const auto* t = reinterpret_cast<const TriangleEntry*>(e);
+          out.push_back({int32_t(t->texture), t->p[0].x, t->p[0].y, t->p[1].x, t->p[1].y, t->p[2].x, t->p[2].y});
+        }
+    return out;
+  };
+  const Camera edge = iso(20, 3, 4000);
+  render_3d_view(edge);
+  const auto first = triangles();
+  ASSERT_FALSE(first.empty());
+  render_3d_view(iso(60, 60, 4000));  // other corner lines in the buffers
+  render_3d_view(edge);
+  EXPECT_EQ(triangles(), first);
 }
 
 // A column of 8 cubes in an open floor, its own textures: 8 quads on each side the

@@ -2,6 +2,7 @@
 // bin 0.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "kernel/colour_tables.h"
@@ -65,6 +66,14 @@ TEST_F(FrontViewTest, TurningLessThanAQuadrantGivesTheSameView) {
   }
   c.yaw = 256;
   EXPECT_NE(draw(c), centre);
+  // A yaw from outside turns by whole turns: the type's ends show the view of their
+  // angle within a turn.
+  for (int32_t yaw : {INT32_MAX, INT32_MIN, -1}) {
+    c.yaw = yaw & 2047;
+    const uint64_t within = draw(c);
+    c.yaw = yaw;
+    EXPECT_EQ(draw(c), within) << yaw;
+  }
 }
 
 CellLights flat_lights() {

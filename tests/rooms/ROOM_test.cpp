@@ -264,6 +264,47 @@ TEST_F(RoomTest, RandomFindersDrawOnlyWhenThereIsSomethingToPick) {
   EXPECT_EQ(find_random_room_with_capacity(t, 0, kRoomLair, 0), b);
 }
 
+// The walk from a random slab and cell meets every cell of the room, so a lone thing is
+// found whatever the seed; with two, each is found from some start; the walk draws two
+// numbers.
+TEST_F(RoomTest, RandomThingSpotWalksEveryCellFromARandomStart) {
+  Room* room = build(kRoomPrison, 0, 10, 10, 3, 2);
+  auto object_on = [](int cell_x, int cell_y, int model) -> Thing& {
+    Thing& t = raw_thing(kThingObject);
+    t.model = static_cast<uint16_t>(model);
+    t.pos.x = static_cast<uint16_t>(cell_x * 256 + 128);
+    t.pos.y = static_cast<uint16_t>(cell_y * 256 + 128);
+    place_thing_in_mapwho(t);
+    return t;
+  };
+  object_on(31, 31, 11);  // another model on the room's first cell
+  EXPECT_EQ(find_random_thing_spot_in_room(kThingObject, 10, room), nullptr);
+  Thing& lone = object_on(36, 35, 10);
+  for (uint32_t seed = 1; seed < 40; ++seed) {
+    game.game_seed = seed;
+    EXPECT_EQ(find_random_thing_spot_in_room(kThingObject, 10, room), &lone) << seed;
+    game.game_seed = seed;
+    game_random(1);
+    game_random(1);
+    const uint32_t drawn = game.game_seed;
+    game.game_seed = seed;
+    find_random_thing_spot_in_room(kThingObject, 10, room);
+    EXPECT_EQ(pv(game.game_seed), drawn) << seed;
+  }
+  Thing& other = object_on(30, 33, 10);
+  bool found_lone = false, found_other = false;
+  for (uint32_t seed = 1; seed < 200; ++seed) {
+    game.game_seed = seed;
+    Thing* t = find_random_thing_spot_in_room(kThingObject, 10, room);
+    found_lone |= t == &lone;
+    found_other |= t == &other;
+  }
+  EXPECT_TRUE(found_lone && found_other);
+  ErrorCapture errors;
+  EXPECT_EQ(find_random_thing_spot_in_room(kThingObject, 10, nullptr), nullptr);
+  EXPECT_TRUE(errors.saw("INVALID ROOM PASSED"));
+}
+
 TEST_F(RoomTest, JobTablesOfRoomKinds) {
   const int rows[][3] = {{kRoomResearch, 4, 30}, {kRoomTraining, 8, 32}, {kRoomWorkshop, 16, 44},
                          {kRoomScavenger, 32, 46}, {kRoomTemple, 4096, 82}, {kRoomGuardPost, 512, 104},

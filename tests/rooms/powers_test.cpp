@@ -9,6 +9,8 @@
 #include "rooms/DUNGEON.h"
 #include "rooms/HAND.h"
 #include "rooms/MAGIC.h"
+#include "sound/SOUND3D.h"
+#include "sound/creature_sound_set.h"
 #include "kernel/standin_journal.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
@@ -102,6 +104,19 @@ TEST_F(Powers, ImpCostGrowsWithImpsLessSacrifices) {
   EXPECT_EQ(cast_imp(0, 100, 100), 0);  // not its own ground: refused, free
   EXPECT_EQ(gold(0), 10000 - 200);
   EXPECT_EQ(sound_count(2, 119), 1);
+}
+
+// The new imp is heard with its own kind's appearing sound, not a fixed sample.
+TEST_F(Powers, ImpAppearsWithItsKindsSound) {
+  own_floor(10, 10, 0);
+  sound3d_set_listener_position(31 * 256 + 128, 31 * 256 + 128, 0);
+  ASSERT_EQ(cast_imp(0, 31, 31), 1);
+  const SoundSetPair& appearing = *creature_sound_pair(23, 3);
+  ASSERT_NE(appearing.first, 3);
+  int heard = 0;
+  for (int s = appearing.first; s < appearing.first + appearing.count; ++s) heard += sound_count(3, s);
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(sound_count(3, 3), 0);
 }
 
 TEST_F(Powers, LightningSpacingAndTargets) {

@@ -13,7 +13,8 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 960;
 
-// Sea 1..15, lowland 16..47, hills 48..79, snow 80..95; cloud 200..207; flags 220..231.
+// Sea 1..15, lowland 16..47, hills 48..79, snow 80..95; cloud 200..207; flags 220..231;
+// 182 and 251 two of the network map's player colours.
 std::vector<uint8_t> map_palette() {
   std::vector<uint8_t> p(768, 0);
   auto set = [&](int i, int r, int g, int b) {
@@ -31,6 +32,8 @@ std::vector<uint8_t> map_palette() {
   set(222, 20, 20, 60);
   set(223, 30, 20, 10);
   set(224, 63, 63, 40);
+  set(251, 58, 12, 12);  // the network map's player colours 251 and 182
+  set(182, 12, 46, 16);
   return p;
 }
 

@@ -115,6 +115,7 @@ constexpr int16_t kPlateFirst = 100;  // 100..115 a ramp from dark to glowing
 constexpr int16_t kGrey = 119;
 constexpr int16_t kStoneDark = 120, kStoneLight = 121, kStoneFill = 122, kBarFill = 123;
 constexpr int16_t kGold = 238, kBone = 243, kBright = 248;
+constexpr int16_t kPlaceColours[4] = {130, 131, 132, 133};  // the network places' flags
 
 Bitmap blank(int w, int h, int16_t colour = -1) {
   Bitmap b;
@@ -234,6 +235,18 @@ std::vector<Bitmap> front_sprites() {
   s[80] = plate(40, 46, kPlateFirst + 6, true, false);
   s[81] = plate(104, 46, kPlateFirst + 6, false, false);
   s[82] = plate(40, 46, kPlateFirst + 6, false, true);
+  // The network places' flags (21..24) and the lobby's alliance cells: 84 apart, 87 allied.
+  for (int p = 0; p < 4; ++p) {
+    Bitmap f = blank(24, 22);
+    fill(f, 2, 0, 2, 22, kStoneLight);
+    fill(f, 4, 1, 16, 10, kPlaceColours[p]);
+    s[size_t(21 + p)] = f;
+  }
+  s[84] = blank(26, 26, kStoneFill);
+  fill(s[84], 0, 0, 26, 2, kStoneLight);
+  fill(s[84], 0, 24, 26, 2, kStoneDark);
+  s[87] = s[84];
+  fill(s[87], 6, 6, 14, 14, kGold);
   s[89] = speaker(true);
   s[90] = speaker(false);
   s[91] = knob(true);
@@ -242,6 +255,8 @@ std::vector<Bitmap> front_sprites() {
   s[94] = plate(24, 26, kBarFill, false, true);
   return s;
 }
+
+}  // namespace
 
 // A legible sprite font: sprite 1 the space, sprite c - 31 the glyph of code c.
 std::vector<Bitmap> legible_font(int scale, int16_t colour) {
@@ -262,6 +277,8 @@ std::vector<Bitmap> legible_font(int scale, int16_t colour) {
   return glyphs;
 }
 
+namespace {
+
 std::vector<uint8_t> front_palette() {
   std::vector<uint8_t> p(768, 0);
   auto set = [&](int i, int r, int g, int b) {
@@ -280,6 +297,10 @@ std::vector<uint8_t> front_palette() {
   set(kGold, 63, 50, 12);
   set(kBone, 62, 60, 52);
   set(kBright, 63, 63, 30);
+  set(kPlaceColours[0], 58, 12, 12);
+  set(kPlaceColours[1], 14, 24, 60);
+  set(kPlaceColours[2], 12, 46, 16);
+  set(kPlaceColours[3], 60, 56, 12);
   return p;
 }
 

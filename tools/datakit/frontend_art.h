@@ -15,6 +15,9 @@ namespace datakit {
 void letter_rows(int c, uint8_t rows[7]);
 // Overwrites the single-byte glyphs of printable ASCII in a two-byte font file.
 void draw_legible_single_bytes(std::vector<uint8_t>& font, int which);
+struct Bitmap;
+// A legible sprite font: sprite 1 the space, sprite c - 31 the glyph of code c.
+std::vector<Bitmap> legible_font(int scale, int16_t colour);
 // An English label for a text number, or null.
 const char* frontend_text_label(int number);
 // Writes FRONT.RAW/PAL, FRONTBIT.DAT/TAB and the four front-end fonts under dir/LDATA.

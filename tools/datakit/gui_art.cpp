@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "creatures/creature_kinds.h"
 #include "gui/button_draw.h"
 #include "gui/ingame_gui.h"
 #include "gui/menu_records.h"
+#include "render/graphic_frames.h"
 #include "rooms/room_kinds.h"
+#include "tools/datakit/creature_art.h"
 #include "tools/datakit/frontend_art.h"
 #include "tools/datakit/startup_files.h"
 
@@ -555,11 +558,35 @@ std::vector<uint8_t> legible_box_texture() {
   return bytes;
 }
 
+// Each creature kind's portrait, the size of a creature tab row's button: the kind
+// standing, on a dark plate edged in the kind's colour.
+Bitmap creature_portrait(int row) {
+  constexpr int kSize = 22;
+  Bitmap b = plate(kSize, kSize, kind_colour(row));
+  const Bitmap body = creature_picture(row, kPoseIdle, 0, 0);
+  // Scaled to fit the plate inside its edge, keeping the body's proportions.
+  const int h = kSize - 4, w = body.width * h / body.height;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int16_t p = body.at(x * body.width / w, y * body.height / h);
+      if (p != kTransparent) dot(b, (kSize - w) / 2 + x, 2 + y, p);
+    }
+  return b;
+}
+
+void creature_portraits(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+  for (int row = 1; row < kCreatureKindRows; ++row) {
+    const int sprite = creature_possession_row(row).panel[0];
+    if (sprite > 0) place(set, placed, sprite, creature_portrait(row));
+  }
+}
+
 std::vector<Bitmap> legible_panel_set(bool high) {
   std::vector<Bitmap> set(kPanelSetSprites);
   std::vector<bool> placed(kPanelSetSprites, false);
   panel_background(set, placed);
   creature_pages(set, placed);
+  creature_portraits(set, placed);
   information_gauges(set, placed);
   panel_buttons(set, placed);
   // Sprite 0 is no picture: the kinds' portraits the data leaves unset.
@@ -571,6 +598,25 @@ std::vector<Bitmap> legible_panel_set(bool high) {
       border(set[size_t(n)], true, true, true, true, kStoneDark);
     }
   return halved_unless(high, std::move(set));
+}
+
+// What a creature is about, shown over its head: a pale bubble (70) and, on it, the
+// state's word (50-69).
+void status_icons(std::vector<Bitmap>& set) {
+  static const char* const kWords[] = {"Guard", "Fight", "Pay",   "Flee", "Sleep", "Sulk", "Study",
+                                       "Train", "Lair",  "Eat",   "Wait", "Leave", "Arms", "Camp",
+                                       "Help",  "Pain",  "Jail",  "Work", "Pray",  "Lure"};
+  Bitmap bubble = blank(32, 32, kTransparent);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const int dx = 2 * x - 31, dy = 2 * y - 31, r = dx * dx + dy * dy;
+      if (r <= 31 * 31) bubble.pixels[size_t(y) * 32 + size_t(x)] = r > 27 * 27 ? kBlack : kBone;
+    }
+  set[70] = bubble;
+  for (int n = 50; n < 70; ++n) {
+    set[size_t(n)] = blank(32, 32, kTransparent);
+    lettering(set[size_t(n)], kWords[n - 50], kBlack, 0);
+  }
 }
 
 std::vector<Bitmap> legible_gui_set(bool high) {
@@ -618,6 +664,7 @@ std::vector<Bitmap> legible_gui_set(bool high) {
         if (d <= 90) dot(set[size_t(n)], x, y, d >= 45 ? kGold : (n == 21 ? kBone : shade(13, 5)));
       }
   }
+  status_icons(set);
   // The flash: a bright rim that blinks over a button.
   for (int n = 176; n <= 183; ++n) {
     set[size_t(n)] = blank(32, 32, kTransparent);

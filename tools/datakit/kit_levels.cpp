@@ -188,9 +188,7 @@ KitLevel two_realms() {
       "MAX_CREATURES(ALL_PLAYERS,10)\r\n"
       "ROOM_AVAILABLE(ALL_PLAYERS,TREASURE,1,1)\r\n"
       "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)\r\n"
-      "IF(PLAYER1,DUNGEON_DESTROYED,==,1)\r\n"
-      "    WIN_GAME\r\n"
-      "ENDIF\r\n"
+      + rival_win_lines() +
       "IF(PLAYER0,DUNGEON_DESTROYED,==,1)\r\n"
       "    LOSE_GAME\r\n"
       "ENDIF\r\n";
@@ -251,9 +249,7 @@ KitLevel powers() {
       "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_DESTROY_WALLS,1,1)\r\n"
       "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_POSSESS,1,1)\r\n"
       "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_ARMAGEDDON,1,1)\r\n"
-      "IF(PLAYER1,DUNGEON_DESTROYED,==,1)\r\n"
-      "    WIN_GAME\r\n"
-      "ENDIF\r\n";
+      + rival_win_lines();
   return l;
 }
 

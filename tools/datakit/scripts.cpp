@@ -269,6 +269,17 @@ std::string grant_everything(const char* player) {
   return lines;
 }
 
+std::string rival_win_lines() {
+  return "IF(PLAYER1,DUNGEON_DESTROYED,==,0)\r\n"
+         "    SET_FLAG(PLAYER0,FLAG7,1)\r\n"
+         "ENDIF\r\n"
+         "IF(PLAYER0,FLAG7,==,1)\r\n"
+         "    IF(PLAYER1,DUNGEON_DESTROYED,==,1)\r\n"
+         "        WIN_GAME\r\n"
+         "    ENDIF\r\n"
+         "ENDIF\r\n";
+}
+
 std::string level_script_text(int level) {
   switch (level) {
     case 1: return join_crlf(kLevel1Head) + grant_everything("PLAYER0") + join_crlf(kLevel1);

@@ -17,6 +17,12 @@ std::string level_script_text(int level);
 // (a script player keyword), the traps and doors with two crates each.
 std::string grant_everything(const char* player);
 
+// Script lines for a two-Gaoler level whose PLAYER1 may be a person or absent: the level
+// is won when PLAYER1's heart falls, only if PLAYER1 was in the game at the first check
+// (FLAG7 of PLAYER0 marks it). Played alone, such a level is open-ended; a free seat
+// counts as a destroyed heart, which would otherwise win it at once.
+std::string rival_win_lines();
+
 // Writes LEVELS/map%05d.txt for every kit level into dir. Returns an empty string on
 // success, else what failed.
 std::string write_level_scripts(const std::string& dir);

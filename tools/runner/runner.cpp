@@ -28,7 +28,8 @@
 #include "kernel/program_state.h"
 #include "kernel/report_error.h"
 #include "rooms/MAGIC.h"
-#include "network/standin_network_exchange.h"
+#include "network/memory_peers.h"
+#include "network/net_player_slots.h"
 #include "platform/Kyfile.h"
 #include "platform/Kywin.h"
 #include "platform/Sddsdk.h"
@@ -73,27 +74,25 @@ struct Peers {
 };
 Peers peers;
 
-// The other machines: each answers the start exchanges as an honest peer does and
-// sends its scripted packet in play, with the checksum byte this machine computed
-// (an honest peer computes the same).
-int answer_exchange(uint8_t* buffer, uint32_t block, int local_slot, void*) {
+// The other machines, peers on the in-memory transport: each answers the start
+// exchanges as an honest peer does and sends its scripted packet in play, with the
+// checksum byte this machine computed (an honest peer computes the same).
+bool answer_exchange(int slot, const uint8_t* game_block, uint32_t size, uint8_t* block) {
+  if (size != sizeof(Packet)) return true;  // the lobby's blocks: nothing to say
   Packet local;
-  std::memcpy(&local, buffer + block * static_cast<uint32_t>(local_slot), sizeof local);
-  for (int slot = 0; slot < kNetworkSlots; ++slot) {
-    if (slot == local_slot || net_player_info[slot].in_use == 0) continue;
-    Packet packet{};
+  std::memcpy(&local, game_block, sizeof local);
+  Packet packet{};
+  packet.checksum = local.checksum;
+  if (local.action == PCKT_START) {
+    set_packet_action(packet, PCKT_START, kPlayerKindGaoler, static_cast<uint16_t>(local.param2));
+  } else if (local.action == PCKT_START_CHECKSUM) {
+    set_packet_action(packet, PCKT_START_CHECKSUM, 0, 0);
+  } else if (peers.script != nullptr) {
+    (*peers.script)(peers.turn, slot, packet);
     packet.checksum = local.checksum;
-    if (local.action == PCKT_START) {
-      set_packet_action(packet, PCKT_START, kPlayerKindGaoler, static_cast<uint16_t>(local.param2));
-    } else if (local.action == PCKT_START_CHECKSUM) {
-      set_packet_action(packet, PCKT_START_CHECKSUM, 0, 0);
-    } else if (peers.script != nullptr) {
-      (*peers.script)(peers.turn, slot, packet);
-      packet.checksum = local.checksum;
-    }
-    std::memcpy(buffer + block * static_cast<uint32_t>(slot), &packet, sizeof packet);
   }
-  return 0;
+  std::memcpy(block, &packet, sizeof packet);
+  return true;
 }
 
 // What only the local machine does with palettes: a new base palette, a hit, an
@@ -120,8 +119,10 @@ int human_count(uint8_t humans) {
 
 bool start_new_game(const Options& o) {
   const bool network = human_count(o.humans) > 1;
-  for (int slot = 0; slot < kNetworkSlots; ++slot) net_player_info[slot].in_use = (o.humans >> slot) & 1;
-  net_local_slot = o.local_player;
+  if (!network) {  // a network game's slots come from its session
+    for (int slot = 0; slot < kNetworkSlots; ++slot) net_player_info[slot].active = (o.humans >> slot) & 1;
+    net_local_slot = o.local_player;
+  }
   local_player_number = o.local_player;
   game_kind = network ? kGameKindNetwork : kGameKindOnePlayer;
   game.level_campaign.current_level = static_cast<uint32_t>(o.level);
@@ -149,7 +150,7 @@ bool start_replay(const Options& o) {
 
 // A one-player game read in from a saved game, as the front end's load starts it.
 bool start_from_save(const Options& o) {
-  for (int slot = 0; slot < kNetworkSlots; ++slot) net_player_info[slot].in_use = slot == o.local_player;
+  for (int slot = 0; slot < kNetworkSlots; ++slot) net_player_info[slot].active = slot == o.local_player;
   net_local_slot = o.local_player;
   local_player_number = o.local_player;
   game_kind = kGameKindOnePlayer;
@@ -457,17 +458,10 @@ static void write_picture(const std::string& path) {
   if (!host::null::frame_write_png(f, path)) std::fprintf(stderr, "gh_runner: cannot write %s\n", path.c_str());
 }
 
-Result run(const Options& o, uint32_t turns, const Script& script) {
-  Result result;
-  if (o.local_player >= kNetworkSlots) return result;
-  const std::filesystem::path old_cwd = std::filesystem::current_path();
-  std::filesystem::current_path(o.data_dir);  // the creature data text is read from here
-  host::null::fake_clock_install(o.clock_start_ms);
-  counters = {};
-  counters.print = o.print_reports;
-  set_error_sink(count_report);
-  peers = {&script, 0, o.humans};
-  set_exchange_peer_source(answer_exchange, nullptr);
+namespace {
+
+// One machine's game from the program's start to its end.
+void run_game(const Options& o, uint32_t turns, const Script& script, Result& result) {
   const bool program_started = start_program(o.data_dir, o.no_sound);
   const uint32_t fresh_turn = game.game_turn;
   if (!o.load_path.empty()) result.started = program_started && start_from_save(o);
@@ -516,8 +510,34 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
   }
   if (result.started) end_level_cleanup();
   if (program_started) datakit::end_program();
+}
+
+}  // namespace
+
+Result run(const Options& o, uint32_t turns, const Script& script) {
+  Result result;
+  if (o.local_player >= kNetworkSlots) return result;
+  const std::filesystem::path old_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(o.data_dir);  // the creature data text is read from here
+  host::null::fake_clock_install(o.clock_start_ms);
+  counters = {};
+  counters.print = o.print_reports;
+  set_error_sink(count_report);
+  peers = {&script, 0, o.humans};
+  const int humans = human_count(o.humans);
+  if (humans > 1 && o.replay_path.empty() && o.load_path.empty()) {
+    if (!(o.humans >> o.local_player & 1)) {
+      std::fprintf(stderr, "gh_runner: the local player is not one of the humans\n");
+    } else {
+      MemoryPeers session(o.humans, o.local_player);
+      session.answer_exchanges(answer_exchange);
+      if (!session.run(net_player_info, &net_local_slot, [&] { run_game(o, turns, script, result); }))
+        std::fprintf(stderr, "gh_runner: the in-memory session could not be made\n");
+    }
+  } else {
+    run_game(o, turns, script, result);
+  }
   host::null::audio_clear_calls();
-  set_exchange_peer_source(nullptr, nullptr);
   set_error_sink(nullptr);
   host::null::fake_clock_uninstall();
   std::filesystem::current_path(old_cwd);

@@ -3,6 +3,7 @@
 // three owners, a guard post, a prison and the enemy's heart).
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
+#include "tools/datakit/scripts.h"
 
 namespace datakit {
 
@@ -62,9 +63,7 @@ KitLevel arena() {
       "MAX_CREATURES(ALL_PLAYERS,10)\r\n"
       "ROOM_AVAILABLE(ALL_PLAYERS,PRISON,1,1)\r\n"
       "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)\r\n"
-      "IF(PLAYER1,DUNGEON_DESTROYED,==,1)\r\n"
-      "    WIN_GAME\r\n"
-      "ENDIF\r\n";
+      + rival_win_lines();
   return l;
 }
 

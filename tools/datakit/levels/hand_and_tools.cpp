@@ -2,6 +2,7 @@
 // earth to dig, gold seams, an own door in a wall, a treasure room with gold, claimed
 // floor to build on, trap and door crates, imps and a creature to pick up or possess.
 #include "tools/datakit/kit_levels.h"
+#include "tools/datakit/scripts.h"
 
 namespace datakit {
 
@@ -66,7 +67,7 @@ KitLevel hand_and_tools() {
                             "POWER_CAVE_IN", "POWER_SPEED", "POWER_POSSESS"})
     script += std::string("MAGIC_AVAILABLE(ALL_PLAYERS,") + power + ",1,1)\r\n";
   script += "TRAP_AVAILABLE(ALL_PLAYERS,BOULDER,1,1)\r\nDOOR_AVAILABLE(ALL_PLAYERS,WOOD,1,1)\r\n";
-  script += "IF(PLAYER1,DUNGEON_DESTROYED,==,1)\r\n    WIN_GAME\r\nENDIF\r\n";
+  script += rival_win_lines();
   l.script = script;
   return l;
 }

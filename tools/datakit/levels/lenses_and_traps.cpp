@@ -2,6 +2,7 @@
 // traps of both sides, lights, and under the first Gaoler's camera its creatures,
 // among them the six kinds that see through a lens.
 #include "tools/datakit/kit_levels.h"
+#include "tools/datakit/scripts.h"
 
 namespace datakit {
 
@@ -82,9 +83,7 @@ KitLevel lenses_and_traps() {
       "ROOM_AVAILABLE(ALL_PLAYERS,TREASURE,1,1)\r\n"
       "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)\r\n"
       "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_POSSESS,1,1)\r\n"
-      "IF(PLAYER1,DUNGEON_DESTROYED,==,1)\r\n"
-      "    WIN_GAME\r\n"
-      "ENDIF\r\n";
+      + rival_win_lines();
   return l;
 }
 

@@ -4,6 +4,7 @@
 // player 1's ring and bring its dungeon down.
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
+#include "tools/datakit/scripts.h"
 
 namespace datakit {
 
@@ -63,9 +64,7 @@ KitLevel living_things() {
       "MAX_CREATURES(ALL_PLAYERS,10)\r\n"
       "ROOM_AVAILABLE(ALL_PLAYERS,TREASURE,1,1)\r\n"
       "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)\r\n"
-      "IF(PLAYER1,DUNGEON_DESTROYED,==,1)\r\n"
-      "    WIN_GAME\r\n"
-      "ENDIF\r\n";
+      + rival_win_lines();
   return l;
 }
 

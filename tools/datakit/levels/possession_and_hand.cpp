@@ -5,6 +5,7 @@
 // another under the full height, and the prison, torture room, lair, treasury with gold and hatchery
 // with food of a working realm.
 #include "tools/datakit/kit_levels.h"
+#include "tools/datakit/scripts.h"
 
 #include <algorithm>
 
@@ -74,7 +75,7 @@ KitLevel possession_and_hand() {
     script += std::string("ROOM_AVAILABLE(ALL_PLAYERS,") + room + ",1,1)\r\n";
   for (const char* power : {"POWER_HAND", "POWER_SLAP", "POWER_POSSESS"})
     script += std::string("MAGIC_AVAILABLE(ALL_PLAYERS,") + power + ",1,1)\r\n";
-  script += "IF(PLAYER1,DUNGEON_DESTROYED,==,1)\r\n    WIN_GAME\r\nENDIF\r\n";
+  script += rival_win_lines();
   l.script = script;
   return l;
 }

@@ -1,0 +1,68 @@
+// Frames through the serial transport's assemblers against a plain copy of the same
+// bytes: the cost of finding frames again in a byte stream. A stream of the game's
+// turn frames (a 17-byte packet in a plain frame) and a guaranteed frame now and then.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "network/serial_sp.h"
+
+namespace {
+
+std::vector<uint8_t> turn_stream(int frames) {
+  std::vector<uint8_t> out;
+  for (int i = 0; i < frames; ++i) {
+    uint8_t m[4 + 17];
+    write_u32le(m, make_message_stub(17, 0, i & 15));
+    for (int b = 0; b < 17; ++b) m[4 + b] = static_cast<uint8_t>(i * 31 + b);
+    const uint16_t sum = frame_sum(m, sizeof m, frame_sum(kPlainStart, 4));
+    out.insert(out.end(), kPlainStart, kPlainStart + 4);
+    out.insert(out.end(), m, m + sizeof m);
+    out.push_back(static_cast<uint8_t>(sum));
+    out.push_back(static_cast<uint8_t>(sum >> 8));
+  }
+  return out;
+}
+
+constexpr int kFrames = 1000;
+constexpr size_t kFrameBytes = 23;
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Each iteration finds every frame of the stream, then copies the same bytes in the
+// same pieces; the ratio is the first time over the second. Goal: at most 10.
+void BM_SerialFrames(benchmark::State& state) {
+  const std::vector<uint8_t> stream = turn_stream(kFrames);
+  SerialSP sp(nullptr);
+  uint8_t buffer[64];
+  double frames_time = 0;
+  double copy_time = 0;
+  for (auto _ : state) {
+    auto t = std::chrono::steady_clock::now();
+    int delivered = 0;
+    for (size_t at = 0; at < stream.size(); at += kFrameBytes) {
+      sp.FeedBytes(stream.data() + at, kFrameBytes);
+      uint32_t sender = 0;
+      uint32_t size = sizeof buffer;
+      delivered += sp.ReadMessage(&sender, buffer, &size);
+    }
+    frames_time += seconds_since(t);
+    if (delivered != kFrames) state.SkipWithError("a frame was lost");
+    t = std::chrono::steady_clock::now();
+    for (size_t at = 0; at < stream.size(); at += kFrameBytes) {
+      std::memcpy(buffer, stream.data() + at, kFrameBytes);
+      benchmark::ClobberMemory();
+    }
+    copy_time += seconds_since(t);
+    benchmark::DoNotOptimize(buffer);
+  }
+  state.counters["frames_per_s"] = double(kFrames) * double(state.iterations()) / frames_time;
+  state.counters["ratio"] = frames_time / copy_time;
+}
+BENCHMARK(BM_SerialFrames);
+
+}  // namespace

@@ -1,0 +1,366 @@
+// The lock-step exchange: every machine hands in its block for the turn and gets
+// back every active player's block. Several players meet at a host that collects
+// and broadcasts the composite; two players on a cable send each other their blocks.
+#include <algorithm>
+#include <cstring>
+
+#include "network/KyNetwork.h"
+#include "network/net_debug.h"
+#include "network/network_state.h"
+
+namespace {
+
+constexpr uint32_t kGiveUpRetries = 100;
+constexpr uint32_t kCleanExchangesPerUpdate = 50;
+constexpr uint32_t kWaitGrowth = 100;
+
+NetworkState& st(void* user) { return *static_cast<NetworkState*>(user); }
+
+bool is_host(const NetworkState& s) { return s.localPlayerId == s.hostId; }
+
+// The slot of the active player with this id, or -1.
+int active_slot(const NetworkState& s, uint32_t id) {
+  for (uint32_t i = 0; i < s.maxPlayers; ++i)
+    if (s.players[i].active && s.players[i].id == id) return int(i);
+  return -1;
+}
+
+void write_single_stub(const NetworkState& s, uint8_t* block) {
+  ServiceProvider::EncodeMessageStub(block, s.exchangeBlockSize - kStubBytes, kMsgUserData, s.sequenceNumber);
+}
+
+void advance_sequence(NetworkState& s) {
+  if (s.sequenceNumber != kUnknownSequence) s.sequenceNumber = (s.sequenceNumber + 1) % kUnknownSequence;
+}
+
+void finish_exchange(NetworkState& s) {
+  s.localBlock = nullptr;
+  advance_sequence(s);
+  ++s.exchangesCompleted;
+}
+
+void adaptive_update(NetworkState& s, uint32_t& longest, uint32_t factor, uint32_t took) {
+  longest = s.exchangeCount == 0 ? took : std::max(longest, took);
+  if (++s.exchangeCount < kCleanExchangesPerUpdate) return;
+  s.exchangeCount = 0;
+  s.baseWait = std::max(factor * longest, kStartBaseWait);
+}
+
+void send_to_self_delete(NetworkState& s, uint32_t id) {
+  uint8_t message[8];
+  ServiceProvider::BuildDeletePlayerMessage(message, id);
+  s.provider->Send(s.localPlayerId, message);
+}
+
+void retry_wait(NetworkState& s, uint32_t r) {
+  s.exchangeStart = network_now();
+  s.waitLimit = (r + 1) * s.baseWait;
+  s.baseWait += kWaitGrowth;
+}
+
+// --- Several players ---------------------------------------------------------
+
+int multi_start(NetworkState& s, uint8_t* local_block) {
+  s.provider->Receive(kMaskAddPlayer | kMaskDeletePlayer);
+  if (s.localPlayerIndex >= s.maxPlayers || s.exchangeBlockSize < kStubBytes) return -1;
+  for (uint32_t i = 0; i < s.maxPlayers; ++i)
+    if (s.players[i].active) s.players[i].received = 0;
+  std::memmove(s.exchangeBuffer + s.localPlayerIndex * s.exchangeBlockSize, local_block, s.exchangeBlockSize);
+  s.players[s.localPlayerIndex].received = 1;
+  s.localBlock = local_block;
+  s.exchangeStart = network_now();
+  s.waitLimit = s.baseWait;
+  s.compositeReceived = 0;
+  s.hostChangePending = 0;
+  if (is_host(s)) return 0;
+  write_single_stub(s, local_block);
+  return s.provider->Send(s.hostId, local_block) == 0 ? 0 : -1;
+}
+
+bool all_received(const NetworkState& s) {
+  for (uint32_t i = 0; i < s.maxPlayers; ++i)
+    if (s.players[i].active && !s.players[i].received) return false;
+  return true;
+}
+
+// Removes on every machine, this one included, each player whose block never came.
+void give_up_on_missing(NetworkState& s) {
+  uint32_t missing[kNetPlayerSlots];
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < s.maxPlayers; ++i)
+    if (s.players[i].active && !s.players[i].received) missing[count++] = s.players[i].id;
+  for (uint32_t m = 0; m < count; ++m) {
+    uint8_t message[8];
+    ServiceProvider::BuildDeletePlayerMessage(message, missing[m]);
+    uint32_t receivers[kNetPlayerSlots];
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < s.maxPlayers; ++i)
+      if (s.players[i].active && s.players[i].id != missing[m]) receivers[n++] = s.players[i].id;
+    for (uint32_t r = 0; r < n; ++r) s.provider->Send(receivers[r], message);
+  }
+}
+
+void request_missing_blocks(NetworkState& s) {
+  uint8_t message[8];
+  ServiceProvider::BuildRequestExchangeMessage(message, s.hostId, s.sequenceNumber);
+  for (uint32_t i = 0; i < s.maxPlayers; ++i)
+    if (s.players[i].active && !s.players[i].received) s.provider->Send(s.players[i].id, message);
+}
+
+int HostDataCollection(NetworkState& s) {
+  for (uint32_t r = 0;;) {
+    if (all_received(s)) {
+      if (r == 0) adaptive_update(s, s.longestExchange, 4, elapsed_since(s.exchangeStart));
+      return 0;
+    }
+    if (elapsed_since(s.exchangeStart) > s.waitLimit) {
+      ++r;
+      if (r > kGiveUpRetries) give_up_on_missing(s);
+      else request_missing_blocks(s);
+      retry_wait(s, r);
+    }
+    s.provider->Receive(kMaskAll);
+  }
+}
+
+int HostDataBroadcast(NetworkState& s) {
+  const uint32_t size = s.maxPlayers * s.exchangeBlockSize;
+  ServiceProvider::EncodeMessageStub(s.exchangeBuffer, size - kStubBytes, kMsgUserData, s.sequenceNumber);
+  std::memcpy(s.compositeBuffer, s.exchangeBuffer, size);
+  int result = 0;
+  for (uint32_t i = 0; i < s.maxPlayers; ++i) {
+    if (!s.players[i].active || i == s.localPlayerIndex) continue;
+    if (s.provider->Send(s.players[i].id, s.exchangeBuffer) != 0) result = -1;
+  }
+  std::memcpy(s.lastCompositeCopy, s.exchangeBuffer, size);
+  return result;
+}
+
+// A client after the host changed: collect as the new host, or send the block to it.
+bool follow_new_host(NetworkState& s, int& result) {
+  s.hostChangePending = 0;
+  if (is_host(s)) {
+    result = HostDataCollection(s) != 0 ? -1 : HostDataBroadcast(s);
+    return true;
+  }
+  write_single_stub(s, s.localBlock);
+  s.provider->Send(s.hostId, s.localBlock);
+  return false;
+}
+
+int client_complete(NetworkState& s) {
+  for (uint32_t r = 0;;) {
+    const uint32_t host_before = s.hostId;
+    s.provider->Receive(kMaskAll);
+    if (s.hostId != host_before || s.hostChangePending) {
+      int result = 0;
+      if (follow_new_host(s, result)) return result;
+    } else if (s.compositeReceived) {
+      if (r == 0) adaptive_update(s, s.longestExchange, 4, elapsed_since(s.exchangeStart));
+      return 0;
+    }
+    if (elapsed_since(s.exchangeStart) <= s.waitLimit) continue;
+    ++r;
+    if (r > kGiveUpRetries) {
+      send_to_self_delete(s, s.hostId);
+      s.hostChangePending = 1;
+    } else {
+      uint8_t message[8];
+      ServiceProvider::BuildRequestCompositeMessage(message, s.localPlayerId, s.sequenceNumber);
+      s.provider->Send(s.hostId, message);
+    }
+    retry_wait(s, r);
+  }
+}
+
+int multi_complete(NetworkState& s) {
+  if (s.localBlock == nullptr) return -1;
+  int result = is_host(s) ? (HostDataCollection(s) != 0 ? -1 : HostDataBroadcast(s)) : client_complete(s);
+  finish_exchange(s);
+  return result;
+}
+
+// --- Two players ---------------------------------------------------------------
+
+bool remote_active(const NetworkState& s) {
+  return s.remotePlayerIndex < s.maxPlayers && s.players[s.remotePlayerIndex].active;
+}
+
+int two_player_start(NetworkState& s, uint8_t* local_block) {
+  if (!remote_active(s)) s.provider->Receive(kMaskAddPlayer);
+  s.compositeReceived = 0;
+  if (remote_active(s)) {
+    s.provider->Receive(kMaskAll);
+    s.provider->Receive(kMaskRequestExchangeData);
+  }
+  if (s.localPlayerIndex >= s.maxPlayers || s.exchangeBlockSize < kStubBytes) return -1;
+  std::memmove(s.exchangeBuffer + s.localPlayerIndex * s.exchangeBlockSize, local_block, s.exchangeBlockSize);
+  if (!remote_active(s)) return 0;
+  write_single_stub(s, local_block);
+  if (s.provider->Send(s.remotePlayerId, local_block) != 0) return -1;
+  s.twoPlayerStart = network_now();
+  s.twoPlayerWait = s.fixedTimeout ? s.fixedTimeout : s.baseWait;
+  std::memcpy(s.previousMessage, s.lastMessage, s.exchangeBlockSize);
+  std::memcpy(s.lastMessage, local_block, s.exchangeBlockSize);
+  return 0;
+}
+
+uint32_t two_player_wait(const NetworkState& s, uint32_t r) {
+  if (s.fixedTimeout) return s.fixedTimeout;
+  if (r <= 2) return s.baseWait;
+  if (r == 3) return 2 * s.baseWait;
+  return 4 * (r - 3) * s.baseWait;
+}
+
+int two_player_complete(NetworkState& s) {
+  if (!remote_active(s)) return 0;
+  for (uint32_t r = 0;;) {
+    s.provider->Receive(kMaskAll);
+    if (s.compositeReceived) {
+      if (r == 0) adaptive_update(s, s.longestTwoPlayerExchange, 3, elapsed_since(s.twoPlayerStart));
+      break;
+    }
+    if (elapsed_since(s.twoPlayerStart) > s.twoPlayerWait) {
+      ++r;
+      if (r > kGiveUpRetries) {
+        send_to_self_delete(s, s.remotePlayerId);
+        return -1;
+      }
+      uint8_t message[8];
+      ServiceProvider::BuildRequestExchangeMessage(message, s.localPlayerId, s.sequenceNumber);
+      s.provider->Send(s.remotePlayerId, message);
+      s.twoPlayerStart = network_now();
+      s.twoPlayerWait = two_player_wait(s, r);
+    }
+    if (!remote_active(s)) break;
+  }
+  advance_sequence(s);
+  ++s.exchangesCompleted;
+  return 0;
+}
+
+bool holds_block(const NetworkState& s, const uint8_t* message) {
+  return message_size(message) == s.exchangeBlockSize && stub_type(read_u32le(message)) == kMsgUserData;
+}
+
+}  // namespace
+
+// --- Callbacks -------------------------------------------------------------------
+
+void* UserDataMsgCallback(uint32_t sender, uint32_t length, uint32_t sequence, void* user) {
+  NetworkState& s = st(user);
+  const uint32_t block = s.exchangeBlockSize;
+  if (block == 0 || s.exchangeBuffer == nullptr || s.localBlock == nullptr) return nullptr;
+  if (is_host(s)) {
+    const int slot = active_slot(s, sender);
+    if (length != block || sender == s.hostId || slot < 0) return nullptr;
+    if (sequence != s.sequenceNumber && sequence != kUnknownSequence) return nullptr;
+    s.players[slot].received = 1;
+    return s.exchangeBuffer + uint32_t(slot) * block;
+  }
+  if (length == s.maxPlayers * block) {
+    if (sender != s.hostId || active_slot(s, s.hostId) < 0) return nullptr;
+    if (s.sequenceNumber == kUnknownSequence) s.sequenceNumber = sequence;
+    else if (sequence != s.sequenceNumber) return nullptr;
+    s.compositeReceived = 1;
+    return s.exchangeBuffer;
+  }
+  if (length == block) {
+    const int slot = active_slot(s, sender);
+    if (sender == s.localPlayerId || slot < 0) return nullptr;
+    s.players[slot].received = 1;
+    return s.exchangeBuffer + uint32_t(slot) * block;
+  }
+  return nullptr;
+}
+
+void RequestExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void* user) {
+  NetworkState& s = st(user);
+  if (s.localBlock == nullptr) return;
+  if (s.sequenceNumber == kUnknownSequence) s.sequenceNumber = sequence;
+  if (sequence != s.sequenceNumber) return;
+  write_single_stub(s, s.localBlock);
+  s.provider->Send(requester, s.localBlock);
+}
+
+void RequestCompositeExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void* user) {
+  NetworkState& s = st(user);
+  if (!is_host(s) || s.compositeBuffer == nullptr) return;
+  const uint32_t size = s.maxPlayers * s.exchangeBlockSize;
+  if (size < kStubBytes || message_size(s.compositeBuffer) != size) return;  // nothing broadcast yet
+  const uint32_t previous = (s.sequenceNumber + kUnknownSequence - 1) % kUnknownSequence;
+  if (sequence != s.sequenceNumber && sequence != previous)
+    net_debug_print("  Warning: composite asked for sequence %u, at %u\n", sequence, s.sequenceNumber);
+  s.provider->Send(requester, s.compositeBuffer);
+}
+
+void* TwoPlayerCallback(uint32_t sender, uint32_t length, uint32_t sequence, void* user) {
+  NetworkState& s = st(user);
+  if (length != s.exchangeBlockSize || s.exchangeBuffer == nullptr || sender != s.remotePlayerId) return nullptr;
+  bool accept = false;
+  if (is_host(s)) {
+    // A block of a side that has not yet seen the host's sequence (15) is not taken:
+    // which of the host's turns it belongs to is known only once that side has taken
+    // a host block, and taking it for whatever turn the host is in leaves the two
+    // sides a turn or more apart for good when the host's first block was lost.
+    accept = sequence == s.sequenceNumber;
+  } else if (s.sequenceNumber == kUnknownSequence) {
+    s.sequenceNumber = sequence;
+    uint32_t last_length = 0, last_type = 0;
+    ServiceProvider::DecodeMessageStub(s.lastMessage, &last_length, &last_type, nullptr);
+    ServiceProvider::EncodeMessageStub(s.lastMessage, last_length, last_type, sequence);
+    accept = true;
+  } else {
+    accept = sequence == s.sequenceNumber;
+  }
+  if (accept) {
+    s.compositeReceived = 1;
+    return s.exchangeBuffer + s.remotePlayerIndex * s.exchangeBlockSize;
+  }
+  if (sequence == (s.sequenceNumber + 1) % kUnknownSequence) {
+    uint8_t message[8];
+    ServiceProvider::BuildRequestExchangeMessage(message, s.localPlayerId, s.sequenceNumber);
+    s.provider->Send(s.remotePlayerId, message);
+  }
+  return nullptr;
+}
+
+void TwoPlayerReqExDataMsgCallback(uint32_t requester, uint32_t sequence, void* user) {
+  NetworkState& s = st(user);
+  const uint8_t* picked = nullptr;
+  if (s.sequenceNumber == kUnknownSequence || sequence == kUnknownSequence) {
+    // Either side not yet synchronised: the current block tells it the sequence.
+    picked = s.lastMessage;
+  } else if (holds_block(s, s.previousMessage) && stub_sequence(read_u32le(s.previousMessage)) == sequence)
+    picked = s.previousMessage;
+  else if (holds_block(s, s.lastMessage) && stub_sequence(read_u32le(s.lastMessage)) == sequence)
+    picked = s.lastMessage;
+  if (picked != nullptr && holds_block(s, picked)) {
+    s.provider->Send(requester, picked);
+    if (picked == s.previousMessage) s.provider->Send(requester, s.lastMessage);
+  }
+  s.twoPlayerStart = network_now();
+}
+
+// --- Interface -------------------------------------------------------------------
+
+int KyNetwork_StartExchange(void* local_block) {
+  NetworkState& s = network_state();
+  if (s.provider == nullptr || local_block == nullptr || s.exchangeBuffer == nullptr) return -1;
+  auto* block = static_cast<uint8_t*>(local_block);
+  return s.twoPlayerMode ? two_player_start(s, block) : multi_start(s, block);
+}
+
+int KyNetwork_CompleteExchange(void*) {
+  NetworkState& s = network_state();
+  if (s.provider == nullptr) return -1;
+  return s.twoPlayerMode ? two_player_complete(s) : multi_complete(s);
+}
+
+int KyNetwork_Exchange(void* local_block) {
+  if (KyNetwork_StartExchange(local_block) != 0) {
+    network_state().localBlock = nullptr;
+    return -1;
+  }
+  return KyNetwork_CompleteExchange(local_block);
+}

@@ -1,0 +1,19 @@
+#include "network/network_services.h"
+
+// One entry per transport, apart, so that each transport's change stays its own.
+const NetworkServices kNetworkServices = {
+    // The serial cable.
+    .serial = GenericSerialInit,
+
+    // The modem.
+    .modem = GenericModemInit,
+
+    // The datagram transport.
+    .datagram = nullptr,
+
+    // The session service.
+    .session = nullptr,
+
+    // The session service's list of services.
+    .enumerate_session_services = nullptr,
+};

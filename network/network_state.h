@@ -1,0 +1,81 @@
+#pragma once
+// The network interface's state: one record per machine. The game has one machine,
+// so one record; tests and the runner play several machines in one process, each on
+// its own thread, so the current record is per thread and can be chosen.
+#include <cstdint>
+
+#include "network/KyNetwork.h"
+
+inline constexpr uint32_t kUnknownSequence = 15;
+inline constexpr uint32_t kStartBaseWait = 250;
+inline constexpr uint32_t kPagedMessageBytes = 524;
+
+struct NetworkState {
+  ServiceProvider* provider = nullptr;
+  uint32_t maxPlayers = 0;
+  uint8_t* exchangeBuffer = nullptr;
+  uint32_t exchangeBlockSize = 0;
+  uint8_t* compositeBuffer = nullptr;
+  uint32_t compositeSize = 0;
+  NetPlayerInfo* localPlayerInfoPtr = nullptr;
+  uint32_t localPlayerId = 0;
+  uint32_t hostId = 0;
+  uint32_t localPlayerIndex = 0;
+  uint32_t sequenceNumber = 0;
+  uint32_t expectingPlayerMap = 0;
+  uint32_t playerMapFrom = 0;  // the player the map request went to
+  uint32_t twoPlayerMode = 0;
+
+  // Exchange timing.
+  uint32_t baseWait = kStartBaseWait;
+  uint32_t waitLimit = 0;
+  uint32_t fixedTimeout = 0;
+  uint32_t longestExchange = 0;
+  uint32_t longestTwoPlayerExchange = 0;
+  uint32_t exchangeCount = 0;
+  uint32_t exchangeStart = 0;
+  uint32_t compositeReceived = 0;
+  uint32_t hostChangePending = 0;
+  uint8_t* localBlock = nullptr;  // the running exchange's block, for resend requests
+  uint8_t lastCompositeCopy[kMaxExchangeBytes] = {};
+  uint32_t exchangesCompleted = 0;  // for peers that follow this machine's turns
+
+  // Two-player exchange.
+  uint32_t remotePlayerId = 0;
+  uint32_t remotePlayerIndex = 0;
+  uint8_t lastMessage[kMaxMessageBytes] = {};
+  uint8_t previousMessage[kMaxMessageBytes] = {};
+  uint32_t twoPlayerStart = 0;
+  uint32_t twoPlayerWait = 0;
+
+  // Session services found by KyNetwork_EnumerateServices.
+  uint8_t serviceGuids[32][16] = {};
+  uint32_t serviceCount = 0;
+
+  ServiceProviderCallbacks callbacks = {};
+  NetPlayer players[kNetPlayerSlots] = {};
+
+  // Paged transfer: the one incoming command and its arrival flag.
+  uint8_t pagedMessage[kPagedMessageBytes] = {};
+  uint32_t pagedArrived = 0;
+  uint32_t pagedSender = 0;
+};
+
+// This thread's current record (a default one per thread until another is chosen).
+NetworkState& network_state();
+void network_select_state(NetworkState* state);  // null: the thread's default
+
+// What KyNetwork_Init does, with a provider made by the caller instead of one
+// chosen by service index: the in-memory transport of tests and the runner.
+int network_init_with_provider(ServiceProvider* provider, uint32_t max_players, void* exchange_buffer,
+                               uint32_t exchange_block_size, NetPlayerInfo* local_player_info);
+
+// Exchange internals shared by the interface's callbacks (lockstep_exchange.cpp).
+void* UserDataMsgCallback(uint32_t sender, uint32_t length, uint32_t sequence, void* user);
+void RequestExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void* user);
+void RequestCompositeExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void* user);
+void* TwoPlayerCallback(uint32_t sender, uint32_t length, uint32_t sequence, void* user);
+void TwoPlayerReqExDataMsgCallback(uint32_t requester, uint32_t sequence, void* user);
+void* UnidirectionalMsgCallback(uint32_t sender, uint32_t length, void* user);
+uint32_t network_now();
+inline uint32_t elapsed_since(uint32_t start) { return network_now() - start; }

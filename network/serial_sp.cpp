@@ -1,0 +1,452 @@
+#include "network/serial_sp.h"
+
+#include <cstring>
+
+#include "host/clock.h"
+#include "network/KyNetwork.h"
+#include "network/serial_ports.h"
+
+uint16_t frame_sum(const uint8_t* bytes, uint32_t size, uint16_t start) {
+  uint32_t sum = start;
+  for (uint32_t i = 0; i < size; ++i) sum += bytes[i];
+  return static_cast<uint16_t>(sum);
+}
+
+// --- Frame assembler -----------------------------------------------------------
+
+namespace {
+
+const uint8_t* start_code_of(uint8_t first) {
+  switch (first) {
+    case 0x1E: return kGuaranteedStart;
+    case 0x1B: return kPlainStart;
+    case 0x04: return kAckStart;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+FrameKind FrameAssembler::Kind() const {
+  switch (startCode[0]) {
+    case 0x1E: return FrameKind::kGuaranteed;
+    case 0x1B: return FrameKind::kPlain;
+    case 0x04: return FrameKind::kAck;
+    default: return FrameKind::kNone;
+  }
+}
+
+uint16_t FrameAssembler::Sum() const {
+  uint16_t sum = frame_sum(startCode, 4);
+  if (Kind() != FrameKind::kPlain) sum = static_cast<uint16_t>(sum + sequence);
+  if (Kind() != FrameKind::kAck) sum = frame_sum(message, MessageLength(), sum);
+  return sum;
+}
+
+void FrameAssembler::FeedStartCode(uint8_t byte) {
+  const uint8_t* code = start_code_of(position == 0 ? byte : startCode[0]);
+  if (code == nullptr || code[position] != byte) {
+    Free();
+    return;
+  }
+  inUse = 1;
+  startCode[position++] = byte;
+  if (position < 4) return;
+  position = 0;
+  state = Kind() == FrameKind::kPlain ? kStub : kSequence;
+}
+
+void FrameAssembler::FeedSum(uint8_t byte) {
+  sumBytes[position++] = byte;
+  if (position < 2) return;
+  const uint16_t received = static_cast<uint16_t>(sumBytes[0] | sumBytes[1] << 8);
+  if (received == Sum())
+    state = kComplete;
+  else
+    Free();
+}
+
+void FrameAssembler::Feed(uint8_t byte) {
+  switch (state) {
+    case kStartCode:
+      FeedStartCode(byte);
+      return;
+    case kSequence:
+      sequence = byte;
+      position = 0;
+      state = Kind() == FrameKind::kAck ? kSum : kStub;
+      return;
+    case kStub:
+      message[position++] = byte;
+      if (position < 4) return;
+      bodyLength = message[0] | message[1] << 8 | (message[2] & 0x0F) << 16;
+      if (bodyLength > kMaxReceivedBody) {
+        Free();  // longer than any sender writes: nothing to wait for
+        return;
+      }
+      state = bodyLength == 0 ? kSum : kBody;
+      if (bodyLength == 0) position = 0;
+      return;
+    case kBody:
+      message[position++] = byte;
+      if (position == MessageLength()) {
+        position = 0;
+        state = kSum;
+      }
+      return;
+    case kSum:
+      FeedSum(byte);
+      return;
+    case kComplete:
+      return;
+  }
+}
+
+// --- CommHandler ---------------------------------------------------------------
+
+CommHandler::CommHandler() = default;
+
+CommHandler::~CommHandler() { Close(); }
+
+int CommHandler::Init(uint32_t port_index) {
+  portIndex = port_index;
+  serial_ports_load_settings();
+  if (serial_port_open(port_index) != 0) return -1;
+  portOpen = true;
+  return 0;
+}
+
+int CommHandler::SetBaud(uint32_t speed) { return portOpen ? serial_port_set_speed(portIndex, speed) : -1; }
+
+int32_t CommHandler::WriteBytes(const void* data, uint32_t size) {
+  return portOpen ? serial_port_write(portIndex, data, size) : -1;
+}
+
+int32_t CommHandler::ReadByte() {
+  if (!portOpen) return -1;
+  const int32_t b = serial_port_read_byte(portIndex);
+  return b >= 0 ? b : serial_port_read_byte(portIndex);
+}
+
+void CommHandler::Close() {
+  if (!portOpen) return;
+  serial_port_close(portIndex);
+  portOpen = false;
+}
+
+void CommHandler::SetLines(bool dtr, bool rts) {
+  if (portOpen) serial_port_set_lines(portIndex, dtr, rts);
+}
+
+namespace {
+
+void take_modem_string(const char*& entry, char* own) {
+  if (entry != nullptr) {
+    std::strncpy(own, entry, kModemLineChars);
+    own[kModemLineChars] = '\0';
+  }
+  entry = own;
+}
+
+}  // namespace
+
+void CommHandler::ReadSerialDev(SerialLinkSettings* settings) {
+  if (settings == nullptr) return;
+  if (settings->linkType != kLinkModem) return;
+  take_modem_string(settings->initString, initString);
+  take_modem_string(settings->dialPrefix, dialPrefix);
+  take_modem_string(settings->hangUpString, hangUpString);
+  take_modem_string(settings->answerString, answerString);
+}
+
+// --- SerialSP --------------------------------------------------------------------
+
+SerialSP::SerialSP(SerialLinkSettings* settings) : callerSettings(settings) {
+  if (settings != nullptr) linkSettings = *settings;
+  portIndex = linkSettings.portIndex;
+  speed = linkSettings.speed;
+}
+
+SerialSP::~SerialSP() {
+  if (commHandler != nullptr) Release();
+}
+
+int SerialSP::Init(const uint8_t* application_guid, const uint8_t* /*service_guid*/,
+                   const ServiceProviderCallbacks* callbacks, void* user) {
+  sendSequence = 0;
+  receiveSequence = 0;
+  awaitingAck = 0;
+  for (FrameAssembler& a : assemblers) a.Free();
+  ServiceProvider::Init(callbacks, user);
+  if (application_guid != nullptr) std::memcpy(guid, application_guid, sizeof guid);
+  delete commHandler;
+  commHandler = new CommHandler;
+  if (callerSettings != nullptr) {
+    commHandler->ReadSerialDev(callerSettings);
+    linkSettings = *callerSettings;
+  } else {
+    commHandler->ReadSerialDev(&linkSettings);
+  }
+  if (commHandler->Init(portIndex) != 0 || commHandler->SetBaud(speed) != 0) return -1;
+  initialised = 1;
+  return 0;
+}
+
+int SerialSP::Release() {
+  if (commHandler != nullptr) {
+    if (connected) Stop();
+    // Keep reading a while so the other end's last guaranteed frames are acknowledged.
+    const uint32_t start = host::clock_ms();
+    while (host::clock_ms() - start <= kReleaseDrainMs) {
+      Receive(kMaskAll);
+      host::sleep_ms(1);
+    }
+    commHandler->Close();
+    delete commHandler;
+    commHandler = nullptr;
+  }
+  return ServiceProvider::Release();
+}
+
+int SerialSP::Start(const char* session_name, const char* player_name, uint32_t max_players, void* /*options*/) {
+  if (max_players != 2) return -1;
+  std::strncpy(name, session_name != nullptr ? session_name : "", kNetNameBytes - 1);
+  name[kNetNameBytes - 1] = '\0';
+  if (connected) Stop();
+  localPlayerId = 0;
+  ClearPlayers();
+  AddPlayer(0, player_name, 1, 1);
+  connected = 1;
+  return 0;
+}
+
+int SerialSP::Start(const ServiceProviderSession* /*session*/, const char* player_name, void* /*options*/) {
+  if (connected) Stop();
+  localPlayerId = 1;
+  ClearPlayers();
+  uint8_t add[64];
+  if (player_name != nullptr && std::strlen(player_name) >= kNetNameBytes) return -1;  // over 40 bytes
+  const uint32_t length = BuildAddPlayerMessage(add, 1, player_name != nullptr ? player_name : "");
+  if (length > 40 || SendMessage(0, add, kSendGuaranteed) != 0) return -1;
+  const uint32_t start = host::clock_ms();
+  while (playerCount == 0) {
+    if (host::clock_ms() - start > kJoinWaitMs) return -1;
+    LookForSystemMessages();
+    host::sleep_ms(1);
+  }
+  AddPlayer(1, player_name, 1, 0);
+  connected = 1;
+  return 0;
+}
+
+int SerialSP::Stop() {
+  if (!initialised || !connected) return -1;
+  uint8_t message[8];
+  BuildDeletePlayerMessage(message, localPlayerId);
+  BroadcastSystemMessage(message);
+  connected = 0;
+  ClearPlayers();
+  return 0;
+}
+
+int SerialSP::Enumerate(SessionCallback callback, void* user) {
+  ServiceProviderSession session{};
+  session.inUse = 1;
+  std::strcpy(session.name, "SERIAL_SESSION");
+  if (callback != nullptr) callback(&session, user);
+  return 0;
+}
+
+int SerialSP::Enumerate(const ServiceProviderSession* /*session*/, PlayerCallback callback, void* user) {
+  if (!connected) {
+    ServiceProviderPlayer remote{};
+    std::strcpy(remote.name, "REMOTE_PLAYER");
+    if (callback != nullptr) callback(&remote, user);
+    return 0;
+  }
+  LookForSystemMessages();
+  return EnumeratePlayersFromTable(callback, user);
+}
+
+int SerialSP::ChangeSettings(uint32_t /*parameter*/, const void* /*value*/) { return 0; }
+
+int SerialSP::SendMessage(uint32_t /*receiver*/, const void* message, uint32_t mode) {
+  const auto* bytes = static_cast<const uint8_t*>(message);
+  const uint32_t length = message_size(message);
+  if (mode == kSendGuaranteed) return SendGuaranteed(bytes, length);
+  if (mode == kSendPlain) return SendPlain(bytes, length);
+  return -1;
+}
+
+int SerialSP::SendGuaranteed(const uint8_t* message, uint32_t length) {
+  if (length + 7 > kMaxGuaranteedFrame) return -1;
+  uint8_t frame[kMaxGuaranteedFrame];
+  std::memcpy(frame, kGuaranteedStart, 4);
+  frame[4] = sendSequence;
+  std::memcpy(frame + 5, message, length);
+  const uint16_t sum = frame_sum(frame, 5 + length);
+  frame[5 + length] = static_cast<uint8_t>(sum);
+  frame[6 + length] = static_cast<uint8_t>(sum >> 8);
+  const uint32_t frame_length = length + 7;
+  if (commHandler == nullptr || commHandler->WriteBytes(frame, frame_length) != static_cast<int32_t>(frame_length))
+    return -1;
+  awaitingAck = 1;
+  uint32_t sent_at = host::clock_ms();
+  uint32_t repeats = 0;
+  for (;;) {
+    Receive(kMaskAll);
+    if (!awaitingAck) return 0;
+    if (host::clock_ms() - sent_at > kResendMs) {
+      if (repeats == kResendLimit ||
+          commHandler->WriteBytes(frame, frame_length) != static_cast<int32_t>(frame_length)) {
+        awaitingAck = 0;
+        return -1;
+      }
+      ++repeats;
+      sent_at = host::clock_ms();
+    }
+    host::sleep_ms(1);
+  }
+}
+
+int SerialSP::SendPlain(const uint8_t* message, uint32_t length) {
+  if (commHandler == nullptr || length > 4 + kMaxFrameBody) return -1;
+  const uint16_t sum = frame_sum(message, length, frame_sum(kPlainStart, 4));
+  const uint8_t sum_bytes[2] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8)};
+  if (commHandler->WriteBytes(kPlainStart, 4) != 4) return -1;
+  if (commHandler->WriteBytes(message, length) != static_cast<int32_t>(length)) return -1;
+  if (commHandler->WriteBytes(sum_bytes, 2) != 2) return -1;
+  return 0;
+}
+
+int SerialSP::SendAck(uint8_t sequence) {
+  uint8_t frame[7];
+  std::memcpy(frame, kAckStart, 4);
+  frame[4] = sequence;
+  const uint16_t sum = frame_sum(frame, 5);
+  frame[5] = static_cast<uint8_t>(sum);
+  frame[6] = static_cast<uint8_t>(sum >> 8);
+  return commHandler != nullptr && commHandler->WriteBytes(frame, 7) == 7 ? 0 : -1;
+}
+
+void SerialSP::FeedByte(uint8_t byte) {
+  bool started = false;
+  for (FrameAssembler& a : assemblers) {
+    if (a.inUse) {
+      a.Feed(byte);
+    } else if (!started) {
+      started = true;
+      a.Feed(byte);
+    }
+  }
+}
+
+void SerialSP::FeedBytes(const uint8_t* bytes, uint32_t size) {
+  if (fedRead == fedBytes.size()) {
+    fedBytes.clear();
+    fedRead = 0;
+  }
+  fedBytes.insert(fedBytes.end(), bytes, bytes + size);
+}
+
+int32_t SerialSP::NextByte() {
+  if (fedRead < fedBytes.size()) return fedBytes[fedRead++];
+  return commHandler != nullptr ? commHandler->ReadByte() : -1;
+}
+
+// What a frame read (not peeked) does beside handing out its message.
+void SerialSP::HandleReadFrame(FrameAssembler& frame) {
+  const bool guaranteed = frame.Kind() == FrameKind::kGuaranteed;
+  const uint32_t type = stub_type(read_u32le(frame.message));
+  frame.Free();
+  if (guaranteed) {
+    SendAck(receiveSequence);
+    ++receiveSequence;
+  }
+  if (type == kMsgDeletePlayer) {
+    sendSequence = 0;
+    receiveSequence = 0;
+    awaitingAck = 0;
+  } else if (type == kMsgAddPlayer && FindPlayer(0) != nullptr) {
+    // The host's answer, which lets the joining side finish its Start.
+    uint8_t add[64];
+    BuildAddPlayerMessage(add, 0, FindPlayer(0)->name);
+    SendMessage(1, add, kSendGuaranteed);
+  }
+}
+
+int SerialSP::TakeFrame(void* buffer, uint32_t* size, int mode) {
+  FrameAssembler* frame = nullptr;
+  for (FrameAssembler& a : assemblers) {
+    if (a.inUse && a.state == FrameAssembler::kComplete) {
+      frame = &a;
+      break;
+    }
+  }
+  if (frame == nullptr) return 0;
+  for (FrameAssembler& a : assemblers)
+    if (&a != frame) a.Free();  // they started inside the frame that completed
+  if (frame->Kind() == FrameKind::kAck) {
+    if (frame->sequence == sendSequence && awaitingAck) {
+      awaitingAck = 0;
+      ++sendSequence;
+    }
+    frame->Free();
+    return 0;
+  }
+  if (frame->Kind() == FrameKind::kGuaranteed && frame->sequence != receiveSequence) {
+    // Only the frame just before the one expected is a repeat (its acknowledgement was
+    // lost). After a sender gave up on a frame that had in fact arrived, the next
+    // sequence seen is further on: take it as the new expected one instead of
+    // dropping every later message as a repeat.
+    if (static_cast<uint8_t>(frame->sequence + 1) == receiveSequence) {
+      SendAck(frame->sequence);
+      frame->Free();
+      return 0;
+    }
+    receiveSequence = frame->sequence;
+  }
+  const uint32_t length = frame->MessageLength();
+  if (buffer != nullptr && *size < length) {
+    *size = length;
+    return -2;
+  }
+  if (buffer != nullptr) std::memcpy(buffer, frame->message, length);
+  *size = length;
+  if (mode == 0) HandleReadFrame(*frame);
+  return 1;
+}
+
+int SerialSP::PrivateReceive(uint32_t* sender, void* buffer, uint32_t* size, int mode) {
+  if (sender != nullptr) *sender = RemoteId();
+  const uint32_t room = *size;
+  for (;;) {
+    *size = room;
+    const int taken = TakeFrame(buffer, size, mode);
+    if (taken == 1) return 1;
+    if (taken == -2) return 0;
+    const int32_t byte = NextByte();
+    if (byte < 0) {
+      *size = 0;
+      return 0;
+    }
+    FeedByte(static_cast<uint8_t>(byte));
+  }
+}
+
+int SerialSP::ReadMessage(uint32_t* sender, void* buffer, uint32_t* size) {
+  uint32_t none = 0;
+  return PrivateReceive(sender, buffer, size != nullptr ? size : &none, 0);
+}
+
+int SerialSP::PeekMessage(uint32_t* sender, void* buffer, uint32_t* size) {
+  uint32_t none = 0;
+  return PrivateReceive(sender, buffer, size != nullptr ? size : &none, 1);
+}
+
+int GenericSerialInit(const uint8_t* application_guid, const uint8_t* service_guid, void* link_settings) {
+  auto* settings = static_cast<SerialLinkSettings*>(link_settings);
+  if (settings != nullptr) settings->linkType = kLinkSerial;
+  network_enter_two_player_mode();
+  return network_install_provider(new SerialSP(settings), application_guid, service_guid);
+}

@@ -1,3 +1,0 @@
-#include "network/standin_startup_network.h"
-
-void KyNetwork_SetExchangeTimeout(int) {}

@@ -1,0 +1,30 @@
+// Each creature kind's portrait in the side panel: a sprite of its own in the kit's
+// panel set, not one of the panel's pieces.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "creatures/creature_kinds.h"
+#include "tools/datakit/gui_art.h"
+
+namespace {
+
+// The creature tab's row buttons and the battle bars draw a kind's panel portrait: every
+// kind has one, none shares it, none is a sprite the panel's own pieces use, and the
+// kit draws each as an icon of the row button's size that differs from every other kind's.
+TEST(CreaturePortraits, EachKindHasItsOwnPortraitInThePanelSet) {
+  const std::vector<datakit::Bitmap> set = datakit::legible_panel_set(true);
+  std::set<int> sprites;
+  std::set<std::vector<int16_t>> pictures;
+  for (int kind = 1; kind < kCreatureKinds; ++kind) {
+    const int sprite = creature_possession_row(kind).panel[0];
+    EXPECT_TRUE(sprites.insert(sprite).second) << kind;
+    ASSERT_TRUE(sprite > 0 && sprite < int(set.size())) << kind;
+    EXPECT_GE(sprite, kCreaturePortraits) << kind << ": the panel's pieces sit below";
+    EXPECT_EQ(set[size_t(sprite)].width, 22) << kind;
+    EXPECT_EQ(set[size_t(sprite)].height, 22) << kind;
+    EXPECT_TRUE(pictures.insert(set[size_t(sprite)].pixels).second) << kind;
+  }
+}
+
+}  // namespace
