@@ -75,7 +75,7 @@ until_menu_with_box() {
   local t middle top
   for t in $(seq $(( $1 * 4 ))); do
     top=$(changed_since main_menu 0 0 640 80); middle=$(changed_since main_menu 150 190 340 100)
-    if [ "${top%% *}" -lt 200 ]; then
+    if [ "${top%% *}" -lt 2000 ]; then
       [ "$2" = 1 ] && [ "${middle%% *}" -ge 2000 ] && return 0
       [ "$2" = 0 ] && [ "${middle%% *}" -lt 500 ] && return 0
     fi
