@@ -65,6 +65,9 @@ constexpr uint32_t kIdleMs = 30000;
 
 bool leave = false;
 bool palette_pending = false;
+// A text the main menu shows in a message box until a click or a key: why the level or
+// saved game just chosen did not start. 0 none.
+int32_t main_menu_notice = 0;
 uint32_t idle_since = 0;
 int32_t idle_x = 0, idle_y = 0;
 
@@ -220,8 +223,20 @@ void update_net_map() { leave = frontmap_net_update() != 0; }
 
 void input_menu() { handle_gui_input(0); }
 void input_main_menu() {
+  if (main_menu_notice) {
+    // The whole click goes to the box, so no button under it runs on the release.
+    reset_idle();
+    const uint8_t key = keyboard_state.pending_key.exchange(0);
+    if (mouse_clicks.left.released || mouse_clicks.right.released || key) main_menu_notice = 0;
+    for (ButtonClicks* b : {&mouse_clicks.left, &mouse_clicks.right}) b->clicked = b->released = b->double_clicked = 0;
+    return;
+  }
   if (mouse_clicks.pointer_x != idle_x || mouse_clicks.pointer_y != idle_y) reset_idle();
   handle_gui_input(0);
+}
+void draw_main_menu() {
+  draw_gui();
+  if (main_menu_notice) frontend_error_box(frontend_text(main_menu_notice));
 }
 void input_picture() {
   if (key_held(57) || key_held(28) || key_held(1) || mouse_clicks.left.clicked) {
@@ -278,7 +293,7 @@ struct StateRow {
 
 const StateRow kStates[] = {
     {kFrontNone, [] { KyMouseSetSpriteAndHotspot(nullptr, 0, 0); }, leave_state_zero, nullptr, nullptr, nullptr},
-    {kFrontMainMenu, enter_main_menu, close18, input_main_menu, update_main_menu, draw_gui},
+    {kFrontMainMenu, enter_main_menu, close18, input_main_menu, update_main_menu, draw_main_menu},
     {kFrontLoadGame, enter_load, close19, input_menu, load_list_clamp, draw_gui},
     {kFrontCampaignMap, enter_map, leave_map, frontmap_update, update_map, frontmap_draw},
     {kFrontNetService, frontnet_service_setup, frontnet_service_leave, input_menu, frontnet_service_update, draw_gui},
@@ -387,7 +402,9 @@ void start_first_level_directly() {
   if (!network_start_game()) quit_game = true;  // nothing to return to
 }
 
-void start_chosen(int32_t last) {
+// False when the level or saved game chosen could not start: the front end comes back
+// with its main menu saying so.
+bool start_chosen(int32_t last) {
   Player& p = local_player();
   switch (last) {
     case kFrontStartLevel:
@@ -396,7 +413,11 @@ void start_chosen(int32_t last) {
       game.header.network_flags &= uint8_t(~kNetworkGame);
       game.players[0].kind = kPlayerKindGaoler;
       game.level_campaign.current_level = game.header.next_level;
-      if (!network_start_game()) game.header.flags15 |= kBackToMainMenu;
+      if (!network_start_game()) {
+        game.header.flags15 |= kBackToMainMenu;
+        main_menu_notice = kTextLevelCannotStart;
+        return false;
+      }
       break;
     case kFrontStartNetLevel:
       game.level_campaign.current_level = game.header.next_level;
@@ -414,7 +435,11 @@ void start_chosen(int32_t last) {
       const uint8_t slot = game.header.load_slot;
       clear_and_show();
       // A save the loader refuses sends the next visit to the main menu.
-      if (!load_game(slot)) game.header.flags15 |= kBackToMainMenu;
+      if (!load_game(slot)) {
+        game.header.flags15 |= kBackToMainMenu;
+        main_menu_notice = kTextLoadFailed;
+        return false;
+      }
       game.header.load_slot = slot;
       break;
     }
@@ -424,6 +449,7 @@ void start_chosen(int32_t last) {
       break;
     default: break;
   }
+  return true;
 }
 
 }  // namespace
@@ -616,24 +642,26 @@ bool frontend_frame() {
   return !leave;
 }
 
-void frontend_finish() {
+bool frontend_finish() {
   static const uint8_t black[768] = {};
   KyPaletteFade(black, 8, 1);
   clear_and_show();
   const int32_t last = frontend_state;
   frontend_set_state(kFrontNone);
   palette_pending = false;
+  bool started = true;
   if (!quit_game && setup_play_mode()) {
     show_loading_screen();
-    start_chosen(last);
+    started = start_chosen(last);
   }
   local_player().leave_flags &= uint8_t(~kLeftThroughQuit);
+  return started;
 }
 
-void frontend_loop() {
+bool frontend_loop() {
   if (game.header.flags18 & kReplayRunning) packet_file::set_u8(packet_file::kLoadActive, 0);
-  if (!frontend_start()) return;
+  if (!frontend_start()) return true;
   while (frontend_frame()) {
   }
-  frontend_finish();
+  return frontend_finish();
 }

@@ -2,8 +2,9 @@
 // The front end: one state machine between levels (main menu and its screens, the
 // campaign map, torture, statistics, high scores, movies and the attract mode). The
 // outer loop calls frontend_loop before every level; it returns once a level is to
-// start or the program is to end. Tests step it with frontend_start, frontend_frame
-// and frontend_finish.
+// start or the program is to end, or false when the level or saved game chosen did not
+// start (the loop then runs it again: its main menu tells the player). Tests step it
+// with frontend_start, frontend_frame and frontend_finish.
 #include <cstdint>
 #include <vector>
 
@@ -49,13 +50,14 @@ extern int32_t frontend_hovered, frontend_hovered_last;
 extern uint32_t frontend_hover_start;
 extern bool came_through_main_menu;
 
-void frontend_loop();
+bool frontend_loop();
 // False when the loop has nothing to show (a level was started directly, or the
 // front end could not be set up); then frontend_finish is not to be called.
 bool frontend_start();
 // One frame; false once the loop is to end.
 bool frontend_frame();
-void frontend_finish();
+// Starts what the last state chose; false when it could not start.
+bool frontend_finish();
 
 int32_t frontend_set_state(int32_t state);
 void frontend_button_set_state(Button& button);

@@ -66,7 +66,10 @@ void sound_create(ActiveMenu&) {
 // --- load and save ----------------------------------------------------------------------------------
 
 void gui_load_slot(Button& b) {
-  if (!load_game(b.index & 0xFF)) report(__LINE__, "Error in load!");
+  if (!load_game(b.index & 0xFF)) {
+    report(__LINE__, "Error in load!");
+    show_text_box(kTextLoadFailed);  // the running game goes on: the player must know why
+  }
   send_local_action(PCKT_TOGGLE_PAUSE);
 }
 

@@ -402,8 +402,9 @@ void enter_level() {
 void game_loop() {
   while (!quit_game) {
     mouse_update_clicks();
-    frontend_loop();
+    const bool started = frontend_loop();
     if (quit_game) break;
+    if (!started) continue;  // back to the front end, which says why
     enter_level();
     while (!leave_level && !quit_game) game_loop_frame();
     end_level_cleanup();

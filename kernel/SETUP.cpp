@@ -280,7 +280,8 @@ int unload_current_mode(int new_mode, bool release_high_display_on_minimal) {
     if (minimal_files_loaded) {
       if (changed) KyScreenReset();
       KyDataFreeAll(mcga_load_files_minimal);
-      report(__LINE__, "MCGA Minimal not allowed");
+      // Said every time a movie's display is left: the way back, not a fault.
+      report_note("SETUP", __LINE__, "MCGA Minimal not allowed");
       minimal_files_loaded = false;
     } else {
       eyelens_free_memory();

@@ -2,6 +2,7 @@
 
 namespace {
 ErrorSink error_sink = nullptr;
+ErrorSink note_sink = nullptr;
 }
 
 int report_error(const char* module, int line, const char* message) {
@@ -10,5 +11,13 @@ int report_error(const char* module, int line, const char* message) {
 }
 
 void set_error_sink(ErrorSink sink) { error_sink = sink; }
+
+int report_note(const char* module, int line, const char* message) {
+  if (!note_sink) return report_error(module, line, message);
+  note_sink(module ? module : "", line, message ? message : "");
+  return 1;
+}
+
+void set_note_sink(ErrorSink sink) { note_sink = sink; }
 
 void error_break_hook() {}

@@ -84,8 +84,17 @@ void clear_local_hand_hold(uint8_t player) {
   if (Player* p = player_get(player)) p->hand_hold_turn = 0;
 }
 
-// A save of another size or version restarts its level as a one-player game.
-void restart_saved_level(uint8_t level) {
+// A save of another size or version restarts its level as a one-player game. 1 when it
+// started; 0 when the level's files refuse, checked before anything of the running game
+// changes, so that a damaged save never leaves play half in another level.
+int restart_saved_level(uint8_t level) {
+  const bool can_start = prepare_level_files(level);
+  release_level_files();
+  if (!can_start) {
+    report_error("FILE", __LINE__, "Level cannot start: its files are missing or malformed");
+    return 0;
+  }
+  eyelens_free_memory();
   clear_local_hand_hold(local_player_number);
   local_player_number = 0;
   game_kind = 2;
@@ -95,7 +104,7 @@ void restart_saved_level(uint8_t level) {
   game.header.next_level = level;
   load_extra_levels();
   free_extra_levels();
-  network_start_game();
+  return network_start_game();
 }
 
 void rebuild_after_structure_change() {
@@ -213,10 +222,9 @@ int32_t save_continue_game(uint32_t level, int flag) {
 int32_t read_continue_level() {
   char name[kProgramDirectoryChars + 32];
   if (!continue_file_name(name, sizeof name) || !KyFileExists(name)) return -1;
-  if (KyFileSize(name) != kGameBytes) {
-    keep_refused_file(name, "not one game structure long");
-    return -1;
-  }
+  // A file of another size is the other build's (its structure is 21 bytes longer or
+  // shorter and the name is the same): it is left as it lies, for that build to read.
+  if (KyFileSize(name) != kGameBytes) return -1;
   KyFileHandle handle = KyFileOpen(name, 2);
   if (handle == -1) return -1;
   uint8_t header[kHeaderBytes];
@@ -262,9 +270,7 @@ int load_game(int slot) {
   int32_t size = KyFileSeek(handle, 0, 2);
   if (size != kGameBytes || !version_loads_in_place(header)) {
     KyFileClose(handle);
-    eyelens_free_memory();
-    restart_saved_level(header[0]);
-    return 1;
+    return restart_saved_level(header[0]);
   }
   std::unique_ptr<uint8_t[]> saved = read_whole_save(handle);
   KyFileClose(handle);

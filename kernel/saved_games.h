@@ -12,6 +12,9 @@ inline constexpr int kSaveNameChars = 14;  // then the terminator
 inline constexpr uint32_t kSaveVersion1 = 1;
 inline constexpr uint32_t kSaveVersion2 = 12;
 inline constexpr int kTextSaveFailed = 887;
+// What the player is shown when a saved game is refused, and when a level cannot start.
+inline constexpr int kTextLoadFailed = 888;
+inline constexpr int kTextLevelCannotStart = 889;
 inline constexpr int kAnnounceGameSaved = 103;
 inline constexpr int kAnnounceGameLoaded = 102;
 
@@ -28,7 +31,8 @@ void set_save_catalogue_entry(SaveCatalogueEntry* catalogue, int slot, const cha
 // catalogue as it was (in memory too). 1 or 0.
 int save_game(int slot);
 // 1 when play goes on (loaded, or the saved level restarted), 0 when the slot cannot
-// be used. A save is read into a side buffer and checked before it replaces the game.
+// be used or the saved level cannot start. A save is read into a side buffer and checked
+// before it replaces the game; a refused one leaves the running game as it was.
 int load_game(int slot);
 int file_exists(const char* name);
 bool saved_game_file_name(int slot, char* out, int size);
@@ -37,7 +41,8 @@ bool saved_game_file_name(int slot, char* out, int size);
 // go on with in header byte 9 (0 when flag is 0). Bytes written or -1.
 int32_t save_continue_game(uint32_t level, int flag);
 // Byte 9 of the continue file's header (0 none), or -1 when the file is missing or
-// not exactly one game structure long.
+// not exactly one game structure long (then it is left untouched: both builds use the
+// name).
 int32_t read_continue_level();
 
 // The refresh after a saved game has replaced the structure, and the part of it that

@@ -23,10 +23,14 @@ void print_report(const char* module, int line, const char* message) {
   std::fflush(stderr);
 }
 
+// Notes are the game's reports of paths that are no fault: nothing for the terminal.
+void drop_note(const char*, int, const char*) {}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   set_error_sink(print_report);
+  set_note_sink(drop_note);
   static char command_line[CommandLine::kBufferSize];
   join_arguments(argc, argv, command_line, sizeof command_line);
   return KyWinMain(command_line);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <cstring>
 
 #include "gui/FRONTEND.h"
 #include "gui/NEWGUI.h"
@@ -286,6 +288,38 @@ TEST_F(FrontendTest, OneSaveCannotScrollAndNoneLeftGoesBack) {
   load_list_choose(0);
   EXPECT_EQ(load_list_used, 0);
   EXPECT_EQ(frontend_state, kFrontMainMenu);
+}
+
+// A damaged save chosen from the load list: the program does not go into a level that
+// never started but back to the main menu, which says why until a click, and that click
+// runs no button under the message.
+TEST_F(FrontendTest, RefusedSaveComesBackToTheMainMenuThatSaysSo) {
+  SaveCatalogueEntry catalogue[kSaveSlots] = {};
+  set_save_catalogue_entry(catalogue, 0, "Broken");
+  ASSERT_TRUE(save_save_catalogue(catalogue));
+  std::string damaged(sizeof(GameStructure), '\xFF');
+  const uint32_t v1 = kSaveVersion1, v2 = kSaveVersion2;
+  std::memcpy(&damaged[1], &v1, 4);
+  std::memcpy(&damaged[5], &v2, 4);
+  std::ofstream(dir_.path() + "/SAVE/XP1G0000.SAV", std::ios::binary) << damaged;
+  ASSERT_EQ(datakit::write_campaign_maps(dir_.path()), "");
+  start();
+  game.header.load_slot = 0;
+  frontend_set_state(kFrontLoadSaved);
+  for (int guard = 0; frontend_frame() && guard < 10; ++guard) {
+  }
+  EXPECT_FALSE(frontend_finish());
+  ASSERT_TRUE(frontend_start());
+  EXPECT_EQ(frontend_state, kFrontMainMenu);
+  frames(2);
+  shot("load_refused");
+  const std::vector<uint8_t> with_message = host::null::display_frame()->pixels;
+  click(320, 80 + 23);  // on "Start campaign", under the message
+  EXPECT_EQ(frontend_state, kFrontMainMenu);
+  frames(1);
+  EXPECT_NE(host::null::display_frame()->pixels, with_message);
+  click(320, 80 + 23);
+  EXPECT_EQ(frontend_state, kFrontCampaignMap);
 }
 
 TEST_F(FrontendTest, KeyCaptureTakesAKeyOrEscape) {

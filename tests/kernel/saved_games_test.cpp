@@ -211,17 +211,15 @@ TEST_F(SavedGames, OtherVersionsAndSizesRestartTheSavedLevel) {
     write_save(6, file);
     local_player_number = 2;
     game.header.network_flags = kNetworkGame;
+    const std::string running = game_bytes();
     ErrorCapture errors;
-    EXPECT_EQ(load_game(6), 1);
-    // The kit has no level 5 here, so a restart is tried and refused.
+    // The kit has no level 5 here, so a restart is tried and refused, and the running
+    // game goes on as it was.
+    EXPECT_EQ(load_game(6), c.in_place ? 1 : 0) << c.version2 << " " << c.size;
     EXPECT_EQ(errors.saw(kLevelRestartRefused), !c.in_place) << c.version2 << " " << c.size;
     if (!c.in_place) {
-      EXPECT_EQ(local_player_number, 0);
-      EXPECT_EQ(game_kind, 2);
-      EXPECT_EQ(game.header.network_flags & kNetworkGame, 0);
-      EXPECT_EQ(uint32_t{game.level_campaign.current_level}, 5u);
-      EXPECT_EQ(uint32_t{game.header.next_level}, 5u);
-      EXPECT_EQ(game.players[0].kind, kPlayerKindGaoler);
+      EXPECT_EQ(first_difference(running), -1) << c.version2 << " " << c.size;
+      EXPECT_EQ(local_player_number, 2);  // the lens buffers too: their bit is in the header
     }
   }
 }
@@ -267,8 +265,20 @@ TEST_F(SavedGames, ContinueFileCarriesTheLevelInItsHeader) {
   EXPECT_EQ(save_continue_game(9, 0), static_cast<int32_t>(kBytes));
   EXPECT_EQ(read_continue_level(), 0);
   EXPECT_TRUE(errors.saw("Why are we here when it's not a new level"));
-  write("SAVE/CONTINUE.SAV", std::string(kBytes - 1, '\x05'));
-  EXPECT_EQ(read_continue_level(), -1);  // another size is ignored
+}
+
+// A continue file of another size, such as the base build's (both builds use the name),
+// is ignored and left as it lies, without a report.
+TEST_F(SavedGames, ContinueFileOfAnotherSizeIsLeftUntouched) {
+  for (size_t size : {kBytes - 1, size_t{1382437}, kBytes + 1}) {
+    const std::string other(size, '\x05');
+    write("SAVE/CONTINUE.SAV", other);
+    ErrorCapture errors;
+    EXPECT_EQ(read_continue_level(), -1) << size;
+    EXPECT_EQ(read("SAVE/CONTINUE.SAV"), other) << size;
+    EXPECT_FALSE(exists("SAVE/CONTINUE.BAD")) << size;
+    EXPECT_TRUE(errors.all().empty()) << size;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "render/camera.h"
 #include "gui/tooltips.h"
 #include "gui/frontend_screens.h"
+#include "gui/ingame_callbacks.h"
 #include "gui/ingame_gui.h"
 #include "gui/minimap.h"
 #include "gui/mouse_clicks.h"
@@ -517,6 +518,36 @@ TEST_F(InGameMenus, AFailedSaveRestoresTheSlotAndSaysSo) {
   EXPECT_EQ(ingame.text_box_number, 887);
   const int action = packet().action;
   EXPECT_EQ(action, PCKT_TOGGLE_PAUSE);
+}
+
+// A damaged save chosen from the load dialog is refused: the game goes on as it was,
+// and the player is told so in the text box, not only the report.
+TEST_F(InGameMenus, ARefusedLoadSaysSoOnScreen) {
+  set_save_catalogue_entry(game.save_catalogue, 4, "Damaged");
+  ASSERT_EQ(save_game(4), 1);
+  std::string damaged(sizeof(GameStructure), '\xFF');
+  std::memcpy(damaged.data(), &game, 10);  // a whole header: only the body is wrong
+  std::ofstream((std::filesystem::current_path() / "SAVE" / "XP1G0004.SAV").string(), std::ios::binary) << damaged;
+  const uint32_t turn = game.game_turn;
+  reset_gui_state();
+  open_menu_by_index(11);
+  Button* slot = nullptr;
+  for (Button* b : rows_of(11))
+    if (b->left_click == gui_load_slot && (b->index & 0xFF) == 4) slot = b;
+  ASSERT_NE(slot, nullptr);
+  ErrorCapture errors;
+  clear_packet();
+  slot->left_click(*slot);
+  EXPECT_TRUE(errors.saw("Error in load!"));
+  EXPECT_EQ(uint32_t{game.game_turn}, turn);
+  EXPECT_TRUE(menu_is_open(15));
+  EXPECT_EQ(ingame.text_box_number, kTextLoadFailed);
+  EXPECT_STRNE(ingame.text_box_text, "");
+  const int action = packet().action;
+  EXPECT_EQ(action, PCKT_TOGGLE_PAUSE);
+  std::filesystem::remove(std::filesystem::current_path() / "SAVE" / "XP1G0004.SAV");
+  game.save_catalogue[4] = SaveCatalogueEntry{};
+  save_save_catalogue(game.save_catalogue);
 }
 
 TEST_F(InGameMenus, MessageTextScrolls) {

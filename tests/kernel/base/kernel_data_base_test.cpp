@@ -1,5 +1,6 @@
 // The base build's saved games and creature data: its own file names, its shorter
-// game structure, and the creature data text's places moved with it.
+// game structure, the expansion's continue file left alone, and the creature data
+// text's places moved with it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,6 +24,16 @@ TEST_F(BaseBuild, SavesUnderTheBaseNames) {
   game.game_turn = 5;
   ASSERT_EQ(load_game(2), 1);
   EXPECT_EQ(uint32_t{game.game_turn}, 0u);
+}
+
+// The expansion's continue file, one structure of its size under the same name, is
+// neither read nor renamed: the expansion keeps its progress.
+TEST_F(BaseBuild, LeavesTheExpansionsContinueFileAlone) {
+  const std::string expansion(1382458, '\x07');
+  write("SAVE/CONTINUE.SAV", expansion);
+  EXPECT_EQ(read_continue_level(), -1);
+  EXPECT_EQ(read("SAVE/CONTINUE.SAV"), expansion);
+  EXPECT_FALSE(exists("SAVE/CONTINUE.BAD"));
 }
 
 TEST(BaseBuildCreatureData, PlacesFollowTheShorterStructure) {
