@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The program's resident size under a virtual X server, at the main menu and in level 1
 # (reached from the campaign map's first flag): it fails when level 1 is not reached,
-# when an OpenGL library is loaded, or, given LIMIT_KIB, when the resident size passes it (sanitized builds hold
-# several times more, so there only the figures are printed). It exits 77 (skipped)
-# when no virtual X server can start or xdotool is missing.
+# when an OpenGL library is loaded, or, given LIMIT_KIB, when the resident size passes
+# it (sanitized builds hold several times more, so there only the figures are printed).
+# It exits 77 (skipped) when no virtual X server can start or xdotool is missing.
 #   resident_size.sh GH_DATAKIT PROGRAM X_CAPTURE OUT_DIR [LIMIT_KIB]
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/xvfb_session.sh"
