@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ inline void report_child_peak_memory(benchmark::State& state, const std::vector<
     }
     peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
   }
+  // Printed before it is judged: a failing run's counters are not shown.
+  std::printf("peak %.1f MiB (budget %.0f)\n", peak_mib, kMemoryBudgetMiB);
+  std::fflush(stdout);
   state.counters["peak_mib"] = peak_mib;
   state.counters["x_budget_96mib"] = peak_mib / kMemoryBudgetMiB;
   // The sanitizers' shadow memory is not the program's own.

@@ -1,16 +1,19 @@
 // Turns 5,000 to 10,000 of "Four realms" with four computer players, as a ratio to the
-// game's own 20 turns a second (floor 100×) and against the same turns with the
+// game's own 20 turns a second (the median of five runs, floor 100×) and against the same turns with the
 // computers switched off; and the peak resident memory of the runner playing the level,
 // which must stay within 96 MiB.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/child_peak_memory.h"
 #include "kernel/GameStructure.h"
@@ -28,9 +31,9 @@ constexpr uint32_t kMemoryTurns = kSanitized ? 1000 : 10000;
 constexpr double kGameRate = 20.0;  // turns a second
 constexpr double kFloor = 100.0;
 // The floor is a rate on one core: the measured runs stay on the core they start on, and
-// the fastest of a few runs is taken, since a run that shares its core or cache with other
+// the median of a few runs is judged, since a run that shares its core or cache with other
 // work measures that work too.
-constexpr int kRuns = kSanitized ? 1 : 3;
+constexpr int kRuns = kSanitized ? 1 : 5;
 
 std::string self_path;
 std::string given_dir;  // a memory child plays in its parent's kit directory
@@ -101,15 +104,34 @@ void stay_on_this_core() {
   sched_setaffinity(0, sizeof one, &one);
 }
 
-// The fastest of kRuns runs; -1 when a run did not play its turns.
-double best_seconds_for_turns(const runner::Script& script) {
-  double best = -1;
+// Each of kRuns runs' seconds; empty when a run did not play its turns.
+std::vector<double> run_seconds(const runner::Script& script) {
+  std::vector<double> runs;
   for (int i = 0; i < kRuns; ++i) {
     const double s = seconds_for_turns(script);
-    if (s <= 0) return -1;
-    if (best < 0 || s < best) best = s;
+    if (s <= 0) return {};
+    runs.push_back(s);
   }
-  return best;
+  return runs;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Every run's rate and the medians, printed before they are judged so that a run below
+// the floor still says what it measured.
+void print_runs(const std::vector<double>& with, const std::vector<double>& without) {
+  std::printf("turns/s with the computers:");
+  for (double s : with) std::printf(" %.0f", kMeasuredTurns / s);
+  std::printf("\nturns/s without them:");
+  for (double s : without) std::printf(" %.0f", kMeasuredTurns / s);
+  const double rate = kMeasuredTurns / median(with);
+  std::printf("\nmedian %.0f turns/s, %.1f times the game's rate (floor %.0f), x_computers_off %.3f\n",
+              rate, rate / kGameRate, kFloor, median(without) / median(with));
+  std::fflush(stdout);
 }
 
 void computers_off_packet(uint32_t turn, int player, Packet& packet) {
@@ -120,21 +142,23 @@ void computers_off_packet(uint32_t turn, int player, Packet& packet) {
 void BM_FourComputersTurns5000To10000(benchmark::State& state) {
   warm_save();
   stay_on_this_core();
-  double with = 0, without = 0;
+  std::vector<double> with_runs, without_runs;
   for (auto _ : state) {
-    with = best_seconds_for_turns(runner::scripted_packet);
-    without = best_seconds_for_turns(computers_off_packet);
+    with_runs = run_seconds(runner::scripted_packet);
+    without_runs = run_seconds(computers_off_packet);
   }
-  if (with <= 0 || without <= 0) {
+  if (with_runs.empty() || without_runs.empty()) {
     state.SkipWithError("the level did not play its turns");
     return;
   }
+  print_runs(with_runs, without_runs);
+  const double with = median(with_runs), without = median(without_runs);
   const double rate = kMeasuredTurns / with;
   state.counters["turns_per_s"] = rate;
   state.counters["x_game_rate"] = rate / kGameRate;
   state.counters["x_computers_off"] = without / with;
   if (!kSanitized && rate / kGameRate < kFloor) {
-    const std::string why = "below 100 times the game's rate: " + std::to_string(rate / kGameRate);
+    const std::string why = "median below 100 times the game's rate: " + std::to_string(rate / kGameRate);
     state.SkipWithError(why.c_str());
   }
 }

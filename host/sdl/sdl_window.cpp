@@ -159,15 +159,18 @@ namespace host {
 using host::sdl::state;
 
 bool window_create(const char* title, uint16_t) {
+  // The picture is drawn in 8 bits by the game: SDL only converts and scales it. Its
+  // software renderer into the window's own framebuffer does that without an OpenGL
+  // stack, which would hold more memory than the whole game (and SDL would otherwise
+  // back the framebuffer itself with an OpenGL texture).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (!host::sdl::start_on_screen_video()) return false;
   host::sdl::end_on_display_loss();
   auto& s = state();
   s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-  if (s.window) {
-    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
-    if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-  }
+  if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
   if (!s.window || !s.renderer) {
     if (s.window) SDL_DestroyWindow(s.window);
     s.window = nullptr;
@@ -175,7 +178,6 @@ bool window_create(const char* title, uint16_t) {
     SDL_TLSCleanup();
     return false;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_RaiseWindow(s.window);
   s.foreground = true;
   s.translated.clear();

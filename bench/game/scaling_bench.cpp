@@ -1,0 +1,130 @@
+// The turn's cost against the number of creatures: kit level 1 with 20, 80, 200 and 400
+// more creatures, half the Gaoler's own at its heart and half heroes from the level's
+// first action point, who walk in and fight them while the default script plays. Each
+// count's processor time a turn is printed with its ratio to the 20-creature turn and to
+// a linear growth from there (at most 1 when cost grows no faster than the creatures).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bench/child_peak_memory.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+using bench_support::kSanitized;
+
+// Under the sanitizers (CI's brief run) one short run: only that it runs counts.
+constexpr uint32_t kTurns = kSanitized ? 50 : 2000;
+constexpr int kRuns = kSanitized ? 1 : 3;
+constexpr int kCounts[] = {20, 80, 200, 400};
+
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The kit directory, written once and removed at exit, and its level 1 script as written.
+const std::string& kit_dir() {
+  static std::string dir;
+  if (!dir.empty()) return dir;
+  std::string pattern = (std::filesystem::temp_directory_path() / "gh_bench_scaling_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  dir = pattern;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
+  if (!runner::write_kit_data(dir).empty()) std::abort();
+  return dir;
+}
+
+const std::string& level_script() {
+  static const std::string text = [] {
+    std::ifstream in(kit_dir() + "/LEVELS/map00001.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  return text;
+}
+
+// Level 1's script with `count` more creatures at the start.
+void add_creatures(int count) {
+  const std::string& text = level_script();
+  std::ofstream script(kit_dir() + "/LEVELS/map00001.txt", std::ios::trunc | std::ios::binary);
+  script << text << "MAX_CREATURES(PLAYER0,255)\r\n"
+         << "ADD_CREATURE_TO_LEVEL(PLAYER0,BUG,PLAYER0," << count / 2 << ",3,0)\r\n"
+         << "ADD_CREATURE_TO_LEVEL(PLAYER_GOOD,ARCHER,PLAYER0," << count - count / 2 << ",3,0)\r\n";
+}
+
+struct Cost {
+  double seconds_a_turn = 0;
+  int kills = 0, deaths = 0, creatures_left = 0;
+};
+
+// Processor seconds for kTurns from the game saved after its first turn, less the same
+// load with no turn: the median of kRuns runs.
+double seconds_from_save(runner::Options o, runner::Result& last) {
+  double runs[kRuns];
+  for (double& run : runs) {
+    double t0 = cpu_seconds();
+    runner::run(o, 0);
+    const double load = cpu_seconds() - t0;
+    t0 = cpu_seconds();
+    last = runner::run(o, kTurns);
+    run = cpu_seconds() - t0 - load;
+    if (last.turns.size() != kTurns) return -1;
+  }
+  std::sort(std::begin(runs), std::end(runs));
+  return runs[kRuns / 2];
+}
+
+Cost turn_cost(int count) {
+  add_creatures(count);
+  const std::string& dir = kit_dir();
+  runner::Options o;
+  o.data_dir = dir;
+  o.level = 1;
+  o.no_sound = true;
+  o.save_turn = 1;
+  o.save_path = dir + "/first_turn.sav";
+  runner::run(o, 1);
+  o.save_turn = -1;
+  o.load_path = o.save_path;
+  runner::Result r;
+  const double seconds = seconds_from_save(o, r);
+  Cost c;
+  if (seconds <= 0) return c;
+  c.seconds_a_turn = seconds / kTurns;
+  for (const runner::PlayerTable& p : r.table)
+    if (p.player == 0) c.kills = p.kills, c.deaths = p.deaths, c.creatures_left = p.creatures;
+  return c;
+}
+
+void BM_TurnCostAgainstCreatures(benchmark::State& state) {
+  Cost costs[std::size(kCounts)];
+  for (auto _ : state)
+    for (size_t i = 0; i < std::size(kCounts); ++i) costs[i] = turn_cost(kCounts[i]);
+  std::printf("creatures  us/turn  x_20  x_linear  kills  deaths  own_left\n");
+  for (size_t i = 0; i < std::size(kCounts); ++i) {
+    const double x = costs[0].seconds_a_turn > 0 ? costs[i].seconds_a_turn / costs[0].seconds_a_turn : 0;
+    std::printf("%9d  %7.1f  %4.2f  %8.2f  %5d  %6d  %8d\n", kCounts[i], 1e6 * costs[i].seconds_a_turn, x,
+                x * kCounts[0] / kCounts[i], costs[i].kills, costs[i].deaths, costs[i].creatures_left);
+    state.counters["us_" + std::to_string(kCounts[i])] = 1e6 * costs[i].seconds_a_turn;
+  }
+  std::fflush(stdout);
+  for (const Cost& c : costs)
+    if (c.seconds_a_turn <= 0) state.SkipWithError("the level did not play its turns");
+}
+BENCHMARK(BM_TurnCostAgainstCreatures)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
