@@ -80,6 +80,7 @@ struct Seen {
   Watched slapped[2];
   std::set<int> kinds_at_start;     // player 0's creature kinds at the start
   uint16_t lair_holder = 0, lair_totem = 0;  // the lair sold, as the sale's turn begins
+  uint32_t totem_made = 0;                   // the totem's creation turn: its slot may be reused
   bool totem_gone = false, lair_lost = false;  // ... and the turn after it
   std::set<int> kinds_risen;        // ... and those it gains later
   std::set<int> states_of_risen[32];
@@ -99,11 +100,15 @@ struct Seen {
 const Person* person(uint16_t index) { return index != 0 ? person_of(game.things[index]) : nullptr; }
 
 void look(uint32_t turn, Seen& seen) {
-  if (turn == runner::kKindsSellLair + 1 && (seen.lair_holder = runner::kinds_lair_holder()) != 0)
+  if (turn == runner::kKindsSellLair + 1 && (seen.lair_holder = runner::kinds_lair_holder()) != 0) {
     seen.lair_totem = person(seen.lair_holder)->lair_totem;
+    seen.totem_made = game.things[seen.lair_totem].creation_turn;
+  }
   if (turn == runner::kKindsSellLair + 2 && seen.lair_holder != 0) {
     const Thing& totem = game.things[seen.lair_totem];
-    seen.totem_gone = !(totem.flags & kThingInUse) || totem.thing_class != kThingObject;
+    // A thing made in the sale's turn may take the freed slot.
+    seen.totem_gone = !(totem.flags & kThingInUse) || totem.thing_class != kThingObject ||
+                      totem.creation_turn != seen.totem_made;
     const Person* holder = person(seen.lair_holder);
     seen.lair_lost = holder != nullptr && holder->lair_room == 0 && holder->lair_totem == 0;
   }

@@ -33,7 +33,9 @@
 namespace {
 
 constexpr int kLevel = 10;
-constexpr uint32_t kTurns = 400;
+// Room for the imps' randomly ordered jobs: the neutral barracks is claimed by turn 300 or
+// by turn 410, as the game's random stream runs, and must be before the end.
+constexpr uint32_t kTurns = 480;
 constexpr int kStatFoodEaten = 4755;
 constexpr int kNeutralBarracksSlab = 5 * kSlabsPerSide + 5;
 constexpr int kBlockKinds[15] = {kRoomHeart,    kRoomEntrance, kRoomTreasure, kRoomResearch, kRoomPrison,
