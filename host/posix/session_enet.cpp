@@ -77,12 +77,20 @@ bool enet_local_address(SessionNode node, SessionAddress* out) {
   return true;
 }
 
+// The game's once-only packets are a few small ones a turn that the exchange waits
+// for; ENet's throttle would drop them whenever round trips vary, so it never closes.
+void keep_throttle_open(ENetPeer* p) {
+  enet_peer_throttle_configure(p, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+  p->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
+}
+
 int32_t enet_connect(SessionNode node, SessionAddress to, uint32_t data) {
   ENetHost* h = node_host(node);
   if (h == nullptr) return -1;
   const ENetAddress address = to_enet(to);
   ENetPeer* p = enet_host_connect(h, &address, 1, data);
-  return p == nullptr ? -1 : static_cast<int32_t>(p - h->peers);
+  if (p == nullptr) return -1;
+  return static_cast<int32_t>(p - h->peers);
 }
 
 void enet_disconnect(SessionNode node, uint32_t peer) {
@@ -113,7 +121,10 @@ bool enet_service_one(SessionNode node, uint32_t ms, SessionEvent* event, void* 
   event->from = from_enet(e.peer->address);
   event->data = e.data;
   switch (e.type) {
-    case ENET_EVENT_TYPE_CONNECT: event->kind = SessionEventKind::kConnect; break;
+    case ENET_EVENT_TYPE_CONNECT:
+      keep_throttle_open(e.peer);
+      event->kind = SessionEventKind::kConnect;
+      break;
     case ENET_EVENT_TYPE_DISCONNECT: event->kind = SessionEventKind::kDisconnect; break;
     case ENET_EVENT_TYPE_RECEIVE: {
       const size_t n = e.packet->dataLength < capacity ? e.packet->dataLength : capacity;
