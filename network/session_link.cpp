@@ -183,6 +183,7 @@ void on_packet(SessionLink* link, const host::SessionEvent& e, const uint8_t* da
   if (from == nullptr || e.truncated || e.size == 0) return;
   switch (data[0]) {
     case kPacketMessage:
+      if (e.size < 1 + kStubBytes) return;  // not even a stub: nothing a reader could drop by its length
       queue_entry(link, {from->member.id, false, std::vector<uint8_t>(data + 1, data + e.size)});
       return;
     case kPacketHello: on_hello(link, from, data, e.size); return;
