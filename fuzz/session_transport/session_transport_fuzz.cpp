@@ -1,7 +1,7 @@
 // Any packets and discovery datagrams, from members and from strangers, into a host and
 // a client that joined it, over the in-process session service. Records of the input:
 // a kind byte (bit 0: into the host or the client; bits 1-2: a member's packet, a
-// stranger's packet, a discovery datagram, a discovery answer to decode), a length
+// stranger's packet, a discovery datagram, a discovery answer and settings file to read), a length
 // byte, the bytes. Both machines read what came in after each record; every message
 // handed out must be whole, and the queues and member lists stay bounded.
 #include <cstdint>
@@ -61,7 +61,9 @@ void feed(Machine* target, uint8_t kind, const uint8_t* bytes, uint32_t size) {
       host::null::session_null_deliver_probe(here, {0x0A000001, 5000}, bytes, size);
       return;
     }
-    default: {
+    default: {  // a discovery answer, and the same bytes as a settings file
+      const SessionSettings settings = parse_session_settings({reinterpret_cast<const char*>(bytes), size});
+      if (settings.host_count < 0 || settings.host_count > kMaxListedHosts) std::abort();
       FoundSession found;
       if (decode_discovery_answer(bytes, size, kApplicationGuid, &found) &&
           (found.name[kNetNameBytes - 1] != 0 || found.members.size() > kMaxProviderPlayers))

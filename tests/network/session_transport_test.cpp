@@ -13,6 +13,7 @@
 #include "network/KyNetwork.h"
 #include "network/network_services.h"
 #include "network/session_link.h"
+#include "network/session_settings.h"
 #include "network/session_sp.h"
 
 namespace {
@@ -232,6 +233,29 @@ TEST_F(SessionTransportTest, EnumerateServicesReportsTheSessionServiceAsIndexThr
   NetPlayerInfo info[4];
   EXPECT_EQ(KyNetwork_Init(kServiceSessionFirst, kApplicationGuid, 4, blocks, 8, info, nullptr), 0);
   KyNetwork_Stop();
+}
+
+TEST(SessionSettingsFile, ReadsItsKeysAndKeepsDefaultsForAnythingElse) {
+  const SessionSettings s = parse_session_settings(
+      "# the club\n"
+      "bind_address = 10.0.0.2\r\n"
+      "session_port = 4000\n"
+      "discovery_port = 70000\n"   // not a port: the default stays
+      "broadcast_address = 10.0.0.255\n"
+      "host = 192.168.20.7\n"
+      "host = not.an.address\n"
+      "host=10.1.1.1\n"
+      "port = 5\n");
+  EXPECT_EQ(s.bind_address, 0x0A000002u);
+  EXPECT_EQ(s.session_port, 4000);
+  EXPECT_EQ(s.discovery_port, SessionSettings{}.discovery_port);
+  EXPECT_EQ(s.broadcast_address, 0x0A0000FFu);
+  ASSERT_EQ(s.host_count, 2);
+  EXPECT_EQ(s.hosts[0], 0xC0A81407u);
+  EXPECT_EQ(s.hosts[1], 0x0A010101u);
+  std::string many;
+  for (int i = 0; i < 12; ++i) many += "host = 10.0.0." + std::to_string(i + 1) + "\n";
+  EXPECT_EQ(parse_session_settings(many).host_count, kMaxListedHosts);
 }
 
 TEST(SessionDiscoveryAnswer, MalformedAnswersAreRefusedAndNamesCut) {
