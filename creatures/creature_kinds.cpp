@@ -56,6 +56,15 @@ CreatureModelInfo model_row(int row) {
   return m;
 }
 
+// Where a kind hangs from the hand, (dx, dy) from the pointer, for kinds 1..30; the rows
+// past them take the last.
+constexpr CreatureHandOffset kCarryOffsets[] = {
+    {0, 0},    {6, 122},  {38, 134}, {0, 82},   {-1, 69}, {14, 44},  {8, 64},   {14, 76},   {12, 50},
+    {6, 74},   {10, 90},  {8, 116},  {10, 102}, {4, 104}, {4, 128},  {-5, 54},  {4, 96},   {14, 120},
+    {0, 50},   {14, 68},  {-6, 126}, {-8, 84},  {-8, 76}, {-2, 46},  {22, 60},  {0, 70},   {2, 44},
+    {-12, 80}, {-8, 60},  {0, 74},   {5, 121}};
+constexpr int kCarryRows = int(sizeof kCarryOffsets / sizeof kCarryOffsets[0]);
+
 void fill_row(int row) {
   const bool marker = row > kNewCreatureRow;
   for (int s = 0; s < kAnimationSlots; ++s) creature_anim_slots[row][s] = row == 0 ? 0 : anim_graphic(row, s);
@@ -65,8 +74,10 @@ void fill_row(int row) {
   creature_possession_lair[row] =
       CreaturePossessionLair{uint8_t(row == 0 ? 0 : (marker ? row : 1 + row % 4)), uint8_t(row), {portrait, 0, 0}};
   creature_model_rows[row] = model_row(row);
-  creature_draw_heights[row] = uint16_t(row == 0 ? 0 : (marker ? row * 101 : 300 + 8 * row));
-  creature_hand_offsets[row] = CreatureHandOffset{marker ? row * 1000 : 0, marker ? -row : -40 - row};
+  // Above the body's own height: where a creature's status shows, just over its head.
+  creature_draw_heights[row] = uint16_t(row == 0 ? 0 : (marker ? row * 101 : 48));
+  creature_hand_offsets[row] =
+      marker ? CreatureHandOffset{row * 1000, -row} : kCarryOffsets[row < kCarryRows ? row : kCarryRows - 1];
 }
 
 }  // namespace

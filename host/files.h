@@ -58,6 +58,24 @@ struct DirEntry {
 // case), sorted by name in byte order so that every run sees the same order.
 std::vector<DirEntry> list_directory(std::string_view dir, std::string_view pattern = "*");
 
+// Removes a file (not a directory); false when that fails.
+bool file_delete(std::string_view name);
+// Directories: make one (its parent must exist), remove an empty one, make one the
+// current directory; false when that fails.
+bool directory_create(std::string_view name);
+bool directory_remove(std::string_view name);
+bool directory_set(std::string_view name);
+bool is_directory(std::string_view name);
+
+struct FileStatus {
+  uint64_t size;
+  bool directory;
+  bool read_only;
+  int64_t created;   // seconds since 1970 (the last status change where no birth time is kept)
+  int64_t modified;  // seconds since 1970
+};
+bool file_status(std::string_view name, FileStatus* out);
+
 // The current directory as a host path ("" when it cannot be told).
 std::string current_directory();
 

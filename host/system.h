@@ -11,9 +11,12 @@ struct LocalDateTime {
   int day;      // 1 to 31
   int weekday;  // 0 Sunday to 6 Saturday
   int hour, minute, second;
+  int millisecond = 0;
 };
 
 LocalDateTime local_date_time();
+// A calendar time (seconds since 1970) in local time.
+LocalDateTime local_date_time_of(int64_t seconds);
 
 // Seconds since 1 January 1970 (UTC).
 int64_t calendar_seconds();

@@ -56,6 +56,9 @@ void window_show_cursor(bool visible);
 void window_destroy();
 
 // --- any thread -----------------------------------------------------------------
+enum class BoxAnswer { kNoBox, kAbort, kRetry, kIgnore };
+// A message box with Abort, Retry and Ignore where a display is up; kNoBox elsewhere.
+BoxAnswer window_message_box(const char* title, const char* text);
 // Queues a message for the window thread. False when no window exists.
 bool window_post(const WindowMessage& m);
 

@@ -262,9 +262,11 @@ struct PointerChoice {
   uint8_t kind;
 };
 
+// The cell hit is the engine's floor pick, the first cube top or floor the pointer's ray
+// meets: what the picture shows under the pointer (see engine_map_pos).
 PointerChoice hand_pointer(const Player& p) {
   const PickResult& pick = engine_pointer.pick;
-  const int hx = std::clamp(pick.top_x, 0, 65279), hy = std::clamp(pick.top_y, 0, 65279);
+  const int hx = std::clamp(pick.floor_x, 0, 65279), hy = std::clamp(pick.floor_y, 0, 65279);
   const int cx = hx >> 8, cy = hy >> 8;
   const SlabMap& slab = slab_at_cell(uint32_t(cx), uint32_t(cy));
   const int player = p.player_number;
@@ -736,7 +738,10 @@ uint8_t read_modifiers() {
 void refresh_pointer_screen() {
   pointer_screen.pointer_pixel_y = draw_state.pointer_y.load();
   pointer_screen.units_per_pixel = gui_units_per_pixel();
-  pointer_screen.screen_mode = static_cast<int>(settings.screen_mode);
+  // The display's own mode, not the settings' choice: the high choice shows 640 x 400
+  // wherever the display offers it, and only a 640 x 480 display moves the picture down.
+  pointer_screen.screen_mode = draw_state.mode_index;
+  pointer_screen.minimal_files_loaded = minimal_files_loaded;
 }
 
 }  // namespace

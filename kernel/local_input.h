@@ -10,7 +10,7 @@
 struct PointerScreenState {
   int32_t pointer_pixel_y = 0;
   int32_t units_per_pixel = 1;
-  int screen_mode = 1;
+  int screen_mode = 1;  // the display mode index: 1, 10 (640 × 400) or 13 (640 × 480)
   bool minimal_files_loaded = false;
 };
 extern PointerScreenState pointer_screen;

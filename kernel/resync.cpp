@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/resync_by_packets.h"
 #include "gui/button_draw.h"
 #include "gui/text_output.h"
 #include "kernel/GameStructure.h"
@@ -19,6 +20,7 @@
 #include "platform/Kyfile.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
+#include "programs/variant.h"
 #include "render/camera.h"
 #include "render/eyelens.h"
 #include "world/revealed_slabs.h"
@@ -29,11 +31,7 @@ constexpr const char* kModule = "RESYNC";
 constexpr const char* kResyncFile = "SAVE\\RESYNC.DAT";
 constexpr int kProgressText = 869;
 constexpr uint32_t kWorkAreaBytes = 262144;
-// The packet recording and replay state a receiver keeps: the block from its fifth
-// field on (the file state before it is the same on every machine).
-constexpr size_t kKeptRecordingFrom = 18;
-constexpr size_t kKeptRecordingBytes = sizeof(GameStructure::packet_recording) - kKeptRecordingFrom;
-static_assert(kKeptRecordingBytes == 200);
+static_assert(sizeof(GameStructure::packet_recording) == kResyncKeptRecordingFrom + kResyncKeptRecordingBytes);
 static_assert(sizeof(GameStructure::front_end_values) == 47);
 
 // zlib's working memory: a cursor into a fixed area, reset for each stream; nothing is
@@ -110,7 +108,7 @@ void send_structure(int host) {
 
 // What a receiver keeps of its own while the host's structure replaces it.
 struct KeptByReceiver {
-  uint8_t recording[kKeptRecordingBytes];
+  uint8_t recording[kResyncKeptRecordingBytes];
   uint16_t x, y, width, height;
 };
 
@@ -129,7 +127,7 @@ void receive_structure(int host, int32_t left) {
     kept.width = p->view_width;
     kept.height = p->view_height;
   }
-  std::memcpy(kept.recording, game.packet_recording + kKeptRecordingFrom, kKeptRecordingBytes);
+  std::memcpy(kept.recording, game.packet_recording + kResyncKeptRecordingFrom, kResyncKeptRecordingBytes);
   // A cleared or half-filled structure cannot be run, nor one whose records point
   // outside their tables (it came from a peer): a failed transfer puts the machine's
   // own game back, still out of step, and the next turn's comparison asks again.
@@ -153,7 +151,7 @@ void receive_structure(int host, int32_t left) {
   }
   revealed_map_forgotten();
   set_engine_window(kept.x, kept.y, kept.width, kept.height);
-  std::memcpy(game.packet_recording + kKeptRecordingFrom, kept.recording, kKeptRecordingBytes);
+  std::memcpy(game.packet_recording + kResyncKeptRecordingFrom, kept.recording, kResyncKeptRecordingBytes);
 }
 
 }  // namespace
@@ -169,6 +167,10 @@ int resync_host() {
 void resync_game() {
   const int32_t left = local_window_x();
   draw_resync_progress(0, kResyncProgressSteps, left);
+  if constexpr (!variant::kExpansion) {
+    resync_game_by_packets();
+    return;
+  }
   eyelens_free_memory();
   uint8_t front_end[sizeof game.front_end_values];
   std::memcpy(front_end, &game.front_end_values, sizeof front_end);

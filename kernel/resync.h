@@ -2,11 +2,19 @@
 // Resynchronisation: when the players' turns differ, the host (the first human player)
 // deflates its whole game structure into a file and sends it in pieces to every other
 // human player; each of them takes it over, keeping what belongs to its own machine.
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int kResyncProgressSteps = 32;
 inline constexpr uint32_t kResyncPieces = 31;
 inline constexpr uint32_t kResyncScratchBytes = 65536;
+// The packet recording and replay state a receiver keeps: the block from its fifth
+// field on (the file state before it is the same on every machine).
+inline constexpr size_t kResyncKeptRecordingFrom = 18;
+inline constexpr size_t kResyncKeptRecordingBytes = 200;
+
+// Resynchronises the game: the expansion build's deflated file, or the base build's
+// pieces of the structure as it lies in memory (base/resync_by_packets.h).
 
 void resync_game();
 // The box with the progress bar; total is always kResyncProgressSteps.

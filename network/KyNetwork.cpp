@@ -175,6 +175,8 @@ void network_enter_two_player_mode() {
   std::memset(s.lastMessage, 0, sizeof s.lastMessage);
   std::memset(s.previousMessage, 0, sizeof s.previousMessage);
   s.twoPlayerStart = s.twoPlayerWait = 0;
+  s.gapRequestMade = s.resendRequestNoted = 0;
+  std::memset(completed_block(s), 0, sizeof s.lastCompositeCopy);
   s.remotePlayerIndex = s.remotePlayerId = 0;
   s.sequenceNumber = 0;
   s.baseWait = kStartBaseWait;

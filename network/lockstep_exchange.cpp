@@ -1,18 +1,29 @@
 // The lock-step exchange: every machine hands in its block for the turn and gets
 // back every active player's block. Several players meet at a host that collects
 // and broadcasts the composite; two players on a cable send each other their blocks.
+// The base build's two-player exchange is more patient with a slow peer (a short pause
+// before each answer, rate-limited requests for any gap, a capped retry wait, a third
+// block resent); its differences are marked by kBaseBuild, all else is shared.
 #include <algorithm>
 #include <cstring>
 
+#include "host/clock.h"
 #include "network/KyNetwork.h"
 #include "network/net_debug.h"
 #include "network/network_state.h"
+#include "programs/variant.h"
 
 namespace {
 
 constexpr uint32_t kGiveUpRetries = 100;
 constexpr uint32_t kCleanExchangesPerUpdate = 50;
 constexpr uint32_t kWaitGrowth = 100;
+
+constexpr bool kBaseBuild = !variant::kExpansion;
+constexpr uint32_t kAnswerPauseMs = 2;
+constexpr uint32_t kGapRequestGapMs = 2000;
+constexpr uint32_t kCounterRequestGapMs = 4000;
+constexpr uint32_t kTwoPlayerWaitCapMs = 2000;
 
 NetworkState& st(void* user) { return *static_cast<NetworkState*>(user); }
 
@@ -205,14 +216,20 @@ int two_player_start(NetworkState& s, uint8_t* local_block) {
   return 0;
 }
 
+}  // namespace
+
 uint32_t two_player_wait(const NetworkState& s, uint32_t r) {
   if (s.fixedTimeout) return s.fixedTimeout;
-  if (r <= 2) return s.baseWait;
-  if (r == 3) return 2 * s.baseWait;
-  return 4 * (r - 3) * s.baseWait;
+  uint32_t wait = s.baseWait;
+  if (r == 3) wait = 2 * s.baseWait;
+  if (r >= 4) wait = 4 * (r - 3) * s.baseWait;
+  if constexpr (kBaseBuild) wait = std::min(wait, kTwoPlayerWaitCapMs);
+  return wait;
 }
 
-int two_player_complete(NetworkState& s) {
+namespace {
+
+int two_player_complete(NetworkState& s, const uint8_t* local_block) {
   if (!remote_active(s)) return 0;
   for (uint32_t r = 0;;) {
     s.provider->Receive(kMaskAll);
@@ -234,6 +251,7 @@ int two_player_complete(NetworkState& s) {
     }
     if (!remote_active(s)) break;
   }
+  if (kBaseBuild && local_block != nullptr) std::memcpy(completed_block(s), local_block, s.exchangeBlockSize);
   advance_sequence(s);
   ++s.exchangesCompleted;
   return 0;
@@ -241,6 +259,68 @@ int two_player_complete(NetworkState& s) {
 
 bool holds_block(const NetworkState& s, const uint8_t* message) {
   return message_size(message) == s.exchangeBlockSize && stub_type(read_u32le(message)) == kMsgUserData;
+}
+
+void pause_before_answer() {
+  if constexpr (kBaseBuild) host::sleep_ms(kAnswerPauseMs);
+}
+
+bool two_player_accepts(NetworkState& s, uint32_t sequence) {
+  if (is_host(s)) {
+    // A block of a side that has not yet seen the host's sequence (15) is not taken:
+    // which of the host's turns it belongs to is known only once that side has taken
+    // a host block, and taking it for whatever turn the host is in leaves the two
+    // sides a turn or more apart for good when the host's first block was lost.
+    return sequence == s.sequenceNumber;
+  }
+  if (s.sequenceNumber != kUnknownSequence) return sequence == s.sequenceNumber;
+  s.sequenceNumber = sequence;
+  uint32_t last_length = 0, last_type = 0;
+  ServiceProvider::DecodeMessageStub(s.lastMessage, &last_length, &last_type, nullptr);
+  ServiceProvider::EncodeMessageStub(s.lastMessage, last_length, last_type, sequence);
+  return true;
+}
+
+void send_request_exchange(NetworkState& s) {
+  uint8_t message[8];
+  ServiceProvider::BuildRequestExchangeMessage(message, s.localPlayerId, s.sequenceNumber);
+  s.provider->Send(s.remotePlayerId, message);
+}
+
+// A block that was not taken: the one after ours means ours was lost, so ask for it.
+// The base build asks for any other gap too, but at most once every two seconds.
+void request_for_gap(NetworkState& s, uint32_t sequence) {
+  if (sequence != (s.sequenceNumber + 1) % kUnknownSequence) {
+    if (!kBaseBuild) return;
+    if (s.gapRequestMade && elapsed_since(s.lastGapRequest) <= kGapRequestGapMs) return;
+    s.gapRequestMade = 1;
+    s.lastGapRequest = network_now();
+  }
+  send_request_exchange(s);
+}
+
+const uint8_t* pick_resend_block(const NetworkState& s, uint32_t sequence) {
+  // Either side not yet synchronised: the current block tells it the sequence.
+  if (s.sequenceNumber == kUnknownSequence || sequence == kUnknownSequence) return s.lastMessage;
+  if (holds_block(s, s.previousMessage) && stub_sequence(read_u32le(s.previousMessage)) == sequence)
+    return s.previousMessage;
+  if (holds_block(s, s.lastMessage) && stub_sequence(read_u32le(s.lastMessage)) == sequence) return s.lastMessage;
+  return nullptr;
+}
+
+// The base build's pacing of the resend-request callback: its first call starts the clock.
+void note_first_resend_request(NetworkState& s) {
+  if (!kBaseBuild || s.resendRequestNoted) return;
+  s.resendRequestNoted = 1;
+  s.lastResendRequest = network_now();
+}
+
+// Nothing to resend: the base build asks back, at most every four seconds, for the
+// block this side is missing itself.
+void counter_request(NetworkState& s) {
+  if (!kBaseBuild || elapsed_since(s.lastResendRequest) < kCounterRequestGapMs) return;
+  s.lastResendRequest = network_now();
+  send_request_exchange(s);
 }
 
 }  // namespace
@@ -296,48 +376,29 @@ void RequestCompositeExchangeDataMsgCallback(uint32_t requester, uint32_t sequen
 
 void* TwoPlayerCallback(uint32_t sender, uint32_t length, uint32_t sequence, void* user) {
   NetworkState& s = st(user);
+  pause_before_answer();
   if (length != s.exchangeBlockSize || s.exchangeBuffer == nullptr || sender != s.remotePlayerId) return nullptr;
-  bool accept = false;
-  if (is_host(s)) {
-    // A block of a side that has not yet seen the host's sequence (15) is not taken:
-    // which of the host's turns it belongs to is known only once that side has taken
-    // a host block, and taking it for whatever turn the host is in leaves the two
-    // sides a turn or more apart for good when the host's first block was lost.
-    accept = sequence == s.sequenceNumber;
-  } else if (s.sequenceNumber == kUnknownSequence) {
-    s.sequenceNumber = sequence;
-    uint32_t last_length = 0, last_type = 0;
-    ServiceProvider::DecodeMessageStub(s.lastMessage, &last_length, &last_type, nullptr);
-    ServiceProvider::EncodeMessageStub(s.lastMessage, last_length, last_type, sequence);
-    accept = true;
-  } else {
-    accept = sequence == s.sequenceNumber;
-  }
-  if (accept) {
+  if (two_player_accepts(s, sequence)) {
     s.compositeReceived = 1;
     return s.exchangeBuffer + s.remotePlayerIndex * s.exchangeBlockSize;
   }
-  if (sequence == (s.sequenceNumber + 1) % kUnknownSequence) {
-    uint8_t message[8];
-    ServiceProvider::BuildRequestExchangeMessage(message, s.localPlayerId, s.sequenceNumber);
-    s.provider->Send(s.remotePlayerId, message);
-  }
+  request_for_gap(s, sequence);
   return nullptr;
 }
 
 void TwoPlayerReqExDataMsgCallback(uint32_t requester, uint32_t sequence, void* user) {
   NetworkState& s = st(user);
-  const uint8_t* picked = nullptr;
-  if (s.sequenceNumber == kUnknownSequence || sequence == kUnknownSequence) {
-    // Either side not yet synchronised: the current block tells it the sequence.
-    picked = s.lastMessage;
-  } else if (holds_block(s, s.previousMessage) && stub_sequence(read_u32le(s.previousMessage)) == sequence)
-    picked = s.previousMessage;
-  else if (holds_block(s, s.lastMessage) && stub_sequence(read_u32le(s.lastMessage)) == sequence)
-    picked = s.lastMessage;
+  note_first_resend_request(s);
+  pause_before_answer();
+  const uint8_t* picked = pick_resend_block(s, sequence);
   if (picked != nullptr && holds_block(s, picked)) {
-    s.provider->Send(requester, picked);
-    if (picked == s.previousMessage) s.provider->Send(requester, s.lastMessage);
+    if (s.provider->Send(requester, picked) == 0 && kBaseBuild) s.lastResendRequest = network_now();
+    if (picked == s.previousMessage) {
+      s.provider->Send(requester, s.lastMessage);
+      if (kBaseBuild && holds_block(s, completed_block(s))) s.provider->Send(requester, completed_block(s));
+    }
+  } else {
+    counter_request(s);
   }
   s.twoPlayerStart = network_now();
 }
@@ -351,10 +412,10 @@ int KyNetwork_StartExchange(void* local_block) {
   return s.twoPlayerMode ? two_player_start(s, block) : multi_start(s, block);
 }
 
-int KyNetwork_CompleteExchange(void*) {
+int KyNetwork_CompleteExchange(void* local_block) {
   NetworkState& s = network_state();
   if (s.provider == nullptr) return -1;
-  return s.twoPlayerMode ? two_player_complete(s) : multi_complete(s);
+  return s.twoPlayerMode ? two_player_complete(s, static_cast<const uint8_t*>(local_block)) : multi_complete(s);
 }
 
 int KyNetwork_Exchange(void* local_block) {

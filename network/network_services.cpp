@@ -9,7 +9,7 @@ const NetworkServices kNetworkServices = {
     .modem = GenericModemInit,
 
     // The datagram transport.
-    .datagram = nullptr,
+    .datagram = GenericDatagramInit,
 
     // The session service.
     .session = SessionServiceInit,

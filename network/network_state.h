@@ -47,6 +47,12 @@ struct NetworkState {
   uint8_t previousMessage[kMaxMessageBytes] = {};
   uint32_t twoPlayerStart = 0;
   uint32_t twoPlayerWait = 0;
+  // The base build's resend pacing: the last rate-limited gap request, and the last
+  // request answered or made by the resend-request callback.
+  uint32_t lastGapRequest = 0;
+  uint32_t gapRequestMade = 0;
+  uint32_t lastResendRequest = 0;
+  uint32_t resendRequestNoted = 0;
 
   // Session services found by KyNetwork_EnumerateServices.
   uint8_t serviceGuids[32][16] = {};
@@ -76,6 +82,12 @@ void RequestExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void*
 void RequestCompositeExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void* user);
 void* TwoPlayerCallback(uint32_t sender, uint32_t length, uint32_t sequence, void* user);
 void TwoPlayerReqExDataMsgCallback(uint32_t requester, uint32_t sequence, void* user);
+// The two-player wait after the r-th time-out (r >= 1).
+uint32_t two_player_wait(const NetworkState& s, uint32_t r);
+// The local block of the last completed two-player exchange: the base build resends
+// it after the previous and the last block. A two-player game never broadcasts a
+// composite, so it lives in the host's composite copy.
+inline uint8_t* completed_block(NetworkState& s) { return s.lastCompositeCopy; }
 void* UnidirectionalMsgCallback(uint32_t sender, uint32_t length, void* user);
 uint32_t network_now();
 inline uint32_t elapsed_since(uint32_t start) { return network_now() - start; }

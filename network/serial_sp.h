@@ -3,11 +3,14 @@
 // which it (and the modem transport built on it) reaches its port. Each message is sent
 // as a frame: a start code, for guaranteed frames a sequence byte, the message, and a
 // 16-bit sum. Frames are found again in the byte stream by ten assemblers that start at
-// successive bytes, so noise or a lost byte costs only the frame it touched.
+// successive bytes, so noise or a lost byte costs only the frame it touched. The base
+// build has a single assembler: after a broken frame it finds the stream again only at
+// a start code after the point where it gave that frame up.
 #include <cstdint>
 #include <vector>
 
 #include "network/service_provider.h"
+#include "programs/variant.h"
 
 // The link settings the front end hands to KyNetwork_Init on serial and modem links.
 // The four strings are used only on modem links; null means "the handler's default",
@@ -33,7 +36,7 @@ inline constexpr uint8_t kAckStart[4] = {0x04, 0x3E, 0xBE, 0x38};
 inline constexpr uint32_t kMaxFrameBody = 1024;     // what a sender may put in a frame
 inline constexpr uint32_t kMaxReceivedBody = 1024;  // what a receiver accepts: no more than a sender sends
 inline constexpr uint32_t kMaxGuaranteedFrame = 1035;
-inline constexpr uint32_t kFrameAssemblers = 10;
+inline constexpr uint32_t kFrameAssemblers = variant::kExpansion ? 10 : 1;
 inline constexpr uint32_t kResendMs = 2500;
 inline constexpr uint32_t kResendLimit = 8;
 inline constexpr uint32_t kJoinWaitMs = 10000;

@@ -4,14 +4,15 @@
 #include "platform/Kymem.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
 struct Heap {
   std::mutex lock;
-  std::unordered_set<void*>* blocks = nullptr;  // null until the first allocation
+  std::unordered_map<void*, uint64_t>* blocks = nullptr;  // rounded sizes; null until the first allocation
   KyMemBlockRecord table[kKyMemTableSize] = {};
   uint32_t count = 0;
   uint64_t total = 0;
@@ -28,17 +29,22 @@ void clear_table(Heap& h) {
   h.total = 0;
 }
 
+uint64_t rounded_size(uint32_t size) {
+  const uint64_t rounded = (uint64_t(size) + 3) & ~uint64_t(3);
+  return rounded ? rounded : 4;
+}
+
 void* allocate(uint32_t size) {
   Heap& h = heap();
   std::lock_guard<std::mutex> guard(h.lock);
   if (!h.blocks) {
-    h.blocks = new std::unordered_set<void*>;
+    h.blocks = new std::unordered_map<void*, uint64_t>;
     clear_table(h);
   }
-  uint64_t rounded = (uint64_t(size) + 3) & ~uint64_t(3);
-  void* block = std::calloc(1, rounded ? size_t(rounded) : 4);
+  const uint64_t rounded = rounded_size(size);
+  void* block = std::calloc(1, size_t(rounded));
   if (!block) return nullptr;
-  h.blocks->insert(block);
+  h.blocks->emplace(block, rounded);
   for (auto& e : h.table) {
     if (!e.block) {
       e = {block, size};
@@ -76,13 +82,49 @@ int KyMemReset() {
   Heap& h = heap();
   std::lock_guard<std::mutex> guard(h.lock);
   if (h.blocks) {
-    for (void* b : *h.blocks) std::free(b);
+    for (auto& b : *h.blocks) std::free(b.first);
     delete h.blocks;
     h.blocks = nullptr;
   }
   clear_table(h);
   return 1;
 }
+
+#if !GH_VARIANT_XP
+namespace {
+
+int reallocate(void** block, uint32_t size, bool record) {
+  if (block == nullptr || *block == nullptr) return -1;
+  Heap& h = heap();
+  std::lock_guard<std::mutex> guard(h.lock);
+  if (!h.blocks) return -1;
+  const auto found = h.blocks->find(*block);
+  if (found == h.blocks->end()) return -1;
+  const uint64_t old_size = found->second, new_size = rounded_size(size);
+  void* moved = std::realloc(*block, size_t(new_size));
+  if (!moved) return -1;
+  if (new_size > old_size) std::memset(static_cast<uint8_t*>(moved) + old_size, 0, size_t(new_size - old_size));
+  h.blocks->erase(found);
+  h.blocks->emplace(moved, new_size);
+  for (auto& e : h.table) {
+    if (e.block != *block) continue;
+    // The unrecorded form leaves the entry's size; its address must follow the block.
+    e.block = moved;
+    if (record) {
+      h.total = h.total - e.size + size;
+      e.size = size;
+    }
+    break;
+  }
+  *block = moved;
+  return 1;
+}
+
+}  // namespace
+
+int KyMemRealloc(void** block, uint32_t size) { return reallocate(block, size, false); }
+int KyMemReallocRecorded(void** block, uint32_t size) { return reallocate(block, size, true); }
+#endif
 
 const KyMemBlockRecord* KyMemTable() { return heap().table; }
 uint32_t KyMemRecordedCount() { return heap().count; }

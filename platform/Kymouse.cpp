@@ -44,8 +44,13 @@ std::atomic<bool> pointer_enabled{false};
 std::atomic<bool> pointer_installing{false};
 std::atomic<bool> pointer_drawn{false};
 
-// The previous system-cursor position, for relative motion.
+// The previous system-cursor position, for relative motion, and the clip rectangle it
+// was read in. A mode change moves the cursor's coordinates under it (a letterboxed
+// 640 x 400 mode starts 40 rows into the window): the previous position keeps its place
+// relative to the rectangle's centre. Both belong to the window thread.
 int32_t cursor_x = 0, cursor_y = 0;
+host::CursorRect cursor_clip{};
+std::atomic<bool> cursor_clip_known{false};
 int32_t pending_dx = 0, pending_dy = 0;  // see move_pointer_by
 
 // A semaphore taken for a scope: without limit or for at most 5 ms.
@@ -362,6 +367,7 @@ void pointer_restore_after_mode_change(const PointerSnapshot& saved) {
 }
 
 void pointer_reset() {
+  cursor_clip_known.store(false);
   if (pointer_enabled.load()) take_down();
   {
     ScopedLock lock(pointer.semaphore, false);
@@ -414,6 +420,11 @@ void motion_step(int32_t x, int32_t y) {
   host::CursorRect clip;
   int32_t dx = x, dy = y;
   if (host::cursor_clip_rect(clip)) {
+    if (cursor_clip_known.exchange(true)) {
+      cursor_x += (clip.left + clip.right) / 2 - (cursor_clip.left + cursor_clip.right) / 2;
+      cursor_y += (clip.top + clip.bottom) / 2 - (cursor_clip.top + cursor_clip.bottom) / 2;
+    }
+    cursor_clip = clip;
     dx = x - cursor_x;
     dy = y - cursor_y;
     cursor_x = x;

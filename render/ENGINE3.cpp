@@ -296,6 +296,9 @@ void walk_rows() {
     const RowExtent r = corner_extent(row + 1 - cy);
     if (r.first >= r.last) continue;
     compute_corner_line(row + 1, r.first, r.last);
+    // Row 0 is only the top line of row 1: when the walk starts above the map, the line
+    // at its own top was never computed, and its faces would join stale corners.
+    if (row < 1) continue;
     RowExtent own = row_extent(row + 1 - cy);
     own.first = std::max(own.first, 1 - cx);
     own.last = std::min(own.last, 255 - cx);

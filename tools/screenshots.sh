@@ -38,11 +38,9 @@ to_level='
 # the heart room (H), left of the heart, where no gold lies to be picked instead. Shift
 # (the possess key) held at the release of a click on it possesses it, which puts the
 # creature panel in place of the tabs and the menu button; Shift goes down with the
-# release, as a key held longer may be taken for the scroll speed first. The empty hand
-# takes the creature nearest the map point its pick finds under the pointer, within a
-# cell of it, and in this view that pick finds what the picture shows about a hundred
-# pixels higher up: the creature, which lands a little up and left of the drop point,
-# is clicked at (305, 330). It walks off a few turns after it lands, so these sessions
+# release, as a key held longer may be taken for the scroll speed first. The creature
+# lands with its feet on the drop point, and is clicked where it is drawn, a little up
+# its body from there. It walks off a few turns after it lands, so these sessions
 # run at two turns a second, and the click comes while it still stands there, whatever
 # the machine's load; every key and button is held over two turns. A miss picks the
 # creature up from the tab and drops it again. A creature left leaves the camera turned
@@ -83,7 +81,7 @@ possess='
     for try in 1 2 3 4 5 6; do
       before=$(digest); hold_click 11 $y; changed_from "$before" 5 >/dev/null
       hold_click 290 235 3; sleep 1.5                                           # it lands
-      move_to 305 330
+      move_to 290 225                                                            # on it
       xdotool mousedown 1; sleep $hold; xdotool keydown shift mouseup 1; sleep $hold; xdotool keyup shift
       possessed_within 9 && { echo "possessed from row $1 at try $try"; sleep 7; return 0; }
     done

@@ -122,6 +122,8 @@ bool window_is_foreground() {
   return win().foreground;
 }
 
+BoxAnswer window_message_box(const char*, const char*) { return BoxAnswer::kNoBox; }
+
 void window_show_cursor(bool visible) {
   std::lock_guard lock(win().mutex);
   win().cursor_visible = visible;

@@ -224,6 +224,44 @@ bool file_exists(std::string_view name) {
   return stat(path.c_str(), &st) == 0;
 }
 
+bool file_delete(std::string_view name) {
+  std::string path;
+  return map_path(name, &path) && ::unlink(path.c_str()) == 0;
+}
+
+bool directory_create(std::string_view name) {
+  std::string path;
+  return map_path(name, &path) && ::mkdir(path.c_str(), 0777) == 0;
+}
+
+bool directory_remove(std::string_view name) {
+  std::string path;
+  return map_path(name, &path) && ::rmdir(path.c_str()) == 0;
+}
+
+bool directory_set(std::string_view name) {
+  std::string path;
+  return map_path(name, &path) && ::chdir(path.c_str()) == 0;
+}
+
+bool is_directory(std::string_view name) {
+  std::string path;
+  struct stat st;
+  return map_path(name, &path) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool file_status(std::string_view name, FileStatus* out) {
+  std::string path;
+  struct stat st;
+  if (!map_path(name, &path) || stat(path.c_str(), &st) != 0) return false;
+  out->size = uint64_t(st.st_size);
+  out->directory = S_ISDIR(st.st_mode);
+  out->read_only = (st.st_mode & S_IWUSR) == 0;
+  out->created = int64_t(st.st_ctime);
+  out->modified = int64_t(st.st_mtime);
+  return true;
+}
+
 std::string current_directory() {
   char buf[4096];
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();

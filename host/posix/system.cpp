@@ -6,11 +6,19 @@
 
 namespace host {
 
-LocalDateTime local_date_time() {
-  time_t now = time(nullptr);
+LocalDateTime local_date_time_of(int64_t seconds) {
+  const time_t at = time_t(seconds);
   tm t{};
-  localtime_r(&now, &t);
-  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday, t.tm_hour, t.tm_min, t.tm_sec};
+  localtime_r(&at, &t);
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday, t.tm_hour, t.tm_min, t.tm_sec, 0};
+}
+
+LocalDateTime local_date_time() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  LocalDateTime t = local_date_time_of(int64_t(now.tv_sec));
+  t.millisecond = int(now.tv_nsec / 1000000);
+  return t;
 }
 
 int64_t calendar_seconds() { return int64_t(time(nullptr)); }

@@ -219,6 +219,19 @@ bool window_is_foreground() { return state().foreground; }
 
 void window_show_cursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
+BoxAnswer window_message_box(const char* title, const char* text) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetNumVideoDisplays() < 1) return BoxAnswer::kNoBox;
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, int(BoxAnswer::kAbort), "Abort"},
+      {0, int(BoxAnswer::kRetry), "Retry"},
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, int(BoxAnswer::kIgnore), "Ignore"},
+  };
+  const SDL_MessageBoxData box = {SDL_MESSAGEBOX_WARNING, nullptr, title, text, 3, buttons, nullptr};
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) return BoxAnswer::kAbort;  // closed: as Cancel
+  return BoxAnswer(pressed);
+}
+
 void window_destroy() {
   auto& s = state();
   {

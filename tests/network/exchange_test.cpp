@@ -213,33 +213,6 @@ TEST_F(Exchange, WhenTheHostLeavesTheLowestIdHostsAndTheOthersResendToIt) {
   EXPECT_GE(tap.count(3, 1, kMsgUserData), 5);
 }
 
-// Two machines in the two-player mode over the in-memory transport: side 0 hosts.
-void two_player_session(MemoryNetwork& network, MachineSet& machines, const std::function<void(int side)>& body) {
-  static bool created = false;
-  created = false;
-  for (int side = 0; side < 2; ++side) {
-    machines.add([&network, &machines, &body, side] {
-      NetPlayerInfo info[2];
-      uint8_t lobby[2 * kBlock];
-      if (side == 1)
-        while (!created) machines.yield();
-      ASSERT_EQ(network_init_with_provider(new MemoryProvider(network, uint32_t(side)), 2, lobby, kBlock, info), 0);
-      network_enter_two_player_mode();
-      uint32_t index = 9;
-      if (side == 0) {
-        ASSERT_EQ(KyNetwork_Create("cable", "Host", &index, nullptr), 0);
-        created = true;
-        while (!network_player(1)->active) network_provider()->Receive(kMaskAll);
-      } else {
-        ASSERT_EQ(KyNetwork_Join(nullptr, "Other", &index, nullptr), 0);
-      }
-      EXPECT_EQ(index, uint32_t(side));
-      body(side);
-      KyNetwork_Stop();
-    });
-  }
-  machines.run();
-}
 
 // A block of sequence 5 while 4 is awaited: the receiver asks for 4, and the sender
 // sends its previous block (4) and its last (5) again.
@@ -254,7 +227,7 @@ TEST_F(Exchange, TwoPlayersFillAGapWithThePreviousAndTheLastBlock) {
     if (from == 0 && stub_type(stub) == kMsgUserData && stub_sequence(stub) == 4 && !dropped) return !(dropped = true);
     return true;
   });
-  two_player_session(network, machines, [](int side) {
+  two_player_session(network, machines, kBlock, [](int side) {
     uint8_t buffer[2 * kBlock] = {};
     ASSERT_EQ(KyNetwork_ChangeExchangeBuffer(buffer, kBlock), 0);
     for (uint32_t turn = 0; turn < 10; ++turn) {
@@ -283,7 +256,7 @@ TEST_F(Exchange, TwoPlayersAgreeFromTheFirstTurnWhenTheHostsFirstBlockIsLost) {
     if (from == 0 && stub_type(stub) == kMsgUserData && !dropped) return !(dropped = true);
     return true;
   });
-  two_player_session(network, machines, [](int side) {
+  two_player_session(network, machines, kBlock, [](int side) {
     uint8_t buffer[2 * kBlock] = {};
     ASSERT_EQ(KyNetwork_ChangeExchangeBuffer(buffer, kBlock), 0);
     for (uint32_t turn = 0; turn < 6; ++turn) {
@@ -327,7 +300,7 @@ TEST_F(Exchange, TheBaseWaitAdaptsToTheSlowestOfFiftyCleanExchanges) {
         uint32_t from = 0, size = sizeof m;
         while (!network_provider()->PeekMessage(&from, m, &size)) size = sizeof m;
       };
-      two_player_session(network, machines, body);
+      two_player_session(network, machines, kBlock, body);
     } else {
       MemoryPeers session(0x03, 0);
       yield = [&session] { session.take_turns(); };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,4 +66,33 @@ inline bool run_session(MemoryPeers& session, const std::function<void(int slot)
   int slot0 = -1;
   session.run_peers([&body](MemoryPeers&, int slot) { body(slot); });
   return session.run(info, &slot0, [&body] { body(0); });
+}
+
+// Two machines in the two-player mode over the in-memory transport: side 0 hosts.
+inline void two_player_session(MemoryNetwork& network, MachineSet& machines, uint32_t block,
+                               const std::function<void(int side)>& body) {
+  static bool created = false;
+  created = false;
+  for (int side = 0; side < 2; ++side) {
+    machines.add([&network, &machines, &body, block, side] {
+      NetPlayerInfo info[2];
+      std::vector<uint8_t> lobby(2 * block);
+      if (side == 1)
+        while (!created) machines.yield();
+      ASSERT_EQ(network_init_with_provider(new MemoryProvider(network, uint32_t(side)), 2, lobby.data(), block, info), 0);
+      network_enter_two_player_mode();
+      uint32_t index = 9;
+      if (side == 0) {
+        ASSERT_EQ(KyNetwork_Create("cable", "Host", &index, nullptr), 0);
+        created = true;
+        while (!network_player(1)->active) network_provider()->Receive(kMaskAll);
+      } else {
+        ASSERT_EQ(KyNetwork_Join(nullptr, "Other", &index, nullptr), 0);
+      }
+      EXPECT_EQ(index, uint32_t(side));
+      body(side);
+      KyNetwork_Stop();
+    });
+  }
+  machines.run();
 }

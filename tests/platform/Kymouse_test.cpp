@@ -144,6 +144,22 @@ TEST_F(PointerTest, RelativeMotionAndWarpsAtTheEdges) {
   EXPECT_EQ(draw_state.pointer_y.load(), 265);
 }
 
+// A mode change moves the cursor's coordinates (a 640 x 400 mode letterboxed in the
+// window starts 40 rows down): the cursor keeps its place about the clip's centre.
+TEST_F(PointerTest, AModeChangeKeepsTheCursorsPlaceAboutTheClipsCentre) {
+  ASSERT_EQ(KyMouseSetup(small), 1);
+  host::null::input_set_clip(host::CursorRect{0, 0, 639, 479});
+  send(host::kMsgMouseMove, 300, 200);
+  settle();
+  ASSERT_EQ(KyScreenSetupMode(MODE_640_400_8, 0, 0, nullptr, 1, 0), 1);
+  host::null::input_set_clip(host::CursorRect{0, 0, 639, 399});
+  EXPECT_EQ(draw_state.pointer_y.load(), 200);  // centred by the mode change
+  send(host::kMsgMouseMove, 310, 150);           // 10 right and 10 up of the same place
+  settle();
+  EXPECT_EQ(draw_state.pointer_x.load(), 330);
+  EXPECT_EQ(draw_state.pointer_y.load(), 190);
+}
+
 TEST_F(PointerTest, ButtonLatches) {
   ASSERT_EQ(KyMouseSetup(small), 1);
   send(host::kMsgMouseMove, 10, 0);

@@ -19,11 +19,11 @@ printf 'IF(PLAYER0,LAIR,>=,1)\r\n    IF(PLAYER0,MONEY,<,%d)\r\n        WIN_GAME\
 xvfb_play "$out/build_room.log" '
   to_campaign_map
   click 310 222; shot level 25             # the first flag
-  px=330 py=223 step_wait=0.3               # where the level leaves the pointer
+  px=320 py=240 step_wait=0.3               # the level centres the pointer
   press t 0.4; sleep 2                     # the view to the treasury
   press End 5                              # zoomed out as far as it goes
-  move_to 60 316; shot lair_button 2     # (the pointer lies some 10 left and 20 up of these)
-  click 60 316; sleep 1                    # the lair, from the rooms panel
+  move_to 50 295; shot lair_button 2       # over the lair button
+  click 50 295; sleep 1                    # the lair, from the rooms panel
   move_to 385 228; shot lair_chosen 3      # the treasury under the pointer
   # Clicks around it: those on the claimed ground that rings it build lair slabs, the
   # others are refused.

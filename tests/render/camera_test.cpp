@@ -226,9 +226,12 @@ TEST_F(CameraTest, ScreenToMapInTheWorldViewsUsesTheEnginePick) {
   EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 1);
   EXPECT_EQ(+out.x, 1000);
   EXPECT_EQ(+out.y, 2000);
-  p.work_state = 8;  // wall tops
+  p.work_state = 2;  // a room to build: the floor as drawn too
   EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 1);
-  EXPECT_EQ(+out.x, 3000);
+  EXPECT_EQ(+out.x, 1000);
+  EXPECT_EQ(+out.y, 2000);
+  engine_pointer.pick.floor_y = 70000;
+  EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 1);
   EXPECT_EQ(+out.y, 65279);
   engine_pointer.x = 400;
   EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 0);

@@ -1,8 +1,10 @@
 // The 3D engine's view set-up, pick, row extents and cube faces on the kit's scene.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 #include <map>
 #include <memory>
 
@@ -153,6 +155,28 @@ TEST_F(EngineView3d, SettingsChooseSubdivisionAndViewDistance) {
         any = any || (e->kind == kEntrySubdivided && reinterpret_cast<const SubdividedEntry*>(e)->pattern != 0);
     EXPECT_EQ(any, c.subdivided) << int(c.byte0);
   }
+}
+
+// A view whose walk starts above the map's first row draws the same triangles whatever
+// the frame before it left in the corner lines: row 0 is only the top of row 1.
+TEST_F(EngineView3d, AViewAtTheMapsTopEdgeDependsOnlyOnItsCamera) {
+  auto triangles = [] {
+    std::vector<std::array<int32_t, 7>> out;
+    for (int bin = 0; bin < kDisplayBins; ++bin)
+      for (const EntryHeader* e = display_bin_first(bin); e != nullptr; e = display_next(*e))
+        if (e->kind == kEntryTriangle) {
+          const auto* t = reinterpret_cast<const TriangleEntry*>(e);
+          out.push_back({int32_t(t->texture), t->p[0].x, t->p[0].y, t->p[1].x, t->p[1].y, t->p[2].x, t->p[2].y});
+        }
+    return out;
+  };
+  const Camera edge = iso(20, 3, 4000);
+  render_3d_view(edge);
+  const auto first = triangles();
+  ASSERT_FALSE(first.empty());
+  render_3d_view(iso(60, 60, 4000));  // other corner lines in the buffers
+  render_3d_view(edge);
+  EXPECT_EQ(triangles(), first);
 }
 
 // A column of 8 cubes in an open floor, its own textures: 8 quads on each side the

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "creatures/creature_kinds.h"
 #include "render/graphic_frames.h"
 #include "tools/datakit/creature_art.h"
 #include "tools/datakit/sprite_encoder.h"
@@ -36,7 +37,14 @@ Bitmap frame_bitmap(int graphic, int frame, int view, bool legible) {
   return b;
 }
 
-FrameRecord frame_record_for(const Bitmap& b, uint32_t offset, const GraphicLayout& layout) {
+// The hand draws a held creature at its kind's carry offset below the pointer, at twice
+// its size: the held pose's anchor puts the creature's head just under the hand.
+int16_t held_anchor_y(int graphic, int sprite_y) {
+  if (!is_creature_pose_graphic(graphic) || pose_of(graphic).pose != kPoseHeld) return 0;
+  return static_cast<int16_t>((8 - creature_hand_offset(pose_of(graphic).row).y) / 2 - sprite_y);
+}
+
+FrameRecord frame_record_for(int graphic, const Bitmap& b, uint32_t offset, const GraphicLayout& layout) {
   FrameRecord r{};
   r.data_offset = offset;
   r.sprite_width = static_cast<uint8_t>(b.width);
@@ -50,6 +58,7 @@ FrameRecord frame_record_for(const Bitmap& b, uint32_t offset, const GraphicLayo
   r.sprite_y = static_cast<uint8_t>(box - b.height);
   r.anchor_x = static_cast<int16_t>(-box / 2);
   r.anchor_y = static_cast<int16_t>(-box);
+  if (const int16_t held = held_anchor_y(graphic, r.sprite_y)) r.anchor_y = held;
   return r;
 }
 
@@ -68,7 +77,7 @@ CreatureSpriteFiles make_creature_sprites(bool legible) {
     for (int v = 0; v < views; ++v)
       for (int f = 0; f < layout.frame_count; ++f) {
         const Bitmap b = frame_bitmap(g, f, v, legible);
-        const FrameRecord r = frame_record_for(b, static_cast<uint32_t>(files.rvx.size()), layout);
+        const FrameRecord r = frame_record_for(g, b, static_cast<uint32_t>(files.rvx.size()), layout);
         const std::vector<uint8_t> rows = encode_sprite_rows(b);
         files.rvx.insert(files.rvx.end(), rows.begin(), rows.end());
         const auto* bytes = reinterpret_cast<const uint8_t*>(&r);

@@ -600,6 +600,25 @@ std::vector<Bitmap> legible_panel_set(bool high) {
   return halved_unless(high, std::move(set));
 }
 
+// What a creature is about, shown over its head: a pale bubble (70) and, on it, the
+// state's word (50-69).
+void status_icons(std::vector<Bitmap>& set) {
+  static const char* const kWords[] = {"Guard", "Fight", "Pay",   "Flee", "Sleep", "Sulk", "Study",
+                                       "Train", "Lair",  "Eat",   "Wait", "Leave", "Arms", "Camp",
+                                       "Help",  "Pain",  "Jail",  "Work", "Pray",  "Lure"};
+  Bitmap bubble = blank(32, 32, kTransparent);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const int dx = 2 * x - 31, dy = 2 * y - 31, r = dx * dx + dy * dy;
+      if (r <= 31 * 31) bubble.pixels[size_t(y) * 32 + size_t(x)] = r > 27 * 27 ? kBlack : kBone;
+    }
+  set[70] = bubble;
+  for (int n = 50; n < 70; ++n) {
+    set[size_t(n)] = blank(32, 32, kTransparent);
+    lettering(set[size_t(n)], kWords[n - 50], kBlack, 0);
+  }
+}
+
 std::vector<Bitmap> legible_gui_set(bool high) {
   std::vector<Bitmap> set(kGuiSetSprites);
   std::vector<bool> placed(kGuiSetSprites, false);
@@ -645,6 +664,7 @@ std::vector<Bitmap> legible_gui_set(bool high) {
         if (d <= 90) dot(set[size_t(n)], x, y, d >= 45 ? kGold : (n == 21 ? kBone : shade(13, 5)));
       }
   }
+  status_icons(set);
   // The flash: a bright rim that blinks over a button.
   for (int n = 176; n <= 183; ++n) {
     set[size_t(n)] = blank(32, 32, kTransparent);

@@ -446,9 +446,14 @@ std::vector<uint8_t> make_legal_picture() {
 
 // The parchment map's picture in the game palette (a 6 × 6 × 6 colour cube): light
 // tan paper with darker speckles, a border and a title, at 320 × 200 or 640 × 480.
-std::vector<uint8_t> make_map_picture(int width, int height) {
-  constexpr uint8_t kPaper = 5 * 36 + 4 * 6 + 3, kPaperDark = 5 * 36 + 4 * 6 + 2, kBorder = 3 * 36 + 2 * 6 + 1,
-                    kInk = 2 * 36 + 1 * 6;
+std::vector<uint8_t> make_map_picture(int width, int height, bool legible) {
+  // The test face's palette is a colour cube; the legible face's is hue ramps of 16
+  // (texture_art): pale earth for the paper, dark wood for the border and the ink.
+  constexpr int kEarthRamp = 2 * 16, kWoodRamp = 14 * 16;
+  const uint8_t kPaper = legible ? kEarthRamp + 14 : 5 * 36 + 4 * 6 + 3;
+  const uint8_t kPaperDark = legible ? kEarthRamp + 13 : 5 * 36 + 4 * 6 + 2;
+  const uint8_t kBorder = legible ? kWoodRamp + 5 : 3 * 36 + 2 * 6 + 1;
+  const uint8_t kInk = legible ? kWoodRamp + 3 : 2 * 36 + 1 * 6;
   Canvas c{width, height, std::vector<uint8_t>(size_t(width) * size_t(height), kPaper)};
   uint32_t seed = 0x2545F491u;
   for (uint8_t& p : c.pixels) {
@@ -523,8 +528,8 @@ std::string write_startup_files(const std::string& dir, bool id_coded) {
     if (auto e = write(data / name, make_palette(tint)); !e.empty()) return e;
 
   // The parchment map's pictures and the nine fractal lens textures.
-  if (auto e = write(data / "gmap.raw", make_map_picture(320, 200)); !e.empty()) return e;
-  if (auto e = write(data / "gmaphi.raw", make_map_picture(640, 480)); !e.empty()) return e;
+  if (auto e = write(data / "gmap.raw", make_map_picture(320, 200, !id_coded)); !e.empty()) return e;
+  if (auto e = write(data / "gmaphi.raw", make_map_picture(640, 480, !id_coded)); !e.empty()) return e;
   for (int n = 0; n < 9; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "frac%02d.dat", n);

@@ -26,7 +26,7 @@ std::vector<uint8_t> make_text_table(int count = 952);
 std::vector<uint8_t> make_legal_picture();
 std::vector<uint8_t> make_loading_picture();
 // The parchment map picture (320 × 200 or 640 × 480) and fractal lens texture n (0..8).
-std::vector<uint8_t> make_map_picture(int width, int height);
+std::vector<uint8_t> make_map_picture(int width, int height, bool legible = false);
 std::vector<uint8_t> make_fractal_texture(int n);
 std::vector<uint8_t> make_picture_palette();
 

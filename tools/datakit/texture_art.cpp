@@ -115,8 +115,62 @@ void claimed_wall(Block b, int ramp, uint32_t seed) {
     }
 }
 
-// Each room kind its own floor: a ramp and one of four patterns.
+// Coins heaped on dark wood: the treasury.
+void coins_floor(Block b) {
+  for (int y = 0; y < kBlock; ++y)
+    for (int x = 0; x < kBlock; ++x) b[y][x] = colour(kWood, 3 + (x * 5 + y * 3) % 2);
+  constexpr int kCoins[][3] = {{6, 6, 5}, {20, 5, 5}, {13, 15, 6}, {27, 17, 4}, {5, 23, 5}, {19, 26, 5}, {29, 29, 3}};
+  for (const auto& c : kCoins)
+    for (int dy = -c[2]; dy <= c[2]; ++dy)
+      for (int dx = -c[2]; dx <= c[2]; ++dx) {
+        const int r = dx * dx + dy * dy, rr = c[2] * c[2];
+        if (r > rr) continue;
+        const int shade = r > rr - 2 * c[2] ? 6 : (dx + dy < 0 ? 14 : 11);
+        b[(c[1] + dy + kBlock) % kBlock][(c[0] + dx + kBlock) % kBlock] = colour(kGold, shade);
+      }
+}
+
+// Straw strewn on planks: the lair.
+void straw_floor(Block b) {
+  for (int y = 0; y < kBlock; ++y)
+    for (int x = 0; x < kBlock; ++x) b[y][x] = colour(kWood, y % 8 == 0 ? 3 : 6 + (x * 3 + y) % 2);
+  std::mt19937 rng(77);
+  for (int i = 0; i < 40; ++i) {
+    const int x = int(rng() % kBlock), y = int(rng() % kBlock), len = 3 + int(rng() % 5), dir = int(rng() % 2);
+    for (int k = 0; k < len; ++k) b[(y + (dir ? k : 0)) % kBlock][(x + k) % kBlock] = colour(kYellow, 10 + k % 3);
+  }
+}
+
+// Grass with bare earth between: the hatchery.
+void grass_floor(Block b) {
+  const Noise n(4242);
+  for (int y = 0; y < kBlock; ++y)
+    for (int x = 0; x < kBlock; ++x) {
+      const float v = n.at(x, y);
+      b[y][x] = v > 0.42f ? colour(kGreen, 5 + int(v * 8) + (x * 7 + y * 3) % 3) : colour(kEarth, 5 + int(v * 6));
+    }
+}
+
+// Glowing runes in dark stone: the heart's room.
+void rune_floor(Block b) {
+  for (int y = 0; y < kBlock; ++y)
+    for (int x = 0; x < kBlock; ++x) {
+      const int dx = std::abs(x - 15), dy = std::abs(y - 15);
+      const bool rune = dx + dy == 12 || dx + dy == 6 || (dx == dy && dx < 5);
+      b[y][x] = rune ? colour(kLava, 11) : colour(kPurple, 3 + ((x / 4 + y / 4) % 2));
+    }
+}
+
+// Each room kind its own floor (i is the room's slab kind / 2): the rooms a new player
+// builds first drawn as what they hold, the others a ramp and one of four patterns.
 void room_floor(Block b, int kind) {
+  switch (kind) {
+    case 8: return coins_floor(b);
+    case 13: return rune_floor(b);
+    case 18: return grass_floor(b);
+    case 19: return straw_floor(b);
+    default: break;
+  }
   constexpr int kRamps[] = {kWood, kStone, kGold, kGem, kWater, kLava, kPurple, kGreen, kRed, kBlue, kYellow, kPale};
   const int ramp = kRamps[kind % 12], pattern = kind % 4;
   for (int y = 0; y < kBlock; ++y)

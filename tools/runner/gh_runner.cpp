@@ -7,7 +7,14 @@
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
 //             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
 //             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--save TURN FILE] [--load FILE]
+//             [--udp-host SESSION | --udp-join SESSION | --serial-host DEVICE | --serial-join DEVICE]
 //
+// --udp-host and --udp-join play a network game (--humans with more than one player)
+// between processes over UDP: this process is the machine of --local, hosting the
+// session or joining it by name (the host's --local is 0); the addresses are those of
+// the data directory's SAVE\DATAGRAM.CFG, loopback without it. --serial-host and
+// --serial-join play a two-player game over a serial cable whose end is DEVICE (the
+// host's --local is 0, the joiner's 1).
 // --save writes a saved game after that many turns; --load starts from one (a one-player
 // game of the local player) and numbers its turns on from the save's.
 // After the summary line comes one line per Gaoler: "player P creatures N imps N
@@ -44,7 +51,8 @@ int usage() {
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
                "                 [--picture TURN PNG]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]\n"
-               "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--save TURN FILE] [--load FILE]\n");
+               "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--save TURN FILE] [--load FILE]\n"
+               "                 [--udp-host SESSION | --udp-join SESSION | --serial-host DEVICE | --serial-join DEVICE]\n");
   return 2;
 }
 
@@ -79,6 +87,16 @@ int main(int argc, char** argv) {
     else if (a == "--record" && has_value) o.record_path = argv[++i];
     else if (a == "--replay" && has_value) o.replay_path = argv[++i];
     else if (a == "--load" && has_value) o.load_path = argv[++i];
+    else if ((a == "--udp-host" || a == "--udp-join") && has_value && o.udp_session.empty() &&
+             o.serial_device.empty()) {
+      o.net_host = a == "--udp-host";
+      o.udp_session = argv[++i];
+    }
+    else if ((a == "--serial-host" || a == "--serial-join") && has_value && o.udp_session.empty() &&
+             o.serial_device.empty()) {
+      o.net_host = a == "--serial-host";
+      o.serial_device = argv[++i];
+    }
     else if (a == "--save" && i + 2 < argc && number(argv[++i], 1, 10000000, &v)) {
       o.save_turn = static_cast<int32_t>(v);
       o.save_path = argv[++i];

@@ -528,6 +528,8 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
   if (humans > 1 && o.replay_path.empty() && o.load_path.empty()) {
     if (!(o.humans >> o.local_player & 1)) {
       std::fprintf(stderr, "gh_runner: the local player is not one of the humans\n");
+    } else if (!o.udp_session.empty() || !o.serial_device.empty()) {
+      run_network_session(o, uint32_t(humans), [&] { run_game(o, turns, script, result); });
     } else {
       MemoryPeers session(o.humans, o.local_player);
       session.answer_exchanges(answer_exchange);

@@ -39,6 +39,9 @@ struct Options {
   int32_t save_turn = -1;         // after this many turns write a saved game ...
   std::string save_path;          // ... to this file
   std::string load_path;          // start from this saved game instead of a new one
+  std::string udp_session;        // a network game between processes over UDP, in this session ...
+  std::string serial_device;      // ... or over a serial cable on this device (port COM1) ...
+  bool net_host = false;          // ... which this process hosts (else it joins it)
 };
 
 // Writes the packet of a human player for a turn: action, parameters, pointer,

@@ -1,5 +1,7 @@
 #pragma once
 // The runner's own helpers shared between its files.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,5 +19,10 @@ std::string write_saved_game(const std::string& path);
 // Reads the saved game at path in through the program's loader. False when the file
 // cannot be read or the loader refuses it.
 bool load_saved_game(const std::string& path);
+
+// Meets the other machines of a network game in the datagram session the options name
+// (hosting it, or joining it by name), runs `game` once all `players` are in, then
+// leaves. False when they did not meet.
+bool run_network_session(const Options& o, uint32_t players, const std::function<void()>& game);
 
 }  // namespace runner

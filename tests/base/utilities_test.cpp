@@ -1,0 +1,243 @@
+// The base build's library utilities on a temporary tree: file search, copy, move,
+// delete, text search and directories; the memory status; the line drawer's blending.
+#include "platform/Kyutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Kyfile.h"
+#include "platform/Kymem.h"
+#include "platform/Kysprite.h"
+#include "platform/Sddsdk.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class Utilities : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.write("DATA/a.txt", "alpha");
+    tree_.write("DATA/b.dat", std::vector<uint8_t>(3000, 7));
+    tree_.write("DATA/c.txt", "gamma");
+    tree_.write("DATA/SUB/d.txt", "delta");
+    tree_.enter();
+  }
+  std::vector<std::string> found(const char* pattern, uint32_t mask) {
+    std::vector<std::string> names;
+    KyFileInfo info{};
+    for (int r = KyFileFindFirst(pattern, &info, mask); r == 1; r = KyFileFindNext(&info)) names.push_back(info.name);
+    EXPECT_EQ(KyFileFindClose(&info), 1);
+    EXPECT_EQ(KyFileFindClose(&info), -1) << "closed twice";
+    return names;
+  }
+  TempDir tree_;
+};
+
+TEST_F(Utilities, FindMeetsThePatternAndTheAttributeMask) {
+  struct Case {
+    const char* pattern;
+    uint32_t mask;
+    std::vector<std::string> names;
+  } const cases[] = {
+      {"DATA\\*.TXT", kKyAttrNormal, {"a.txt", "c.txt"}},
+      {"DATA\\*", kKyAttrDirectory, {"SUB"}},
+      {"DATA\\*", kKyAttrNormal | kKyAttrDirectory, {"SUB", "a.txt", "b.dat", "c.txt"}},
+      {"DATA\\*.TXT", kKyAttrDirectory, {}},
+      {"NONE\\*", kKyAttrNormal, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(found(c.pattern, c.mask), c.names) << c.pattern << " " << c.mask;
+  KyFileInfo info{};
+  ASSERT_EQ(KyFileFindFirst("DATA\\b.dat", &info, kKyAttrNormal), 1);
+  EXPECT_EQ(info.size, 3000u);
+  EXPECT_GE(info.modified.year, 1980);
+  EXPECT_EQ(info.modified.seconds % 2, 0);
+}
+
+TEST_F(Utilities, CopyMoveAndDeleteKeepEveryByteAndRefuseToLoseOne) {
+  EXPECT_EQ(KyFileCopy("DATA\\b.dat", "DATA\\copy.dat"), 1);
+  EXPECT_EQ(tree_.read("DATA/copy.dat"), std::vector<uint8_t>(3000, 7)) << "three blocks and a part";
+  EXPECT_EQ(KyFileCopy("DATA\\b.dat", "DATA\\B.DAT"), -1) << "onto itself";
+  EXPECT_EQ(KyFileSize("DATA\\b.dat"), 3000);
+  EXPECT_EQ(KyFileCopy("DATA\\none", "DATA\\x"), -1);
+  EXPECT_EQ(KyFileExists("DATA\\x"), 0);
+
+  EXPECT_EQ(KyFileMove("DATA\\copy.dat", "DATA\\a.txt"), -1) << "a move replaces nothing";
+  EXPECT_EQ(tree_.read("DATA/a.txt").size(), 5u);
+  EXPECT_EQ(KyFileMove("DATA\\copy.dat", "DATA\\SUB\\moved.dat"), 1);
+  EXPECT_EQ(KyFileExists("DATA\\copy.dat"), 0);
+  EXPECT_EQ(KyFileSize("DATA\\SUB\\moved.dat"), 3000);
+
+  EXPECT_EQ(KyFileDelete("DATA\\SUB\\moved.dat"), 1);
+  EXPECT_EQ(KyFileDelete("DATA\\SUB\\moved.dat"), -1);
+  EXPECT_EQ(KyFileDelete("DATA\\SUB"), -1) << "not a file";
+}
+
+TEST_F(Utilities, DirectoriesAreMadeTestedEnteredAndRemoved) {
+  EXPECT_EQ(KyDirectoryTest("DATA\\SUB"), 1);
+  EXPECT_EQ(KyDirectoryTest("DATA\\a.txt"), 0);
+  EXPECT_EQ(KyDirectoryCreate("NEW"), 1);
+  EXPECT_EQ(KyDirectoryCreate("NEW"), -1);
+  EXPECT_EQ(KyDirectoryRemove("DATA\\SUB"), -1) << "not empty";
+  EXPECT_EQ(KyDirectorySet("DATA"), 1);
+  EXPECT_EQ(KyFileExists("a.txt"), 1);
+  EXPECT_EQ(KyDirectorySet(".."), -1) << "a name climbs no higher than where it starts";
+  EXPECT_EQ(KyDirectorySet(tree_.path().c_str()), 1);
+  EXPECT_EQ(KyDirectoryRemove("NEW"), 1);
+  EXPECT_EQ(KyDirectoryTest("NEW"), 0);
+}
+
+TEST_F(Utilities, TextSearchFindsFromThePositionWithinItsLimitsAndKeepsThePosition) {
+  std::string text = "first line\nSecond word\n";
+  text += std::string(600, '.') + "\nword at a line start across blocks\n";
+  tree_.write("DATA/t.txt", text);
+  const size_t across = text.find("\nword") + 1;
+  const KyFileHandle file = KyFileOpen("DATA\\t.txt", 2);
+  ASSERT_NE(file, -1);
+  uint8_t buffer[300];
+  const std::string too_long(129, 'x');
+  struct Case {
+    int32_t from;
+    const char* text;
+    uint32_t length, flags;
+    int32_t result;
+  } const cases[] = {
+      {0, "line", 300, 0, 6},
+      {0, "second", 300, 0, -2},
+      {0, "second", 300, kKySearchIgnoreCase, 11},
+      {0, "word", 300, 0, 18},
+      {0, "word", 300, kKySearchLineStart, int32_t(across)},
+      {19, "word", 300, 0, int32_t(across)},
+      {0, "start across", 256, 0, int32_t(text.find("start across"))},
+      {0, "line", 255, 0, -3},
+      {0, too_long.c_str(), 300, 0, -4},
+  };
+  for (const Case& c : cases) {
+    KyFileSeek(file, c.from, 0);
+    EXPECT_EQ(KyFileSearchText(file, c.text, buffer, c.length, c.flags), c.result) << c.text << " " << c.flags;
+    EXPECT_EQ(KyFileTell(file), c.from);
+  }
+  KyFileClose(file);
+  EXPECT_EQ(KyTextCompare("Gaoler", "GAOLED", 5, 1), 1);
+  EXPECT_EQ(KyTextCompare("Gaoler", "GAOLED", 6, 1), 0);
+  EXPECT_EQ(KyTextCompare("Gaoler", "GAOLER", 3, 0), 0);
+}
+
+TEST(UtilitiesMemory, EveryFigureIsEightMegabytes) {
+  ky_memory_status = {};
+  EXPECT_EQ(KyMemoryStatusRead(), 1);
+  const uint32_t* figures = &ky_memory_status.total_physical;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(figures[i], 8388608u) << i;
+}
+
+// A 6 x 4 surface: a line from outside to outside, clipped at the edges, drawn plain
+// and through the blend table both ways round.
+TEST(UtilitiesLine, BlendFlagsChooseTheOrderOfTheBlendTable) {
+  std::vector<uint8_t> ghost(65536);
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) ghost[size_t(a) * 256 + b] = uint8_t(a == 9 && b == 1 ? 50 : a == 1 && b == 9 ? 60 : 0);
+  struct Case {
+    uint16_t flags;
+    uint8_t expected;
+  } const cases[] = {{0, 9}, {kDrawBlendNewOld, 50}, {kDrawBlendOldNew, 60}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> pixels(24, 1);
+    graphics_window = GraphicsWindow{};
+    graphics_window.screen_buffer = pixels.data();
+    graphics_window.ghost_table = ghost.data();
+    graphics_window.pitch = graphics_window.screen_width = 6;
+    graphics_window.physical_height = graphics_window.screen_height = 4;
+    KySetGraphicsWindow(0, 0, 6, 4);
+    draw_state.draw_flags = c.flags;
+    EXPECT_EQ(KyDrawLineAny(-2, -1, 7, 2, 9), 1);
+    std::string rows;
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 6; ++x) rows += pixels[size_t(y) * 6 + x] == c.expected ? '#' : '.';
+      rows += '/';  // the steps outside are taken but not drawn
+    }
+    EXPECT_EQ(rows, "###.../...###/....../....../") << c.flags;
+    draw_state.draw_flags = 0;
+    graphics_window = GraphicsWindow{};
+  }
+  EXPECT_EQ(KyScreenBlendOldNew(1), 0);
+  EXPECT_EQ(KyScreenBlendOldNew(0), 1);
+}
+
+TEST(UtilitiesCounters, TotalsBelowTheAmountStay) {
+  int32_t totals[5] = {10, 3, 7, 2, 9};
+  const KyCounterRange ranges[] = {{0, 2, 5}, {3, 9, 2}};
+  EXPECT_EQ(KyCountersLower(totals, 5, ranges, 2), 1);
+  EXPECT_EQ(std::vector<int32_t>(totals, totals + 5), (std::vector<int32_t>{5, 3, 2, 0, 7}));
+}
+
+}  // namespace
+
+namespace {
+
+// Without a display the assertion goes to standard error and the log, and the program
+// goes on.
+TEST(UtilitiesAssert, WithoutADisplayTheTextGoesToStandardErrorAndTheProgramGoesOn) {
+  ASSERT_EQ(current_screen(), nullptr);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(KyAssertBox("heap broken", "Kymem.cpp", 42), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Anvil 7 ASSERT\nWarning a library assertion occured:\n\nheap broken\n\nIn   : Kymem.cpp\nline : 42"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(KyScreenShutDown(), 0);
+}
+
+TEST(UtilitiesChart, EachColourFillsItsCellOfTheSixteenBySixteenGrid) {
+  std::vector<uint8_t> pixels(32 * 32, 0);
+  graphics_window = GraphicsWindow{};
+  graphics_window.screen_buffer = pixels.data();
+  graphics_window.pitch = graphics_window.screen_width = 32;
+  graphics_window.physical_height = graphics_window.screen_height = 32;
+  KySetGraphicsWindow(0, 0, 32, 32);
+  draw_state.draw_flags = 0;
+  EXPECT_EQ(KyDrawPaletteChart(0, 0, 2, 2), 1);
+  for (int colour : {0, 1, 17, 200, 255}) {
+    const int x = (colour % 16) * 2, y = (colour / 16) * 2;
+    EXPECT_EQ(pixels[size_t(y + 1) * 32 + x + 1], colour);
+  }
+  graphics_window = GraphicsWindow{};
+}
+
+}  // namespace
+
+namespace {
+
+// A block grows with its bytes kept and the new ones zero; the recording form notes the
+// new size in the table, and either form keeps the table's entry on the block.
+const KyMemBlockRecord* table_entry(const void* block) {
+  for (int i = 0; i < kKyMemTableSize; ++i)
+    if (KyMemTable()[i].block == block) return &KyMemTable()[i];
+  return nullptr;
+}
+
+TEST(UtilitiesHeap, ReallocateKeepsTheBytesZeroesTheNewOnesAndFollowsTheBlock) {
+  for (bool recorded : {false, true}) {
+    SCOPED_TRACE(recorded);
+    void* block = KyMemAlloc(6);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xAB, 8);
+    ASSERT_EQ(recorded ? KyMemReallocRecorded(&block, 4000) : KyMemRealloc(&block, 4000), 1);
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 8), std::vector<uint8_t>(8, 0xAB));
+    EXPECT_EQ(std::vector<uint8_t>(bytes + 8, bytes + 4000), std::vector<uint8_t>(3992, 0));
+    const KyMemBlockRecord* entry = table_entry(block);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->size, recorded ? 4000u : 6u);
+    const uint32_t count = KyMemRecordedCount();
+    EXPECT_EQ(KyMemFree(block), 1);
+    EXPECT_EQ(KyMemRecordedCount(), count - 1);
+  }
+  int outside = 0;
+  void* foreign = &outside;
+  EXPECT_EQ(KyMemRealloc(&foreign, 8), -1);
+  EXPECT_EQ(foreign, &outside);
+}
+
+}  // namespace
