@@ -258,13 +258,13 @@ void session_link_select_machine(int machine) {
   if (machine >= 0 && machine < kLinkMachines) selected = machine;
 }
 
-void session_link_pump(SessionLink* link) {
+void session_link_pump(SessionLink* link, uint32_t wait_ms) {
   if (link->probe != host::kNoProbe && link->isSessionHost) answer_queries(link);
   if (link->node == host::kNoNode) return;
   uint8_t packet[kPacketBytes];
   for (uint32_t i = 0; i < kPumpEvents; ++i) {
     host::SessionEvent e;
-    if (!host::session_service().service(link->node, 0, &e, packet, sizeof packet)) return;
+    if (!host::session_service().service(link->node, i == 0 ? wait_ms : 0, &e, packet, sizeof packet)) return;
     switch (e.kind) {
       case host::SessionEventKind::kNothing: return;
       case host::SessionEventKind::kConnect: on_connect(link, e); break;

@@ -94,8 +94,9 @@ void session_link_release(SessionLink* link);
 inline constexpr int kLinkMachines = 4;
 void session_link_select_machine(int machine);
 
-// Takes what the node and the discovery socket have for us, without waiting.
-void session_link_pump(SessionLink* link);
+// Takes what the node and the discovery socket have for us, waiting at most `wait_ms`
+// for the first event.
+void session_link_pump(SessionLink* link, uint32_t wait_ms = 0);
 // Opens a session as its host; false when the node or discovery socket cannot be had.
 bool session_link_host(SessionLink* link, uint32_t max_players);
 // Joins the session whose host node is at `address`, and connects to every member;

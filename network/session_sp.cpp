@@ -16,6 +16,7 @@ const uint8_t kSessionServiceGuid[16] = {0x5E, 0x55, 0x10, 0x4E, 0x00, 0x01, 0x4
 namespace {
 
 constexpr uint32_t kPauseStepMs = 10;
+constexpr uint32_t kEmptyLookWaitMs = 1;
 
 void copy_cut(char* out, const char* in, size_t room) {
   size_t n = 0;
@@ -220,7 +221,10 @@ int SessionServiceProvider::TakeMessage(uint32_t* sender, void* buffer, uint32_t
   const uint32_t room = *size;
   *size = 0;
   if (link == nullptr) return 0;
+  // A look at an empty queue waits on the node for a moment, so that machines sharing
+  // few cores (the interface polls in tight loops) still run.
   session_link_pump(link);
+  if (link->queue.empty()) session_link_pump(link, kEmptyLookWaitMs);
   if (link->queue.empty()) return 0;
   QueuedMessage& head = link->queue.front();
   if (head.system) {
