@@ -12,8 +12,8 @@ const NetworkServices kNetworkServices = {
     .datagram = GenericDatagramInit,
 
     // The session service.
-    .session = nullptr,
+    .session = SessionServiceInit,
 
     // The session service's list of services.
-    .enumerate_session_services = nullptr,
+    .enumerate_session_services = SessionServiceEnumerate,
 };

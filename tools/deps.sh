@@ -3,7 +3,7 @@
 # otherwise prints the command to run and stops.
 GH_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config zlib1g-dev libsdl2-dev \
 libgtest-dev libgmock-dev libbenchmark-dev ccache lld xvfb xauth xdotool \
-libavformat-dev libavcodec-dev libavutil-dev"
+libavformat-dev libavcodec-dev libavutil-dev libenet-dev"
 
 gh_ensure_packages() {
   local missing=""

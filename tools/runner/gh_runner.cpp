@@ -8,13 +8,16 @@
 //             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
 //             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--save TURN FILE] [--load FILE]
 //             [--udp-host SESSION | --udp-join SESSION | --serial-host DEVICE | --serial-join DEVICE]
+//             [--session-host SESSION | --session-join SESSION]
 //
 // --udp-host and --udp-join play a network game (--humans with more than one player)
 // between processes over UDP: this process is the machine of --local, hosting the
 // session or joining it by name (the host's --local is 0); the addresses are those of
 // the data directory's SAVE\DATAGRAM.CFG, loopback without it. --serial-host and
 // --serial-join play a two-player game over a serial cable whose end is DEVICE (the
-// host's --local is 0, the joiner's 1).
+// host's --local is 0, the joiner's 1). --session-host and --session-join play as
+// --udp-host and --udp-join do, over the session service (ENet) with the data
+// directory's SAVE\SESSION.CFG.
 // --save writes a saved game after that many turns; --load starts from one (a one-player
 // game of the local player) and numbers its turns on from the save's.
 // After the summary line comes one line per Gaoler: "player P creatures N imps N
@@ -52,7 +55,8 @@ int usage() {
                "                 [--picture TURN PNG]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]\n"
                "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--save TURN FILE] [--load FILE]\n"
-               "                 [--udp-host SESSION | --udp-join SESSION | --serial-host DEVICE | --serial-join DEVICE]\n");
+               "                 [--udp-host SESSION | --udp-join SESSION | --serial-host DEVICE | --serial-join DEVICE]\n"
+               "                 [--session-host SESSION | --session-join SESSION]\n");
   return 2;
 }
 
@@ -90,6 +94,12 @@ int main(int argc, char** argv) {
     else if ((a == "--udp-host" || a == "--udp-join") && has_value && o.udp_session.empty() &&
              o.serial_device.empty()) {
       o.net_host = a == "--udp-host";
+      o.udp_session = argv[++i];
+    }
+    else if ((a == "--session-host" || a == "--session-join") && has_value && o.udp_session.empty() &&
+             o.serial_device.empty()) {
+      o.net_host = a == "--session-host";
+      o.session_service = true;
       o.udp_session = argv[++i];
     }
     else if ((a == "--serial-host" || a == "--serial-join") && has_value && o.udp_session.empty() &&

@@ -65,9 +65,16 @@ bool find_session(const std::string& name, ServiceProviderSession* out) {
   return found.any;
 }
 
+// Over UDP: the datagram transport, or the session service (whose settings file is
+// SAVE\SESSION.CFG), which is service 3 once the services have been listed.
 bool start_udp(const Options& o, const std::string& name, uint32_t* index) {
   static uint8_t lobby[kNetworkSlots * kLobbyBlockBytes];
-  if (KyNetwork_Init(kServiceDatagram, kApplicationGuid, kNetworkSlots, lobby, kLobbyBlockBytes, net_player_info,
+  uint32_t service = kServiceDatagram;
+  if (o.session_service) {
+    if (KyNetwork_EnumerateServices([](const char*, void*) {}, nullptr) != 0) return false;
+    service = kServiceSessionFirst;
+  }
+  if (KyNetwork_Init(service, kApplicationGuid, kNetworkSlots, lobby, kLobbyBlockBytes, net_player_info,
                      nullptr) != 0)
     return false;
   if (o.net_host) return KyNetwork_Create(o.udp_session.c_str(), name.c_str(), index, nullptr) == 0;

@@ -1,0 +1,292 @@
+// The session transport over the in-process twin of the session service: several
+// machines on one thread, the others served from the twin's idle hook.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/null/fake_clock.h"
+#include "host/null/session_null.h"
+#include "network/KyNetwork.h"
+#include "network/network_services.h"
+#include "network/session_link.h"
+#include "network/session_settings.h"
+#include "network/session_sp.h"
+
+namespace {
+
+struct Seen {
+  std::vector<std::pair<uint32_t, std::string>> added;
+  std::vector<uint32_t> deleted;
+  std::vector<uint32_t> hosts;
+};
+
+const ServiceProviderCallbacks kRecording = [] {
+  ServiceProviderCallbacks c = kNilCallbacks;
+  c.addMsgCallback = [](uint32_t id, const char* name, void* user) {
+    static_cast<Seen*>(user)->added.emplace_back(id, name);
+  };
+  c.deleteMsgCallback = [](uint32_t id, void* user) { static_cast<Seen*>(user)->deleted.push_back(id); };
+  c.hostMsgCallback = [](uint32_t id, void* user) { static_cast<Seen*>(user)->hosts.push_back(id); };
+  return c;
+}();
+
+struct Machine {
+  std::unique_ptr<SessionServiceProvider> provider;
+  SessionLink* link = nullptr;
+  Seen seen;
+};
+
+class SessionTransportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::null::fake_clock_install(1000);
+    host::null::session_null_install();
+    host::null::session_null_set_idle([](void* self) { static_cast<SessionTransportTest*>(self)->ServeAll(); }, this);
+  }
+  void TearDown() override {
+    host::null::session_null_set_idle(nullptr, nullptr);
+    for (Machine& m : machines) {
+      if (m.provider) m.provider->Release();
+      session_link_release(m.link);
+    }
+    machines.clear();
+    set_session_settings(nullptr);
+    session_link_select_machine(0);
+    host::null::session_null_uninstall();
+    host::null::fake_clock_uninstall();
+  }
+  void ServeAll() {
+    for (Machine& m : machines)
+      if (m.link) session_link_pump(m.link);
+  }
+  Machine& AddMachine(const SessionSettings& settings = {}) {
+    session_link_select_machine(static_cast<int>(machines.size()));
+    set_session_settings(&settings);
+    Machine& m = machines.emplace_back();
+    m.provider = std::make_unique<SessionServiceProvider>();
+    EXPECT_EQ(m.provider->Init(kApplicationGuid, kSessionServiceGuid, &kRecording, &m.seen), 0);
+    m.link = session_link_acquire();
+    return m;
+  }
+  Machine& Host(const char* session, const char* player, const SessionSettings& settings = {}) {
+    Machine& m = AddMachine(settings);
+    EXPECT_EQ(m.provider->Start(session, player, 4, nullptr), 0);
+    return m;
+  }
+  static std::vector<ServiceProviderSession> Sessions(Machine& m) {
+    std::vector<ServiceProviderSession> found;
+    EXPECT_EQ(m.provider->Enumerate(
+                  [](const ServiceProviderSession* s, void* user) {
+                    static_cast<std::vector<ServiceProviderSession>*>(user)->push_back(*s);
+                  },
+                  &found),
+              0);
+    return found;
+  }
+  // A new machine finds the sessions and joins the one named `session`.
+  Machine& Join(const char* session, const char* player, const SessionSettings& settings = {}) {
+    Machine& m = AddMachine(settings);
+    for (const ServiceProviderSession& s : Sessions(m))
+      if (std::string(s.name) == session) {
+        EXPECT_EQ(m.provider->Start(&s, player, nullptr), 0);
+      }
+    return m;
+  }
+  std::deque<Machine> machines;  // stable: callbacks hold each machine's record
+};
+
+TEST_F(SessionTransportTest, NameOf31CharactersMakesA40ByteAddMessageAnd32IsRefused) {
+  Host("hall", "keeper");
+  const std::string name31(31, 'a');
+  Machine& joiner = Join("hall", name31.c_str());
+  ASSERT_TRUE(joiner.provider->IsConnected());
+  Machine& host = machines[0];
+  uint8_t buffer[64];
+  uint32_t sender = 0, size = 0;
+  for (int i = 0; i < 4 && size == 0; ++i) {
+    size = sizeof buffer;
+    host.provider->PeekMessage(&sender, buffer, &size);
+  }
+  EXPECT_EQ(size, 40u);
+  EXPECT_EQ(sender, joiner.provider->LocalPlayerId());
+  EXPECT_EQ(host.provider->Receive(kMaskAll), 0);
+  ASSERT_EQ(host.seen.added.size(), 1u);
+  EXPECT_EQ(host.seen.added[0].second, name31);
+
+  Machine& second = AddMachine();
+  const std::vector<ServiceProviderSession> found = Sessions(second);
+  ASSERT_EQ(found.size(), 1u);
+  const std::string name32(32, 'b');
+  EXPECT_EQ(second.provider->Start(&found[0], name32.c_str(), nullptr), -1);
+  EXPECT_FALSE(second.provider->IsConnected());
+  EXPECT_EQ(second.provider->PlayerCount(), 0u);
+}
+
+TEST_F(SessionTransportTest, EnumerationThatFindsNothingReportsNothing) {
+  Machine& m = AddMachine();
+  EXPECT_TRUE(Sessions(m).empty());
+}
+
+TEST_F(SessionTransportTest, ServiceNoticeAtTheHeadEndsOneReceiveAndTheNextGoesOn) {
+  Machine& host = Host("hall", "keeper");
+  Join("hall", "digger");
+  ASSERT_TRUE(host.seen.added.empty());
+  ASSERT_FALSE(host.link->queue.empty());
+  ASSERT_TRUE(host.link->queue.front().system);  // the connection came before the add message
+  EXPECT_EQ(host.provider->Receive(kMaskAll), 0);
+  EXPECT_TRUE(host.seen.added.empty());
+  EXPECT_EQ(host.provider->Receive(kMaskAll), 0);
+  ASSERT_EQ(host.seen.added.size(), 1u);
+  EXPECT_EQ(host.seen.added[0], std::make_pair(1u, std::string("digger")));
+}
+
+TEST_F(SessionTransportTest, ChangeSettingsTakesIdsZeroToTwoOnly) {
+  Machine& m = AddMachine();
+  const uint32_t ms = 5;
+  for (uint32_t id : {0u, 1u, 2u}) EXPECT_EQ(m.provider->ChangeSettings(id, &ms), 0) << id;
+  for (uint32_t id : {3u, 4u, 0xFFFFFFFFu}) EXPECT_EQ(m.provider->ChangeSettings(id, &ms), -1) << id;
+}
+
+TEST_F(SessionTransportTest, GuaranteedAndOnceOnlySendsArriveFromTheRightSender) {
+  Machine& host = Host("hall", "keeper");
+  Machine& joiner = Join("hall", "digger");
+  const uint8_t data[8] = {4, 0, 0, 0, 1, 2, 3, 4};  // a type-0 message of 4 bytes
+  for (uint32_t mode : {kSendPlain, kSendGuaranteed}) EXPECT_EQ(joiner.provider->SendMessage(0, data, mode), 0);
+  EXPECT_EQ(joiner.provider->SendMessage(0, data, 2), -1);
+  EXPECT_EQ(joiner.provider->SendMessage(7, data, kSendPlain), -1);  // nobody has id 7
+  int got = 0;
+  for (int i = 0; i < 8; ++i) {
+    uint8_t buffer[16];
+    uint32_t sender = 99, size = sizeof buffer;
+    if (host.provider->ReadMessage(&sender, buffer, &size) && size == 8) {
+      EXPECT_EQ(sender, 1u);
+      EXPECT_EQ(std::memcmp(buffer, data, 8), 0);
+      ++got;
+    }
+  }
+  EXPECT_EQ(got, 2);
+}
+
+TEST_F(SessionTransportTest, TwoHostsOnOneMachineAreListedApart) {
+  Host("north", "a");
+  Host("south", "b");
+  Machine& seeker = AddMachine();
+  const std::vector<ServiceProviderSession> found = Sessions(seeker);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_NE(std::string(found[0].name), std::string(found[1].name));
+  EXPECT_NE(std::memcmp(found[0].address, found[1].address, 16), 0);
+  ASSERT_EQ(seeker.provider->Start(&found[0], "c", nullptr), 0);
+  const char* joined = found[0].name;
+  Machine& its_host = std::string(joined) == "north" ? machines[0] : machines[1];
+  EXPECT_EQ(its_host.link->peers.size(), 1u);
+}
+
+TEST_F(SessionTransportTest, SessionOnAnotherNetworkIsFoundByItsListedAddress) {
+  SessionSettings far;
+  far.bind_address = 0x0A000005;  // 10.0.0.5
+  Host("far", "a", far);
+  SessionSettings unlisted;
+  unlisted.broadcast_address = 0xC0A801FF;  // 192.168.1.255: not the host's network
+  EXPECT_TRUE(Sessions(AddMachine(unlisted)).empty());
+  SessionSettings listed = unlisted;
+  listed.hosts[0] = 0x0A000005;
+  listed.host_count = 1;
+  Machine& joiner = Join("far", "b", listed);
+  EXPECT_TRUE(joiner.provider->IsConnected());
+  EXPECT_EQ(joiner.provider->LocalPlayerId(), 1u);
+}
+
+TEST_F(SessionTransportTest, WhenTheHostLeavesTheLowestIdHostsEverywhere) {
+  Host("hall", "keeper");
+  Join("hall", "one");
+  Join("hall", "two");
+  Join("hall", "three");
+  // Every service notice ends one look, so the machines look a few times.
+  for (int r = 0; r < 16; ++r)
+    for (Machine& m : machines) m.provider->Receive(kMaskAll);
+  const uint32_t leave = 0;
+  machines[0].provider->ChangeSettings(kSessionLeavePause, &leave);
+  ASSERT_EQ(machines[0].provider->Stop(), 0);
+  for (size_t i = 1; i < machines.size(); ++i) {
+    Machine& m = machines[i];
+    for (int r = 0; r < 8; ++r) m.provider->Receive(kMaskAll);
+    EXPECT_EQ(m.seen.hosts, std::vector<uint32_t>{1u}) << i;
+    EXPECT_EQ(m.seen.deleted, std::vector<uint32_t>{0u}) << i;
+  }
+  // The others still reach each other without the host.
+  const uint8_t data[4] = {0, 0, 0, 0};
+  EXPECT_EQ(machines[3].provider->SendMessage(1, data, kSendGuaranteed), 0);
+}
+
+TEST_F(SessionTransportTest, EnumerateServicesReportsTheSessionServiceAsIndexThree) {
+  std::vector<std::string> names;
+  ASSERT_EQ(KyNetwork_EnumerateServices([](const char* name, void* user) {
+              static_cast<std::vector<std::string>*>(user)->push_back(name);
+            }, &names), 0);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names[3], kSessionServiceName);
+  uint8_t blocks[4 * 8] = {};
+  NetPlayerInfo info[4];
+  EXPECT_EQ(KyNetwork_Init(kServiceSessionFirst, kApplicationGuid, 4, blocks, 8, info, nullptr), 0);
+  KyNetwork_Stop();
+}
+
+TEST(SessionSettingsFile, ReadsItsKeysAndKeepsDefaultsForAnythingElse) {
+  const SessionSettings s = parse_session_settings(
+      "# the club\n"
+      "bind_address = 10.0.0.2\r\n"
+      "session_port = 4000\n"
+      "discovery_port = 70000\n"   // not a port: the default stays
+      "broadcast_address = 10.0.0.255\n"
+      "host = 192.168.20.7\n"
+      "host = not.an.address\n"
+      "host=10.1.1.1\n"
+      "port = 5\n");
+  EXPECT_EQ(s.bind_address, 0x0A000002u);
+  EXPECT_EQ(s.session_port, 4000);
+  EXPECT_EQ(s.discovery_port, SessionSettings{}.discovery_port);
+  EXPECT_EQ(s.broadcast_address, 0x0A0000FFu);
+  ASSERT_EQ(s.host_count, 2);
+  EXPECT_EQ(s.hosts[0], 0xC0A81407u);
+  EXPECT_EQ(s.hosts[1], 0x0A010101u);
+  std::string many;
+  for (int i = 0; i < 12; ++i) many += "host = 10.0.0." + std::to_string(i + 1) + "\n";
+  EXPECT_EQ(parse_session_settings(many).host_count, kMaxListedHosts);
+}
+
+TEST(SessionDiscoveryAnswer, MalformedAnswersAreRefusedAndNamesCut) {
+  std::vector<uint8_t> good(73, 0);
+  std::memcpy(good.data(), "GSA1", 4);
+  std::memcpy(good.data() + 4, kApplicationGuid, 16);
+  std::memset(good.data() + 40, 'n', 32);  // a name without its end
+  FoundSession s;
+  ASSERT_TRUE(decode_discovery_answer(good.data(), 73, kApplicationGuid, &s));
+  EXPECT_EQ(std::string(s.name), std::string(31, 'n'));
+
+  struct Case {
+    const char* what;
+    size_t offset;
+    uint8_t value;
+    size_t size;
+  };
+  const Case cases[] = {
+      {"wrong magic", 0, 'X', 73},
+      {"another game", 4, 0xEE, 73},
+      {"members it does not hold", 72, 1, 73},
+      {"more members than a session holds", 72, 33, 73 + 33 * 43},
+      {"cut short", 0, 'G', 72},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = good;
+    bad.resize(c.size);
+    bad[c.offset] = c.value;
+    EXPECT_FALSE(decode_discovery_answer(bad.data(), static_cast<uint32_t>(bad.size()), kApplicationGuid, &s))
+        << c.what;
+  }
+}
+
+}  // namespace
