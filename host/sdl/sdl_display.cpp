@@ -126,24 +126,7 @@ DisplayResult display_create_surface(SurfaceKind, int width, int height) {
 bool display_surfaces_lost() { return false; }
 DisplayResult display_restore_surfaces() { return DisplayResult::ok; }
 
-namespace {
-
-// A screen shows one picture a refresh: a present that comes sooner than a refresh
-// after the last one waits for the next, as a flip or a blit to a real screen waits.
-// So a loop that only draws (the front end's screens, the credits) runs at the
-// display's rate, not as fast as the processor can draw.
-void pace_to_refresh() {
-  static uint32_t last_present = 0;
-  constexpr uint32_t kRefreshMs = 1000 / 60;
-  const uint32_t since = host::clock_ms() - last_present;
-  if (since < kRefreshMs) host::sleep_ms(kRefreshMs - since);
-  last_present = host::clock_ms();
-}
-
-}  // namespace
-
 void display_present(const uint8_t* pixels, int32_t pitch, int width, int height) {
-  pace_to_refresh();
   auto& s = state();
   std::lock_guard lock(s.mutex);
   s.frame.resize(size_t(width) * size_t(height));

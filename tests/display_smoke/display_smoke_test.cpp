@@ -59,11 +59,6 @@ TEST(DisplaySmoke, ModeFramePaletteCloseAndShutDown) {
   EXPECT_TRUE(wait_for([] { return host::sdl::rendered_frame().corner == 0xFF00FC00u; },
                        std::chrono::seconds(5)));
 
-  // A loop that only swaps is held to the display's refresh, not the processor's speed.
-  const auto swaps_start = Clock::now();
-  for (int i = 0; i < 12; ++i) ASSERT_EQ(KyScreenSwap(), 1);
-  EXPECT_GE(Clock::now() - swaps_start, std::chrono::milliseconds(11 * 16));
-
   host::sdl::push_close_request();
   EXPECT_TRUE(wait_for([] { return KyAppIsRunning() == 0; }, std::chrono::seconds(5)));
   KyScreenReset();
