@@ -139,8 +139,37 @@ bool vertex_inside_hull(int v) {
 
 // The triangle last found holding the direction towards the point location's tie-break
 // corner from each mesh point: most searches for a point ask again before its fan
-// changes, and a check of the one triangle replaces the walk round the fan.
+// changes, and a check of the one triangle replaces the walk round the fan. Until then
+// it holds any triangle found with the point as a corner, which point location starts
+// from instead of walking to the point.
 int16_t vertex_wedge_hint[NAV_POINTS_MAX];
+
+// The mesh point last made at each cell corner of the map. Checked against the point
+// table when read, so nothing clears it when points go or a kept mesh is put back.
+int16_t point_at_corner[257][257];
+
+bool hint_has_corner(int t, int v) { return nav_triangle_live(t) && nav_corner_of(t, v) >= 0; }
+
+void note_point(int p, int t) {
+  const NavPoint& P = nav_points[p];
+  if (P.x >= 0 && P.x <= 256 && P.y >= 0 && P.y <= 256) point_at_corner[P.y][P.x] = int16_t(p);
+  if (!hint_has_corner(vertex_wedge_hint[p], p)) vertex_wedge_hint[p] = int16_t(t);
+}
+
+// A triangle with its corner at the mesh point (x, y) inside the hull, found from the
+// hints without a walk, or -1. Round such a point every caller's answer is the same
+// whichever triangle of its fan the search stops in.
+int hinted_corner(int32_t x, int32_t y, int& corner) {
+  if ((x | y) & 255) return -1;
+  const int cx = x >> 8, cy = y >> 8;
+  if (cx < 0 || cx > 256 || cy < 0 || cy > 256) return -1;
+  const int v = point_at_corner[cy][cx];
+  if (v >= pt_high || nav_points[v].x != cx || nav_points[v].y != cy || !vertex_inside_hull(v)) return -1;
+  const int t = vertex_wedge_hint[v];
+  if (!nav_triangle_live(t)) return -1;
+  corner = nav_corner_of(t, v);
+  return corner >= 0 ? t : -1;
+}
 
 // Whether live triangle h has corner v with the direction from v towards (x, y) in its
 // wedge, as rotate_to_wedge tests it.
@@ -308,11 +337,13 @@ int rotate_to_wedge(int32_t x, int32_t y, int& t, int& j) {
 
 namespace {
 
-// The walk from the cached triangle of the point's square to a triangle holding the
-// point, which it caches. corner is the index of the triangle's corner at the point, or
+// A triangle holding the point: for a mesh point inside the hull, the one its hints
+// give; otherwise the walk from the cached triangle of the point's square, which it
+// caches. corner is the index of the triangle's corner at the point, or
 // -1; then side[e] is the point's side of edge e (never 0 for the edge the walk came in
 // by, which has the point strictly inside).
 int locate(int32_t x, int32_t y, int& corner, int side[3]) {
+  if (const int h = hinted_corner(x, y, corner); h >= 0) return h;
   const int sx = square_of(x), sy = square_of(y);
   int t = triangle_find_cache[sy][sx];
   if (t < 0 || t >= NAV_TRIANGLES_MAX) {
@@ -345,6 +376,7 @@ int locate(int32_t x, int32_t y, int& corner, int side[3]) {
     }
     if (code == 0) {
       triangle_find_cache[sy][sx] = t;
+      if (corner >= 0) note_point(tr.p[corner], t);
       return t;
     }
     const int from = t;
@@ -531,6 +563,7 @@ int tri_split3(int t, int x, int y) {
   update_edgebits(t);
   update_edgebits(t2);
   update_edgebits(t3);
+  note_point(P, t);
   return P;
 }
 
@@ -590,6 +623,7 @@ int insert_point(int x, int y) {
       nav_triangles[t].n[0] = -1;
       nav_triangles[u].n[0] = -1;
     }
+    note_point(P, t);
     return P;
   }
   return tri_split3(t, x, y);
