@@ -69,6 +69,35 @@ inline bool find_session(const std::string& name, ServiceProviderSession* out, u
   return f.any;
 }
 
+// The host makes the session and waits until `players` are in; a joiner finds it by name
+// and joins it. False, said on standard error, when that fails.
+struct Meeting {
+  const char* program;
+  bool join;
+  std::string session;
+  uint32_t players;      // the host's
+  uint32_t slots;
+  uint32_t limit_ms;     // how long the host waits
+  uint32_t look_pause_ms, serve_pause_ms;
+};
+inline bool meet(const Meeting& m, uint32_t* local) {
+  if (!m.join) {
+    if (KyNetwork_Create(m.session.c_str(), "host", local, nullptr) != 0) return false;
+    return serve_until(m.limit_ms, [&] { return active_players(m.slots) >= m.players; }, m.serve_pause_ms);
+  }
+  ServiceProviderSession s{};
+  if (!find_session(m.session, &s, 20000, m.look_pause_ms)) {
+    std::fprintf(stderr, "%s: no session %s\n", m.program, m.session.c_str());
+    return false;
+  }
+  const std::string me = "joiner" + std::to_string(getpid());
+  if (KyNetwork_Join(&s, me.c_str(), local, nullptr) != 0) {
+    std::fprintf(stderr, "%s: the join failed\n", m.program);
+    return false;
+  }
+  return true;
+}
+
 // The turns: each machine's block is made from the turn and its slot; every turn's line
 // is "turn hash" of the whole exchange buffer (`slots` blocks).
 inline void play_turns(const char* program, uint32_t local, uint32_t turns, uint32_t slots, const uint8_t* buffer) {

@@ -67,22 +67,8 @@ int play(const Options& o) {
     return 1;
   }
   uint32_t local = 0;
-  if (!o.join) {
-    if (KyNetwork_Create(o.session.c_str(), "host", &local, nullptr) != 0) return 1;
-    if (!serve_until(o.limit_s * 1000, [&] { return active_players(kSlots) >= uint32_t(o.host_players); }, 1))
-      return 1;
-  } else {
-    ServiceProviderSession s{};
-    if (!find_session(o.session, &s, 20000, 0)) {
-      std::fprintf(stderr, "session_lockstep: no session %s\n", o.session.c_str());
-      return 1;
-    }
-    const std::string me = "joiner" + std::to_string(getpid());
-    if (KyNetwork_Join(&s, me.c_str(), &local, nullptr) != 0) {
-      std::fprintf(stderr, "session_lockstep: the join failed\n");
-      return 1;
-    }
-  }
+  const Meeting meeting{"session_lockstep", o.join, o.session, uint32_t(o.host_players), kSlots, o.limit_s * 1000, 0, 1};
+  if (!meet(meeting, &local)) return 1;
   std::fprintf(stderr, "session_lockstep: slot %u, %u players\n", local, active_players(kSlots));
   play_turns("session_lockstep", local, o.turns, kSlots, buffer);
   // The host stays until the others have gone, so a machine whose last composite was
