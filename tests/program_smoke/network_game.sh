@@ -23,9 +23,17 @@ rm -f "$out"/*.log
 names=(Alda Brand Corr Dun)
 
 declare -a display program_pid server_pid gx gy
+# The programs end as a user's would (given 10 s), then their servers.
 stop_all() {
-  local p
-  for p in "${program_pid[@]}" "${server_pid[@]}"; do kill "$p" 2>/dev/null || true; done
+  local p t
+  for p in "${program_pid[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  for t in $(seq 50); do
+    for p in "${program_pid[@]}"; do kill -0 "$p" 2>/dev/null && break; done
+    kill -0 "$p" 2>/dev/null || break
+    sleep 0.2
+  done
+  for p in "${program_pid[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+  for p in "${server_pid[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
