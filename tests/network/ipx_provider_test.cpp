@@ -308,8 +308,11 @@ TEST_F(IPXTransport, ASilentPlayerIsDropped) {
     EXPECT_EQ(players[1].id, 2u);
   }
   ASSERT_TRUE(eventually([&] { return !bodies(later.Received(), kMsgDeletePlayer).empty(); }));
-  for (const Message& m : later.Received())
-    if (m.type() == kMsgDeletePlayer) EXPECT_EQ(m.id(), 1u);
+  for (const Message& m : later.Received()) {
+    if (m.type() == kMsgDeletePlayer) {
+      EXPECT_EQ(m.id(), 1u);
+    }
+  }
 }
 
 }  // namespace
