@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "kernel/GameStructure.h"
 #include "kernel/level_files.h"
@@ -283,8 +284,15 @@ KitLevel arrivals() {
   return l;
 }
 
-// The flag places of the level list's map, one per level number.
-const int kFlagPlaces[4][2] = {{0, 0}, {792, 546}, {911, 524}, {950, 704}};
+// The flag places of the level list's map: the campaign's first three levels where its
+// picture has them, every other level in rows across the map's upper left. The list ends
+// at the first line without a place, so every level needs one.
+const int kCampaignFlags[3][2] = {{792, 546}, {911, 524}, {950, 704}};
+
+std::pair<int, int> flag_place(int number, int others_before) {
+  if (number >= 1 && number <= 3) return {kCampaignFlags[number - 1][0], kCampaignFlags[number - 1][1]};
+  return {150 + others_before % 6 * 100, 150 + others_before / 6 * 150};
+}
 
 std::string write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -474,14 +482,15 @@ std::string write_level_files(const std::string& dir, const KitLevel& level, boo
 
 std::string level_list_text(const std::vector<KitLevel>& levels) {
   std::string text;
+  int others = 0;
   for (const KitLevel& l : levels) {
-    const int place = l.number >= 0 && l.number < 4 ? l.number : 0;
+    const auto [x, y] = flag_place(l.number, others);
+    if (l.number < 1 || l.number > 3) ++others;
     char line[128];
-    std::snprintf(line, sizeof line, "%d,%d,%d,%d,%s\r\n", l.number, l.players,
-                  kFlagPlaces[place][0], kFlagPlaces[place][1], l.name.c_str());
+    std::snprintf(line, sizeof line, "%d,%d,%d,%d,%s\r\n", l.number, l.players, x, y, l.name.c_str());
     text += line;
   }
-  return text;
+  return text + "\r\n";  // the reader wants a blank line after the last level
 }
 
 std::string write_kit_levels(const std::string& install_dir) {
@@ -491,8 +500,7 @@ std::string write_kit_levels(const std::string& install_dir) {
     if (std::string e = write_level_files(dir, l); !e.empty()) return e;
   const std::string list = level_list_text(levels);
   const std::vector<uint8_t> bytes(list.begin(), list.end());
-  if (std::string e = write_file(dir + "/XP1LEV.TXT", bytes); !e.empty()) return e;
-  return write_file(dir + "/LEVELS.TXT", bytes);
+  return write_file(dir + "/XP1LEV.TXT", bytes);
 }
 
 std::vector<LevelFuzzSeed> level_fuzz_seeds() {
