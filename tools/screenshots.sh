@@ -15,6 +15,11 @@
 # cursor's relative motion, so the script keeps the pointer's position itself.
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/../tests/program_smoke/xvfb_session.sh"
+# The virtual server repeats no held key. X repeats a held key as fresh presses, and the
+# game takes each press it reads: a key held over two of the game's reads (a turn
+# stands a second in the fades session) acted twice, as the map opening and at once
+# closing again, or the low resolution switched on and off.
+xvfb_server_args=("${xvfb_server_args[@]/#-screen 0 640x480x24/-screen 0 640x480x24 -r}")
 xvfb_demo xvfb-run "$1" "$2" "$3" "$4"
 rm -f "$out"/*.log
 export ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$out/asan"
