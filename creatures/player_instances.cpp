@@ -319,10 +319,13 @@ int leave_start(Player& player, bool possession) {
 int leave_possession_start(Player& player) { return leave_start(player, true); }
 int leave_ride_start(Player& player) { return leave_start(player, false); }
 
+// The view draws back out of the creature over the turns of the leaving, no further
+// than it stood before the creature was entered.
 int leave_step(Player& player) {
   Camera* camera = player_camera(player);
-  if (camera != nullptr && get_camera_zoom(*camera) > player.saved_zoom) camera_zoom_out(*camera, 30000, 6000);
-  if (camera != nullptr && get_camera_zoom(*camera) > player.saved_zoom) set_camera_zoom(*camera, player.saved_zoom);
+  if (camera == nullptr || get_camera_zoom(*camera) <= player.saved_zoom) return 0;
+  camera_zoom_out(*camera, 30000, 6000);
+  if (get_camera_zoom(*camera) < player.saved_zoom) set_camera_zoom(*camera, player.saved_zoom);
   return 0;
 }
 

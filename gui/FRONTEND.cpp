@@ -615,6 +615,22 @@ bool frontend_start() {
   return true;
 }
 
+namespace {
+
+// One frame a refresh, as a flip waits for the display: the credits scroll and the
+// screens animate at the display's pace, and the loop leaves the processor alone
+// between frames. The wait comes after the swap has let the pointer go, so the
+// pointer's moves are not held meanwhile. An inactive window is not drawn to; the
+// loop waits as long without it.
+void pace_frontend_frame() {
+  if (KyAppIsActive() == 0)
+    host::sleep_ms(1000 / 60);
+  else
+    KyScreenWaitVbl();
+}
+
+}  // namespace
+
 bool frontend_frame() {
   if (!KyAppIsRunning() && !(game.header.network_flags & kNetworkGame)) {
     quit_game = true;
@@ -629,6 +645,7 @@ bool frontend_frame() {
   if (quit_game) return false;
   if (!leave && KyAppIsActive()) run_draw();
   KyScreenSwap();
+  pace_frontend_frame();
   if (!sound_off) {
     sound3d_update();
     mark_playing_samples();

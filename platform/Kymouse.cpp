@@ -423,6 +423,11 @@ void motion_step(int32_t x, int32_t y) {
     if (cursor_clip_known.exchange(true)) {
       cursor_x += (clip.left + clip.right) / 2 - (cursor_clip.left + cursor_clip.right) / 2;
       cursor_y += (clip.top + clip.bottom) / 2 - (cursor_clip.top + cursor_clip.bottom) / 2;
+    } else {
+      // No earlier position to move from: the first motion only sets the base, or the
+      // pointer would jump by wherever the cursor happened to be.
+      cursor_x = x;
+      cursor_y = y;
     }
     cursor_clip = clip;
     dx = x - cursor_x;

@@ -15,6 +15,11 @@
 # cursor's relative motion, so the script keeps the pointer's position itself.
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/../tests/program_smoke/xvfb_session.sh"
+# The virtual server repeats no held key. X repeats a held key as fresh presses, and the
+# game takes each press it reads: a key held over two of the game's reads (a turn
+# stands a second in the fades session) acted twice, as the map opening and at once
+# closing again, or the low resolution switched on and off.
+xvfb_server_args=("${xvfb_server_args[@]/#-screen 0 640x480x24/-screen 0 640x480x24 -r}")
 xvfb_demo xvfb-run "$1" "$2" "$3" "$4"
 rm -f "$out"/*.log
 export ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$out/asan"
@@ -52,7 +57,10 @@ possess='
   tabs() { digest 0 194 140 34; }
   menu_button() { digest 68 42 64 12; }
   # Waits, up to 60 s, until the wall at the top left of the view stands still: the
-  # camera has arrived.
+  # camera has arrived. The camera arrives within a few turns, but the wall may never
+  # stand still for a second while imps work near the heart (their claim effects carry
+  # lights, and each change of the map recasts the flickering light of the heart): after 60 s
+  # the session goes on, and a camera that had not arrived shows as a missed possession.
   settled() {
     local was now t
     was=$(digest 150 50 100 60)
@@ -61,7 +69,7 @@ possess='
       [ "$now" = "$was" ] && return 0
       was=$now
     done
-    echo "no change: the view kept moving"; return 1
+    echo "the view kept changing for 60 s: going on"
   }
   # possessed_within SECONDS: the panel shows the creature before SECONDS are out; it
   # comes when the camera has flown into the creature, twelve turns after the click.
@@ -75,7 +83,7 @@ possess='
   }
   possess_row() {
     local y=$(( 269 + 24 * $1 )) try tabs_were menu_was
-    corner 40; move_to 320 240; press h $hold; settled || return 1
+    corner 40; move_to 320 240; press h $hold; settled
     before=$(digest); hold_click 126 211; changed_from "$before" 20 || return 1   # the creatures tab
     tabs_were=$(tabs) menu_was=$(menu_button)
     for try in 1 2 3 4 5 6; do

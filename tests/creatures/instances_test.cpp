@@ -157,3 +157,42 @@ TEST_F(PlayerInstances, ZoomToPositionRunsUntilTheCameraArrives) {
   EXPECT_EQ(+cam.y, 4900);
   EXPECT_EQ(p.flags & kPlayerTransitionFlags, 0);
 }
+
+// Entering turns and zooms the dungeon camera into the creature; leaving draws it back
+// out turn by turn to the zoom it had, behind the creature along the angle it was left at.
+TEST_F(PlayerInstances, LeavingAPossessedCreatureZoomsBackOutOverItsTurns) {
+  Player& p = game.players[0];
+  p.current_camera = kCameraIsometric;
+  p.view_mode = p.dungeon_view_mode = kViewIsometric;
+  p.view_type = 1;
+  Camera& cam = p.cameras[kCameraIsometric];
+  cam.view_mode = kViewIsometric;
+  cam.zoom = 8000;
+  cam.yaw = 0;
+  Thing& t = make(2, 0, 20, 20);
+  t.heading = 600;
+  p.instance_target = t.index;
+  p.instance_target_turn = static_cast<int32_t>(t.creation_turn);
+  set_player_instance(p, kPlayerInstancePossess, 0);
+  for (int i = 0; i < 12 && p.player_instance == kPlayerInstancePossess; ++i) process_player_instance(p);
+  ASSERT_EQ(+p.controlled_thing, t.index);
+  EXPECT_EQ(+cam.yaw, 600);
+  const int32_t entered = cam.zoom;
+  ASSERT_GT(entered, 20000);
+
+  set_player_instance(p, kPlayerInstanceLeavePossession, 1);
+  std::vector<int32_t> zooms;
+  while (p.player_instance == kPlayerInstanceLeavePossession) {
+    process_player_instance(p);
+    zooms.push_back(cam.zoom);
+  }
+  EXPECT_EQ(+p.controlled_thing, 0);
+  EXPECT_EQ(+p.view_type, 1);
+  EXPECT_EQ(+p.current_camera, kCameraIsometric);
+  ASSERT_GE(zooms.size(), 3u);
+  EXPECT_LT(zooms[0], entered);
+  EXPECT_GT(zooms[1], 8000) << "the view steps out, it does not jump";
+  for (size_t i = 1; i < zooms.size(); ++i) EXPECT_LE(zooms[i], zooms[i - 1]);
+  EXPECT_EQ(zooms.back(), 8000);
+  EXPECT_EQ(+cam.yaw, 600);
+}

@@ -221,6 +221,11 @@ TEST_F(FrontendTest, IdleThirtySecondsStartsTheAttractDespiteKeys) {
   frames(1);
   keyboard_state.key_down[30] = 0;
   EXPECT_EQ(frontend_state, kFrontCredits);  // "-nointro": the attract shows the credits
+  // The credits scroll a pixel a frame, and each frame waits for the display's refresh.
+  const uint32_t waits = host::null::display_vbl_waits();
+  frames(10);
+  EXPECT_GE(host::null::display_vbl_waits() - waits, 10u);
+  EXPECT_EQ(frontend_state, kFrontCredits);
 }
 
 TEST_F(FrontendTest, FirstStateTable) {

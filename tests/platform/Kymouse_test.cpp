@@ -118,15 +118,18 @@ TEST_F(PointerTest, NoSurfaceLeavesThePointerWithoutASprite) {
 TEST_F(PointerTest, RelativeMotionAndWarpsAtTheEdges) {
   ASSERT_EQ(KyMouseSetup(small), 1);
   host::null::input_set_clip(host::CursorRect{0, 0, 639, 479});
-  send(host::kMsgMouseMove, 300, 200);  // from (0, 0): +300, +200
+  send(host::kMsgMouseMove, 300, 200);  // the first motion only sets the base
+  settle();
+  EXPECT_EQ(draw_state.pointer_x.load(), 320);
+  EXPECT_EQ(draw_state.pointer_y.load(), 240);
   send(host::kMsgMouseMove, 310, 195);
   settle();
-  EXPECT_EQ(draw_state.pointer_x.load(), 630);  // 320 + 300 + 10
-  EXPECT_EQ(draw_state.pointer_y.load(), 435);
+  EXPECT_EQ(draw_state.pointer_x.load(), 330);
+  EXPECT_EQ(draw_state.pointer_y.load(), 235);
   EXPECT_EQ(host::null::input_warps(), 0u);
   send(host::kMsgMouseMove, 310, 20);  // near the top edge: back to the centre
   settle();
-  EXPECT_EQ(draw_state.pointer_y.load(), 260);
+  EXPECT_EQ(draw_state.pointer_y.load(), 60);
   EXPECT_EQ(host::null::input_warps(), 1u);
   int32_t wx, wy;
   host::null::input_last_warp(wx, wy);
@@ -134,14 +137,14 @@ TEST_F(PointerTest, RelativeMotionAndWarpsAtTheEdges) {
   EXPECT_EQ(wy, 239);
   send(host::kMsgMouseMove, 309, 239);  // relative to the centre now
   settle();
-  EXPECT_EQ(draw_state.pointer_x.load(), 620);
-  EXPECT_EQ(draw_state.pointer_y.load(), 260);
+  EXPECT_EQ(draw_state.pointer_x.load(), 320);
+  EXPECT_EQ(draw_state.pointer_y.load(), 60);
   // without a clip rectangle the coordinates are the difference
   host::null::input_set_clip(std::nullopt);
   send(host::kMsgMouseMove, -29, 5);
   settle();
-  EXPECT_EQ(draw_state.pointer_x.load(), 591);
-  EXPECT_EQ(draw_state.pointer_y.load(), 265);
+  EXPECT_EQ(draw_state.pointer_x.load(), 291);
+  EXPECT_EQ(draw_state.pointer_y.load(), 65);
 }
 
 // A mode change moves the cursor's coordinates (a 640 x 400 mode letterboxed in the
@@ -211,9 +214,10 @@ TEST_F(PointerTest, MovedByTheWindowThreadWhileTheGameSwaps) {
   EXPECT_EQ(f.count, 16 * 16 - 15);  // one pointer, whole, where it is
   EXPECT_EQ(f.right, px + 15);
   EXPECT_EQ(f.bottom, py + 15);
-  // No move is lost to a swap: the last message is (33, -2) from the start at (0, 0).
-  EXPECT_EQ(px, 320 + 33);
-  EXPECT_EQ(py, 240 - 2);
+  // No move is lost to a swap: the last message is (33, -2), from the first at (-2, -1),
+  // which only set the base.
+  EXPECT_EQ(px, 320 + 33 + 2);
+  EXPECT_EQ(py, 240 - 2 + 1);
 }
 
 TEST_F(PointerTest, AModeChangeKeepsTheSpriteAndCentresIt) {

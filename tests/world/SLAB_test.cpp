@@ -248,6 +248,39 @@ TEST_F(SlabTest, LightsAreBoundToTheirSlab) {
   EXPECT_EQ(lights_in_use(), 8);
 }
 
+// Earth and walls on the five-slab grid beside claimed floor keep their own kind on one
+// face; its torch lights the floor cell in front of it, and a face onto rock has none.
+TEST_F(SlabTest, GridSlabsLightTheClaimedFloorInFrontOfTheirTorchFace) {
+  struct Case {
+    const char* name;
+    int kind, sx, sy;
+    int light_cell_x, light_cell_y;  // -1: no light
+  };
+  const Case cases[] = {
+      {"earth, even: the torch faces the floor to the north", 2, 5, 3, 16, 8},
+      {"wall, even: the same", 5, 10, 4, 31, 11},
+      {"wall, odd: the torch faces the rock to the south", 5, 15, 4, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rows = rock_rows();
+    rows[c.sy - 1][c.sx] = 'c';
+    rows[c.sy][c.sx] = '.';
+    build(rows);
+    place_slab_type_on_map(c.kind, 3 * c.sx, 3 * c.sy, kNeutralPlayer, 0);
+    int bound = 0;
+    for (int i = 1; i < kLightSlots; ++i) {
+      const Light* light = light_get(static_cast<uint32_t>(i));
+      if (!light_is_allocated(static_cast<uint32_t>(i)) || light->slab != uint32_t(c.sy * kSlabsPerSide + c.sx))
+        continue;
+      ++bound;
+      EXPECT_EQ(light->x >> 8, c.light_cell_x);
+      EXPECT_EQ(light->y >> 8, c.light_cell_y);
+    }
+    EXPECT_EQ(bound, c.light_cell_x < 0 ? 0 : 1);
+  }
+}
+
 TEST_F(SlabTest, BadDataIsSkippedWithItsReport) {
   ErrorCapture errors;
   build(rock_rows());

@@ -210,6 +210,21 @@ SlabObjectSet make_slab_object_set() {
     add(26 * 28 + v, 4, 768, 1, 0, 40, 6);
     add(16 * 28 + v, 4, 512, 1, 0, 30, 4);
   }
+  // A torch on each face of the torch-bearing earth (3) and wall (5) kinds, which slab
+  // placement puts every fifth slab beside claimed floor. Each light stands just in front
+  // of its face, in the cell beyond the slab's edge, so only a face onto open floor gets
+  // one and the wall behind it casts its shadow.
+  struct Face {
+    int position;
+    int16_t x, y;
+  };
+  for (int kind : {3, 5})
+    for (int v = 0; v < 28; ++v)
+      for (Face f : {Face{1, 128, -64}, Face{3, -64, 128}, Face{5, 320, 128}, Face{7, 128, 320}}) {
+        add(kind * 28 + v, f.position, 768, 1, 0, 44, 9);
+        records.back().x = f.x;
+        records.back().y = f.y;
+      }
   // Wall decorations on the first plain wall kind's edge cells.
   for (int v = 0; v < 28; ++v)
     for (int position : {1, 3, 5, 7}) add(4 * 28 + v, position, 512, 0, 1, 27, 0);
