@@ -2,6 +2,7 @@
 // list that holds the players present, one hand per player seen by all, the vote and
 // the slaps of network_map_vote.cpp, and the zoom into the chosen flag. With one player
 // it is the way into a level chosen from the one-player entry of the service menu.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -111,6 +112,17 @@ void draw_text(int32_t x, int32_t y, const char* text) {
   draw_text_block(x, y, text);
 }
 
+// A name or caption on a box of its colour, one line high, moved in from the screen's
+// edges so that a flag or hand near an edge still has all of it shown.
+void draw_label(int32_t x, int32_t y, const char* text, uint8_t colour) {
+  set_text_font(font.at(0));
+  const int32_t w = get_text_width(text) + 8, h = text_line_height();
+  x = std::max<int32_t>(0, std::min<int32_t>(x, graphics_window.screen_width - w));
+  y = std::max<int32_t>(0, std::min<int32_t>(y, graphics_window.screen_height - h));
+  draw_box(x, y, w, h, colour);
+  draw_text(x + 4, y, text);
+}
+
 void draw_hand(int place, const LobbyMessage& m) {
   const int32_t x = map_hand_x(m) - scroll_x() - 18, y = map_hand_y(m) - scroll_y() - 25;
   const int frame = int((host::clock_ms() / 150) % 4);
@@ -132,10 +144,7 @@ void draw_hand(int place, const LobbyMessage& m) {
   const char* name = network_map_several ? net_player_info[place].name : "";
   char shown[kNetNameBytes];
   copy_net_name(shown, sizeof shown, name, kNetNameBytes);
-  if (shown[0] == '\0') return;
-  set_text_font(font.at(0));
-  draw_box(x + 28, y + 32, get_text_width(shown) + 8, text_line_height(), kNetMapPlayerColours[place & 3]);
-  draw_text(x + 32, y + 32, shown);
+  if (shown[0] != '\0') draw_label(x + 28, y + 32, shown, kNetMapPlayerColours[place & 3]);
 }
 
 }  // namespace
@@ -270,9 +279,7 @@ void frontmap_net_draw() {
   if (shown >= 0 && shown < level_entry_count) {
     if (net_map.selection < 0) set_caption(shown);
     const LevelEntry& e = level_entries[shown];
-    set_text_font(font.at(0));
-    draw_box(e.flag_x + 12 - sx, e.flag_y - 8 - sy, get_text_width(caption) + 8, text_line_height(), 0);
-    draw_text(e.flag_x + 16 - sx, e.flag_y - 8 - sy, caption);
+    draw_label(e.flag_x + 12 - sx, e.flag_y - 8 - sy, caption, 0);
   }
   frontmap_draw_overlay();
 }

@@ -108,7 +108,6 @@ ButtonInit list_end() {
 void draw_title(Button& b) { frontend_draw_button(b, 2, frontend_text(b.sprite), kTextCentre); }
 void draw_medium(Button& b) { frontend_draw_button(b, 1, frontend_text(b.sprite), kTextCentre); }
 void draw_small(Button& b) { frontend_draw_button(b, 0, frontend_text(b.sprite), kTextCentre); }
-void draw_caption(Button& b) { draw_caption_plate(b.x, b.y, b.width, frontend_text(b.sprite), kFontNormal); }
 void draw_label(Button& b) { text_at(b.x, b.y, b.width, b.height, frontend_text(b.sprite), kFontNormal); }
 void go_main_menu(Button&) { frontend_set_state(kFrontMainMenu); }
 
@@ -137,7 +136,7 @@ void service_row_click(Button& b) {
   } else if (n == 0) {
     frontend_set_state(kFrontSerial);
   } else {
-    start_network_service(n == 1 ? kServiceDatagram : n, nullptr);
+    start_network_service(n == 1 ? int(kServiceDatagram) : n, nullptr);
   }
 }
 void service_frame_draw(Button& b) {
@@ -231,32 +230,33 @@ void session_back(Button&) {
 
 std::vector<ButtonInit> session_rows() {
   std::vector<ButtonInit> rows;
-  rows.push_back(panel(kCentred, 20, 496, 46, draw_title, 351));
-  rows.push_back(panel(40, 84, 160, 34, draw_label, 396));
-  ButtonInit name = button(200, 80, 300, 34, kNameField, 0, name_field_draw, name_confirm, nullptr, kButtonTextField);
+  rows.push_back(panel(kCentred, 14, 496, 46, draw_title, 351));
+  rows.push_back(panel(40, 74, 160, 34, draw_label, 396));
+  ButtonInit name = button(200, 70, 300, 34, kNameField, 0, name_field_draw, name_confirm, nullptr, kButtonTextField);
   name.content = net_front.player_name_edit;
   name.max = kLobbyNameBytes;
   rows.push_back(name);
-  rows.push_back(panel(40, 128, 160, 34, draw_label, 395));
-  rows.push_back(panel(82, 162, 450, 90, session_frame_draw));
-  rows.push_back(button(532, 161, 24, 24, kSessionUp, 0, frontend_draw_scroll_up, session_up, session_up_maintain,
+  rows.push_back(panel(40, 112, 160, 34, draw_label, 395));
+  rows.push_back(panel(82, 146, 450, 90, session_frame_draw));
+  rows.push_back(button(532, 145, 24, 24, kSessionUp, 0, frontend_draw_scroll_up, session_up, session_up_maintain,
                         kButtonRepeat));
-  rows.push_back(button(532, 218, 24, 24, kSessionDown, 0, frontend_draw_scroll_down, session_down,
+  rows.push_back(button(532, 202, 24, 24, kSessionDown, 0, frontend_draw_scroll_down, session_down,
                         session_down_maintain, kButtonRepeat));
   for (int r = 0; r < 3; ++r)
-    rows.push_back(button(95, int16_t(170 + 24 * r), 424, 22, kSessionRow + r, 0, session_row_draw, session_row_click,
+    rows.push_back(button(95, int16_t(154 + 24 * r), 424, 22, kSessionRow + r, 0, session_row_draw, session_row_click,
                           session_row_maintain));
-  rows.push_back(panel(40, 256, 160, 30, draw_label, 405));
-  rows.push_back(panel(82, 288, 300, 66, player_frame_draw));
-  rows.push_back(button(382, 287, 24, 24, kPlayerUp, 0, frontend_draw_scroll_up, player_up, player_up_maintain,
+  rows.push_back(panel(40, 240, 160, 30, draw_label, 405));
+  rows.push_back(panel(82, 270, 300, 66, player_frame_draw));
+  rows.push_back(button(382, 269, 24, 24, kPlayerUp, 0, frontend_draw_scroll_up, player_up, player_up_maintain,
                         kButtonRepeat));
-  rows.push_back(button(382, 333, 24, 24, kPlayerDown, 0, frontend_draw_scroll_down, player_down, player_down_maintain,
+  rows.push_back(button(382, 315, 24, 24, kPlayerDown, 0, frontend_draw_scroll_down, player_down, player_down_maintain,
                         kButtonRepeat));
   for (int r = 0; r < 2; ++r)
-    rows.push_back(button(95, int16_t(294 + 26 * r), 280, 24, kPlayerRow + r, 0, player_row_draw));
-  rows.push_back(button(20, 364, 300, 46, kJoin, 400, draw_small, join_click, join_maintain));
-  rows.push_back(button(320, 364, 300, 46, kCreate, 399, draw_small, create_click));
-  rows.push_back(button(kCentred, 420, 371, 46, kSessionBack, 348, draw_medium, session_back));
+    rows.push_back(button(95, int16_t(276 + 26 * r), 280, 24, kPlayerRow + r, 0, player_row_draw));
+  // The buttons end above the screen's foot, where the background writes the game's name.
+  rows.push_back(button(20, 346, 300, 46, kJoin, 400, draw_small, join_click, join_maintain));
+  rows.push_back(button(320, 346, 300, 46, kCreate, 399, draw_small, create_click));
+  rows.push_back(button(kCentred, 400, 371, 46, kSessionBack, 348, draw_medium, session_back));
   rows.push_back(list_end());
   return rows;
 }
@@ -330,7 +330,7 @@ void computer_draw(Button& b) {
 }
 void computer_click(Button&) { lobby_send(kLobbyComputerPlayers, net_front.computer_players == 0 ? 1 : 0, 0); }
 void chat_draw(Button& b) {
-  draw_list_frame(b.x, b.y, 3, true, false);
+  draw_list_frame(b.x, b.y, 4, true, false);
   for (int i = 0; i < kLobbyChatShown; ++i) {
     const int n = net_front.chat_scroll + i;
     if (n >= net_front.chat_count) break;
@@ -339,12 +339,12 @@ void chat_draw(Button& b) {
     char name[kNetNameBytes];
     copy_net_name(name, sizeof name, net_player_info[line.place % kLobbyPlaces].name, kNetNameBytes);
     std::snprintf(text, sizeof text, "%s: %s", name, line.text);
-    text_at(b.x + 14, b.y + 2 + 17 * i, 420, 18, text, kFontNormal);
+    text_at(b.x + 14, b.y + 8 + 17 * i, 420, 18, text, kFontNormal);
   }
   char typed[70];
   std::snprintf(typed, sizeof typed, "%s%s", game.players[local_place()].chat_text,
                 (host::clock_ms() / 100) % 2 == 0 ? "_" : "");
-  text_at(b.x + 14, b.y + 2 + 17 * kLobbyChatShown, 420, 18, typed, kFontHighlight);
+  text_at(b.x + 14, b.y + 12 + 17 * kLobbyChatShown, 420, 18, typed, kFontHighlight);
 }
 void chat_up(Button&) {
   if (net_front.chat_scroll > 0) --net_front.chat_scroll;
@@ -366,22 +366,23 @@ void lobby_back(Button&) {
 
 std::vector<ButtonInit> lobby_rows() {
   std::vector<ButtonInit> rows;
-  rows.push_back(panel(kCentred, 20, 496, 46, draw_title, 402));
-  rows.push_back(panel(40, 76, 200, 30, draw_label, 405));
-  rows.push_back(panel(40, 110, 260, 110, lobby_players_draw));
-  rows.push_back(panel(360, 76, 150, 150, grid_labels_draw));
+  rows.push_back(panel(kCentred, 14, 496, 46, draw_title, 402));
+  rows.push_back(panel(40, 68, 200, 30, draw_label, 405));
+  rows.push_back(panel(40, 100, 260, 110, lobby_players_draw));
+  rows.push_back(panel(360, 66, 150, 150, grid_labels_draw));
   for (int cell = 0; cell < 16; ++cell)
-    rows.push_back(button(int16_t(390 + 30 * (cell % 4)), int16_t(106 + 30 * (cell / 4)), 28, 28, kAllianceCell + cell,
+    rows.push_back(button(int16_t(390 + 30 * (cell % 4)), int16_t(96 + 30 * (cell / 4)), 28, 28, kAllianceCell + cell,
                           0, alliance_draw, alliance_click, alliance_maintain));
-  rows.push_back(panel(40, 226, 240, 40, draw_label, 845));
-  rows.push_back(button(280, 224, 300, 46, kComputerSwitch, 0, computer_draw, computer_click));
-  rows.push_back(panel(40, 268, 200, 28, draw_label, 398));
-  rows.push_back(panel(82, 296, 450, 100, chat_draw));
-  rows.push_back(button(532, 295, 24, 24, kChatUp, 0, frontend_draw_scroll_up, chat_up, chat_up_maintain, kButtonRepeat));
-  rows.push_back(button(532, 356, 24, 24, kChatDown, 0, frontend_draw_scroll_down, chat_down, chat_down_maintain,
+  rows.push_back(panel(40, 220, 240, 40, draw_label, 845));
+  rows.push_back(button(280, 218, 300, 46, kComputerSwitch, 0, computer_draw, computer_click));
+  rows.push_back(panel(40, 262, 200, 28, draw_label, 398));
+  // Four units: the four lines of the log and the line being typed below them.
+  rows.push_back(panel(82, 290, 450, 112, chat_draw));
+  rows.push_back(button(532, 289, 24, 24, kChatUp, 0, frontend_draw_scroll_up, chat_up, chat_up_maintain, kButtonRepeat));
+  rows.push_back(button(532, 372, 24, 24, kChatDown, 0, frontend_draw_scroll_down, chat_down, chat_down_maintain,
                         kButtonRepeat));
-  rows.push_back(button(20, 420, 300, 46, kLobbyStartButton, 401, draw_small, start_click, start_maintain));
-  rows.push_back(button(320, 420, 300, 46, kLobbyBack, 403, draw_small, lobby_back));
+  rows.push_back(button(20, 406, 300, 46, kLobbyStartButton, 401, draw_small, start_click, start_maintain));
+  rows.push_back(button(320, 406, 300, 46, kLobbyBack, 403, draw_small, lobby_back));
   rows.push_back(list_end());
   return rows;
 }

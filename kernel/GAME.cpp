@@ -46,6 +46,7 @@
 
 FrameRate frame_rate;
 uint32_t previous_frame_end = 0;
+static TurnObserver turn_observer = nullptr;
 
 namespace {
 
@@ -335,7 +336,9 @@ void game_loop_frame() {
   mouse_update_clicks();
   process_hidden_greeting_keys();
   read_modifier_keys();
+  const uint32_t turn_before = game.game_turn;
   update_game_turn();
+  if (turn_observer && game.game_turn != turn_before) turn_observer();
   if (drawn) {
     KyScreenClear(0);
     if (KyScreenLock() == 1) {
@@ -360,6 +363,8 @@ void game_loop_frame() {
   pace_frame();
   if (int32_t(game.game_turn) == packet_file::quit_turn()) quit_game = true;
 }
+
+void set_turn_observer(TurnObserver observer) { turn_observer = observer; }
 
 void end_level_cleanup() {
   reset_creature_swaps();

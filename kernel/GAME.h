@@ -37,5 +37,9 @@ void game_loop();
 void enter_level();
 // One frame of the level's loop (input, turn, drawing, pacing).
 void game_loop_frame();
+// Called after every game turn the loop plays (not while paused); null for none. What a
+// tester watches the turns by: the program's -turnlog switch (programs/main.cpp).
+using TurnObserver = void (*)();
+void set_turn_observer(TurnObserver observer);
 // What ends a level: swaps undone, menus closed, thing storage emptied.
 void end_level_cleanup();

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "host/files.h"
 #include "host/serial.h"
+#include "network/settings_lines.h"
 
 namespace {
 
@@ -215,48 +215,23 @@ bool serial_port_is_open(uint32_t index) { return open_slot(index) != nullptr; }
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// One line of the settings text: "com<n> = <path>", the key in any letter case.
-bool apply_setting_line(const char* line, uint32_t length) {
-  while (length > 0 && is_space(*line)) ++line, --length;
-  while (length > 0 && is_space(line[length - 1])) --length;
-  if (length < 4 || (line[0] | 0x20) != 'c' || (line[1] | 0x20) != 'o' || (line[2] | 0x20) != 'm' ||
-      line[3] < '1' || line[3] > '8')
+// A setting "com<n> = <path>", the key in any letter case.
+bool apply_setting(std::string_view key, std::string_view path) {
+  if (key.size() != 4 || (key[0] | 0x20) != 'c' || (key[1] | 0x20) != 'o' || (key[2] | 0x20) != 'm' ||
+      key[3] < '1' || key[3] > '8' || path.empty() || path.size() >= 256)
     return false;
-  const int port = line[3] - '1';
-  uint32_t at = 4;
-  while (at < length && is_space(line[at])) ++at;
-  if (at == length || line[at] != '=') return false;
-  ++at;
-  while (at < length && is_space(line[at])) ++at;
-  char path[256];
-  const uint32_t path_length = length - at;
-  if (path_length == 0 || path_length >= sizeof path) return false;
-  std::memcpy(path, line + at, path_length);
-  path[path_length] = '\0';
-  return host::serial_set_device_path(port, path);
+  return host::serial_set_device_path(key[3] - '1', std::string(path).c_str());
 }
 
 }  // namespace
 
 int serial_ports_apply_settings(const char* text, uint32_t length) {
   int set = 0;
-  uint32_t start = 0;
-  while (start < length) {
-    uint32_t end = start;
-    while (end < length && text[end] != '\n') ++end;
-    if (text[start] != '#' && apply_setting_line(text + start, end - start)) ++set;
-    start = end + 1;
-  }
+  read_setting_lines({text, length}, [&](std::string_view key, std::string_view path) { set += apply_setting(key, path); });
   return set;
 }
 
 int serial_ports_load_settings() {
-  const host::FileHandle f = host::file_open(kSerialSettingsFile, host::FileMode::kReadExisting);
-  if (f == host::kNoFile) return 0;
-  char text[4096];
-  const int64_t n = host::file_read(f, text, sizeof text);
-  host::file_close(f);
-  return n > 0 ? serial_ports_apply_settings(text, static_cast<uint32_t>(n)) : 0;
+  const std::string text = load_setting_text(kSerialSettingsFile);
+  return serial_ports_apply_settings(text.data(), static_cast<uint32_t>(text.size()));
 }

@@ -4,19 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "host/files.h"
 #include "host/session_service.h"
+#include "network/settings_lines.h"
 
 namespace {
 
-constexpr uint64_t kLargestFile = 4096;
 std::optional<SessionSettings> given;
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
 bool parse_port(std::string_view text, uint16_t* out) {
   unsigned value = 0;
@@ -26,12 +19,8 @@ bool parse_port(std::string_view text, uint16_t* out) {
   return true;
 }
 
-void apply_line(std::string_view line, SessionSettings* settings) {
-  line = trim(line);
-  const size_t equals = line.find('=');
-  if (line.empty() || line.front() == '#' || equals == std::string_view::npos) return;
-  const std::string_view key = trim(line.substr(0, equals));
-  const std::string value(trim(line.substr(equals + 1)));
+void apply_setting(std::string_view key, std::string_view text_value, SessionSettings* settings) {
+  const std::string value(text_value);
   uint32_t address = 0;
   const bool is_address = host::parse_session_ipv4(value.c_str(), &address);
   if (key == "session_port") parse_port(value, &settings->session_port);
@@ -46,25 +35,11 @@ void apply_line(std::string_view line, SessionSettings* settings) {
 
 SessionSettings parse_session_settings(std::string_view text) {
   SessionSettings settings;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    apply_line(text.substr(0, end), &settings);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+  read_setting_lines(text, [&](std::string_view key, std::string_view value) { apply_setting(key, value, &settings); });
   return settings;
 }
 
-SessionSettings load_session_settings() {
-  const host::FileHandle f = host::file_open(kSessionSettingsFile, host::FileMode::kReadExisting);
-  if (f == host::kNoFile) return {};
-  std::string text(kLargestFile, '\0');
-  const int64_t n = host::file_read(f, text.data(), kLargestFile);
-  host::file_close(f);
-  if (n <= 0) return {};
-  text.resize(static_cast<size_t>(n));
-  return parse_session_settings(text);
-}
+SessionSettings load_session_settings() { return parse_session_settings(load_setting_text(kSessionSettingsFile)); }
 
 void set_session_settings(const SessionSettings* settings) {
   if (settings) given = *settings;

@@ -1,10 +1,17 @@
 // The entry of both programs; which one is chosen by GH_VARIANT_XP.
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "kernel/GAME.h"
+#include "kernel/GameStructure.h"
+#include "kernel/STRUCTS.h"
+#include "kernel/packet_record.h"
+#include "kernel/game_support.h"
+#include "kernel/program_state.h"
 #include "kernel/report_error.h"
 #include "platform/Kywin.h"
 #include "programs/variant.h"
@@ -26,11 +33,52 @@ void print_report(const char* module, int line, const char* message) {
 // Notes are the game's reports of paths that are no fault: nothing for the terminal.
 void drop_note(const char*, int, const char*) {}
 
+// -turnlog FILE: a tester's switch, not the game's (the game never sees it). Every turn
+// played adds "turn checksum things_checksum" to FILE, so the turns of the machines of
+// a network game can be compared line by line; each line is flushed as it is written.
+FILE* turn_log = nullptr;
+
+void log_turn() {
+  const Player* local = player_get(local_player_number);
+  const Packet* packet = local ? player_packet(*local) : nullptr;
+  std::fprintf(turn_log, "%u %u %d\n", game.game_turn, packet ? unsigned(packet->checksum) : 0u, things_checksum());
+  std::fflush(turn_log);
+}
+
+bool is_turn_log_switch(const char* word) {
+  return (word[0] == '-' || word[0] == '/') && strcasecmp(word + 1, "turnlog") == 0;
+}
+
+// Takes -turnlog FILE out of the words; false, said as the game says a bad switch, when
+// FILE is missing or cannot be written.
+bool take_turn_log_switch(int& argc, char** argv) {
+  const char* slash = argc > 0 ? std::strrchr(argv[0], '/') : nullptr;
+  const char* program = slash ? slash + 1 : argc > 0 ? argv[0] : "";
+  for (int i = 1; i < argc; ++i) {
+    if (!is_turn_log_switch(argv[i])) continue;
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "%s: %s needs a file name\n", program, argv[i]);
+      return false;
+    }
+    turn_log = std::fopen(argv[i + 1], "w");
+    if (!turn_log) {
+      std::fprintf(stderr, "%s: %s %s: the file cannot be written\n", program, argv[i], argv[i + 1]);
+      return false;
+    }
+    set_turn_observer(log_turn);
+    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+    argc -= 2;
+    return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   set_error_sink(print_report);
   set_note_sink(drop_note);
+  if (!take_turn_log_switch(argc, argv)) return 2;
   static char command_line[CommandLine::kBufferSize];
   join_arguments(argc, argv, command_line, sizeof command_line);
   return KyWinMain(command_line);

@@ -6,6 +6,7 @@
 #include "host/datagram_injector.h"
 #include "host/null/datagram_null.h"
 #include "host/null/fake_clock.h"
+#include "network/datagram_settings.h"
 #include "tests/network/ipx_fixture.h"
 
 namespace {
@@ -307,8 +308,23 @@ TEST_F(IPXTransport, ASilentPlayerIsDropped) {
     EXPECT_EQ(players[1].id, 2u);
   }
   ASSERT_TRUE(eventually([&] { return !bodies(later.Received(), kMsgDeletePlayer).empty(); }));
-  for (const Message& m : later.Received())
-    if (m.type() == kMsgDeletePlayer) EXPECT_EQ(m.id(), 1u);
+  for (const Message& m : later.Received()) {
+    if (m.type() == kMsgDeletePlayer) {
+      EXPECT_EQ(m.id(), 1u);
+    }
+  }
 }
 
 }  // namespace
+
+TEST(DatagramSettingsFile, ReadsItsTwoAddressesAndKeepsDefaultsForAnythingElse) {
+  const DatagramSettings s = parse_datagram_settings(
+      "# the LAN\n"
+      "  bind_address =192.168.1.20 \r\n"
+      "broadcast_address = 300.1.1.1\n"  // not an address: the default stays
+      "port = 9\n"
+      "bind_address\n");
+  EXPECT_EQ(s.bind_address, 0xC0A80114u);
+  EXPECT_EQ(s.broadcast_address, DatagramSettings{}.broadcast_address);
+  EXPECT_EQ(parse_datagram_settings("broadcast_address=192.168.1.255").broadcast_address, 0xC0A801FFu);
+}

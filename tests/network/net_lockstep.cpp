@@ -10,28 +10,20 @@
 //                [--loss P --reorder P --seed S] [--limit S]
 //       one machine: the host waits for N players, a joiner finds the session by name.
 //       Loss and reordering start once every player is in.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "host/clock.h"
 #include "host/datagram.h"
 #include "host/datagram_injector.h"
 #include "network/KyNetwork.h"
 #include "network/datagram_settings.h"
+#include "tests/network/lockstep_machines.h"
 
 namespace {
 
-constexpr uint32_t kBlock = 17;  // the game's packet
+using namespace lockstep_machines;
+
 constexpr uint32_t kSlots = 4;
 
 struct Options {
@@ -47,52 +39,6 @@ struct Options {
   std::string self;
 };
 
-uint64_t mix(uint64_t h, uint64_t v) {
-  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-  return h * 0xFF51AFD7ED558CCDull;
-}
-
-uint32_t active_players() {
-  uint32_t n = 0;
-  for (uint32_t i = 0; i < kSlots; ++i)
-    if (const NetPlayer* p = network_player(i); p && p->active) ++n;
-  return n;
-}
-
-// Serves the transport until `done` or the time is up.
-template <class Done>
-bool serve_until(uint32_t ms, Done done) {
-  const uint32_t start = host::clock_ms();
-  while (!done()) {
-    if (host::clock_ms() - start > ms) return false;
-    if (ServiceProvider* p = network_provider()) p->Receive(kMaskAll);
-  }
-  return true;
-}
-
-struct Found {
-  const std::string* name;
-  ServiceProviderSession session;
-  bool any;
-};
-
-bool find_session(const std::string& name, ServiceProviderSession* out, uint32_t ms) {
-  Found f{&name, {}, false};
-  const uint32_t start = host::clock_ms();
-  while (!f.any && host::clock_ms() - start < ms) {
-    KyNetwork_EnumerateSessions([](const ServiceProviderSession* s, void* u) {
-      auto* found = static_cast<Found*>(u);
-      if (!found->any && *found->name == s->name) {
-        found->session = *s;
-        found->any = true;
-      }
-    }, &f);
-    host::sleep_ms(20);
-  }
-  *out = f.session;
-  return f.any;
-}
-
 int play(const Options& o) {
   DatagramSettings settings;
   if (!host::parse_ipv4(o.bind.c_str(), &settings.bind_address) ||
@@ -107,50 +53,18 @@ int play(const Options& o) {
     return 1;
   }
   uint32_t local = 0;
-  const uint32_t wanted = o.join ? 0 : uint32_t(o.host_players);
-  if (!o.join) {
-    if (KyNetwork_Create(o.session.c_str(), "host", &local, nullptr) != 0) return 1;
-    if (!serve_until(o.limit_s * 1000, [&] { return active_players() >= wanted; })) return 1;
-  } else {
-    ServiceProviderSession s{};
-    if (!find_session(o.session, &s, 20000)) {
-      std::fprintf(stderr, "net_lockstep: no session %s\n", o.session.c_str());
-      return 1;
-    }
-    const std::string me = "joiner" + std::to_string(getpid());
-    if (KyNetwork_Join(&s, me.c_str(), &local, nullptr) != 0) {
-      std::fprintf(stderr, "net_lockstep: the join failed\n");
-      return 1;
-    }
-  }
-  std::fprintf(stderr, "net_lockstep: slot %u, %u players\n", local, active_players());
+  const Meeting meeting{"net_lockstep", o.join, o.session, uint32_t(o.host_players), kSlots, o.limit_s * 1000, 20, 0};
+  if (!meet(meeting, &local)) return 1;
+  std::fprintf(stderr, "net_lockstep: slot %u, %u players\n", local, active_players(kSlots));
   host::datagram_injector_set(o.loss, o.reorder);
-
-  uint8_t block[kBlock];
-  for (uint32_t turn = 0; turn < o.turns; ++turn) {
-    std::memset(block, 0, sizeof block);
-    for (uint32_t i = 4; i < kBlock; ++i) block[i] = uint8_t(mix(turn * 131 + local, i));
-    if (KyNetwork_Exchange(block) != 0) std::fprintf(stderr, "net_lockstep: exchange %u failed\n", turn);
-    uint64_t h = turn;
-    for (uint32_t s = 0; s < kSlots; ++s)
-      for (uint32_t i = 4; i < kBlock; ++i) h = mix(h, buffer[s * kBlock + i]);
-    std::printf("%u %016llx\n", turn, static_cast<unsigned long long>(h));
-  }
-  std::fflush(stdout);
+  play_turns("net_lockstep", local, o.turns, kSlots, buffer);
   host::datagram_injector_set(0, 0);
   // The host stays until the others have gone, so that a late joiner can still ask it
   // for the last composite.
-  if (!o.join) serve_until(o.limit_s * 1000, [] { return active_players() <= 1; });
+  if (!o.join) serve_until(o.limit_s * 1000, [] { return active_players(kSlots) <= 1; }, 0);
   KyNetwork_Stop();
   host::datagram_injector_uninstall();
   return 0;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 // Starts the machines, bounds their time and compares what they printed.
@@ -160,7 +74,6 @@ int spawn(const Options& o) {
   const std::string session = "turns" + std::to_string(getpid());
   std::vector<pid_t> children;
   for (int i = 0; i < o.spawn; ++i) {
-    const std::string out = dir + "/machine" + std::to_string(i) + ".txt";
     std::vector<std::string> args = {o.self, i == 0 ? "--host" : "--join"};
     if (i == 0) args.push_back(std::to_string(o.spawn));
     for (const auto& a : {std::string("--session"), session, std::string("--turns"), std::to_string(o.turns),
@@ -168,54 +81,11 @@ int spawn(const Options& o) {
                           std::to_string(o.reorder), std::string("--seed"), std::to_string(o.seed + i),
                           std::string("--limit"), std::to_string(o.limit_s)})
       args.push_back(a);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (!freopen(out.c_str(), "w", stdout)) _exit(3);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(o.self.c_str(), argv.data());
-      _exit(3);
-    }
-    children.push_back(pid);
+    children.push_back(start_process(args, dir + "/machine" + std::to_string(i) + ".txt"));
   }
-  const uint32_t start = host::clock_ms();
-  int failed = 0, running = int(children.size());
-  while (running > 0) {
-    int status = 0;
-    const pid_t done = waitpid(-1, &status, WNOHANG);
-    if (done > 0) {
-      --running;
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
-      continue;
-    }
-    if (host::clock_ms() - start > o.limit_s * 1000) {
-      std::fprintf(stderr, "net_lockstep: out of time, stopping the machines\n");
-      for (const pid_t p : children) kill(p, SIGKILL);
-      while (waitpid(-1, &status, 0) > 0) {
-      }
-      return 1;
-    }
-    host::sleep_ms(20);
-  }
-  const std::string first = slurp(dir + "/machine0.txt");
-  int differ = 0;
-  for (int i = 1; i < o.spawn; ++i) differ += slurp(dir + "/machine" + std::to_string(i) + ".txt") != first;
-  const size_t lines = size_t(std::count(first.begin(), first.end(), '\n'));
-  std::printf("net_lockstep: %d machines, %zu turns each, %d failed, %d differ\n", o.spawn, lines, failed, differ);
-  if (o.keep.empty()) {
-    for (int i = 0; i < o.spawn; ++i) std::remove((dir + "/machine" + std::to_string(i) + ".txt").c_str());
-    rmdir(dir.c_str());
-  }
-  return failed == 0 && differ == 0 && lines == o.turns ? 0 : 1;
-}
-
-bool number(const char* text, uint32_t* out) {
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(text, &end, 10);
-  if (end == text || *end != '\0' || v > 100000000ul) return false;
-  *out = uint32_t(v);
-  return true;
+  const Ending ending = wait_for_machines("net_lockstep", children, o.limit_s * 1000);
+  if (ending.out_of_time) return 1;
+  return compare_machines("net_lockstep", dir, o.spawn, o.turns, ending.failed, o.keep.empty());
 }
 
 }  // namespace

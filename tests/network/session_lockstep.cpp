@@ -11,28 +11,20 @@
 //                    [--bind IP] [--broadcast IP] [--ask IP] [--discovery-port P]
 //       one machine: the host waits for N players, a joiner finds the session by name
 //       (by broadcast, and by asking the host at IP).
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "host/clock.h"
 #include "host/session_service.h"
 #include "network/KyNetwork.h"
 #include "network/network_services.h"
 #include "network/session_settings.h"
+#include "tests/network/lockstep_machines.h"
 
 namespace {
 
-constexpr uint32_t kBlock = 17;  // the game's packet
+using namespace lockstep_machines;
+
 constexpr uint32_t kSlots = 4;
 
 struct Options {
@@ -46,52 +38,6 @@ struct Options {
   std::string bind = "0.0.0.0", broadcast = "127.255.255.255", ask;
   std::string self;
 };
-
-uint64_t mix(uint64_t h, uint64_t v) {
-  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-  return h * 0xFF51AFD7ED558CCDull;
-}
-
-uint32_t active_players() {
-  uint32_t n = 0;
-  for (uint32_t i = 0; i < kSlots; ++i)
-    if (const NetPlayer* p = network_player(i); p && p->active) ++n;
-  return n;
-}
-
-// Serves the transport until `done` or the time is up.
-template <class Done>
-bool serve_until(uint32_t ms, Done done) {
-  const uint32_t start = host::clock_ms();
-  while (!done()) {
-    if (host::clock_ms() - start > ms) return false;
-    if (ServiceProvider* p = network_provider()) p->Receive(kMaskAll);
-    host::sleep_ms(1);
-  }
-  return true;
-}
-
-struct Found {
-  const std::string* name;
-  ServiceProviderSession session;
-  bool any;
-};
-
-bool find_session(const std::string& name, ServiceProviderSession* out, uint32_t ms) {
-  Found f{&name, {}, false};
-  const uint32_t start = host::clock_ms();
-  while (!f.any && host::clock_ms() - start < ms) {
-    KyNetwork_EnumerateSessions([](const ServiceProviderSession* s, void* u) {
-      auto* found = static_cast<Found*>(u);
-      if (!found->any && *found->name == s->name) {
-        found->session = *s;
-        found->any = true;
-      }
-    }, &f);
-  }
-  *out = f.session;
-  return f.any;
-}
 
 bool settings_from(const Options& o, SessionSettings* s) {
   if (!host::parse_session_ipv4(o.bind.c_str(), &s->bind_address) ||
@@ -121,45 +67,15 @@ int play(const Options& o) {
     return 1;
   }
   uint32_t local = 0;
-  if (!o.join) {
-    if (KyNetwork_Create(o.session.c_str(), "host", &local, nullptr) != 0) return 1;
-    if (!serve_until(o.limit_s * 1000, [&] { return active_players() >= uint32_t(o.host_players); })) return 1;
-  } else {
-    ServiceProviderSession s{};
-    if (!find_session(o.session, &s, 20000)) {
-      std::fprintf(stderr, "session_lockstep: no session %s\n", o.session.c_str());
-      return 1;
-    }
-    const std::string me = "joiner" + std::to_string(getpid());
-    if (KyNetwork_Join(&s, me.c_str(), &local, nullptr) != 0) {
-      std::fprintf(stderr, "session_lockstep: the join failed\n");
-      return 1;
-    }
-  }
-  std::fprintf(stderr, "session_lockstep: slot %u, %u players\n", local, active_players());
-  uint8_t block[kBlock];
-  for (uint32_t turn = 0; turn < o.turns; ++turn) {
-    std::memset(block, 0, sizeof block);
-    for (uint32_t i = 4; i < kBlock; ++i) block[i] = uint8_t(mix(turn * 131 + local, i));
-    if (KyNetwork_Exchange(block) != 0) std::fprintf(stderr, "session_lockstep: exchange %u failed\n", turn);
-    uint64_t h = turn;
-    for (uint32_t s = 0; s < kSlots; ++s)
-      for (uint32_t i = 4; i < kBlock; ++i) h = mix(h, buffer[s * kBlock + i]);
-    std::printf("%u %016llx\n", turn, static_cast<unsigned long long>(h));
-  }
-  std::fflush(stdout);
+  const Meeting meeting{"session_lockstep", o.join, o.session, uint32_t(o.host_players), kSlots, o.limit_s * 1000, 0, 1};
+  if (!meet(meeting, &local)) return 1;
+  std::fprintf(stderr, "session_lockstep: slot %u, %u players\n", local, active_players(kSlots));
+  play_turns("session_lockstep", local, o.turns, kSlots, buffer);
   // The host stays until the others have gone, so a machine whose last composite was
   // lost can still ask for it.
-  if (!o.join) serve_until(o.limit_s * 1000, [] { return active_players() <= 1; });
+  if (!o.join) serve_until(o.limit_s * 1000, [] { return active_players(kSlots) <= 1; }, 1);
   KyNetwork_Stop();
   return 0;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 pid_t start_machine(const Options& o, int i, const std::string& session, const std::string& out) {
@@ -169,16 +85,7 @@ pid_t start_machine(const Options& o, int i, const std::string& session, const s
                                std::string("--limit"), std::to_string(o.limit_s), std::string("--discovery-port"),
                                std::to_string(o.discovery_port)})
     args.push_back(a);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout)) _exit(3);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(o.self.c_str(), argv.data());
-    _exit(3);
-  }
-  return pid;
+  return start_process(args, out);
 }
 
 // Starts the machines, bounds their time and compares what they printed.
@@ -190,41 +97,9 @@ int spawn(Options o) {
   std::vector<pid_t> children;
   for (int i = 0; i < o.spawn; ++i)
     children.push_back(start_machine(o, i, session, dir + "/machine" + std::to_string(i) + ".txt"));
-  const uint32_t start = host::clock_ms();
-  int failed = 0, running = int(children.size());
-  while (running > 0) {
-    int status = 0;
-    const pid_t done = waitpid(-1, &status, WNOHANG);
-    if (done > 0) {
-      --running;
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
-      continue;
-    }
-    if (host::clock_ms() - start > o.limit_s * 1000) {
-      std::fprintf(stderr, "session_lockstep: out of time, stopping the machines\n");
-      for (const pid_t p : children) kill(p, SIGKILL);
-      while (waitpid(-1, &status, 0) > 0) {
-      }
-      return 1;
-    }
-    host::sleep_ms(20);
-  }
-  const std::string first = slurp(dir + "/machine0.txt");
-  int differ = 0;
-  for (int i = 1; i < o.spawn; ++i) differ += slurp(dir + "/machine" + std::to_string(i) + ".txt") != first;
-  const size_t lines = size_t(std::count(first.begin(), first.end(), '\n'));
-  std::printf("session_lockstep: %d machines, %zu turns each, %d failed, %d differ\n", o.spawn, lines, failed, differ);
-  for (int i = 0; i < o.spawn; ++i) std::remove((dir + "/machine" + std::to_string(i) + ".txt").c_str());
-  rmdir(dir.c_str());
-  return failed == 0 && differ == 0 && lines == o.turns ? 0 : 1;
-}
-
-bool number(const char* text, uint32_t* out) {
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(text, &end, 10);
-  if (end == text || *end != '\0' || v > 100000000ul) return false;
-  *out = uint32_t(v);
-  return true;
+  const Ending ending = wait_for_machines("session_lockstep", children, o.limit_s * 1000);
+  if (ending.out_of_time) return 1;
+  return compare_machines("session_lockstep", dir, o.spawn, o.turns, ending.failed, true);
 }
 
 }  // namespace

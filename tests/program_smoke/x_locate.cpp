@@ -2,6 +2,7 @@
 //   x_locate snap FILE                  keeps the screen's pixels in FILE
 //   x_locate diff FILE X Y W H [LEVEL]  the pixels of the rectangle that differ from FILE
 //                                       by more than LEVEL (0-255, default 48) in a colour
+//   x_locate count FILE X Y W H [LEVEL] how many they are, all groups together
 // diff prints "changed N box X0 Y0 X1 Y1 centre CX CY" (N 0: "changed 0"). The box is
 // that of the largest group of changed pixels (8-neighbours within 2 pixels), so a
 // creature that lands and a light that flickers elsewhere are told apart.
@@ -84,7 +85,7 @@ Group largest_group(std::vector<uint8_t>& marked, int w, int h) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: x_locate snap FILE | x_locate diff FILE X Y W H [LEVEL]\n");
+  std::fprintf(stderr, "usage: x_locate snap FILE | x_locate diff|count FILE X Y W H [LEVEL]\n");
   return 2;
 }
 
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
     out.write(reinterpret_cast<const char*>(now.rgb.data()), std::streamsize(now.rgb.size()));
     return out ? 0 : 1;
   }
-  if (std::strcmp(argv[1], "diff") != 0 || argc < 7) return usage();
+  const bool count_only = std::strcmp(argv[1], "count") == 0;
+  if ((!count_only && std::strcmp(argv[1], "diff") != 0) || argc < 7) return usage();
   std::ifstream in(argv[2], std::ios::binary);
   std::vector<uint8_t> was(now.rgb.size());
   if (!in.read(reinterpret_cast<char*>(was.data()), std::streamsize(was.size()))) {
@@ -121,6 +123,10 @@ int main(int argc, char** argv) {
       for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int(now.rgb[i + c]) - int(was[i + c])));
       if (most > level) marked[size_t(y * rw + x)] = 1;
     }
+  if (count_only) {
+    std::printf("%ld\n", long(std::count(marked.begin(), marked.end(), uint8_t(1))));
+    return 0;
+  }
   const Group g = largest_group(marked, rw, rh);
   if (g.count == 0) {
     std::printf("changed 0\n");

@@ -87,6 +87,10 @@ const Case kCases[] = {
      {"gloomhold_xp: /FPS needs a number of turns a second"}},
     {"a word that is not a switch", [](const TempDir&) {}, {"nointro"}, 2,
      {"gloomhold_xp: nointro is not a switch (switches begin with - or /)"}},
+    {"turn log without its file", [](const TempDir&) {}, {"-nointro", "-turnlog"}, 2,
+     {"gloomhold_xp: -turnlog needs a file name"}},
+    {"turn log in a missing directory", [](const TempDir&) {}, {"/TURNLOG", "nowhere/turns.log"}, 2,
+     {"gloomhold_xp: /TURNLOG nowhere/turns.log: the file cannot be written"}},
 };
 
 std::string with_dir(std::string text, const std::string& dir) {

@@ -1,0 +1,194 @@
+#pragma once
+// What the lock-step process tests share, whatever their transport: a machine plays
+// turns of made-up blocks and prints a hash of every turn's exchange buffer, and the
+// program that spawned the machines as processes bounds their time and compares what
+// they printed. Each test program is one source file, so all of it is inline here.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/clock.h"
+#include "network/KyNetwork.h"
+
+namespace lockstep_machines {
+
+inline constexpr uint32_t kBlock = 17;  // the game's packet
+
+inline uint64_t mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h * 0xFF51AFD7ED558CCDull;
+}
+
+inline uint32_t active_players(uint32_t slots) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < slots; ++i)
+    if (const NetPlayer* p = network_player(i); p && p->active) ++n;
+  return n;
+}
+
+// Serves the transport until `done` or the time is up, pausing `pause_ms` between looks.
+template <class Done>
+bool serve_until(uint32_t ms, Done done, uint32_t pause_ms) {
+  const uint32_t start = host::clock_ms();
+  while (!done()) {
+    if (host::clock_ms() - start > ms) return false;
+    if (ServiceProvider* p = network_provider()) p->Receive(kMaskAll);
+    if (pause_ms > 0) host::sleep_ms(pause_ms);
+  }
+  return true;
+}
+
+// Looks for the session called `name` for at most `ms`, pausing `pause_ms` between looks.
+inline bool find_session(const std::string& name, ServiceProviderSession* out, uint32_t ms, uint32_t pause_ms) {
+  struct Found {
+    const std::string* name;
+    ServiceProviderSession session;
+    bool any;
+  } f{&name, {}, false};
+  const uint32_t start = host::clock_ms();
+  while (!f.any && host::clock_ms() - start < ms) {
+    KyNetwork_EnumerateSessions([](const ServiceProviderSession* s, void* u) {
+      auto* found = static_cast<Found*>(u);
+      if (!found->any && *found->name == s->name) {
+        found->session = *s;
+        found->any = true;
+      }
+    }, &f);
+    if (pause_ms > 0) host::sleep_ms(pause_ms);
+  }
+  *out = f.session;
+  return f.any;
+}
+
+// The host makes the session and waits until `players` are in; a joiner finds it by name
+// and joins it. False, said on standard error, when that fails.
+struct Meeting {
+  const char* program;
+  bool join;
+  std::string session;
+  uint32_t players;      // the host's
+  uint32_t slots;
+  uint32_t limit_ms;     // how long the host waits
+  uint32_t look_pause_ms, serve_pause_ms;
+};
+inline bool meet(const Meeting& m, uint32_t* local) {
+  if (!m.join) {
+    if (KyNetwork_Create(m.session.c_str(), "host", local, nullptr) != 0) return false;
+    return serve_until(m.limit_ms, [&] { return active_players(m.slots) >= m.players; }, m.serve_pause_ms);
+  }
+  ServiceProviderSession s{};
+  if (!find_session(m.session, &s, 20000, m.look_pause_ms)) {
+    std::fprintf(stderr, "%s: no session %s\n", m.program, m.session.c_str());
+    return false;
+  }
+  const std::string me = "joiner" + std::to_string(getpid());
+  if (KyNetwork_Join(&s, me.c_str(), local, nullptr) != 0) {
+    std::fprintf(stderr, "%s: the join failed\n", m.program);
+    return false;
+  }
+  return true;
+}
+
+// The turns: each machine's block is made from the turn and its slot; every turn's line
+// is "turn hash" of the whole exchange buffer (`slots` blocks).
+inline void play_turns(const char* program, uint32_t local, uint32_t turns, uint32_t slots, const uint8_t* buffer) {
+  uint8_t block[kBlock];
+  for (uint32_t turn = 0; turn < turns; ++turn) {
+    std::memset(block, 0, sizeof block);
+    for (uint32_t i = 4; i < kBlock; ++i) block[i] = uint8_t(mix(turn * 131 + local, i));
+    if (KyNetwork_Exchange(block) != 0) std::fprintf(stderr, "%s: exchange %u failed\n", program, turn);
+    uint64_t h = turn;
+    for (uint32_t s = 0; s < slots; ++s)
+      for (uint32_t i = 4; i < kBlock; ++i) h = mix(h, buffer[s * kBlock + i]);
+    std::printf("%u %016llx\n", turn, static_cast<unsigned long long>(h));
+  }
+  std::fflush(stdout);
+}
+
+inline std::string slurp(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Runs `args` (the program first) as a process whose standard output goes to `out`.
+inline pid_t start_process(std::vector<std::string> args, const std::string& out) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!out.empty() && !freopen(out.c_str(), "w", stdout)) _exit(3);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(3);
+  }
+  return pid;
+}
+
+struct Ending {
+  int failed = 0;          // machines that did not exit with 0
+  bool out_of_time = false;  // the rest were killed
+};
+
+// Waits for the machines, for at most `limit_ms`; then kills those still running.
+inline Ending wait_for_machines(const char* program, const std::vector<pid_t>& machines, uint32_t limit_ms) {
+  Ending e;
+  std::vector<pid_t> running = machines;
+  const uint32_t start = host::clock_ms();
+  while (!running.empty()) {
+    int status = 0;
+    const pid_t done = waitpid(-1, &status, WNOHANG);
+    const auto it = std::find(running.begin(), running.end(), done);
+    if (done > 0 && it != running.end()) {
+      running.erase(it);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++e.failed;
+      continue;
+    }
+    if (host::clock_ms() - start > limit_ms) {
+      std::fprintf(stderr, "%s: out of time, stopping the machines\n", program);
+      for (const pid_t p : running) kill(p, SIGKILL);
+      for (const pid_t p : running) waitpid(p, nullptr, 0);
+      e.out_of_time = true;
+      return e;
+    }
+    host::sleep_ms(20);
+  }
+  return e;
+}
+
+// Compares the machines' outputs (dir/machine<i>.txt), says how they came out and, when
+// `tidy`, removes them and the directory; 0 when all agree over every turn.
+inline int compare_machines(const char* program, const std::string& dir, int machines, uint32_t turns, int failed,
+                            bool tidy) {
+  auto output = [&](int i) { return dir + "/machine" + std::to_string(i) + ".txt"; };
+  const std::string first = slurp(output(0));
+  int differ = 0;
+  for (int i = 1; i < machines; ++i) differ += slurp(output(i)) != first;
+  const size_t lines = size_t(std::count(first.begin(), first.end(), '\n'));
+  std::printf("%s: %d machines, %zu turns each, %d failed, %d differ\n", program, machines, lines, failed, differ);
+  if (tidy) {
+    for (int i = 0; i < machines; ++i) std::remove(output(i).c_str());
+    rmdir(dir.c_str());
+  }
+  return failed == 0 && differ == 0 && lines == turns ? 0 : 1;
+}
+
+inline bool number(const char* text, uint32_t* out) {
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(text, &end, 10);
+  if (end == text || *end != '\0' || v > 100000000ul) return false;
+  *out = uint32_t(v);
+  return true;
+}
+
+}  // namespace lockstep_machines

@@ -1,0 +1,281 @@
+#!/usr/bin/env bash
+# A network game started from the menus of several programs, as their players would:
+# each program runs on a virtual X server of its own and they meet over UDP on this
+# machine. The first picks IPX, types its name and creates a session; the others type
+# theirs, find the session and join it; the host says hello in the chat and a joiner
+# answers, the host allies itself with the second place, gives the free places to
+# computer players and starts; on the network map every player clicks the same level's
+# flag; the level is played for TURNS turns, and every machine's turn log (-turnlog)
+# must agree line for line.
+#   network_game.sh DATAKIT PROGRAM X_CAPTURE X_LOCATE OUT_DIR [PLAYERS [TURNS]]
+# PLAYERS is 2 (the default) or more, as far as the kit's level list has a level for
+# them. Clicks go where the screens draw their controls, each once the control shows
+# the pointer over it; waits are on what the screens show. Skips (77) without Xvfb or
+# xdotool. OUT_DIR keeps each machine's shots (m0_lobby.png ...), turn log and
+# standard error.
+set -euo pipefail
+. "$(dirname "$(realpath "$0")")/xvfb_session.sh"
+players=${6:-2} turns=${7:-500}
+xvfb_demo Xvfb "$1" "$2" "$3" "$5"
+command -v xdotool >/dev/null || { echo "no xdotool: skipped"; exit 77; }
+locate=$(realpath "$4")
+rm -f "$out"/*.log
+names=(Alda Brand Corr Dun)
+
+declare -a display program_pid server_pid gx gy
+# The programs end as a user's would (given 10 s), then their servers.
+stop_all() {
+  local p t
+  for p in "${program_pid[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  for t in $(seq 50); do
+    for p in "${program_pid[@]}"; do kill -0 "$p" 2>/dev/null && break; done
+    kill -0 "$p" 2>/dev/null || break
+    sleep 0.2
+  done
+  for p in "${program_pid[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+  for p in "${server_pid[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap stop_all EXIT
+
+# --- the machines ----------------------------------------------------------------------
+
+start_machine() {
+  local m=$1 dir=$work/m$1
+  cp -r "$demo" "$dir"
+  # The server takes the first free display and writes its number to descriptor 3.
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display$m" >/dev/null 2>&1 & server_pid[$m]=$!
+  local n='' t
+  for t in $(seq 100); do
+    n=$(tr -dc 0-9 <"$work/display$m")
+    [ -n "$n" ] && break
+    kill -0 "${server_pid[$m]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$n" ] || { echo "no virtual X server: skipped"; exit 77; }
+  display[$m]=:$n
+  (cd "$dir" && DISPLAY=:$n SDL_AUDIODRIVER=dummy exec ./gloomhold_xp -nointro -nosound -turnlog "$out/m${m}_turns.log" \
+     >"$out/m${m}_stdout.log" 2>"$out/m${m}_stderr.log") & program_pid[$m]=$!
+}
+
+on() { local m=$1; shift; DISPLAY=${display[$m]} "$@"; }
+shot() { on "$1" "$capture" "$out/m$1_$2.png" | sed "s/^/m$1 $2: /"; }
+snap() { on "$1" "$locate" snap "$work/m$1_$2.raw"; }
+# changed M SNAP X Y W H: how many pixels of the rectangle differ from SNAP.
+changed() { on "$1" "$locate" count "$work/m$1_$2.raw" "$3" "$4" "$5" "$6"; }
+# until_changed M SNAP SECONDS X Y W H LEAST: waits until LEAST pixels of the rectangle changed.
+until_changed() {
+  local m=$1 name=$2 limit=$3 least=$8 t
+  for t in $(seq $(( limit * 5 ))); do
+    [ "$(changed "$m" "$name" "$4" "$5" "$6" "$7")" -ge "$least" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# --- the pointer -------------------------------------------------------------------------
+# The game moves its pointer by the system cursor's motion and warps the cursor back to
+# the window's centre when it comes within 50 pixels of an edge. Moves are absolute
+# cursor positions, at most 100 pixels apart, and a move into that margin waits until
+# the warp has come, so no motion is counted against the wrong base.
+cursor() { on "$1" xdotool getmouselocation | sed 's/x:\([0-9]*\) y:\([0-9]*\).*/\1 \2/'; }
+nudge() {
+  local m=$1 rx=$2 ry=$3 c cx cy sx sy nx ny t
+  while [ "$rx" -ne 0 ] || [ "$ry" -ne 0 ]; do
+    c=$(cursor "$m"); cx=${c% *} cy=${c#* }
+    sx=$(( rx > 100 ? 100 : (rx < -100 ? -100 : rx) )); sy=$(( ry > 100 ? 100 : (ry < -100 ? -100 : ry) ))
+    nx=$(( cx + sx < 0 ? 0 : (cx + sx > 639 ? 639 : cx + sx) )); ny=$(( cy + sy < 0 ? 0 : (cy + sy > 479 ? 479 : cy + sy) ))
+    on "$m" xdotool mousemove "$nx" "$ny"
+    rx=$(( rx - (nx - cx) )) ry=$(( ry - (ny - cy) ))
+    if [ "$nx" -lt 50 ] || [ "$nx" -gt 589 ] || [ "$ny" -lt 50 ] || [ "$ny" -gt 429 ]; then
+      for t in $(seq 40); do [ "$(cursor "$m")" != "$nx $ny" ] && break; sleep 0.05; done
+    else
+      sleep 0.03
+    fi
+  done
+}
+# The menus' pointer is brought to the top-left corner (where no control is) and then
+# to X Y; the network map's pointer moves from where it is, as its edges scroll the map.
+point_at() { nudge "$1" -700 -520; nudge "$1" "$2" "$3"; gx[$1]=$2 gy[$1]=$3; }
+move_to() { nudge "$1" $(( $2 - gx[$1] )) $(( $3 - gy[$1] )); gx[$1]=$2 gy[$1]=$3; }
+press() { on "$1" xdotool mousedown 1; sleep 0.15; on "$1" xdotool mouseup 1; }
+# The controls the script clicks: X Y where it points, then the rectangle of the control
+# away from the pointer that lights up under it and how many of its pixels change then,
+# at least and at most (a button's plate, or only a row's letters), which tells it from
+# whatever else the same place shows on another screen.
+network_game=(480 287 140 268 150 38 1000 6000)      # the main menu
+ipx_row=(450 201 95 188 200 26 15 600)                # the service menu's second row
+create=(560 369 325 350 100 38 1000 3800)             # the session menu
+join=(290 369 25 350 100 38 1000 3800)
+session_row=(450 165 95 154 300 22 15 600)
+lobby_back=(560 429 325 410 100 38 1000 3800)         # the lobby
+lobby_start=(250 429 25 410 100 38 1000 3800)
+computer_switch=(540 241 285 222 100 38 1000 3800)
+
+# lit M CONTROL...: points at the control from the corner (where no control is); true
+# when it lights up.
+lit() {
+  local m=$1 n t
+  nudge "$m" -700 -520; sleep 0.1; snap "$m" unlit
+  nudge "$m" "$2" "$3"; gx[$m]=$2 gy[$m]=$3
+  for t in 1 2 3 4 5; do
+    n=$(changed "$m" unlit "$4" "$5" "$6" "$7")
+    [ "$n" -ge "$8" ] && [ "$n" -le "$9" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# step M SECONDS CONTROL NEXT: clicks CONTROL (8 numbers) once it lights up, until the
+# NEXT control lights up instead (the click was taken and the next screen is there), for
+# at most SECONDS: a screen on its way, or busy, may miss a click.
+step() {
+  local m=$1 end=$(( SECONDS + $2 ))
+  shift 2
+  while [ $SECONDS -lt $end ]; do
+    lit "$m" "${@:1:8}" && { press "$m"; sleep 0.5; }
+    lit "$m" "${@:9:8}" && return 0
+  done
+  echo "FAIL: machine $m: a click at $1 $2 did not lead on"; shot "$m" stuck; return 1
+}
+typed() { on "$1" xdotool type --delay 150 "$2"; on "$1" xdotool key Return; }
+
+# --- the screens --------------------------------------------------------------------------
+# Where the screens draw their controls (the menus' layout tables in gui/).
+
+to_sessions() {
+  local m=$1 end=$(( SECONDS + 90 ))
+  until lit "$m" "${network_game[@]}"; do
+    [ $SECONDS -lt $end ] || { echo "FAIL: machine $m: no main menu"; shot "$m" no_menu; return 1; }
+  done
+  step "$m" 30 "${network_game[@]}" "${ipx_row[@]}" || return 1
+  [ "$m" = 0 ] && shot "$m" services
+  step "$m" 30 "${ipx_row[@]}" "${create[@]}" || return 1
+  nudge "$m" -700 -520; sleep 0.5; snap "$m" sessions
+}
+
+type_name() {
+  local m=$1 end=$(( SECONDS + 10 ))
+  while :; do
+    point_at "$m" 480 87; press "$m"
+    until_changed "$m" sessions 1 200 70 280 34 20 && break
+    [ $SECONDS -lt $end ] || { echo "FAIL: machine $m: the name field did not open"; return 1; }
+  done
+  on "$m" xdotool key --delay 100 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+  typed "$m" "${names[$m]}"
+}
+
+create_session() {
+  type_name 0 || return 1
+  step 0 30 "${create[@]}" "${lobby_back[@]}" || return 1
+  nudge 0 -700 -520; sleep 0.5; snap 0 lobby
+}
+
+join_session() {
+  local m=$1 end
+  type_name "$m" || return 1
+  until_changed "$m" sessions 30 95 154 300 22 40 || { echo "FAIL: machine $m: no session listed"; return 1; }
+  # The session's row, until "Join" is no longer greyed.
+  end=$(( SECONDS + 20 ))
+  until lit "$m" "${session_row[@]}" && press "$m" && until_changed "$m" sessions 2 120 357 100 24 30; do
+    [ $SECONDS -lt $end ] || { echo "FAIL: machine $m: the session could not be chosen"; shot "$m" stuck; return 1; }
+  done
+  [ "$m" = 1 ] && shot "$m" session
+  step "$m" 30 "${join[@]}" "${lobby_back[@]}" || return 1
+  nudge "$m" -700 -520; sleep 0.5; snap "$m" lobby
+  until_changed 0 lobby 30 70 $(( 100 + 26 * m )) 200 24 30 || { echo "FAIL: the host does not list machine $m"; return 1; }
+}
+
+# tries N COMMAND...: COMMAND until it succeeds, at most N times.
+tries() { local n=$1 t; shift; for t in $(seq "$n"); do "$@" && return 0; done; return 1; }
+ally() { point_at 0 434 110; press 0; until_changed 1 choices 4 420 96 28 28 20; }             # places 0 and 1
+computer_players() { lit 0 "${computer_switch[@]}" && press 0 && until_changed 1 choices 4 380 224 100 34 20; }
+start() { lit 0 "${lobby_start[@]}" && press 0 && until_changed 0 before_map 4 0 0 640 480 50000; }
+
+chat_and_choose() {
+  local m
+  typed 0 "hello from ${names[0]}"
+  for m in $(seq 1 $(( players - 1 ))); do
+    until_changed "$m" lobby 20 90 298 420 17 40 || { echo "FAIL: machine $m does not show the host's chat"; return 1; }
+  done
+  typed 1 "hi ${names[0]}"
+  until_changed 0 lobby 20 90 315 420 17 40 || { echo "FAIL: the host does not show the answer"; return 1; }
+  snap 1 choices
+  tries 3 ally || { echo "FAIL: the alliance did not reach machine 1"; return 1; }
+  tries 3 computer_players || { echo "FAIL: the computer players' switch did not reach machine 1"; return 1; }
+  sleep 0.5; shot 0 lobby; shot 1 lobby
+}
+
+# On the network map every player points at the flag of the kit's level 2, which stands
+# at (911, 524) of the map, shown from (320, 240): the map puts the pointer in the middle,
+# and the hand is drawn above and left of it, so pointing at the foot of the flag leaves
+# its caption (above the flag) in sight.
+vote() {
+  local m=$1
+  gx[$m]=320 gy[$m]=240
+  snap "$m" map
+  move_to "$m" 596 318
+  until_changed "$m" map 5 560 272 80 20 200 || { echo "FAIL: machine $m: no caption over the flag"; shot "$m" stuck; return 1; }
+  [ "$m" = 0 ] && shot "$m" network_map
+  press "$m"
+}
+
+start_and_vote() {
+  local m
+  for m in $(seq 0 $(( players - 1 ))); do snap "$m" before_map; done
+  tries 3 start || { echo "FAIL: the lobby's Start was not taken"; return 1; }
+  for m in $(seq 1 $(( players - 1 ))); do
+    until_changed "$m" before_map 30 0 0 640 480 50000 || { echo "FAIL: machine $m did not reach the network map"; return 1; }
+  done
+  sleep 1
+  for m in $(seq 0 $(( players - 1 ))); do vote "$m" || return 1; done
+}
+
+play_turns() {
+  local m n end=$(( SECONDS + 120 )) shot_taken=0
+  while [ $SECONDS -lt $end ]; do
+    n=$turns
+    for m in $(seq 0 $(( players - 1 ))); do
+      local lines; lines=$(wc -l <"$out/m${m}_turns.log" 2>/dev/null || echo 0)
+      [ "$lines" -lt "$n" ] && n=$lines
+    done
+    [ $shot_taken = 0 ] && [ "$n" -ge 40 ] && { shot 0 level; shot_taken=1; }
+    [ "$n" -ge "$turns" ] && return 0
+    sleep 1
+  done
+  echo "FAIL: the machines played $n of $turns turns"; return 1
+}
+
+# --- the run ------------------------------------------------------------------------------
+
+stage() { echo "$SECONDS s: $1"; }
+play() {
+  local m
+  for m in $(seq 0 $(( players - 1 ))); do to_sessions "$m" || return 1; done
+  stage "sessions"
+  create_session || return 1
+  for m in $(seq 1 $(( players - 1 ))); do join_session "$m" || return 1; done
+  stage "lobby"
+  chat_and_choose || return 1
+  stage "chat and choices"
+  start_and_vote || return 1
+  stage "votes"
+  play_turns
+}
+
+for m in $(seq 0 $(( players - 1 ))); do start_machine "$m"; done
+status=0
+play || status=1
+for m in $(seq 1 $(( players - 1 ))); do
+  if ! cmp -s <(head -n "$turns" "$out/m0_turns.log") <(head -n "$turns" "$out/m${m}_turns.log"); then
+    echo "FAIL: the turn logs of machines 0 and $m differ"
+    diff <(head -n "$turns" "$out/m0_turns.log") <(head -n "$turns" "$out/m${m}_turns.log") | head -5
+    status=1
+  fi
+done
+for m in $(seq 0 $(( players - 1 ))); do
+  echo "machine $m: $(wc -l <"$out/m${m}_turns.log") turns logged"
+  if grep -q "Sanitizer" "$out/m${m}_stderr.log"; then echo "FAIL: machine $m: sanitizer report"; status=1; fi
+done
+[ $status = 0 ] && echo "PASS: $players machines played $turns turns alike in $SECONDS s"
+exit $status
