@@ -191,7 +191,9 @@ int walk_open(Computer& c, DigRoute& r, int mode, bool& blocked) {
       blocked = true;
       return kDigProgress;
     }
-    if (at_target(r, sx, sy)) {
+    // A target that still has to be dug (a gold slab) is reached by digging it, so that it
+    // is tagged; walking onto it would end the route with nothing for the imps to do.
+    if (at_target(r, sx, sy) && !(slab_diggable_by(me(c), sx, sy) && slab_solid(slab_at(sx, sy).slab))) {
       move_route(r, sx, sy);
       return kDigArrived;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "computer_fixture.h"
+#include "creatures/imp_tasks.h"
 
 namespace {
 
@@ -241,6 +242,27 @@ TEST_F(ComputerTest, DigSimulationMatchesTheRealDig) {
   EXPECT_EQ(simulated, real);
   EXPECT_EQ(sim_steps, r.steps);
   EXPECT_EQ(real, kDigArrived);
+}
+
+// A route that walks over open ground up to a gold target arrives by tagging the gold,
+// else the dig ends there with nothing for the imps to mine.
+TEST_F(ComputerTest, DigRouteOverOpenGroundTagsTheGoldItArrivesAt) {
+  gaoler(0);
+  map({"#########", "#cc____$#", "#cc____$#", "#########"}, {"", " 00", " 00", ""});
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  DigRoute r{};
+  start_route(r, CellPos{3, 3}, CellPos{21, 3});
+  int result = kDigProgress;
+  for (int calls = 0; result == kDigProgress && calls < 20; ++calls) {
+    c.actions_left = 100;
+    result = computer_process_dig(c, r, false, 1);
+  }
+  EXPECT_EQ(result, kDigArrived);
+  const int task = find_imp_task_at(0, uint16_t(4 * 256 + 22));
+  ASSERT_GE(task, 0);
+  EXPECT_EQ(imp_task_kind(0, task), kTaskMine);
+  EXPECT_EQ(r.gold_dug, 1);
 }
 
 TEST_F(ComputerTest, DigAgainstAnEnclosedTargetFailsWithinItsLimits) {

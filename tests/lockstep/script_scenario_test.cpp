@@ -107,8 +107,9 @@ TEST(ScriptScenario, TheKitLevelPlaysItsScriptWithoutInputAndEveryRunAgrees) {
 }
 
 // The kit's two-Gaoler levels played alone: the empty second seat has no heart, which
-// must not win the level at the first check; with a person in that seat the win is armed
-// (FLAG7 of PLAYER0) and taken once the rival's heart is gone (here at turn 400).
+// must not win the level at the first check; alone, the level is won by holding out to
+// turn 100,000 (the clock is moved there at turn 400); with a person in that seat the win
+// is armed (FLAG7 of PLAYER0) and taken once the rival's heart is gone (at turn 400).
 TEST(ScriptScenario, TwoGaolerLevelsAreNotWonByAnEmptySeat) {
   TempDir dir;
   ASSERT_EQ(runner::write_kit_data(dir.path()), "");
@@ -123,15 +124,14 @@ TEST(ScriptScenario, TwoGaolerLevelsAreNotWonByAnEmptySeat) {
       const bool rival = humans == 0x03;
       const runner::Result r = runner::run(o, 1000, [&](uint32_t turn, int, Packet&) {
         if (won_turn < 0 && game.players[0].victory_state == kVictoryWon) won_turn = int(turn);
-        if (rival && turn >= 400) game.dungeons[1].heart_thing = 0;
+        if (turn == 400) {
+          if (rival) game.dungeons[1].heart_thing = 0;
+          if (!rival) game.game_turn = 100000;
+        }
       });
       ASSERT_TRUE(r.started) << level;
       EXPECT_EQ(game.dungeons[0].script_flags[7], rival ? 1 : 0) << level;
-      if (rival) {
-        EXPECT_GT(won_turn, 400) << "level " << level;
-      } else {
-        EXPECT_EQ(won_turn, -1) << "level " << level;
-      }
+      EXPECT_GT(won_turn, 400) << "level " << level;
     }
   }
 }

@@ -277,6 +277,11 @@ std::string rival_win_lines() {
          "    IF(PLAYER1,DUNGEON_DESTROYED,==,1)\r\n"
          "        WIN_GAME\r\n"
          "    ENDIF\r\n"
+         "ENDIF\r\n"
+         "IF(PLAYER0,FLAG7,==,0)\r\n"
+         "    IF(PLAYER0,GAME_TURN,>=,100000)\r\n"
+         "        WIN_GAME\r\n"
+         "    ENDIF\r\n"
          "ENDIF\r\n";
 }
 

@@ -19,8 +19,9 @@ std::string grant_everything(const char* player);
 
 // Script lines for a two-Gaoler level whose PLAYER1 may be a person or absent: the level
 // is won when PLAYER1's heart falls, only if PLAYER1 was in the game at the first check
-// (FLAG7 of PLAYER0 marks it). Played alone, such a level is open-ended; a free seat
-// counts as a destroyed heart, which would otherwise win it at once.
+// (FLAG7 of PLAYER0 marks it). Played alone, such a level is won by holding out to turn
+// 100,000, as the kit's one-Gaoler levels are; a free seat counts as a destroyed heart,
+// which would otherwise win it at once.
 std::string rival_win_lines();
 
 // Writes LEVELS/map%05d.txt for every kit level into dir. Returns an empty string on

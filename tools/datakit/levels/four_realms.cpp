@@ -73,8 +73,6 @@ std::string four_realms_script() {
       "SET_COMPUTER_CHECKS(ALL_PLAYERS,\"CHECK FOR ENOUGH IMPS\",150,32,5,0,0)\r\n"
       "SET_GENERATE_SPEED(60)\r\n"
       "START_MONEY(ALL_PLAYERS,800000)\r\n"
-      "SET_COMPUTER_PROCESS(ALL_PLAYERS,\"DIG TO CLOSE GOLD\",0,900000,500,5,71)\r\n"
-      "SET_COMPUTER_PROCESS(PLAYER1,\"DIG TO GOLD\",0,900000,150,7,0)\r\n"
       // Rivals are attacked once a realm holds 15% of its creature limit, not 80%.
       "SET_COMPUTER_PROCESS(ALL_PLAYERS,\"ATTACK PLAN 1\",0,55,3,15,0)\r\n"
       "SET_COMPUTER_PROCESS(ALL_PLAYERS,\"ATTACK SAFE ATTACK\",0,25,3,15,0)\r\n"

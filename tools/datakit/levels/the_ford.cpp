@@ -4,7 +4,7 @@
 // its edge; a lava river runs across the map from the south-west to the north-east
 // with one ford of earth, so two realms share each bank; gold lies in seams of
 // different sizes 5 to 9 slabs from each heart and in a wide field by the ford; a rock
-// wall with two gaps parts the realms of each bank; a neutral entrance in each realm's
+// wall parts the realms of each bank; a neutral entrance in each realm's
 // part and one by the ford, long unclaimed corridors, rock outcrops, a pond and a gem seam.
 // The script names the computers' types and the rooms, creatures and start money of an
 // ordinary level, and no SET_COMPUTER line.
@@ -131,12 +131,10 @@ KitLevel the_ford() {
   c.rect(10, 15, 34, 15, '_');
   c.rect(48, 60, 70, 60, '_');
   c.rect(4, 40, 4, 62, '_');
-  // Rock walls part the two realms of each bank, with a gap by the river and one far
-  // from it.
-  c.rect(20, 1, 21, 8, '#');
-  c.rect(20, 12, 21, 44, '#');
-  c.rect(62, 48, 63, 70, '#');
-  c.rect(62, 74, 63, 83, '#');
+  // Rock walls from the edge to the river part the two realms of each bank, so that
+  // a realm's rivals are the ones across the ford or beyond a bridge.
+  c.rect(20, 1, 21, 53, '#');
+  c.rect(62, 33, 63, 83, '#');
   // A neutral entrance in each realm's part and one by the ford.
   c.rect(26, 22, 27, 23, 'E');
   c.rect(70, 44, 71, 45, 'E');
