@@ -66,7 +66,7 @@ void relight_around_local_camera() {
     game.turn_state.relight_radius_y = 30;
   }
   const Camera* camera = player_camera(*player);
-  if (camera == nullptr) return;
+  if (camera == nullptr || !light_maps_kept) return;
   const int x = camera->x >> 8;
   const int y = camera->y >> 8;
   const int rx = game.turn_state.relight_radius_x;

@@ -54,7 +54,9 @@ bool reaches(const Light& light, int x0, int y0, int x1, int y1) {
 int clamp_cell(int v) { return std::clamp(v, 0, 255); }
 
 // Marks the static lights whose range reaches the square of range r around a cell.
+// Nothing to mark while the light maps are not kept.
 void mark_static_lights_around(const Light& light) {
+  if (!light_maps_kept) return;
   const int lx = light.x >> 8;
   const int ly = light.y >> 8;
   const int r = light.range;
@@ -71,6 +73,7 @@ bool column_at_cell(int x, int y) {
 }  // namespace
 
 bool lights_on = true;
+bool light_maps_kept = true;
 
 Light* light_get(uint32_t index) {
   return index == 0 || index >= kLightSlots ? nullptr : &game.lights[index];

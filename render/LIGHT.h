@@ -10,6 +10,12 @@
 // Things make and move their lights only while this is set.
 extern bool lights_on;
 
+// Whether the light maps follow the game: relit around the local camera each turn and
+// marked where the map changes. Only drawn frames read them and every light byte is
+// machine-local, so a run that never draws, saves or dumps its game (the headless
+// runner) clears this before the level starts.
+extern bool light_maps_kept;
+
 uint16_t light_create(const LightDescription& description);
 void light_delete(uint32_t index);
 void light_reset_all();

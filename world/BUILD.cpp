@@ -94,7 +94,7 @@ void remove_other_players_tasks(int owner, uint16_t cell) {
 void map_area_changed(int x0, int y0, int x1, int y1) {
   update_navigation_map_area(x0, y0, x1, y1);
   ceiling_update_area(x0, y0, x1, y1);
-  mark_dynamic_lights_in_area(x0, y0, x1, y1);
+  if (light_maps_kept) mark_dynamic_lights_in_area(x0, y0, x1, y1);
 }
 
 int tag_slab_for_digging(int cell_x, int cell_y, int player) {

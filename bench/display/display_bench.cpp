@@ -6,6 +6,7 @@
 // 32-bit frame it writes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -45,7 +46,8 @@ void visible_rows(const datakit::Bitmap& b, int x, int y, std::vector<RowCopy>& 
 }
 
 // Draws the 400 sprites of the mix (or only those of one kind) and copies the same
-// rows with memcpy, reporting the ratio of the two times.
+// rows with memcpy, reporting the ratio of the two times: each side's quickest pass, so
+// that a pause of a shared machine falls on neither.
 void sprites_vs_memcpy(benchmark::State& state, int only_kind) {
   std::vector<datakit::Bitmap> bitmaps;
   for (int i = 0; i < 16; ++i) {
@@ -83,7 +85,7 @@ void sprites_vs_memcpy(benchmark::State& state, int only_kind) {
   for (const auto& r : rows) bytes += int64_t(r.n);
   const uint16_t flags[] = {0, kDrawMirror, kDrawBlendNewOld, 0, kDrawUpsideDown};
 
-  double sprite_s = 0, copy_s = 0;
+  double sprite_s = 1e9, copy_s = 1e9;
   for (auto _ : state) {
     auto t0 = Clock::now();
     for (const auto& d : draws) {
@@ -100,14 +102,14 @@ void sprites_vs_memcpy(benchmark::State& state, int only_kind) {
     auto t2 = Clock::now();
     double s = std::chrono::duration<double>(t1 - t0).count();
     state.SetIterationTime(s);
-    sprite_s += s;
-    copy_s += std::chrono::duration<double>(t2 - t1).count();
+    sprite_s = std::min(sprite_s, s);
+    copy_s = std::min(copy_s, std::chrono::duration<double>(t2 - t1).count());
   }
   draw_state.draw_flags = 0;
   graphics_window = GraphicsWindow{};
   sprite_forget_all();
   state.SetBytesProcessed(state.iterations() * bytes);
-  state.counters["ratio_vs_memcpy"] = sprite_s > 0 ? copy_s / sprite_s : 0;
+  state.counters["ratio_vs_memcpy"] = sprite_s > 0 && sprite_s < 1e9 ? copy_s / sprite_s : 0;
 }
 
 void BM_SpritesVsMemcpy(benchmark::State& state) { sprites_vs_memcpy(state, -1); }

@@ -4,6 +4,7 @@
 // Each reports its time as a ratio to its reference, measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -68,7 +69,8 @@ void BM_RevealAreaFromPosition(benchmark::State& state) {
   }
   const int cx = 3 * (from % kSlabsPerSide) + 1, cy = 3 * (from / kSlabsPerSide) + 1;
   revealed_map_forgotten();  // the level was built straight into the map
-  double seconds = 0, reference = 0;
+  // Each side's quickest call counts, so that a pause of a shared machine falls on neither.
+  double seconds = 1e9, reference = 1e9;
   for (auto _ : state) {
     // Each call starts as at a level's start, with player 0's bit on no cell; the reset
     // goes through the game's own writer and is not timed.
@@ -77,10 +79,10 @@ void BM_RevealAreaFromPosition(benchmark::State& state) {
         set_slab_revealed_mask(int(map_revealed_bits(map_element_at(uint32_t(3 * sx), uint32_t(3 * sy))) & ~1u), sx, sy);
     auto start = Clock::now();
     reveal_area_from_position(0, cx, cy);
-    seconds += since(start);
+    seconds = std::min(seconds, since(start));
     start = Clock::now();
     benchmark::DoNotOptimize(plain_grid_fill(walls, from));
-    reference += since(start);
+    reference = std::min(reference, since(start));
   }
   use_reveal_writer(chosen);
   state.counters["reveal_vs_plain_fill"] = seconds / reference;

@@ -4,7 +4,7 @@
 // crate and carry the book to the library; the fighters leave a rival's body, which the
 // imps take to the graveyard, and knock out another, whom they take to the prison. Two
 // runs, and two processes of a network game with other local players, clocks and
-// display seeds, agree on every turn.
+// display seeds, agree on every turn, whether they keep the light maps or not.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -97,12 +97,18 @@ void look(uint32_t turn, Seen& s) {
        }), turn);
 }
 
-runner::Result run_scenario(const std::string& dir, Seen& seen, uint32_t turns) {
+// With a save path the run saves its end, and so keeps the light maps that a run which
+// never draws, saves or dumps leaves alone.
+runner::Result run_scenario(const std::string& dir, Seen& seen, uint32_t turns, const std::string& save_path = "") {
   runner::Options o;
   o.data_dir = dir;
   o.level = kLevel;
   o.hash_every = 1;
   o.clock_start_ms = 1000;
+  if (!save_path.empty()) {
+    o.save_turn = static_cast<int32_t>(turns);
+    o.save_path = save_path;
+  }
   return runner::run(o, turns, [&](uint32_t turn, int player, Packet& packet) {
     look(turn, seen);
     runner::imp_works_packet(turn, player, packet);
@@ -130,8 +136,9 @@ TEST(ImpWorks, TheImpsDoEveryJobOfTheKitLevelAndEveryRunAgrees) {
   EXPECT_GT(seen.captive_in_prison, seen.foe_knocked_out);
   EXPECT_EQ(pv(game.dungeons[0].imp_task_length), 0);  // every tag dug and the list trimmed
 
+  // The light maps are no part of the game: kept or not, the same game is played.
   Seen again;
-  const runner::Result second = run_scenario(dir.path(), again, kTurns);
+  const runner::Result second = run_scenario(dir.path(), again, kTurns, dir.path() + "/end.sav");
   ASSERT_EQ(second.turns.size(), kTurns);
   ASSERT_TRUE(same_turns(first, second));
   EXPECT_EQ(again.trap_armed, seen.trap_armed);

@@ -35,6 +35,7 @@
 #include "platform/Sddsdk.h"
 #include "programs/variant.h"
 #include "gui/mouse_clicks.h"
+#include "render/LIGHT.h"
 #include "render/palettes.h"
 #include "render/frame_drawing.h"
 #include "render/eyelens.h"
@@ -462,6 +463,7 @@ namespace {
 
 // One machine's game from the program's start to its end.
 void run_game(const Options& o, uint32_t turns, const Script& script, Result& result) {
+  light_maps_kept = o.draw || o.picture_turn >= 0 || o.save_turn >= 0 || o.dump_turn >= 0;
   const bool program_started = start_program(o.data_dir, o.no_sound);
   const uint32_t fresh_turn = game.game_turn;
   if (!o.load_path.empty()) result.started = program_started && start_from_save(o);
@@ -539,6 +541,7 @@ Result run(const Options& o, uint32_t turns, const Script& script) {
   } else {
     run_game(o, turns, script, result);
   }
+  light_maps_kept = true;
   host::null::audio_clear_calls();
   set_error_sink(nullptr);
   host::null::fake_clock_uninstall();
