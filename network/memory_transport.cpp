@@ -210,16 +210,21 @@ int MemoryProvider::SendMessage(uint32_t receiver, const void* message, uint32_t
 
 // --- MachineSet ------------------------------------------------------------------
 
+// Short of half the clock's wrap, so that a step never reads as time going back; a
+// machine giving up after a hundred growing resends waits hours of game time.
+constexpr uint32_t kLongestStepMs = 1u << 24;
+
 struct MachineSet::Impl {
   MemoryNetwork& network;
   std::vector<std::function<void()>> bodies;
   std::vector<bool> done;
   std::mutex mutex;
-  std::condition_variable changed;
+  std::deque<std::condition_variable> woken;  // one a machine: a pass wakes only the next
   size_t turn = 0;
   // Idle rounds: when the live machines have yielded three times each with no
   // message posted since (a machine may look at its queue twice before it sends),
-  // time moves on, in steps that double while nothing happens.
+  // time moves on, in steps that double while nothing happens; a wait timed
+  // from a send ends at most twice its length late.
   uint64_t posted_seen = 0;
   size_t idle_yields = 0;
   uint32_t step_ms = 1;
@@ -241,7 +246,7 @@ struct MachineSet::Impl {
     if (++idle_yields < 3 * live()) return;
     idle_yields = 0;
     host::sleep_ms(step_ms);
-    if (step_ms < (1u << 14)) step_ms *= 2;
+    if (step_ms < kLongestStepMs) step_ms *= 2;
   }
   // Hands the baton from machine `me` to the next live one and waits for it back.
   void pass(std::unique_lock<std::mutex>& lock, size_t me) {
@@ -251,8 +256,9 @@ struct MachineSet::Impl {
       turn = next;
       break;
     }
-    changed.notify_all();
-    if (!done[me]) changed.wait(lock, [&] { return turn == me; });
+    if (turn == me) return;
+    woken[turn].notify_one();
+    if (!done[me]) woken[me].wait(lock, [&] { return turn == me; });
   }
 };
 
@@ -272,6 +278,7 @@ MachineSet::~MachineSet() {
 void MachineSet::add(std::function<void()> body) {
   impl_->bodies.push_back(std::move(body));
   impl_->done.push_back(false);
+  impl_->woken.emplace_back();
 }
 
 void MachineSet::yield() {
@@ -291,7 +298,7 @@ void MachineSet::run() {
     machine_index = index;
     {
       std::unique_lock<std::mutex> lock(m.mutex);
-      m.changed.wait(lock, [&] { return m.turn == index; });
+      m.woken[index].wait(lock, [&] { return m.turn == index; });
     }
     m.bodies[index]();
     std::unique_lock<std::mutex> lock(m.mutex);

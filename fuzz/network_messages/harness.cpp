@@ -6,13 +6,14 @@
 // records {sender (one byte, taken modulo 8), length (u16), bytes}; the messages are
 // queued before each of the three calls. Whatever arrives, every call must end, and
 // the player table must stay well formed.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "host/null/fake_clock.h"
+#include "host/clock.h"
 #include "network/KyNetwork.h"
 #include "network/memory_transport.h"
 #include "network/network_state.h"
@@ -21,6 +22,12 @@ namespace {
 
 constexpr uint32_t kBlock = 17;
 constexpr uint32_t kPlayers = 4;
+
+// Every call waits out its time-outs against silent players (a hundred growing resends
+// before an exchange gives up), so time passes in thousands of steps an input: sleeps
+// advance this clock and no more, for no thread here waits on a real one.
+std::atomic<uint32_t> now_ms{0};
+const host::ClockOps kClock{[] { return now_ms.load(); }, [](uint32_t ms) { now_ms.fetch_add(ms); }};
 
 struct Message {
   uint32_t sender;
@@ -91,11 +98,10 @@ void as_host(const std::vector<Message>& messages) {
 void as_client(const std::vector<Message>& messages) {
   MemoryNetwork network;
   MachineSet machines(network);
-  bool joined = false, done = false;
-  machines.add([&] {  // the host: answers the join with its map, then falls silent
-    struct Raw : MemoryProvider {
-      using MemoryProvider::MemoryProvider;
-    } raw(network, 0);
+  struct Raw : MemoryProvider {
+    using MemoryProvider::MemoryProvider;
+  } raw(network, 0);  // outlives its machine: the silent host stays in the session
+  machines.add([&] {  // the host: answers the join with its map, then falls silent for good
     raw.Init(kApplicationGuid, nullptr, nullptr, nullptr);
     raw.Start("fuzz", "Host", kPlayers, nullptr);
     uint8_t m[kMaxMessageBytes];
@@ -109,7 +115,6 @@ void as_client(const std::vector<Message>& messages) {
     answer[4] = SU_PLAYER_MAP_MSG;
     std::memcpy(answer + 5, table, sizeof table);
     network.post(0, 1, answer, sizeof answer, true);
-    while (!done) machines.yield();
   });
   machines.add([&] {
     NetPlayerInfo info[kPlayers];
@@ -117,10 +122,8 @@ void as_client(const std::vector<Message>& messages) {
     if (network_init_with_provider(new MemoryProvider(network, 1), kPlayers, lobby, kBlock, info) != 0) std::abort();
     uint32_t index;
     if (KyNetwork_Join(nullptr, "Client", &index, nullptr) != 0 || index != 1) std::abort();
-    joined = true;
     run_calls(network, 1, messages);
     KyNetwork_Stop();
-    done = true;
   });
   machines.run();
 }
@@ -129,10 +132,11 @@ void as_client(const std::vector<Message>& messages) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  host::null::fake_clock_install(0);
+  now_ms = 0;
+  host::set_clock(&kClock);
   const std::vector<Message> messages = parse(data + 1, size - 1);
   if (data[0] & 1) as_client(messages);
   else as_host(messages);
-  host::null::fake_clock_uninstall();
+  host::set_clock(nullptr);
   return 0;
 }
