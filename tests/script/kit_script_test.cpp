@@ -131,8 +131,11 @@ TEST_F(ScriptTest, KitScriptsTogetherUseTheWholeLanguage) {
   }
   // A swap has no kind values to give yet (the creature data text holds none for the new
   // creatures) and reports so at every level start, which no kit level may do.
-  for (const ScriptCommand* c = script_commands; c->word != nullptr; ++c)
-    if (c->id != kCmdSwapCreature) EXPECT_EQ(commands.count(c->word), 1u) << c->word;
+  for (const ScriptCommand* c = script_commands; c->word != nullptr; ++c) {
+    if (c->id != kCmdSwapCreature) {
+      EXPECT_EQ(commands.count(c->word), 1u) << c->word;
+    }
+  }
   for (const std::string& v : table_words(variable_keywords)) EXPECT_EQ(conditions.count(v), 1u) << v;
   // The conditions a kind word makes: a creature, a timer, a flag, a room and a door.
   for (const ScriptKeyword* kinds : {creature_keywords, timer_keywords, flag_keywords, room_keywords, door_keywords}) {

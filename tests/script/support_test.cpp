@@ -160,8 +160,9 @@ TEST_F(ScriptWorldTest, EachFailureReportsItsMessageAndMakesNothing) {
     for (auto& e : errors.all()) seen |= e.module == c.module && e.message == c.message;
     EXPECT_TRUE(seen);
     const std::string m = c.message;  // a tunneller stays where it was made
-    if (m.find("tunneller") == std::string::npos && m != "Invalid HEAD_FOR")
+    if (m.find("tunneller") == std::string::npos && m != "Invalid HEAD_FOR") {
       EXPECT_EQ(+thing_list_get(kListCreatures)->count, creatures);
+    }
   }
   // A party of more than eight members.
   t().parties[0].member_count = 9;
@@ -216,7 +217,9 @@ TEST_F(ScriptWorldTest, TheStrongestMemberLeadsAndATunnellerPartyIsHeadedByItsTu
   for (int i = 1; i < kThingSlots; ++i) {
     const Thing& m = game.things[i];
     if (!(m.flags & kThingInUse) || m.thing_class != kThingCreature || m.model != 1) continue;
-    if (person_of(m)->objective == 2) EXPECT_EQ(+person_of(m)->objective_turn, 130);
+    if (person_of(m)->objective == 2) {
+      EXPECT_EQ(+person_of(m)->objective_turn, 130);
+    }
   }
 
   t().tunnellers[0] = ScriptTunnellerArrival{0, -1, 4, -2, 1, 3, 50, 2, 1};
