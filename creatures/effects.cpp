@@ -60,7 +60,6 @@ void for_things_in_cells(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Fn fn) 
   }
 }
 
-
 bool camera_within(int player, const Coord3d& pos, int32_t range) {
   Player* p = player_get(player);
   if (!p || !(p->flags & kPlayerInUse) || (p->flags & kPlayerNoCamera)) return false;
