@@ -1,5 +1,6 @@
 #include "network/serial_sp.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/clock.h"
@@ -15,6 +16,9 @@ uint16_t frame_sum(const uint8_t* bytes, uint32_t size, uint16_t start) {
 // --- Frame assembler -----------------------------------------------------------
 
 namespace {
+
+// The first bytes of the three start codes: a free assembler starts on nothing else.
+constexpr bool is_first_start_byte(uint8_t b) { return b == 0x1E || b == 0x1B || b == 0x04; }
 
 const uint8_t* start_code_of(uint8_t first) {
   switch (first) {
@@ -64,6 +68,42 @@ void FrameAssembler::FeedSum(uint8_t byte) {
     state = kComplete;
   else
     Free();
+}
+
+void FrameAssembler::Free() {
+  inUse = 0;
+  state = kStartCode;
+  position = 0;
+  std::memset(startCode, 0, sizeof startCode);
+  sequence = 0;
+  bodyLength = 0;
+  sumBytes[0] = sumBytes[1] = 0;
+}
+
+namespace {
+
+// Bodies are mostly a few dozen bytes: eight at a time (the last eight overlapping)
+// is quicker than the string move a compiler picks for a copy of unknown length.
+void copy_short(uint8_t* to, const uint8_t* from, uint32_t count) {
+  if (count < 8) {
+    for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+    return;
+  }
+  for (uint32_t i = 0; i + 8 < count; i += 8) std::memcpy(to + i, from + i, 8);
+  std::memcpy(to + count - 8, from + count - 8, 8);
+}
+
+}  // namespace
+
+uint32_t FrameAssembler::FeedBody(const uint8_t* bytes, uint32_t count) {
+  const uint32_t taken = std::min(count, MessageLength() - position);
+  copy_short(message + position, bytes, taken);
+  position += taken;
+  if (position == MessageLength()) {
+    position = 0;
+    state = kSum;
+  }
+  return taken;
 }
 
 void FrameAssembler::Feed(uint8_t byte) {
@@ -177,6 +217,7 @@ int SerialSP::Init(const uint8_t* application_guid, const uint8_t* /*service_gui
   receiveSequence = 0;
   awaitingAck = 0;
   for (FrameAssembler& a : assemblers) a.Free();
+  CountInUse();
   ServiceProvider::Init(callbacks, user);
   if (application_guid != nullptr) std::memcpy(guid, application_guid, sizeof guid);
   delete commHandler;
@@ -347,6 +388,66 @@ void SerialSP::FeedByte(uint8_t byte) {
       a.Feed(byte);
     }
   }
+  CountInUse();
+}
+
+void SerialSP::CountInUse() {
+  assemblersInUse = 0;
+  frameComplete = false;
+  for (FrameAssembler& a : assemblers) {
+    if (!a.inUse) continue;
+    ++assemblersInUse;
+    loneAssembler = &a;
+    if (a.state == FrameAssembler::kComplete) frameComplete = true;
+  }
+}
+
+size_t SerialSP::FeedLone(const uint8_t* bytes, size_t count) {
+  FrameAssembler& a = *loneAssembler;
+  size_t i = 0;
+  while (i < count && (kFrameAssemblers == 1 || !is_first_start_byte(bytes[i]))) {
+    if (a.state == FrameAssembler::kBody) {
+      size_t run = count - i;  // with several assemblers, the body only up to a first byte
+      if (kFrameAssemblers > 1)
+        for (run = 1; i + run < count && !is_first_start_byte(bytes[i + run]);) ++run;
+      i += a.FeedBody(bytes + i, static_cast<uint32_t>(std::min<size_t>(run, kMaxReceivedBody)));
+    } else {
+      const bool in_start_code = a.state == FrameAssembler::kStartCode;
+      a.Feed(bytes[i]);
+      if (in_start_code && !a.inUse) a.Feed(bytes[i]);  // as in FeedByte
+      ++i;
+    }
+    if (!a.inUse) {
+      assemblersInUse = 0;
+      break;
+    }
+    if (a.state == FrameAssembler::kComplete) {
+      frameComplete = true;
+      break;
+    }
+  }
+  return i;
+}
+
+// Feeds what FeedByte would, byte by byte, but lets the lone assembler take the bytes
+// that no free assembler starts on (every byte, with one assembler) without the others
+// being asked, and skips the bytes that nothing starts on while none is in use.
+size_t SerialSP::FeedSpan(const uint8_t* bytes, size_t count) {
+  size_t i = 0;
+  while (i < count && !frameComplete) {
+    if (assemblersInUse == 0) {
+      while (i < count && !is_first_start_byte(bytes[i])) ++i;
+      if (i == count) break;
+      assemblers[0].Feed(bytes[i++]);  // all are free: the first one starts
+      assemblersInUse = 1;
+      loneAssembler = &assemblers[0];
+      continue;
+    }
+    const size_t taken = assemblersInUse == 1 ? FeedLone(bytes + i, count - i) : 0;
+    if (taken == 0) FeedByte(bytes[i++]);
+    i += taken;
+  }
+  return i;
 }
 
 void SerialSP::FeedBytes(const uint8_t* bytes, uint32_t size) {
@@ -357,9 +458,16 @@ void SerialSP::FeedBytes(const uint8_t* bytes, uint32_t size) {
   fedBytes.insert(fedBytes.end(), bytes, bytes + size);
 }
 
-int32_t SerialSP::NextByte() {
-  if (fedRead < fedBytes.size()) return fedBytes[fedRead++];
-  return commHandler != nullptr ? commHandler->ReadByte() : -1;
+bool SerialSP::FeedMore() {
+  if (fedRead < fedBytes.size()) {
+    fedRead += FeedSpan(fedBytes.data() + fedRead, fedBytes.size() - fedRead);
+    return true;
+  }
+  const int32_t byte = commHandler != nullptr ? commHandler->ReadByte() : -1;
+  if (byte < 0) return false;
+  const uint8_t one = static_cast<uint8_t>(byte);
+  FeedSpan(&one, 1);
+  return true;
 }
 
 // What a frame read (not peeked) does beside handing out its message.
@@ -384,6 +492,13 @@ void SerialSP::HandleReadFrame(FrameAssembler& frame) {
 }
 
 int SerialSP::TakeFrame(void* buffer, uint32_t* size, int mode) {
+  const int taken = TakeCompleteFrame(buffer, size, mode);
+  CountInUse();
+  return taken;
+}
+
+int SerialSP::TakeCompleteFrame(void* buffer, uint32_t* size, int mode) {
+  if (!frameComplete) return 0;
   FrameAssembler* frame = nullptr;
   for (FrameAssembler& a : assemblers) {
     if (a.inUse && a.state == FrameAssembler::kComplete) {
@@ -433,12 +548,10 @@ int SerialSP::PrivateReceive(uint32_t* sender, void* buffer, uint32_t* size, int
     const int taken = TakeFrame(buffer, size, mode);
     if (taken == 1) return 1;
     if (taken == -2) return 0;
-    const int32_t byte = NextByte();
-    if (byte < 0) {
+    if (!FeedMore()) {
       *size = 0;
       return 0;
     }
-    FeedByte(static_cast<uint8_t>(byte));
   }
 }
 

@@ -6,7 +6,8 @@
 // successive bytes, so noise or a lost byte costs only the frame it touched. The base
 // build has a single assembler: after a broken frame it finds the stream again only at
 // a start code after the point where it gave that frame up (or at the byte that broke a
-// start code, which can only begin another).
+// start code, which can only begin another). Bytes that no assembler would take are
+// skipped in a scan, and a lone candidate takes its bytes without the others being asked.
 #include <cstdint>
 #include <vector>
 
@@ -65,7 +66,10 @@ struct FrameAssembler {
   uint32_t MessageLength() const { return 4 + bodyLength; }
   // Feeds one byte; frees itself (inUse 0) when the bytes cannot be a frame.
   void Feed(uint8_t byte);
-  void Free() { *this = FrameAssembler{}; }
+  // Feeds up to `count` bytes of the body at once (state kBody); the bytes taken.
+  uint32_t FeedBody(const uint8_t* bytes, uint32_t count);
+  // The message is left as it is: nothing reads it past what the next frame writes.
+  void Free();
 
  private:
   void FeedStartCode(uint8_t byte);
@@ -177,15 +181,27 @@ class SerialSP : public ServiceProvider {
   uint8_t receiveSequence = 0;
   uint32_t awaitingAck = 0;
   FrameAssembler assemblers[kFrameAssemblers];
+  // Kept by FeedByte and CountInUse: how many assemblers are in use, one of them, and
+  // whether one holds a complete frame.
+  uint32_t assemblersInUse = 0;
+  FrameAssembler* loneAssembler = nullptr;
+  bool frameComplete = false;
   std::vector<uint8_t> fedBytes;
   size_t fedRead = 0;
 
  private:
-  int32_t NextByte();
+  // Feeds the next bytes (those fed, else one from the port); false when there were none.
+  bool FeedMore();
+  // Feeds bytes until one completes a frame; the bytes taken.
+  size_t FeedSpan(const uint8_t* bytes, size_t count);
+  // The lone assembler past its start code takes bytes that no free one would start on.
+  size_t FeedLone(const uint8_t* bytes, size_t count);
   void FeedByte(uint8_t byte);
+  void CountInUse();
   // A complete frame's outcome: 1 a message was handed out, 0 none (consumed or
   // nothing complete), -2 the caller's buffer was too small (*size set).
   int TakeFrame(void* buffer, uint32_t* size, int mode);
+  int TakeCompleteFrame(void* buffer, uint32_t* size, int mode);
   void HandleReadFrame(FrameAssembler& frame);
 };
 

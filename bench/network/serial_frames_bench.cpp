@@ -3,6 +3,7 @@
 // turn frames (a 17-byte packet in a plain frame) and a guaranteed frame now and then.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -34,13 +35,16 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
 }
 
 // Each iteration finds every frame of the stream, then copies the same bytes in the
-// same pieces; the ratio is the first time over the second. Goal: at most 10.
+// same pieces; the ratio is the first time over the second, each the fastest of all
+// iterations (the copies take a microsecond, so one preemption would swamp a sum).
+// Goal: at most 10.
 void BM_SerialFrames(benchmark::State& state) {
   const std::vector<uint8_t> stream = turn_stream(kFrames);
   SerialSP sp(nullptr);
   uint8_t buffer[64];
   double frames_time = 0;
-  double copy_time = 0;
+  double fastest_frames = 1e9;
+  double fastest_copy = 1e9;
   for (auto _ : state) {
     auto t = std::chrono::steady_clock::now();
     int delivered = 0;
@@ -50,18 +54,21 @@ void BM_SerialFrames(benchmark::State& state) {
       uint32_t size = sizeof buffer;
       delivered += sp.ReadMessage(&sender, buffer, &size);
     }
-    frames_time += seconds_since(t);
+    const double took = seconds_since(t);
+    frames_time += took;
+    fastest_frames = std::min(fastest_frames, took);
     if (delivered != kFrames) state.SkipWithError("a frame was lost");
     t = std::chrono::steady_clock::now();
     for (size_t at = 0; at < stream.size(); at += kFrameBytes) {
       std::memcpy(buffer, stream.data() + at, kFrameBytes);
       benchmark::ClobberMemory();
     }
-    copy_time += seconds_since(t);
+    fastest_copy = std::min(fastest_copy, seconds_since(t));
     benchmark::DoNotOptimize(buffer);
   }
   state.counters["frames_per_s"] = double(kFrames) * double(state.iterations()) / frames_time;
-  state.counters["ratio"] = frames_time / copy_time;
+  state.counters["ns_per_frame"] = fastest_frames * 1e9 / kFrames;
+  state.counters["ratio"] = fastest_frames / fastest_copy;
 }
 BENCHMARK(BM_SerialFrames);
 

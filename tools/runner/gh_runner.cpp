@@ -5,7 +5,7 @@
 //
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
-//             [--dump TURN FILE] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
+//             [--dump TURN FILE] [--diverge TURN] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
 //             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--save TURN FILE] [--load FILE]
 //             [--udp-host SESSION | --udp-join SESSION | --serial-host DEVICE | --serial-join DEVICE]
 //             [--session-host SESSION | --session-join SESSION]
@@ -52,7 +52,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
-               "                 [--picture TURN PNG]\n"
+               "                 [--picture TURN PNG] [--diverge TURN]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]\n"
                "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--save TURN FILE] [--load FILE]\n"
                "                 [--udp-host SESSION | --udp-join SESSION | --serial-host DEVICE | --serial-join DEVICE]\n"
@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     else if (a == "--clock" && has_value && number(argv[++i], 0, 0xFFFFFFFFll, &v)) o.clock_start_ms = static_cast<uint32_t>(v);
     else if (a == "--display-seed" && has_value && number(argv[++i], 0, 0xFFFFFFFFll, &v)) o.display_seed = static_cast<uint32_t>(v);
     else if (a == "--picture" && i + 2 < argc && number(argv[++i], 0, 10000000, &v)) { o.picture_turn = static_cast<int32_t>(v); o.picture_path = argv[++i]; }
+    else if (a == "--diverge" && has_value && number(argv[++i], 0, 10000000, &v)) o.diverge_turn = static_cast<int32_t>(v);
     else if (a == "--dump" && i + 2 < argc && number(argv[++i], 0, 10000000, &v)) {
       o.dump_turn = static_cast<int32_t>(v);
       o.dump_path = argv[++i];
