@@ -8,7 +8,7 @@
 # the log of its session; a shot that shows too little, or a step that leaves the
 # picture as it was, fails the script. It exits 77 (skipped) when no virtual X
 # server can start or xdotool is missing.
-#   screenshots.sh GH_DATAKIT PROGRAM X_CAPTURE OUT_DIR
+#   screenshots.sh GH_DATAKIT PROGRAM X_CAPTURE OUT_DIR X_LOCATE
 #
 # The level is played from the campaign's first flag: the script's demo directory
 # holds it in place of the first level. The game's pointer follows the system
@@ -16,6 +16,8 @@
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/../tests/program_smoke/xvfb_session.sh"
 xvfb_demo xvfb-run "$1" "$2" "$3" "$4"
+export X_LOCATE
+X_LOCATE=$(realpath "$5")
 rm -f "$out"/*.log
 export ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$out/asan"
 levels="$demo/LEVELS"
@@ -51,15 +53,18 @@ possess='
   hold_click() { move_to "$1" "$2"; sleep 0.3; xdotool mousedown "${3:-1}"; sleep $hold; xdotool mouseup "${3:-1}"; }
   tabs() { digest 0 194 140 34; }
   menu_button() { digest 68 42 64 12; }
-  # Waits, up to 60 s, until the wall at the top left of the view stands still: the
-  # camera has arrived.
+  # settled KEY: waits, up to 60 s, until the camera that KEY sent has arrived: over a
+  # second no part of the view larger than a creature changes (creatures walk and lights
+  # flicker meanwhile). After 20 s of a moving view the pointer is homed and KEY pressed
+  # again: a move lost on a busy machine can leave the pointer at an edge, which scrolls.
   settled() {
-    local was now t
-    was=$(digest 150 50 100 60)
+    local key=$1 t c
     for t in $(seq 60); do
-      sleep 1; now=$(digest 150 50 100 60)
-      [ "$now" = "$was" ] && return 0
-      was=$now
+      "$X_LOCATE" snap "$GH_WORK/view.raw"; sleep 1
+      c=$("$X_LOCATE" diff "$GH_WORK/view.raw" 140 40 500 270)
+      set -- $c
+      [ "$2" -lt 3000 ] && return 0
+      [ $(( t % 20 )) = 0 ] && { echo "the view still moves ($c): the pointer homed"; corner 40; move_to 320 240; press $key $hold; }
     done
     echo "no change: the view kept moving"; return 1
   }
@@ -75,7 +80,7 @@ possess='
   }
   possess_row() {
     local y=$(( 269 + 24 * $1 )) try tabs_were menu_was
-    corner 40; move_to 320 240; press h $hold; settled || return 1
+    corner 40; move_to 320 240; press h $hold; settled h || return 1
     before=$(digest); hold_click 126 211; changed_from "$before" 20 || return 1   # the creatures tab
     tabs_were=$(tabs) menu_was=$(menu_button)
     for try in 1 2 3 4 5 6; do
