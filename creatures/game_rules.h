@@ -32,7 +32,8 @@ inline int32_t hunger_health_loss() { return read_u16_at(1371055); }      // HEA
 inline int32_t hunger_health_interval() { return read_u16_at(1371057); }  // HEALTH row 1
 inline int32_t sleep_heal_interval() { return read_at(1370712, 1); }      // GAME row 4
 inline int32_t hero_gate_stay() { return read_at(1377112, 4); }          // GAME row 62
-inline int32_t gold_slab_health() { return read_at(1370397 + 2 * 2, 2); }  // BLOCK row 2
+// BLOCK row 1, the health a gold slab starts with: a slab dug whole pays GAME row 0.
+inline int32_t gold_slab_health() { return read_at(1370397 + 2 * 1, 2); }
 // MAGIC row 4 (the slap), value 10: the turns a slap hastens a creature.
 inline int32_t slap_haste_turns() { return power_config_value(game.game_config, 4, 10); }
 

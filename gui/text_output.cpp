@@ -303,7 +303,8 @@ int set_text_clip(int32_t x, int32_t y, int32_t width, int32_t height) {
   if (bottom < top) std::swap(top, bottom);
   left = std::max<int64_t>(left, 0);
   top = std::max<int64_t>(top, 0);
-  right = std::min<int64_t>(right, graphics_window.pitch);
+  // A row may be longer than the screen is wide; what lies past the width is never shown.
+  right = std::min<int64_t>(right, std::min(graphics_window.pitch, graphics_window.screen_width));
   bottom = std::min<int64_t>(bottom, graphics_window.physical_height);
   text_window.clip_x = int32_t(left);
   text_window.clip_y = int32_t(top);

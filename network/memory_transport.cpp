@@ -103,7 +103,7 @@ int MemoryNetwork::take(uint32_t id, uint32_t* sender, void* buffer, uint32_t* s
         *size = n;
         return 0;
       }
-      std::memcpy(buffer, head.bytes.data(), n);
+      if (n != 0) std::memcpy(buffer, head.bytes.data(), n);  // an empty message has no bytes to point at
       *size = n;
       *sender = head.sender;
       if (remove) queue->second.pop_front();

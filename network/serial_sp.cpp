@@ -333,7 +333,15 @@ void SerialSP::FeedByte(uint8_t byte) {
   bool started = false;
   for (FrameAssembler& a : assemblers) {
     if (a.inUse) {
+      const bool in_start_code = a.state == FrameAssembler::kStartCode;
       a.Feed(byte);
+      // No start code holds another's first byte after its own first, so the byte that
+      // broke one can only begin a frame itself. Dropping it would lose every repeat of
+      // a frame that follows one ending in a first byte (a sum of 0x04xx, say).
+      if (in_start_code && !a.inUse && !started) {
+        started = true;
+        a.Feed(byte);
+      }
     } else if (!started) {
       started = true;
       a.Feed(byte);

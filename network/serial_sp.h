@@ -5,7 +5,8 @@
 // 16-bit sum. Frames are found again in the byte stream by ten assemblers that start at
 // successive bytes, so noise or a lost byte costs only the frame it touched. The base
 // build has a single assembler: after a broken frame it finds the stream again only at
-// a start code after the point where it gave that frame up.
+// a start code after the point where it gave that frame up (or at the byte that broke a
+// start code, which can only begin another).
 #include <cstdint>
 #include <vector>
 

@@ -117,7 +117,7 @@ int square_of(int32_t v) {
   return s < 0 ? 0 : (s > 3 ? 3 : s);
 }
 
-int locate(int32_t x, int32_t y, int& corner, int side[3]);
+int locate(int32_t x, int32_t y, int& corner, int side[3], int start = -1);
 
 // The mesh point at (x, y), or -1. Which of its triangles the search stops in does not
 // matter here, so the tie-break that picks one is skipped.
@@ -139,8 +139,42 @@ bool vertex_inside_hull(int v) {
 
 // The triangle last found holding the direction towards the point location's tie-break
 // corner from each mesh point: most searches for a point ask again before its fan
-// changes, and a check of the one triangle replaces the walk round the fan.
+// changes, and a check of the one triangle replaces the walk round the fan. Until then
+// it holds any triangle found with the point as a corner, which point location starts
+// from instead of walking to the point.
 int16_t vertex_wedge_hint[NAV_POINTS_MAX];
+
+// The mesh point last made at each cell corner of the map. Checked against the point
+// table when read, so nothing clears it when points go or a kept mesh is put back.
+int16_t point_at_corner[257][257];
+
+bool hint_has_corner(int t, int v) { return nav_triangle_live(t) && nav_corner_of(t, v) >= 0; }
+
+void note_point(int p, int t) {
+  const NavPoint& P = nav_points[p];
+  if (P.x >= 0 && P.x <= 256 && P.y >= 0 && P.y <= 256) point_at_corner[P.y][P.x] = int16_t(p);
+  if (!hint_has_corner(vertex_wedge_hint[p], p)) vertex_wedge_hint[p] = int16_t(t);
+}
+
+// After an edit took point p out of triangle from, which handed it to triangle to.
+void keep_hint(int p, int from, int to) {
+  if (vertex_wedge_hint[p] == from) vertex_wedge_hint[p] = int16_t(to);
+}
+
+// A triangle with its corner at the mesh point (x, y) inside the hull, found from the
+// hints without a walk, or -1. Round such a point every caller's answer is the same
+// whichever triangle of its fan the search stops in.
+int hinted_corner(int32_t x, int32_t y, int& corner) {
+  if ((x | y) & 255) return -1;
+  const int cx = x >> 8, cy = y >> 8;
+  if (cx < 0 || cx > 256 || cy < 0 || cy > 256) return -1;
+  const int v = point_at_corner[cy][cx];
+  if (v >= pt_high || nav_points[v].x != cx || nav_points[v].y != cy || !vertex_inside_hull(v)) return -1;
+  const int t = vertex_wedge_hint[v];
+  if (!nav_triangle_live(t)) return -1;
+  corner = nav_corner_of(t, v);
+  return corner >= 0 ? t : -1;
+}
 
 // Whether live triangle h has corner v with the direction from v towards (x, y) in its
 // wedge, as rotate_to_wedge tests it.
@@ -308,13 +342,15 @@ int rotate_to_wedge(int32_t x, int32_t y, int& t, int& j) {
 
 namespace {
 
-// The walk from the cached triangle of the point's square to a triangle holding the
-// point, which it caches. corner is the index of the triangle's corner at the point, or
+// A triangle holding the point: for a mesh point inside the hull, the one its hints
+// give; otherwise the walk from the cached triangle of the point's square, which it
+// caches. corner is the index of the triangle's corner at the point, or
 // -1; then side[e] is the point's side of edge e (never 0 for the edge the walk came in
 // by, which has the point strictly inside).
-int locate(int32_t x, int32_t y, int& corner, int side[3]) {
+int locate(int32_t x, int32_t y, int& corner, int side[3], int start) {
+  if (const int h = hinted_corner(x, y, corner); h >= 0) return h;
   const int sx = square_of(x), sy = square_of(y);
-  int t = triangle_find_cache[sy][sx];
+  int t = nav_triangle_live(start) ? start : triangle_find_cache[sy][sx];
   if (t < 0 || t >= NAV_TRIANGLES_MAX) {
     NAV_REPORT("triangle_find_cache_get:overflow");
     t = triangle_find_first_used(x, y);
@@ -345,6 +381,7 @@ int locate(int32_t x, int32_t y, int& corner, int side[3]) {
     }
     if (code == 0) {
       triangle_find_cache[sy][sx] = t;
+      if (corner >= 0) note_point(tr.p[corner], t);
       return t;
     }
     const int from = t;
@@ -525,12 +562,14 @@ int tri_split3(int t, int x, int y) {
   T3.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(f, 0, edge_bits(old.edge_flags, 2)), 1, kNewEdge), 2, kNewEdge);
   T2.region_edgebits &= 0x003F;
   T3.region_edgebits &= 0x003F;
+  keep_hint(c, t, t2);
   if (!relink(old.n[1], t, t2)) NAV_REPORT("tri_split3 : A not found");
   if (!relink(old.n[2], t, t3)) NAV_REPORT("tri_split3 : B not found");
   nav_triangle_leave_region(t);
   update_edgebits(t);
   update_edgebits(t2);
   update_edgebits(t3);
+  note_point(P, t);
   return P;
 }
 
@@ -552,6 +591,7 @@ int tri_split2(int t, int j, int P) {
   U.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, bj), 1,
                                                edge_bits(old.edge_flags, nav_next(j))), 2, kNewEdge);
   U.region_edgebits &= 0x003F;
+  keep_hint(b, t, u);
   if (!relink(old.n[nav_next(j)], t, u)) NAV_REPORT("tri_split2 : A not found");
   nav_triangle_leave_region(t);
   update_edgebits(t);
@@ -559,9 +599,16 @@ int tri_split2(int t, int j, int P) {
   return u;
 }
 
+namespace {
+// Where the last insertion found its point: rectangles are inserted corner by corner
+// and one after the next along the map, so the next point is near.
+int last_insertion = -1;
+}  // namespace
+
 int insert_point(int x, int y) {
   int corner, side[3];
-  const int f = locate(x * 256, y * 256, corner, side);
+  const int f = locate(x * 256, y * 256, corner, side, last_insertion);
+  last_insertion = f;
   if (f < 0) {
     NAV_REPORT("insert_point : triangle not found");
     return -1;
@@ -590,6 +637,7 @@ int insert_point(int x, int y) {
       nav_triangles[t].n[0] = -1;
       nav_triangles[u].n[0] = -1;
     }
+    note_point(P, t);
     return P;
   }
   return tri_split3(t, x, y);
@@ -624,6 +672,8 @@ int edge_rotateAC(int t, int j) {
                                 edge_bits(N.edge_flags, k));
   if (!relink(n_bc, t, n)) NAV_REPORT("edge_rotateAC : A not found");
   if (!relink(n_ad, n, t)) NAV_REPORT("edge_rotateAC : B not found");
+  keep_hint(a, n, t);
+  keep_hint(b, t, n);
   update_edgebits(t);
   update_edgebits(n);
   return 1;

@@ -261,6 +261,52 @@ void colour_rectangle_scan(int x1, int y1, int x2, int y2, uint8_t colour) {
   }
 }
 
+namespace {
+
+bool triangle_in_box(int t, int x1, int y1, int x2, int y2) {
+  for (int k = 0; k < 3; ++k) {
+    const NavPoint& p = nav_points[nav_triangles[t].p[k]];
+    if (p.x < x1 || p.x > x2 || p.y < y1 || p.y > y2) return false;
+  }
+  return true;
+}
+
+// Colours the triangles inside the rectangle, gathered from triangle `from` across the
+// edges between them, when their areas add up to the rectangle's: then they tile it and
+// are every triangle the scan would colour. False, with nothing coloured, when not.
+bool colour_rectangle_from(int from, int x1, int y1, int x2, int y2, uint8_t colour) {
+  static uint16_t stamp[NAV_TRIANGLES_MAX];
+  static uint16_t pass;
+  static int32_t found[NAV_TRIANGLES_MAX];
+  if (++pass == 0) {
+    std::fill(std::begin(stamp), std::end(stamp), 0);
+    pass = 1;
+  }
+  const int32_t target = 2 * (x2 - x1) * (y2 - y1);
+  int32_t sum = 0;
+  int count = 0;
+  stamp[from] = pass;
+  found[count++] = from;
+  for (int read = 0; read < count && sum <= target; ++read) {
+    const int t = found[read];
+    sum += triangle_area2(t);
+    for (int j = 0; j < 3; ++j) {
+      const int n = nav_triangles[t].n[j];
+      if (n < 0 || stamp[n] == pass || !triangle_in_box(n, x1, y1, x2, y2)) continue;
+      stamp[n] = pass;
+      found[count++] = n;
+    }
+  }
+  if (sum != target) return false;
+  for (int i = 0; i < count; ++i) {
+    nav_triangle_leave_region(found[i]);
+    nav_triangles[found[i]].colour = colour;
+  }
+  return true;
+}
+
+}  // namespace
+
 void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
   const int32_t target = 2 * (x2 - x1) * (y2 - y1);
   const int sides[4][4] = {{x1, y1, x1, y2}, {x2, y2, x2, y1}, {x2, y1, x1, y1}, {x1, y2, x2, y2}};
@@ -286,6 +332,7 @@ void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
     sum += triangle_area2(t);
     if (sum == target) return;
   }
+  if (nseen > 0 && colour_rectangle_from(seen[0], x1, y1, x2, y2, colour)) return;
   colour_rectangle_scan(x1, y1, x2, y2, colour);
 }
 

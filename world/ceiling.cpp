@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "kernel/report_error.h"
 #include "render/LIGHT.h"
@@ -15,12 +16,13 @@ constexpr const char* kModule = "ceiling";
 
 CeilingParameters& params() { return game.turn_state.ceiling; }
 
-// The ceiling of one cell from a source of wall heights.
+// The ceiling of one cell from a source of wall heights: the first bearing cell of the
+// spiral around it, searched from step `first` on (the steps before bear nothing).
 template <typename WallHeight>
-uint32_t compute_cell_ceiling(int x, int y, const WallHeight& wall_height) {
+uint32_t compute_cell_ceiling(int x, int y, const WallHeight& wall_height, int first = 0) {
   const CeilingParameters p = params();
   const int count = std::clamp<int32_t>(p.search_count, 0, kSpiralSteps);
-  for (int i = 0; i < count; ++i) {
+  for (int i = first; i < count; ++i) {
     const int dx = spiral_offsets[i].dx;
     const int dy = spiral_offsets[i].dy;
     const int cx = x + dx;
@@ -46,26 +48,86 @@ int live_wall_height(int x, int y) {
                           static_cast<uint32_t>(y));
 }
 
+// The bearing height of a cell itself, -1 when it bears nothing: one column look-up
+// where cell_is_solid and cell_floor_height take two.
+int own_bearing_height(int x, int y) {
+  const MapElement& m = map_element_at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+  const Column& c = column_at(map_column_index(m));
+  if (column_own_ceiling_code(c) != 0) return column_top_cube_level(c);
+  return (m.flags & kCellSolid) ? column_floor_level(c) : -1;
+}
+
 // The wall height seen from every cell of a box, held in the shared scratch grid
-// (255 for none); cells outside the box are looked up on the map.
+// (255 for none); cells outside the box are looked up on the map. The box's own
+// bearing heights (and those of the row and column before it) are read once, as each
+// is seen from up to four cells.
 class WallHeights {
  public:
   WallHeights(int x0, int y0, int x1, int y1) : x0_(x0), y0_(y0), x1_(x1), y1_(y1) {
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        const int h = live_wall_height(x, y);
-        scratch_[y * 256 + x] = h < 0 ? 255 : static_cast<uint8_t>(h);
+    for (int y = std::max(y0 - 1, 0); y <= y1; ++y)
+      for (int x = std::max(x0 - 1, 0); x <= x1; ++x) {
+        const int h = own_bearing_height(x, y);
+        own_[y * 256 + x] = h < 0 ? 255 : static_cast<uint8_t>(h);
       }
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) scratch_[y * 256 + x] = first_bearing(x, y);
   }
   int operator()(int x, int y) const {
     if (x < x0_ || x > x1_ || y < y0_ || y > y1_) return live_wall_height(x, y);
     const uint8_t h = scratch_[y * 256 + x];
     return h == 255 ? -1 : h;
   }
+  bool bears(int x, int y) const { return scratch_[y * 256 + x] != 255; }
 
  private:
+  // As slab_wall_height: the cell, then its left, upper and upper-left neighbours.
+  static uint8_t first_bearing(int x, int y) {
+    const uint8_t* at = own_ + y * 256 + x;
+    if (at[0] != 255) return at[0];
+    if (x > 0 && at[-1] != 255) return at[-1];
+    if (y > 0 && at[-256] != 255) return at[-256];
+    if (x > 0 && y > 0) return at[-257];
+    return 255;
+  }
+  static inline uint8_t own_[256 * 256];
   static inline uint8_t scratch_[256 * 256];
   int x0_, y0_, x1_, y1_;
+};
+
+// The spiral's ring r (the cells r steps away in x or y, whichever is more) begins at
+// step (2r - 1)^2.
+int ring_start(int r) { return r == 0 ? 0 : (2 * r - 1) * (2 * r - 1); }
+
+// For every cell of the map, the ring of its spiral that holds its nearest bearing cell
+// (255 when none is that near), by two raster passes over the eight neighbours: the
+// whole-map pass then searches only that ring instead of every ring inside it. The grid
+// has a border of far cells, so no neighbour needs a bounds test.
+class NearestBearingRing {
+ public:
+  explicit NearestBearingRing(const WallHeights& heights) {
+    std::fill(std::begin(ring_), std::end(ring_), uint8_t{255});
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x)
+        if (heights.bears(x, y)) ring_[at(x, y)] = 0;
+    constexpr int kBefore[] = {-1, -kRow - 1, -kRow, -kRow + 1};
+    constexpr int kAfter[] = {1, kRow + 1, kRow, kRow - 1};
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) relax(at(x, y), kBefore);
+    for (int y = 255; y >= 0; --y)
+      for (int x = 255; x >= 0; --x) relax(at(x, y), kAfter);
+  }
+  int operator()(int x, int y) const { return ring_[at(x, y)]; }
+
+ private:
+  static constexpr int kRow = 258;
+  static int at(int x, int y) { return (y + 1) * kRow + x + 1; }
+  static void relax(int i, const int (&neighbours)[4]) {
+    if (ring_[i] == 0) return;
+    int r = ring_[i];
+    for (int n : neighbours) r = std::min(r, ring_[i + n] + 1);
+    ring_[i] = static_cast<uint8_t>(std::min(r, 255));
+  }
+  static inline uint8_t ring_[kRow * kRow];
 };
 
 }  // namespace
@@ -108,9 +170,10 @@ int ceiling_setup(int32_t maximum, int32_t minimum, int32_t step) {
 
 int ceiling_compute_all() {
   WallHeights heights(0, 0, 255, 255);
+  const NearestBearingRing ring(heights);
   for (int y = 0; y < 255; ++y)
     for (int x = 0; x < 255; ++x)
-      map_set_ceiling_bits(map_element_at(x, y), compute_cell_ceiling(x, y, heights));
+      map_set_ceiling_bits(map_element_at(x, y), compute_cell_ceiling(x, y, heights, ring_start(ring(x, y))));
   return 1;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fuzz/fresh_game.h"
+#include "host/null/fake_clock.h"
 #include "kernel/GameStructure.h"
 #include "kernel/STRUCTS.h"
 #include "kernel/program_state.h"
@@ -100,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     wire.assign(data + 1, data + size);
   }
+  // The receiver waits many seconds for a host that sends too little; on this clock the
+  // wait passes as soon as it sleeps.
+  host::null::fake_clock_install(0);
   MemoryPeers session(0x03, 1);
   session.run_peers([&wire](MemoryPeers&, int) { send_wire(wire, 1); });
   bool ran = false;
@@ -108,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resync_game();
     ran = true;
   });
+  host::null::fake_clock_uninstall();
   if (!ran || !game_structure_indices_valid() || (game.header.network_flags & kOutOfSync)) std::abort();
   return 0;
 }

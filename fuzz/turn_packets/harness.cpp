@@ -1,9 +1,12 @@
 // "Four realms" with its four players sending the input's packets; the three other
 // players are peers on the in-memory transport, so every turn is a real exchange. The level starts
-// once, as a four-human network game with the computers playing along, and is saved;
-// each input loads that game and runs its turns. The input is records of 19 bytes: the
-// number of turns to wait (0-255), the player (bits 0-1) and the 17 packet bytes (its
-// checksum byte stays the game's own). At most kMaxTurns turns run. Before a turn,
+// once, as a four-human network game with the computers playing along, and plays on
+// without packets; the game is saved every kSnapshotTurns turns, one save slot for each
+// point. An input picks the point its game is loaded from with its first byte, so a
+// few turns of it reach as deep into the game as the hundreds of turns before that
+// point. Then come records of 19 bytes: the number of turns to wait (the low four bits:
+// 0-15), the player (bits 0-1) and the 17 packet bytes (its checksum byte stays the
+// game's own). At most kMaxTurns turns run, kTail past the last packet. Before a turn,
 // every packet whose action is not valid is carried out once on its own: it must be
 // refused with a report and leave the structure as it was.
 #include <cstddef>
@@ -34,9 +37,12 @@
 
 namespace {
 
-constexpr uint32_t kMaxTurns = 300;
+constexpr uint32_t kMaxTurns = 24;
+constexpr uint32_t kTail = 6;
+constexpr uint32_t kWaitMask = 0x0F;
 constexpr size_t kRecord = 2 + sizeof(Packet);
-constexpr int kSaveSlot = 0;
+constexpr int kSnapshots = kSaveSlots;
+constexpr uint32_t kSnapshotTurns = 40;
 
 struct Scheduled {
   uint32_t turn;
@@ -88,12 +94,30 @@ bool answer(int slot, const uint8_t* game_block, uint32_t size, uint8_t* block) 
   return true;
 }
 
+// The game's turns with the input's packets, until `turns` have run or the game ends.
+void play_turns(uint32_t turns) {
+  leave_level = quit_game = false;
+  for (current_turn = 0; current_turn < turns && !leave_level && !quit_game; ++current_turn) {
+    Player* local = player_get(local_player_number);
+    Packet* packet = local != nullptr ? player_packet(*local) : nullptr;
+    if (packet == nullptr) break;
+    *packet = packet_for(local_player_number, packet->checksum);
+    update_game_turn();
+  }
+}
+
+// Starts the level and saves it at each point, playing on without packets between.
 bool start_level_once() {
   static const bool started = [] {
     std::string dir = (std::filesystem::temp_directory_path() / "gh_fuzz_turn_packets_XXXXXX").string();
     if (!mkdtemp(dir.data()) || !datakit::write_demo_directory(dir).empty()) return false;
-    std::filesystem::current_path(dir);  // the creature data text is read from here
-    if (!datakit::start_program(dir)) return false;
+    // Set-up reads the creature data text from the current directory; the corpus files
+    // are named relative to the one the fuzzer started in.
+    const std::filesystem::path started_in = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const bool program_started = datakit::start_program(dir);
+    std::filesystem::current_path(started_in);
+    if (!program_started) return false;
     host::null::audio_set_recording(false);  // a log growing with every input makes the fuzzer look for leaks
     std::atexit(datakit::end_program);  // before the host's statics go
     set_error_sink(count_report);
@@ -106,7 +130,11 @@ bool start_level_once() {
     game.players[0].kind = kPlayerKindGaoler;
     if (network_start_game() == 0) return false;
     enter_level();
-    return save_game(kSaveSlot) != 0;
+    for (int slot = 0; slot < kSnapshots; ++slot) {
+      if (slot > 0) play_turns(kSnapshotTurns);
+      if (leave_level || quit_game || save_game(slot) == 0) return false;
+    }
+    return true;
   }();
   return started;
 }
@@ -114,10 +142,12 @@ bool start_level_once() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const int snapshot = data[0] % kSnapshots;
   schedule.clear();
   uint32_t turn = 0;
-  for (; size >= kRecord; data += kRecord, size -= kRecord) {
-    turn += data[0];
+  for (++data, --size; size >= kRecord; data += kRecord, size -= kRecord) {
+    turn += data[0] & kWaitMask;
     if (turn >= kMaxTurns) break;
     Scheduled s{turn, data[1] & 3, {}};
     std::memcpy(&s.packet, data + 2, sizeof s.packet);
@@ -131,19 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     schedule.clear();  // the level starts the same whatever the first input holds
     const bool started = start_level_once();
     schedule = std::move(input);
-    if (!started || !load_game(kSaveSlot)) return;
+    if (!started || !load_game(snapshot)) return;
     played = true;
-    current_turn = 0;
     KyNetwork_ChangeExchangeBuffer(game.packets, sizeof(Packet));  // as the level's start does
-    leave_level = quit_game = false;
-    const uint32_t turns = schedule.empty() ? 1 : std::min(kMaxTurns, schedule.back().turn + 20);
-    for (; current_turn < turns && !leave_level && !quit_game; ++current_turn) {
-      Player* local = player_get(local_player_number);
-      Packet* packet = local != nullptr ? player_packet(*local) : nullptr;
-      if (packet == nullptr) break;
-      *packet = packet_for(local_player_number, packet->checksum);
-      update_game_turn();
-    }
+    play_turns(schedule.empty() ? 1 : std::min(kMaxTurns, schedule.back().turn + kTail));
   });
   if (!played) std::abort();
   return 0;

@@ -153,8 +153,8 @@ TEST(SerialFramesBase, TheSingleAssemblerRecoversOnlyAtTheNextStartCode) {
   } const cases[] = {
       {"a frame cut by a lost byte swallows the start of the next",
        cut + plain_frame("world") + plain_frame("again"), {"again"}},
-      {"a lone start byte swallows the frame's first byte", Bytes{0x1B} + plain_frame("world") + plain_frame("again"),
-       {"again"}},
+      {"a lone start byte does not swallow the frame's first byte",
+       Bytes{0x1B} + plain_frame("world") + plain_frame("again"), {"world", "again"}},
       {"noise that fails before a frame", Bytes{0x00, 0x1E, 0xCA, 0x04, 0x1B, 0x99} + plain_frame("world"), {"world"}},
       {"a start code inside a body", plain_frame(inner) + plain_frame("world"), {inner, "world"}},
   };

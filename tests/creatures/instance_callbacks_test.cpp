@@ -13,7 +13,8 @@ class DigCallback : public CreatureTest {
   // An imp of player 0 digging gold at map cell (31, 31) as task 0.
   Thing& digger(uint8_t slab_kind, uint8_t health) {
     put_rule(1370449, 300, 2);  // gold per gold slab
-    set_game_slab_health(2, 600);
+    set_game_slab_health(1, 600);  // a gold slab's
+    set_game_slab_health(2, 999);  // a wall's
     put_rule(1371045, 60, 4);   // dig damage to own slabs
     put_rule(1371049, 60, 4);
     Dungeon& d = game.dungeons[0];
@@ -42,6 +43,14 @@ TEST_F(DigCallback, GoldSlabsPayByDamageAndGemsNeverWear) {
   instance_callbacks::instance_dig(gem, nullptr);
   EXPECT_EQ(+slab_at_cell(31, 31).health, 200);
   EXPECT_EQ(thing_gold(gem), 5);
+
+  // A gold slab dug from its full health to floor pays the gold of one gold slab, in
+  // blows of 60 and a last one of what is left.
+  Thing& whole = digger(1, 240);
+  set_game_slab_health(1, 240);
+  for (int blow = 0; blow < 4 && slab_at_cell(31, 31).slab == 1; ++blow) instance_callbacks::instance_dig(whole, nullptr);
+  EXPECT_NE(+slab_at_cell(31, 31).slab, 1);
+  EXPECT_EQ(thing_gold(whole), 300);
 
   // A task index beyond the list's length, or a task that moved, does nothing.
   Thing& lost = digger(10, 200);

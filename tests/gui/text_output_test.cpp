@@ -156,6 +156,24 @@ TEST_F(TextTest, SpritePathWrapsOnlyWithAlignmentAndStretchesJustified) {
   EXPECT_EQ(get_text_height("x\n\ny"), 3 * 8);
 }
 
+TEST_F(TextTest, ALongLineStopsAtTheScreensVisibleWidth) {
+  // A screen whose rows are 384 bytes long but only 320 pixels of each are shown.
+  Screen wide(384, 200);
+  graphics_window.screen_width = 320;
+  set_text_window(260, 0, 200, 200);
+  for (bool two_byte : {true, false}) {
+    dbc_text_allowed = two_byte;
+    wide.clear();
+    draw_text_block(0, 0, "abcdefghijklmnopqrstuvwxyz");
+    int shown = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 300; x < 320; ++x) shown += wide.at(x, y) != 0;
+      for (int x = 320; x < 384; ++x) ASSERT_EQ(wide.at(x, y), 0) << x << "," << y << " two-byte " << two_byte;
+    }
+    EXPECT_GT(shown, 0) << "two-byte " << two_byte;  // drawn up to the edge
+  }
+}
+
 TEST_F(TextTest, FontChoiceAndMissingFont) {
   EXPECT_EQ(set_text_font(nullptr), 1);
   EXPECT_EQ(get_text_width("abc"), 0);

@@ -112,7 +112,7 @@ TEST(CreatureLifeScenario, CreaturesArriveLiveGoUnpaidAndLeaveThenHeroesGoForThe
   EXPECT_EQ(seen.arrived.size(), 4u);
   EXPECT_EQ(seen.at[0].creatures, 4);
   EXPECT_EQ(seen.at[0].with_lair, 4);
-  EXPECT_EQ(seen.at[0].gold, 3000);
+  EXPECT_EQ(seen.at[0].gold, 100);
   // The first pay day (turn 650) is paid out of the reserve, which it empties.
   EXPECT_EQ(seen.at[1].creatures, 4);
   EXPECT_EQ(seen.at[1].owed, 0);

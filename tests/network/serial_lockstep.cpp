@@ -110,17 +110,25 @@ int play(const Options& o) {
   if (connect(o, &local) != 0) return 1;
   std::fprintf(stderr, "serial_lockstep: slot %u, %u players\n", local, active_players());
   uint8_t block[kBlock];
-  for (uint32_t turn = 0; turn < o.turns; ++turn) {
+  // One closing turn past the last printed one: the other machine sends its block for
+  // it only after it has finished every printed turn, so this one does not leave while
+  // the other still waits out its retries for a printed turn's block.
+  for (uint32_t turn = 0; turn <= o.turns; ++turn) {
     std::memset(block, 0, sizeof block);
     for (uint32_t i = 4; i < kBlock; ++i) block[i] = uint8_t(mix(turn * 131 + local, i));
     if (KyNetwork_Exchange(block) != 0) std::fprintf(stderr, "serial_lockstep: exchange %u failed\n", turn);
+    if (turn == o.turns) break;
+    if (active_players() < kSlots) {  // the exchange ended without the other's block
+      std::fprintf(stderr, "serial_lockstep: the other machine left during turn %u\n", turn);
+      return 1;
+    }
     uint64_t h = turn;
     for (uint32_t s = 0; s < kSlots; ++s)
       for (uint32_t i = 4; i < kBlock; ++i) h = mix(h, buffer[s * kBlock + i]);
     std::printf("%u %016llx\n", turn, static_cast<unsigned long long>(h));
   }
   std::fflush(stdout);
-  // Both ends keep answering a while, so the other's last exchange is served too.
+  // Both ends keep answering a while, so the other's closing exchange is served too.
   serve_until(1500, [] { return false; });
   KyNetwork_Stop();
   return 0;

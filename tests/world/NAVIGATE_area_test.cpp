@@ -127,11 +127,11 @@ TEST(NavArea, LocalRebuildsKeepTheMeshSoundAndMatchTheGrid) {
   expect_connectivity_matches_grid(m.data());
 }
 
-// Everything a whole-map build leaves that later searches and edits read.
+// Everything a whole-map build leaves that later searches and edits read, less where
+// point location starts its walks: a start decides how long a walk is, not its answer.
 std::string mesh_image() {
   std::string image(reinterpret_cast<const char*>(nav_triangles), sizeof nav_triangles);
   image.append(reinterpret_cast<const char*>(nav_points), sizeof nav_points);
-  image.append(reinterpret_cast<const char*>(triangle_find_cache), sizeof triangle_find_cache);
   for (int32_t v : {tri_high, tri_live, tri_free, pt_high, pt_live, pt_free})
     image.append(reinterpret_cast<const char*>(&v), sizeof v);
   return image;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/error_capture.h"
 #include "thing_fakes.h"
 #include "world/COLUMN.h"
@@ -113,6 +115,34 @@ TEST_F(CeilingTest, EdgesAndAreaUpdatesMatchTheFullPass) {
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 9; ++x) ASSERT_EQ(partial[y][x], ceiling_of(56 + x, 66 + y)) << x << "," << y;
   EXPECT_EQ(ceiling_of(255, 40), 3u);
+}
+
+// The full pass searches each cell's spiral from the ring of its nearest wall on; the
+// area update searches from the cell itself. Both must give every cell the same height,
+// on maps of scattered and of dense walls, with near and far searches.
+TEST_F(CeilingTest, FullPassMatchesTheSpiralSearchOnWholeMaps) {
+  struct Case {
+    int max, min, step;
+    uint32_t walls_per_1024;
+  };
+  const Case cases[] = {{12, 4, 1, 4}, {8, 4, 3, 300}, {15, 0, 1, 1}, {4, 1, 1, 40}};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (const Case& c : cases) {
+    fakes::reset_world();
+    ASSERT_EQ(ceiling_setup(c.max, c.min, c.step), 1);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x)
+        if (next() % 1024 < c.walls_per_1024) wall_cell(x, y, 1 + int(next() % 8));
+    ceiling_compute_all();
+    std::vector<uint32_t> full;
+    for (int y = 0; y < 255; ++y)
+      for (int x = 0; x < 255; ++x) full.push_back(ceiling_of(x, y));
+    ceiling_update_area(0, 0, 256, 256);
+    size_t i = 0;
+    for (int y = 0; y < 255; ++y)
+      for (int x = 0; x < 255; ++x) ASSERT_EQ(full[i++], ceiling_of(x, y)) << c.max << " " << x << "," << y;
+  }
 }
 
 }  // namespace

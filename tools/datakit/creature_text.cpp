@@ -55,7 +55,7 @@ Range creature_field_range(int field) {
     case 57: case 58: case 59: case 60: case 61: return {1, 47};
     case 62: case 63: case 64: case 65: case 66:
     case 67: case 68: case 69: case 70: case 71: return {1, 10};
-    case 75: return {50, 1000};     // pay
+    case 75: return {10, 60};       // pay: a lair full of creatures costs half a gold slab a pay day
     case 106: return {1, 10};
     case 110: return {0, 0};        // no lens
     // anger: a turn without lair or food, or at a locked door, angers a little; a
@@ -110,6 +110,29 @@ constexpr ArenaField kArenaFields[] = {
     {46, 0, 0},
 };
 
+// Gold a slab of each room kind costs. A realm with a few thousand gold builds a
+// treasury, a lair and a hatchery of 25 to 30 slabs each, and a gold slab (GAME row 0)
+// pays for twenty slabs of them; the rooms that make creatures strong cost more.
+constexpr int32_t kRoomCostPerSlab[17] = {
+    0,    // none
+    100,  // entrance: found rather than built
+    40,   // treasure
+    80,   // research
+    100,  // prison
+    150,  // torture
+    100,  // training
+    100,  // heart: never built
+    120,  // workshop
+    150,  // scavenger
+    200,  // temple
+    150,  // graveyard
+    100,  // barracks
+    50,   // hatchery
+    50,   // lair
+    30,   // bridge
+    50,   // guard post
+};
+
 constexpr int32_t kMainJobs[8] = {4, 8, 16, 32, 64, 512, 4096, 16384};
 
 Range game_row_range(int row) {
@@ -120,7 +143,7 @@ Range game_row_range(int row) {
     case 53: case 69: return {5, 10};  // turns between training and scavenging fees
     case 13: case 14: return {20000, 20000};
     case 31: return {3, 3};
-    case 0: return {100, 100};   // gold per gold slab
+    case 0: return {1000, 1000};  // gold per gold slab: twice an imp's load, so miners go home often
     case 9: return {12, 12};     // a kill's weight against the killer's player
     case 48: return {20, 20};    // dig damage to an own slab
     case 49: return {60, 60};    // to any other slab
@@ -202,7 +225,7 @@ std::string creature_data_text() {
     line(out, "CREATURE", kind, v, kTextCreatureFields);
   }
   for (int room = 0; room <= 16; ++room) {
-    v[0] = room == 0 ? 0 : 100 * room + 50;  // cost
+    v[0] = kRoomCostPerSlab[room];
     v[1] = room == 0 ? 0 : 500 + 20 * room;
     line(out, "ROOM", room, v, 2);
   }

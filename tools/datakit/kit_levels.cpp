@@ -362,6 +362,7 @@ std::vector<KitLevel> kit_levels() {
       lenses_and_traps(),
       crowd(),
       hand_and_tools(),
+      the_ford(),
       two_entrances(),
       arena(),
       living_things(),

@@ -141,6 +141,7 @@ KitThing hero_gate(int sx, int sy, uint8_t number);
 
 // The levels that live in levels/, one file each.
 KitLevel four_realms();  // 8, four computer players on the whole map
+KitLevel the_ford();     // 15, four computer players on a map not shaped for them
 KitLevel gui_level();  // 9, every panel and button of the in-game GUI
 KitLevel hand_and_tools();  // 11: two Gaolers' tools by packet
 KitLevel two_entrances();   // 16: generation, traps, doors, workshop and research

@@ -40,21 +40,6 @@ std::string packet_bytes(const Action& a, uint8_t checksum) {
   return std::string(reinterpret_cast<const char*>(&p), sizeof p);
 }
 
-// Instances and drop cells from outside the ranges the game accepts.
-const Action kOutOfRange[] = {
-    {39, 0, 0, 0},  {39, 48, 0, 0},  {39, 255, 0, 0}, {39, -1, 0, 0},
-    {91, 300, -5, 0}, {91, 255, 255, 0}, {91, -1, 0, 0}, {91, 256, 12, 0},
-};
-
-std::string out_of_range_turns() {
-  std::string out;
-  for (const Action& a : kOutOfRange) {
-    out += packet_bytes(a, 0x5A);
-    for (int s = 1; s < 4; ++s) out += packet_bytes(Action{0, 0, 0, 0}, 0x5A);
-  }
-  return out;
-}
-
 std::string header(uint8_t level, uint8_t players, uint8_t computers, uint8_t checksums) {
   std::string h(15, '\0');
   h[4] = static_cast<char>(level);
@@ -94,16 +79,6 @@ FuzzSeeds replay_file_fuzz_seeds() {
       {"torn_record", header(1, 0x03, 0x00, 0) + records(10, 3, 2) + std::string(40, '\x7F')},
       {"header_only", header(3, 0x01, 0x00, 0)},
       {"short_header", std::string("\0\0\0\0\1\0\0", 7)},
-  };
-}
-
-FuzzSeeds turn_packets_fuzz_seeds() {
-  return {
-      {"one_human", std::string(1, '\x01') + turns(0, 38, 1)},
-      {"four_humans", std::string(1, '\x2F') + turns(0, 12, 4)},
-      {"possession_views", std::string(1, '\x43') + turns(26, 6, 2)},
-      {"chat", std::string(1, '\x01') + turns(20, 4, 1)},
-      {"out_of_range_instances_and_drops", std::string(1, '\x01') + out_of_range_turns()},
   };
 }
 

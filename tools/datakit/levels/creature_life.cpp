@@ -55,7 +55,7 @@ KitLevel creature_life_level() {
   l.script = script_lines({
       "REM Gloomhold data kit: level 7, lairs and wages",
       "SET_GENERATE_SPEED(200)",
-      "START_MONEY(PLAYER0,3000)",
+      "START_MONEY(PLAYER0,100)",
       "MAX_CREATURES(PLAYER0,8)",
       "CREATURE_AVAILABLE(PLAYER0,DEMONSPAWN,1,1)",
       "ADD_CREATURE_TO_POOL(DEMONSPAWN,2)",

@@ -3,8 +3,8 @@
 // seams near and far, neutral entrances and a neutral lair to claim, water and lava to
 // bridge, walls that cannot be dug, and a hero gate in the middle whose parties and
 // tunnellers the script sends out in waves, with a probe into each realm first.
-// The kit's rooms cost far more than its gold seams yield and every kind wants a lair,
-// so the realms start rich and the script has them dig and build several rooms at once.
+// The realms start rich and the script has them dig and build several rooms at once, so
+// that a short run sees every kind of room and fight; level 15 plays on ordinary money.
 #include <string>
 
 #include "tools/datakit/kit_levels.h"
