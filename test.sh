@@ -12,7 +12,7 @@ cmake --build --preset asan
 # long test is left to run alone at the end.
 costs=build/asan/Testing/Temporary/CTestCostData.txt
 [ -f "$costs" ] || { mkdir -p "$(dirname "$costs")"; cp tests/ctest_costs.txt "$costs"; }
-# One test more than the machine's cores, unless told otherwise (CTEST_PARALLEL_LEVEL, or
-# -j): the tests under a virtual X server mostly wait on the screen.
-export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(( $(nproc) + 1 ))}"
+# Two tests more than the machine's cores, unless told otherwise (CTEST_PARALLEL_LEVEL, or
+# -j): the tests under a virtual X server, two at a time, mostly wait on the screen.
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(( $(nproc) + 2 ))}"
 ctest --preset asan "$@"

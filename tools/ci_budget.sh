@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs .ci/run as a small CI machine would: on a fresh clone of this checkout's last
 # commit, pinned to two cores, with no compiler cache. Prints each phase's time as
-# .ci/run reports it, and the whole run's; the run's output is kept in the log named.
+# .ci/run reports it, the whole run's, the builds' step counts and the tests counted;
+# the run's output is kept in the log named.
 #
 #   tools/ci_budget.sh [CORES]
 #     CORES: the cores for taskset -c (default the machine's last two, as "6,7"), or
@@ -24,6 +25,13 @@ status=0
   || status=$?
 grep '^phase ' "$log" || true
 cat "$work/total"
+# What the phases did: the builds' steps, and ctest's count of tests.
+for b in asan fuzz; do
+  if [ -f "$work/clone/build/$b/.ninja_log" ]; then
+    echo "$b build: $(grep -vc '^#' "$work/clone/build/$b/.ninja_log") steps"
+  fi
+done
+grep -E '^[0-9]+% tests passed' "$log" || true
 echo "ci_budget: .ci/run exited $status after $(( ( $(date +%s) - start ) / 60 )) min"
 # The clone's builds are large; the log stays.
 rm -rf "$work/clone"

@@ -8,7 +8,7 @@
 # the log of its session; a shot that shows too little, or a step that leaves the
 # picture as it was, fails the script. It exits 77 (skipped) when no virtual X
 # server can start or xdotool is missing.
-#   screenshots.sh GH_DATAKIT PROGRAM X_CAPTURE OUT_DIR
+#   screenshots.sh GH_DATAKIT PROGRAM X_CAPTURE OUT_DIR X_LOCATE
 #
 # The level is played from the campaign's first flag: the script's demo directory
 # holds it in place of the first level. The game's pointer follows the system
@@ -21,6 +21,8 @@ set -euo pipefail
 # closing again, or the low resolution switched on and off.
 xvfb_server_args=("${xvfb_server_args[@]/#-screen 0 640x480x24/-screen 0 640x480x24 -r}")
 xvfb_demo xvfb-run "$1" "$2" "$3" "$4"
+export X_LOCATE
+X_LOCATE=$(realpath "$5")
 rm -f "$out"/*.log
 export ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$out/asan"
 levels="$demo/LEVELS"
@@ -56,18 +58,20 @@ possess='
   hold_click() { move_to "$1" "$2"; sleep 0.3; xdotool mousedown "${3:-1}"; sleep $hold; xdotool mouseup "${3:-1}"; }
   tabs() { digest 0 194 140 34; }
   menu_button() { digest 68 42 64 12; }
-  # Waits, up to 60 s, until the wall at the top left of the view stands still: the
-  # camera has arrived. The camera arrives within a few turns, but the wall may never
-  # stand still for a second while imps work near the heart (their claim effects carry
-  # lights, and each change of the map recasts the flickering light of the heart): after 60 s
-  # the session goes on, and a camera that had not arrived shows as a missed possession.
+  # settled KEY: waits, up to 60 s, until the camera that KEY sent has arrived: over a
+  # second no part of the view larger than a creature changes (creatures walk and lights
+  # flicker meanwhile). After 20 s of a moving view the pointer is homed and KEY pressed
+  # again: a move lost on a busy machine can leave the pointer at an edge, which scrolls.
+  # After 60 s the session goes on: a camera that had not arrived shows as a missed
+  # possession.
   settled() {
-    local was now t
-    was=$(digest 150 50 100 60)
+    local key=$1 t c
     for t in $(seq 60); do
-      sleep 1; now=$(digest 150 50 100 60)
-      [ "$now" = "$was" ] && return 0
-      was=$now
+      "$X_LOCATE" snap "$GH_WORK/view.raw"; sleep 1
+      c=$("$X_LOCATE" diff "$GH_WORK/view.raw" 140 40 500 270)
+      set -- $c
+      [ "$2" -lt 3000 ] && return 0
+      [ $(( t % 20 )) = 0 ] && { echo "the view still moves ($c): the pointer homed"; corner 40; move_to 320 240; press $key $hold; }
     done
     echo "the view kept changing for 60 s: going on"
   }
@@ -83,7 +87,7 @@ possess='
   }
   possess_row() {
     local y=$(( 269 + 24 * $1 )) try tabs_were menu_was
-    corner 40; move_to 320 240; press h $hold; settled
+    corner 40; move_to 320 240; press h $hold; settled h
     before=$(digest); hold_click 126 211; changed_from "$before" 20 || return 1   # the creatures tab
     tabs_were=$(tabs) menu_was=$(menu_button)
     for try in 1 2 3 4 5 6; do
