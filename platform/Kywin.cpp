@@ -32,7 +32,6 @@ int64_t wnd_proc(const host::WindowMessage& m) {
 void sdk_thread(std::shared_ptr<WindowThread> state, SdkWindow* window) {
   KyDebugPrintf(" Starting Sdk Thread.\n");
   if (!host::window_create(window_name, window_icon_id)) {
-    state->failed.store(true);
     state->ended.store(true);
     return;
   }
@@ -140,17 +139,12 @@ int DirectDrawScreen::screen_start_thread() {
     return -1;
   }
   thread_state = state;
-  // The thread either makes its window or says it could not; a window system that
-  // answers neither within this time counts as a failure.
-  for (int waited = 0; waited < 10000; waited += 5) {
-    if (state->running.load()) return 1;
-    if (state->failed.load() || state->ended.load()) break;
-    host::sleep_ms(5);
-  }
-  if (state->ended.load())
-    thread.join();
-  else
-    thread.detach();
+  // The thread either makes its window or says it could not, however long a busy window
+  // system takes: a time limit here would leave a thread behind that still writes to this
+  // object after the caller has given it up.
+  while (!state->running.load() && !state->ended.load()) host::sleep_ms(5);
+  if (state->running.load()) return 1;
+  thread.join();
   thread_state.reset();
   return -1;
 }

@@ -114,7 +114,6 @@ enum DdResult : int32_t {
 
 struct WindowThread {
   std::atomic<bool> running{false};  // the window exists and its loop runs
-  std::atomic<bool> failed{false};   // the window could not be created
   std::atomic<bool> ended{false};    // the thread function has returned
 };
 
