@@ -12,6 +12,7 @@ namespace {
 // The creature tab's row buttons and the battle bars draw a kind's panel portrait: every
 // kind has one, none shares it, none is a sprite the panel's own pieces use, and the
 // kit draws each as an icon of the row button's size that differs from every other kind's.
+// The hand and the parchment map draw the same picture as the kind's icon.
 TEST(CreaturePortraits, EachKindHasItsOwnPortraitInThePanelSet) {
   const std::vector<datakit::Bitmap> set = datakit::legible_panel_set(true);
   std::set<int> sprites;
@@ -19,6 +20,7 @@ TEST(CreaturePortraits, EachKindHasItsOwnPortraitInThePanelSet) {
   for (int kind = 1; kind < kCreatureKinds; ++kind) {
     const int sprite = creature_possession_row(kind).panel[0];
     EXPECT_TRUE(sprites.insert(sprite).second) << kind;
+    EXPECT_EQ(creature_kind_icon(kind), sprite) << kind;
     ASSERT_TRUE(sprite > 0 && sprite < int(set.size())) << kind;
     EXPECT_GE(sprite, kCreaturePortraits) << kind << ": the panel's pieces sit below";
     EXPECT_EQ(set[size_t(sprite)].width, 22) << kind;
