@@ -30,3 +30,19 @@ TEST(CreaturePortraits, EachKindHasItsOwnPortraitInThePanelSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// By a creature's icon in the hand and the battle bars stands its experience level, GUI
+// sprites 184 to 193: ten badges of their own, none the stone square of an unset sprite.
+TEST(CreaturePortraits, EachExperienceLevelHasABadge) {
+  const std::vector<datakit::Bitmap> set = datakit::legible_gui_set(true);
+  std::set<std::vector<int16_t>> badges;
+  for (int level = 0; level < 10; ++level) {
+    const datakit::Bitmap& b = set[size_t(184 + level)];
+    EXPECT_LT(b.width, 32) << level;
+    EXPECT_TRUE(badges.insert(b.pixels).second) << level;
+  }
+}
+
+}  // namespace
