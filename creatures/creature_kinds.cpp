@@ -104,8 +104,11 @@ int creature_kind_anim_graphic(int kind, int slot) {
   if (slot < 0 || slot >= kAnimationSlots) return 0;
   return creature_anim_slots[row_of(kind)][slot];
 }
-// The kit's panel set holds the kinds' icons from 449 on.
-uint16_t creature_kind_icon(int kind) { return kind >= 1 && kind < kCreatureKinds ? uint16_t(448 + kind) : 0; }
+// The kind's portrait of the creature tab's rows: the panel set holds no other picture
+// of each kind.
+uint16_t creature_kind_icon(int kind) {
+  return kind >= 1 && kind < kCreatureKinds ? creature_possession_row(kind).panel[0] : 0;
+}
 const CreatureSoundSet& creature_sound_set(int kind) { return creature_sound_sets[row_of(kind)]; }
 const CreaturePossessionLair& creature_possession_row(int kind) {
   return creature_possession_lair[row_of(kind)];

@@ -68,6 +68,15 @@ bool palette_pending = false;
 // A text the main menu shows in a message box until a click or a key: why the level or
 // saved game just chosen did not start. 0 none.
 int32_t main_menu_notice = 0;
+// The message goes on a click pressed after it was drawn. A click made while the game
+// was busy loading reaches the first frame after it with its press and release together
+// and would take the message away before the player had seen it.
+enum class NoticeClick { kUnseen, kShown, kPressed };
+NoticeClick notice_click = NoticeClick::kUnseen;
+void set_main_menu_notice(int32_t text) {
+  main_menu_notice = text;
+  notice_click = NoticeClick::kUnseen;
+}
 uint32_t idle_since = 0;
 int32_t idle_x = 0, idle_y = 0;
 
@@ -227,7 +236,10 @@ void input_main_menu() {
     // The whole click goes to the box, so no button under it runs on the release.
     reset_idle();
     const uint8_t key = keyboard_state.pending_key.exchange(0);
-    if (mouse_clicks.left.released || mouse_clicks.right.released || key) main_menu_notice = 0;
+    const bool seen = notice_click != NoticeClick::kUnseen;
+    if (seen && (mouse_clicks.left.clicked || mouse_clicks.right.clicked)) notice_click = NoticeClick::kPressed;
+    const bool released = mouse_clicks.left.released || mouse_clicks.right.released;
+    if ((notice_click == NoticeClick::kPressed && released) || (seen && key)) main_menu_notice = 0;
     for (ButtonClicks* b : {&mouse_clicks.left, &mouse_clicks.right}) b->clicked = b->released = b->double_clicked = 0;
     return;
   }
@@ -236,7 +248,9 @@ void input_main_menu() {
 }
 void draw_main_menu() {
   draw_gui();
-  if (main_menu_notice) frontend_error_box(frontend_text(main_menu_notice));
+  if (!main_menu_notice) return;
+  frontend_error_box(frontend_text(main_menu_notice));
+  if (notice_click == NoticeClick::kUnseen) notice_click = NoticeClick::kShown;
 }
 void input_picture() {
   if (key_held(57) || key_held(28) || key_held(1) || mouse_clicks.left.clicked) {
@@ -415,7 +429,7 @@ bool start_chosen(int32_t last) {
       game.level_campaign.current_level = game.header.next_level;
       if (!network_start_game()) {
         game.header.flags15 |= kBackToMainMenu;
-        main_menu_notice = kTextLevelCannotStart;
+        set_main_menu_notice(kTextLevelCannotStart);
         return false;
       }
       break;
@@ -437,7 +451,7 @@ bool start_chosen(int32_t last) {
       // A save the loader refuses sends the next visit to the main menu.
       if (!load_game(slot)) {
         game.header.flags15 |= kBackToMainMenu;
-        main_menu_notice = kTextLoadFailed;
+        set_main_menu_notice(kTextLoadFailed);
         return false;
       }
       game.header.load_slot = slot;

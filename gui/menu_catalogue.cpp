@@ -186,8 +186,10 @@ std::vector<ButtonInit> creatures_rows() {
   rows.push_back(Row(kButtonRepeat, 0, 4, 192, 22, 24).look(gui_area_simple_button, 278).both(gui_scroll_creatures_up).keep(maintain_scroll_creatures_up));
   rows.push_back(Row(kButtonRepeat, 0, 4, 364, 22, 24).look(gui_area_simple_button, 280).both(gui_scroll_creatures_down).keep(maintain_scroll_creatures_down));
   for (int r = 0; r < kCreatureRows; ++r) {
-    const int16_t y = r == 5 ? 314 : int16_t(196 + 24 * r), hy = r == 5 ? 338 : int16_t(218 + 24 * r);
-    rows.push_back(Row(kButtonNormal, 0, 0, y, 22, 22).hit(0, hy).look(gui_area_plain_icon, 0).tip(733)
+    // Drawn where the pointer takes it, beside its row's cells: a kind's portrait drawn
+    // a row higher than it is clicked picked up nothing where the player clicked.
+    const int16_t hy = r == 5 ? 338 : int16_t(218 + 24 * r);
+    rows.push_back(Row(kButtonNormal, 0, 0, hy, 22, 22).look(gui_area_plain_icon, 0).tip(733)
                        .left(gui_pick_up_row).right(gui_zoom_row).keep(maintain_row_kind).index(uint16_t(r)));
     for (int c = 0; c < 3; ++c)
       rows.push_back(Row(kButtonNormal, 0, int16_t(26 + 36 * c), int16_t(220 + 24 * r), 32, 20)

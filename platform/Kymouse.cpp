@@ -49,6 +49,12 @@ std::atomic<bool> pointer_drawn{false};
 // 640 x 400 mode starts 40 rows into the window): the previous position keeps its place
 // relative to the rectangle's centre. Both belong to the window thread.
 int32_t cursor_x = 0, cursor_y = 0;
+// A fast motion can queue several positions near an edge before the warp back to the
+// centre is taken: until a position away from the edges shows the warp done, those are
+// taken from the last of them, not from the centre, or the pointer would leap the
+// warp's width (and scroll the view) on a busy machine.
+bool warp_pending = false;
+int32_t stale_x = 0, stale_y = 0;
 host::CursorRect cursor_clip{};
 std::atomic<bool> cursor_clip_known{false};
 int32_t pending_dx = 0, pending_dy = 0;  // see move_pointer_by
@@ -382,6 +388,7 @@ void pointer_reset() {
   pointer_enabled.store(false);
   pointer_installing.store(false);
   cursor_x = cursor_y = 0;
+  warp_pending = false;
   pending_dx = pending_dy = 0;
   graphics_window.pointer_sprite = nullptr;
   for (auto* f : {&draw_state.press_x, &draw_state.press_y, &draw_state.pointer_x,
@@ -430,15 +437,27 @@ void motion_step(int32_t x, int32_t y) {
       cursor_y = y;
     }
     cursor_clip = clip;
-    dx = x - cursor_x;
-    dy = y - cursor_y;
-    cursor_x = x;
-    cursor_y = y;
-    if (x < clip.left + 50 || x > clip.right - 50 || y < clip.top + 50 ||
-        y > clip.bottom - 50) {
-      cursor_x = (clip.left + clip.right) / 2;
-      cursor_y = (clip.top + clip.bottom) / 2;
-      host::cursor_warp(cursor_x, cursor_y);
+    const bool near_edge = x < clip.left + 50 || x > clip.right - 50 || y < clip.top + 50 || y > clip.bottom - 50;
+    if (warp_pending && near_edge) {
+      // A motion the system made before it took the warp: it goes on from the edge.
+      dx = x - stale_x;
+      dy = y - stale_y;
+      stale_x = x;
+      stale_y = y;
+    } else {
+      warp_pending = false;
+      dx = x - cursor_x;
+      dy = y - cursor_y;
+      cursor_x = x;
+      cursor_y = y;
+      if (near_edge) {
+        stale_x = x;
+        stale_y = y;
+        warp_pending = true;
+        cursor_x = (clip.left + clip.right) / 2;
+        cursor_y = (clip.top + clip.bottom) / 2;
+        host::cursor_warp(cursor_x, cursor_y);
+      }
     }
   }
   move_pointer_by(dx, dy);

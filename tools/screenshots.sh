@@ -46,8 +46,8 @@ to_level='
 # (the possess key) held at the release of a click on it possesses it, which puts the
 # creature panel in place of the tabs and the menu button; Shift goes down with the
 # release, as a key held longer may be taken for the scroll speed first. The creature
-# lands with its feet on the drop point, and is clicked where it is drawn, a little up
-# its body from there. It walks off a few turns after it lands, so these sessions
+# is clicked where it is drawn: the middle of what changed about the drop point once the
+# pointer has moved off it. It walks off a few turns after it lands, so these sessions
 # run at two turns a second, and the click comes while it still stands there, whatever
 # the machine's load; every key and button is held over two turns. A miss picks the
 # creature up from the tab and drops it again. A creature left leaves the camera turned
@@ -86,14 +86,17 @@ possess='
     return 1
   }
   possess_row() {
-    local y=$(( 269 + 24 * $1 )) try tabs_were menu_was
+    local y=$(( 269 + 24 * $1 )) try tabs_were menu_was c
     corner 40; move_to 320 240; press h $hold; settled h
     before=$(digest); hold_click 126 211; changed_from "$before" 20 || return 1   # the creatures tab
     tabs_were=$(tabs) menu_was=$(menu_button)
-    for try in 1 2 3 4 5 6; do
+    for try in 1 2 3 4 5 6 7 8; do
       before=$(digest); hold_click 11 $y; changed_from "$before" 5 >/dev/null
-      hold_click 290 235 3; sleep 1.5                                           # it lands
-      move_to 290 225                                                            # on it
+      move_to 290 345; sleep 0.5; "$X_LOCATE" snap "$GH_WORK/floor.raw"
+      hold_click 290 235 3; move_to 290 345; sleep 1                             # it lands
+      c=($("$X_LOCATE" diff "$GH_WORK/floor.raw" 230 145 120 120))              # where it is drawn
+      [ "${c[1]}" -ge 150 ] || continue
+      move_to "${c[8]}" "${c[9]}"
       xdotool mousedown 1; sleep $hold; xdotool keydown shift mouseup 1; sleep $hold; xdotool keyup shift
       possessed_within 9 && { echo "possessed from row $1 at try $try"; sleep 7; return 0; }
     done

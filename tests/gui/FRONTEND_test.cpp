@@ -316,6 +316,9 @@ TEST_F(FrontendTest, RefusedSaveComesBackToTheMainMenuThatSaysSo) {
   EXPECT_FALSE(frontend_finish());
   ASSERT_TRUE(frontend_start());
   EXPECT_EQ(frontend_state, kFrontMainMenu);
+  // A click made while the loading screen stood, its press and release seen together.
+  draw_state.left_pressed = 1;
+  draw_state.left_held = 0;
   frames(2);
   shot("load_refused");
   const std::vector<uint8_t> with_message = host::null::display_frame()->pixels;

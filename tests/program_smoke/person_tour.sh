@@ -19,8 +19,8 @@
 #   waits_on_pick: the 3D view's pick and the hand (clicks act above the pointer, the
 #                  held creature hangs above it, drops land above it, rooms refused).
 #   waits_on_gui:  the in-game menu's and dialogs' buttons where drawn, the bars.
-waits_on_pick=1
-waits_on_gui=1
+waits_on_pick=0
+waits_on_gui=0
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 . "$here/xvfb_session.sh"

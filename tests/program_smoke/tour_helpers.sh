@@ -66,17 +66,24 @@ front_end_start() {
   snap legal
   # The main menu: the screen stops changing once the timed screens have passed.
   sleep 2; until_still 40 0 0 640 480
+  # Kept with the pointer off every row, so that no row is lit by it.
+  xdotool mousemove 320 240; sleep 0.2; corner; sleep 1
   snap main_menu
 }
 
 # until_menu_with_box SECONDS WANT: waits until the screen is the main menu (its title
-# strip as kept) with the message box over its middle (WANT 1) or without it (WANT 0).
+# strip and lower rows as kept: the loading screen before it has neither) with the
+# message box over its middle (WANT 1) or without it (WANT 0). The box's grey differs
+# only a little from the rows under it, so the middle is compared finely: the box
+# covers most of it, a row lit by the pointer less than half.
 until_menu_with_box() {
-  local t middle top
+  local t middle top low
   for t in $(seq $(( $1 * 4 ))); do
-    top=$(changed_since main_menu 0 0 640 80); middle=$(changed_since main_menu 150 190 340 100)
-    if [ "${top%% *}" -lt 2000 ]; then
-      [ "$2" = 1 ] && [ "${middle%% *}" -ge 2000 ] && return 0
+    top=$(changed_since main_menu 0 0 640 80); low=$(changed_since main_menu 150 320 340 120)
+    middle=$("$X_LOCATE" diff "$GH_WORK/main_menu.raw" 150 190 340 100 20 | sed 's/^changed //')
+    menu_seen="changed pixels: title ${top%% *}, middle ${middle%% *}, lower rows ${low%% *}"
+    if [ "${top%% *}" -lt 2000 ] && [ "${low%% *}" -lt 2000 ]; then
+      [ "$2" = 1 ] && [ "${middle%% *}" -ge 20000 ] && return 0
       [ "$2" = 0 ] && [ "${middle%% *}" -lt 500 ] && return 0
     fi
     sleep 0.25
@@ -92,11 +99,11 @@ refused_save_in_front_end() {
   local shown=0 gone=0
   until_menu_with_box 30 1 && shown=1
   sleep 1; shot load_refused 0
-  check front_end_refused_save_message - $(( 1 - shown )) "no message on the main menu after the refused save"
+  check front_end_refused_save_message - $(( 1 - shown )) "no message on the main menu after the refused save ($menu_seen)"
   fe_click 320 104                         # on "Start campaign", under the message
   until_menu_with_box 10 0 && gone=1
-  check message_goes_on_a_click - $(( 1 - gone )) "the message stayed, or the click left the main menu"
-  sleep 2
+  check message_goes_on_a_click - $(( 1 - gone )) "the message stayed, or the click left the main menu ($menu_seen)"
+  sleep 2; corner; sleep 1                 # the pointer off the row it lit
   local still; still=$(changed_since main_menu 0 0 640 480)
   check message_click_runs_no_button - $(( ${still%% *} < 2000 ? 0 : 1 )) "the click under the message ran the button"
 }
@@ -140,71 +147,80 @@ parchment_map() {
 # moved to (320, 240).
 view_on_heart() { view_on h; }
 
-# moved_blob X Y: the pointer moved from (X, Y) to 80 to the right; prints the size of
-# the change near the new place and its centre's offset from the pointer ("0" when
-# nothing changed). With the hand empty that is the pointer; holding a creature, the
-# creature drawn by it as well.
-moved_blob() {
-  local x=$1 y=$2
-  move_to "$x" "$y"; sleep 0.5
-  snap held_a
-  move_to $(( x + 80 )) "$y"; sleep 1
-  local c; c=$(changed_since held_a $(( x + 45 )) $(( y - 160 )) 120 230)
-  set -- $c
-  [ $# -gt 1 ] || { echo "0"; return; }
-  # The change must hold the pointer's new place: anything else that moved is not it.
-  [ "$2" -le $(( x + 80 )) ] && [ "$4" -ge $(( x + 80 )) ] && [ "$3" -le "$y" ] && [ "$5" -ge "$y" ] || { echo "0"; return; }
-  echo "$1 $(( $6 - (x + 80) )) $(( $7 - y ))"
+# Two places on the heart room's floor as the view on the heart shows it, left and right
+# of the heart.
+floor_a="320 185" floor_b="455 185"
+
+# held_at X Y: with the pointer at (X, Y), how the picture there differs from the snap
+# empty_X_Y taken with the hand empty, in $held: "BODY PORTRAIT", the changed pixels
+# below the pointer (where a held creature hangs) and up to its right (where the hand
+# shows the portraits of what it holds). The functions that move the pointer give
+# their results in variables: a command substitution's subshell would lose the
+# pointer's place (px, py).
+held_at() {
+  move_to "$1" "$2"; sleep 0.7
+  local body portrait
+  body=$(changed_since "empty_$1_$2" $(( $1 - 15 )) $(( $2 + 6 )) 30 45)
+  portrait=$(changed_since "empty_$1_$2" $(( $1 + 10 )) $(( $2 - 70 )) 80 60)
+  held="${body%% *} ${portrait%% *}"
 }
 
 creature_in_the_hand() {
   view_on_heart
+  local spot
+  for spot in "$floor_a" "$floor_b"; do move_to $spot; sleep 0.7; snap "empty_${spot/ /_}"; done
   play_click 126 211                       # the creatures tab
   sleep 1
-  local empty; empty=$(moved_blob 440 300)
   snap before_pick
-  play_click 11 269                        # the imps' row: one imp into the hand
-  until_changed before_pick 10 140 40 500 360 100 >/dev/null || check pick_from_panel - 1 "no imp came into the hand"
+  play_click 11 269                        # the imps' portrait, where it is drawn: an imp into the hand
+  until_changed before_pick 10 0 250 140 40 20 >/dev/null || true   # its row's counts
   sleep 1
-  view_on_heart                            # the panel's pick puts the pointer on the imp
-  local held; held=$(moved_blob 440 300)
-  move_to 380 250; shot creature_in_hand 0.5
-  set -- $held
-  local ok=1
-  [ "$1" -gt $(( ${empty%% *} + 150 )) ] && near "$2" 0 30 && [ "$3" -gt -70 ] && [ "$3" -lt 20 ] && ok=0
-  check creature_held_over_pointer pick $ok "the held imp: a change of ${1} pixels centred at (${2:-} ${3:-}) from the pointer (the pointer alone: ${empty%% *})"
+  view_on_heart                            # the panel's pick may move the pointer
+  # In the hand at both places (its portrait by the pointer), and hanging below the
+  # pointer at one at least (an imp at work may pass under the other and be lit there).
+  local a b ok=1 hangs=0
+  held_at $floor_a; a=$held
+  shot creature_in_hand 0
+  held_at $floor_b; b=$held
+  set -- $a $b
+  [ "$1" -gt 150 ] || [ "$3" -gt 150 ] && hangs=1
+  [ "$2" -gt 100 ] && [ "$4" -gt 100 ] && [ $hangs = 1 ] && ok=0
+  check creature_held_over_pointer pick $ok "changed pixels below the pointer and at the hand's portraits: ($a) at ($floor_a), ($b) at ($floor_b)"
 }
 
 # drop_and_find X Y: drops the held creature at (X, Y) and finds it on the floor by the
-# change there once the pointer has gone; prints its centre.
+# change about that place (where its body stands, its feet there: the bubble over its
+# head and the hand's portraits, which went with the drop, are further up) once the
+# pointer has gone; "CX CY FEET" (its centre and lowest row) goes to $found, "none"
+# when nothing came. Quick: a creature set down soon walks off to work.
 drop_and_find() {
   local x=$1 y=$2
   move_to "$x" $(( y + 110 )); sleep 0.5
   snap floor_without
-  play_click "$x" "$y" 3
-  move_to "$x" $(( y + 110 )); sleep 0.5
-  local c; c=$(changed_since floor_without $(( x - 90 )) $(( y - 140 )) 180 200)
+  move_to "$x" "$y"; sleep 0.2
+  xdotool mousedown 3; sleep 0.3; xdotool mouseup 3
+  move_to "$x" $(( y + 110 ))
+  local c; c=$(until_changed floor_without 3 $(( x - 30 )) $(( y - 45 )) 60 65 150 || true)
+  [ "${c%% *}" -gt 0 ] && { sleep 0.3; c=$(changed_since floor_without $(( x - 30 )) $(( y - 45 )) 60 65); }   # landed
   set -- $c
-  [ $# -gt 1 ] || { echo "none"; return 1; }
-  echo "$6 $7"
+  found=none
+  [ $# -gt 1 ] && found="$6 $7 $5"
 }
 
 drop_pick_possess() {
-  local at; at=$(drop_and_find 330 280)
+  set -- $floor_a
+  local x=$1 y=$2 at; drop_and_find $x $y; at=$found
   set -- $at
   local ok=1
-  [ "$1" != none ] && near "$1" 330 30 && [ "$2" -gt 215 ] && [ "$2" -lt 295 ] && ok=0
-  check creature_dropped_at_pointer pick $ok "the dropped imp is drawn at ($at), the pointer was at (330 280)"
+  [ "$1" != none ] && near "$1" $x 20 && near "$3" $y 20 && ok=0
+  check creature_dropped_at_pointer pick $ok "the dropped imp is drawn about ($at: centre, feet), the pointer was at ($x $y)"
   [ "$1" = none ] && return
   local cx=$1 cy=$2
-  # Picked up where it is drawn: it leaves the floor, and follows the pointer.
-  move_to "$cx" $(( cy + 110 )); sleep 0.5
-  snap imp_on_floor
-  play_click "$cx" "$cy"
-  move_to "$cx" $(( cy + 110 )); sleep 0.5
-  local gone; gone=$(changed_since imp_on_floor $(( cx - 20 )) $(( cy - 20 )) 40 40)
-  check creature_picked_where_drawn pick $(( ${gone%% *} > 60 ? 0 : 1 )) "a click on the imp at ($cx $cy) did not take it"
-  at=$(drop_and_find 330 280)
+  # Picked up where it is drawn: the hand shows it by the pointer.
+  move_to "$cx" "$cy"; xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
+  held_at $floor_b
+  check creature_picked_where_drawn pick $(( ${held#* } > 100 ? 0 : 1 )) "a click on the imp at ($cx $cy) put nothing in the hand ($held)"
+  drop_and_find $x $y; at=$found
   set -- $at
   [ "$1" = none ] && { check creature_dropped_again pick 1 "no imp on the floor"; return; }
   cx=$1 cy=$2
@@ -238,7 +254,8 @@ place_room() {
   snap "before_$name"
   play_click "$x" "$y"
   move_to "$x" $(( y + 100 )); sleep 1
-  local c; c=$(changed_since "before_$name" $(( x - 40 )) $(( y - 30 )) 80 60)
+  # Compared finely: away from the heart the floor is dimly lit.
+  local c; c=$("$X_LOCATE" diff "$GH_WORK/before_$name.raw" $(( x - 40 )) $(( y - 30 )) 80 60 16 | sed 's/^changed //; s/ box//; s/ centre//')
   set -- $c
   local ok=1
   [ $# -gt 1 ] && [ "$1" -gt 150 ] && [ "$2" -le "$x" ] && [ "$4" -ge "$x" ] && [ "$3" -le "$y" ] && [ "$5" -ge "$y" ] && ok=0
@@ -255,7 +272,7 @@ rooms() {
   place_room lair 1 275 228
   shot placed_lair 0
   place_room hatchery 2 495 228
-  place_room treasury 0 385 288
+  place_room treasury 0 305 305
 }
 
 # --- the in-game menu and its dialogs ----------------------------------------------------
@@ -269,31 +286,31 @@ dialog_box() {
   echo "$2 $3 $4 $5"
 }
 
-# open_menu: the menu button, where it is drawn; prints the menu's box ("none" when
-# nothing opened) and keeps the picture as menu_open.
+# open_menu: the menu button, where it is drawn; the menu's box goes to $menu_box
+# ("none" when nothing opened) and the picture is kept as menu_open.
 open_menu() {
   until_still 10 140 40 500 270 || true
   snap play
   play_click 102 48
-  local box; box=$(dialog_box play || true)
+  menu_box=$(dialog_box play || true)
   snap menu_open
-  echo "$box"
 }
 
 # back_to_play: Escape until the middle of the view is as in the picture kept as play
-# (Escape with nothing open would open the menu).
+# (Escape with nothing open would open the menu). A dialog covers most of it; what moves
+# in the view (imps, the flicker of the lights) far less.
 back_to_play() {
   local t c
   for t in 1 2 3; do
     c=$(changed_since play 170 120 300 240)
-    [ "${c%% *}" -lt 3000 ] && return 0
+    [ "${c%% *}" -lt 8000 ] && return 0
     press Escape; sleep 1
   done
 }
 
 ingame_menu() {
   view_on_heart
-  local box; box=$(open_menu)
+  open_menu; local box=$menu_box
   shot ingame_menu 0
   set -- $box
   check ingame_menu_opens - $([ "$1" != none ] && echo 0 || echo 1) "the menu button opened nothing"
@@ -302,7 +319,7 @@ ingame_menu() {
   # 46 x 64 from 36 down the menu, each opening its dialog where it is drawn.
   local i names=(load save graphics sound assistant quit) d
   for i in 0 1 2 3 4 5; do
-    [ $i -gt 0 ] && { back_to_play; box=$(open_menu); set -- $box; [ "$1" = none ] && { check "menu_again_for_${names[$i]}" - 1 "the menu did not open again"; return; }; }
+    [ $i -gt 0 ] && { back_to_play; open_menu; box=$menu_box; set -- $box; [ "$1" = none ] && { check "menu_again_for_${names[$i]}" - 1 "the menu did not open again"; return; }; }
     play_click $(( $1 + 12 + 48 * i + 23 )) $(( $2 + 36 + 32 ))
     d=$(dialog_box menu_open || true)
     check "menu_button_${names[$i]}" gui $([ "${d%% *}" != none ] && echo 0 || echo 1) "no dialog where the ${names[$i]} button is drawn"
@@ -328,7 +345,7 @@ load_dialog() {
   set -- $d
   [ "$1" = none ] && return
   snap text_box
-  play_click $(( ($1 + $3) / 2 )) $(( $2 + 100 + 17 ))   # its OK
+  play_click $(( ($1 + $3) / 2 )) $(( $2 + 132 + 17 ))   # its OK, where the kit shows it
   local c; c=$(until_changed text_box 10 $1 $2 $(( $3 - $1 )) $(( $4 - $2 )) 3000 || true)
   check text_box_ok gui $(( ${c%% *} > 0 ? 0 : 1 )) "the text box's OK did nothing where it is drawn"
   press Escape; sleep 1
@@ -357,11 +374,11 @@ sound_dialog() {
 quit_dialog() {
   local x=$1 y=$2
   snap quit_open
-  play_click $(( x + 70 + 23 )) $(( y + 24 + 16 ))       # cancel, where drawn
+  play_click $(( x + 72 + 23 )) $(( y + 58 + 16 ))       # cancel, where the kit shows it
   local c; c=$(until_changed quit_open 10 $x $y $(( $3 - x )) $(( $4 - y )) 3000 || true)
   check quit_cancel gui $(( ${c%% *} > 0 ? 0 : 1 )) "Cancel did nothing where it is drawn"
   press Escape; sleep 1
-  local m; m=$(open_menu)
+  open_menu; local m=$menu_box
   set -- $m
   [ "$1" = none ] && return
   play_click $(( $1 + 12 + 48 * 5 + 23 )) $(( $2 + 68 ))
@@ -369,7 +386,7 @@ quit_dialog() {
   set -- $q
   [ "$1" = none ] && return
   snap quit_open
-  play_click $(( $1 + 136 + 23 )) $(( $2 + 24 + 16 ))  # quit, where drawn
+  play_click $(( $1 + 138 + 23 )) $(( $2 + 58 + 16 ))  # quit, where the kit shows it
   c=$(until_changed quit_open 30 0 0 640 480 100000 || true)
   check quit_leaves_the_level gui $(( ${c%% *} > 0 ? 0 : 1 )) "Quit did nothing where it is drawn"
 }
@@ -391,7 +408,7 @@ tour() {
   fi
   if [ "$waits_on_gui" = 1 ]; then
     view_on_heart
-    local box; box=$(open_menu)
+    open_menu; local box=$menu_box
     shot ingame_menu 0
     check ingame_menu_opens - $([ "${box%% *}" != none ] && echo 0 || echo 1) "the menu button opened nothing"
     echo "WAIT stage menu buttons, dialogs and bars (the gui fix): left out"

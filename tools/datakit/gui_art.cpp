@@ -619,6 +619,24 @@ void status_icons(std::vector<Bitmap>& set) {
   }
 }
 
+// A creature's experience level, 1 to 10 (sprites 184-193), by its icon in the hand and
+// in the battle bars: the number in gold on a dark badge.
+void experience_badges(std::vector<Bitmap>& set) {
+  for (int level = 0; level < 10; ++level) {
+    const std::string number = std::to_string(level + 1);
+    const int w = 6 * int(number.size()) + 3;
+    Bitmap badge = blank(w, 11, kBlack);
+    for (size_t i = 0; i < number.size(); ++i) {
+      uint8_t rows[7];
+      letter_rows(number[i], rows);
+      for (int r = 0; r < 7; ++r)
+        for (int x = 0; x < 5; ++x)
+          if (rows[r] & (0x10 >> x)) dot(badge, 2 + 6 * int(i) + x, 2 + r, kGold);
+    }
+    set[size_t(184 + level)] = badge;
+  }
+}
+
 std::vector<Bitmap> legible_gui_set(bool high) {
   std::vector<Bitmap> set(kGuiSetSprites);
   std::vector<bool> placed(kGuiSetSprites, false);
@@ -665,6 +683,7 @@ std::vector<Bitmap> legible_gui_set(bool high) {
       }
   }
   status_icons(set);
+  experience_badges(set);
   // The flash: a bright rim that blinks over a button.
   for (int n = 176; n <= 183; ++n) {
     set[size_t(n)] = blank(32, 32, kTransparent);

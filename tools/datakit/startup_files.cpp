@@ -199,7 +199,7 @@ constexpr KitText kGuiTexts[] = {
     {845, "Assistant"},
     {886, "Message"},
     {887, "The game could not be saved."},
-    {888, "The saved game is damaged and cannot be loaded. Try another."},
+    {888, "The saved game is damaged and cannot be loaded."},
     {889, "The level's files are missing or damaged, so it cannot start."},
     // The main panel, and the sell tools of the rooms and workshop panels.
     {321, "Zoom out: see more of the realm"},

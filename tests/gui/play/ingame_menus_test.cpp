@@ -243,10 +243,11 @@ struct DrawnSets {
   }
   ~DrawnSets() { gui_table = saved[0], gui_table_end = saved[1], gui2_table = saved[2], gui2_table_end = saved[3]; }
 };
-// Every button of the dialogs reacts where the kit's art draws it: the button alone is
-// drawn, its picture's pixels found, and the pointer put on their centre through the
-// mouse makes that button the one under the pointer. A click there then acts.
-TEST_F(InGameMenus, DialogButtonsActWhereTheyAreDrawn) {
+// Every button of the dialogs and of the side panel's tabs reacts where the kit's art
+// draws it: the button alone is drawn, its picture's pixels found, and the pointer put
+// on their centre through the mouse makes that button the one under the pointer. A
+// click there then acts.
+TEST_F(InGameMenus, ButtonsActWhereTheyAreDrawn) {
   const ScreenMetrics saved_metrics = screen_metrics;
   const uint16_t saved_mode = draw_state.mode_index;
   screen_metrics = {640, 400, 1, 16, 16};
@@ -260,11 +261,14 @@ TEST_F(InGameMenus, DialogButtonsActWhereTheyAreDrawn) {
   };
   for (int type = 0; type < kMenuTypes; ++type) {
     const MenuDefinition* d = ingame_menu(type);
-    if (!d || !d->dialog || !d->buttons) continue;
+    const bool side_panel = type >= 1 && type <= 5;
+    if (!d || !(d->dialog || side_panel) || !d->buttons) continue;
     reset_gui_state();
+    if (type == 5) compute_tab_list();
     ASSERT_NE(turn_on_menu(d), kNoSlot) << type;
     gui.menus[menu_slot_of_type(type)].state = kMenuOn;
     for (Button* b : rows_of(type)) {
+      if (b->maintain) b->maintain(*b);
       const bool acts = b->left_click || (b->flags & kButtonClosesMenu) || b->menu_to_open;
       const bool usable = (b->flags & kButtonEnabled) && (b->flags & kButtonShown);
       if (!acts || !usable || !b->draw || b->draw == gui_area_text_bar || b->draw == gui_area_slot_bar) continue;
