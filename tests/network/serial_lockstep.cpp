@@ -3,8 +3,8 @@
 // turn's exchange buffer. Equal output on both proves the exchange delivered the same
 // blocks to both.
 //
-//   serial_lockstep --bridge PATH [--turns T] [--corrupt PPM] [--drop PPM] [--noise PPM]
-//                   [--modem] [--numeric] [--seed S] [--limit S]
+//   serial_lockstep --bridge PATH [--turns T] [--corrupt PPM] [--corrupt-gap BYTES]
+//                   [--drop PPM] [--noise PPM] [--modem] [--numeric] [--seed S] [--limit S]
 //       starts gh_serial_bridge (PATH) and the two machines on its two ends, bounds their
 //       time and compares their outputs; exit 0 when both agree over every turn.
 //   serial_lockstep --host DEVICE | --join DEVICE [--turns T] [--modem] [--limit S]
@@ -41,7 +41,7 @@ struct Options {
   bool modem = false;
   bool numeric = false;
   uint32_t turns = 100;
-  uint32_t corrupt = 0, drop = 0, noise = 0, seed = 1;
+  uint32_t corrupt = 0, corrupt_gap = 0, drop = 0, noise = 0, seed = 1;
   uint32_t limit_s = 120;
   std::string self;
 };
@@ -161,8 +161,12 @@ pid_t start_machine(const Options& o, const char* role, const std::string& devic
 int spawn(const Options& o) {
   int to_bridge[2], from_bridge[2];
   if (pipe(to_bridge) != 0 || pipe(from_bridge) != 0) return 1;
-  std::vector<std::string> args = {o.bridge, "--seed", std::to_string(o.seed), "--corrupt", std::to_string(o.corrupt),
-                                   "--drop", std::to_string(o.drop), "--noise", std::to_string(o.noise)};
+  std::vector<std::string> args = {o.bridge,
+                                   "--seed", std::to_string(o.seed),
+                                   "--corrupt", std::to_string(o.corrupt),
+                                   "--corrupt-gap", std::to_string(o.corrupt_gap),
+                                   "--drop", std::to_string(o.drop),
+                                   "--noise", std::to_string(o.noise)};
   if (o.modem) args.push_back("--modem");
   if (o.numeric) args.push_back("--numeric");
   const pid_t bridge = fork();
@@ -251,6 +255,7 @@ int main(int argc, char** argv) {
     else if (a == "--numeric") o.numeric = true;
     else if (a == "--turns" && more && number(argv[++i], &o.turns)) {}
     else if (a == "--corrupt" && more && number(argv[++i], &o.corrupt)) {}
+    else if (a == "--corrupt-gap" && more && number(argv[++i], &o.corrupt_gap)) {}
     else if (a == "--drop" && more && number(argv[++i], &o.drop)) {}
     else if (a == "--noise" && more && number(argv[++i], &o.noise)) {}
     else if (a == "--seed" && more && number(argv[++i], &o.seed)) {}

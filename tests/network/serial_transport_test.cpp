@@ -124,6 +124,25 @@ TEST(SerialFrames, TheAssemblersFindEveryGoodFrameInTheStream) {
   }
 }
 
+// What the corrupted-cable runs rely on: one changed byte anywhere past the start code,
+// by any amount, costs that frame and never hands out a changed message.
+TEST(SerialFrames, EveryOneByteChangeOfAFrameIsFoundAndTheNextFrameStillArrives) {
+  const Bytes block = message(0, "thirteen byte");
+  const Bytes next = plain_frame(message(0, "next"));
+  for (const Bytes& frame : {plain_frame(block), guaranteed_frame(5, block)}) {
+    for (size_t at = 4; at < frame.size(); ++at) {
+      for (int mask = 1; mask < 256; ++mask) {
+        Bytes changed = frame;
+        changed[at] ^= static_cast<uint8_t>(mask);
+        const Bytes stream = changed + next;
+        SerialSP sp(nullptr);
+        sp.FeedBytes(stream.data(), static_cast<uint32_t>(stream.size()));
+        ASSERT_EQ(read_all(sp), std::vector<std::string>{"next"}) << "byte " << at << " ^ " << mask;
+      }
+    }
+  }
+}
+
 TEST(SerialFrames, APeekedFrameIsReadAgainAndASmallBufferKeepsIt) {
   SerialSP sp(nullptr);
   const Bytes stream = plain_frame(message(0, "first")) + plain_frame(message(0, "second"));

@@ -3,8 +3,13 @@
 // bytes. With --modem each end has a Hayes-style modem in front of it that answers AT
 // commands and connects the two lines when one dials and the other answers.
 //
-//   gh_serial_bridge [--seed N] [--corrupt PPM] [--drop PPM] [--noise PPM] [--modem]
-//                    [--numeric] [--busy]
+//   gh_serial_bridge [--seed N] [--corrupt PPM] [--corrupt-gap BYTES] [--drop PPM]
+//                    [--noise PPM] [--modem] [--numeric] [--busy]
+//
+// The frames' 16-bit sum finds any one changed byte in a frame, but not two whose
+// changes cancel (one byte up by d, another down by d). --corrupt-gap N leaves at least
+// N bytes unchanged after a changed one in each direction, so no frame of up to N + 1
+// bytes holds two; the random stream is drawn as without it.
 //
 // Prints the two slave device paths, one a line, then copies until standard input
 // closes or it is killed. A test gives each process one path as its serial port.
@@ -28,6 +33,7 @@ namespace {
 struct Options {
   uint32_t seed = 1;
   uint32_t corrupt_ppm = 0;
+  uint32_t corrupt_gap = 0;
   uint32_t drop_ppm = 0;
   uint32_t noise_ppm = 0;
   bool modem = false;
@@ -56,6 +62,7 @@ struct End {
   int slave = -1;  // kept open so the master never reads as hung up between clients
   char path[128] = {};
   Modem modem;
+  uint32_t unchanged = UINT32_MAX;  // bytes carried to this end since one was changed
 };
 
 Options options;
@@ -91,7 +98,14 @@ void carry(End& to, uint8_t byte) {
     write_all(to.master, &noise, 1);
   }
   if (chance(options.drop_ppm)) return;
-  if (chance(options.corrupt_ppm)) byte ^= static_cast<uint8_t>(1 + random_bytes() % 255);
+  const bool hit = chance(options.corrupt_ppm);
+  const uint8_t mask = hit ? static_cast<uint8_t>(1 + random_bytes() % 255) : 0;
+  if (hit && to.unchanged >= options.corrupt_gap) {
+    byte ^= mask;
+    to.unchanged = 0;
+  } else if (to.unchanged < UINT32_MAX) {
+    ++to.unchanged;
+  }
   write_all(to.master, &byte, 1);
 }
 
@@ -176,6 +190,7 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--seed") options.seed = number_after(i, argc, argv);
     else if (a == "--corrupt") options.corrupt_ppm = number_after(i, argc, argv);
+    else if (a == "--corrupt-gap") options.corrupt_gap = number_after(i, argc, argv);
     else if (a == "--drop") options.drop_ppm = number_after(i, argc, argv);
     else if (a == "--noise") options.noise_ppm = number_after(i, argc, argv);
     else if (a == "--modem") options.modem = true;
