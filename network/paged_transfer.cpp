@@ -43,9 +43,11 @@ int send_data(NetworkState& s, uint32_t receiver, uint32_t page, const uint8_t* 
   return s.provider->Send(receiver, message);
 }
 
-// The next command from the slot's player, if one has arrived since the last call.
+// The next command from the slot's player, if one has arrived since the last call. A
+// guaranteed send waits for its acknowledgement by reading, so the peer's next command
+// may already be waiting here: it is taken before anything more is read over it.
 bool take_command(NetworkState& s, uint32_t from, Command& c) {
-  s.provider->Receive(kMaskAll);
+  if (!s.pagedArrived) s.provider->Receive(kMaskAll);
   if (!s.pagedArrived) return false;
   s.pagedArrived = 0;
   c.size = message_size(s.pagedMessage);
@@ -94,8 +96,8 @@ int KyNetwork_Send(uint32_t slot, const void* data, uint32_t size) {
   const uint32_t receiver = s.players[slot].id;
   const uint32_t last_page = (size - 1) / kPageBytes;
   const uint32_t rts[3] = {size, kPageBytes, kWindow};
+  s.pagedArrived = 0;  // the answer may come while the RTS waits for its acknowledgement
   if (send_command(s, receiver, kRTS, rts, 3) != 0) return -1;
-  s.pagedArrived = 0;
   uint32_t progress = network_now();
   for (;;) {
     Command c;

@@ -18,6 +18,7 @@
 #include "host/null/fake_clock.h"
 #include "host/null/serial_null.h"
 #include "host/serial.h"
+#include "network/KyNetwork.h"
 #include "network/modem_sp.h"
 #include "network/serial_ports.h"
 #include "network/serial_sp.h"
@@ -297,6 +298,55 @@ TEST_F(SerialCable, AJoinerAndAHostExchangeAddPlayerMessagesAndData) {
   left.store(true);
   host_reads.join();
   EXPECT_EQ(host_sp.PlayerCount(), 1u) << "the joiner's delete reached the host";
+}
+
+// Two whole network machines, one on each end of the cable, each in a thread of its
+// own. Every paged command over the cable is guaranteed, and a send waits for its
+// acknowledgement by reading: the answer to it that arrives meanwhile must not be lost.
+TEST_F(SerialCable, PagedBlocksCrossTheCableWhileEachSendWaitsForItsAcknowledgement) {
+  constexpr uint32_t kSize = 43201, kBlocks = 3;
+  Bytes data(kSize);
+  for (uint32_t i = 0; i < kSize; ++i) data[i] = static_cast<uint8_t>(i * 13 + i / 509);
+  std::atomic<int> started{0};
+  auto machine = [&](uint32_t port, const std::function<void()>& work) {
+    uint8_t exchange[2 * 17] = {};
+    NetPlayerInfo info[2] = {};
+    SerialLinkSettings link{port, 115200, 4, 0, nullptr, nullptr, nullptr, nullptr};
+    ASSERT_EQ(KyNetwork_Init(kServiceSerial, kApplicationGuid, 2, exchange, 17, info, &link), 0);
+    uint32_t local = 9;
+    ServiceProviderSession session{};
+    if (port == 0) ASSERT_EQ(KyNetwork_Create("cable", "host", &local, nullptr), 0);
+    else ASSERT_TRUE(eventually([&] { return started.load() > 0 && KyNetwork_Join(&session, "join", &local, nullptr) == 0; }));
+    started.fetch_add(1);
+    EXPECT_TRUE(eventually([&] {
+      network_provider()->Receive(kMaskAll);
+      return network_player(1 - local) != nullptr && network_player(1 - local)->active;
+    }));
+    work();
+    KyNetwork_Stop();
+  };
+  std::vector<int> sent;
+  std::vector<Bytes> received;
+  std::thread host([&] {
+    machine(0, [&] {
+      for (uint32_t b = 0; b < kBlocks; ++b) sent.push_back(KyNetwork_Send(1, data.data(), kSize));
+    });
+  });
+  std::thread joiner([&] {
+    machine(1, [&] {
+      for (uint32_t b = 0; b < kBlocks; ++b) {
+        Bytes got(kSize);
+        const int32_t n = KyNetwork_Receive(0, got.data(), kSize);
+        got.resize(n > 0 ? uint32_t(n) : 0);
+        received.push_back(got);
+      }
+    });
+  });
+  host.join();
+  joiner.join();
+  EXPECT_EQ(sent, std::vector<int>(kBlocks, 0));
+  ASSERT_EQ(received.size(), kBlocks);
+  for (const Bytes& got : received) EXPECT_TRUE(got == data) << "a block of " << got.size() << " bytes";
 }
 
 TEST(SerialDevice, RawModePassesEveryByteValueThroughAPseudoTerminal) {

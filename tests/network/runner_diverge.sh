@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Kit level 3 between two runner processes whose humans both play (the level's script
+# leaves them human). The host's game seed is changed at turn DIVERGE: the checksum
+# comparison must find it, the resynchronisation must carry the host's game over the
+# transport, and every turn's line must agree again within REPAIR turns, to the end.
+#
+#   runner_diverge.sh TRANSPORT GH_RUNNER TURNS DIVERGE REPAIR SECONDS [GH_SERIAL_BRIDGE]
+#   TRANSPORT is udp or serial.
+set -u
+transport=$1
+runner=$2
+turns=$3
+diverge=$4
+repair=$5
+limit=$6
+name=runner_diverge_$transport
+dir=$(mktemp -d "/tmp/$name.XXXXXX")
+trap 'rm -rf "$dir"' EXIT INT TERM
+
+case $transport in
+  udp) roles=(--udp-host "diverge$$" --udp-join "diverge$$") ;;
+  serial)
+    coproc CABLE { exec "$7"; }
+    trap 'kill "${CABLE_PID:-}" 2>/dev/null; rm -rf "$dir"' EXIT INT TERM
+    read -r -u "${CABLE[0]}" end_a && read -r -u "${CABLE[0]}" end_b || { echo "$name: no cable"; exit 1; }
+    roles=(--serial-host "$end_a" --serial-join "$end_b") ;;
+  *) echo "runner_diverge: the transport is udp or serial"; exit 2 ;;
+esac
+
+"$runner" --data "$dir/data" --write-kit --turns 0 >/dev/null || { echo "$name: no kit"; exit 1; }
+common=(--data "$dir/data" --level 3 --turns "$turns" --hash-every 1 --humans 3)
+timeout -k 5 "$limit" "$runner" "${common[@]}" --local 0 --clock 5 "${roles[@]:0:2}" --diverge "$diverge" \
+  >"$dir/m0.txt" 2>"$dir/m0.err" &
+host=$!
+timeout -k 5 "$limit" "$runner" "${common[@]}" --local 1 --clock 77777 "${roles[@]:2:2}" >"$dir/m1.txt" 2>"$dir/m1.err" &
+join=$!
+status=0
+wait $host || status=1
+wait $join || status=1
+if [ $status != 0 ]; then
+  tail -n 5 "$dir"/*.err
+  echo "$name: a runner failed or hung"
+  exit 1
+fi
+for i in 0 1; do
+  head -n "$turns" "$dir/m$i.txt" >"$dir/m$i.turns"
+  [ "$(wc -l <"$dir/m$i.turns")" = "$turns" ] || { echo "$name: runner $i played fewer turns"; exit 1; }
+done
+# Lines are "turn checksum things hash"; the change is made after turn DIVERGE's line.
+differ=$(paste -d' ' "$dir/m0.turns" "$dir/m1.turns" | awk '$2 != $6 || $3 != $7 || $4 != $8 { print $1 }')
+before=$(echo "$differ" | awk -v d="$diverge" 'NF && $1 <= d' | wc -l)
+after=$(echo "$differ" | awk -v d="$diverge" 'NF && $1 > d' | wc -l)
+last=$(echo "$differ" | tail -n 1)
+[ "$before" = 0 ] || { echo "$name: the runners differ before the change"; exit 1; }
+[ "$after" -gt 0 ] || { echo "$name: the change made no difference"; exit 1; }
+[ "$last" -le $((diverge + repair)) ] || { echo "$name: still different at turn $last"; exit 1; }
+echo "$name: changed at $diverge, $after turns different, alike from $((last + 1)) to $((turns - 1))"
