@@ -8,8 +8,7 @@
 # flag; the level is played for TURNS turns, and every machine's turn log (-turnlog)
 # must agree line for line.
 #   network_game.sh DATAKIT PROGRAM X_CAPTURE X_LOCATE OUT_DIR [PLAYERS [TURNS]]
-# PLAYERS is 2 (the default) or more, as far as the kit's level list has a level for
-# them. Clicks go where the screens draw their controls, each once the control shows
+# PLAYERS is 2 (the default) to 4. Clicks go where the screens draw their controls, each once the control shows
 # the pointer over it; waits are on what the screens show. Skips (77) without Xvfb or
 # xdotool. OUT_DIR keeps each machine's shots (m0_lobby.png ...), turn log and
 # standard error.
@@ -206,16 +205,40 @@ chat_and_choose() {
   sleep 0.5; shot 0 lobby; shot 1 lobby
 }
 
-# On the network map every player points at the flag of the kit's level 2, which stands
-# at (911, 524) of the map, shown from (320, 240): the map puts the pointer in the middle,
-# and the hand is drawn above and left of it, so pointing at the foot of the flag leaves
+# On the network map every player points at the flag of the first level in the kit's
+# level list (LEVELS/XP1LEV.TXT: number,players,flag x,flag y,name) that holds this many
+# players. The map (1280 x 960) is shown from (320, 240) at first; a flag out of sight
+# there is brought in by holding the pointer at the screen's edge towards it until the
+# map stops at its border, so the view is known without reading it from the screen. The
+# hand is drawn above and left of the pointer, so pointing at the foot of the flag leaves
 # its caption (above the flag) in sight.
-vote() {
+vote_level() {
+  awk -F, -v n="$players" '$2 >= n { print $1, $3, $4; exit }' "$demo/LEVELS/XP1LEV.TXT"
+}
+# edge_scroll M DX DY: the pointer pushed past an edge and held there until the map has
+# scrolled to its border.
+edge_scroll() {
   local m=$1
+  nudge "$m" "$2" "$3"
+  [ "$2" -lt 0 ] && gx[$m]=0; [ "$2" -gt 0 ] && gx[$m]=639
+  [ "$3" -lt 0 ] && gy[$m]=0; [ "$3" -gt 0 ] && gy[$m]=479
+  sleep 3
+}
+vote() {
+  local m=$1 sx=320 sy=240 x='' y=''
+  read -r _ x y < <(vote_level) || true
+  [ -n "$y" ] || { echo "FAIL: the level list has no level for $players players"; return 1; }
   gx[$m]=320 gy[$m]=240
+  if [ $(( x - sx )) -lt 40 ]; then sx=0; edge_scroll "$m" -400 0; fi
+  if [ $(( x - sx )) -gt 600 ]; then sx=640; edge_scroll "$m" 400 0; fi
+  if [ $(( y - sy )) -lt 40 ]; then sy=0; edge_scroll "$m" 0 -400; fi
+  if [ $(( y - sy )) -gt 400 ]; then sy=480; edge_scroll "$m" 0 400; fi
+  x=$(( x - sx )) y=$(( y - sy ))
+  move_to "$m" 320 240
+  sleep 0.5
   snap "$m" map
-  move_to "$m" 596 318
-  until_changed "$m" map 5 560 272 80 20 200 || { echo "FAIL: machine $m: no caption over the flag"; shot "$m" stuck; return 1; }
+  move_to "$m" $(( x + 5 )) $(( y + 34 ))
+  until_changed "$m" map 5 $(( x - 31 )) $(( y - 12 )) 80 20 200 || { echo "FAIL: machine $m: no caption over the flag"; shot "$m" stuck; return 1; }
   [ "$m" = 0 ] && shot "$m" network_map
   press "$m"
 }
@@ -259,7 +282,7 @@ play() {
   chat_and_choose || return 1
   stage "chat and choices"
   start_and_vote || return 1
-  stage "votes"
+  stage "votes for level $(vote_level | cut -d" " -f1)"
   play_turns
 }
 
