@@ -44,14 +44,20 @@ struct PortSlot {
   uint32_t speed = 9600;
 };
 
+// A program that ends with a port still open stops the thread here rather than
+// destroying it running; it outlives neither the table nor its mutex, made before it.
 struct ReaderThread {
   std::thread thread;
   std::atomic<bool> stop{false};
+  ~ReaderThread() {
+    stop.store(true);
+    if (thread.joinable()) thread.join();
+  }
 };
 
 PortSlot slots[kSerialPortSlots];
-ReaderThread reader;
 std::mutex table_mutex;  // opening and closing, against the thread's walk of the table
+ReaderThread reader;
 
 PortSlot* open_slot(uint32_t index) {
   return index < kSerialPortSlots && slots[index].handle != host::kNoSerial ? &slots[index] : nullptr;

@@ -7,15 +7,17 @@
 # computer players and starts; on the network map every player clicks the same level's
 # flag; the level is played for TURNS turns, and every machine's turn log (-turnlog)
 # must agree line for line.
-#   network_game.sh DATAKIT PROGRAM X_CAPTURE X_LOCATE OUT_DIR [PLAYERS [TURNS]]
-# PLAYERS is 2 (the default) or more, as far as the kit's level list has a level for
-# them. Clicks go where the screens draw their controls, each once the control shows
+#   network_game.sh DATAKIT PROGRAM X_CAPTURE X_LOCATE OUT_DIR [PLAYERS [TURNS [BRIDGE]]]
+# PLAYERS is 2 (the default) to 4. With BRIDGE (the serial bridge program) two programs
+# meet over the serial cable instead: each has one end of the bridge as its first port
+# (SAVE\SERIAL.CFG), picks the Serial service and that port and a speed on the link
+# settings screen. Clicks go where the screens draw their controls, each once the control shows
 # the pointer over it; waits are on what the screens show. Skips (77) without Xvfb or
 # xdotool. OUT_DIR keeps each machine's shots (m0_lobby.png ...), turn log and
 # standard error.
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/xvfb_session.sh"
-players=${6:-2} turns=${7:-500}
+players=${6:-2} turns=${7:-500} bridge=${8:+$(realpath "$8")}
 xvfb_demo Xvfb "$1" "$2" "$3" "$5"
 command -v xdotool >/dev/null || { echo "no xdotool: skipped"; exit 77; }
 locate=$(realpath "$4")
@@ -23,6 +25,7 @@ rm -f "$out"/*.log
 names=(Alda Brand Corr Dun)
 
 declare -a display program_pid server_pid gx gy
+bridge_pid=
 # The programs end as a user's would (given 10 s), then their servers.
 stop_all() {
   local p t
@@ -34,6 +37,7 @@ stop_all() {
   done
   for p in "${program_pid[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
   for p in "${server_pid[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ -z "$bridge_pid" ] || kill "$bridge_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -44,6 +48,7 @@ trap stop_all EXIT
 start_machine() {
   local m=$1 dir=$work/m$1
   cp -r "$demo" "$dir"
+  [ -z "$bridge" ] || echo "com1 = $(sed -n "$(( m + 1 ))p" "$work/bridge")" >"$dir/SAVE/SERIAL.CFG"
   # The server takes the first free display and writes its number to descriptor 3.
   Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display$m" >/dev/null 2>&1 & server_pid[$m]=$!
   local n='' t
@@ -106,6 +111,11 @@ press() { on "$1" xdotool mousedown 1; sleep 0.15; on "$1" xdotool mouseup 1; }
 # whatever else the same place shows on another screen.
 network_game=(480 287 140 268 150 38 1000 6000)      # the main menu
 ipx_row=(450 201 95 188 200 26 15 600)                # the service menu's second row
+serial_row=(450 173 95 160 200 26 15 600)             # and its first
+port_row=(300 167 95 156 200 22 15 600)               # the link settings' first port
+speed_row=(300 297 95 286 200 22 15 600)              # and first speed
+serial_start=(250 427 25 408 100 38 1000 3800)
+serial_back=(560 427 325 408 100 38 1000 3800)
 create=(560 369 325 350 100 38 1000 3800)             # the session menu
 join=(290 369 25 350 100 38 1000 3800)
 session_row=(450 165 95 154 300 22 15 600)
@@ -150,7 +160,18 @@ to_sessions() {
   done
   step "$m" 30 "${network_game[@]}" "${ipx_row[@]}" || return 1
   [ "$m" = 0 ] && shot "$m" services
-  step "$m" 30 "${ipx_row[@]}" "${create[@]}" || return 1
+  if [ -n "$bridge" ]; then
+    step "$m" 30 "${serial_row[@]}" "${serial_back[@]}" || return 1
+    nudge "$m" -700 -520; sleep 0.3; snap "$m" link
+    lit "$m" "${port_row[@]}" && press "$m"
+    until_changed "$m" link 5 242 110 200 34 20 || { echo "FAIL: machine $m: no port chosen"; shot "$m" stuck; return 1; }
+    lit "$m" "${speed_row[@]}" && press "$m"
+    until_changed "$m" link 5 242 240 200 34 20 || { echo "FAIL: machine $m: no speed chosen"; shot "$m" stuck; return 1; }
+    [ "$m" = 0 ] && shot "$m" link_settings
+    step "$m" 30 "${serial_start[@]}" "${create[@]}" || return 1
+  else
+    step "$m" 30 "${ipx_row[@]}" "${create[@]}" || return 1
+  fi
   nudge "$m" -700 -520; sleep 0.5; snap "$m" sessions
 }
 
@@ -174,7 +195,8 @@ create_session() {
 join_session() {
   local m=$1 end
   type_name "$m" || return 1
-  until_changed "$m" sessions 30 95 154 300 22 40 || { echo "FAIL: machine $m: no session listed"; return 1; }
+  # The serial service lists its one session from the start.
+  [ -n "$bridge" ] || until_changed "$m" sessions 30 95 154 300 22 40 || { echo "FAIL: machine $m: no session listed"; return 1; }
   # The session's row, until "Join" is no longer greyed.
   end=$(( SECONDS + 20 ))
   until lit "$m" "${session_row[@]}" && press "$m" && until_changed "$m" sessions 2 120 357 100 24 30; do
@@ -206,16 +228,40 @@ chat_and_choose() {
   sleep 0.5; shot 0 lobby; shot 1 lobby
 }
 
-# On the network map every player points at the flag of the kit's level 2, which stands
-# at (911, 524) of the map, shown from (320, 240): the map puts the pointer in the middle,
-# and the hand is drawn above and left of it, so pointing at the foot of the flag leaves
+# On the network map every player points at the flag of the first level in the kit's
+# level list (LEVELS/XP1LEV.TXT: number,players,flag x,flag y,name) that holds this many
+# players. The map (1280 x 960) is shown from (320, 240) at first; a flag out of sight
+# there is brought in by holding the pointer at the screen's edge towards it until the
+# map stops at its border, so the view is known without reading it from the screen. The
+# hand is drawn above and left of the pointer, so pointing at the foot of the flag leaves
 # its caption (above the flag) in sight.
-vote() {
+vote_level() {
+  awk -F, -v n="$players" '$2 >= n { print $1, $3, $4; exit }' "$demo/LEVELS/XP1LEV.TXT"
+}
+# edge_scroll M DX DY: the pointer pushed past an edge and held there until the map has
+# scrolled to its border.
+edge_scroll() {
   local m=$1
+  nudge "$m" "$2" "$3"
+  [ "$2" -lt 0 ] && gx[$m]=0; [ "$2" -gt 0 ] && gx[$m]=639
+  [ "$3" -lt 0 ] && gy[$m]=0; [ "$3" -gt 0 ] && gy[$m]=479
+  sleep 3
+}
+vote() {
+  local m=$1 sx=320 sy=240 x='' y=''
+  read -r _ x y < <(vote_level) || true
+  [ -n "$y" ] || { echo "FAIL: the level list has no level for $players players"; return 1; }
   gx[$m]=320 gy[$m]=240
+  if [ $(( x - sx )) -lt 40 ]; then sx=0; edge_scroll "$m" -400 0; fi
+  if [ $(( x - sx )) -gt 600 ]; then sx=640; edge_scroll "$m" 400 0; fi
+  if [ $(( y - sy )) -lt 40 ]; then sy=0; edge_scroll "$m" 0 -400; fi
+  if [ $(( y - sy )) -gt 400 ]; then sy=480; edge_scroll "$m" 0 400; fi
+  x=$(( x - sx )) y=$(( y - sy ))
+  move_to "$m" 320 240
+  sleep 0.5
   snap "$m" map
-  move_to "$m" 596 318
-  until_changed "$m" map 5 560 272 80 20 200 || { echo "FAIL: machine $m: no caption over the flag"; shot "$m" stuck; return 1; }
+  move_to "$m" $(( x + 5 )) $(( y + 34 ))
+  until_changed "$m" map 5 $(( x - 31 )) $(( y - 12 )) 80 20 200 || { echo "FAIL: machine $m: no caption over the flag"; shot "$m" stuck; return 1; }
   [ "$m" = 0 ] && shot "$m" network_map
   press "$m"
 }
@@ -259,10 +305,17 @@ play() {
   chat_and_choose || return 1
   stage "chat and choices"
   start_and_vote || return 1
-  stage "votes"
+  stage "votes for level $(vote_level | cut -d" " -f1)"
   play_turns
 }
 
+if [ -n "$bridge" ]; then
+  # The bridge runs until its standard input closes: a pipe this script holds open.
+  mkfifo "$work/hold"
+  "$bridge" <"$work/hold" >"$work/bridge" 2>"$out/bridge_stderr.log" & bridge_pid=$!
+  exec 9>"$work/hold"
+  for t in $(seq 50); do [ "$(wc -l <"$work/bridge")" -ge 2 ] && break; sleep 0.1; done
+fi
 for m in $(seq 0 $(( players - 1 ))); do start_machine "$m"; done
 status=0
 play || status=1
