@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "creatures/battles.h"
 #include "creatures/creature_kinds.h"
@@ -61,11 +62,11 @@ void clear_scroll(TextScrollWindow& w) {
 
 void set_message(const char* text) { copy_text(message().text, kTextBytes, text); }
 
-// "name:\n message" for the kinds that name what they are about.
+// "message:\n name" for the kinds that name what they are about, cut to the window's text.
 void name_message(const char* name) {
-  char base[kTextBytes];
-  copy_text(base, sizeof base, message().text);
-  if (name && *name) std::snprintf(message().text, kTextBytes, "%s:\n %s", base, name);
+  if (!name || !*name) return;
+  const std::string joined = std::string(message().text) + ":\n " + name;
+  copy_text(message().text, kTextBytes, joined.c_str());
 }
 
 int item_of_box(const uint8_t (&models)[8], int model) {
@@ -126,12 +127,9 @@ void show_kind(int player, Dungeon& d, Event& e) {
       }
       return;
     }
-    case 12: {
-      char base[kTextBytes];
-      copy_text(base, sizeof base, message().text);
-      std::snprintf(message().text, kTextBytes, "%s:\n %d", base, int(e.target));
+    case 12:
+      name_message(std::to_string(int(e.target)).c_str());
       break;
-    }
     case kInformationEvent:
       if (e.target < kLastTextNumber) {
         set_message(language_string(int(e.target)));

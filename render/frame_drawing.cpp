@@ -305,7 +305,7 @@ void draw_first_person_swipe() {
   const int32_t total = (sheet[1]->width + sheet[2]->width + sheet[3]->width) * s;
   const int32_t top = s == 2 ? 0 : (screen_units_h() - sheet[1]->height - sheet[4]->height) / 2;
   const bool left = player->flags1 & kSwipeFromLeft;
-  draw_state.draw_flags = left ? kDrawBlendNewOld : uint16_t(kDrawBlendNewOld | kDrawMirror);
+  draw_state.draw_flags = left ? uint16_t(kDrawBlendNewOld) : uint16_t(kDrawBlendNewOld | kDrawMirror);
   int32_t y = top;
   for (int row = 0; row < 2; ++row) {
     int32_t x = (screen_units_w() - total) / 2;

@@ -91,7 +91,7 @@ std::string write_sound_files(const std::string& dir) {
   // The campaign map's speech: GOOD for each level reached, BAD after each lost one.
   const std::vector<uint8_t> speech = speech_wav(1);
   for (int level = 0; level <= 20; ++level) {
-    char good[16], bad[16];
+    char good[32], bad[32];
     std::snprintf(good, sizeof good, "GOOD%02d.WAV", level);
     std::snprintf(bad, sizeof bad, "BAD%02d.WAV", level);
     if (level > 0)
