@@ -135,11 +135,11 @@ TEST_F(PointerTest, RelativeMotionAndWarpsAtTheEdges) {
   host::null::input_last_warp(wx, wy);
   EXPECT_EQ(wx, 319);
   EXPECT_EQ(wy, 239);
-  send(host::kMsgMouseMove, 312, 8);  // made before the warp was taken: from the edge
-  send(host::kMsgMouseMove, 310, 20);
+  send(host::kMsgMouseMove, 312, 8);  // made before the warp was taken: from the edge,
+  send(host::kMsgMouseMove, 310, 20);  // so these two cancel instead of leaping
   settle();
-  EXPECT_EQ(draw_state.pointer_x.load(), 630);
-  EXPECT_EQ(draw_state.pointer_y.load(), 260);
+  EXPECT_EQ(draw_state.pointer_x.load(), 330);
+  EXPECT_EQ(draw_state.pointer_y.load(), 60);
   EXPECT_EQ(host::null::input_warps(), 1u);
   send(host::kMsgMouseMove, 309, 239);  // relative to the centre now
   settle();
