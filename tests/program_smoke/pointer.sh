@@ -22,7 +22,7 @@ click() {
   xdotool mousedown "${3:-1}"; sleep 0.2; xdotool mouseup "${3:-1}"
 }
 # Into the top-left corner; in play the pointer keeps to the picture, 40 lines down.
-corner() { for i in $(seq 24); do step -40 -40; done; px=0 py=${1:-0}; }
+corner() { local i; for i in $(seq 24); do step -40 -40; done; px=0 py=${1:-0}; }
 press() { xdotool keydown "$1"; sleep "${2:-0.3}"; xdotool keyup "$1"; }
 # A screenshot after a wait; its lit-pixel count (and a rectangle's digest) to the log.
 shot() { local name=$1; sleep "$2"; shift 2; "$GH_CAPTURE" "$GH_OUT/$name.png" "$@" | sed "s/^/$name: /"; }

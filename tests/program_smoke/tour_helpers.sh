@@ -272,18 +272,30 @@ rooms() {
   place_room lair 1 275 228
   shot placed_lair 0
   place_room hatchery 2 495 228
-  place_room treasury 0 305 305
+  place_room treasury 0 335 285
+  press Home 5                             # zoomed in again, as the hand's stage expects
+  until_still 20 140 40 500 270 || true
 }
 
 # --- the in-game menu and its dialogs ----------------------------------------------------
 
-# open_dialog SNAP: after a click, the largest change is the dialog drawn; prints its box.
+# dialog_box SNAP [BEHIND]: after a click, the largest change from SNAP is the dialog
+# drawn; prints its box ("X0 Y0 X1 Y1"). A dialog that replaces another (the menu) is
+# joined there by what went away, and over the view by what moves in it, so with BEHIND
+# (the picture before either was open) the box is where the two changes overlap.
 dialog_box() {
-  local c; c=$(until_changed "$1" 10 140 40 500 400 3000) || { echo "none"; return 1; }
+  local behind=${2:-} c; c=$(until_changed "$1" 10 140 40 500 400 3000) || { echo "none"; return 1; }
   sleep 1
   c=$(changed_since "$1" 140 40 500 400)
   set -- $c
-  echo "$2 $3 $4 $5"
+  local x0=$2 y0=$3 x1=$4 y1=$5
+  if [ -n "$behind" ]; then
+    set -- $(changed_since "$behind" 140 40 500 400)
+    if [ $# -gt 1 ]; then
+      x0=$(( x0 > $2 ? x0 : $2 )) y0=$(( y0 > $3 ? y0 : $3 )) x1=$(( x1 < $4 ? x1 : $4 )) y1=$(( y1 < $5 ? y1 : $5 ))
+    fi
+  fi
+  echo "$x0 $y0 $x1 $y1"
 }
 
 # open_menu: the menu button, where it is drawn; the menu's box goes to $menu_box
@@ -319,9 +331,10 @@ ingame_menu() {
   # 46 x 64 from 36 down the menu, each opening its dialog where it is drawn.
   local i names=(load save graphics sound assistant quit) d
   for i in 0 1 2 3 4 5; do
-    [ $i -gt 0 ] && { back_to_play; open_menu; box=$menu_box; set -- $box; [ "$1" = none ] && { check "menu_again_for_${names[$i]}" - 1 "the menu did not open again"; return; }; }
+    [ $i -gt 0 ] && { back_to_play; view_on_heart; open_menu; box=$menu_box; set -- $box; [ "$1" = none ] && { check "menu_again_for_${names[$i]}" - 1 "the menu did not open again"; return; }; }
     play_click $(( $1 + 12 + 48 * i + 23 )) $(( $2 + 36 + 32 ))
-    d=$(dialog_box menu_open || true)
+    d=$(dialog_box menu_open play || true)
+    echo "dialog ${names[$i]}: $d (from menu_open $(changed_since menu_open 140 40 500 400), from play $(changed_since play 140 40 500 400))"
     check "menu_button_${names[$i]}" gui $([ "${d%% *}" != none ] && echo 0 || echo 1) "no dialog where the ${names[$i]} button is drawn"
     [ "${d%% *}" = none ] && continue
     [ $i = 2 ] && shot dialog 0
@@ -339,7 +352,7 @@ load_dialog() {
   local x=$1 y=$2 x1=$3
   snap load_open
   play_click $(( (x + x1) / 2 )) $(( y + 58 + 16 ))
-  local d; d=$(dialog_box load_open || true)
+  local d; d=$(dialog_box load_open play || true)
   shot load_refused_in_play 0
   check ingame_refused_save_text_box gui $([ "${d%% *}" != none ] && echo 0 || echo 1) "no text box after the damaged save"
   set -- $d
@@ -363,6 +376,7 @@ sound_dialog() {
     move_to $(( x + 66 + 140 )) $(( y + bar + 16 )); sleep 0.3
     xdotool mouseup 1; sleep 0.5
     local c; c=$(changed_since bar_$bar $(( x + 66 )) $(( y + bar )) 190 32)
+    shot "sound_bar_$bar" 0
     check "bar_at_${bar}_moves" gui $(( ${c%% *} > 20 ? 0 : 1 )) "the bar did not move"
   done
   press Escape; sleep 1
@@ -378,11 +392,12 @@ quit_dialog() {
   local c; c=$(until_changed quit_open 10 $x $y $(( $3 - x )) $(( $4 - y )) 3000 || true)
   check quit_cancel gui $(( ${c%% *} > 0 ? 0 : 1 )) "Cancel did nothing where it is drawn"
   press Escape; sleep 1
+  view_on_heart                            # the pointer homed again: a dialog may have moved it
   open_menu; local m=$menu_box
   set -- $m
   [ "$1" = none ] && return
   play_click $(( $1 + 12 + 48 * 5 + 23 )) $(( $2 + 68 ))
-  local q; q=$(dialog_box menu_open || true)
+  local q; q=$(dialog_box menu_open play || true)
   set -- $q
   [ "$1" = none ] && return
   snap quit_open
@@ -402,9 +417,9 @@ tour() {
   if [ "$waits_on_pick" = 1 ]; then
     echo "WAIT stages hand and rooms (the pick fix): left out"
   else
+    rooms                                  # first: a possession leaves the camera turned
     creature_in_the_hand
     drop_pick_possess
-    rooms
   fi
   if [ "$waits_on_gui" = 1 ]; then
     view_on_heart
