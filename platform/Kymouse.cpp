@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <semaphore>
 
 #include "host/input.h"
@@ -449,6 +450,16 @@ void move_pointer_by(int32_t dx, int32_t dy) {
   draw_state.pointer_y.store(pointer.y);
 }
 
+// While a warp is pending, whether a motion was made before the system took it: then it
+// is nearer the last place before the warp than the centre warped to (a warp spans far
+// more than one motion). Telling them apart by the edge alone took a motion away from
+// the edge made before the warp as one from the centre, and the pointer lost it.
+bool before_warp(int32_t x, int32_t y) {
+  const int64_t from_stale = std::abs(int64_t(x) - stale_x) + std::abs(int64_t(y) - stale_y);
+  const int64_t from_centre = std::abs(int64_t(x) - cursor_x) + std::abs(int64_t(y) - cursor_y);
+  return from_stale < from_centre;
+}
+
 void motion_step(int32_t x, int32_t y) {
   host::CursorRect clip;
   int32_t dx = x, dy = y;
@@ -464,7 +475,7 @@ void motion_step(int32_t x, int32_t y) {
     }
     cursor_clip = clip;
     const bool near_edge = x < clip.left + 50 || x > clip.right - 50 || y < clip.top + 50 || y > clip.bottom - 50;
-    if (warp_pending && near_edge) {
+    if (warp_pending && before_warp(x, y)) {
       // A motion the system made before it took the warp: it goes on from the edge.
       dx = x - stale_x;
       dy = y - stale_y;

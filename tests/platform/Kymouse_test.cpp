@@ -145,11 +145,19 @@ TEST_F(PointerTest, RelativeMotionAndWarpsAtTheEdges) {
   settle();
   EXPECT_EQ(draw_state.pointer_x.load(), 320);
   EXPECT_EQ(draw_state.pointer_y.load(), 60);
+  send(host::kMsgMouseMove, 40, 239);   // near the left edge: a warp
+  send(host::kMsgMouseMove, 100, 239);  // away from the edge before the warp was taken
+  send(host::kMsgMouseMove, 319, 239);  // the warp itself
+  send(host::kMsgMouseMove, 329, 239);  // after it
+  settle();
+  EXPECT_EQ(draw_state.pointer_x.load(), 121);
+  EXPECT_EQ(draw_state.pointer_y.load(), 60);
+  EXPECT_EQ(host::null::input_warps(), 2u);
   // without a clip rectangle the coordinates are the difference
   host::null::input_set_clip(std::nullopt);
   send(host::kMsgMouseMove, -29, 5);
   settle();
-  EXPECT_EQ(draw_state.pointer_x.load(), 291);
+  EXPECT_EQ(draw_state.pointer_x.load(), 92);
   EXPECT_EQ(draw_state.pointer_y.load(), 65);
 }
 

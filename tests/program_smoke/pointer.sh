@@ -7,13 +7,16 @@ px=0 py=0
 # Slower steps (step_wait) give the game time to take a warp before the next motion.
 step_wait=0.08
 step() { xdotool mousemove_relative -- "$1" "$2"; sleep "$step_wait"; }
+# move_to X Y: steps of at most 40 pixels, the wait after each, in one xdotool run (a
+# run of its own for each step cost more than the wait on a busy machine).
 move_to() {
-  local dx=$(( $1 - px )) dy=$(( $2 - py )) sx sy
+  local dx=$(( $1 - px )) dy=$(( $2 - py )) sx sy moves=()
   while [ $dx -ne 0 ] || [ $dy -ne 0 ]; do
     sx=$(( dx > 40 ? 40 : (dx < -40 ? -40 : dx) )); sy=$(( dy > 40 ? 40 : (dy < -40 ? -40 : dy) ))
-    step $sx $sy
+    moves+=(mousemove_relative -- $sx $sy sleep "$step_wait")
     dx=$(( dx - sx )); dy=$(( dy - sy ))
   done
+  [ ${#moves[@]} -eq 0 ] || xdotool "${moves[@]}"
   px=$1 py=$2
 }
 # click X Y [BUTTON]
@@ -22,7 +25,12 @@ click() {
   xdotool mousedown "${3:-1}"; sleep 0.2; xdotool mouseup "${3:-1}"
 }
 # Into the top-left corner; in play the pointer keeps to the picture, 40 lines down.
-corner() { local i; for i in $(seq 24); do step -40 -40; done; px=0 py=${1:-0}; }
+corner() {
+  local i moves=()
+  for i in $(seq 20); do moves+=(mousemove_relative -- -40 -40 sleep "$step_wait"); done
+  xdotool "${moves[@]}"
+  px=0 py=${1:-0}
+}
 press() { xdotool keydown "$1"; sleep "${2:-0.3}"; xdotool keyup "$1"; }
 # A screenshot after a wait; its lit-pixel count (and a rectangle's digest) to the log.
 shot() { local name=$1; sleep "$2"; shift 2; "$GH_CAPTURE" "$GH_OUT/$name.png" "$@" | sed "s/^/$name: /"; }

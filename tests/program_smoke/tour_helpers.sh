@@ -1,18 +1,11 @@
 # The person's tour (person_tour.sh), sourced inside its virtual X session after
-# pointer.sh, with X_LOCATE, waits_on_pick and waits_on_gui set. Every wait is on a
-# condition of the picture, with a limit; the clicks go where the picture shows the
-# target.
+# pointer.sh, with X_LOCATE set. Every wait is on a condition of the picture, with a
+# limit; the clicks go where the picture shows the target.
 
-# check NAME WAITS_ON RESULT [WHY]: RESULT 0 passes; otherwise FAIL, or WAIT when the
-# check waits on a fix not yet in the tree (WAITS_ON "pick" or "gui" with its variable
-# at 1; "-" waits on nothing).
+# check NAME RESULT [WHY]: RESULT 0 passes; otherwise FAIL, saying why.
 check() {
-  local name=$1 on=$2 result=$3 why=${4:-}
-  if [ "$result" -eq 0 ]; then echo "PASS $name"; return 0; fi
-  local waiting=0
-  [ "$on" = pick ] && [ "$waits_on_pick" = 1 ] && waiting=1
-  [ "$on" = gui ] && [ "$waits_on_gui" = 1 ] && waiting=1
-  if [ $waiting = 1 ]; then echo "WAIT $name (the $on fix): $why"; else echo "FAIL $name: $why"; fi
+  if [ "$2" -eq 0 ]; then echo "PASS $1"; return 0; fi
+  echo "FAIL $1: ${3:-}"
   return 1
 }
 
@@ -30,15 +23,18 @@ until_changed() {
   done
   echo "0"; return 1
 }
-# until_still SECONDS X Y W H: waits until the rectangle stands still for a second.
+# until_still SECONDS X Y W H: waits until the rectangle stands still: fewer than 1 in 50
+# of its pixels change over half a second (the view's lights flicker and its creatures
+# walk; a scrolling view or a screen that changes moves nearly all of them).
 until_still() {
-  local limit=$1 t was now
+  local limit=$1 t n
   shift
-  was=$(digest "$@")
+  snap still
   for t in $(seq $(( limit * 2 ))); do
-    sleep 0.5; now=$(digest "$@")
-    [ "$now" = "$was" ] && return 0
-    was=$now
+    sleep 0.5
+    n=$("$X_LOCATE" count "$GH_WORK/still.raw" "$@")
+    [ "$n" -lt $(( $3 * $4 / 50 )) ] && return 0
+    snap still
   done
   return 1
 }
@@ -52,10 +48,32 @@ fe_click() { xdotool mousemove 320 240; sleep 0.2; corner; click "$1" "$2"; }
 # the pointer starts again with view_on.
 view_on() {
   corner 40; move_to 320 240
-  press "$1"; sleep 1; until_still 20 140 40 500 270 || true
+  press "$1"; sleep 0.5; until_still 20 140 40 500 270 || true
+}
+# pointer_drawn: where the picture shows the arrow pointer within 80 pixels of where it
+# is kept ("X Y"), or "none" (another pointer shape, or none drawn).
+pointer_drawn() {
+  local p; p=$("$X_LOCATE" pointer $(( px - 80 )) $(( py - 80 )) 161 161)
+  echo "${p#pointer }"
+}
+# sync_pointer: the kept place corrected from the picture when the arrow is drawn
+# elsewhere on two looks a frame or two apart (the first may be a frame old). A place
+# kept wrong would send every later click off its target.
+sync_pointer() {
+  local seen again
+  seen=$(pointer_drawn)
+  [ "$seen" = none ] || [ "$seen" = "$px $py" ] && return 0
+  sleep 0.4; again=$(pointer_drawn)
+  [ "$again" = "$seen" ] || return 0
+  echo "pointer drawn at ($seen), kept at ($px $py): corrected"
+  set -- $seen
+  px=$1 py=$2
 }
 # play_click X Y [BUTTON]: a click there, the button held over two turns.
-play_click() { move_to "$1" "$2"; sleep 0.3; xdotool mousedown "${3:-1}"; sleep 0.5; xdotool mouseup "${3:-1}"; sleep 0.3; }
+play_click() {
+  sync_pointer
+  move_to "$1" "$2"; sleep 0.3; xdotool mousedown "${3:-1}"; sleep 0.5; xdotool mouseup "${3:-1}"; sleep 0.3
+}
 near() { local d=$(( $1 - $2 )); [ ${d#-} -le "$3" ]; }
 
 # --- the front end -----------------------------------------------------------------------
@@ -94,38 +112,53 @@ until_menu_with_box() {
 # The load list's only row holds the damaged save: the main menu comes back and says so
 # until a click, which runs no button under it.
 refused_save_in_front_end() {
-  front_end_click 320 241 || { check load_list - 1 "the load list did not open"; return; }
+  front_end_click 320 241 || { check load_list 1 "the load list did not open"; return; }
   fe_click 150 172
   local shown=0 gone=0
   until_menu_with_box 30 1 && shown=1
   sleep 1; shot load_refused 0
-  check front_end_refused_save_message - $(( 1 - shown )) "no message on the main menu after the refused save ($menu_seen)"
+  check front_end_refused_save_message $(( 1 - shown )) "no message on the main menu after the refused save ($menu_seen)"
   fe_click 320 104                         # on "Start campaign", under the message
   until_menu_with_box 10 0 && gone=1
-  check message_goes_on_a_click - $(( 1 - gone )) "the message stayed, or the click left the main menu ($menu_seen)"
+  check message_goes_on_a_click $(( 1 - gone )) "the message stayed, or the click left the main menu ($menu_seen)"
   sleep 2; corner; sleep 1                 # the pointer off the row it lit
   local still; still=$(changed_since main_menu 0 0 640 480)
-  check message_click_runs_no_button - $(( ${still%% *} < 2000 ? 0 : 1 )) "the click under the message ran the button"
+  check message_click_runs_no_button $(( ${still%% *} < 2000 ? 0 : 1 )) "the click under the message ran the button"
 }
 
 define_keys_screen() {
-  front_end_click 320 334 || { check options - 1 "the options did not open"; return; }
-  front_end_click 320 353 || check define_keys - 1 "Define keys did not open"
+  front_end_click 320 334 || { check options 1 "the options did not open"; return; }
+  front_end_click 320 353 || check define_keys 1 "Define keys did not open"
   sleep 1; shot define_keys 0
   front_end_click 320 427 || true          # back, to the options
   front_end_click 320 427 || true          # back, to the main menu
   sleep 1
 }
 
+# to_level_1 SHOT: level 1 from the campaign map, standing still; a shot of its start.
+# flag_drawn: the campaign map's first flag, where its pale yellow cloth is drawn, in
+# $flag ("N X0 Y0 X1 Y1 CX CY"); false when none is.
+flag_drawn() {
+  flag=$("$X_LOCATE" colour 252 252 160 0 0 640 480 | sed 's/^changed //; s/ box//; s/ centre//')
+  [ "${flag%% *}" -ge 20 ]
+}
+
+# to_level_1 SHOT: level 1 from the campaign map (opened from the main menu unless a
+# level left has brought it back), standing still; a shot of its start.
 to_level_1() {
-  front_end_click 320 104 || { check campaign_map - 1 "Start campaign did not open the map"; return 1; }
-  until_still 20 0 0 640 480
+  local name=$1
+  if ! flag_drawn; then
+    front_end_click 320 104 || { check campaign_map 1 "Start campaign did not open the map"; return 1; }
+  fi
+  until_still 20 0 0 640 480 || true
   px=320 py=240                            # the map centres the pointer
   snap campaign
-  click 310 222                            # the first flag
-  until_changed campaign 60 0 0 640 480 20000 >/dev/null || { check level_1 - 1 "the level did not start"; return 1; }
-  sleep 2; until_still 30 140 40 500 270
-  shot level_1 0
+  flag_drawn || { check campaign_flag 1 "no flag on the campaign map"; return 1; }
+  set -- $flag
+  click "$6" "$7"
+  until_changed campaign 60 0 0 640 480 20000 >/dev/null || { check level_1 1 "the level did not start"; return 1; }
+  sleep 2; until_still 30 140 40 500 270 || true
+  shot "$name" 0
   px=320 py=240
 }
 
@@ -133,11 +166,11 @@ parchment_map() {
   view_on h
   snap dungeon
   press m
-  until_changed dungeon 20 0 0 640 480 20000 >/dev/null || check parchment_map_opens - 1 "M left the view as it was"
+  until_changed dungeon 20 0 0 640 480 20000 >/dev/null || check parchment_map_opens 1 "M left the view as it was"
   sleep 1; shot parchment_map 0
   snap parchment
   press m
-  until_changed parchment 20 0 0 640 480 20000 >/dev/null || check parchment_map_closes - 1 "M left the map on"
+  until_changed parchment 20 0 0 640 480 20000 >/dev/null || check parchment_map_closes 1 "M left the map on"
   sleep 1
 }
 
@@ -182,17 +215,19 @@ creature_in_the_hand() {
   held_at $floor_a; a=$held
   shot creature_in_hand 0
   held_at $floor_b; b=$held
+  shot creature_in_hand_b 0
   set -- $a $b
   [ "$1" -gt 150 ] || [ "$3" -gt 150 ] && hangs=1
   [ "$2" -gt 100 ] && [ "$4" -gt 100 ] && [ $hangs = 1 ] && ok=0
-  check creature_held_over_pointer pick $ok "changed pixels below the pointer and at the hand's portraits: ($a) at ($floor_a), ($b) at ($floor_b)"
+  check creature_held_over_pointer $ok "changed pixels below the pointer and at the hand's portraits: ($a) at ($floor_a), ($b) at ($floor_b)"
 }
 
 # drop_and_find X Y: drops the held creature at (X, Y) and finds it on the floor by the
 # change about that place (where its body stands, its feet there: the bubble over its
 # head and the hand's portraits, which went with the drop, are further up) once the
 # pointer has gone; "CX CY FEET" (its centre and lowest row) goes to $found, "none"
-# when nothing came. Quick: a creature set down soon walks off to work.
+# when nothing came, and its box ("X0 Y0 X1 Y1") to $found_box. Quick: a creature set
+# down soon walks off to work.
 drop_and_find() {
   local x=$1 y=$2
   move_to "$x" $(( y + 110 )); sleep 0.5
@@ -200,29 +235,36 @@ drop_and_find() {
   move_to "$x" "$y"; sleep 0.2
   xdotool mousedown 3; sleep 0.3; xdotool mouseup 3
   move_to "$x" $(( y + 110 ))
-  local c; c=$(until_changed floor_without 3 $(( x - 30 )) $(( y - 45 )) 60 65 150 || true)
-  [ "${c%% *}" -gt 0 ] && { sleep 0.3; c=$(changed_since floor_without $(( x - 30 )) $(( y - 45 )) 60 65); }   # landed
-  set -- $c
-  found=none
-  [ $# -gt 1 ] && found="$6 $7 $5"
+  # The first look that shows it landed: its lowest row down at the floor.
+  local t c
+  found=none found_box=none
+  for t in $(seq 40); do
+    c=$(changed_since floor_without $(( x - 30 )) $(( y - 45 )) 60 65)
+    set -- $c
+    if [ "$1" -ge 150 ] && [ "$5" -ge $(( y - 20 )) ]; then found="$6 $7 $5" found_box="$2 $3 $4 $5"; return; fi
+    sleep 0.1
+  done
 }
 
 drop_pick_possess() {
   set -- $floor_a
   local x=$1 y=$2 at; drop_and_find $x $y; at=$found
   set -- $at
-  local ok=1
-  [ "$1" != none ] && near "$1" $x 20 && near "$3" $y 20 && ok=0
-  check creature_dropped_at_pointer pick $ok "the dropped imp is drawn about ($at: centre, feet), the pointer was at ($x $y)"
+  # Its feet where the pointer was, on the cell under it: a creature is set down on the
+  # middle of a cell, which at this zoom is up to some 36 pixels aside.
+  local ok=1 box=($found_box)
+  [ "$1" != none ] && near "$3" $y 24 && [ $x -ge $(( box[0] - 36 )) ] && [ $x -le $(( box[2] + 36 )) ] && ok=0
+  check creature_dropped_at_pointer $ok "the dropped imp is drawn about ($at: centre, feet; box $found_box), the pointer was at ($x $y)"
+  shot dropped 0
   [ "$1" = none ] && return
   local cx=$1 cy=$2
   # Picked up where it is drawn: the hand shows it by the pointer.
   move_to "$cx" "$cy"; xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
   held_at $floor_b
-  check creature_picked_where_drawn pick $(( ${held#* } > 100 ? 0 : 1 )) "a click on the imp at ($cx $cy) put nothing in the hand ($held)"
+  check creature_picked_where_drawn $(( ${held#* } > 100 ? 0 : 1 )) "a click on the imp at ($cx $cy) put nothing in the hand ($held)"
   drop_and_find $x $y; at=$found
   set -- $at
-  [ "$1" = none ] && { check creature_dropped_again pick 1 "no imp on the floor"; return; }
+  [ "$1" = none ] && { check creature_dropped_again 1 "no imp on the floor"; return; }
   cx=$1 cy=$2
   # Possessed: Shift held at the release of a click on it; the side panel becomes the
   # creature's, and a right click gives the dungeon view back.
@@ -230,13 +272,13 @@ drop_pick_possess() {
   move_to "$cx" "$cy"
   xdotool mousedown 1; sleep 0.5; xdotool keydown shift mouseup 1; sleep 0.5; xdotool keyup shift
   local panel; panel=$(until_changed before_possess 15 0 194 140 40 200 || true)
-  check creature_possessed pick $(( ${panel%% *} > 0 ? 0 : 1 )) "Shift and a click on the imp at ($cx $cy) did not possess it"
+  check creature_possessed $(( ${panel%% *} > 0 ? 0 : 1 )) "Shift and a click on the imp at ($cx $cy) did not possess it"
   [ "${panel%% *}" -gt 0 ] || return
   sleep 3; shot first_person 0
   snap possessed
   xdotool mousedown 3; sleep 0.5; xdotool mouseup 3
   local back; back=$(until_changed possessed 20 0 194 140 40 200 || true)
-  check creature_left pick $(( ${back%% *} > 0 ? 0 : 1 )) "a right click did not leave the imp"
+  check creature_left $(( ${back%% *} > 0 ? 0 : 1 )) "a right click did not leave the imp"
   sleep 3
 }
 
@@ -259,176 +301,214 @@ place_room() {
   set -- $c
   local ok=1
   [ $# -gt 1 ] && [ "$1" -gt 150 ] && [ "$2" -le "$x" ] && [ "$4" -ge "$x" ] && [ "$3" -le "$y" ] && [ "$5" -ge "$y" ] && ok=0
-  check "${name}_placed_on_dug_floor" pick $ok "the floor at ($x $y) did not become a $name (${c})"
+  check "${name}_placed_on_dug_floor" $ok "the floor at ($x $y) did not become a $name (${c})"
   xdotool mousedown 3; sleep 0.4; xdotool mouseup 3   # the hand again
   sleep 0.5
 }
 
-# On the claimed ground that rings level 1's treasury.
-rooms() {
+# The view on level 1's treasury zoomed out as far as it goes: the claimed ground that
+# rings it at (275 228), (495 228) and (335 285).
+view_on_treasury() {
   view_on t
-  press End 5                              # zoomed out as far as it goes
+  press End 5
   until_still 20 140 40 500 270 || true
+}
+
+# A lair and a hatchery on the claimed ground: not yet the level's objective, which wants
+# the treasury built on too.
+rooms() {
+  view_on_treasury
   place_room lair 1 275 228
   shot placed_lair 0
   place_room hatchery 2 495 228
-  place_room treasury 0 335 285
   press Home 5                             # zoomed in again, as the hand's stage expects
   until_still 20 140 40 500 270 || true
 }
 
-# --- the in-game menu and its dialogs ----------------------------------------------------
-
-# dialog_box SNAP [BEHIND]: after a click, the largest change from SNAP is the dialog
-# drawn; prints its box ("X0 Y0 X1 Y1"). A dialog that replaces another (the menu) is
-# joined there by what went away, and over the view by what moves in it, so with BEHIND
-# (the picture before either was open) the box is where the two changes overlap.
-dialog_box() {
-  local behind=${2:-} c; c=$(until_changed "$1" 10 140 40 500 400 3000) || { echo "none"; return 1; }
-  sleep 1
-  c=$(changed_since "$1" 140 40 500 400)
-  set -- $c
-  local x0=$2 y0=$3 x1=$4 y1=$5
-  if [ -n "$behind" ]; then
-    set -- $(changed_since "$behind" 140 40 500 400)
-    if [ $# -gt 1 ]; then
-      x0=$(( x0 > $2 ? x0 : $2 )) y0=$(( y0 > $3 ? y0 : $3 )) x1=$(( x1 < $4 ? x1 : $4 )) y1=$(( y1 < $5 ? y1 : $5 ))
-    fi
-  fi
-  echo "$x0 $y0 $x1 $y1"
+# Level 1's objective ("Build a treasury and a lair") met from the mouse alone in a fresh
+# start of the level: the level is won, a key gives the statistics, and the continue
+# file names level 2.
+objective() {
+  view_on_treasury
+  place_room treasury 0 335 285
+  place_room lair 1 275 228
+  # Space leaves a won level for its statistics (the script sees the rooms within a few
+  # turns), and the continue file then names the next level.
+  local t level=
+  for t in $(seq 10); do
+    sleep 2; press space; sleep 1
+    level=$(od -An -tu1 -j9 -N1 "$GH_DEMO/SAVE/CONTINUE.SAV" 2>/dev/null | tr -d " ")
+    [ "$level" = 2 ] && break
+  done
+  sleep 1; until_still 10 0 0 640 480 || true
+  shot statistics 0
+  check level_won_by_its_objective $([ "$level" = 2 ] && echo 0 || echo 1) "the continue file names level ${level:-none}, not 2"
 }
 
-# open_menu: the menu button, where it is drawn; the menu's box goes to $menu_box
-# ("none" when nothing opened) and the picture is kept as menu_open.
+# --- the in-game menu and its dialogs ----------------------------------------------------
+
+# frame_box: the box ("X0 Y0 X1 Y1") of the largest gold frame over the view above the
+# message bar, "none" when there is none at least 150 wide (a tooltip's is smaller).
+frame_box() {
+  local f; f=$("$X_LOCATE" frame 140 40 500 310)
+  set -- $f
+  [ "$2" != none ] && [ $(( $4 - $2 )) -ge 150 ] && { echo "$2 $3 $4 $5"; return; }
+  echo none
+}
+# until_frame WIDTH SECONDS: waits until a frame WIDTH wide (within 3) stands in the same
+# place on two looks (a dialog grows to its size as it opens); its box goes to $frame,
+# "none" when none came. The width tells each dialog apart.
+until_frame() {
+  local want=$1 t was=none now
+  frame=none
+  for t in $(seq $(( $2 * 4 ))); do
+    now=$(frame_box)
+    if [ "$now" != none ] && [ "$now" = "$was" ]; then
+      set -- $now
+      near $(( $3 - $1 + 1 )) "$want" 3 && { frame=$now; return 0; }
+    fi
+    was=$now; sleep 0.25
+  done
+  return 1
+}
+
+# open_menu: the menu button, where it is drawn; the menu's box (its frame, 308 wide)
+# goes to $menu_box ("none" when nothing opened) and the picture is kept as menu_open.
 open_menu() {
-  until_still 10 140 40 500 270 || true
   snap play
   play_click 102 48
-  menu_box=$(dialog_box play || true)
+  until_frame 308 10 || true
+  menu_box=$frame
   snap menu_open
 }
 
-# back_to_play: Escape until the middle of the view is as in the picture kept as play
-# (Escape with nothing open would open the menu). A dialog covers most of it; what moves
-# in the view (imps, the flicker of the lights) far less.
+# back_to_play: Escape until no dialog's frame stands over the view (Escape with nothing
+# open would open the menu).
 back_to_play() {
-  local t c
-  for t in 1 2 3; do
-    c=$(changed_since play 170 120 300 240)
-    [ "${c%% *}" -lt 8000 ] && return 0
-    press Escape; sleep 1
+  local t
+  for t in 1 2 3 4; do
+    [ "$(frame_box)" = none ] && return 0
+    press Escape; sleep 0.5
   done
 }
+
+# The six buttons from the left, each 46 x 64 from 36 down the menu: load, save,
+# graphics, sound, assistant, quit, with the width of the dialog each opens.
+menu_names=(load save graphics sound assistant quit)
+menu_dialog_widths=(436 436 160 280 224 264)
 
 ingame_menu() {
   view_on_heart
-  open_menu; local box=$menu_box
+  open_menu
   shot ingame_menu 0
-  set -- $box
-  check ingame_menu_opens - $([ "$1" != none ] && echo 0 || echo 1) "the menu button opened nothing"
-  [ "$1" = none ] && return
-  # The six buttons from the left: load, save, graphics, sound, assistant, quit, each
-  # 46 x 64 from 36 down the menu, each opening its dialog where it is drawn.
-  local i names=(load save graphics sound assistant quit) d
+  check ingame_menu_opens $([ "$menu_box" != none ] && echo 0 || echo 1) "the menu button opened nothing"
+  [ "$menu_box" = none ] && return
+  local i
   for i in 0 1 2 3 4 5; do
-    [ $i -gt 0 ] && { back_to_play; view_on_heart; open_menu; box=$menu_box; set -- $box; [ "$1" = none ] && { check "menu_again_for_${names[$i]}" - 1 "the menu did not open again"; return; }; }
+    if [ $i -gt 0 ]; then
+      back_to_play; open_menu
+      [ "$menu_box" = none ] && { check "menu_again_for_${menu_names[$i]}" 1 "the menu did not open again"; return; }
+    fi
+    set -- $menu_box
     play_click $(( $1 + 12 + 48 * i + 23 )) $(( $2 + 36 + 32 ))
-    d=$(dialog_box menu_open play || true)
-    echo "dialog ${names[$i]}: $d (from menu_open $(changed_since menu_open 140 40 500 400), from play $(changed_since play 140 40 500 400))"
-    check "menu_button_${names[$i]}" gui $([ "${d%% *}" != none ] && echo 0 || echo 1) "no dialog where the ${names[$i]} button is drawn"
-    [ "${d%% *}" = none ] && continue
-    [ $i = 2 ] && shot dialog 0
+    until_frame ${menu_dialog_widths[$i]} 10 || true
+    echo "dialog ${menu_names[$i]}: $frame"
+    check "menu_button_${menu_names[$i]}" $([ "$frame" != none ] && echo 0 || echo 1) "no ${menu_dialog_widths[$i]} wide dialog after a click where the ${menu_names[$i]} button is drawn ($(frame_box))"
+    [ "$frame" = none ] && continue
     case $i in
-      0) load_dialog $d ;;
-      3) sound_dialog $d ;;
-      5) quit_dialog $d ;;
-      *) ;;
+      0) load_dialog $frame ;;
+      2) shot dialog 0 ;;
+      3) sound_dialog $frame ;;
+      5) quit_dialog $frame ;;
     esac
   done
+  back_to_play
 }
 
-# The damaged save from the load dialog's first slot: its text box says so.
+# The damaged save from the load dialog's first slot: its text box says so, and its OK
+# closes it.
 load_dialog() {
-  local x=$1 y=$2 x1=$3
-  snap load_open
-  play_click $(( (x + x1) / 2 )) $(( y + 58 + 16 ))
-  local d; d=$(dialog_box load_open play || true)
+  play_click $(( ($1 + $3) / 2 )) $(( $2 + 58 + 16 ))
+  local box=none
+  until_frame 280 10 && box=$frame
   shot load_refused_in_play 0
-  check ingame_refused_save_text_box gui $([ "${d%% *}" != none ] && echo 0 || echo 1) "no text box after the damaged save"
-  set -- $d
-  [ "$1" = none ] && return
-  snap text_box
-  play_click $(( ($1 + $3) / 2 )) $(( $2 + 132 + 17 ))   # its OK, where the kit shows it
-  local c; c=$(until_changed text_box 10 $1 $2 $(( $3 - $1 )) $(( $4 - $2 )) 3000 || true)
-  check text_box_ok gui $(( ${c%% *} > 0 ? 0 : 1 )) "the text box's OK did nothing where it is drawn"
-  press Escape; sleep 1
+  check ingame_refused_save_text_box $([ "$box" != none ] && echo 0 || echo 1) "no text box after the damaged save ($(frame_box))"
+  [ "$box" = none ] && return
+  set -- $box
+  play_click $(( ($1 + $3) / 2 )) $(( $2 + 132 + 17 ))   # its OK, where it is drawn
+  local t gone=1
+  for t in $(seq 20); do [ "$(frame_box)" != "$box" ] && { gone=0; break; }; sleep 0.25; done
+  check text_box_ok $gone "the text box's OK did nothing where it is drawn"
 }
 
-# Both bars dragged from their left end to three quarters: the settings file has the
-# values once the dialog closes.
+# Both bars dragged from their middle to near their left end (a value neither starts
+# at): each bar's picture changes, and the settings file has the new volumes once the
+# dialog closes.
 sound_dialog() {
-  local x=$1 y=$2 bar
+  local x=$1 y=$2 bar c
   local before; before=$(od -An -tu1 -j6 -N2 "$GH_DEMO/SAVE/SETTINGS.DAT" | tr -s ' ')
   for bar in 58 110; do
     snap bar_$bar
-    move_to $(( x + 70 )) $(( y + bar + 16 ))
-    xdotool mousedown 1; sleep 0.3
-    move_to $(( x + 66 + 140 )) $(( y + bar + 16 )); sleep 0.3
-    xdotool mouseup 1; sleep 0.5
-    local c; c=$(changed_since bar_$bar $(( x + 66 )) $(( y + bar )) 190 32)
-    shot "sound_bar_$bar" 0
-    check "bar_at_${bar}_moves" gui $(( ${c%% *} > 20 ? 0 : 1 )) "the bar did not move"
+    move_to $(( x + 66 + 95 )) $(( y + bar + 16 )); sleep 0.3
+    xdotool mousedown 1; sleep 0.4
+    move_to $(( x + 66 + 30 )) $(( y + bar + 16 )); sleep 0.4
+    xdotool mouseup 1; sleep 0.4
+    c=$(changed_since bar_$bar $(( x + 66 )) $(( y + bar )) 190 32)
+    check "bar_at_${bar}_moves" $(( ${c%% *} > 20 ? 0 : 1 )) "the bar did not move ($c)"
   done
-  press Escape; sleep 1
-  local after; after=$(od -An -tu1 -j6 -N2 "$GH_DEMO/SAVE/SETTINGS.DAT" | tr -s ' ')
-  check sound_values_change gui $([ "$after" != "$before" ] && echo 0 || echo 1) "the volumes stayed ($before)"
+  shot sound_bars 0
+  press Escape
+  local t after=$before
+  for t in $(seq 20); do
+    after=$(od -An -tu1 -j6 -N2 "$GH_DEMO/SAVE/SETTINGS.DAT" | tr -s ' ')
+    [ "$after" != "$before" ] && break
+    sleep 0.25
+  done
+  check sound_values_change $([ "$after" != "$before" ] && echo 0 || echo 1) "the volumes stayed ($before)"
 }
 
 # Cancel keeps the level; the menu again, Quit and its confirmation leave it.
 quit_dialog() {
-  local x=$1 y=$2
-  snap quit_open
-  play_click $(( x + 72 + 23 )) $(( y + 58 + 16 ))       # cancel, where the kit shows it
-  local c; c=$(until_changed quit_open 10 $x $y $(( $3 - x )) $(( $4 - y )) 3000 || true)
-  check quit_cancel gui $(( ${c%% *} > 0 ? 0 : 1 )) "Cancel did nothing where it is drawn"
-  press Escape; sleep 1
-  view_on_heart                            # the pointer homed again: a dialog may have moved it
-  open_menu; local m=$menu_box
-  set -- $m
-  [ "$1" = none ] && return
+  local box="$*"
+  shot quit_dialog 0
+  play_click $(( $1 + 72 + 23 )) $(( $2 + 58 + 16 ))       # Cancel, where it is drawn
+  local t gone=1
+  for t in $(seq 20); do [ "$(frame_box)" = none ] && { gone=0; break; }; sleep 0.25; done
+  check quit_cancel $gone "Cancel did nothing where it is drawn"
+  open_menu
+  [ "$menu_box" = none ] && { check menu_again_for_quit 1 "the menu did not open again"; return; }
+  set -- $menu_box
   play_click $(( $1 + 12 + 48 * 5 + 23 )) $(( $2 + 68 ))
-  local q; q=$(dialog_box menu_open play || true)
-  set -- $q
-  [ "$1" = none ] && return
+  until_frame 264 10 || { check quit_again 1 "the quit dialog did not open again"; return; }
+  set -- $frame
   snap quit_open
-  play_click $(( $1 + 138 + 23 )) $(( $2 + 58 + 16 ))  # quit, where the kit shows it
-  c=$(until_changed quit_open 30 0 0 640 480 100000 || true)
-  check quit_leaves_the_level gui $(( ${c%% *} > 0 ? 0 : 1 )) "Quit did nothing where it is drawn"
+  play_click $(( $1 + 138 + 23 )) $(( $2 + 58 + 16 ))     # Quit, where it is drawn
+  local c; c=$(until_changed quit_open 30 0 0 640 480 100000 || true)
+  check quit_leaves_the_level $(( ${c%% *} > 0 ? 0 : 1 )) "Quit did nothing where it is drawn"
 }
 
-# Stages whose checks all wait on a fix are left out while they wait (CI time), with a
-# WAIT line naming them.
+# stage NAME: the time the tour has taken so far, to the log.
+stage() { echo "stage $1 at $SECONDS s"; }
+
 tour() {
+  SECONDS=0
   front_end_start
   refused_save_in_front_end
   define_keys_screen
-  to_level_1 || { echo "tour ended early"; return; }
+  to_level_1 level_1 || { echo "tour ended early"; return; }
   parchment_map
-  if [ "$waits_on_pick" = 1 ]; then
-    echo "WAIT stages hand and rooms (the pick fix): left out"
-  else
-    rooms                                  # first: a possession leaves the camera turned
-    creature_in_the_hand
-    drop_pick_possess
-  fi
-  if [ "$waits_on_gui" = 1 ]; then
-    view_on_heart
-    open_menu; local box=$menu_box
-    shot ingame_menu 0
-    check ingame_menu_opens - $([ "${box%% *}" != none ] && echo 0 || echo 1) "the menu button opened nothing"
-    echo "WAIT stage menu buttons, dialogs and bars (the gui fix): left out"
-  else
-    ingame_menu
-  fi
+  stage rooms
+  rooms                                    # first: a possession leaves the camera turned
+  stage hand
+  creature_in_the_hand
+  drop_pick_possess
+  stage menu
+  ingame_menu
+  stage objective
+  sleep 2; until_still 40 0 0 640 480 || true   # the screen after the level
+  shot after_quit 0
+  to_level_1 level_1_again || { echo "tour ended early"; return; }
+  objective
+  stage end
   echo "tour ended"
 }

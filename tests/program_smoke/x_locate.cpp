@@ -3,6 +3,13 @@
 //   x_locate diff FILE X Y W H [LEVEL]  the pixels of the rectangle that differ from FILE
 //                                       by more than LEVEL (0-255, default 48) in a colour
 //   x_locate count FILE X Y W H [LEVEL] how many they are, all groups together
+//   x_locate pointer X Y W H            where the game's arrow pointer is drawn in the
+//                                       rectangle: "pointer X Y" (its tip), or "pointer none"
+//   x_locate colour R G B X Y W H       the largest group of pixels of that colour in
+//                                       the rectangle, printed as diff prints a change
+//   x_locate frame X Y W H              the box of the largest gold frame line in the
+//                                       rectangle (a dialog's edge): "frame X0 Y0 X1 Y1"
+//                                       or "frame none"
 // diff prints "changed N box X0 Y0 X1 Y1 centre CX CY" (N 0: "changed 0"). The box is
 // that of the largest group of changed pixels (8-neighbours within 2 pixels), so a
 // creature that lands and a light that flickers elsewhere are told apart.
@@ -85,9 +92,96 @@ Group largest_group(std::vector<uint8_t>& marked, int w, int h) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: x_locate snap FILE | x_locate diff|count FILE X Y W H [LEVEL]\n");
+  std::fprintf(stderr, "usage: x_locate snap FILE | x_locate diff|count FILE X Y W H [LEVEL] | x_locate pointer|frame X Y W H | x_locate colour R G B X Y W H\n");
   return 2;
 }
+
+// The arrow pointer: a wedge, light grey (red over a dialog), with a black edge on its
+// left; for each of its first ten rows below the tip, how far right of the tip it reaches.
+constexpr int kArrowReach[10] = {0, 0, 1, 2, 3, 4, 5, 5, 6, 6};
+constexpr uint8_t kArrowFills[][3] = {{192, 192, 184}, {196, 64, 56}};
+
+bool near_colour(const Picture& s, int x, int y, int r, int g, int b) {
+  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return false;
+  const uint8_t* p = &s.rgb[(size_t(y) * size_t(s.width) + size_t(x)) * 3];
+  return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
+}
+
+bool arrow_at(const Picture& s, int x, int y, const uint8_t* fill) {
+  for (int row = 0; row < 10; ++row) {
+    if (!near_colour(s, x - 1, y + row, 0, 0, 0)) return false;
+    for (int dx = 0; dx <= kArrowReach[row]; ++dx)
+      if (!near_colour(s, x + dx, y + row, fill[0], fill[1], fill[2])) return false;
+    if (near_colour(s, x + kArrowReach[row] + 1, y + row, fill[0], fill[1], fill[2])) return false;
+  }
+  return true;
+}
+
+int find_pointer(const Picture& s, int rx, int ry, int rw, int rh) {
+  for (int y = std::max(0, ry); y < std::min(s.height, ry + rh); ++y)
+    for (int x = std::max(0, rx); x < std::min(s.width, rx + rw); ++x)
+      for (const auto& fill : kArrowFills)
+        if (arrow_at(s, x, y, fill)) {
+          std::printf("pointer %d %d\n", x, y);
+          return 0;
+        }
+  std::printf("pointer none\n");
+  return 0;
+}
+
+void print_group(const Group& g, int rx, int ry) {
+  if (g.count == 0) {
+    std::printf("changed 0\n");
+    return;
+  }
+  std::printf("changed %ld box %d %d %d %d centre %ld %ld\n", g.count, rx + g.x0, ry + g.y0, rx + g.x1, ry + g.y1,
+              rx + g.sx / g.count, ry + g.sy / g.count);
+}
+
+int find_colour(const Picture& s, int r, int g, int b, int rx, int ry, int rw, int rh) {
+  rx = std::max(0, rx), ry = std::max(0, ry);
+  rw = std::min(s.width - rx, rw), rh = std::min(s.height - ry, rh);
+  if (rw <= 0 || rh <= 0) return usage();
+  std::vector<uint8_t> marked(size_t(rw) * size_t(rh), 0);
+  for (int y = 0; y < rh; ++y)
+    for (int x = 0; x < rw; ++x)
+      if (near_colour(s, rx + x, ry + y, r, g, b)) marked[size_t(y * rw + x)] = 1;
+  print_group(largest_group(marked, rw, rh), rx, ry);
+  return 0;
+}
+
+// A dialog's frame: a gold line all round it, two pixels wide. Its width is that of the
+// widest gold run along a row; its height that of the longest gold run down a column at
+// either end of that run (the same gold can lie in the view beside it, and the pointer can
+// cut one edge).
+bool gold(const Picture& s, int x, int y) { return near_colour(s, x, y, 204, 168, 32); }
+
+int find_frame(const Picture& s, int rx, int ry, int rw, int rh) {
+  rx = std::max(0, rx), ry = std::max(0, ry);
+  const int right = std::min(s.width, rx + rw), bottom = std::min(s.height, ry + rh);
+  int best = 0, x0 = 0, x1 = 0;
+  for (int y = ry; y < bottom; ++y)
+    for (int x = rx; x < right;) {
+      int end = x;
+      while (end < right && gold(s, end, y)) ++end;
+      if (end - x > best) best = end - x, x0 = x, x1 = end - 1;
+      x = end + 1;
+    }
+  int tall = 0, y0 = 0, y1 = 0;
+  for (int x : {x0, x0 + 1, x1 - 1, x1})
+    for (int y = ry; y < bottom;) {
+      int end = y;
+      while (end < bottom && gold(s, x, end)) ++end;
+      if (end - y > tall) tall = end - y, y0 = y, y1 = end - 1;
+      y = end + 1;
+    }
+  if (best < 100 || tall < 40)
+    std::printf("frame none\n");
+  else
+    std::printf("frame %d %d %d %d\n", x0, y0, x1, y1);
+  return 0;
+}
+
 
 }  // namespace
 
@@ -102,6 +196,19 @@ int main(int argc, char** argv) {
     std::ofstream out(argv[2], std::ios::binary);
     out.write(reinterpret_cast<const char*>(now.rgb.data()), std::streamsize(now.rgb.size()));
     return out ? 0 : 1;
+  }
+  if (std::strcmp(argv[1], "colour") == 0) {
+    if (argc < 9) return usage();
+    return find_colour(now, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                       std::atoi(argv[6]), std::atoi(argv[7]), std::atoi(argv[8]));
+  }
+  if (std::strcmp(argv[1], "frame") == 0) {
+    if (argc < 6) return usage();
+    return find_frame(now, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  }
+  if (std::strcmp(argv[1], "pointer") == 0) {
+    if (argc < 6) return usage();
+    return find_pointer(now, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   }
   const bool count_only = std::strcmp(argv[1], "count") == 0;
   if ((!count_only && std::strcmp(argv[1], "diff") != 0) || argc < 7) return usage();
@@ -127,12 +234,6 @@ int main(int argc, char** argv) {
     std::printf("%ld\n", long(std::count(marked.begin(), marked.end(), uint8_t(1))));
     return 0;
   }
-  const Group g = largest_group(marked, rw, rh);
-  if (g.count == 0) {
-    std::printf("changed 0\n");
-    return 0;
-  }
-  std::printf("changed %ld box %d %d %d %d centre %ld %ld\n", g.count, rx + g.x0, ry + g.y0, rx + g.x1, ry + g.y1,
-              rx + g.sx / g.count, ry + g.sy / g.count);
+  print_group(largest_group(marked, rw, rh), rx, ry);
   return 0;
 }

@@ -183,18 +183,22 @@ void letter(Bitmap& b, char c, int x, int y, int16_t colour) {
       if (rows[r] & (0x10 >> k)) fill(b, x + k, y + r, 1, 1, colour);
 }
 
-// The words of text, one a line, each cut to the width, centred in the bitmap.
+// The words of text, one a line, centred in the bitmap. A lone word wider than a line
+// goes on over a second line when there is one ("Treasury" is read from two lines, not
+// as "Trea"); otherwise each word is cut to the width.
 void lettering(Bitmap& b, const std::string& text, int16_t colour, int shift) {
-  std::vector<std::string> lines;
+  std::vector<std::string> lines, cut;
   const size_t fit = size_t(std::max(1, (b.width - 2) / 6));
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find(' ', at);
     if (end == std::string::npos) end = text.size();
-    if (end > at) lines.push_back(text.substr(at, std::min(end - at, fit)));
+    for (size_t from = at; from < end; from += fit) lines.push_back(text.substr(from, std::min(end - from, fit)));
+    if (end > at) cut.push_back(text.substr(at, std::min(end - at, fit)));
     at = end + 1;
   }
   const size_t max_lines = size_t(std::max(1, (b.height - 2) / 9));
+  if (cut.size() > 1 || lines.size() > std::min<size_t>(2, max_lines)) lines = cut;
   if (lines.size() > max_lines) lines.resize(max_lines);
   int y = (b.height - int(lines.size()) * 9 + 2) / 2 + shift;
   for (const std::string& line : lines) {

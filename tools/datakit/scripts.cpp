@@ -12,7 +12,9 @@
 namespace datakit {
 namespace {
 
-// Level 1: a first dungeon; one Gaoler, a few heroes, win by destroying the good. The
+// Level 1: a first dungeon; one Gaoler, a few heroes, won by doing what its objective
+// asks (a treasury built on, beyond the nine slabs it starts with, and a lair) or by
+// destroying the good. The
 // Gaoler has every room, power, trap and door at hand from the start (the lines of
 // grant_everything go between the head and the rest), so the demo shows all of the panels.
 const char* const kLevel1Head[] = {
@@ -50,6 +52,11 @@ const char* const kLevel1[] = {
     "    ADD_CREATURE_TO_LEVEL(PLAYER_GOOD,MONK,1,1,2,0)",
     "ENDIF",
     "",
+    "IF(PLAYER0,TREASURE,>,9)",
+    "    IF(PLAYER0,LAIR,>=,1)",
+    "        WIN_GAME",
+    "    ENDIF",
+    "ENDIF",
     "IF(PLAYER_GOOD,DUNGEON_DESTROYED,==,1)",
     "    WIN_GAME",
     "ENDIF",
