@@ -50,6 +50,9 @@ KitLevel last_heart() {
       "ADD_TO_PARTY(RAIDERS,BARBARIAN,10,0,ATTACK_DUNGEON_HEART,0)\r\n"
       "IF(PLAYER0,GAME_TURN,>=,100)\r\n"
       "    ADD_PARTY_TO_LEVEL(PLAYER_GOOD,RAIDERS,1,1)\r\n"
+      "ENDIF\r\n"
+      "IF(PLAYER0,ALL_DUNGEONS_DESTROYED,==,1)\r\n"
+      "    WIN_GAME\r\n"
       "ENDIF\r\n";
   return l;
 }
