@@ -10,30 +10,30 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "computer/computer.h"
-#include "creatures/battle.h"
-#include "creatures/creature_stats.h"
-#include "creatures/person.h"
-#include "kernel/game_config.h"
-#include "kernel/game_settings.h"
-#include "kernel/layout.h"
-#include "kernel/packet_record.h"
-#include "kernel/player.h"
-#include "kernel/thing.h"
+#include "core/records/computer.h"
+#include "core/records/battle.h"
+#include "core/records/creature_stats.h"
+#include "core/records/person.h"
+#include "core/game_config.h"
+#include "core/game_settings.h"
+#include "core/layout.h"
+#include "core/packet_record.h"
+#include "core/player.h"
+#include "core/thing.h"
 #include "programs/variant.h"
-#include "render/light_records.h"
-#include "rooms/armageddon.h"
-#include "rooms/creature_pool.h"
-#include "rooms/dungeon_record.h"
-#include "rooms/event.h"
-#include "rooms/room_record.h"
-#include "script/action_point.h"
-#include "script/script_tables.h"
-#include "world/column_records.h"
-#include "world/map_drawing_tables.h"
-#include "world/map_element.h"
-#include "world/navigation_map.h"
-#include "world/slab_map.h"
+#include "core/records/light_records.h"
+#include "core/records/armageddon.h"
+#include "core/records/creature_pool.h"
+#include "core/records/dungeon_record.h"
+#include "core/records/event.h"
+#include "core/records/room_record.h"
+#include "core/records/action_point.h"
+#include "core/records/script_tables.h"
+#include "core/records/column_records.h"
+#include "core/records/map_drawing_tables.h"
+#include "core/records/map_element.h"
+#include "core/records/navigation_map.h"
+#include "core/records/slab_map.h"
 
 #pragma pack(push, 1)
 
@@ -350,5 +350,5 @@ GH_ASSERT_GS(front_end_values, 1382411);
 #undef GH_ASSERT_GS
 
 // The one game structure. All code reaches it by this name (`game.things[i]`); the
-// accessors of kernel/STRUCTS.h read its stored indices with range checks.
+// accessors of core/STRUCTS.h read its stored indices with range checks.
 extern GameStructure game;

@@ -1,8 +1,8 @@
-#include "kernel/HEAPMGR.h"
+#include "core/HEAPMGR.h"
 
 #include <cstring>
 
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "creatures/creature_services.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "render/LIGHT.h"
 #include "render/camera.h"
 #include "render/frame_drawing.h"

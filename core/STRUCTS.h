@@ -5,7 +5,7 @@
 // which every index kept in the structure is read.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 // Pointer tables from index to record, rebuilt by init_thing_tables. Entry 2048 (256
 // for persons) is the end of its block.

@@ -1,6 +1,6 @@
-#include "kernel/angles.h"
+#include "core/angles.h"
 
-#include "kernel/distance.h"
+#include "core/distance.h"
 #include "platform/Kymath.h"
 
 int32_t get_angle_xy(const Coord3d& from, const Coord3d& to) {

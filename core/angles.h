@@ -5,7 +5,7 @@
 // through the sine table, so every machine computes the same results.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 inline constexpr int kSineTableSize = 2560;
 extern const int32_t sine_table[kSineTableSize];  // 65536 = 1.0

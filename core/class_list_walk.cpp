@@ -1,4 +1,4 @@
-#include "kernel/class_list_walk.h"
+#include "core/class_list_walk.h"
 
 ClassListOrder& class_list_order(int list) {
   thread_local ClassListOrder orders[kThingListCount];

@@ -11,8 +11,8 @@
 // kThingSlots things are visited. Gives the thing the visitor stopped on, or null.
 #include <cstdint>
 
-#include "kernel/STRUCTS.h"
-#include "kernel/thing.h"
+#include "core/STRUCTS.h"
+#include "core/thing.h"
 
 struct ClassListOrder {
   uint16_t index[kThingSlots];

@@ -1,4 +1,4 @@
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/install_config.h"
+#include "core/install_config.h"
 #include "platform/Kyfile.h"
 #include "platform/Kypal.h"
 #include "platform/Sddsdk.h"

@@ -1,4 +1,4 @@
-#include "kernel/distance.h"
+#include "core/distance.h"
 
 #include <cstdint>
 

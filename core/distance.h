@@ -2,7 +2,7 @@
 // The approximate Euclidean distance that angles and movement share.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 extern const int32_t distance_factor_table[257];
 

@@ -6,7 +6,7 @@
 // p × 19 + 26, strength at p × 19 + 27 + k).
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

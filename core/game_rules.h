@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 namespace game_rules_detail {
 inline const uint8_t* at(uint32_t xp_offset) { return reinterpret_cast<const uint8_t*>(&game) + gs_offset(xp_offset); }

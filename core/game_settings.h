@@ -3,7 +3,7 @@
 // structure, filled at start by the game's initialisation and the creature data text.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

@@ -1,12 +1,12 @@
 // Key bindings: the rules that keep two bindings off one key, and the test of a binding
 // against this frame's keyboard.
-#include "kernel/key_bindings.h"
+#include "core/key_bindings.h"
 
 #include <cstdio>
 
 #include "kernel/INITS.h"
-#include "kernel/report_error.h"
-#include "kernel/settings.h"
+#include "core/report_error.h"
+#include "core/settings.h"
 #include "platform/Kykeybd.h"
 
 uint8_t key_modifiers = 0;

@@ -1,4 +1,4 @@
-#include "kernel/model_tables.h"
+#include "core/model_tables.h"
 
 #include <array>
 #include <iterator>

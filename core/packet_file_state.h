@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 namespace packet_file {
 

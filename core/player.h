@@ -4,7 +4,7 @@
 // hand state …); they keep their places so that the record stays 1263 bytes.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 #include "render/camera.h"
 
 #pragma pack(push, 1)

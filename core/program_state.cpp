@@ -1,4 +1,4 @@
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 
 uint8_t local_player_number = 0;
 bool quit_game = false;

@@ -1,6 +1,6 @@
-#include "kernel/random.h"
+#include "core/random.h"
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 uint32_t game_random(uint32_t n) {
   game.game_seed = seed_step(game.game_seed);

@@ -1,10 +1,10 @@
-#include "kernel/replace_file.h"
+#include "core/replace_file.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "host/files.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 
 namespace {
 

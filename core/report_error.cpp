@@ -1,4 +1,4 @@
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 
 namespace {
 ErrorSink error_sink = nullptr;

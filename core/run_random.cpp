@@ -1,4 +1,4 @@
-#include "kernel/run_random.h"
+#include "core/run_random.h"
 
 namespace {
 uint32_t run_random_state = 1;

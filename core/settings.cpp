@@ -1,10 +1,10 @@
-#include "kernel/settings.h"
-#include "kernel/replace_file.h"
+#include "core/settings.h"
+#include "core/replace_file.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/install_config.h"
+#include "core/install_config.h"
 #include "platform/Kyfile.h"
 
 Settings settings;

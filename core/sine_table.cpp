@@ -1,7 +1,7 @@
 // The game's one sine table, 65536 × sin(2π i / 2048) rounded to the nearest integer,
 // for one turn and a quarter so that the cosine of a is entry a + 512. Committed as
 // literals so that no library's rounding can change a result on any machine.
-#include "kernel/angles.h"
+#include "core/angles.h"
 
 const int32_t sine_table[kSineTableSize] = {
     0, 201, 402, 603, 804, 1005, 1206, 1407, 1608, 1809, 2010, 2211,

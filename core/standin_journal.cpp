@@ -1,4 +1,4 @@
-#include "kernel/standin_journal.h"
+#include "core/standin_journal.h"
 
 std::vector<StandinActionCall>& standin_action_calls() {
   static std::vector<StandinActionCall> calls;

@@ -1,4 +1,4 @@
-#include "kernel/startup_report.h"
+#include "core/startup_report.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 // shot, effect, trap and door of a level is one `Thing` in the block "Things".
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

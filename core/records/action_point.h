@@ -3,7 +3,7 @@
 // never used.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

@@ -2,7 +2,7 @@
 // The block "Armageddon": the gathering of every creature at the caster's heart.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

@@ -4,7 +4,7 @@
 // its member count is 0.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

@@ -2,7 +2,7 @@
 // Columns (stacks of up to eight cubes) and the cube kinds they are built of.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

@@ -5,8 +5,8 @@
 // of computer/computer_types.h (0 none), never addresses, so saves and peers agree.
 #include <cstdint>
 
-#include "kernel/layout.h"
-#include "kernel/thing.h"
+#include "core/layout.h"
+#include "core/thing.h"
 
 #pragma pack(push, 1)
 

@@ -2,7 +2,7 @@
 // The creatures that may still come through entrances, shared by all players.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

@@ -5,7 +5,7 @@
 // Fields no rule of the data places have their offsets in docs/game_structure.md.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

@@ -5,7 +5,7 @@
 // it lies four bytes lower there (kShift below).
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 #include "programs/variant.h"
 
 #pragma pack(push, 1)

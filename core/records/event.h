@@ -2,7 +2,7 @@
 // An in-game event record: 100 in the block "Event"; record 0 is never used.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

@@ -3,7 +3,7 @@
 // game structure: the slab set and the slab object set, loaded with every level.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

@@ -2,7 +2,7 @@
 // One of the 256 × 256 map cells of the block "Map".
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

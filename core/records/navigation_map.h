@@ -2,7 +2,7 @@
 // One byte per map cell, row-major: the input of the navigation mesh.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

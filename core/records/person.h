@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/layout.h"
-#include "kernel/thing.h"
+#include "core/layout.h"
+#include "core/thing.h"
 
 #pragma pack(push, 1)
 

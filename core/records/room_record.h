@@ -4,7 +4,7 @@
 // slab list and recomputed when slabs, walls or contents change.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

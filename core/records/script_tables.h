@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 inline constexpr int kScriptMaxTunnellers = 16;
 inline constexpr int kScriptMaxArrivals = 48;

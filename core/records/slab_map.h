@@ -2,7 +2,7 @@
 // One of the 85 × 85 slabs of the level.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 
