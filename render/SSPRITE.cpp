@@ -292,3 +292,11 @@ void fill_sprite_mask_mirrored(const uint8_t* rows, size_t length, int32_t width
                                int32_t row_count, int32_t pitch) {
   fill_mask(rows, length, width, destination, row_count, pitch, -1);
 }
+
+void draw_sprite_scaled(int32_t x, int32_t y, const Sprite* sprite, int32_t width, int32_t height) {
+  if (!sprite || width < 1 || height < 1) return;
+  if ((draw_state.draw_flags & kDrawRemapScaled) && graphics_window.fade_tables)
+    sprite_remap_table = graphics_window.fade_tables + 256u * (draw_state.line_colour & 63u);
+  setup_scaled_sprite(x, y, sprite->width, sprite->height, width, height);
+  draw_scaled_sprite(0, 0, sprite);
+}

@@ -30,6 +30,9 @@ extern const uint8_t* sprite_remap_table;
 void setup_scaled_sprite(int32_t x, int32_t y, int32_t source_width, int32_t source_height,
                          int32_t width, int32_t height);
 void draw_scaled_sprite(int32_t first_column, int32_t first_row, const Sprite* sprite);
+// The whole sprite drawn width × height at (x, y) of the graphics window; with draw flag
+// kDrawRemapScaled and fade tables, through the fade row of the line colour.
+void draw_sprite_scaled(int32_t x, int32_t y, const Sprite* sprite, int32_t width, int32_t height);
 void setup_scaled_alpha_sprite(int32_t x, int32_t y, int32_t source_width, int32_t source_height,
                                int32_t width, int32_t height);
 void draw_scaled_alpha_sprite(int32_t first_column, int32_t first_row, const Sprite* sprite);

@@ -20,6 +20,7 @@
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
+#include "render/SSPRITE.h"
 #include "render/display_list.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
@@ -101,12 +102,12 @@ int32_t draw_icons(const Icons& icons, int32_t x, int32_t y, int32_t zoom) {
   const int32_t w = static_cast<int32_t>((back->width * scale) >> 13);
   const int32_t h = static_cast<int32_t>((back->height * scale) >> 13);
   draw_state.draw_flags |= kDrawBlendNewOld;
-  KyDrawSpriteScaled(x - w / 2, y - h, back, w, h);
+  draw_sprite_scaled(x - w / 2, y - h, back, w, h);
   draw_state.draw_flags &= static_cast<uint16_t>(~kDrawBlendNewOld);
   const int n = ((game.game_turn & 4) == 0 && icons.anger != 0) ? icons.anger : icons.state;
   const Sprite* icon = n != 0 ? gui_sprite(n) : nullptr;
   if (icon == nullptr) return 0;
-  KyDrawSpriteScaled(x - w / 2, y - h, icon, w, h);
+  draw_sprite_scaled(x - w / 2, y - h, icon, w, h);
   return icon->height;
 }
 
