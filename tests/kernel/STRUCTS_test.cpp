@@ -114,6 +114,20 @@ TEST_F(ThingPool, DoubleFreeLeavesTheStackAlone) {
   EXPECT_EQ(pv(errors.all().size()), 1u);
 }
 
+TEST_F(ThingPool, DeleteUnlinksTheThingBeforeItsSlotIsFreed) {
+  Thing& a = raw_thing(kThingObject);
+  Thing& b = raw_thing(kThingObject);
+  const uint16_t a_index = a.index, b_index = b.index;
+  delete_thing(b);  // the head of the objects' list
+  const ThingList& list = game.thing_lists[kListObjects];
+  EXPECT_EQ(pv(list.count), 1);
+  EXPECT_EQ(pv(list.head), a_index);
+  EXPECT_EQ(pv(a.class_prev), 0);
+  Thing* again = alloc_thing();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(pv(again->index), b_index);
+}
+
 TEST_F(ThingPool, ClassListsLinkAtTheHeadAndUnlinkCleanly) {
   ErrorCapture errors;
   Thing& a = raw_thing(kThingObject);
