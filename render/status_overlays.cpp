@@ -102,12 +102,12 @@ int32_t draw_icons(const Icons& icons, int32_t x, int32_t y, int32_t zoom) {
   const int32_t w = static_cast<int32_t>((back->width * scale) >> 13);
   const int32_t h = static_cast<int32_t>((back->height * scale) >> 13);
   draw_state.draw_flags |= kDrawBlendNewOld;
-  draw_sprite_scaled(x - w / 2, y - h, back, w, h);
+  KyDrawSpriteScaled(x - w / 2, y - h, back, w, h);
   draw_state.draw_flags &= static_cast<uint16_t>(~kDrawBlendNewOld);
   const int n = ((game.game_turn & 4) == 0 && icons.anger != 0) ? icons.anger : icons.state;
   const Sprite* icon = n != 0 ? gui_sprite(n) : nullptr;
   if (icon == nullptr) return 0;
-  draw_sprite_scaled(x - w / 2, y - h, icon, w, h);
+  KyDrawSpriteScaled(x - w / 2, y - h, icon, w, h);
   return icon->height;
 }
 

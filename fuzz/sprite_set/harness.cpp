@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       KyDrawSprite(x, y, first + i);
       KyDrawSpriteRemapped(x, y, first + i, ghost.data());
     }
-    draw_sprite_scaled(1, 1, first + i, 30, 9);
+    KyDrawSpriteScaled(1, 1, first + i, 30, 9);
     sprite_draw_into(pointer.data(), 64, 64, 64, first + i);
   }
   draw_state.draw_flags = 0;

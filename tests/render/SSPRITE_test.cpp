@@ -261,16 +261,16 @@ TEST_F(ScaledSprites, MaskFillInBothDirections) {
   EXPECT_EQ(one_row[8], 7);
 }
 
-TEST_F(ScaledSprites, DrawSpriteScaledDrawsThroughTheTablesAndTheFadeRow) {
+TEST_F(ScaledSprites, KyDrawSpriteScaledDrawsThroughTheTablesAndTheFadeRow) {
   const std::vector<Bitmap> sprites = {datakit::id_sprite(4, 6, 6)};
   const datakit::SpriteSetFiles set = datakit::encode_sprite_set(sprites);
   KySpriteSetup(reinterpret_cast<const Sprite*>(set.tab.data()),
                 reinterpret_cast<const Sprite*>(set.tab.data() + set.tab.size()), set.dat.data(), set.dat.size());
   const Sprite* s = reinterpret_cast<const Sprite*>(set.tab.data());
   draw_state.draw_flags = 0;
-  draw_sprite_scaled(1, 1, s, 0, 12);
+  KyDrawSpriteScaled(1, 1, s, 0, 12);
   EXPECT_EQ(picture(64, 48), std::vector<uint8_t>(64 * 48, 0));  // no size, nothing drawn
-  draw_sprite_scaled(1, 1, s, 12, 12);
+  KyDrawSpriteScaled(1, 1, s, 12, 12);
   std::vector<uint8_t> direct = picture(64, 48);
   window(64, 48);
   draw(sprites[0], 1, 1, 12, 12);
@@ -283,7 +283,7 @@ TEST_F(ScaledSprites, DrawSpriteScaledDrawsThroughTheTablesAndTheFadeRow) {
   graphics_window.fade_tables = fades.data();
   draw_state.draw_flags = kDrawRemapScaled;
   draw_state.line_colour = 64 + 5;  // fade row 5
-  draw_sprite_scaled(1, 1, s, 12, 12);
+  KyDrawSpriteScaled(1, 1, s, 12, 12);
   EXPECT_EQ(at(12, 12), 105);
 }
 
