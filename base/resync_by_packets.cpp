@@ -5,13 +5,14 @@
 #include <cstring>
 #include <memory>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "kernel/SETUP.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
 #include "kernel/resync.h"
 #include "kernel/saved_games.h"
+#include "kernel/structure_check.h"
 #include "network/KyNetwork.h"
 #include "platform/Kyerror.h"
 #include "render/camera.h"

@@ -8,20 +8,21 @@
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
-#include "creatures/creature_stats.h"
+#include "core/records/creature_stats.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
 #include "creatures/game_rules.h"
 #include "creatures/groups.h"
 #include "creatures/instances.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "creatures/possession_and_hand.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
-#include "kernel/program_state.h"
-#include "kernel/random.h"
-#include "kernel/report_error.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
+#include "core/program_state.h"
+#include "core/random.h"
+#include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/generation.h"
 #include "rooms/room_building.h"
@@ -76,7 +77,7 @@ void add_to_dead_list(Dungeon& d, int kind, int level) {
 
 void free_linked_things(uint16_t (&things)[3]) {
   for (uint16_t& index : things) {
-    if (Thing* t = thing_get(index)) free_thing(*t, 0);
+    if (Thing* t = thing_get(index)) delete_thing(*t);
     index = 0;
   }
 }
@@ -295,7 +296,7 @@ void make_creature_remains(Thing& victim, int no_remains) {
   const int kind = victim.model;
   if (no_remains) {
     return_to_pool(kind);
-    free_thing(victim, 0);
+    delete_thing(victim);
     return;
   }
   if (resurrects(victim, *person)) return;
@@ -322,7 +323,7 @@ Thing* creature_to_corpse(Thing& creature, int corpse_mode) {
   const uint16_t old_index = creature.index;
   if (has_dungeon(owner) && kind < kCreatureKinds)
     game.dungeons[owner].score -= game.level_values.creature_scores[kind][level];
-  free_thing(creature, 0);
+  delete_thing(creature);
   Thing* corpse = create_dead_creature(pos, kind, corpse_mode, owner, level);
   if (corpse == nullptr) {
     report_error("CRTRDMG", __LINE__, "Could not create dead thing.");

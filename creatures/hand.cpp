@@ -7,22 +7,23 @@
 #include "creatures/combat_states.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_states.h"
-#include "creatures/creature_stats.h"
+#include "core/records/creature_stats.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/game_rules.h"
 #include "creatures/instances.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "creatures/player_instances.h"
 #include "creatures/possession_and_hand.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
 #include "kernel/game_support.h"
-#include "kernel/program_state.h"
-#include "kernel/random.h"
-#include "kernel/report_error.h"
+#include "core/program_state.h"
+#include "core/random.h"
+#include "core/report_error.h"
 #include "kernel/objects.h"
 #include "kernel/player_views.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/graphic_frames.h"
 #include "rooms/HAND.h"
 #include "sound/SOUND.h"
@@ -267,7 +268,7 @@ int drop_thing_from_hand(int player, int cell_x, int cell_y, int update) {
       drop_gold_coins(cell_centre(cell_x, cell_y), thing_gold(*thing), player);
       if (player == local_player_number) play_non_3d_sample(88);
     }
-    free_thing(*thing, 0);
+    delete_thing(*thing);
   } else if (thing->thing_class == kThingObject && thing->model == kFoodModel && under != nullptr) {
     creature_eat_food(*thing, *under);
   } else {

@@ -3,26 +3,27 @@
 // heart, and who counts as controlled. The hand is in creatures/hand.cpp.
 #include "creatures/possession_and_hand.h"
 
-#include "creatures/creature_stats.h"
+#include "core/records/creature_stats.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/groups.h"
 #include "creatures/instances.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "creatures/player_instances.h"
 #include "gui/NEWGUI.h"
 #include "gui/ingame_gui.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
-#include "kernel/packet_file_state.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
-#include "kernel/settings.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
+#include "core/packet_file_state.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
+#include "core/settings.h"
 #include "kernel/player_views.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
 #include "render/camera.h"
-#include "render/light_records.h"
+#include "core/records/light_records.h"
 #include "render/eyelens.h"
 #include "rooms/generation.h"
 #include "rooms/room_building.h"
@@ -214,7 +215,7 @@ void release_possession(int player, Thing& thing) {
   Person* person = person_of(thing);
   if (person) person->base_speed = static_cast<uint16_t>(get_creature_speed(thing));
   if (person && (person->possession_flags & 0x02))
-    free_thing(thing, 0);
+    delete_thing(thing);
   else
     disband_group(thing);
 }

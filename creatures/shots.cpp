@@ -11,18 +11,19 @@
 #include "creatures/groups.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
-#include "kernel/distance.h"
-#include "kernel/install_config.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
+#include "core/distance.h"
+#include "core/install_config.h"
 #include "kernel/line_of_sight.h"
-#include "kernel/model_tables.h"
+#include "core/model_tables.h"
 #include "kernel/objects.h"
-#include "kernel/packet_file_state.h"
-#include "kernel/program_state.h"
-#include "kernel/random.h"
-#include "kernel/report_error.h"
+#include "core/packet_file_state.h"
+#include "core/program_state.h"
+#include "core/random.h"
+#include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
 #include "sound/SOUND.h"
@@ -254,7 +255,7 @@ void drain_into_parent(Thing* parent, int32_t damage) {
 int finish_creature_hit(Thing& shot, Thing& victim, Thing* parent) {
   if (victim.health < 0) kill_by_shot(shot, victim, parent);
   else if (shot.owner != victim.owner) end_door_fight_when_hit(victim);
-  if (model_of(shot).destroyed_on_hit) free_thing(shot, 0);
+  if (model_of(shot).destroyed_on_hit) delete_thing(shot);
   return 1;
 }
 
@@ -275,7 +276,7 @@ int melee_hit(Thing& shot, Thing& victim, Thing* parent) {
     if (victim.health < 0) kill_by_shot(shot, victim, parent);
     else if (shot.owner != victim.owner) end_door_fight_when_hit(victim);
   }
-  if (model_of(shot).destroyed_on_hit) free_thing(shot, 0);
+  if (model_of(shot).destroyed_on_hit) delete_thing(shot);
   return 1;
 }
 
@@ -331,10 +332,10 @@ void shot_destroy_object(Thing& shot, Thing& object) {
     return;
   }
   if (object.model == 9) {
-    free_thing(object, 0);
+    delete_thing(object);
   } else if (object.model == 10) {
     play_sample_at(shot, 112 + int(display_random(3)));
-    free_thing(object, 0);
+    delete_thing(object);
   } else {
     report_error(kModule, __LINE__, "Attempt to kill non handled object");
   }
@@ -370,7 +371,7 @@ int shot_hit_object(Thing& shot, Thing& object, const Coord3d&) {
   // Only a heart's class data holds a hit flash; other objects keep theirs intact.
   if (settings.heart) set_thing_data_u8(object, kHeartFlashAt, kHeartHitFlashTurns);
   if (object.health < 0) shot_destroy_object(shot, object);
-  if (m.destroyed_on_hit) free_thing(shot, 0);
+  if (m.destroyed_on_hit) delete_thing(shot);
   return 1;
 }
 
@@ -462,7 +463,7 @@ int end_against_map(Thing& shot, const Coord3d& pos, bool ended, int mask) {
   const ShotModel& m = model_of(shot);
   if (m.explosion_radius)
     explosion_affecting_area(shot_parent(shot), pos, m.explosion_radius, m.explosion_damage, m.effect_hit_type);
-  free_thing(shot, 0);
+  delete_thing(shot);
   return 1;
 }
 

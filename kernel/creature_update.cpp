@@ -10,7 +10,7 @@
 #include "creatures/combat_states.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
-#include "creatures/creature_stats.h"
+#include "core/records/creature_stats.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
@@ -19,22 +19,23 @@
 #include "creatures/groups.h"
 #include "creatures/instances.h"
 #include "creatures/needs.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "creatures/possession_and_hand.h"
 #include "creatures/spells.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
 #include "kernel/cell_things.h"
-#include "kernel/game_rules.h"
+#include "core/game_rules.h"
 #include "kernel/objects.h"
-#include "kernel/random.h"
-#include "kernel/report_error.h"
+#include "core/random.h"
+#include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "kernel/thing_update_table.h"
 #include "render/palettes.h"
 #include "rooms/ROOM.h"
-#include "rooms/armageddon.h"
+#include "core/records/armageddon.h"
 #include "rooms/barracks.h"
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
@@ -106,7 +107,7 @@ void creature_takes_gold_pile(Thing& c, Thing& pile) {
   const int32_t in_pile = thing_gold(pile);
   if (in_pile <= 0) {
     report_error(kModule, __LINE__, "GoldPile with no gold!");
-    free_thing(pile, 0);
+    delete_thing(pile);
     return;
   }
   const int32_t held = thing_gold(c);
@@ -114,7 +115,7 @@ void creature_takes_gold_pile(Thing& c, Thing& pile) {
   const int32_t taken = std::min(room, in_pile);
   set_thing_gold(c, held + taken);
   thing_play_creature_sound(c, 6, 3, 0);
-  if (in_pile - taken <= 0) free_thing(pile, 0);
+  if (in_pile - taken <= 0) delete_thing(pile);
   else set_thing_gold(pile, in_pile - taken);
 }
 

@@ -7,22 +7,23 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/INITS.h"
 #include "kernel/SETUP.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/UPDATE.h"
-#include "kernel/colour_tables.h"
-#include "kernel/install_config.h"
+#include "core/colour_tables.h"
+#include "core/install_config.h"
 #include "kernel/level_start.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "platform/Kyfile.h"
 #include "render/LIGHT.h"
 #include "creatures/creature_services.h"
 #include "gui/NEWGUI.h"
 #include "gui/ingame_gui.h"
-#include "kernel/model_tables.h"
+#include "core/model_tables.h"
 #include "rooms/ROOM.h"
 #include "script/COMMAND.h"
 #include "world/world_services.h"
@@ -351,7 +352,7 @@ bool model_in_range(int thing_class, int model) {
 void place_level_gold_pile(Thing& pile) {
   Room* room = room_at_thing_position(pile);
   if (!room || room->kind != kTreasureRoomKind) {
-    free_thing(pile, 0);
+    delete_thing(pile);
     return;
   }
   pile.owner = room->owner;

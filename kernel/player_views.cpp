@@ -9,21 +9,22 @@
 #include "creatures/creature_kinds.h"
 #include "creatures/instance_info.h"
 #include "creatures/instances.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "creatures/possession_and_hand.h"
 #include "gui/NEWGUI.h"
 #include "gui/ingame_gui.h"
 #include "gui/network_front.h"
 #include "host/audio.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "kernel/cell_things.h"
 #include "computer/computer_players.h"
 #include "kernel/objects.h"
 #include "kernel/player_actions.h"
-#include "kernel/program_state.h"
-#include "kernel/settings.h"
+#include "core/program_state.h"
+#include "core/settings.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "kernel/thing_update_table.h"
 #include "kernel/work_states.h"
 #include "network/KyNetwork.h"
@@ -367,7 +368,7 @@ int place_door(int x, int y, int player, int model, int allowed) {
   for (int cy = sy * 3; cy < sy * 3 + 3; ++cy)
     for (int cx = sx * 3; cx < sx * 3 + 3; ++cx)
       walk_cell_things(cx, cy, [](Thing& t) {
-        if (t.thing_class == kThingDeadCreature) free_thing(t, 0);
+        if (t.thing_class == kThingDeadCreature) delete_thing(t);
         return false;
       });
   return 1;

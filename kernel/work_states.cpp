@@ -10,16 +10,17 @@
 #include "creatures/selection_and_discovery.h"
 #include "creatures/instances.h"
 #include "gui/NEWGUI.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/INITS.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/cell_things.h"
 #include "kernel/game_support.h"
 #include "kernel/objects.h"
 #include "kernel/player_views.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "kernel/thing_picking.h"
 #include "render/map_cursor.h"
 #include "rooms/DUNGEON.h"
@@ -169,7 +170,7 @@ void drag_tag(Turn& t, bool wall_only) {
 
 void free_hand_object(Player& p) {
   Thing* hand = p.hand_thing != 0 ? thing_get(p.hand_thing) : nullptr;
-  if (hand != nullptr && (hand->flags & kThingInUse)) free_thing(*hand, 0);
+  if (hand != nullptr && (hand->flags & kThingInUse)) delete_thing(*hand);
   p.hand_thing = 0;
 }
 

@@ -20,7 +20,6 @@
 #include "platform/Kymouse.h"
 #include "platform/Sddsdk.h"
 #include "platform/Kysprite.h"
-#include "render/SSPRITE.h"
 
 KyMemoryStatus ky_memory_status;
 KyFileRecord ky_global_file_record;
@@ -360,22 +359,6 @@ int KyDrawPaletteChart(int32_t x, int32_t y, int32_t cell_width, int32_t cell_he
     KyDrawBox(cx, cy, cell_width, cell_height, uint8_t(colour));
     if (with_numbers) draw_number(cx + 1, cy + 1, colour, draw_state.line_colour);
   }
-  return 1;
-}
-
-int KyDrawSpriteRemapFlag(int32_t x, int32_t y, const Sprite* sprite, const uint8_t* remap, int32_t width,
-                          int32_t height) {
-  if (sprite == nullptr || remap == nullptr || width < 1 || height < 1) return 1;
-  const uint16_t flags = draw_state.draw_flags;
-  const uint8_t* table = sprite_remap_table;
-  draw_state.draw_flags = uint16_t(flags | kDrawRemapScaled);
-  sprite_remap_table = remap;
-  // The scaled drawer is the one that honours the remap flag; at the sprite's own size
-  // it draws it pixel for pixel.
-  setup_scaled_sprite(x, y, sprite->width, sprite->height, width, height);
-  draw_scaled_sprite(0, 0, sprite);
-  draw_state.draw_flags = flags;
-  sprite_remap_table = table;
   return 1;
 }
 

@@ -125,10 +125,8 @@ int KyScreenShutDown();
 // The 256 colours as a 16 x 16 grid of boxes of the given size, each with its number
 // written in the draw state's colour when with_numbers is set; 1.
 int KyDrawPaletteChart(int32_t x, int32_t y, int32_t cell_width, int32_t cell_height, int with_numbers);
-// Draws the sprite at width x height with every pixel remapped through the 256-colour
-// table (draw flag 0x800 set for the call); 1.
-int KyDrawSpriteRemapFlag(int32_t x, int32_t y, const Sprite* sprite, const uint8_t* remap, int32_t width,
-                          int32_t height);
+// KyDrawSpriteRemapFlag, which draws through the renderer's scaled sprite routine, is
+// declared in render/SSPRITE.h beside it.
 // Takes the software pointer off the screen, puts it back, or removes it.
 int KyPointerHide();
 int KyPointerShow();

@@ -8,16 +8,17 @@
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
 #include "creatures/possession_and_hand.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/player.h"
-#include "kernel/random.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/player.h"
+#include "core/random.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
 #include "rooms/doors.h"
-#include "rooms/dungeon_record.h"
+#include "core/records/dungeon_record.h"
 #include "rooms/generation.h"
 #include "rooms/room_kind_common.h"
 #include "rooms/room_kind_fields.h"
@@ -221,7 +222,7 @@ int scavenge_from_pool(Thing& scavenger) {
   }
   if (!remove_creature_from_pool(k)) {
     room_kind_report(kModule, __LINE__, "COULD REMOVE CREATURE FROM POOL");
-    free_thing(*made, 0);
+    delete_thing(*made);
     return 0;
   }
   if (Dungeon* d = dungeon_get(scavenger.owner)) ++d->creatures_scavenged_gained;

@@ -5,16 +5,17 @@
 #include "creatures/effects.h"
 #include "creatures/instance_info.h"
 #include "creatures/shot_model.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/PACKET.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
-#include "kernel/model_tables.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
+#include "core/model_tables.h"
 #include "kernel/player_actions.h"
-#include "kernel/program_state.h"
-#include "kernel/random.h"
-#include "kernel/report_error.h"
+#include "core/program_state.h"
+#include "core/random.h"
+#include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/doors.h"
 #include "sound/SOUND.h"
@@ -285,7 +286,7 @@ Thing* find_trap_on_slab(int slab_x, int slab_y) {
 }
 
 int destroy_trap(Thing& trap) {
-  free_thing(trap, 0);
+  delete_thing(trap);
   return 1;
 }
 

@@ -7,16 +7,17 @@
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/instances.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "creatures/turning_and_sight.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
-#include "kernel/model_tables.h"
-#include "kernel/program_state.h"
-#include "kernel/random.h"
-#include "kernel/report_error.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
+#include "core/model_tables.h"
+#include "core/program_state.h"
+#include "core/random.h"
+#include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
 #include "rooms/creature_work_values.h"
@@ -366,7 +367,7 @@ int create_manufactured_crate(int player, int thing_class, int kind) {
   Coord3d spot{};
   if (room == nullptr || !find_random_point_in_room_for_thing(*crate, room, &spot)) {
     report_error(kModule, __LINE__, "No workshop with room for the crate");
-    free_thing(*crate, 0);
+    delete_thing(*crate);
     return 0;
   }
   spot.z = uint16_t(get_thing_height_at(*crate, spot));
@@ -417,7 +418,7 @@ int take_crate_from_workshop(int player, int crate_model) {
     report_error(kModule, __LINE__, "CRATE NOT IN A WORKSHOP - ok");
   }
   if (player >= 0 && player < 4) create_effect(crate->pos, kTakeEffectOfPlayer[player], uint16_t(player));
-  free_thing(*crate, 0);
+  delete_thing(*crate);
   return 1;
 }
 

@@ -8,16 +8,17 @@
 
 #include "computer/computer_players.h"
 #include "creatures/hero_jobs.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "creatures/selection_and_discovery.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/INITS.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
-#include "kernel/distance.h"
-#include "kernel/random.h"
-#include "kernel/report_error.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
+#include "core/distance.h"
+#include "core/random.h"
+#include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
 #include "rooms/DUNGEON.h"
 #include "sound/announcer.h"
@@ -80,7 +81,7 @@ bool settle_or_free(Thing& thing, bool may_move, int line, const char* failure) 
   thing.pos.z = pos.z;
   if (thing_collides_with_map_at(thing, pos) && !(may_move && move_thing_to_valid_position(thing))) {
     if (failure != nullptr) report(line, failure);
-    free_thing(thing, 0);
+    delete_thing(thing);
     return false;
   }
   return true;

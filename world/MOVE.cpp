@@ -8,16 +8,16 @@
 #include "creatures/effects.h"
 #include "creatures/hero_jobs.h"
 #include "creatures/instances.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/shots.h"
 #include "creatures/turning_and_sight.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
-#include "kernel/distance.h"
-#include "kernel/model_tables.h"
-#include "kernel/report_error.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
+#include "core/distance.h"
+#include "core/model_tables.h"
+#include "core/report_error.h"
 #include "platform/Kymath.h"
 #include "rooms/doors.h"
 #include "sound/SOUND.h"
@@ -184,6 +184,17 @@ bool side_slab_open(const Thing& creature, int sx, int sy) {
 }
 
 }  // namespace
+
+bool thing_box_in_same_cells(const Thing& thing, const Coord3d& a, const Coord3d& b) {
+  const uint32_t width = thing.solid_width > 768 ? 768 : thing.solid_width;
+  const int32_t half = creature_footprint_table[width] / 2;
+  auto same = [](int32_t p, int32_t q) { return (p >> 8) == (q >> 8); };
+  if (!same(a.x - half, b.x - half) || !same(a.x + half, b.x + half)) return false;
+  if (!same(a.y - half, b.y - half) || !same(a.y + half, b.y + half)) return false;
+  const int32_t az = int16_t(a.z), bz = int16_t(b.z);
+  if (!same(az, bz)) return false;
+  return same(az + thing.solid_height, bz + thing.solid_height);
+}
 
 void move_thing_in_map(Thing& thing, const Coord3d& pos) {
   relink_at(thing, pos);

@@ -11,12 +11,13 @@
 #include <memory>
 
 #include "fuzz/fresh_game.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/packet_record.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/packet_record.h"
 #include "kernel/player_actions.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
+#include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
 
@@ -31,7 +32,7 @@ constexpr uint8_t kActions[] = {PCKT_HOLD_AUDIENCE, PCKT_ZOOM_TO_EVENT, PCKT_CLO
 void quiet(const char*, int, const char*) {}
 
 void add_thing(uint8_t thing_class, int owner, uint16_t x, uint16_t y, uint16_t model = 0) {
-  Thing* t = alloc_thing(0);
+  Thing* t = alloc_thing();
   if (t == nullptr) return;
   t->thing_class = thing_class;
   t->model = model;

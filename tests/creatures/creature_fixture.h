@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "creatures/creature_services.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 
 class CreatureTest : public ::testing::Test {
  protected:

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
+#include "core/key_bindings.h"
 #include "kernel/INITS.h"
 #include "tests/support/error_capture.h"
 #include "world/SLAB.h"

@@ -6,14 +6,15 @@
 #include <map>
 
 #include "gui/text_output.h"
+#include "kernel/SETUP.h"
 #include "platform/Kypal.h"
 #include "tools/datakit/creature_text.h"
 #include "kernel/creature_data.h"
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 #include "kernel/PACKET.h"
 #include "kernel/player_actions.h"
-#include "kernel/settings.h"
-#include "kernel/startup_report.h"
+#include "core/settings.h"
+#include "core/startup_report.h"
 #include "host/null/display_null.h"
 #include "host/audio.h"
 #include "host/null/audio_null.h"
@@ -218,7 +219,7 @@ class LegalScreenTest : public StartupTest {
   void SetUp() override {
     StartupTest::SetUp();
     ASSERT_EQ(KyDataLoadAll(legal_load_files), 0);
-    ASSERT_EQ(KyScreenSetupMode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0), 1);
+    ASSERT_EQ(set_screen_mode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0), 1);
   }
 };
 
@@ -334,7 +335,7 @@ TEST_F(StartupTest, SetUpLoadsEverythingAndEndsInTheLowMode) {
 
 TEST_F(StartupTest, LoadingScreenIsDoubledAndCentredInTheHighMode) {
   ASSERT_EQ(KyDataLoadAll(legal_load_files), 0);
-  ASSERT_EQ(KyScreenSetupMode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0), 1);
+  ASSERT_EQ(set_screen_mode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0), 1);
   show_loading_screen();
   const auto* frame = host::null::display_frame();
   ASSERT_NE(frame, nullptr);

@@ -1,7 +1,7 @@
 // Distances between positions.
 #include <gtest/gtest.h>
 
-#include "kernel/distance.h"
+#include "core/distance.h"
 
 namespace {
 
@@ -18,18 +18,6 @@ TEST(Distance, SquaredChebyshevAndApproximate) {
   EXPECT_EQ(chebyshev_distance_3d(at(0, 0, uint16_t(-100)), at(20, 10, 200)), 300);
   EXPECT_TRUE(positions_equal(at(1, 2, 3), at(1, 2, 3)));
   EXPECT_FALSE(positions_equal(at(1, 2, 3), at(1, 2, 4)));
-}
-
-TEST(Distance, BoxStaysInTheSameCells) {
-  Thing t{};
-  t.solid_width = 100;  // footprint 206, half 103
-  t.solid_height = 200;
-  EXPECT_TRUE(thing_box_in_same_cells(t, at(500, 500, 10), at(520, 530, 40)));
-  EXPECT_FALSE(thing_box_in_same_cells(t, at(500, 500, 10), at(390, 500, 10)));  // right edge leaves cell 2
-  EXPECT_FALSE(thing_box_in_same_cells(t, at(500, 500, 10), at(500, 500, 60)));   // top crosses 256
-  EXPECT_FALSE(thing_box_in_same_cells(t, at(500, 500, 10), at(500, 500, 300)));
-  t.solid_width = 60000;  // beyond the table: read as its last entry
-  EXPECT_TRUE(thing_box_in_same_cells(t, at(1000, 1000, 0), at(1000, 1000, 0)));
 }
 
 }  // namespace

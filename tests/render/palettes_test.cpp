@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/SETUP.h"
-#include "kernel/install_config.h"
-#include "kernel/program_state.h"
-#include "kernel/settings.h"
+#include "core/install_config.h"
+#include "core/program_state.h"
+#include "core/settings.h"
 #include "platform/platform_fixture.h"
 #include "support/error_capture.h"
 
@@ -33,7 +33,7 @@ class Palettes : public PlatformTest {
 
   void SetUp() override {
     PlatformTest::SetUp();
-    ASSERT_EQ(KyScreenSetupMode(MODE_320_200_8, 0, 0, nullptr, 2, 0), 1);
+    ASSERT_EQ(set_screen_mode(MODE_320_200_8, 0, 0, nullptr, 2, 0), 1);
     std::memset(&game, 0, sizeof game);
     local_player_number = 0;
     game.players[0].player_number = 0;

@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
+#include "kernel/thing_delete.h"
 #include "rooms/doors.h"
 #include "world/MAPWHO.h"
 

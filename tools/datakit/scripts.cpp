@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 
 namespace datakit {
 namespace {

@@ -1,0 +1,46 @@
+#pragma once
+// The 32 key bindings of the player controls, kept in the settings record: a set-1
+// scan code (extended keys + 128) and the modifier bits that must be down with it
+// (bit 0 Shift, bit 1 Control, bit 2 Alt). Bindings 4, 5, 27 and 28 hold a key alone;
+// when it is a Shift, Control or Alt key they test that modifier instead. The names of
+// the keys, shown where a binding is listed, live here too.
+#include <cstdint>
+
+inline constexpr int kKeyBindings = 32;
+
+enum KeyBindingNumber : int {
+  kBindUp = 0, kBindDown = 1, kBindLeft = 2, kBindRight = 3,
+  kBindRotateModifier = 4, kBindSpeedModifier = 5,
+  kBindRotateLeft = 6, kBindRotateRight = 7, kBindZoomIn = 8, kBindZoomOut = 9,
+  kBindFirstRoom = 10, kBindLastRoom = 24,
+  kBindBattle = 25, kBindAnnoyed = 26, kBindPossess = 27, kBindQuery = 28,
+  kBindDropHere = 29, kBindPause = 30, kBindParchment = 31,
+};
+
+// Set-1 codes the input code names.
+namespace scan {
+inline constexpr uint8_t kEscape = 1, kBackspace = 14, kTab = 15, kEnter = 28, kLeftControl = 29, kLeftShift = 42,
+                         kRightShift = 54, kLeftAlt = 56, kSpace = 57, kF1 = 59, kF8 = 66, kKeypadMinus = 74,
+                         kKeypadPlus = 78, kKeypad0 = 82, kR = 19, kF = 33, kX = 45;
+inline constexpr uint8_t kRightControl = 29 + 128, kRightAlt = 56 + 128;
+// The digit keys 1 … 9 and 0 are codes 2 … 11.
+inline constexpr uint8_t digit(int n) { return static_cast<uint8_t>(n == 0 ? 11 : n + 1); }
+}  // namespace scan
+
+// Key names by scan code (extended keys + 128): a text number, or minus a letter; 0
+// for a key without a name. Filled once by init_key_name_table.
+inline constexpr int kKeyNames = 256;
+extern int32_t key_name_table[kKeyNames];
+void init_key_name_table();
+
+// This frame's modifier bits, read by read_modifier_keys.
+extern uint8_t key_modifiers;
+
+// 1 when set (or left as it was, for a modifier binding whose key the other one has),
+// 0 when refused.
+int set_key_binding(int binding, int scan_code, int shift, int control);
+// Non-zero while the binding is held; `out` (when given) receives its scan code.
+int key_binding_pressed(int binding, int* out, int ignore_modifiers);
+// A binding read from the settings file that the rules refuse takes its default, with a
+// report; 1 when all were kept.
+int check_key_bindings();
