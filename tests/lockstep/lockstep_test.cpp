@@ -105,7 +105,7 @@ TEST_F(Lockstep, AlteredRecordingsDivergeWhereTheyWereAltered) {
 // and replays identically in a fresh process with these switches.
 struct TwoMachineGame {
   const char* name;
-  const char* game;  // the level or scenario, the turns and the hash interval
+  const char* game;  // the level or scenario and the hash interval
   unsigned turns;
   const char* first;   // machine 0's own switches
   const char* second;  // machine 1's
@@ -116,29 +116,28 @@ struct TwoMachineGame {
 const TwoMachineGame kTwoMachineGames[] = {
     // One machine plays sound, the other has it switched off: what it hears is its own.
     // It also changes its palette and tints, which stay machine-local.
-    {"DifferentLocalPlayersSoundAndTints", "--level 10 --turns 5000 --hash-every 50", 5000,
+    {"DifferentLocalPlayersSoundAndTints", "--level 10 --hash-every 50", 5000,
      "--local 0 --clock 5 --display-seed 1",
      "--local 1 --clock 77777 --display-seed 424242 --nosound --tint-every 7", true},
     // Drawing every frame on one machine changes nothing the other sees.
-    {"DrawingEveryFrame", "--level 2 --turns 2000 --hash-every 20", 2000,
+    {"DrawingEveryFrame", "--level 2 --hash-every 20", 2000,
      "--local 0 --clock 5 --display-seed 1 --draw", "--local 1 --clock 777 --display-seed 9"},
     // One machine draws player 0's first-person view, the other player 1's dungeon view.
-    {"FirstPersonAndIsometricDrawing", "--level 2 --first-person --turns 2000 --hash-every 20",
-     2000, "--local 0 --clock 5 --display-seed 1 --draw",
-     "--local 1 --clock 4242 --display-seed 77 --draw"},
+    {"FirstPersonAndIsometricDrawing", "--level 2 --first-person --hash-every 20", 2000,
+     "--local 0 --clock 5 --display-seed 1 --draw", "--local 1 --clock 4242 --display-seed 77 --draw"},
     // Player 0 fades into the map and out, and possesses lens creatures, drawn on one machine.
-    {"MapFadesAndLensCreaturesDrawn", "--level 12 --map-lens --turns 2000 --hash-every 20", 2000,
+    {"MapFadesAndLensCreaturesDrawn", "--level 12 --map-lens --hash-every 20", 2000,
      "--local 0 --clock 5 --display-seed 1 --draw", "--local 1 --clock 999 --display-seed 5"},
-    {"PowersCastByPacket", "--level 4 --powers --turns 1500 --hash-every 25", 1500,
+    {"PowersCastByPacket", "--level 4 --powers --hash-every 25", 1500,
      "--local 0 --clock 5 --display-seed 3", "--local 1 --clock 90001 --display-seed 65537"},
     // Kit level 11's tools script: every work state and hand action of the script reaches
     // the real code on both machines.
-    {"ToolsByPacketAndReplay", "--tools --turns 5000 --hash-every 50", 5000,
+    {"ToolsByPacketAndReplay", "--tools --hash-every 50", 5000,
      "--local 0 --clock 5 --display-seed 3", "--local 1 --clock 4242 --display-seed 99 --nosound",
      false, "--turns 6000 --hash-every 50 --clock 31337 --display-seed 5"},
     // Kit level 18's hand script: possession until the creature burns, riding along, and
     // the hand's pick-ups, drops and slap; only one machine loads the swipes.
-    {"HandAndPossessionByPacketAndReplay", "--hand --turns 600 --hash-every 10", 600,
+    {"HandAndPossessionByPacketAndReplay", "--hand --hash-every 10", 600,
      "--local 0 --clock 5 --display-seed 3", "--local 1 --clock 4242 --display-seed 99 --nosound",
      false, "--turns 5000 --hash-every 10 --clock 31337 --display-seed 5"},
 };
@@ -149,7 +148,7 @@ class TwoMachines : public Lockstep, public ::testing::WithParamInterface<TwoMac
 
 TEST_P(TwoMachines, AgreeEveryTurn) {
   const TwoMachineGame& g = GetParam();
-  const std::string game = data() + " " + g.game;
+  const std::string game = data() + " " + g.game + " --turns " + std::to_string(g.turns);
   const std::string file = dir_ / "alone.pkt";
   std::future<RunnerOutput> alone;
   if (g.replay)
