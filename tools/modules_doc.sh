@@ -49,7 +49,7 @@ code_files() { git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp
 generate() {
   local all dirs covered=" " floor name about folders dir module files text
   all=$(code_files)
-  dirs=$(dirname $all | sort -u | grep -vE "$not_modules" || true)
+  dirs=$(sed -E 's#/[^/]+$##' <<<"$all" | sort -u | grep -vE "$not_modules" || true)
   cat <<'EOF'
 # Modules
 
