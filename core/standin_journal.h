@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins note their calls so that tests can see which operation was reached. A game
-// left running calls them every turn, so each journal stops taking calls once it holds
-// this many; tests clear it before they look.
+// The stand-ins' journals: each stand-in notes its calls there so that tests can see
+// which operation was reached. A game left running calls them every turn, so each
+// journal stops taking calls once it holds this many; tests clear it before they look.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
-// A player's work state is the tool the pointer is: the hand, a room to build, a trap
-// or door to place, the sell tool, a power to cast, the creature query. One turn of it
-// reads only the player's packet (pointer, target kind, button bits, the two binding
-// bits), never the packet action, and runs on every machine alike; a step that used a
-// button bit clears it in the packet so later steps of the turn do not see it.
+// A player's work states, each a tool the pointer can be: the hand, a room to build, a
+// trap or door to place, the sell tool, a power to cast, the creature query. A work
+// state's turn reads only the player's packet (pointer, target kind, button bits, the two
+// binding bits), never the packet action, and runs on every machine alike; a step that
+// used a button bit clears it in the packet so later steps of the turn do not see it.
 #include <cstdint>
 
 void process_player_work_state(int player);

@@ -210,18 +210,30 @@ char quick_texts[kScriptQuickTexts][kScriptTokenSize];
 
 constexpr const char* kModule = "COMMAND";
 
-// Formats a report with the script's line number. Script text only ever enters as
-// an argument, never as the format.
-[[gnu::format(printf, 2, 3)]] void script_report(int source_line, const char* format, ...) {
+// What opens a report: the script line, "(script:N) ", for nearly every message.
+enum class Lead { kScriptLine, kNone };
+
+// The check of every handler: when `bad`, reports the message and yields true, so that a
+// refused line reads `if (REFUSED(bad, ...)) return;`. Each call site reports under its own
+// source line. Script text only ever enters as an argument, never as the format.
+[[gnu::format(printf, 4, 5)]] bool refused(int source_line, bool bad, Lead lead,
+                                           const char* format, ...) {
+  if (!bad) return false;
   char message[1024];
+  int lead_length = 0;
+  if (lead == Lead::kScriptLine)
+    lead_length = std::snprintf(message, sizeof message, "(script:%d) ", ps.line_number);
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
+  std::vsnprintf(message + lead_length, sizeof message - lead_length, format, args);
   va_end(args);
   report_error(kModule, source_line, message);
+  return true;
 }
 
-#define REPORT(...) script_report(__LINE__, __VA_ARGS__)
+#define REFUSED(bad, ...) refused(__LINE__, (bad), Lead::kScriptLine, __VA_ARGS__)
+#define REFUSED_PLAIN(bad, ...) refused(__LINE__, (bad), Lead::kNone, __VA_ARGS__)
+#define REPORT(...) REFUSED(true, __VA_ARGS__)
 
 // Copies src into dst, cut to fit and zero-terminated.
 void copy_text(char* dst, size_t size, const char* src) {
@@ -292,15 +304,13 @@ ScriptTokenKind read_random(const char*& cursor, char* buffer) {
   int32_t bounds[2];
   for (int32_t& bound : bounds) {
     while (!is_line_end(*cursor) && !is_digit(*cursor) && *cursor != '-') ++cursor;
-    if (is_line_end(*cursor) || !read_decimal(cursor, bound)) {
-      REPORT("(script:%d) RANDOM needs two numbers", ps.line_number);
+    if (REFUSED(is_line_end(*cursor) || !read_decimal(cursor, bound), "RANDOM needs two numbers"))
       return ScriptTokenKind::kBad;
-    }
   }
   int32_t a = bounds[0], b = bounds[1];
   int64_t value = a;
   if (b < a) {
-    REPORT("(script:%d) RANDOM(%d,%d) has its upper bound below its lower", ps.line_number, a, b);
+    REPORT("RANDOM(%d,%d) has its upper bound below its lower", a, b);
   } else {
     int64_t span = int64_t{b} - a + 1;
     value = a + static_cast<int64_t>(run_random_next()) % span;
@@ -347,7 +357,7 @@ const ScriptCommand* read_script_token(const char*& cursor, char* buffer, bool& 
     }
   } else if (is_digit(c) || c == '-') {
     if (c == '-' && !is_digit(cursor[1])) {
-      REPORT("(script:%d) Unexpected '-'", ps.line_number);
+      REPORT("Unexpected '-'");
       ++cursor;
       out.kind = ScriptTokenKind::kBad;
     } else {
@@ -363,9 +373,9 @@ const ScriptCommand* read_script_token(const char*& cursor, char* buffer, bool& 
     out.length = token.length();
   } else if ((c == '!' || c == '=') && cursor[1] != '=') {
     if (c == '!')
-      REPORT("(script:%d) Expected '=' after '!'", ps.line_number);
+      REPORT("Expected '=' after '!'");
     else
-      REPORT("(script:%d) Expected '=' after '='", ps.line_number);
+      REPORT("Expected '=' after '='");
     ++cursor;
     out.kind = ScriptTokenKind::kBad;
   } else {  // == != < <= > >=
@@ -435,28 +445,25 @@ void add_condition(int player, uint8_t variable, uint16_t argument, uint8_t comp
     if (ps.current != kNoCondition) ps.stack[ps.depth++] = ps.current;
     ps.current = static_cast<int16_t>(index);
   } else {
-    REPORT("(script:%d) Conditions too deep in script", ps.line_number);
+    REPORT("Conditions too deep in script");
   }
 }
 
 bool conditions_full() {
-  if (table_count(tables().condition_count, kScriptMaxConditions) < kScriptMaxConditions)
-    return false;
-  REPORT("(script:%d) Too many conditions in script", ps.line_number);
-  return true;
+  return REFUSED(
+      table_count(tables().condition_count, kScriptMaxConditions) >= kScriptMaxConditions,
+      "Too many conditions in script");
 }
 
 bool arrivals_full() {
-  if (table_count(tables().arrival_count, kScriptMaxArrivals) < kScriptMaxArrivals) return false;
-  REPORT("(script:%d) Too many creatures in script", ps.line_number);
-  return true;
+  return REFUSED(table_count(tables().arrival_count, kScriptMaxArrivals) >= kScriptMaxArrivals,
+                 "Too many creatures in script");
 }
 
 bool tunnellers_full() {
-  if (table_count(tables().tunneller_count, kScriptMaxTunnellers) < kScriptMaxTunnellers)
-    return false;
-  REPORT("(script:%d) Too many tunnellers in script", ps.line_number);
-  return true;
+  return REFUSED(
+      table_count(tables().tunneller_count, kScriptMaxTunnellers) >= kScriptMaxTunnellers,
+      "Too many tunnellers in script");
 }
 
 void append_arrival(int kind, int owner, int32_t location, int level, int32_t gold,
@@ -496,14 +503,12 @@ void append_tunneller(int owner, int32_t location, int head_for, int32_t target,
 
 // A head-for target names an action point (kind 1) or a player (kinds 2 and 3).
 bool valid_head_for_target(int head_for, int32_t target) {
-  if (head_for == 1 && !script_action_point_in_use(target)) {
-    REPORT("(script:%d) Unknown Action Point, '%d'", ps.line_number, target);
+  if (REFUSED(head_for == 1 && !script_action_point_in_use(target), "Unknown Action Point, '%d'",
+              target))
     return false;
-  }
-  if ((head_for == 2 || head_for == 3) && (target < 0 || target >= kScriptPlayers)) {
-    REPORT("(script:%d) Unknown player, '%d'", ps.line_number, target);
+  if (REFUSED((head_for == 2 || head_for == 3) && (target < 0 || target >= kScriptPlayers),
+              "Unknown player, '%d'", target))
     return false;
-  }
   return true;
 }
 
@@ -514,14 +519,14 @@ int32_t num(int i) { return ps.numbers[i]; }
 // The player named by parameter n, or -1 once the line is refused for it.
 int player_parameter(int n, bool allow_all) {
   int player = lookup_player(word(n), allow_all);
-  if (player < 0) REPORT("(script:%d) Unknown player, '%s'", ps.line_number, word(n));
+  if (player < 0) REPORT("Unknown player, '%s'", word(n));
   return player;
 }
 
 // The head-for keyword of parameter n, or -1 once the line is refused for it.
 int head_for_parameter(int n) {
   int head_for = find_script_keyword(head_for_keywords, word(n));
-  if (head_for < 0) REPORT("(script:%d) Unknown head_for, '%s'", ps.line_number, word(n));
+  if (head_for < 0) REPORT("Unknown head_for, '%s'", word(n));
   return head_for;
 }
 
@@ -531,10 +536,7 @@ int head_for_parameter(int n) {
 void parse_create_party() {
   ScriptTables& t = tables();
   int32_t count = table_count(t.party_count, kScriptMaxParties);
-  if (count >= kScriptMaxParties) {
-    REPORT("(script:%d) Too many partys in script", ps.line_number);
-    return;
-  }
+  if (REFUSED(count >= kScriptMaxParties, "Too many partys in script")) return;
   ScriptParty& party = t.parties[count];
   std::memset(&party, 0, sizeof party);
   copy_text(party.name, sizeof party.name, word(0));
@@ -544,31 +546,19 @@ void parse_create_party() {
 
 void parse_add_to_party() {
   int32_t level = num(2);
-  if (level < 1 || level > 10) {
-    REPORT("(script:%d) Invalid CREATURE LEVEL parameter - Range: (1 - 10)", ps.line_number);
+  if (REFUSED(level < 1 || level > 10, "Invalid CREATURE LEVEL parameter - Range: (1 - 10)"))
     return;
-  }
   int party = find_party(word(0));
-  if (party < 0) {
-    REPORT("(script:%d) Invalid party name, '%s'", ps.line_number, word(0));
-    return;
-  }
+  if (REFUSED(party < 0, "Invalid party name, '%s'", word(0))) return;
   int32_t members = party_member_count(party);
-  if (members >= kScriptMaxPartyMembers) {
-    REPORT("(script:%d) Too many creatures in party, '%s' (max %d members)", ps.line_number,
-           word(0), kScriptMaxPartyMembers);
+  if (REFUSED(members >= kScriptMaxPartyMembers,
+              "Too many creatures in party, '%s' (max %d members)", word(0),
+              kScriptMaxPartyMembers))
     return;
-  }
   int kind = find_script_keyword(creature_keywords, word(1));
-  if (kind < 0) {
-    REPORT("(script:%d) Invalid creature name, '%s'", ps.line_number, word(1));
-    return;
-  }
+  if (REFUSED(kind < 0, "Invalid creature name, '%s'", word(1))) return;
   int objective = find_script_keyword(objective_keywords, word(4));
-  if (objective < 0) {
-    REPORT("(script:%d) Invalid objective name, '%s'", ps.line_number, word(4));
-    return;
-  }
+  if (REFUSED(objective < 0, "Invalid objective name, '%s'", word(4))) return;
   ScriptCreatureArrival m{};
   m.flags = 0;
   m.kind = static_cast<int8_t>(kind);
@@ -584,23 +574,14 @@ void parse_add_to_party() {
 
 void parse_add_party_to_level() {
   int32_t copies = num(3);
-  if (copies <= 0 || copies > UINT16_MAX) {
-    REPORT("(script:%d) Invalid NUMBER parameter", ps.line_number);
-    return;
-  }
+  if (REFUSED(copies <= 0 || copies > UINT16_MAX, "Invalid NUMBER parameter")) return;
   if (arrivals_full()) return;
   int owner = lookup_player(word(0), false);
-  if (owner < 0) {
-    REPORT("(script:%d) invalid player name, %s", ps.line_number, word(0));
-    return;
-  }
+  if (REFUSED(owner < 0, "invalid player name, %s", word(0))) return;
   int32_t location;
   if (!resolve_script_location(word(2), location)) return;
   int party = find_party(word(1));
-  if (party < 0) {
-    REPORT("(script:%d) Unknown party '%s'", ps.line_number, word(1));
-    return;
-  }
+  if (REFUSED(party < 0, "Unknown party '%s'", word(1))) return;
   if (at_top_level())
     create_party(party, owner, location, copies);
   else
@@ -609,26 +590,14 @@ void parse_add_party_to_level() {
 
 void parse_add_creature_to_level() {
   int32_t level = num(4);
-  if (level < 1 || level > 10) {
-    REPORT("(script:%d) Invalid CREATURE LEVEL parameter", ps.line_number);
-    return;
-  }
+  if (REFUSED(level < 1 || level > 10, "Invalid CREATURE LEVEL parameter")) return;
   int32_t count = num(3);
-  if (count <= 0 || count > UINT16_MAX) {
-    REPORT("(script:%d) Invalid number of creatures to add", ps.line_number);
-    return;
-  }
+  if (REFUSED(count <= 0 || count > UINT16_MAX, "Invalid number of creatures to add")) return;
   if (arrivals_full()) return;
   int owner = lookup_player(word(0), false);
-  if (owner < 0) {
-    REPORT("(script:%d) invalid player name, '%s'", ps.line_number, word(0));
-    return;
-  }
+  if (REFUSED(owner < 0, "invalid player name, '%s'", word(0))) return;
   int kind = find_script_keyword(creature_keywords, word(1));
-  if (kind < 0) {
-    REPORT("(script:%d) Unknown creature, '%s'", ps.line_number, word(1));
-    return;
-  }
+  if (REFUSED(kind < 0, "Unknown creature, '%s'", word(1))) return;
   int32_t location;
   if (!resolve_script_location(word(2), location)) return;
   if (at_top_level())
@@ -640,10 +609,7 @@ void parse_add_creature_to_level() {
 void parse_if() {
   if (conditions_full()) return;
   int player = lookup_player(word(0), true);
-  if (player < 0) {
-    REPORT("(script:%d) invalid player name, %s", ps.line_number, word(0));
-    return;
-  }
+  if (REFUSED(player < 0, "invalid player name, %s", word(0))) return;
   int variable = find_script_keyword(variable_keywords, word(1));
   int argument = 0;
   struct Derived {
@@ -657,15 +623,9 @@ void parse_if() {
     argument = find_script_keyword(derived[i].table, word(1));
     if (argument >= 0) variable = derived[i].code;
   }
-  if (variable < 0) {
-    REPORT("(script:%d) invalid VARIABLE, '%s'", ps.line_number, word(1));
-    return;
-  }
+  if (REFUSED(variable < 0, "invalid VARIABLE, '%s'", word(1))) return;
   int comparison = find_script_keyword(comparison_keywords, word(2));
-  if (comparison < 0) {
-    REPORT("(script:%d) invalid comparison, '%s'", ps.line_number, word(2));
-    return;
-  }
+  if (REFUSED(comparison < 0, "invalid comparison, '%s'", word(2))) return;
   add_condition(player, static_cast<uint8_t>(variable), static_cast<uint16_t>(argument),
                 static_cast<uint8_t>(comparison), num(3));
 }
@@ -673,25 +633,16 @@ void parse_if() {
 void parse_if_action_point() {
   if (conditions_full()) return;
   int32_t point = num(0);
-  if (!script_action_point_in_use(point)) {
-    REPORT("(script:%d) Unknown Action Point, '%d'", ps.line_number, point);
-    return;
-  }
+  if (REFUSED(!script_action_point_in_use(point), "Unknown Action Point, '%d'", point)) return;
   int player = lookup_player(word(1), true);
-  if (player < 0) {
-    REPORT("(script:%d) invalid player name, %s", ps.line_number, word(1));
-    return;
-  }
+  if (REFUSED(player < 0, "invalid player name, %s", word(1))) return;
   add_condition(player, kVarActionPoint, static_cast<uint16_t>(point), 0, 0);
 }
 
 void parse_if_available() {
   if (conditions_full()) return;
   int player = lookup_player(word(0), false);
-  if (player < 0) {
-    REPORT("(script:%d) invalid player name, %s", ps.line_number, word(0));
-    return;
-  }
+  if (REFUSED(player < 0, "invalid player name, %s", word(0))) return;
   struct Kind {
     const ScriptKeyword* table;
     uint8_t kind;
@@ -706,44 +657,27 @@ void parse_if_available() {
     what = find_script_keyword(kinds[i].table, word(1));
     kind = kinds[i].kind;
   }
-  if (what < 0) {
-    REPORT("(script:%d) invalid VARIABLE, '%s'", ps.line_number, word(1));
-    return;
-  }
+  if (REFUSED(what < 0, "invalid VARIABLE, '%s'", word(1))) return;
   int comparison = find_script_keyword(comparison_keywords, word(2));
-  if (comparison < 0) {
-    REPORT("(script:%d) invalid comparison, '%s'", ps.line_number, word(2));
-    return;
-  }
-  if (comparison != 1) {
-    REPORT("(script:%d) only '==' can be used for IF_AVAILABLE", ps.line_number);
-    return;
-  }
+  if (REFUSED(comparison < 0, "invalid comparison, '%s'", word(2))) return;
+  if (REFUSED(comparison != 1, "only '==' can be used for IF_AVAILABLE")) return;
   add_condition(player, kVarAvailable, static_cast<uint16_t>(what), kind, num(3));
 }
 
 void parse_endif() {
-  if (ps.current == kNoCondition) {
-    REPORT("(script: %d) unexpected ENDIF", ps.line_number);
+  if (REFUSED_PLAIN(ps.current == kNoCondition, "(script: %d) unexpected ENDIF", ps.line_number))
     return;
-  }
   ps.current = ps.depth > 0 ? ps.stack[--ps.depth] : kNoCondition;
 }
 
 void parse_win_or_lose(bool win) {
-  if (ps.current == kNoCondition) {
-    if (win)
-      REPORT("(script:%d) No condition for WIN GAME", ps.line_number);
-    else
-      REPORT("(script:%d) No condition for LOSE GAME", ps.line_number);
-    return;
-  }
+  if (REFUSED(ps.current == kNoCondition && win, "No condition for WIN GAME")) return;
+  if (REFUSED(ps.current == kNoCondition && !win, "No condition for LOSE GAME")) return;
   ScriptTables& t = tables();
   int32_t count = table_count(win ? t.win_count : t.lose_count, kScriptMaxWinConditions);
-  if (count >= kScriptMaxWinConditions) {
-    REPORT(win ? "Too many WIN CONDITIONS in script" : "Too many LOSE CONDITIONS in script");
+  if (REFUSED_PLAIN(count >= kScriptMaxWinConditions, win ? "Too many WIN CONDITIONS in script"
+                                                          : "Too many LOSE CONDITIONS in script"))
     return;
-  }
   if (win) {
     t.win_conditions[count] = ps.current;
     t.win_count = count + 1;
@@ -755,10 +689,7 @@ void parse_win_or_lose(bool win) {
 
 void parse_start_money() {
   int player = lookup_player(word(0), true);
-  if (player < 0) {
-    REPORT("(script:%d) invalid player name, '%s'", ps.line_number, word(0));
-    return;
-  }
+  if (REFUSED(player < 0, "invalid player name, '%s'", word(0))) return;
   if (player == kScriptAllPlayers) {
     for (int p = 0; p < kScriptPlayers; ++p) script_add_dungeon_gold(p, num(1));
   } else {
@@ -770,68 +701,56 @@ void parse_available(int id) {
   int player = player_parameter(0, true);
   if (player < 0) return;
   const ScriptKeyword* table = room_keywords;
-  const char* format = "(script:%d) Unknown room, '%s'";
+  const char* what = "room";
   switch (id) {
     case kCmdCreatureAvailable:
       table = creature_keywords;
-      format = "(script:%d) Unknown creature, '%s'";
+      what = "creature";
       break;
     case kCmdMagicAvailable:
       table = power_keywords;
-      format = "(script:%d) Unknown magic, '%s'";
+      what = "magic";
       break;
     case kCmdTrapAvailable:
       table = trap_keywords;
-      format = "(script:%d) Unknown trap, '%s'";
+      what = "trap";
       break;
     case kCmdDoorAvailable:
       table = door_keywords;
-      format = "(script:%d) Unknown door, '%s'";
+      what = "door";
       break;
     default:
       break;
   }
   int kind = find_script_keyword(table, word(1));
-  if (kind < 0) {
-    char message[kScriptTokenSize + 64];
-    std::snprintf(message, sizeof message, format, ps.line_number, word(1));
-    report_error(kModule, __LINE__, message);
-    return;
-  }
+  if (REFUSED(kind < 0, "Unknown %s, '%s'", what, word(1))) return;
   store_or_run_script_value(id, player, kind, num(2), num(3));
 }
 
 void parse_research() {
   int player = lookup_player(word(0), true);
-  if (player < 0) {
-    REPORT("(script:%d) invalid player name, '%s'", ps.line_number, word(0));
-    return;
-  }
+  if (REFUSED(player < 0, "invalid player name, '%s'", word(0))) return;
   if (player == kScriptAllPlayers) {
     for (int p = 0; p < kScriptPlayers; ++p)
-      if (script_dungeon_research_count(p) >= kScriptMaxResearch) {
-        REPORT("(script:%d) Too many RESEARCH ITEMS, for player, '%d'", ps.line_number, p);
+      if (REFUSED(script_dungeon_research_count(p) >= kScriptMaxResearch,
+                  "Too many RESEARCH ITEMS, for player, '%d'", p))
         return;
-      }
-  } else if (script_dungeon_research_count(player) >= kScriptMaxResearch) {
-    REPORT("(script:%d) Too many RESEARCH ITEMS, for player, '%s'", ps.line_number, word(0));
+  } else if (REFUSED(script_dungeon_research_count(player) >= kScriptMaxResearch,
+                     "Too many RESEARCH ITEMS, for player, '%s'", word(0))) {
     return;
   }
   int kind = find_script_keyword(research_kind_keywords, word(1));
-  if (kind < 0) {
-    REPORT("(script:%d) invalid research type, '%s'", ps.line_number, word(1));
-    return;
-  }
+  if (REFUSED(kind < 0, "invalid research type, '%s'", word(1))) return;
   int item = -1;
   if (kind == 1) {
     item = find_script_keyword(power_keywords, word(2));
-    if (item < 0) REPORT("(script:%d) Unknown magic, '%s'", ps.line_number, word(2));
+    if (item < 0) REPORT("Unknown magic, '%s'", word(2));
   } else if (kind == 2) {
     item = find_script_keyword(room_keywords, word(2));
-    if (item < 0) REPORT("(script:%d) Unknown room, '%s'", ps.line_number, word(2));
+    if (item < 0) REPORT("Unknown room, '%s'", word(2));
   } else {
     item = find_script_keyword(creature_keywords, word(2));
-    if (item < 0) REPORT("(script:%d) Unknown creature, '%s'", ps.line_number, word(2));
+    if (item < 0) REPORT("Unknown creature, '%s'", word(2));
   }
   if (item < 0) return;
   store_or_run_script_value(kCmdResearch, player, kind, item, num(3));
@@ -839,15 +758,10 @@ void parse_research() {
 
 void parse_computer_player() {
   int player = lookup_player(word(0), false);
-  if (player < 0 || player >= 4) {  // only Gaolers can be computer players
-    REPORT("(script:%d) Unknown player, '%s'", ps.line_number, word(0));
-    return;
-  }
+  // Only Gaolers can be computer players.
+  if (REFUSED(player < 0 || player >= 4, "Unknown player, '%s'", word(0))) return;
   int32_t type = num(1);
-  if (type < 0 || type >= kScriptComputerTypes) {
-    REPORT("(script:%d) Invalid computer type, %d", ps.line_number, type);
-    return;
-  }
+  if (REFUSED(type < 0 || type >= kScriptComputerTypes, "Invalid computer type, %d", type)) return;
   activate_computer_player(player, type);
 }
 
@@ -856,17 +770,11 @@ void parse_set_timer_or_flag(int id) {
   if (player < 0) return;
   if (id == kCmdSetTimer) {
     int timer = find_script_keyword(timer_keywords, word(1));
-    if (timer < 0) {
-      REPORT("(script:%d) Unknown timer, '%s'", ps.line_number, word(1));
-      return;
-    }
+    if (REFUSED(timer < 0, "Unknown timer, '%s'", word(1))) return;
     store_or_run_script_value(kCmdSetTimer, player, timer, 0, 0);
   } else {
     int flag = find_script_keyword(flag_keywords, word(1));
-    if (flag < 0) {
-      REPORT("(script:%d) Unknown flag, '%s'", ps.line_number, word(1));
-      return;
-    }
+    if (REFUSED(flag < 0, "Unknown flag, '%s'", word(1))) return;
     store_or_run_script_value(kCmdSetFlag, player, flag, num(2), 0);
   }
 }
@@ -874,19 +782,13 @@ void parse_set_timer_or_flag(int id) {
 void parse_max_creatures() {
   int player = player_parameter(0, true);
   if (player < 0) return;
-  if (num(1) < 0) {
-    REPORT("(script:%d) Invalid NUMBER parameter", ps.line_number);
-    return;
-  }
+  if (REFUSED(num(1) < 0, "Invalid NUMBER parameter")) return;
   store_or_run_script_value(kCmdMaxCreatures, player, num(1), 0, 0);
 }
 
 void parse_display_objective(int id) {
   int32_t text = num(0);
-  if (!valid_text_number(text)) {
-    REPORT("(script:%d) Invalid TEXT number", ps.line_number);
-    return;
-  }
+  if (REFUSED(!valid_text_number(text), "Invalid TEXT number")) return;
   if (id == kCmdDisplayObjective) {
     int32_t location;
     if (!resolve_script_location(word(1), location, true)) return;
@@ -899,10 +801,7 @@ void parse_display_objective(int id) {
 
 void parse_display_information(int id) {
   int32_t text = num(0);
-  if (!valid_text_number(text)) {
-    REPORT("(script:%d) Invalid INFORMATION number", ps.line_number);
-    return;
-  }
+  if (REFUSED(!valid_text_number(text), "Invalid INFORMATION number")) return;
   if (id == kCmdDisplayInformation)
     store_or_run_script_value(kCmdDisplayInformation, 0, text, 0, 0);
   else
@@ -910,9 +809,7 @@ void parse_display_information(int id) {
 }
 
 bool check_tunneller_level(int32_t level) {
-  if (level >= 1 && level <= 10) return true;
-  REPORT("(script:%d) Invalid CREATURE LEVEL parameter", ps.line_number);
-  return false;
+  return !REFUSED(level < 1 || level > 10, "Invalid CREATURE LEVEL parameter");
 }
 
 void parse_add_tunneller_to_level() {
@@ -936,15 +833,11 @@ void parse_add_tunneller_party_to_level() {
   int owner = player_parameter(0, false);
   if (owner < 0) return;
   int party = find_party(word(1));
-  if (party < 0) {
-    REPORT("(script:%d) Unknown party_name, '%s'", ps.line_number, word(1));
-    return;
-  }
+  if (REFUSED(party < 0, "Unknown party_name, '%s'", word(1))) return;
   // The tunneller leads the party, so the party may hold one member fewer.
-  if (party_member_count(party) >= kScriptMaxPartyMembers - 1) {
-    REPORT("Party too big (Max %d members)", kScriptMaxPartyMembers - 1);
+  if (REFUSED_PLAIN(party_member_count(party) >= kScriptMaxPartyMembers - 1,
+                    "Party too big (Max %d members)", kScriptMaxPartyMembers - 1))
     return;
-  }
   int32_t location;
   if (!resolve_script_location(word(2), location)) return;
   int head_for = head_for_parameter(3);
@@ -959,29 +852,19 @@ void parse_add_tunneller_party_to_level() {
 
 void parse_add_creature_to_pool() {
   int kind = find_script_keyword(creature_keywords, word(0));
-  if (kind < 0) {
-    REPORT("(script:%d) Unknown creature, '%s'", ps.line_number, word(0));
-    return;
-  }
+  if (REFUSED(kind < 0, "Unknown creature, '%s'", word(0))) return;
   int32_t count = num(1);
-  if (count < -1 || count > 256) {
-    REPORT("(script:%d) Invalid number, %d, of creatures for pool, '%d'", ps.line_number, count,
-           kind);
+  if (REFUSED(count < -1 || count > 256, "Invalid number, %d, of creatures for pool, '%d'", count,
+              kind))
     return;
-  }
   store_or_run_script_value(kCmdAddCreatureToPool, 0, kind, count, 0);
 }
 
 void parse_reset_action_point() {
   int32_t point = num(0);
-  if (point < 1 || point > kScriptMaxActionPoint) {
-    REPORT("(script:%d) Invalid Action Point, '%d'", ps.line_number, point);
+  if (REFUSED(point < 1 || point > kScriptMaxActionPoint, "Invalid Action Point, '%d'", point))
     return;
-  }
-  if (!script_action_point_in_use(point)) {
-    REPORT("(script:%d) Unknown Action Point, '%d'", ps.line_number, point);
-    return;
-  }
+  if (REFUSED(!script_action_point_in_use(point), "Unknown Action Point, '%d'", point)) return;
   store_or_run_script_value(kCmdResetActionPoint, 0, point, 0, 0);
 }
 
@@ -989,34 +872,22 @@ void parse_set_creature_max_level() {
   int player = player_parameter(0, true);
   if (player < 0) return;
   int kind = find_script_keyword(creature_keywords, word(1));
-  if (kind < 0) {
-    REPORT("(script:%d) Unknown creature, '%s'", ps.line_number, word(1));
-    return;
-  }
+  if (REFUSED(kind < 0, "Unknown creature, '%s'", word(1))) return;
   int32_t level = num(2);
-  if (level < 1 || level > 11) {
-    REPORT("(script:%d) Invalid level, '%d'", ps.line_number, level);
-    return;
-  }
+  if (REFUSED(level < 1 || level > 11, "Invalid level, '%d'", level)) return;
   store_or_run_script_value(kCmdSetCreatureMaxLevel, player, kind, level - 1, 0);
 }
 
 void parse_set_creature_value(int id) {
   int kind = find_script_keyword(creature_keywords, word(0));
-  if (kind < 0) {
-    REPORT("(script:%d) Unknown CREATURE, '%s'", ps.line_number, word(0));
-    return;
-  }
+  if (REFUSED(kind < 0, "Unknown CREATURE, '%s'", word(0))) return;
   store_or_run_script_value(id, 0, kind, num(1), 0);
 }
 
 // The computer players one SET_COMPUTER line addresses: one, or 0-4 for ALL_PLAYERS.
 bool computer_players(int& first, int& last) {
   int player = lookup_player(word(0), true);
-  if (player < 0) {
-    REPORT("(script:%d) invalid player name, %s", ps.line_number, word(0));
-    return false;
-  }
+  if (REFUSED(player < 0, "invalid player name, %s", word(0))) return false;
   first = player == kScriptAllPlayers ? 0 : player;
   last = player == kScriptAllPlayers ? kScriptPlayers - 1 : player;
   return true;
@@ -1040,7 +911,7 @@ void set_computer_rows(int count, int (*set)(int player, const char* name, const
   for (int i = 0; i < count; ++i) values[i] = num(2 + i);
   int found = 0;
   for (int p = first; p <= last; ++p) found += set(p, word(1), values);
-  if (!found) REPORT("(script:%d) no computer %s found called, %s", ps.line_number, what, word(1));
+  if (!found) REPORT("no computer %s found called, %s", what, word(1));
 }
 
 void parse_set_computer_checks() { set_computer_rows(5, computer_set_checks, "check"); }
@@ -1051,34 +922,24 @@ void parse_ally_players() {
   int players[2];
   for (int i = 0; i < 2; ++i) {
     players[i] = lookup_player(word(i), false);
-    if (players[i] < 0) {
-      REPORT("(script:%d) invalid player name, %s", ps.line_number, word(i));
-      return;
-    }
+    if (REFUSED(players[i] < 0, "invalid player name, %s", word(i))) return;
   }
   store_or_run_script_value(kCmdAllyPlayers, 0, players[0], players[1], 0);
 }
 
 void parse_set_hate() {
   for (int i = 0; i < 2; ++i)
-    if (num(i) < 0 || num(i) >= kScriptPlayers) {
-      REPORT("(script:%d) Invalid player number, %d", ps.line_number, num(i));
+    if (REFUSED(num(i) < 0 || num(i) >= kScriptPlayers, "Invalid player number, %d", num(i)))
       return;
-    }
   store_or_run_script_value(kCmdSetHate, num(0), num(1), num(2), 0);
 }
 
 // QUICK_OBJECTIVE and QUICK_INFORMATION: the number and text checks they share.
 bool store_quick_text() {
   int32_t n = num(0);
-  if (n < 0 || n >= kScriptQuickTexts) {
-    REPORT("(script:%d) Invalid QUICK OBJECTIVE number(%d)", ps.line_number, n);
+  if (REFUSED(n < 0 || n >= kScriptQuickTexts, "Invalid QUICK OBJECTIVE number(%d)", n))
     return false;
-  }
-  if (ps.lengths[1] >= kScriptTokenSize) {
-    REPORT("(script:%d) QUICK OBJECTIVE too long", ps.line_number);
-    return false;
-  }
+  if (REFUSED(ps.lengths[1] >= kScriptTokenSize, "QUICK OBJECTIVE too long")) return false;
   copy_text(quick_texts[n], kScriptTokenSize, word(1));
   return true;
 }
@@ -1154,7 +1015,7 @@ void run_line_command(const ScriptCommand& command) {
     case kCmdQuickObjective: parse_quick_objective(); break;
     case kCmdQuickInformation: parse_quick_information(); break;
     case kCmdSwapCreature: break;  // the pre-scan has dealt with it
-    default: REPORT("(script:%d) Unhandled SCRIPT command", ps.line_number); break;
+    default: REPORT("Unhandled SCRIPT command"); break;
   }
 }
 
@@ -1166,35 +1027,25 @@ void run_line_command(const ScriptCommand& command) {
 bool resolve_script_location(const char* word, int32_t& location, bool zero_is_player) {
   int player = find_script_keyword(player_keywords, word);
   if (player >= 0) {
-    if (player == kScriptAllPlayers) {
-      REPORT("(script:%d) Unknown where_id, '%s'", ps.line_number, word);
-      return false;
-    }
+    if (REFUSED(player == kScriptAllPlayers, "Unknown where_id, '%s'", word)) return false;
     location = player;
     return true;
   }
   int32_t n;
-  if (!convert_number(word, n) || n >= 32) {
-    REPORT("(script:%d) Unknown where_id, '%s'", ps.line_number, word);
-    return false;
-  }
+  if (REFUSED(!convert_number(word, n) || n >= 32, "Unknown where_id, '%s'", word)) return false;
   if (n == 0 && zero_is_player) {
     location = 0;
     return true;
   }
   if (n > 0) {
-    if (!script_action_point_in_use(n)) {
-      REPORT("(script:%d) Unknown Action Point, '%s'", ps.line_number, word);
-      return false;
-    }
+    if (REFUSED(!script_action_point_in_use(n), "Unknown Action Point, '%s'", word)) return false;
     location = -n;
     return true;
   }
   int64_t gate = -int64_t{n};
-  if (gate < 1 || gate > 255 || !script_hero_gate_exists(static_cast<int>(gate))) {
-    REPORT("(script:%d) Unknown Hero Door, '%s'", ps.line_number, word);
+  if (REFUSED(gate < 1 || gate > 255 || !script_hero_gate_exists(static_cast<int>(gate)),
+              "Unknown Hero Door, '%s'", word))
     return false;
-  }
   location = static_cast<int32_t>(-1000 - gate);
   return true;
 }
@@ -1202,10 +1053,7 @@ bool resolve_script_location(const char* word, int32_t& location, bool zero_is_p
 bool store_or_run_script_value(int id, int player, int32_t first, int32_t second, int32_t third) {
   ScriptTables& t = tables();
   int32_t index = table_count(t.value_count, kScriptMaxValues);
-  if (index >= kScriptMaxValues) {
-    REPORT("(script:%d) Too many VALUEs in script", ps.line_number);
-    return false;
-  }
+  if (REFUSED(index >= kScriptMaxValues, "Too many VALUEs in script")) return false;
   if (at_top_level()) {
     run_script_command(id, player, first, second, third);
     return true;
@@ -1235,7 +1083,7 @@ int parse_script_line(const char* line) {
     // operator is passed over.
     bool named = info.kind == ScriptTokenKind::kWord || info.kind == ScriptTokenKind::kNumber;
     if (named && (is_alpha(first[0]) || is_digit(first[0])))
-      REPORT("(script:%d) Invalid command, '%s'", ps.line_number, first);
+      REPORT("Invalid command, '%s'", first);
     return 0;
   }
   if (command->id == kCmdRem) return 0;
@@ -1247,17 +1095,15 @@ int parse_script_line(const char* line) {
     read_script_token(cursor, ps.params[read], end_of_line, &param);
     if (param.kind == ScriptTokenKind::kEnd) break;
     ps.lengths[read] = param.length;
-    if ((letter == 'N' || letter == 'n') && !convert_number(ps.params[read], ps.numbers[read])) {
-      REPORT("(script:%d) Number out of range, '%s'", ps.line_number, ps.params[read]);
+    if (REFUSED(
+            (letter == 'N' || letter == 'n') && !convert_number(ps.params[read], ps.numbers[read]),
+            "Number out of range, '%s'", ps.params[read]))
       return 0;
-    }
   }
   if (read < kScriptMaxParams) {
     char letter = command->params[read];
-    if (letter == 'A' || letter == 'N') {
-      REPORT("(script:%d) Invalid number of parameters, %s", ps.line_number, command->word);
+    if (REFUSED(letter == 'A' || letter == 'N', "Invalid number of parameters, %s", command->word))
       return -1;
-    }
   }
   run_line_command(*command);
   return 0;
@@ -1270,21 +1116,12 @@ void parse_swap_creature(const char* slot_word, const char* creature_word) {
   for (char* p = slot_name; *p; ++p) *p = to_upper(*p);
   for (char* p = kind_name; *p; ++p) *p = to_upper(*p);
   int slot = find_script_keyword(swap_slot_keywords, slot_name);
-  if (slot < 0) {
-    REPORT("(script:%d) invalid new creature, %s", ps.line_number, slot_name);
-    return;
-  }
+  if (REFUSED(slot < 0, "invalid new creature, %s", slot_name)) return;
   int kind = find_script_keyword(creature_keywords, kind_name);
-  if (kind < 0) {
-    REPORT("(script:%d) invalid creature, %s", ps.line_number, kind_name);
-    return;
-  }
-  if (kind == 23 || kind == 8) {
-    REPORT("Unable to swap IMPs or TUNNELLERs");
-    return;
-  }
-  if (!swap_creature_model(slot, kind))
-    REPORT("Error swapping creatures %s<->%s", slot_name, kind_name);
+  if (REFUSED(kind < 0, "invalid creature, %s", kind_name)) return;
+  if (REFUSED_PLAIN(kind == 23 || kind == 8, "Unable to swap IMPs or TUNNELLERs")) return;
+  REFUSED_PLAIN(!swap_creature_model(slot, kind), "Error swapping creatures %s<->%s", slot_name,
+                kind_name);
 }
 
 void reset_level_script() {

@@ -1,3 +1,5 @@
+// The real millisecond clock and sleeps over the system's monotonic clock, and the
+// switch that puts a test's clock in their place.
 #include "host/clock.h"
 
 #include <atomic>

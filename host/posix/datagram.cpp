@@ -1,3 +1,5 @@
+// The real datagram sockets over the system's UDP sockets, and the switch that puts
+// another network (the tests' in-process one, the fault injector) in their place.
 #include "host/datagram.h"
 
 #include <arpa/inet.h>

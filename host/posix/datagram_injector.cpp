@@ -1,3 +1,5 @@
+// The fault injector's work: outgoing datagrams lost or held back at seeded random on
+// their way to the sockets beneath it, and the counts of what it did.
 #include "host/datagram_injector.h"
 
 #include <map>

@@ -1,3 +1,5 @@
+// Files and paths over the system's files: game names matched to host paths without
+// regard to letter case, and the refusal of names that leave their base directory.
 #include "host/files.h"
 
 #include <dirent.h>

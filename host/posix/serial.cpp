@@ -1,3 +1,5 @@
+// The real serial devices over the system's terminal devices, set raw at the speed
+// asked, and the switch that puts the tests' paired ports in their place.
 #include "host/serial.h"
 
 #include <fcntl.h>

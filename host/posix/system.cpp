@@ -1,3 +1,4 @@
+// Local calendar time and the machine's memory size, from the system.
 #include "host/system.h"
 
 #include <unistd.h>

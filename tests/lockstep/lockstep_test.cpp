@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/lockstep_runs.h"
 #include "support/runner_process.h"
 #include "support/temp_dir.h"
 
@@ -99,164 +100,85 @@ TEST_F(Lockstep, AlteredRecordingsDivergeWhereTheyWereAltered) {
   }
 }
 
-// One machine plays sound, the other has it switched off: what it hears is its own.
-// It also changes its palette and tints, which stay machine-local. Creatures walk within
-// hearing of both machines' cameras.
-TEST_F(Lockstep, TwoProcessesWithDifferentLocalPlayersAgreeEveryTurn) {
-  auto first = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 10 --turns 5000 --hash-every 50 --humans 3 --local 0 --clock 5 --display-seed 1");
-  });
-  auto second = std::async(std::launch::async, [&] {
-    return run_runner(data() +
-                      " --level 10 --turns 5000 --hash-every 50 --humans 3 --local 1 --clock 77777 --display-seed 424242"
-                      " --nosound --tint-every 7");
-  });
-  const RunnerOutput a = first.get();
-  const RunnerOutput b = second.get();
-  ASSERT_EQ(a.status, 0);
-  ASSERT_EQ(b.status, 0);
-  ASSERT_EQ(a.turns.size(), 5000u);
-  ASSERT_EQ(b.turns.size(), 5000u);
-  EXPECT_EQ(first_difference(a, b), 5000u);
+// A network game of two runner processes with different local players, each with its own
+// switches; with `replay` set, a one-player game of the same script is recorded alongside
+// and replays identically in a fresh process with these switches.
+struct TwoMachineGame {
+  const char* name;
+  const char* game;  // the level or scenario and the hash interval
+  unsigned turns;
+  const char* first;   // machine 0's own switches
+  const char* second;  // machine 1's
+  bool only_first_hears = false;  // and creatures walk within hearing of both cameras
+  const char* replay = nullptr;
+};
+
+const TwoMachineGame kTwoMachineGames[] = {
+    // One machine plays sound, the other has it switched off: what it hears is its own.
+    // It also changes its palette and tints, which stay machine-local.
+    {"DifferentLocalPlayersSoundAndTints", "--level 10 --hash-every 50", 5000,
+     "--local 0 --clock 5 --display-seed 1",
+     "--local 1 --clock 77777 --display-seed 424242 --nosound --tint-every 7", true},
+    // Drawing every frame on one machine changes nothing the other sees.
+    {"DrawingEveryFrame", "--level 2 --hash-every 20", 2000,
+     "--local 0 --clock 5 --display-seed 1 --draw", "--local 1 --clock 777 --display-seed 9"},
+    // One machine draws player 0's first-person view, the other player 1's dungeon view.
+    {"FirstPersonAndIsometricDrawing", "--level 2 --first-person --hash-every 20", 2000,
+     "--local 0 --clock 5 --display-seed 1 --draw", "--local 1 --clock 4242 --display-seed 77 --draw"},
+    // Player 0 fades into the map and out, and possesses lens creatures, drawn on one machine.
+    {"MapFadesAndLensCreaturesDrawn", "--level 12 --map-lens --hash-every 20", 2000,
+     "--local 0 --clock 5 --display-seed 1 --draw", "--local 1 --clock 999 --display-seed 5"},
+    {"PowersCastByPacket", "--level 4 --powers --hash-every 25", 1500,
+     "--local 0 --clock 5 --display-seed 3", "--local 1 --clock 90001 --display-seed 65537"},
+    // Kit level 11's tools script: every work state and hand action of the script reaches
+    // the real code on both machines.
+    {"ToolsByPacketAndReplay", "--tools --hash-every 50", 5000,
+     "--local 0 --clock 5 --display-seed 3", "--local 1 --clock 4242 --display-seed 99 --nosound",
+     false, "--turns 6000 --hash-every 50 --clock 31337 --display-seed 5"},
+    // Kit level 18's hand script: possession until the creature burns, riding along, and
+    // the hand's pick-ups, drops and slap; only one machine loads the swipes.
+    {"HandAndPossessionByPacketAndReplay", "--hand --hash-every 10", 600,
+     "--local 0 --clock 5 --display-seed 3", "--local 1 --clock 4242 --display-seed 99 --nosound",
+     false, "--turns 5000 --hash-every 10 --clock 31337 --display-seed 5"},
+};
+
+void PrintTo(const TwoMachineGame& g, std::ostream* os) { *os << g.name; }
+
+class TwoMachines : public Lockstep, public ::testing::WithParamInterface<TwoMachineGame> {};
+
+TEST_P(TwoMachines, AgreeEveryTurn) {
+  const TwoMachineGame& g = GetParam();
+  const std::string game = data() + " " + g.game + " --turns " + std::to_string(g.turns);
+  const std::string file = dir_ / "alone.pkt";
+  std::future<RunnerOutput> alone;
+  if (g.replay)
+    alone = std::async(std::launch::async, [&] {
+      return run_runner(game + " --clock 77 --display-seed 12 --record " + file);
+    });
+  const TwoRuns runs = run_two_machines(GH_RUNNER, game + " --humans 3", g.first, g.second);
+  const RunnerOutput& a = runs.first;
+  const RunnerOutput& b = runs.second;
+  EXPECT_TRUE(same_turn_lines(runs, g.turns));
   EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
   EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
-  EXPECT_GT(samples_started(a), 0) << a.summary;
-  EXPECT_EQ(samples_started(b), 0) << b.summary;
-  EXPECT_GT(walking_near_camera(a), 100) << a.summary;
-  EXPECT_GT(walking_near_camera(b), 100) << b.summary;
-}
-
-// Drawing every frame on one machine changes nothing the other sees.
-TEST_F(Lockstep, DrawingEveryFrameKeepsTwoProcessesInStep) {
-  auto first = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 2 --turns 2000 --hash-every 20 --humans 3 --local 0 --clock 5 --display-seed 1 --draw");
-  });
-  auto second = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 2 --turns 2000 --hash-every 20 --humans 3 --local 1 --clock 777 --display-seed 9");
-  });
-  const RunnerOutput a = first.get();
-  const RunnerOutput b = second.get();
-  ASSERT_EQ(a.status, 0);
-  ASSERT_EQ(b.status, 0);
-  ASSERT_EQ(a.turns.size(), 2000u);
-  EXPECT_EQ(first_difference(a, b), 2000u);
-  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
-}
-
-// One machine draws player 0's first-person view, the other player 1's dungeon view.
-TEST_F(Lockstep, FirstPersonAndIsometricDrawingKeepTwoProcessesInStep) {
-  auto first = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 2 --first-person --turns 2000 --hash-every 20 --humans 3 --local 0 --clock 5 --display-seed 1 --draw");
-  });
-  auto second = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 2 --first-person --turns 2000 --hash-every 20 --humans 3 --local 1 --clock 4242 --display-seed 77 --draw");
-  });
-  const RunnerOutput a = first.get();
-  const RunnerOutput b = second.get();
-  ASSERT_EQ(a.status, 0);
-  ASSERT_EQ(b.status, 0);
-  ASSERT_EQ(a.turns.size(), 2000u);
-  EXPECT_EQ(first_difference(a, b), 2000u);
-  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
-  EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
-}
-
-// Player 0 fades into the map and out, and possesses lens creatures, drawn on one machine.
-TEST_F(Lockstep, MapFadesAndLensCreaturesDrawnKeepTwoProcessesInStep) {
-  auto first = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 12 --map-lens --turns 2000 --hash-every 20 --humans 3 --local 0 --clock 5 --display-seed 1 --draw");
-  });
-  auto second = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 12 --map-lens --turns 2000 --hash-every 20 --humans 3 --local 1 --clock 999 --display-seed 5");
-  });
-  const RunnerOutput a = first.get();
-  const RunnerOutput b = second.get();
-  ASSERT_EQ(a.status, 0);
-  ASSERT_EQ(b.status, 0);
-  ASSERT_EQ(a.turns.size(), 2000u);
-  EXPECT_EQ(first_difference(a, b), 2000u);
-  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
-}
-
-TEST_F(Lockstep, PowersCastByPacketKeepTwoProcessesInStep) {
-  auto first = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 4 --powers --turns 1500 --hash-every 25 --humans 3 --local 0 --clock 5 --display-seed 3");
-  });
-  auto second = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --level 4 --powers --turns 1500 --hash-every 25 --humans 3 --local 1 --clock 90001 --display-seed 65537");
-  });
-  const RunnerOutput a = first.get();
-  const RunnerOutput b = second.get();
-  ASSERT_EQ(a.status, 0);
-  ASSERT_EQ(b.status, 0);
-  ASSERT_EQ(a.turns.size(), 1500u);
-  EXPECT_EQ(first_difference(a, b), 1500u);
-  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
-  EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
-}
-
-// Kit level 11's tools script: every work state and hand action of the script reaches
-// the real code on both machines of a network game, which stay identical every turn; a
-// one-player game of the same script, recorded, replays identically in a fresh process.
-TEST_F(Lockstep, ToolsByPacketKeepTwoProcessesInStepAndReplay) {
-  const std::string file = dir_ / "tools.pkt";
-  auto first = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --tools --turns 5000 --hash-every 50 --humans 3 --local 0 --clock 5 --display-seed 3");
-  });
-  auto second = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --tools --turns 5000 --hash-every 50 --humans 3 --local 1 --clock 4242 --display-seed 99 --nosound");
-  });
-  auto alone = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --tools --turns 5000 --hash-every 50 --clock 77 --display-seed 12 --record " + file);
-  });
-  const RunnerOutput a = first.get();
-  const RunnerOutput b = second.get();
+  if (g.only_first_hears) {
+    EXPECT_GT(samples_started(a), 0) << a.summary;
+    EXPECT_EQ(samples_started(b), 0) << b.summary;
+    EXPECT_GT(walking_near_camera(a), 100) << a.summary;
+    EXPECT_GT(walking_near_camera(b), 100) << b.summary;
+  }
+  if (!g.replay) return;
   const RunnerOutput recorded = alone.get();
-  ASSERT_EQ(a.status, 0);
-  ASSERT_EQ(b.status, 0);
-  ASSERT_EQ(a.turns.size(), 5000u);
-  EXPECT_EQ(first_difference(a, b), 5000u);
-  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
-  EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
   ASSERT_EQ(recorded.status, 0);
-  ASSERT_EQ(recorded.turns.size(), 5000u);
-  const RunnerOutput replayed = run_runner(data() + " --turns 6000 --hash-every 50 --clock 31337 --display-seed 5 --replay " + file);
+  ASSERT_EQ(recorded.turns.size(), g.turns);
+  const RunnerOutput replayed = run_runner(data() + " " + g.replay + " --replay " + file);
   ASSERT_EQ(replayed.status, 0);
-  EXPECT_EQ(first_difference(recorded, replayed), 5000u);
+  EXPECT_EQ(first_difference(recorded, replayed), g.turns);
   EXPECT_EQ(out_of_sync_reports(replayed), 0) << replayed.summary;
 }
 
-// Kit level 18's hand script: possession until the creature burns, riding along, and
-// the hand's pick-ups, drops and slap, by packets on both machines of a network game
-// with different local players (only one of them loads the swipes), which stay identical
-// every turn; a one-player game of the same script, recorded, replays identically.
-TEST_F(Lockstep, HandAndPossessionByPacketKeepTwoProcessesInStepAndReplay) {
-  constexpr unsigned kTurns = 600;
-  const std::string turns = " --turns " + std::to_string(kTurns);
-  const std::string file = dir_ / "hand.pkt";
-  auto first = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --hand" + turns + " --hash-every 10 --humans 3 --local 0 --clock 5 --display-seed 3");
-  });
-  auto second = std::async(std::launch::async, [&] {
-    return run_runner(data() + " --hand" + turns + " --hash-every 10 --humans 3 --local 1 --clock 4242 --display-seed 99 --nosound");
-  });
-  const RunnerOutput recorded =
-      run_runner(data() + " --hand" + turns + " --hash-every 10 --clock 77 --display-seed 12 --record " + file);
-  const RunnerOutput a = first.get();
-  const RunnerOutput b = second.get();
-  ASSERT_EQ(a.status, 0);
-  ASSERT_EQ(b.status, 0);
-  ASSERT_EQ(a.turns.size(), kTurns);
-  EXPECT_EQ(first_difference(a, b), kTurns);
-  EXPECT_EQ(out_of_sync_reports(a), 0) << a.summary;
-  EXPECT_EQ(out_of_sync_reports(b), 0) << b.summary;
-  ASSERT_EQ(recorded.status, 0);
-  ASSERT_EQ(recorded.turns.size(), kTurns);
-  const RunnerOutput replayed = run_runner(data() + " --turns 5000 --hash-every 10 --clock 31337 --display-seed 5 --replay " + file);
-  ASSERT_EQ(replayed.status, 0);
-  EXPECT_EQ(first_difference(recorded, replayed), kTurns);
-  EXPECT_EQ(out_of_sync_reports(replayed), 0) << replayed.summary;
-}
+// ctest names each case by the name PrintTo gives it.
+INSTANTIATE_TEST_SUITE_P(Lockstep, TwoMachines, ::testing::ValuesIn(kTwoMachineGames));
 
 TEST_F(Lockstep, GuiClicksOnTheGuiLevelReplayWithAnotherClockAndDisplaySeed) {
   const std::string file = dir_ / "clicks.pkt";

@@ -28,16 +28,34 @@ inline ::testing::AssertionResult same_turns(const runner::Result& a, const runn
   return ::testing::AssertionSuccess();
 }
 
-// `arguments` name the data, the level or scenario, the turns and the humans; `lines` is
-// the number of turn lines each process must print.
-inline ::testing::AssertionResult two_machines_agree(const std::string& program, const std::string& arguments,
-                                                     size_t lines) {
-  auto a = std::async(std::launch::async,
-                      [&] { return runner_turns(program, arguments + " --local 0 --clock 5 --display-seed 1"); });
-  auto b = std::async(std::launch::async, [&] {
-    return runner_turns(program, arguments + " --local 1 --clock 9999 --display-seed 777 --nosound");
-  });
-  const std::vector<std::string> la = a.get(), lb = b.get();
+// The switches each machine of a two-machine game adds: its local player, clock and
+// display seed, and anything else that must not change what the game does.
+inline constexpr const char* kFirstMachine = "--local 0 --clock 5 --display-seed 1";
+inline constexpr const char* kSecondMachine = "--local 1 --clock 9999 --display-seed 777 --nosound";
+
+struct TwoRuns {
+  RunnerOutput first, second;
+};
+
+// The two runner processes of one network game, played at once: `arguments` name what
+// both share (the data, the level or scenario, the turns and the humans), `first` and
+// `second` each machine's own switches.
+inline TwoRuns run_two_machines(const std::string& program, const std::string& arguments,
+                                const std::string& first = kFirstMachine,
+                                const std::string& second = kSecondMachine) {
+  auto a = std::async(std::launch::async, [&] { return run_runner_program(program, arguments + " " + first); });
+  auto b = std::async(std::launch::async, [&] { return run_runner_program(program, arguments + " " + second); });
+  TwoRuns runs;
+  runs.first = a.get();
+  runs.second = b.get();
+  return runs;
+}
+
+// Both runs ended well and printed `lines` identical turn lines.
+inline ::testing::AssertionResult same_turn_lines(const TwoRuns& runs, size_t lines) {
+  const std::vector<std::string> none;
+  const std::vector<std::string>& la = runs.first.status == 0 ? runs.first.turns : none;
+  const std::vector<std::string>& lb = runs.second.status == 0 ? runs.second.turns : none;
   if (la.size() != lines || lb.size() != lines)
     return ::testing::AssertionFailure() << "the processes printed " << la.size() << " and " << lb.size()
                                          << " turn lines, not " << lines;
@@ -45,4 +63,10 @@ inline ::testing::AssertionResult two_machines_agree(const std::string& program,
   if (at != lines)
     return ::testing::AssertionFailure() << "line " << at << " differs: \"" << la[at] << "\" / \"" << lb[at] << "\"";
   return ::testing::AssertionSuccess();
+}
+
+// `lines` is the number of turn lines each process must print.
+inline ::testing::AssertionResult two_machines_agree(const std::string& program, const std::string& arguments,
+                                                     size_t lines) {
+  return same_turn_lines(run_two_machines(program, arguments), lines);
 }
