@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/carry_and_reaction_states.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
@@ -25,6 +27,7 @@
 #include "core/program_state.h"
 #include "core/random.h"
 #include "core/report_error.h"
+#include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
@@ -44,7 +47,6 @@
 #include "world/NAVIGATE_map.h"
 #include "world/ROUTES.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -76,7 +78,6 @@ void tell_owner(const Thing& c, int message, int interval) {
   if (c.owner == local_player_number) play_announcer_message(message, interval, 0);
 }
 const CreatureStats& stats_of(const Thing& c) { return creature_stats_of(c.model); }
-
 
 // ---- job choice ----
 

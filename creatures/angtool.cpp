@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/player.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_anger.h"
@@ -20,6 +21,7 @@
 #include "core/program_state.h"
 #include "core/random.h"
 #include "core/report_error.h"
+#include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/ROOM.h"
@@ -30,7 +32,6 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_states.h"
 #include "creatures/fight_record.h"
@@ -24,7 +26,6 @@
 #include "world/MOVE.h"
 #include "world/ROUTES.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "core/report_error.h"
 #include "render/LIGHT.h"
 #include "rooms/EVENTS.h"
+#include "rooms/lairs.h"
 #include "rooms/room_workers.h"
-#include "rooms/room_kind_services.h"
 #include "rooms/room_states.h"
 #include "world/MOVE.h"
 

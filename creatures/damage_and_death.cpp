@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/creature_anger.h"
 #include "core/records/creature_stats.h"
 #include "creatures/creature_states.h"
@@ -21,7 +23,6 @@
 #include "kernel/thing_create.h"
 #include "render/palettes.h"
 #include "sound/SOUND.h"
-#include "world/world_services.h"
 
 namespace {
 

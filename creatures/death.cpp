@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
@@ -21,16 +23,15 @@
 #include "core/program_state.h"
 #include "core/random.h"
 #include "core/report_error.h"
+#include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "rooms/EVENTS.h"
 #include "rooms/generation.h"
 #include "rooms/room_building.h"
-#include "rooms/room_kind_services.h"
 #include "rooms/traps.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 #include "world/MOVE.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_states.h"
@@ -28,7 +30,6 @@
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 namespace {
 

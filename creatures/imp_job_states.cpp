@@ -3,6 +3,8 @@
 // the state keeps starting it. Every failure sends the imp to look for its next job.
 #include "creatures/imp_job_states.h"
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/imp_common.h"
 #include "creatures/imp_job_choice.h"
@@ -21,7 +23,6 @@
 #include "sound/announcer.h"
 #include "world/MOVE.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 using namespace imp;
 

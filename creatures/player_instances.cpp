@@ -36,7 +36,6 @@
 #include "rooms/MAGIC.h"
 #include "rooms/generation.h"
 #include "rooms/room_building.h"
-#include "rooms/room_kind_services.h"
 #include "rooms/traps.h"
 #include "sound/SOUND.h"
 

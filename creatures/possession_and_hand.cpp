@@ -3,6 +3,8 @@
 // heart, and who counts as controlled. The hand is in creatures/hand.cpp.
 #include "creatures/possession_and_hand.h"
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "core/records/creature_stats.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
@@ -24,11 +26,10 @@
 #include "render/camera.h"
 #include "core/records/light_records.h"
 #include "render/eyelens.h"
+#include "rooms/barracks.h"
 #include "rooms/generation.h"
 #include "rooms/room_building.h"
-#include "rooms/room_kind_services.h"
 #include "rooms/traps.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 // hazard floor and wandering; with the cleanups and operations the table shares.
 #include "creatures/carry_and_reaction_states.h"
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/player.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_states.h"
@@ -33,7 +36,6 @@
 #include "sound/announcer.h"
 #include "world/MOVE.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 using namespace imp;
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_states.h"
 #include "creatures/imp_tasks.h"
@@ -29,7 +31,6 @@
 #include "world/SLAB.h"
 #include "world/ariadne.h"
 #include "world/revealed_slabs.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "creatures/creature_services.h"
+#include "creatures/instances.h"
+#include "creatures/kind_swaps.h"
 #include "gui/NEWGUI.h"
 #include "gui/dbcfont.h"
 #include "gui/FRONTEND.h"

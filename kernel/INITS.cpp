@@ -5,11 +5,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
+#include "creatures/creature_anger.h"
+#include "creatures/creature_states.h"
+#include "creatures/damage_and_death.h"
+#include "creatures/gaoler_jobs.h"
+#include "creatures/instances.h"
+#include "creatures/kind_swaps.h"
+#include "gui/minimap.h"
 #include "kernel/SETUP.h"
 #include "core/STRUCTS.h"
 #include "core/colour_tables.h"
 #include "kernel/creature_data.h"
-#include "creatures/creature_services.h"
 #include "host/audio.h"
 #include "host/system.h"
 #include "kernel/player_views.h"
@@ -26,7 +34,6 @@
 #include "world/NAVIGATE_map.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
-#include "world/world_services.h"
 #include "script/COMMAND.h"
 #include "computer/computer_players.h"
 #include "gui/NEWGUI.h"

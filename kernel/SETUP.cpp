@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "creatures/creature_services.h"
+#include "core/records/person.h"
 #include "gui/FRONTEND.h"
 #include "gui/text_output.h"
 #include "host/audio.h"

@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "computer/computer_players.h"
-#include "creatures/creature_services.h"
+#include "core/records/person.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/gaoler_jobs.h"
+#include "creatures/instances.h"
 #include "gui/ingame_gui.h"
 #include "host/audio.h"
 #include "core/STRUCTS.h"

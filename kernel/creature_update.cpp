@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/player.h"
 #include "creatures/appearance.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
@@ -40,7 +41,6 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

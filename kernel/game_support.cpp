@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "computer/computer_players.h"
-#include "creatures/creature_services.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/selection_and_discovery.h"
 #include "gui/NEWGUI.h"
 #include "gui/extra_levels.h"
 #include "gui/ingame_gui.h"

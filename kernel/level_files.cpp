@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "core/GameStructure.h"
+#include "core/player.h"
+#include "core/records/person.h"
+#include "creatures/damage_and_death.h"
 #include "kernel/INITS.h"
 #include "kernel/SETUP.h"
 #include "core/STRUCTS.h"
@@ -19,13 +22,11 @@
 #include "kernel/thing_create.h"
 #include "platform/Kyfile.h"
 #include "render/LIGHT.h"
-#include "creatures/creature_services.h"
 #include "gui/NEWGUI.h"
 #include "gui/ingame_gui.h"
 #include "core/model_tables.h"
 #include "rooms/ROOM.h"
 #include "script/COMMAND.h"
-#include "world/world_services.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"

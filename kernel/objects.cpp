@@ -5,6 +5,7 @@
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/angles.h"
+#include "core/player.h"
 #include "kernel/cell_things.h"
 #include "core/model_tables.h"
 #include "core/random.h"
@@ -18,15 +19,15 @@
 #include "rooms/ROOM.h"
 #include "rooms/SPECIALS.h"
 #include "rooms/doors.h"
+#include "rooms/hatchery.h"
 #include "rooms/room_building.h"
-#include "rooms/room_kind_services.h"
+#include "rooms/temple.h"
 #include "rooms/traps.h"
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/SLAB.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -9,6 +9,12 @@
 
 #include "core/thing.h"
 
+// Gold of gold objects (models 3, 6, 43, 52-56): the s32 at the start of the class data.
+inline int32_t thing_gold(const Thing& t) { return static_cast<int32_t>(thing_data_u32(t, 0)); }
+inline void set_thing_gold(Thing& t, int32_t gold) {
+  set_thing_data_u32(t, 0, static_cast<uint32_t>(gold));
+}
+
 inline constexpr int kObjectModelClassRows = 136;  // models 0..135
 inline constexpr int kObjectUpdateModels = 140;    // models 0..139
 inline constexpr int kObjectUpdateStates = 6;      // states 0..5

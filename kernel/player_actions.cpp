@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "computer/computer_players.h"
-#include "creatures/creature_services.h"
+#include "creatures/battles.h"
+#include "creatures/damage_and_death.h"
+#include "creatures/instances.h"
+#include "creatures/possession_and_hand.h"
 #include "gui/NEWGUI.h"
 #include "gui/ingame_gui.h"
 #include "gui/ingame_gui.h"

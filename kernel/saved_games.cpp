@@ -5,10 +5,13 @@
 #include <memory>
 
 #include "computer/computer_players.h"
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/instances.h"
 #include "gui/NEWGUI.h"
 #include "core/replace_file.h"
 #include "gui/extra_levels.h"
+#include "gui/minimap.h"
 #include "gui/statistics_screen.h"
 #include "gui/ingame_gui.h"
 #include "gui/ingame_gui.h"
@@ -33,7 +36,6 @@
 #include "sound/announcer.h"
 #include "world/NAVIGATE_map.h"
 #include "world/revealed_slabs.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/player.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"
@@ -34,15 +35,15 @@
 #include "render/palettes.h"
 #include "rooms/MAGIC.h"
 #include "rooms/doors.h"
+#include "rooms/graveyard.h"
+#include "rooms/hatchery.h"
 #include "rooms/room_building.h"
-#include "rooms/room_kind_services.h"
 #include "rooms/traps.h"
 #include "sound/SOUND.h"
 #include "sound/SOUND3D.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 namespace {
 

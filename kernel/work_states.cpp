@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/player.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/imp_tasks.h"
 #include "creatures/possession_and_hand.h"
@@ -34,7 +35,6 @@
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
@@ -20,7 +22,6 @@
 #include "rooms/SPECIALS.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
-#include "world/world_services.h"
 
 namespace {
 

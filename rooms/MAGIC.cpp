@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
@@ -27,7 +29,6 @@
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The casts of the powers that act at a place or on one thing.
 #include <algorithm>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
@@ -14,6 +16,7 @@
 #include "creatures/shot_model.h"
 #include "creatures/instances.h"
 #include "core/STRUCTS.h"
+#include "kernel/INITS.h"
 #include "kernel/cell_things.h"
 #include "core/distance.h"
 #include "core/program_state.h"
@@ -29,7 +32,6 @@
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 #include "world/MOVE.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
@@ -24,7 +26,6 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "core/program_state.h"
 #include "core/random.h"
 #include "core/report_error.h"
+#include "gui/minimap.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
@@ -22,7 +23,6 @@
 #include "world/MOVE.h"
 #include "world/SLAB.h"
 #include "world/revealed_slabs.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/player.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
@@ -14,16 +17,20 @@
 #include "core/program_state.h"
 #include "core/random.h"
 #include "core/report_error.h"
+#include "creatures/selection_and_discovery.h"
+#include "kernel/objects.h"
 #include "rooms/ROOM.h"
+#include "rooms/lairs.h"
 #include "rooms/room_walk.h"
 #include "rooms/research.h"
-#include "rooms/room_kind_services.h"
+#include "rooms/temple.h"
+#include "rooms/training.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE_map.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
+#include "world/collide.h"
 
 namespace {
 

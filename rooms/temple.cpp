@@ -36,7 +36,6 @@
 #include "world/MOVE.h"
 #include "world/SLAB.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/player.h"
 #include "creatures/effects.h"
 #include "creatures/instance_info.h"
 #include "creatures/shot_model.h"
@@ -20,7 +21,6 @@
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -2,11 +2,14 @@
 
 #include <initializer_list>
 
-#include "creatures/creature_services.h"
+#include "core/player.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
+#include "core/records/person.h"
 #include "core/report_error.h"
+#include "creatures/effects.h"
+#include "gui/minimap.h"
 #include "render/LIGHT.h"
 #include "render/status_overlays.h"
 #include "creatures/imp_tasks.h"
@@ -17,7 +20,6 @@
 #include "world/NAVIGATE_map.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -2,7 +2,9 @@
 // floor no higher than three map cells over it, and each need sends a creature to the
 // room kind that answers it.
 #include "computer_fixture.h"
-#include "creatures/creature_services.h"
+#include "core/records/person.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
 #include "world/MAPWHO.h"

@@ -4,11 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/player.h"
 #include "creature_fixture.h"
+#include "creatures/creature_anger.h"
 #include "creatures/game_rules.h"
+#include "creatures/gaoler_jobs.h"
+#include "creatures/hero_jobs.h"
+#include "creatures/needs.h"
 #include "creatures/person_fields.h"
+#include "creatures/selection_and_discovery.h"
 #include "kernel/line_of_sight.h"
 #include "core/random.h"
+#include "kernel/objects.h"
+#include "kernel/thing_create.h"
 #include "rooms/room_building.h"
 #include "rooms/room_kinds.h"
 #include "rooms/room_workers.h"
@@ -21,7 +31,6 @@
 #include "rooms/MAGIC.h"
 #include "creatures/turning_and_sight.h"
 #include "world/NAVIGATE_map.h"
-#include "world/world_services.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
 

@@ -1,4 +1,6 @@
 #include "creature_fixture.h"
+#include "creatures/battles.h"
+#include "creatures/groups.h"
 #include "rooms/room_workers.h"
 #include "support/error_capture.h"
 

@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "core/records/person.h"
 #include "creature_fixture.h"
-#include "creatures/creature_services.h"
+#include "creatures/carry_and_reaction_states.h"
+#include "creatures/creature_states.h"
 #include "creatures/imp_common.h"
+#include "creatures/imp_job_choice.h"
 #include "creatures/imp_job_internal.h"
 #include "core/STRUCTS.h"
+#include "creatures/imp_tasks.h"
+#include "creatures/possession_and_hand.h"
 #include "kernel/objects.h"
 #include "core/program_state.h"
 #include "kernel/thing_create.h"

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "core/game_config.h"
+#include "core/player.h"
 #include "kernel/kernel_fixture.h"
 #include "core/model_tables.h"
 #include "kernel/objects.h"
@@ -15,7 +17,6 @@
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "core/packet_record.h"
 #include "kernel/player_actions.h"
 #include "kernel/thing_create.h"
@@ -16,7 +18,6 @@
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "creatures/creature_services.h"
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
+#include "core/records/person.h"
 #include "kernel/thing_create.h"
 #include "movement_support.h"
 #include "creatures/imp_tasks.h"
@@ -19,7 +21,6 @@
 #include "world/ROUTES.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
-#include "world/world_services.h"
 
 namespace {
 

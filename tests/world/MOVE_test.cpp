@@ -2,9 +2,11 @@
 // by the data kit's map builder: a corridor, a pillar, a maze and a tunneller digging.
 #include <gtest/gtest.h>
 
-#include "creatures/creature_services.h"
 #include "core/STRUCTS.h"
 #include "core/distance.h"
+#include "core/records/person.h"
+#include "creatures/creature_states.h"
+#include "creatures/instances.h"
 #include "movement_support.h"
 #include "support/error_capture.h"
 #include "tools/datakit/maze_builder.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "creatures/creature_services.h"
 #include "core/STRUCTS.h"
 #include "core/distance.h"
+#include "core/records/person.h"
 #include "kernel/thing_create.h"
 #include "thing_fakes.h"
 #include "tools/datakit/map_builder.h"
