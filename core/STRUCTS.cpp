@@ -6,7 +6,7 @@
 #include "core/records/person.h"
 #include "core/report_error.h"
 #include "creatures/creature_states.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "render/LIGHT.h"
 #include "render/camera.h"
 #include "render/frame_drawing.h"

@@ -11,7 +11,7 @@
 #include "creatures/damage_and_death.h"
 #include "creatures/fight_record.h"
 #include "creatures/game_rules.h"
-#include "creatures/hero_jobs.h"
+#include "creatures/GOOD.h"
 #include "creatures/instances.h"
 #include "creatures/life_helpers.h"
 #include "core/records/person.h"

@@ -9,7 +9,7 @@
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "creatures/imp_tasks.h"
 #include "creatures/instances.h"
 #include "creatures/life_helpers.h"

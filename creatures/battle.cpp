@@ -1,6 +1,6 @@
 // Battles: members chained through battle_next and battle_prev of their control
 // records, the rows counted and bounded by first and last.
-#include "creatures/battles.h"
+#include "creatures/battle.h"
 
 #include <cstdio>
 #include <cstring>

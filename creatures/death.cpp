@@ -14,7 +14,7 @@
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
 #include "creatures/game_rules.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"
 #include "creatures/possession_and_hand.h"

@@ -1,6 +1,6 @@
 // A Gaoler's creature each turn: hunger ages, and the first need that calls (sleep when
 // badly hurt, pay, food, anger, sleep to heal) takes over; then the sleep states.
-#include "creatures/needs.h"
+#include "creatures/moodneed.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "creatures/damage_and_death.h"
 #include "creatures/fight_record.h"
 #include "creatures/game_rules.h"
-#include "creatures/gaoler_jobs.h"
+#include "creatures/Evil.h"
 #include "creatures/life_helpers.h"
 #include "core/records/person.h"
 #include "creatures/turning_and_sight.h"

@@ -8,7 +8,7 @@
 #include "core/records/creature_stats.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"
 #include "creatures/player_instances.h"

@@ -11,7 +11,7 @@
 #include "creatures/combat_states.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "creatures/imp_common.h"
 #include "creatures/imp_job_choice.h"
 #include "creatures/instances.h"

@@ -10,7 +10,7 @@
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
 #include "creatures/fight_record.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
 #include "core/STRUCTS.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "creatures/battles.h"
+#include "creatures/battle.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/fight_record.h"
 #include "core/records/person.h"

@@ -10,7 +10,7 @@
 #include "creatures/creature_anger.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
-#include "creatures/gaoler_jobs.h"
+#include "creatures/Evil.h"
 #include "creatures/instances.h"
 #include "creatures/kind_swaps.h"
 #include "gui/minimap.h"

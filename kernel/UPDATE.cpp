@@ -5,7 +5,7 @@
 #include "computer/computer_players.h"
 #include "core/records/person.h"
 #include "creatures/creature_kinds.h"
-#include "creatures/gaoler_jobs.h"
+#include "creatures/Evil.h"
 #include "creatures/instances.h"
 #include "gui/ingame_gui.h"
 #include "host/audio.h"

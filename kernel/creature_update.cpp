@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/player.h"
-#include "creatures/appearance.h"
+#include "creatures/creature_graphics.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_anger.h"
@@ -15,11 +15,11 @@
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
-#include "creatures/gaoler_jobs.h"
+#include "creatures/Evil.h"
 #include "creatures/carry_and_reaction_states.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "creatures/instances.h"
-#include "creatures/needs.h"
+#include "creatures/moodneed.h"
 #include "core/records/person.h"
 #include "creatures/possession_and_hand.h"
 #include "creatures/spells.h"

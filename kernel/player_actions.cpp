@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "computer/computer_players.h"
-#include "creatures/battles.h"
+#include "creatures/battle.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/instances.h"
 #include "creatures/possession_and_hand.h"

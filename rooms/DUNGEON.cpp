@@ -16,7 +16,7 @@
 #include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
-#include "creatures/gaoler_jobs.h"
+#include "creatures/Evil.h"
 #include "gui/minimap.h"
 #include "core/STRUCTS.h"
 #include "kernel/objects.h"

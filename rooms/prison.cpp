@@ -10,7 +10,7 @@
 #include "creatures/effects.h"
 #include "creatures/imp_tasks.h"
 #include "creatures/instances.h"
-#include "creatures/needs.h"
+#include "creatures/moodneed.h"
 #include "creatures/possession_and_hand.h"
 #include "creatures/spells.h"
 #include "core/GameStructure.h"

@@ -9,7 +9,7 @@
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "core/records/person.h"
 #include "gui/NEWGUI.h"
 #include "gui/ingame_gui.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "computer/computer_players.h"
-#include "creatures/hero_jobs.h"
+#include "creatures/GOOD.h"
 #include "core/records/person.h"
 #include "creatures/selection_and_discovery.h"
 #include "core/GameStructure.h"

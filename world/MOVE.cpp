@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/random.h"
-#include "creatures/appearance.h"
+#include "creatures/creature_graphics.h"
 #include "creatures/carry_and_reaction_states.h"
 #include "creatures/creature_states.h"
 #include "creatures/effects.h"
-#include "creatures/hero_jobs.h"
+#include "creatures/GOOD.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"
 #include "creatures/selection_and_discovery.h"

@@ -16,7 +16,7 @@
 #include "core/angles.h"
 #include "core/program_state.h"
 #include "core/records/person.h"
-#include "creatures/appearance.h"
+#include "creatures/creature_graphics.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/turning_and_sight.h"

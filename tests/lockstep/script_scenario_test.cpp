@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "core/records/person.h"
 #include "gui/ingame_gui.h"
 #include "core/GameStructure.h"

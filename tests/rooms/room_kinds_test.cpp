@@ -8,7 +8,7 @@
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "core/records/person.h"
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/angles.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "core/random.h"
 #include "render/LIGHT.h"
 #include "world/MOVE.h"

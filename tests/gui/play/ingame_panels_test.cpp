@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "creatures/battles.h"
+#include "creatures/battle.h"
 #include "core/records/creature_stats.h"
 #include "creatures/fight_record.h"
 #include "core/records/person.h"
