@@ -1,16 +1,18 @@
 // What an annoyed creature does about it: telling its owner, the temple, sulking, and
 // the anger jobs of very annoyed creatures with the states that carry them out.
+#include "creatures/angtool.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "core/player.h"
+#include "creatures/Anger.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
-#include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/group.h"
-#include "creatures/imp_tasks.h"
+#include "creatures/imp_predicates.h"
 #include "creatures/instances.h"
 #include "creatures/life_helpers.h"
 #include "core/records/person.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "core/records/battle.h"
-#include "creatures/instances.h"
 #include "core/records/person.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/report_error.h"
+#include "creatures/player_instances.h"
 #include "rooms/room_workers.h"
 #include "rooms/EVENTS.h"
 

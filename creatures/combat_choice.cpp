@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "computer/comptool.h"
 #include "core/GameStructure.h"
 #include "core/player.h"
 #include "creatures/combat_states.h"

@@ -10,7 +10,6 @@
 #include "creatures/creature_states.h"
 #include "creatures/fight_record.h"
 #include "creatures/GOOD.h"
-#include "creatures/instances.h"
 #include "creatures/selection_and_discovery.h"
 #include "core/STRUCTS.h"
 #include "core/class_list_walk.h"

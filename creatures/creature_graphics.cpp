@@ -12,7 +12,6 @@
 #include "core/STRUCTS.h"
 #include "kernel/game_support.h"
 #include "core/program_state.h"
-#include "render/LIGHT.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
 

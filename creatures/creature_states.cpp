@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "creatures/carry_and_reaction_states.h"
+#include "creatures/Anger.h"
+#include "creatures/angtool.h"
 #include "creatures/combat_states.h"
-#include "creatures/creature_anger.h"
 #include "creatures/creature_state_table.h"
 #include "creatures/Evil.h"
 #include "creatures/group.h"
@@ -17,6 +17,7 @@
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/report_error.h"
+#include "creatures/reaction_states.h"
 #include "render/LIGHT.h"
 #include "rooms/EVENTS.h"
 #include "rooms/lairs.h"

@@ -7,9 +7,10 @@
 
 #include "core/GameStructure.h"
 #include "core/player.h"
-#include "creatures/creature_anger.h"
+#include "creatures/Anger.h"
 #include "core/records/creature_stats.h"
 #include "creatures/creature_states.h"
+#include "creatures/death.h"
 #include "creatures/game_rules.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"

@@ -1,13 +1,15 @@
 // Death: the accounting of a kill, knocking out instead of killing, resurrection at
 // the lair, and the remains (a corpse, effect columns, spilt gold) or none. The dead
 // list is a 64-entry ring per dungeon.
+#include "creatures/death.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "core/GameStructure.h"
 #include "core/player.h"
+#include "creatures/Anger.h"
 #include "creatures/combat_states.h"
-#include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"

@@ -8,6 +8,7 @@
 #include "creatures/combat_states.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
 #include "creatures/fight_record.h"
 #include "creatures/group.h"

@@ -1,6 +1,8 @@
 // The event list of the main panel, the message bar with its scrolling text, the
 // battle bar and the text box. Opening an event runs on every machine (packet action
 // 115); its text and bars are shown for the local player only.
+#include "gui/event_bars.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,10 +15,10 @@
 #include "creatures/selection_and_discovery.h"
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
-#include "gui/ingame_callbacks.h"
 #include "gui/ingame_gui.h"
 #include "gui/ingame_internal.h"
 #include "gui/mouse_clicks.h"
+#include "gui/side_panel.h"
 #include "gui/text_output.h"
 #include "kernel/objects.h"
 #include "kernel/player_actions.h"

@@ -22,7 +22,6 @@
 #include "core/settings.h"
 #include "core/colour_tables.h"
 #include "kernel/INITS.h"
-#include "kernel/level_start.h"
 #include "core/key_bindings.h"
 #include "kernel/local_input.h"
 #include "core/startup_report.h"

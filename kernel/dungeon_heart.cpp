@@ -1,11 +1,13 @@
 // The dungeon heart's pulse and destruction, the decay of a fallen dungeon, and the
 // sight-of-evil object.
+#include "kernel/dungeon_heart.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "core/player.h"
 #include "creatures/creature_states.h"
-#include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
 #include "core/records/person.h"
 #include "core/GameStructure.h"

@@ -11,6 +11,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "core/run_random.h"
+#include "kernel/dungeon_heart.h"
 #include "kernel/thing_create.h"
 #include "core/records/person.h"
 #include "render/LIGHT.h"

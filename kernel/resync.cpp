@@ -16,7 +16,7 @@
 #include "core/program_state.h"
 #include "core/report_error.h"
 #include "kernel/saved_games.h"
-#include "network/KyNetwork.h"
+#include "network/paged_transfer.h"
 #include "platform/Kyfile.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"

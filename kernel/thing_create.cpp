@@ -7,7 +7,6 @@
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
-#include "creatures/instance_info.h"
 #include "creatures/shot_model.h"
 #include "creatures/shot_model.h"
 #include "core/STRUCTS.h"

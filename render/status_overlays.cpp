@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/player.h"
-#include "creatures/creature_anger.h"
+#include "creatures/Anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"

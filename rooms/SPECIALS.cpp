@@ -4,8 +4,10 @@
 
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
 #include "core/records/person.h"
+#include "creatures/imp_predicates.h"
 #include "gui/NEWGUI.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
@@ -16,7 +18,6 @@
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
-#include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"

@@ -21,7 +21,7 @@
 #include "rooms/DUNGEON.h"
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "core/player.h"
+#include "creatures/Anger.h"
 #include "creatures/combat_choice.h"
-#include "creatures/creature_anger.h"
 #include "creatures/creature_states.h"
 #include "creatures/effects.h"
 #include "creatures/instances.h"

@@ -6,7 +6,7 @@
 #include "core/GameStructure.h"
 #include "core/player.h"
 #include "creatures/creature_states.h"
-#include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
 #include "creatures/selection_and_discovery.h"
 #include "core/STRUCTS.h"

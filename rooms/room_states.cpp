@@ -1,8 +1,8 @@
 // The rooms' rows of the creature state table.
 #include "rooms/room_states.h"
 
-#include "creatures/carry_and_reaction_states.h"
 #include "creatures/creature_states.h"
+#include "creatures/reaction_states.h"
 #include "rooms/barracks.h"
 #include "rooms/entrances.h"
 #include "rooms/hatchery.h"

@@ -7,7 +7,7 @@
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/player.h"
-#include "creatures/creature_anger.h"
+#include "creatures/Anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"
@@ -28,7 +28,7 @@
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/SLAB.h"
 #include "world/collide.h"
 

@@ -4,7 +4,6 @@
 
 #include "core/player.h"
 #include "creatures/effects.h"
-#include "creatures/instance_info.h"
 #include "creatures/shot_model.h"
 #include "core/GameStructure.h"
 #include "kernel/PACKET.h"

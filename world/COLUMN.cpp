@@ -6,7 +6,6 @@
 
 #include "core/GameStructure.h"
 #include "core/report_error.h"
-#include "render/LIGHT.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 

@@ -7,7 +7,6 @@
 #include "core/GameStructure.h"
 #include "core/report_error.h"
 #include "kernel/INITS.h"
-#include "render/LIGHT.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 

@@ -21,6 +21,7 @@
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/ceiling.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
 #include "kernel/resync.h"
-#include "network/KyNetwork.h"
 #include "network/memory_peers.h"
 #include "network/net_player_slots.h"
+#include "network/paged_transfer.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "tools/datakit/map_builder.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/ceiling.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"

@@ -3,6 +3,7 @@
 #include "core/player.h"
 #include "creature_fixture.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
 #include "creatures/possession_and_hand.h"
 #include "core/install_config.h"

@@ -6,17 +6,16 @@
 #include <algorithm>
 #include <memory>
 
-#include "gui/ingame_gui.h"
+#include "gui/side_panel.h"
 #include "kernel/SETUP.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
-#include "kernel/level_start.h"
 #include "lens_buffers.h"
 #include "program_directory_fixture.h"
 #include "render/palettes.h"
 #include "rooms/research.h"
-#include "world/NAVIGATE_map.h"
 #include "support/error_capture.h"
+#include "world/NAVIGATE_map_build.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "support/packed_value.h"
 
 #include "core/records/person.h"
-#include "creatures/instance_info.h"
 #include "creatures/shot_model.h"
 #include "kernel/game_support.h"
 #include "core/model_tables.h"

@@ -6,7 +6,7 @@
 #include "core/STRUCTS.h"
 #include "core/player.h"
 #include "creatures/creature_kinds.h"
-#include "creatures/imp_tasks.h"
+#include "creatures/imptool.h"
 #include "kernel/game_support.h"
 #include "core/program_state.h"
 #include "kernel/objects.h"

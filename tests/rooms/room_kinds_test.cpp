@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "creatures/creature_anger.h"
+#include "creatures/Anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"
@@ -34,6 +34,7 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/SLAB.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "core/records/person.h"
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
+#include "rooms/MAGIC_casts.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_building.h"
 #include "rooms/room_storage.h"
@@ -24,9 +25,9 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/SLAB.h"
 #include "rooms/EVENTS.h"
-#include "rooms/MAGIC.h"
 
 namespace {
 

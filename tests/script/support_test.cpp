@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "computer/compturn.h"
 #include "core/angles.h"
 #include "creatures/group.h"
 #include "core/random.h"

@@ -14,6 +14,7 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE.h"
+#include "world/NAVIGATE_path.h"
 #include "world/ROUTES.h"
 #include "world/SLAB.h"
 #include "world/ariadne.h"

@@ -11,6 +11,7 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/ceiling.h"
 #include "world/collide.h"
 
