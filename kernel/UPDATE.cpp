@@ -20,6 +20,7 @@
 #include "kernel/player_views.h"
 #include "kernel/thing_update_table.h"
 #include "kernel/thing_updates.h"
+#include "render/camera.h"
 #include "render/light_cast.h"
 #include "render/palettes.h"
 #include "render/LIGHT.h"

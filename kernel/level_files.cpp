@@ -19,6 +19,7 @@
 #include "core/install_config.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "platform/Kyfile.h"
 #include "render/LIGHT.h"
 #include "gui/NEWGUI.h"
@@ -350,7 +351,7 @@ bool model_in_range(int thing_class, int model) {
 void place_level_gold_pile(Thing& pile) {
   Room* room = room_at_thing_position(pile);
   if (!room || room->kind != kTreasureRoomKind) {
-    free_thing(pile, 0);
+    delete_thing(pile);
     return;
   }
   pile.owner = room->owner;

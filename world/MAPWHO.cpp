@@ -12,6 +12,7 @@
 #include "creatures/selection_and_discovery.h"
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/ROOM.h"
@@ -375,7 +376,7 @@ int32_t remove_gold_from_hoard(Thing& hoard, Room& room, int32_t amount) {
   room_add_stored_total(room, -amount);
   add_to_owner_gold(hoard.owner, -amount);
   if (gold <= 0) {
-    free_thing(hoard, 0);
+    delete_thing(hoard);
     return amount;
   }
   const int32_t steps = hoard_size_steps(gold);

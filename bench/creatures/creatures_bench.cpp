@@ -21,6 +21,7 @@
 #include "creatures/creature_states.h"
 #include "creatures/turning_and_sight.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 
 namespace {
 

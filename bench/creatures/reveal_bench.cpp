@@ -15,6 +15,7 @@
 #include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 

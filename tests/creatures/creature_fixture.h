@@ -11,6 +11,7 @@
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 
 class CreatureTest : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@
 #include "core/random.h"
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/MAGIC_gather.h"
 #include "rooms/room_building.h"
 #include "rooms/room_kinds.h"
@@ -350,7 +351,7 @@ TEST_F(Life, AHeroInAGateComesBackOutOrDiesWhenTheGateIsGone) {
     EXPECT_EQ(+hero.state, kStateHeroCarriesObject);
     EXPECT_EQ(thing_gold(hero), 0);
     EXPECT_TRUE(hero.move_flags & kMoveCarriedOff);
-    if (!gate_stays) free_thing(*gate, 0);
+    if (!gate_stays) delete_thing(*gate);
     const uint16_t index = hero.index;
     for (int i = 0; i < 5; ++i) process_creature_state(hero);
     if (gate_stays) {

@@ -10,6 +10,7 @@
 #include "core/packet_file_state.h"
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "support/error_capture.h"
 
 class Damage : public CreatureTest {
@@ -268,7 +269,7 @@ TEST_F(Death, PlainRemainsForHeroesOnlyUnderTheCensoringLanguage) {
       if ((t.flags & kThingInUse) && t.thing_class == kThingDeadCreature) state = t.state;
     EXPECT_EQ(state, language == 3 ? 1 : 2) << language;
     for (Thing& t : game.things)
-      if ((t.flags & kThingInUse) && t.thing_class == kThingDeadCreature) free_thing(t, 0);
+      if ((t.flags & kThingInUse) && t.thing_class == kThingDeadCreature) delete_thing(t);
   }
   install_language = 0;
 }

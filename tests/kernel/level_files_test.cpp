@@ -7,6 +7,7 @@
 
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
+#include "kernel/structure_check.h"
 #include "support/packed_value.h"
 #include "tests/kernel/level_fixture.h"
 #include "creatures/kind_swaps.h"

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kernel/PACKET.h"
+#include "kernel/structure_check.h"
 #include "tests/kernel/level_fixture.h"
 #include "world/SLAB.h"
 

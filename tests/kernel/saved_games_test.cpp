@@ -10,6 +10,8 @@
 #include "kernel/SETUP.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
+#include "kernel/level_start.h"
+#include "kernel/thing_delete.h"
 #include "lens_buffers.h"
 #include "program_directory_fixture.h"
 #include "render/palettes.h"

@@ -9,6 +9,7 @@
 #include "core/records/creature_stats.h"
 #include "core/records/person.h"
 #include "kernel/objects.h"
+#include "kernel/structure_check.h"
 #include "kernel/thing_create.h"
 #include "rooms/MAGIC_casts.h"
 #include "rooms/ROOM.h"
