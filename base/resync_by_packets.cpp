@@ -14,6 +14,7 @@
 #include "kernel/saved_games.h"
 #include "kernel/structure_check.h"
 #include "network/KyNetwork.h"
+#include "network/paged_transfer.h"
 #include "platform/Kyerror.h"
 #include "render/camera.h"
 #include "render/eyelens.h"

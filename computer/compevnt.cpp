@@ -1,10 +1,15 @@
 // Computer checks and events: the short periodic rules and the reactions to the
 // dungeon's events, both run at the start of every acting turn.
+#include "computer/compevnt.h"
+
 #include <algorithm>
 #include <climits>
 
+#include "computer/comptask.h"
+#include "computer/comptool.h"
+#include "computer/compturn.h"
 #include "computer/computer_internal.h"
-#include "creatures/imp_tasks.h"
+#include "creatures/imptool.h"
 #include "creatures/spells.h"
 #include "core/STRUCTS.h"
 #include "kernel/game_actions.h"

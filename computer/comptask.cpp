@@ -1,11 +1,16 @@
 // Computer tasks: the running pieces of work of a computer player, one list each in
 // the shared pool, run on the computer's task turns while it has an action left.
+#include "computer/comptask.h"
+
 #include <algorithm>
 #include <cstring>
 
+#include "computer/comptool.h"
+#include "computer/compturn.h"
 #include "computer/computer_internal.h"
-#include "creatures/imp_tasks.h"
-#include "creatures/possession_and_hand.h"
+#include "computer/computer_processes.h"
+#include "creatures/hand.h"
+#include "creatures/imptool.h"
 #include "creatures/spells.h"
 #include "core/STRUCTS.h"
 #include "kernel/game_actions.h"

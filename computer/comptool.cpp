@@ -1,5 +1,7 @@
 // Computer tools: the game action, counters and finders over the player's rooms and
 // creatures, room places, the dig route, the hand and the creature choices.
+#include "computer/comptool.h"
+
 #include <algorithm>
 #include <bitset>
 #include <climits>
@@ -8,12 +10,14 @@
 #include <initializer_list>
 #include <vector>
 
+#include "computer/comptask.h"
+#include "computer/compturn.h"
 #include "computer/computer_internal.h"
-#include "creatures/imp_tasks.h"
-#include "creatures/creature_anger.h"
+#include "creatures/Anger.h"
+#include "creatures/hand.h"
 #include "creatures/creature_states.h"
+#include "creatures/imptool.h"
 #include "creatures/instances.h"
-#include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "core/STRUCTS.h"
 #include "kernel/game_support.h"

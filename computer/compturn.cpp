@@ -1,10 +1,15 @@
 // Computer player records and the turn: set-up from a type, restore after a load,
 // the per-turn driver and the assistant switches.
+#include "computer/compturn.h"
+
 #include <climits>
 #include <cstring>
 
+#include "computer/compevnt.h"
+#include "computer/comptask.h"
 #include "computer/computer_internal.h"
-#include "computer/computer_players.h"
+#include "computer/computer_processes.h"
+#include "computer/gold_lookup.h"
 #include "core/STRUCTS.h"
 #include "core/player.h"
 #include "core/report_error.h"

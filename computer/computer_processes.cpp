@@ -1,7 +1,12 @@
 // Computer processes: choosing a plan by priority and history, and the plan families
 // (build rooms, dig to an entrance or to gold, sight of evil, attack).
+#include "computer/computer_processes.h"
+
 #include <algorithm>
 
+#include "computer/comptask.h"
+#include "computer/comptool.h"
+#include "computer/compturn.h"
 #include "computer/computer_internal.h"
 #include "core/STRUCTS.h"
 #include "kernel/game_actions.h"

@@ -1,9 +1,9 @@
 // The gold map analysis: connected areas of gold slabs (with the gem slabs that border
 // them) become the `GoldLookup` areas the computers dig toward.
+#include "computer/gold_lookup.h"
+
 #include <cstring>
 
-#include "computer/computer_internal.h"
-#include "computer/computer_players.h"
 #include "world/SLAB.h"
 
 namespace {

@@ -123,11 +123,14 @@ GH_ASSERT_OFFSET(PlayerNumbers, total_creatures, 1369267 - 1369258);
 // The level values of the rooms, scripts and computer players, with the script
 // tables in their midst.
 struct LevelValues {
-  uint8_t unnamed_0[56];
+  uint8_t unnamed_0[2];
+  int16_t slab_health_table[9];  // BLOCK rows 0..8
+  uint8_t unnamed_20[36];
   uint16_t gold_per_hoard;  // GAME rule 1
   uint16_t gold_rule_56;    // GAME rule 56
   uint16_t gold_rule_2;     // GAME rule 2
-  uint8_t unnamed_62[263];
+  int16_t gold_pile_maximum;  // GAME rule 3
+  uint8_t unnamed_64[261];
   uint8_t routes_changed;
   uint8_t creature_scores[32][10];
   uint8_t unnamed_646[26];
@@ -137,9 +140,11 @@ struct LevelValues {
   uint8_t unnamed_6560[11];
 };
 GH_ASSERT_SIZE(LevelValues, 6571);
+GH_ASSERT_OFFSET(LevelValues, slab_health_table, 1370397 - 1370395);
 GH_ASSERT_OFFSET(LevelValues, gold_per_hoard, 1370451 - 1370395);
 GH_ASSERT_OFFSET(LevelValues, gold_rule_56, 1370453 - 1370395);
 GH_ASSERT_OFFSET(LevelValues, gold_rule_2, 1370455 - 1370395);
+GH_ASSERT_OFFSET(LevelValues, gold_pile_maximum, 1370457 - 1370395);
 GH_ASSERT_OFFSET(LevelValues, routes_changed, 1370720 - 1370395);
 GH_ASSERT_OFFSET(LevelValues, creature_scores, 1370721 - 1370395);
 GH_ASSERT_OFFSET(LevelValues, script, 1371067 - 1370395);

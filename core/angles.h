@@ -5,10 +5,8 @@
 // through the sine table, so every machine computes the same results.
 #include <cstdint>
 
+#include "core/sine_table.h"
 #include "core/thing.h"
-
-inline constexpr int kSineTableSize = 2560;
-extern const int32_t sine_table[kSineTableSize];  // 65536 = 1.0
 
 inline int32_t angle_sin(int32_t angle) { return sine_table[angle & 2047]; }
 inline int32_t angle_cos(int32_t angle) { return sine_table[(angle & 2047) + 512]; }

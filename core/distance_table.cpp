@@ -1,6 +1,7 @@
 // 8192 × sqrt(1 + (k / 256)^2) rounded to the nearest integer, k = 0..256: the factor
 // by which approx_distance_2d stretches the longer leg. Committed as literals.
-#include "core/distance.h"
+#include "core/distance_table.h"
+
 
 const int32_t distance_factor_table[257] = {
     8192, 8192, 8192, 8193, 8193, 8194, 8194, 8195, 8196, 8197, 8198, 8200,

@@ -149,6 +149,8 @@ GH_ASSERT_OFFSET(Player, end_screen_turn, 1259);
 #pragma pack(pop)
 
 inline constexpr int kPlayerCount = 5;  // players 0..3 and the heroes (4)
+inline constexpr int kNeutralPlayer = 5;
+inline int neutral_player() { return kNeutralPlayer; }
 
 inline constexpr uint8_t kPlayerInUse = 0x01;
 inline constexpr uint8_t kPlayerComputer = 0x40;

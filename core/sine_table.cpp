@@ -1,6 +1,8 @@
 // The game's one sine table, 65536 × sin(2π i / 2048) rounded to the nearest integer,
 // for one turn and a quarter so that the cosine of a is entry a + 512. Committed as
 // literals so that no library's rounding can change a result on any machine.
+#include "core/sine_table.h"
+
 #include "core/angles.h"
 
 const int32_t sine_table[kSineTableSize] = {

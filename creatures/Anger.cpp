@@ -1,8 +1,9 @@
 // Anger values: four reasons (4 the general one), the annoyed and very annoyed flags,
 // and the owner's count of annoyed creatures.
+#include "creatures/Anger.h"
+
 #include <algorithm>
 
-#include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "core/records/person.h"
 #include "core/GameStructure.h"

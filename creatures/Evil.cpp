@@ -6,25 +6,28 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "creatures/carry_and_reaction_states.h"
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
-#include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/fight_record.h"
-#include "creatures/gaoler_jobs.h"
+#include "creatures/Evil.h"
+#include "creatures/Anger.h"
 #include "creatures/instances.h"
-#include "creatures/needs.h"
+#include "creatures/moodneed.h"
 #include "creatures/life_helpers.h"
 #include "core/records/person.h"
+#include "creatures/reaction_states.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/turning_and_sight.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
 #include "core/random.h"
 #include "core/report_error.h"
+#include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
@@ -41,10 +44,9 @@
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/ROUTES.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -76,7 +78,6 @@ void tell_owner(const Thing& c, int message, int interval) {
   if (c.owner == local_player_number) play_announcer_message(message, interval, 0);
 }
 const CreatureStats& stats_of(const Thing& c) { return creature_stats_of(c.model); }
-
 
 // ---- job choice ----
 

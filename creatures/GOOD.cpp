@@ -3,22 +3,25 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
-#include "creatures/damage_and_death.h"
 #include "creatures/fight_record.h"
 #include "creatures/game_rules.h"
-#include "creatures/hero_jobs.h"
+#include "creatures/GOOD.h"
+#include "creatures/death.h"
+#include "creatures/hand.h"
 #include "creatures/instances.h"
 #include "creatures/life_helpers.h"
 #include "core/records/person.h"
-#include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
 #include "core/random.h"
 #include "core/report_error.h"
+#include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
@@ -29,7 +32,6 @@
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -50,7 +52,6 @@ enum Objective : uint8_t {
   kStealGold = 4,
 };
 
-
 Thing* heart_of(int player) {
   const Dungeon* d = dungeon_get(player);
   return d != nullptr ? thing_get(d->heart_thing) : nullptr;
@@ -68,7 +69,6 @@ int first_targetable_player(Thing& hero) {
     if (player_can_be_targeted(hero, p)) return p;
   return kNoTarget;
 }
-
 
 bool move_to_thing(Thing& c, const Thing& target, int pending) {
   if (!setup_person_move_to_coord(c, target.pos, 0)) return false;

@@ -1,15 +1,18 @@
 // What an annoyed creature does about it: telling its owner, the temple, sulking, and
 // the anger jobs of very annoyed creatures with the states that carry them out.
+#include "creatures/angtool.h"
+
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/player.h"
+#include "creatures/Anger.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
-#include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
-#include "creatures/groups.h"
-#include "creatures/imp_tasks.h"
+#include "creatures/group.h"
+#include "creatures/imp_predicates.h"
 #include "creatures/instances.h"
 #include "creatures/life_helpers.h"
 #include "core/records/person.h"
@@ -20,6 +23,7 @@
 #include "core/program_state.h"
 #include "core/random.h"
 #include "core/report_error.h"
+#include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/ROOM.h"
@@ -30,7 +34,6 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Battles: members chained through battle_next and battle_prev of their control
 // records, the rows counted and bounded by first and last.
-#include "creatures/battles.h"
+#include "creatures/battle.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "core/records/battle.h"
-#include "creatures/instances.h"
 #include "core/records/person.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/report_error.h"
+#include "creatures/player_instances.h"
 #include "rooms/room_workers.h"
 #include "rooms/EVENTS.h"
 

@@ -2,13 +2,15 @@
 // the research room, bodies to the graveyard and unconscious enemies to the prison. A
 // pick-up state checks the thing, finds where it goes, starts the walk and links the
 // carrier to it; the drop state checks where the carrier stands and books the thing.
-#include "creatures/carry_and_reaction_states.h"
+
+#include "creatures/carry_states.h"
 
 #include "creatures/creature_states.h"
+#include "creatures/hand.h"
 #include "creatures/imp_common.h"
 #include "creatures/imp_job_internal.h"
-#include "creatures/possession_and_hand.h"
 #include "core/distance.h"
+#include "creatures/imp_searches.h"
 #include "kernel/objects.h"
 #include "core/program_state.h"
 #include "core/report_error.h"

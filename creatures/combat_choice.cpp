@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "computer/comptool.h"
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_states.h"
 #include "creatures/fight_record.h"
@@ -24,7 +27,6 @@
 #include "world/MOVE.h"
 #include "world/ROUTES.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -43,8 +43,6 @@ int combat_waiting_move(Thing& creature, Thing& enemy, int32_t distance, int con
 int combat_step_away(Thing& creature, Thing& enemy, int continue_state, int mirror);
 // 1 when the creature was sent back into its guard post.
 int setup_move_to_guard_post(Thing& creature, int continue_state);
-// Slab steps to a target: computer/computer_players.h.
-int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int limit);
 int find_melee_position(Thing& creature, Thing& enemy, int32_t reach, int continue_state);
 int creature_can_fight(const Thing& creature);
 int creature_should_look_for_enemy(const Thing& creature);

@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "creatures/battles.h"
+#include "creatures/battle.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/combat_choice.h"
 #include "creatures/creature_states.h"
 #include "creatures/fight_record.h"
-#include "creatures/hero_jobs.h"
-#include "creatures/instances.h"
+#include "creatures/GOOD.h"
 #include "creatures/selection_and_discovery.h"
 #include "core/STRUCTS.h"
 #include "core/class_list_walk.h"

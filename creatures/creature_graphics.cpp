@@ -2,7 +2,7 @@
 // view-independent slots, so they are the same on every machine; what depends on the
 // local player (its own possessed body hidden, its own concealed creatures drawn
 // translucent) lives only in the draw-flag bits that the lock-step hash leaves out.
-#include "creatures/appearance.h"
+#include "creatures/creature_graphics.h"
 
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
@@ -12,7 +12,6 @@
 #include "core/STRUCTS.h"
 #include "kernel/game_support.h"
 #include "core/program_state.h"
-#include "render/LIGHT.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
 

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 
-#include "creatures/creature_anger.h"
+#include "core/GameStructure.h"
+#include "core/player.h"
+#include "creatures/Anger.h"
 #include "core/records/creature_stats.h"
 #include "creatures/creature_states.h"
+#include "creatures/death.h"
 #include "creatures/game_rules.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"
@@ -22,7 +25,6 @@
 #include "kernel/thing_delete.h"
 #include "render/palettes.h"
 #include "sound/SOUND.h"
-#include "world/world_services.h"
 
 namespace {
 

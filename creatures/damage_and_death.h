@@ -1,6 +1,6 @@
 #pragma once
 // What harms and grows a creature: damage, healing, experience and levels, slaps,
-// speed and size, eating, and death with its remains.
+// speed and size, and eating. Death and its remains are in creatures/death.h.
 #include <cstddef>
 #include <cstdint>
 
@@ -25,12 +25,6 @@ void slap_creature(int player, Thing& creature);
 int32_t get_creature_speed(const Thing& creature);
 void set_creature_size(Thing& creature);
 void creature_eat_food(Thing& food, Thing& creature);
-// Always 1. A killer player of -1 means none.
-int kill_creature(Thing& victim, Thing* killer, int killer_player, int no_remains, int credited,
-                  int never_imprison);
-void make_creature_remains(Thing& victim, int no_remains);
-Thing* creature_to_corpse(Thing& creature, int corpse_mode);
-void dungeon_dead_list_remove(int dungeon, int kind, int level);
 
 // H + H x level x 35 / 100 for the kind's base health H, at most 32767 (reported).
 int32_t creature_max_health_at(int kind, int level);

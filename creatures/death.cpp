@@ -1,18 +1,22 @@
 // Death: the accounting of a kill, knocking out instead of killing, resurrection at
 // the lair, and the remains (a corpse, effect columns, spilt gold) or none. The dead
 // list is a 64-entry ring per dungeon.
+#include "creatures/death.h"
+
 #include <algorithm>
 #include <cstring>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
+#include "creatures/Anger.h"
 #include "creatures/combat_states.h"
-#include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
 #include "creatures/game_rules.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"
 #include "creatures/possession_and_hand.h"
@@ -21,17 +25,16 @@
 #include "core/program_state.h"
 #include "core/random.h"
 #include "core/report_error.h"
+#include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/generation.h"
 #include "rooms/room_building.h"
-#include "rooms/room_kind_services.h"
 #include "rooms/traps.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 #include "world/MOVE.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "creatures/creature_anger.h"
+#include "creatures/Anger.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effect_kinds.h"
 #include "creatures/fight_record.h"
 #include "creatures/shots.h"

@@ -1,6 +1,6 @@
 // Creature groups: chains through group_next and group_prev, every member's
 // group_leader naming the first creature.
-#include "creatures/groups.h"
+#include "creatures/group.h"
 
 #include "creatures/creature_states.h"
 #include "core/records/person.h"

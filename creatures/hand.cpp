@@ -1,11 +1,15 @@
 // The hand: the list of up to 8 held things (newest first), what the hand may take,
 // picking up and dropping, gold given to a creature or dropped as coins, taking
 // things off the map and the links between a dragged thing and its dragger.
+#include "creatures/hand.h"
+
 #include <algorithm>
 #include <cstring>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
+#include "creatures/Anger.h"
 #include "creatures/combat_states.h"
-#include "creatures/creature_anger.h"
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"
 #include "creatures/damage_and_death.h"
@@ -13,7 +17,6 @@
 #include "creatures/instances.h"
 #include "core/records/person.h"
 #include "creatures/player_instances.h"
-#include "creatures/possession_and_hand.h"
 #include "core/STRUCTS.h"
 #include "core/angles.h"
 #include "kernel/game_support.h"
@@ -29,7 +32,6 @@
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 namespace {
 

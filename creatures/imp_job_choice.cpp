@@ -4,7 +4,11 @@
 
 #include "creatures/imp_common.h"
 #include "creatures/imp_job_internal.h"
+#include "creatures/imp_predicates.h"
+#include "creatures/imp_searches.h"
 #include "creatures/imp_tasks.h"
+#include "creatures/impset.h"
+#include "creatures/imptool.h"
 #include "creatures/selection_and_discovery.h"
 #include "kernel/objects.h"
 #include "core/program_state.h"

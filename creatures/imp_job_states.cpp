@@ -3,11 +3,16 @@
 // the state keeps starting it. Every failure sends the imp to look for its next job.
 #include "creatures/imp_job_states.h"
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/imp_common.h"
 #include "creatures/imp_job_choice.h"
 #include "creatures/imp_job_internal.h"
+#include "creatures/imp_predicates.h"
+#include "creatures/imp_searches.h"
 #include "creatures/imp_tasks.h"
+#include "creatures/imptool.h"
 #include "creatures/instances.h"
 #include "creatures/turning_and_sight.h"
 #include "kernel/objects.h"
@@ -21,7 +26,6 @@
 #include "sound/announcer.h"
 #include "world/MOVE.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 using namespace imp;
 

@@ -1,10 +1,12 @@
 // The slab and cell tests that the job stack's rebuild and the imps' job taking share
 // to decide whether a job is (still) valid, the finders of things on a cell, and the
 // choice of the cell an imp stands on to dig or reinforce.
+#include "creatures/imp_predicates.h"
+
 #include <cstdlib>
 
 #include "creatures/imp_common.h"
-#include "creatures/imp_tasks.h"
+#include "creatures/imptool.h"
 #include "creatures/selection_and_discovery.h"
 #include "core/distance.h"
 #include "kernel/objects.h"

@@ -1,13 +1,17 @@
 // The searches that send an imp to work: things to fetch near it, slabs to claim,
 // convert, dig or reinforce around it or around its last work, and the nearest job of a
 // sort on the job stack. Each routes the imp and sets the state it enters on arrival.
+#include "creatures/imp_searches.h"
+
 #include <climits>
 #include <cstdlib>
 
 #include "creatures/imp_common.h"
-#include "creatures/imp_job_choice.h"
 #include "creatures/imp_job_internal.h"
+#include "creatures/imp_predicates.h"
 #include "creatures/imp_tasks.h"
+#include "creatures/impset.h"
+#include "creatures/imptool.h"
 #include "creatures/selection_and_discovery.h"
 #include "core/distance.h"
 #include "kernel/objects.h"

@@ -1,11 +1,15 @@
 // The dungeon's job stack: at most 64 concrete jobs rebuilt from the task list, the
 // slab map and the things lying in the world, at most once every 128 turns. The fill
 // from the heart runs in the preallocated scratch buffer; nothing is allocated.
+#include "creatures/impset.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "creatures/imp_common.h"
+#include "creatures/imp_predicates.h"
 #include "creatures/imp_tasks.h"
+#include "creatures/imptool.h"
 #include "creatures/selection_and_discovery.h"
 #include "kernel/SETUP.h"
 #include "kernel/objects.h"

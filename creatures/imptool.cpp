@@ -1,6 +1,8 @@
 // The dungeon's imp task list: one entry per slab tagged for digging, kept in the
 // dungeon record as {kind byte, u16 centre cell} with a high-water used length. The
 // number of live entries is counted from the entries, never stored.
+#include "creatures/imptool.h"
+
 #include <algorithm>
 #include <cstring>
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
 #include "creatures/game_rules.h"
-#include "creatures/imp_tasks.h"
+#include "creatures/imp_predicates.h"
 #include "core/records/person.h"
+#include "creatures/imptool.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/shots.h"
 #include "creatures/spells.h"
@@ -14,20 +17,19 @@
 #include "core/program_state.h"
 #include "core/random.h"
 #include "core/report_error.h"
+#include "kernel/objects.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
-#include "rooms/MAGIC.h"
 #include "rooms/ROOM.h"
+#include "rooms/SIGHT.h"
 #include "rooms/generation.h"
 #include "rooms/room_building.h"
-#include "rooms/room_kind_services.h"
 #include "rooms/traps.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace instance_callbacks {
 

@@ -23,7 +23,6 @@ struct InstanceInfo {
   int32_t params[2];
 };
 inline constexpr int kInstanceInfoRows = 48;  // row 0 is empty
-extern InstanceInfo instance_info[kInstanceInfoRows];
 
 // Rows 1..47 name instances; anything else, from a packet, a data slot or a save, is none.
 inline bool instance_number_valid(int instance) { return instance >= 1 && instance < kInstanceInfoRows; }

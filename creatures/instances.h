@@ -1,7 +1,6 @@
 #pragma once
-// Creature instances (attacks and actions that run over several turns, each a row of
-// the instance table) and player instances (the hand, the zoom, entering and leaving a
-// creature; each a row of the player-instance table).
+// Creature instances: attacks and actions that run over several turns, each a row of
+// the instance table. Player instances are in creatures/player_instances.h.
 #include <cstdint>
 
 #include "creatures/instance_info.h"
@@ -28,22 +27,10 @@ inline bool creature_is_using_instance(const Thing& creature) {
   return person && person->current_instance != 0;
 }
 
-int set_player_instance(Player& player, int instance, int force);
-void process_player_instance(Player& player);
-
-// The attack swipes of the creature's kind (set 1..6; 0 none). The loaded set is this
-// machine's own: 255 when none is loaded.
-void load_swipe_graphics(Thing& creature);
-void load_swipe_graphics_set(int set);
-void free_swipe_graphics();
-int swipe_graphics_set();
-// The sprite table of file 0..4 of the loaded set, or none.
-const uint8_t* swipe_sprite_table(int file);
-// Sprite n of swipe file `file` (0..4) of the loaded set, or none.
-const Sprite* swipe_sprite(int file, int n);
-
 // The animation slot an instance shows while it runs.
 int creature_instance_anim_slot(int instance);
 
 // The number of creature instances (valid instances are 1 .. count - 1).
 int creature_instance_count();
+
+extern InstanceInfo instance_info[kInstanceInfoRows];

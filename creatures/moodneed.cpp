@@ -1,16 +1,17 @@
 // A Gaoler's creature each turn: hunger ages, and the first need that calls (sleep when
 // badly hurt, pay, food, anger, sleep to heal) takes over; then the sleep states.
-#include "creatures/needs.h"
+#include "creatures/moodneed.h"
 
 #include <algorithm>
 
-#include "creatures/creature_anger.h"
+#include "creatures/Anger.h"
+#include "creatures/angtool.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/fight_record.h"
 #include "creatures/game_rules.h"
-#include "creatures/gaoler_jobs.h"
+#include "creatures/Evil.h"
 #include "creatures/life_helpers.h"
 #include "core/records/person.h"
 #include "creatures/turning_and_sight.h"
@@ -38,7 +39,6 @@ constexpr int kImpKind = 23;
 constexpr uint8_t kFlying = kPhysNoGravity;
 constexpr int kSleepStatistic = 4747;
 
-
 // The state the creature is in, or the one it moves on to while walking.
 int state_or_pending(const Thing& c) {
   return creature_state_info(c.state).state_type == 6 ? c.pending_state : c.state;
@@ -50,7 +50,6 @@ bool in_states(const Thing& c, std::initializer_list<int> states) {
 }
 
 bool owner_is_local(const Thing& c) { return c.owner == local_player_number; }
-
 
 int32_t scaled_by_level(int32_t base, int level) { return base + base * level * 35 / 100; }
 

@@ -37,3 +37,6 @@ inline constexpr int kKindFloatingSpirit = 31;
 // The player's instance target while it is still the thing that was aimed at (the
 // same creation turn), else none.
 Thing* player_instance_target(Player& player);
+
+int set_player_instance(Player& player, int instance, int force);
+void process_player_instance(Player& player);

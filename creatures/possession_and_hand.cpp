@@ -3,21 +3,22 @@
 // heart, and who counts as controlled. The hand is in creatures/hand.cpp.
 #include "creatures/possession_and_hand.h"
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "core/records/creature_stats.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
-#include "creatures/groups.h"
-#include "creatures/instances.h"
+#include "creatures/group.h"
 #include "core/records/person.h"
 #include "creatures/player_instances.h"
 #include "gui/NEWGUI.h"
-#include "gui/ingame_gui.h"
 #include "core/STRUCTS.h"
 #include "core/angles.h"
 #include "core/packet_file_state.h"
 #include "core/program_state.h"
 #include "core/report_error.h"
 #include "core/settings.h"
+#include "gui/side_panel.h"
 #include "kernel/player_views.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
@@ -25,11 +26,10 @@
 #include "render/camera.h"
 #include "core/records/light_records.h"
 #include "render/eyelens.h"
+#include "rooms/barracks.h"
 #include "rooms/generation.h"
 #include "rooms/room_building.h"
-#include "rooms/room_kind_services.h"
 #include "rooms/traps.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -2,17 +2,22 @@
 // unconsciousness, landing after the hand, arriving from the ceiling, the slap and the
 // short timed reactions, the chicken change and back, stepping out of a room, fleeing a
 // hazard floor and wandering; with the cleanups and operations the table shares.
-#include "creatures/carry_and_reaction_states.h"
 
+#include "creatures/reaction_states.h"
+
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/player.h"
+#include "creatures/carry_states.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
+#include "creatures/hand.h"
 #include "creatures/imp_common.h"
-#include "creatures/imp_job_choice.h"
+#include "creatures/imp_searches.h"
 #include "creatures/instances.h"
-#include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/turning_and_sight.h"
 #include "kernel/INITS.h"
@@ -33,7 +38,6 @@
 #include "sound/announcer.h"
 #include "world/MOVE.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 using namespace imp;
 

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "creatures/creature_anger.h"
+#include "core/GameStructure.h"
+#include "core/player.h"
+#include "creatures/Anger.h"
 #include "creatures/creature_states.h"
-#include "creatures/imp_tasks.h"
+#include "creatures/hand.h"
 #include "creatures/combat_choice.h"
 #include "core/records/person.h"
+#include "creatures/imptool.h"
 #include "creatures/possession_and_hand.h"
 #include "gui/minimap.h"
 #include "kernel/PACKET.h"
@@ -25,11 +28,12 @@
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
+#include "world/NAVIGATE_path.h"
 #include "world/ROUTES.h"
 #include "world/SLAB.h"
 #include "world/ariadne.h"
 #include "world/revealed_slabs.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
 #include "creatures/fight_record.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
 #include "core/STRUCTS.h"
@@ -33,7 +36,6 @@
 #include "world/MOVE.h"
 #include "world/SLAB.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -480,7 +482,7 @@ void give_gold(Thing& digger, int32_t amount) {
 
 // Gold for digging h health of a gold slab; a slab health of 0 counts as 1.
 int32_t gold_for(int32_t amount) {
-  const int32_t block = game_slab_health(1);
+  const int32_t block = game.level_values.slab_health_table[1];
   return amount * game_rule_value(kRuleDigGold, 16) / (block == 0 ? 1 : block);
 }
 

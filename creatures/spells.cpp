@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/GameStructure.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
@@ -21,7 +22,6 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 namespace {
 

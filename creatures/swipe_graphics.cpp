@@ -1,11 +1,12 @@
 // The attack swipes drawn over a possessed creature's view: one set of five sprite
 // files loaded at a time. The set and its buffers are this machine's alone (only the
 // local player's possession loads them), so neither is kept in the game structure.
+#include "creatures/swipe_graphics.h"
+
 #include <cstddef>
 #include <cstdio>
 
 #include "creatures/creature_kinds.h"
-#include "creatures/instances.h"
 #include "core/report_error.h"
 #include "platform/Kydata.h"
 #include "platform/Kysprite.h"

@@ -7,7 +7,7 @@
 #include "core/angles.h"
 #include "kernel/line_of_sight.h"
 #include "world/MAPWHO.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 
 namespace {
 

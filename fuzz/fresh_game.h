@@ -10,6 +10,7 @@
 #include "host/null/audio_null.h"
 #include "core/GameStructure.h"
 #include "render/LIGHT.h"
+#include "render/light_cast.h"
 
 namespace fuzz {
 

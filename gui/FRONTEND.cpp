@@ -4,13 +4,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gui/FRONTMAP.h"
+#include "gui/FRONTTOR.h"
 #include "gui/NEWGUI.h"
-#include "gui/frontend_screens.h"
+#include "gui/extra_levels.h"
+#include "gui/frontend_credits.h"
+#include "gui/frontend_keys.h"
+#include "gui/frontend_menus.h"
 #include "gui/frontend_widgets.h"
 #include "gui/high_scores.h"
 #include "gui/mouse_clicks.h"
+#include "gui/network_map.h"
 #include "gui/network_screens.h"
 #include "gui/network_settings.h"
+#include "gui/statistics_screen.h"
 #include "host/audio.h"
 #include "host/clock.h"
 #include "core/GameStructure.h"
@@ -494,7 +501,6 @@ bool read_ldata(const char* name, std::vector<uint8_t>& out, int32_t limit) {
   out.resize(size_t(size));
   return KyFileLoad(path, out.data(), uint32_t(size)) == size;
 }
-
 
 void set_local_player(int player) {
   if (player < 0 || player >= kPlayerCount) return;

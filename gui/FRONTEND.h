@@ -65,7 +65,6 @@ void frontend_button_hover(Button& button);
 int frontend_play_movie(const char* path, int32_t next_state);
 void frontend_attract_step();
 void frontend_fade_palette(const uint8_t* palette, int steps, int mode);
-int load_frontend_art();
 void use_install_path_for_files();
 void use_plain_file_names();
 // Today's greeting, or null.

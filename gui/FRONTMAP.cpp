@@ -1,13 +1,14 @@
 // The campaign map: a 1280 × 960 picture scrolled under the pointer, the flag of the
 // next level and the unlocked bonus flags, a drifting overlay at half speed, and the
 // zoom into a clicked flag that starts its level.
+#include "gui/FRONTMAP.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "gui/FRONTEND.h"
-#include "gui/frontend_screens.h"
 #include "gui/mouse_clicks.h"
 #include "host/audio.h"
 #include "host/clock.h"

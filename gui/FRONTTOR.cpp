@@ -1,13 +1,14 @@
 // The torture screen: a picture with nine doors that the winner of the level opens with
 // the pointer and sets going with the button, each with its animation and looping
 // sound. Every machine runs the same door state from the winner's exchanged input.
+#include "gui/FRONTTOR.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "gui/FRONTEND.h"
-#include "gui/frontend_screens.h"
 #include "gui/mouse_clicks.h"
 #include "gui/torture_screen.h"
 #include "host/audio.h"
@@ -17,6 +18,7 @@
 #include "core/program_state.h"
 #include "core/report_error.h"
 #include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
 #include "platform/Kykeybd.h"
 #include "platform/Kymouse.h"
 #include "platform/Kypal.h"

@@ -7,8 +7,9 @@
 #include <cstring>
 
 #include "gui/button_draw.h"
+#include "gui/event_bars.h"
 #include "gui/mouse_clicks.h"
-#include "gui/ingame_gui.h"
+#include "gui/side_panel.h"
 #include "gui/text_output.h"
 #include "gui/tooltips.h"
 #include "core/GameStructure.h"

@@ -1,22 +1,25 @@
 // The creature panel pages: the controlled creature's name, health, mood, experience,
 // usable instances with their cool-down and ten values. The panel only shows; the
 // creature is chosen and left through player instances.
+#include "gui/creature_panel.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "creatures/creature_anger.h"
+#include "creatures/Anger.h"
 #include "creatures/creature_kinds.h"
 #include "core/records/creature_stats.h"
 #include "creatures/fight_record.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"
+#include "creatures/player_instances.h"
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
-#include "gui/ingame_callbacks.h"
 #include "gui/ingame_gui.h"
 #include "gui/ingame_internal.h"
 #include "gui/mouse_clicks.h"
+#include "gui/side_panel.h"
 #include "gui/text_output.h"
 #include "kernel/INITS.h"
 #include "kernel/player_actions.h"

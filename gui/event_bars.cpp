@@ -1,22 +1,24 @@
 // The event list of the main panel, the message bar with its scrolling text, the
 // battle bar and the text box. Opening an event runs on every machine (packet action
 // 115); its text and bars are shown for the local player only.
+#include "gui/event_bars.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "creatures/battles.h"
+#include "creatures/battle.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/fight_record.h"
 #include "core/records/person.h"
 #include "creatures/selection_and_discovery.h"
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
-#include "gui/ingame_callbacks.h"
 #include "gui/ingame_gui.h"
 #include "gui/ingame_internal.h"
 #include "gui/mouse_clicks.h"
+#include "gui/side_panel.h"
 #include "gui/text_output.h"
 #include "kernel/objects.h"
 #include "kernel/player_actions.h"

@@ -7,7 +7,6 @@
 
 #include "gui/FRONTEND.h"
 #include "gui/NEWGUI.h"
-#include "gui/frontend_screens.h"
 #include "gui/frontend_widgets.h"
 #include "gui/text_output.h"
 #include "host/files.h"

@@ -33,3 +33,8 @@ const char* extra_level_name(uint32_t level);
 void mark_extra_level_completed(uint32_t level);
 void install_extra_levels_menu();
 void extra_levels_clamp();
+
+// Extra levels.
+void load_extra_levels();
+void free_extra_levels();
+void extra_levels_clamp();

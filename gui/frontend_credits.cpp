@@ -1,10 +1,11 @@
 // The credits scroller and the two picture screens (full moon, date greeting).
+#include "gui/frontend_credits.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
 #include "gui/FRONTEND.h"
-#include "gui/frontend_screens.h"
 #include "gui/frontend_widgets.h"
 #include "gui/text_output.h"
 #include "core/report_error.h"

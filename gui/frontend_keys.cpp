@@ -1,8 +1,10 @@
 // The key-definition list's capture and the texts of its rows.
+#include "gui/frontend_keys.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "gui/frontend_screens.h"
+#include "gui/frontend_menus.h"
 #include "gui/frontend_widgets.h"
 #include "kernel/INITS.h"
 #include "core/settings.h"

@@ -1,6 +1,8 @@
 // The front end's own menus: the main menu (type 18), the load list (19), the key
 // list (36) and the options (39). Front-end buttons keep the state a click changes
 // to in `max` and their content number (text table entry or row) in `content`.
+#include "gui/frontend_menus.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +11,7 @@
 
 #include "gui/FRONTEND.h"
 #include "gui/NEWGUI.h"
-#include "gui/frontend_screens.h"
+#include "gui/frontend_keys.h"
 #include "gui/frontend_widgets.h"
 #include "gui/high_scores.h"
 #include "gui/statistics_screen.h"

@@ -58,3 +58,5 @@ int glow_group(bool hovered, bool enabled, uint32_t hovered_ms);
 
 // A plain panel centred across the screen at row y, drawn by `draw`, holding `content`.
 ButtonInit centred_panel(int16_t y, uint16_t w, uint16_t h, ButtonCallback draw, int content);
+
+int load_frontend_art();

@@ -1,14 +1,20 @@
 // The catalogue of the in-game menus: every definition of play with its button rows,
 // as plain data. Behaviour is in the callbacks the rows name.
+#include "gui/menu_catalogue.h"
+
 #include <cstdint>
 #include <vector>
 
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
-#include "gui/ingame_callbacks.h"
+#include "gui/creature_panel.h"
+#include "gui/event_bars.h"
 #include "gui/ingame_gui.h"
 #include "core/GameStructure.h"
 #include "core/settings.h"
+#include "gui/option_dialogs.h"
+#include "gui/panel_draw.h"
+#include "gui/side_panel.h"
 #include "rooms/special_menus.h"
 
 namespace {

@@ -7,7 +7,6 @@
 // a message whose places or values are out of range is ignored.
 #include <cstdint>
 
-#include "gui/network_front.h"
 #include "network/KyNetwork.h"
 #include "network/net_player_slots.h"
 
@@ -107,3 +106,13 @@ void lobby_add_chat_line(int place, const char* text);
 // The text of show_version_mismatch: "%s(%d.%02d) " for every present place.
 void version_mismatch_text(char* out, int size);
 
+// 1 for the same place, else whether the lobby allied the two places.
+int players_are_allied(int a, int b);
+// Flips the pair's alliance (nothing for the same place or a place outside 0..3).
+void toggle_alliance(int a, int b);
+// Non-zero when the chosen service is the serial cable or the modem.
+int network_service_is_com();
+// The name of place `slot` in the lobby, "" when none.
+const char* network_player_name(int slot);
+// Non-zero when the lobby gave the free places to computer players.
+int computer_players_in_free_slots();

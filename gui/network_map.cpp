@@ -2,18 +2,19 @@
 // list that holds the players present, one hand per player seen by all, the vote and
 // the slaps of network_map_vote.cpp, and the zoom into the chosen flag. With one player
 // it is the way into a level chosen from the one-player entry of the service menu.
+#include "gui/network_map.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "gui/FRONTEND.h"
-#include "gui/frontend_screens.h"
+#include "gui/FRONTMAP.h"
 #include "gui/frontend_widgets.h"
 #include "gui/level_list.h"
 #include "gui/mouse_clicks.h"
 #include "gui/network_map_vote.h"
-#include "gui/network_screens.h"
 #include "gui/text_output.h"
 #include "host/audio.h"
 #include "host/clock.h"
@@ -21,6 +22,7 @@
 #include "core/report_error.h"
 #include "core/settings.h"
 #include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
 #include "platform/Kykeybd.h"
 #include "platform/Kymouse.h"
 #include "platform/Kysprite.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The network screens the front end's states call: the service menu (state 4), the
-// session menu (5), the lobby (6), the serial settings (16) and the network map (24),
-// and the calls that start and stop a network service for them.
+// session menu (5), the lobby (6) and the serial settings (16), and the calls that start
+// and stop a network service for them. The network map (24) is in gui/network_map.h.
 #include <cstdint>
 
 struct SerialLinkChoice;
@@ -39,11 +39,3 @@ void show_network_error(int code);
 void show_version_mismatch();
 // The message-box text of an error code (a language text number), or 0.
 int network_error_text(int code);
-
-// The network map (state 24): `several` is set by the lobby's start.
-extern bool network_map_several;
-void frontmap_net_load();
-void frontmap_net_unload();
-void frontmap_net_input();
-int frontmap_net_update();
-void frontmap_net_draw();

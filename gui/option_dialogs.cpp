@@ -1,14 +1,17 @@
 // The options menu and the dialogs it leads to: load, save, graphics, sound, the
 // computer assistant and the confirmations. Settings go to the settings record and
 // file; what changes the game goes out as packet actions.
+#include "gui/option_dialogs.h"
+
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "gui/NEWGUI.h"
-#include "gui/ingame_callbacks.h"
+#include "gui/event_bars.h"
 #include "gui/ingame_gui.h"
 #include "gui/ingame_internal.h"
+#include "gui/side_panel.h"
 #include "host/audio.h"
 #include "kernel/player_actions.h"
 #include "core/report_error.h"

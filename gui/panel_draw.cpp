@@ -1,14 +1,16 @@
 // Draw callbacks of the tab panels: the selected-tool boxes, the creature cells, the
 // player rows and the alliance buttons of the information panel.
+#include "gui/panel_draw.h"
+
 #include <algorithm>
 #include <cstdio>
 
 #include "core/records/person.h"
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
-#include "gui/ingame_gui.h"
 #include "gui/ingame_internal.h"
 #include "gui/mouse_clicks.h"
+#include "gui/side_panel.h"
 #include "gui/text_output.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"

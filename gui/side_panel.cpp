@@ -1,16 +1,17 @@
 // The side panel: tab switching, the panel's visibility, the remembered tools and the
 // callbacks of the tab panels. Clicks only write the local packet or GUI-local bytes.
+#include "gui/side_panel.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
-#include "gui/ingame_callbacks.h"
 #include "gui/ingame_gui.h"
 #include "gui/ingame_internal.h"
+#include "gui/menu_catalogue.h"
 #include "gui/mouse_clicks.h"
-#include "kernel/level_start.h"
 #include "kernel/INITS.h"
 #include "kernel/player_actions.h"
 #include "core/report_error.h"

@@ -13,3 +13,7 @@ void collect_level_statistics();
 int32_t level_statistics_score(int32_t efficiency, int32_t space, bool rooms, int32_t final_score, int32_t won,
                                int32_t lost);
 void install_statistics_menu();
+
+// Statistics.
+void start_statistics_timer();
+void statistics_update();

@@ -7,8 +7,8 @@
 
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
-#include "gui/ingame_gui.h"
 #include "gui/mouse_clicks.h"
+#include "gui/side_panel.h"
 #include "gui/text_output.h"
 #include "creatures/creature_kinds.h"
 #include "core/GameStructure.h"

@@ -10,7 +10,6 @@ struct TortureDoor {
   int16_t hot_x, hot_y, hot_width, hot_height;
   int16_t sample;
 };
-extern const TortureDoor kTortureDoorTable[kTortureDoors];
 
 enum TortureDoorState : int32_t { kDoorIdle = 0, kDoorOpen = 1, kDoorClosing = 2, kDoorInAction = 3, kDoorEnding = 4 };
 
@@ -22,14 +21,3 @@ struct TortureScreen {
   int32_t volume[kTortureDoors] = {};
   int32_t ramp[kTortureDoors] = {};
 };
-extern TortureScreen torture_screen;
-
-void torture_reset(TortureScreen& s);
-// One frame of input: the action bits (1 leave, 2 clicked, 4 held) and the pointer.
-// True when the input leaves the screen.
-bool torture_step(TortureScreen& s, uint8_t action, int32_t x, int32_t y);
-// One frame of the active door's animation and of the volume ramps.
-void torture_animate(TortureScreen& s);
-// The player whose exchanged input drives the screen: the first winner in player order,
-// or -1.
-int torture_controller();

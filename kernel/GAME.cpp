@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "creatures/creature_services.h"
+#include "creatures/kind_swaps.h"
+#include "creatures/player_instances.h"
 #include "gui/NEWGUI.h"
 #include "gui/dbcfont.h"
 #include "gui/FRONTEND.h"
 #include "gui/mouse_clicks.h"
 #include "gui/text_output.h"
-#include "gui/ingame_gui.h"
 #include "host/audio.h"
 #include "host/clock.h"
 #include "host/files.h"

@@ -83,3 +83,11 @@ void clear_map_flags(int player);
 void set_creature_state_from_room(Thing& creature);
 int anger_all_creatures_of_player(int player);
 
+// The outward square rings of cell offsets, entry 0 being (0, 0).
+struct SpiralStep {
+  int8_t dy;
+  int8_t dx;
+  int16_t both;  // dy * 256 + dx
+};
+inline constexpr int kSpiralSteps = 2500;
+extern const SpiralStep (&spiral_offsets)[kSpiralSteps];

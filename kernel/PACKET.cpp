@@ -3,9 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "computer/computer_players.h"
-#include "gui/ingame_gui.h"
-#include "gui/network_front.h"
+#include "computer/compturn.h"
+#include "gui/network_lobby.h"
 #include "gui/text_output.h"
 #include "kernel/INITS.h"
 #include "core/STRUCTS.h"
@@ -18,6 +17,7 @@
 #include "kernel/player_views.h"
 #include "kernel/resync.h"
 #include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
 #include "network/net_player_slots.h"
 #include "platform/Kyfile.h"
 #include "script/Scrsupp.h"

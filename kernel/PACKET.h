@@ -34,3 +34,8 @@ void load_packets_for_turn(uint32_t turn);
 
 // The texts that packet processing and the replay start show; the last one formatted.
 extern char packet_message[128];
+
+// Starts the level that game.level_campaign.current_level names as a new one-player or
+// network game (kernel/PACKET.cpp). 1 when it started; 0 when its files refused, with
+// the game untouched.
+int network_start_game();

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "creatures/creature_services.h"
+#include "core/records/person.h"
 #include "gui/FRONTEND.h"
 #include "gui/text_output.h"
 #include "host/audio.h"
@@ -22,7 +22,6 @@
 #include "core/settings.h"
 #include "core/colour_tables.h"
 #include "kernel/INITS.h"
-#include "kernel/level_start.h"
 #include "core/key_bindings.h"
 #include "kernel/local_input.h"
 #include "core/startup_report.h"

@@ -2,9 +2,12 @@
 
 #include <cstring>
 
-#include "computer/computer_players.h"
-#include "creatures/creature_services.h"
-#include "gui/ingame_gui.h"
+#include "computer/compturn.h"
+#include "core/records/person.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/Evil.h"
+#include "creatures/player_instances.h"
+#include "gui/event_bars.h"
 #include "host/audio.h"
 #include "core/STRUCTS.h"
 #include "core/angles.h"
@@ -16,15 +19,17 @@
 #include "kernel/PACKET.h"
 #include "kernel/player_views.h"
 #include "kernel/thing_update_table.h"
+#include "kernel/thing_updates.h"
 #include "render/camera.h"
+#include "render/light_cast.h"
 #include "render/palettes.h"
 #include "render/LIGHT.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
+#include "rooms/SIGHT.h"
 #include "rooms/SPECIALS.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
-#include "rooms/MAGIC.h"
 #include "rooms/research.h"
 #include "rooms/room_utilities.h"
 #include "rooms/workshop.h"
@@ -34,7 +39,7 @@
 #include "sound/SOUND3D.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 
 uint16_t texture_animation_table[48][8];
 uint16_t animated_texture_blocks[48];

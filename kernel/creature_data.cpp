@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "creatures/instance_info.h"
+#include "creatures/instances.h"
 #include "creatures/shot_model.h"
 #include "core/GameStructure.h"
 #include "core/report_error.h"

@@ -2,25 +2,28 @@
 // statistics, the state machine, velocity and the move step, the floor under it, lava,
 // disease and the per-turn counters. Each step calls the creature code's declared
 // interface.
+#include "kernel/creature_update.h"
+
 #include <algorithm>
 #include <cstdio>
 
-#include "creatures/appearance.h"
-#include "creatures/combat_choice.h"
+#include "core/player.h"
+#include "creatures/Anger.h"
+#include "creatures/creature_graphics.h"
 #include "creatures/combat_states.h"
-#include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "core/records/creature_stats.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
-#include "creatures/gaoler_jobs.h"
-#include "creatures/carry_and_reaction_states.h"
-#include "creatures/groups.h"
+#include "creatures/Evil.h"
+#include "creatures/group.h"
+#include "creatures/hand.h"
 #include "creatures/instances.h"
-#include "creatures/needs.h"
+#include "creatures/moodneed.h"
 #include "core/records/person.h"
-#include "creatures/possession_and_hand.h"
+#include "creatures/reaction_states.h"
 #include "creatures/spells.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
@@ -41,7 +44,6 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -1,10 +1,13 @@
 // The dungeon heart's pulse and destruction, the decay of a fallen dungeon, and the
 // sight-of-evil object.
+#include "kernel/dungeon_heart.h"
+
 #include <algorithm>
 #include <cstring>
 
+#include "core/player.h"
 #include "creatures/creature_states.h"
-#include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
 #include "core/records/person.h"
 #include "core/GameStructure.h"
@@ -22,14 +25,12 @@
 #include "rooms/doors.h"
 #include "rooms/room_workers.h"
 #include "rooms/room_building.h"
-#include "rooms/room_kind_services.h"
 #include "rooms/traps.h"
 #include "sound/SOUND.h"
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -45,7 +46,6 @@ constexpr int32_t kSightHeight = 1408;
 bool heartbeat_high = false;
 
 int32_t heart_maximum() { return game.settings.object_models[kModelHeart].health; }
-
 
 void play_looping(Thing& thing, int sample, int priority) {
   if (!thing_sample_playing(thing, sample)) thing_play_sample(thing, sample, 100, -1, 3, 1, priority, 256);

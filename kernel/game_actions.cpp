@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "creatures/possession_and_hand.h"
+#include "creatures/hand.h"
 #include "core/GameStructure.h"
 #include "core/game_config.h"
 #include "core/STRUCTS.h"
@@ -14,6 +14,9 @@
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/MAGIC.h"
+#include "rooms/MAGIC_casts.h"
+#include "rooms/MAGIC_gather.h"
+#include "rooms/SIGHT.h"
 #include "rooms/room_building.h"
 #include "rooms/workshop.h"
 #include "sound/SOUND.h"

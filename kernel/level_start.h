@@ -10,11 +10,6 @@
 extern uint8_t game_kind;
 inline uint8_t current_game_kind() { return game_kind; }
 
-// Starts the level that game.level_campaign.current_level names as a new one-player or
-// network game (kernel/PACKET.cpp). 1 when it started; 0 when its files refused, with
-// the game untouched.
-int network_start_game();
-
 // Reads and checks the level's files; true when the level can start.
 bool prepare_level_files(int32_t level);
 // The level map and script from the files prepared for the level (read again when

@@ -2,12 +2,16 @@
 // Objects (things of class 1): the per-model and per-state update functions that
 // update_object runs, the static tables that sort object models into classes, the
 // predicates on them, what the hand takes, gold taken from a cell, and dragging.
-// The dungeon heart, the fall of a dungeon and the sight of evil live in
-// kernel/dungeon_heart.cpp; they are declared here with the other object updates.
 #include <array>
 #include <cstdint>
 
 #include "core/thing.h"
+
+// Gold of gold objects (models 3, 6, 43, 52-56): the s32 at the start of the class data.
+inline int32_t thing_gold(const Thing& t) { return static_cast<int32_t>(thing_data_u32(t, 0)); }
+inline void set_thing_gold(Thing& t, int32_t gold) {
+  set_thing_data_u32(t, 0, static_cast<uint32_t>(gold));
+}
 
 inline constexpr int kObjectModelClassRows = 136;  // models 0..135
 inline constexpr int kObjectUpdateModels = 140;    // models 0..139
@@ -62,22 +66,15 @@ extern const uint8_t sight_close_turns[9];
 // The entry of a class table for a model, 0 for a model above the table.
 uint8_t object_class_entry(const ObjectClassTable& table, int model);
 
-// Per-model and per-state updates: 1 to go on, 0 or −1 when the object was freed.
-int update_dungeon_heart(Thing& heart);
 int update_call_to_arms_object(Thing& banner);
 int update_orbit_object(Thing& object);
 int update_lair_object(Thing& lair);
-int update_sight_object(Thing& object);
 int update_lightning_object(Thing& object);
 int update_dropped_object(Thing& object);
 
 void call_to_arms_object_raise(Thing& banner);
 void call_to_arms_object_lower(Thing& banner);
 void call_to_arms_object_lower_to_move(Thing& banner);
-
-void update_heart_destruction(Thing& heart);
-void dungeon_destruction_update();
-void destroy_dungeon_slab(int slab_x, int slab_y, int owner);
 
 void creature_drag_thing(Thing& creature, Thing& thing);
 void creature_drop_dragged_thing(Thing& creature, Thing& thing);

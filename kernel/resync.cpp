@@ -18,6 +18,7 @@
 #include "kernel/saved_games.h"
 #include "kernel/structure_check.h"
 #include "network/KyNetwork.h"
+#include "network/paged_transfer.h"
 #include "platform/Kyfile.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"

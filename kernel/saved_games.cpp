@@ -4,14 +4,18 @@
 #include <cstring>
 #include <memory>
 
-#include "computer/computer_players.h"
-#include "creatures/instances.h"
+#include "computer/compturn.h"
+#include "core/GameStructure.h"
+#include "core/player.h"
+#include "creatures/swipe_graphics.h"
 #include "gui/NEWGUI.h"
 #include "core/replace_file.h"
+#include "gui/event_bars.h"
 #include "gui/extra_levels.h"
+#include "gui/minimap.h"
+#include "gui/side_panel.h"
 #include "gui/statistics_screen.h"
-#include "gui/ingame_gui.h"
-#include "gui/ingame_gui.h"
+#include "kernel/PACKET.h"
 #include "kernel/SETUP.h"
 #include "core/STRUCTS.h"
 #include "core/install_config.h"
@@ -27,15 +31,13 @@
 #include "render/eyelens.h"
 #include "render/frame_drawing.h"
 #include "render/palettes.h"
-#include "render/LIGHT.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
 #include "rooms/room_utilities.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/revealed_slabs.h"
-#include "world/world_services.h"
 
 namespace {
 

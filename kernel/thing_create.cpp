@@ -2,8 +2,11 @@
 
 #include <cstdio>
 
-#include "creatures/creature_services.h"
-#include "creatures/instance_info.h"
+#include "core/records/person.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
+#include "creatures/damage_and_death.h"
+#include "creatures/effects.h"
 #include "creatures/shot_model.h"
 #include "creatures/shot_model.h"
 #include "core/STRUCTS.h"

@@ -5,7 +5,7 @@
 #include "core/STRUCTS.h"
 #include "core/report_error.h"
 #include "creatures/creature_states.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "render/LIGHT.h"
 #include "rooms/lairs.h"
 #include "sound/SOUND3D.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "creatures/creature_states.h"
-#include "creatures/possession_and_hand.h"
+#include "creatures/hand.h"
 #include "kernel/cell_things.h"
 #include "core/distance.h"
 #include "kernel/objects.h"

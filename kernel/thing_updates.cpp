@@ -1,14 +1,18 @@
 // The per-class updates that update_thing runs around its generic steps, and the
 // ambient sound and power hazard updates that the turn calls directly. The creature
 // update is in kernel/creature_update.cpp, the object functions in kernel/objects.cpp.
+#include "kernel/thing_updates.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/player.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
 #include "core/records/person.h"
 #include "creatures/selection_and_discovery.h"
@@ -23,6 +27,7 @@
 #include "core/game_rules.h"
 #include "core/install_config.h"
 #include "core/model_tables.h"
+#include "kernel/creature_update.h"
 #include "kernel/objects.h"
 #include "core/program_state.h"
 #include "core/random.h"
@@ -33,17 +38,17 @@
 #include "platform/Kymath.h"
 #include "render/graphic_frames.h"
 #include "render/palettes.h"
-#include "rooms/MAGIC.h"
+#include "rooms/MAGIC_casts.h"
 #include "rooms/doors.h"
+#include "rooms/graveyard.h"
+#include "rooms/hatchery.h"
 #include "rooms/room_building.h"
-#include "rooms/room_kind_services.h"
 #include "rooms/traps.h"
 #include "sound/SOUND.h"
 #include "sound/SOUND3D.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 namespace {
 

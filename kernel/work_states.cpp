@@ -4,11 +4,12 @@
 
 #include <algorithm>
 
+#include "core/player.h"
 #include "creatures/creature_kinds.h"
-#include "creatures/imp_tasks.h"
-#include "creatures/possession_and_hand.h"
+#include "creatures/hand.h"
+#include "creatures/imptool.h"
+#include "creatures/player_instances.h"
 #include "creatures/selection_and_discovery.h"
-#include "creatures/instances.h"
 #include "gui/NEWGUI.h"
 #include "core/GameStructure.h"
 #include "kernel/INITS.h"
@@ -25,7 +26,9 @@
 #include "render/map_cursor.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/HAND.h"
-#include "rooms/MAGIC.h"
+#include "rooms/MAGIC_casts.h"
+#include "rooms/MAGIC_gather.h"
+#include "rooms/SIGHT.h"
 #include "rooms/doors.h"
 #include "rooms/room_building.h"
 #include "rooms/traps.h"
@@ -35,7 +38,6 @@
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

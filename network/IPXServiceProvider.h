@@ -177,13 +177,16 @@ class IPXServiceProvider : public ServiceProvider {
   bool data_ack_arrived = false;
 };
 
-// Makes an IPXServiceProvider with the current datagram settings the current transport.
-int GenericDatagramInit(const uint8_t* application_guid, const uint8_t* service_guid, void* link_settings);
-
 // The address record of a datagram address, and back; the all-ones node goes to the
 // broadcast address.
 IPXAddress ipx_address(host::DatagramAddress a);
 host::DatagramAddress datagram_address(const IPXAddress& a, uint32_t broadcast_ip);
 bool same_address(const IPXAddress& a, const IPXAddress& b);
-// "HV.GI." and the application GUID's four words in lower-case hexadecimal.
-void ipx_service_name(const uint8_t* guid, char out[kSapNameBytes]);
+
+namespace ipx {
+
+// Copies at most `room` bytes of `in` (stopping at its NUL), cut to 31 characters and
+// terminated; the rest of `out` is cleared.
+void copy_name(char out[kIPXNameBytes], const char* in, size_t room);
+
+}  // namespace ipx

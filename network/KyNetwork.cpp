@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "host/clock.h"
+#include "network/lockstep_exchange.h"
 #include "network/net_debug.h"
 #include "network/network_services.h"
 #include "network/network_state.h"
+#include "network/paged_transfer.h"
 
 const uint8_t kApplicationGuid[16] = {0x3c, 0x9e, 0x51, 0x07, 0xa2, 0x4d, 0x48, 0x1b,
                                       0x8f, 0x66, 0x0d, 0x2e, 0x97, 0x13, 0xc4, 0x5a};

@@ -1,8 +1,9 @@
 #pragma once
 // The network interface the lobby and the game kernel call: free KyNetwork_*
-// functions over one current ServiceProvider, the player table whose slot order is
-// the game's player numbering, the lock-step exchange and the paged transfer.
-// Results are 0 for success and -1 for failure unless a function says otherwise.
+// functions over one current ServiceProvider and the player table whose slot order is
+// the game's player numbering. The lock-step exchange and the paged transfer have
+// headers of their own. Results are 0 for success and -1 for failure unless a function
+// says otherwise.
 #include <cstddef>
 #include <cstdint>
 
@@ -57,18 +58,6 @@ int KyNetwork_AllowNewPlayers(uint32_t allow);
 int KyNetwork_SetExchangeTimeout(uint32_t seconds);
 int KyNetwork_ChangeExchangeBuffer(void* buffer, uint32_t block_size);
 
-// Lock-step exchange: the local block goes in, every active player's block of this
-// turn comes back in the exchange buffer (slot i at i x block size).
-int KyNetwork_StartExchange(void* local_block);
-int KyNetwork_CompleteExchange(void* local_block);
-int KyNetwork_Exchange(void* local_block);
-
-// Paged transfer of one block to or from the player in `slot`.
-// Send: 0 when the receiver confirmed, else -1 (size at least 1).
-// Receive: the size received; 0 on a refusal or time-out; -1 without a provider.
-int KyNetwork_Send(uint32_t slot, const void* data, uint32_t size);
-int32_t KyNetwork_Receive(uint32_t slot, void* buffer, uint32_t capacity);
-
 int GetCurrentPlayers();
 int GetPlayerInfo();
 int SendSystemUserMessage(uint32_t receiver, uint8_t sub_type, const void* data, uint32_t length);
@@ -93,3 +82,16 @@ uint32_t network_local_index();
 uint32_t network_local_id();
 uint32_t network_host_id();
 const NetPlayer* network_player(uint32_t slot);  // null outside 0..maxPlayers-1
+
+struct NetworkState;
+
+// This thread's current record (a default one per thread until another is chosen).
+NetworkState& network_state();
+void network_select_state(NetworkState* state);  // null: the thread's default
+
+// What KyNetwork_Init does, with a provider made by the caller instead of one
+// chosen by service index: the in-memory transport of tests and the runner.
+int network_init_with_provider(ServiceProvider* provider, uint32_t max_players, void* exchange_buffer,
+                               uint32_t exchange_block_size, NetPlayerInfo* local_player_info);
+
+uint32_t network_now();

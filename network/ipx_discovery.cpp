@@ -1,5 +1,7 @@
 // The datagram transport's sessions: hosting and advertising, finding hosts, asking a
 // host for its players, admitting a joiner and joining.
+#include "network/ipx_discovery.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "network/IPXServiceProvider.h"
 #include "network/KyNetwork.h"
 #include "network/ipx_internal.h"
-#include "network/network_services.h"
 
 using namespace ipx;
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the datagram transport's source files share: the tags and a bounded name copy.
+// What the datagram transport's source files share: the packet tags.
 #include <cstddef>
 
 #include "network/ipx_packets.h"
@@ -18,9 +18,5 @@ inline constexpr char kTagSessionAck[] = "HVSK";
 inline constexpr char kTagData[] = "HVDG";
 inline constexpr char kTagDataPlain[] = "HVDN";
 inline constexpr char kTagDataAck[] = "HVDA";
-
-// Copies at most `room` bytes of `in` (stopping at its NUL), cut to 31 characters and
-// terminated; the rest of `out` is cleared.
-void copy_name(char out[kIPXNameBytes], const char* in, size_t room);
 
 }  // namespace ipx

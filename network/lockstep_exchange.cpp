@@ -4,6 +4,8 @@
 // The base build's two-player exchange is more patient with a slow peer (a short pause
 // before each answer, rate-limited requests for any gap, a capped retry wait, a third
 // block resent); its differences are marked by kBaseBuild, all else is shared.
+#include "network/lockstep_exchange.h"
+
 #include <algorithm>
 #include <cstring>
 

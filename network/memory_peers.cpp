@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
 #include "network/network_state.h"
 
 namespace {

@@ -48,3 +48,5 @@ class ModemSP : public SerialSP {
 };
 
 int GenericModemInit(const uint8_t* application_guid, const uint8_t* service_guid, void* link_settings);
+
+int GenericModemInit(const uint8_t* application_guid, const uint8_t* service_guid, void* link_settings);

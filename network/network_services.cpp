@@ -1,3 +1,8 @@
+#include "network/ipx_discovery.h"
+#include "network/modem_sp.h"
+#include "network/serial_sp.h"
+#include "network/session_sp.h"
+
 #include "network/network_services.h"
 
 // One entry per transport, apart, so that each transport's change stays its own.

@@ -22,10 +22,3 @@ struct NetworkServices {
 };
 // Entries of transports not built in are null: their index makes KyNetwork_Init fail.
 extern const NetworkServices kNetworkServices;
-
-// The transports' inits, each defined by its transport.
-int GenericSerialInit(const uint8_t* application_guid, const uint8_t* service_guid, void* link_settings);
-int GenericModemInit(const uint8_t* application_guid, const uint8_t* service_guid, void* link_settings);
-int GenericDatagramInit(const uint8_t* application_guid, const uint8_t* service_guid, void* link_settings);
-int SessionServiceInit(const uint8_t* application_guid, const uint8_t* service_guid, void* link_settings);
-int SessionServiceEnumerate(SessionServiceFound found, void* context);

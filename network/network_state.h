@@ -67,27 +67,8 @@ struct NetworkState {
   uint32_t pagedSender = 0;
 };
 
-// This thread's current record (a default one per thread until another is chosen).
-NetworkState& network_state();
-void network_select_state(NetworkState* state);  // null: the thread's default
-
-// What KyNetwork_Init does, with a provider made by the caller instead of one
-// chosen by service index: the in-memory transport of tests and the runner.
-int network_init_with_provider(ServiceProvider* provider, uint32_t max_players, void* exchange_buffer,
-                               uint32_t exchange_block_size, NetPlayerInfo* local_player_info);
-
-// Exchange internals shared by the interface's callbacks (lockstep_exchange.cpp).
-void* UserDataMsgCallback(uint32_t sender, uint32_t length, uint32_t sequence, void* user);
-void RequestExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void* user);
-void RequestCompositeExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void* user);
-void* TwoPlayerCallback(uint32_t sender, uint32_t length, uint32_t sequence, void* user);
-void TwoPlayerReqExDataMsgCallback(uint32_t requester, uint32_t sequence, void* user);
-// The two-player wait after the r-th time-out (r >= 1).
-uint32_t two_player_wait(const NetworkState& s, uint32_t r);
 // The local block of the last completed two-player exchange: the base build resends
 // it after the previous and the last block. A two-player game never broadcasts a
 // composite, so it lives in the host's composite copy.
 inline uint8_t* completed_block(NetworkState& s) { return s.lastCompositeCopy; }
-void* UnidirectionalMsgCallback(uint32_t sender, uint32_t length, void* user);
-uint32_t network_now();
 inline uint32_t elapsed_since(uint32_t start) { return network_now() - start; }

@@ -1,6 +1,8 @@
 // Paged transfer of one large block between two players: the receiver asks for up
 // to window + 1 pages at a time (CTS), the sender sends them (DATA), the receiver
 // confirms the whole (END) or gives up (ABORT). Every command is a type-7 message.
+#include "network/paged_transfer.h"
+
 #include <algorithm>
 #include <cstring>
 

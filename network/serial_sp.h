@@ -206,3 +206,6 @@ class SerialSP : public ServiceProvider {
 };
 
 int GenericSerialInit(const uint8_t* application_guid, const uint8_t* service_guid, void* link_settings);
+
+// The transports' inits, each defined by its transport.
+int GenericSerialInit(const uint8_t* application_guid, const uint8_t* service_guid, void* link_settings);

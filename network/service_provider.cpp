@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "network/IPXServiceProvider.h"
 #include "network/net_debug.h"
 
 namespace {

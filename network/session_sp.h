@@ -7,6 +7,7 @@
 // (network/session_link.h) until the last Release.
 #include <cstdint>
 
+#include "network/network_services.h"
 #include "network/service_provider.h"
 
 // The service's one entry in KyNetwork_EnumerateServices.
@@ -64,3 +65,6 @@ class SessionServiceProvider : public ServiceProvider {
   uint32_t joinPauseMs = kDefaultJoinPauseMs;
   uint32_t leavePauseMs = kDefaultLeavePauseMs;
 };
+
+int SessionServiceInit(const uint8_t* application_guid, const uint8_t* service_guid, void* link_settings);
+int SessionServiceEnumerate(SessionServiceFound found, void* context);

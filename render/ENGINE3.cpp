@@ -14,8 +14,10 @@
 #include "core/settings.h"
 #include "kernel/local_input.h"
 #include "platform/Sddsdk.h"
-#include "render/engine_internal.h"
+#include "render/camera.h"
+#include "render/engine_faces.h"
 #include "render/engine_pick.h"
+#include "render/engine_rows.h"
 #include "render/map_cursor.h"
 #include "render/thing_layer.h"
 #include "world/MAPWHO.h"
@@ -305,7 +307,6 @@ void walk_rows() {
     if (own.first < own.last) emit_row_faces(row, own.first, own.last);
   }
 }
-
 
 // The orthographic scale; bounded so that projections and their negations stay within
 // 32 bits whatever zoom a camera holds (the game's own reach 65536).

@@ -84,10 +84,6 @@ uint32_t report_bad_engine_textures();
 // The thing whose drawn box holds the pointer (set while drawing).
 extern uint16_t thing_under_pointer;
 
-void init_engine_tables();
-void update_wibble();
-extern int32_t wibble_phase;
-
 void render_3d_view(const Camera& camera);
 void render_scene(const Camera& camera);
 
@@ -99,8 +95,11 @@ void transform_point_by_zoom(ViewVertex& v);
 // 0 when the three share a clip bit, else the signed area (positive: facing us).
 int64_t triangle_front_facing(const ViewVertex& p0, const ViewVertex& p1, const ViewVertex& p2);
 
-// The visible area of the current frame (rows of engine_view.extents).
-void compute_view_circle();
-void compute_view_row_extents();
 // The map under the pointer from the previous frame's axis projections.
 void pick_pointer(int32_t pointer_x, int32_t pointer_y);
+
+// The quarter cell (a along map x, b along map y) under a window point at a cube level,
+// from the axis projections; false when they are degenerate.
+bool solve_screen_to_quarter_cell(int32_t px, int32_t py, int level, int32_t& a, int32_t& b);
+
+int32_t sort_depth(int32_t view_z);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/report_error.h"
+#include "render/light_cast.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/records/camera.h"
+#include "render/engine_pick.h"
 
 struct Player;
 struct Packet;
@@ -51,3 +52,5 @@ void set_player_view_mode(Player& player, uint8_t type);
 // The sprite set in force on this machine (not synchronised): 0 the dungeon view,
 // 2 first person.
 extern uint8_t view_graphics_set;
+
+extern EnginePointer engine_pointer;

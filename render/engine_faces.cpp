@@ -1,6 +1,8 @@
 // Corner points and cube faces of the 3D engine: each corner line is transformed and
 // lit once per level and shared by the cells around it; each cell's visible sides,
 // tops, floors, undersides and ceilings become display-list triangles.
+#include "render/engine_faces.h"
+
 #include <algorithm>
 #include <cstdlib>
 

@@ -17,5 +17,3 @@ struct EnginePointer {
   int32_t y = -1;
   PickResult pick{};
 };
-
-extern EnginePointer engine_pointer;

@@ -1,12 +1,14 @@
 // Which map cells a frame visits: the row extents of the view circle, narrowed by the
 // first-person view wedge and occlusion, or replaced by the map under the window in
 // the isometric view.
+#include "render/engine_rows.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/Kymath.h"
 #include "platform/Sddsdk.h"
-#include "render/engine_internal.h"
+#include "render/ENGINE3.h"
 #include "world/MAPWHO.h"
 
 namespace {

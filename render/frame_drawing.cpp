@@ -4,16 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "creatures/instances.h"
 #include "core/records/person.h"
+#include "creatures/swipe_graphics.h"
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
 #include "gui/mouse_clicks.h"
 #include "gui/extra_levels.h"
-#include "gui/ingame_gui.h"
 #include "gui/minimap.h"
 #include "gui/extra_levels.h"
-#include "gui/ingame_gui.h"
 #include "gui/minimap.h"
 #include "gui/text_output.h"
 #include "gui/tooltips.h"
@@ -34,8 +32,8 @@
 #include "render/minimap_overlays.h"
 #include "render/parchment_map.h"
 #include "render/pointer_sprite.h"
-#include "rooms/MAGIC.h"
 #include "core/records/dungeon_record.h"
+#include "rooms/SIGHT.h"
 #include "rooms/room_kinds.h"
 #include "core/records/room_record.h"
 #include "rooms/SPECIALS.h"

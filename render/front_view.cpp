@@ -9,6 +9,7 @@
 #include "core/program_state.h"
 #include "kernel/local_input.h"
 #include "platform/Sddsdk.h"
+#include "render/camera.h"
 #include "render/display_list.h"
 #include "render/engine_pick.h"
 #include "render/lit_block.h"

@@ -4,6 +4,8 @@
 //
 // Light values are u16 with 256 per intensity unit; every product is taken in 64 bits
 // and a value above 65,535 is stored as 65,535.
+#include "render/light_cast.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -12,7 +14,6 @@
 #include "core/angles.h"
 #include "core/settings.h"
 #include "platform/Kymath.h"
-#include "render/LIGHT.h"
 #include "world/MAPWHO.h"
 
 namespace {

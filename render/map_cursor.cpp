@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "creatures/imp_tasks.h"
+#include "creatures/imp_predicates.h"
 #include "gui/NEWGUI.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"

@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "creatures/creature_kinds.h"
-#include "creatures/possession_and_hand.h"
+#include "creatures/hand.h"
 #include "core/records/person.h"
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
 #include "gui/mouse_clicks.h"
 #include "gui/extra_levels.h"
-#include "gui/ingame_gui.h"
 #include "gui/minimap.h"
 #include "kernel/local_input.h"
 #include "core/GameStructure.h"
@@ -22,7 +21,7 @@
 #include "platform/Kymouse.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
-#include "render/engine_pick.h"
+#include "render/camera.h"
 #include "render/frame_drawing.h"
 #include "render/thing_layer.h"
 #include "rooms/MAGIC.h"

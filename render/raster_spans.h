@@ -37,18 +37,6 @@ void masked_span_reference(const MaskedSpan& span);
 void textured_span_unrolled(const TexturedSpan& span);
 void textured_span_sse2(const TexturedSpan& span);
 void masked_span_unrolled(const MaskedSpan& span);
-void textured_span_avx2(const TexturedSpan& span);
-void masked_span_avx2(const MaskedSpan& span);
-void textured_span_avx512(const TexturedSpan& span);
-// A triangle's spans through textured_span_avx512_block read its texels from a block of
-// 32 × 32 copied here first, when the integer parts of its vertices' u and v (lowest,
-// highest) span no more than that; a pixel outside the block is read from the page.
-void prepare_texel_block_avx512(const uint8_t* texture, int32_t u_low, int32_t u_high, int32_t v_low,
-                                int32_t v_high);
-// Spans of a triangle may be drawn two at a time: the last is drawn by finish (or by the
-// next prepare).
-void textured_span_avx512_block(const TexturedSpan& span);
-void finish_texel_block_avx512();
 
 // Rows of one half of a triangle handed whole to a version that walks them itself: the
 // edges and the left interpolants stand at the first row given, and every row given lies
@@ -66,11 +54,6 @@ struct TexturedRows {
   const uint8_t* texture;
   const uint8_t* shades;
 };
-// The rows of a triangle prepared by prepare_texel_block_avx512, drawn as
-// textured_span_avx512_block draws each of their spans.
-void textured_rows_avx512_block(const TexturedRows& rows);
-bool processor_has_avx2();
-bool processor_has_avx512_vbmi();
 
 // The last n pixels of a span that a vector loop left, at destination d, drawn by the
 // reference loop from where the interpolators stand after the pixels already done.

@@ -1,5 +1,7 @@
 // AVX2 spans: eight pixels a pass (texels of the masked span read by a gather). Compiled for
 // every processor through target attributes; called only where the processor has AVX2.
+#include "render/raster_spans_avx2.h"
+
 #include <immintrin.h>
 
 #include "render/raster_spans.h"

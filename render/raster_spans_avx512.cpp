@@ -14,9 +14,12 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+#include "render/raster_spans_avx512.h"
+
 #include <immintrin.h>
 
 #include "render/raster_spans.h"
+#include "render/raster_spans_avx2.h"
 
 #define GH_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "creatures/creature_anger.h"
+#include "core/player.h"
+#include "creatures/Anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"
 #include "core/records/person.h"
 #include "gui/button_draw.h"
+#include "gui/minimap.h"
 #include "gui/mouse_clicks.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
@@ -27,7 +29,6 @@
 #include "render/thing_layer.h"
 #include "core/records/room_record.h"
 #include "world/MAPWHO.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "core/colour_tables.h"
 #include "render/raster_spans.h"
+#include "render/raster_spans_avx2.h"
+#include "render/raster_spans_avx512.h"
 
 PolygonTarget polygon_target{};
 uint8_t draw_mode = kTriangleModeTextured;

@@ -6,17 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "creatures/creature_anger.h"
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
-#include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
-#include "creatures/possession_and_hand.h"
+#include "creatures/imptool.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
-#include "creatures/gaoler_jobs.h"
+#include "creatures/Evil.h"
 #include "gui/minimap.h"
 #include "core/STRUCTS.h"
+#include "kernel/dungeon_heart.h"
 #include "kernel/objects.h"
 #include "core/game_config.h"
 #include "kernel/game_support.h"
@@ -24,14 +25,14 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "render/palettes.h"
-#include "render/LIGHT.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
 #include "rooms/EVENTS.h"
 #include "rooms/HAND.h"
 #include "rooms/MAGIC.h"
+#include "rooms/MAGIC_gather.h"
+#include "rooms/ROOM.h"
 #include "rooms/reveal_rows.h"
-#include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
 #include "rooms/generation.h"
 #include "rooms/room_kind_values.h"
@@ -40,7 +41,6 @@
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 #include "world/revealed_slabs.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ void for_each_room_of_kind(const Dungeon& d, int kind, Fn fn) {
 // Each gold hoard on the centre cells of the room's slabs, while fn returns true.
 template <typename Fn>
 void for_each_hoard_in_room(Room& room, Fn fn) {
-  uint32_t slab = room_first_slab(room);
-  for (int n = 0; n < room_slab_count(room) && slab < kSlabCount; ++n) {
+  uint32_t slab = room.first_slab;
+  for (int n = 0; n < room.slab_count && slab < kSlabCount; ++n) {
     const int sx = static_cast<int>(slab % kSlabsPerSide), sy = static_cast<int>(slab / kSlabsPerSide);
     if (Thing* hoard = find_gold_hoard_on_cell(static_cast<uint16_t>(3 * sx + 1), static_cast<uint16_t>(3 * sy + 1)))
       if (!fn(*hoard)) return;

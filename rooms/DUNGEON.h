@@ -11,6 +11,12 @@ struct Thing;
 
 inline constexpr int kTreasureRoomKind = 2;
 
+// The player's gold total, and an amount added to it.
+int32_t dungeon_total_gold(int player);
+void dungeon_add_total_gold(int player, int32_t amount);
+// The position of the player's dungeon heart.
+Coord3d player_heart_position(int player);
+
 // A player whose record is in use and who is a Gaoler.
 bool gaoler_in_play(int player);
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "creatures/instances.h"
-#include "gui/ingame_gui.h"
+#include "creatures/player_instances.h"
+#include "gui/event_bars.h"
 #include "core/STRUCTS.h"
 #include "core/distance.h"
 #include "core/program_state.h"

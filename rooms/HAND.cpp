@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "creatures/creature_anger.h"
+#include "core/GameStructure.h"
+#include "core/player.h"
+#include "creatures/Anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
-#include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
-#include "creatures/possession_and_hand.h"
+#include "creatures/hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
 #include "core/records/creature_stats.h"
@@ -20,7 +21,6 @@
 #include "rooms/SPECIALS.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
-#include "creatures/creature_anger.h"
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
-#include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
-#include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
 #include "kernel/objects.h"
-#include "creatures/instances.h"
 #include "core/STRUCTS.h"
 #include "core/game_config.h"
 #include "core/program_state.h"
@@ -20,14 +18,14 @@
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "creatures/imp_common.h"
-#include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
+#include "rooms/MAGIC_gather.h"
 #include "rooms/ROOM.h"
+#include "rooms/SIGHT.h"
 #include "sound/announcer.h"
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

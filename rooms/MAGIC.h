@@ -1,7 +1,8 @@
 #pragma once
 // Gaoler powers: the table of the 20 power kinds, who holds which, where and on what a
-// power may be cast, payment, and the casts. Every cast runs inside the game turn from
-// a packet or a computer player's action, drawing randoms only from the game seed.
+// power may be cast, and payment. The casts are in rooms/MAGIC_casts.h,
+// rooms/MAGIC_gather.h and rooms/SIGHT.h; every cast runs inside the game turn from a
+// packet or a computer player's action, drawing randoms only from the game seed.
 #include <cstdint>
 
 struct Thing;
@@ -52,47 +53,6 @@ int can_cast_power_at(int player, int kind, int x, int y, int forced);
 int can_cast_on_thing(const Thing& thing, int player);
 int can_cast_on_creature(int player, const Thing& creature, int kind);
 int pay_for_power(int player, int kind, int level);
-void use_power_on_thing(int player, int kind, Thing& thing, int level);
 
-int cast_imp(int player, int x, int y);
-int cast_slap_at(int player, int x, int y);
-int cast_slap_on_thing(int player, Thing& thing);
-int cast_cave_in(int player, int x, int y, int level);
-// Sends a creature caught in a cave-in away: to its lair or heart when a route is found,
-// else to an open cell of a floor slab near it without a cave-in; 0 when it must stay.
-int creature_flee_cave_in(Thing& creature);
-int cast_lightning(int player, int x, int y, int level);
-int cast_speed_on_creature(int player, Thing& creature, int x, int y, int level);
-int cast_protect_on_creature(int player, Thing& creature, int x, int y, int level);
-int cast_conceal_on_creature(int player, Thing& creature, int x, int y, int level);
-int cast_heal_on_creature(int player, Thing& creature, int x, int y, int level);
-int cast_disease_on_creature(int player, Thing& creature, int x, int y, int level);
-int cast_chicken_on_creature(int player, Thing& creature, int x, int y, int level);
-int cast_destroy_walls(int player, int x, int y, int level);
-int is_open_cell_of_player(int player, int x, int y);
 // Marks the player's creatures on the 3 × 3 map cells around the cell for 20 turns.
 inline constexpr uint8_t kCreatureMarkerTurns = 20;
-void mark_player_creatures_around(int player, int x, int y);
-
-// Call to arms, obey, hold audience and armageddon.
-int cast_call_to_arms(int player, int x, int y, int level, int forced);
-void process_call_to_arms(int player);
-void turn_off_call_to_arms(int player);
-void toggle_obey(int player);
-void cast_hold_audience(int player);
-void update_player_power_timeout(int player);
-void cast_armageddon(int player);
-int32_t get_power_progress(int kind);
-
-// Sight of evil.
-int cast_sight(int player, int x, int y, int level);
-void close_sight(int player);
-// Moves the sight into its closing phase at the point matching how far it had opened.
-void start_sight_close(int player);
-int get_heart_area_value(int x, int y, int player);
-void fill_sight_area_mask(int player);
-void reveal_sight_area_for_drawing(int player);
-void restore_sight_area_after_drawing(int player);
-int has_unrevealed_open_neighbour(int x, int y, int player);
-// The closing steps by level.
-int sight_close_steps(int level);

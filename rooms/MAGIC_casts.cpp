@@ -1,19 +1,21 @@
 // The casts of the powers that act at a place or on one thing.
+#include "rooms/MAGIC_casts.h"
+
 #include <algorithm>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/combat_states.h"
-#include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
-#include "creatures/possession_and_hand.h"
+#include "creatures/player_instances.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
-#include "creatures/instance_info.h"
 #include "creatures/shot_model.h"
-#include "creatures/instances.h"
 #include "core/STRUCTS.h"
+#include "kernel/INITS.h"
 #include "kernel/cell_things.h"
 #include "core/distance.h"
 #include "core/program_state.h"
@@ -21,15 +23,15 @@
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/MAGIC.h"
-#include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
+#include "rooms/MAGIC_gather.h"
+#include "rooms/SIGHT.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 #include "world/MOVE.h"
-#include "world/world_services.h"
 
 namespace {
 

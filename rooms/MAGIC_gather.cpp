@@ -1,14 +1,18 @@
 // The powers that gather a Gaoler's creatures: call to arms, obey, hold audience and
 // armageddon.
+#include "rooms/MAGIC_gather.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "creatures/creature_anger.h"
+#include "core/GameStructure.h"
+#include "core/player.h"
+#include "creatures/Anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
-#include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
 #include "core/records/creature_stats.h"
@@ -24,7 +28,6 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

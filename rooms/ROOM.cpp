@@ -6,8 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/selection_and_discovery.h"
+#include "kernel/INITS.h"
 #include "kernel/PACKET.h"
 #include "core/STRUCTS.h"
 #include "kernel/player_actions.h"
@@ -20,7 +23,6 @@
 #include "rooms/room_workers.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

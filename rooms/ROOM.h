@@ -11,6 +11,10 @@
 // The kind-specific stretch of the record.
 int32_t room_stored_total(const Room& room);
 void set_room_stored_total(Room& room, int32_t value);
+inline void room_add_stored_total(Room& room, int32_t delta) {
+  set_room_stored_total(room, static_cast<int32_t>(static_cast<uint32_t>(room_stored_total(room)) +
+                                                   static_cast<uint32_t>(delta)));
+}
 uint16_t room_prev_entrance(const Room& room);
 uint16_t room_next_entrance(const Room& room);
 uint16_t room_arrivals(const Room& room);

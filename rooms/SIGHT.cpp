@@ -1,5 +1,7 @@
 // Sight of evil: the record in the dungeon, the cast and close, the mask and its
 // lending to the map while a frame is drawn.
+#include "rooms/SIGHT.h"
+
 #include <algorithm>
 #include <cstring>
 

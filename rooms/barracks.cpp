@@ -3,7 +3,7 @@
 
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "creatures/turning_and_sight.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "core/player.h"
 #include "creatures/effects.h"
 #include "core/records/person.h"
 #include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "core/GameStructure.h"
+#include "gui/minimap.h"
+#include "kernel/INITS.h"
 #include "kernel/PACKET.h"
 #include "core/STRUCTS.h"
 #include "core/model_tables.h"
@@ -19,10 +22,9 @@
 #include "rooms/DUNGEON.h"
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Arrivals at entrances, leaving through them, and neutral creatures joining.
 #include "rooms/entrances.h"
 
-#include "creatures/creature_anger.h"
+#include "creatures/Anger.h"
 #include "creatures/creature_states.h"
-#include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"

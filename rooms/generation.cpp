@@ -13,9 +13,9 @@
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
 #include "rooms/creature_work_values.h"
+#include "rooms/entrances.h"
 #include "rooms/room_utilities.h"
 #include "rooms/room_workers.h"
-#include "rooms/room_kind_services.h"
 #include "sound/announcer.h"
 
 namespace {

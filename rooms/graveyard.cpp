@@ -1,7 +1,6 @@
 // The graveyard's accounting of corpses and its vampires.
 #include "rooms/graveyard.h"
 
-#include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
+#include "creatures/Anger.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
-#include "creatures/creature_anger.h"
 #include "creatures/creature_states.h"
 #include "creatures/effects.h"
 #include "creatures/instances.h"

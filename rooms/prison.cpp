@@ -3,15 +3,16 @@
 
 #include <vector>
 
-#include "creatures/carry_and_reaction_states.h"
 #include "creatures/combat_choice.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
-#include "creatures/imp_tasks.h"
+#include "creatures/imp_predicates.h"
 #include "creatures/instances.h"
-#include "creatures/needs.h"
+#include "creatures/moodneed.h"
 #include "creatures/possession_and_hand.h"
+#include "creatures/reaction_states.h"
 #include "creatures/spells.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"

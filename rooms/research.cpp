@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/player.h"
+#include "creatures/Anger.h"
 #include "creatures/combat_choice.h"
-#include "creatures/creature_anger.h"
 #include "creatures/creature_states.h"
+#include "creatures/effects.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"
 #include "creatures/turning_and_sight.h"
@@ -24,13 +26,11 @@
 #include "rooms/room_work_fields.h"
 #include "rooms/room_utilities.h"
 #include "rooms/room_workers.h"
-#include "rooms/room_kind_services.h"
 #include "rooms/room_kind_values.h"
 #include "rooms/room_walk.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -1,4 +1,7 @@
 // Which row writer runs: the widest this processor has, unless a test chose another.
+#include "rooms/reveal_rows_avx2.h"
+#include "rooms/reveal_rows_avx512.h"
+
 #include "rooms/reveal_rows.h"
 
 namespace {

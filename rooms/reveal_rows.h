@@ -49,5 +49,3 @@ inline int last_slab_bit(const uint64_t m[2]) { return m[1] ? 127 - __builtin_cl
 // column 255 are left alone, and nothing is untagged: the slabs that need it are returned.
 // Through the row writer in use, which must not be the plain one.
 void write_seen_rows(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag);
-void write_seen_rows_avx2(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag);
-void write_seen_rows_avx512(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag);

@@ -4,6 +4,8 @@
 // on cache lines, since a pass that straddles two cache lines costs more than one that does
 // not. Compiled for every processor through target attributes; called only where the
 // processor has AVX2.
+#include "rooms/reveal_rows_avx2.h"
+
 #include <immintrin.h>
 
 #include <algorithm>

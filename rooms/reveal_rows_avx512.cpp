@@ -8,6 +8,8 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+#include "rooms/reveal_rows_avx512.h"
+
 #include <immintrin.h>
 
 #include <cstddef>

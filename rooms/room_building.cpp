@@ -3,14 +3,17 @@
 
 #include <algorithm>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "creatures/creature_states.h"
-#include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
 #include "creatures/selection_and_discovery.h"
 #include "core/STRUCTS.h"
 #include "core/game_config.h"
 #include "core/program_state.h"
 #include "core/report_error.h"
+#include "gui/minimap.h"
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
@@ -18,18 +21,18 @@
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
 #include "rooms/ROOM.h"
+#include "rooms/hatchery.h"
+#include "rooms/lairs.h"
 #include "rooms/room_storage.h"
 #include "rooms/room_walk.h"
 #include "rooms/room_workers.h"
 #include "rooms/workshop.h"
-#include "rooms/room_kind_services.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/player.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "core/GameStructure.h"
@@ -16,7 +17,6 @@
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/ROOM.h"
-#include "world/world_services.h"
 #include "core/records/dungeon_record.h"
 #include "creatures/creature_kinds.h"
 #include "world/MAPWHO.h"

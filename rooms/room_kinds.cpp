@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
-#include "rooms/room_kind_services.h"
+#include "rooms/graveyard.h"
+#include "rooms/hatchery.h"
+#include "rooms/lairs.h"
 #include "rooms/room_storage.h"
 #include "rooms/room_workers.h"
 

@@ -1,11 +1,19 @@
 // The rooms' rows of the creature state table.
 #include "rooms/room_states.h"
 
-#include "creatures/carry_and_reaction_states.h"
 #include "creatures/creature_states.h"
+#include "creatures/reaction_states.h"
+#include "rooms/barracks.h"
+#include "rooms/entrances.h"
+#include "rooms/hatchery.h"
+#include "rooms/lairs.h"
+#include "rooms/prison.h"
 #include "rooms/research.h"
-#include "rooms/room_kind_services.h"
 #include "rooms/room_workers.h"
+#include "rooms/scavenger.h"
+#include "rooms/temple.h"
+#include "rooms/torture.h"
+#include "rooms/training.h"
 #include "rooms/workshop.h"
 
 namespace {

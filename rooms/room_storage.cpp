@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "core/GameStructure.h"
 #include "core/STRUCTS.h"
+#include "core/player.h"
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/objects.h"
@@ -15,14 +17,14 @@
 #include "rooms/workshop.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
-#include "world/world_services.h"
+#include "world/collide.h"
 
 namespace {
 
 constexpr const char* kModule = "ROOM";
 constexpr int kRepositionSlots = 10;
 
-int32_t treasure_unit() { return game_gold_per_hoard() * 9 / 5; }
+int32_t treasure_unit() { return game.level_values.gold_per_hoard * 9 / 5; }
 
 int32_t treasure_slab_limit(const Room& room) {
   return room.slab_count == 0 ? 0 : (room.total_capacity / room.slab_count) * treasure_unit();

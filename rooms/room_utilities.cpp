@@ -4,18 +4,20 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "core/records/person.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
+#include "kernel/INITS.h"
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
+#include "rooms/hatchery.h"
 #include "rooms/room_kind_common.h"
 #include "rooms/room_walk.h"
-#include "rooms/room_kind_services.h"
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

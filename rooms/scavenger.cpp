@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "creatures/creature_anger.h"
+#include "creatures/Anger.h"
 #include "creatures/creature_states.h"
-#include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
 #include "creatures/possession_and_hand.h"
 #include "core/GameStructure.h"

@@ -3,12 +3,13 @@
 
 #include <initializer_list>
 
-#include "creatures/carry_and_reaction_states.h"
-#include "creatures/creature_anger.h"
+#include "creatures/Anger.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
 #include "creatures/instances.h"
+#include "creatures/reaction_states.h"
 #include "creatures/spells.h"
 #include "creatures/turning_and_sight.h"
 #include "core/GameStructure.h"
@@ -36,7 +37,6 @@
 #include "world/MOVE.h"
 #include "world/SLAB.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -3,13 +3,14 @@
 
 #include <algorithm>
 
-#include "creatures/carry_and_reaction_states.h"
+#include "creatures/Anger.h"
 #include "creatures/combat_states.h"
-#include "creatures/creature_anger.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/death.h"
 #include "creatures/effects.h"
 #include "creatures/instances.h"
+#include "creatures/reaction_states.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/spells.h"
 #include "creatures/turning_and_sight.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/player.h"
 #include "creatures/effects.h"
-#include "creatures/instance_info.h"
 #include "creatures/shot_model.h"
 #include "core/GameStructure.h"
 #include "kernel/PACKET.h"
@@ -21,7 +21,6 @@
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/effects.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"
 #include "creatures/turning_and_sight.h"
@@ -24,13 +25,11 @@
 #include "rooms/room_work_fields.h"
 #include "rooms/room_utilities.h"
 #include "rooms/room_workers.h"
-#include "rooms/room_kind_services.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "computer/computer_players.h"
+#include "computer/compturn.h"
 #include "creatures/kind_swaps.h"
 #include "core/report_error.h"
 #include "core/run_random.h"

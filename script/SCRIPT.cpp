@@ -9,11 +9,10 @@
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "core/records/person.h"
 #include "gui/NEWGUI.h"
-#include "gui/ingame_gui.h"
-#include "gui/ingame_gui.h"
+#include "gui/event_bars.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "kernel/game_support.h"
@@ -28,6 +27,7 @@
 #include "script/COMMAND.h"
 #include "script/Scrsupp.h"
 #include "core/records/script_tables.h"
+#include "script/script_state.h"
 #include "world/MAPWHO.h"
 
 namespace {

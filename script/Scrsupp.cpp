@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "computer/computer_players.h"
-#include "creatures/hero_jobs.h"
+#include "computer/compturn.h"
+#include "computer/computer_types.h"
+#include "creatures/GOOD.h"
 #include "core/records/person.h"
 #include "creatures/selection_and_discovery.h"
 #include "core/GameStructure.h"
@@ -33,7 +34,6 @@ constexpr int kHeroGateModel = 49;
 constexpr int kKnight = 6;
 constexpr int kAvatar = 7;
 constexpr int kLookPeriod = 32;
-constexpr int kComputerTypes = 13;
 constexpr int32_t kMapCoordMax = 255 * 256 + 255;
 
 void report(int line, const char* text) { report_error(kModule, line, text); }

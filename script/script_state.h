@@ -4,6 +4,8 @@
 // points are in use and which hero gates stand in the level.
 #include <cstdint>
 
+#include "core/records/script_tables.h"
+
 inline constexpr int kScriptPlayers = 5;        // players 0-3 and the heroes (4)
 inline constexpr int kScriptAllPlayers = 8;     // the player word ALL_PLAYERS
 inline constexpr int kScriptMaxActionPoint = 31;
@@ -30,3 +32,6 @@ int32_t script_level_music();
 bool script_action_point_in_use(int n);
 // A hero gate numbered g stands in the level.
 bool script_hero_gate_exists(int g);
+
+// The script tables of the game in progress (inside the game structure).
+ScriptTables& script_tables();

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "creatures/appearance.h"
+#include "creatures/creature_graphics.h"
 #include "creatures/effects.h"
 #include "core/records/person.h"
 #include "host/audio.h"

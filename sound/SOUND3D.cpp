@@ -9,6 +9,7 @@
 #include "core/angles.h"
 #include "core/distance.h"
 #include "core/report_error.h"
+#include "core/sine_table.h"
 #include "platform/Kymath.h"
 #include "sound/SNDHEAP.h"
 

@@ -2,22 +2,26 @@
 
 #include <initializer_list>
 
-#include "creatures/creature_services.h"
+#include "core/player.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
+#include "core/records/person.h"
 #include "core/report_error.h"
+#include "creatures/effects.h"
+#include "creatures/imp_predicates.h"
+#include "creatures/imptool.h"
+#include "gui/minimap.h"
 #include "render/LIGHT.h"
+#include "render/engine_faces.h"
 #include "render/status_overlays.h"
-#include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
 #include "sound/SOUND.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
-#include "world/world_services.h"
 
 namespace {
 

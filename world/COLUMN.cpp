@@ -4,9 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/GameStructure.h"
 #include "core/report_error.h"
-#include "render/LIGHT.h"
-#include "world/world_services.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 

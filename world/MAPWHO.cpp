@@ -4,10 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/player.h"
+#include "core/random.h"
 #include "core/report_error.h"
+#include "creatures/selection_and_discovery.h"
+#include "kernel/objects.h"
+#include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
-#include "world/world_services.h"
+#include "rooms/DUNGEON.h"
+#include "rooms/ROOM.h"
 #include "world/COLUMN.h"
 #include "world/SLAB.h"
 #include "world/revealed_slabs.h"
@@ -84,7 +92,7 @@ uint32_t height_at(const Thing& thing, const Coord3d& pos, uint32_t half) {
   return pos.z;
 }
 
-int32_t gold_per_hoard() { return game_gold_per_hoard(); }
+int32_t gold_per_hoard() { return game.level_values.gold_per_hoard; }
 int32_t hoard_step() { return 9 * gold_per_hoard() / 5; }
 
 int32_t hoard_size_steps(int32_t gold) {
@@ -95,9 +103,9 @@ int32_t hoard_size_steps(int32_t gold) {
 
 // Gold a hoard of this room may hold; rooms without slabs hold none.
 int32_t room_hoard_cap(const Room& room) {
-  const int32_t slabs = room_slab_count(room);
+  const int32_t slabs = room.slab_count;
   if (slabs <= 0) return 0;
-  return hoard_step() * (room_total_capacity(room) / slabs);
+  return hoard_step() * (room.total_capacity / slabs);
 }
 
 void restart_hoard_animation(Thing& hoard, int32_t steps) {
@@ -331,13 +339,13 @@ Thing* create_gold_hoard(Room& room, const Coord3d& pos, int32_t amount) {
   }
   amount = std::min(amount, room_hoard_cap(room));
   const int32_t steps = hoard_size_steps(amount);
-  Thing* hoard = create_object(pos, hoard_model_by_size[steps], room_owner(room), -1);
+  Thing* hoard = create_object(pos, hoard_model_by_size[steps], room.owner, -1);
   if (!hoard) return nullptr;
   const int32_t gold = std::min(9 * gold_per_hoard(), amount);
   set_thing_gold(*hoard, gold);
   room_add_stored_total(room, gold);
-  add_to_owner_gold(room_owner(room), gold);
-  room_add_used_capacity(room, hoard_size_steps(gold));
+  add_to_owner_gold(room.owner, gold);
+  room.used_capacity += hoard_size_steps(gold);
   return hoard;
 }
 
@@ -347,13 +355,13 @@ int32_t add_gold_to_hoard(Thing& hoard, Room& room, int32_t amount) {
   const int32_t cap = room_hoard_cap(room);
   if (old_gold + amount > cap) amount = cap - old_gold;
   if (amount <= 0) return 0;
-  room_add_used_capacity(room, -hoard_size_steps(old_gold));
+  room.used_capacity -= hoard_size_steps(old_gold);
   const int32_t gold = old_gold + amount;
   set_thing_gold(hoard, gold);
   room_add_stored_total(room, amount);
   add_to_owner_gold(hoard.owner, amount);
   const int32_t steps = hoard_size_steps(gold);
-  room_add_used_capacity(room, steps);
+  room.used_capacity += steps;
   restart_hoard_animation(hoard, steps);
   return amount;
 }
@@ -362,7 +370,7 @@ int32_t remove_gold_from_hoard(Thing& hoard, Room& room, int32_t amount) {
   if (amount <= 0) return 0;
   const int32_t old_gold = thing_gold(hoard);
   amount = std::min(amount, old_gold);
-  room_add_used_capacity(room, -hoard_size_steps(old_gold));
+  room.used_capacity -= hoard_size_steps(old_gold);
   const int32_t gold = old_gold - amount;
   set_thing_gold(hoard, gold);
   room_add_stored_total(room, -amount);
@@ -372,17 +380,17 @@ int32_t remove_gold_from_hoard(Thing& hoard, Room& room, int32_t amount) {
     return amount;
   }
   const int32_t steps = hoard_size_steps(gold);
-  room_add_used_capacity(room, steps);
+  room.used_capacity += steps;
   restart_hoard_animation(hoard, steps);
   return amount;
 }
 
 Thing* find_random_reachable_hoard_in_room(Thing& creature, const Room& room) {
-  const int32_t count = room_slab_count(room);
+  const int32_t count = room.slab_count;
   if (count <= 0) return nullptr;
   uint32_t n = game_random(static_cast<uint32_t>(count));
   Thing* found = nullptr;
-  uint32_t slab = room_first_slab(room);
+  uint32_t slab = room.first_slab;
   for (int32_t i = 0; i < count && slab < kSlabCount; ++i) {
     const uint32_t sx = slab % kSlabsPerSide;
     const uint32_t sy = slab / kSlabsPerSide;
@@ -401,7 +409,7 @@ Thing* find_random_reachable_hoard_in_room(Thing& creature, const Room& room) {
 void add_gold_to_pile(Thing& pile, int32_t amount) {
   const int32_t gold = thing_gold(pile) + amount;
   set_thing_gold(pile, gold);
-  pile.sprite_size = amount + gold < game_gold_pile_maximum() ? pile_size(gold) : 600;
+  pile.sprite_size = amount + gold < game.level_values.gold_pile_maximum ? pile_size(gold) : 600;
 }
 
 Thing* add_gold_to_pile_at(int32_t amount, const Coord3d& pos) {
@@ -418,5 +426,5 @@ Thing* add_gold_to_pile_at(int32_t amount, const Coord3d& pos) {
 
 bool cell_has_full_gold_pile(uint16_t x, uint16_t y) {
   const Thing* pile = find_thing_on_cell(kClassObject, kGoldPileModel, x, y);
-  return pile && thing_gold(*pile) >= game_gold_pile_maximum();
+  return pile && thing_gold(*pile) >= game.level_values.gold_pile_maximum;
 }

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "creatures/appearance.h"
-#include "creatures/carry_and_reaction_states.h"
+#include "core/random.h"
+#include "creatures/creature_graphics.h"
 #include "creatures/creature_states.h"
 #include "creatures/effects.h"
-#include "creatures/hero_jobs.h"
+#include "creatures/GOOD.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"
+#include "creatures/reaction_states.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/shots.h"
 #include "creatures/turning_and_sight.h"
@@ -18,16 +19,16 @@
 #include "core/distance.h"
 #include "core/model_tables.h"
 #include "core/report_error.h"
+#include "kernel/INITS.h"
 #include "platform/Kymath.h"
 #include "rooms/doors.h"
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/ROUTES.h"
 #include "world/SLAB.h"
 #include "world/ariadne.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -352,7 +353,7 @@ int move_to_position_state(Thing& creature) {
   const bool revealed_or_free = creature.owner == game.player_numbers.hero_player_number ||
                                 creature.owner == game.player_numbers.neutral_player_number ||
                                 (map_revealed_bits(map_element_of(target)) >> (creature.owner & 3) & 1);
-  const int32_t long_move = game.level_values.unnamed_62[1370711 - 1370457];  // GAME row 74, cells
+  const int32_t long_move = game.level_values.unnamed_64[1370711 - 1370459];  // GAME row 74, cells
   if (creature_instance_is_available(creature, kInstanceLongMove) &&
       creature_instance_has_reset(creature, kInstanceLongMove) && !creature_is_using_instance(creature) &&
       revealed_or_free && chebyshev_distance_2d(creature.pos, target) > long_move * 256) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/report_error.h"
+#include "world/NAVIGATE_area.h"
 
 NavPoint nav_points[NAV_POINTS_MAX];
 NavTriangle nav_triangles[NAV_TRIANGLES_MAX];

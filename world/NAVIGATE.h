@@ -1,11 +1,11 @@
 #pragma once
 // The navigation mesh: a triangulation of the square of map-cell corners from
 // (-256, -256) to (512, 512), each triangle coloured with the navigation byte of the
-// area it covers. Editing primitives, point location, area re-triangulation,
-// connectivity regions and path search. The tables are static, not part of the game
-// structure and not saved: every machine rebuilds the mesh from the navigation map
-// after a level start, a load or a resynchronisation, so the mesh is part of what
-// every machine must compute alike.
+// area it covers. Editing primitives and point location; area re-triangulation and
+// regions are in world/NAVIGATE_area.h, path search in world/NAVIGATE_path.h. The
+// tables are static, not part of the game structure and not saved: every machine
+// rebuilds the mesh from the navigation map after a level start, a load or a
+// resynchronisation, so the mesh is part of what every machine must compute alike.
 #include <cstdint>
 
 constexpr int NAV_POINTS_MAX = 4500;
@@ -98,41 +98,6 @@ int nav_edge_to(int t, int n);
 bool nav_fan_step_cw(int& t, int& j);
 bool nav_fan_step_ccw(int& t, int& j);
 
-// --- regions and area re-triangulation ----------------------------------------------
-extern NavRegion nav_regions[NAV_REGIONS_MAX];
-extern int32_t hull_ring[NAV_HULL_RING_MAX];
-extern int32_t hull_ring_count;
-extern int32_t region_queue_max_depth;
-extern int32_t nav_recorded_count;
-extern NavPoint nav_recorded_points[NAV_RECORDED_POINTS_MAX];
-extern int32_t nav_verbose;
-
-// The navigation map the mesh was last built from (set by triangulate_area).
-extern const uint8_t* nav_map_in_use;
-
-void nav_regions_clear();
-void nav_triangle_leave_region(int t);
-void nav_triangle_region_stale(int t);
-void nav_triangle_set_region(int t, int region);
-
-void triangulate_area(const uint8_t* map, int x1, int y1, int x2, int y2);
-void triangulate_map(const uint8_t* map);
-// Drops the states kept from earlier whole-map builds: the next build starts afresh.
-// A resumed build and a fresh one give the same mesh; the tests compare the two.
-void nav_forget_whole_map_builds();
-void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour);
-void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour);
-void colour_rectangle_scan(int x1, int y1, int x2, int y2, uint8_t colour);
-int triangulation_border_start(int& t, int& j);
-void triangulation_border_init();
-int nav_same_component(int32_t ax, int32_t ay, int32_t bx, int32_t by);
-int triangles_connected(int a, int b);
-void region_fill(int t);
-void widen_interior_edges(int t);
-
-// Trace to nav.log while nav_verbose is set (nothing sets it).
-void nav_trace(const char* format, ...);
-
 // --- path search ---------------------------------------------------------------------
 struct NavWaypoint {
   int32_t x;
@@ -160,20 +125,3 @@ struct NavGateRoute {
   int32_t count;
   NavGate gates[NAV_GATES_MAX];
 };
-
-void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, int mode,
-                int size_class);
-void nearest_search(int size_class, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t& x,
-                    int32_t& y);
-void set_nearpoint(int t, int j, int32_t& x, int32_t& y);
-void creature_radius_set(int size_class);
-void fits_thro_init();
-int find_route(int s, int g);
-int route_search(int from, int to);
-void gate_path_init(NavGateRoute& gates, int32_t ax, int32_t ay, int32_t bx, int32_t by);
-void gate_path_to_waypoints(const NavGateRoute& gates, NavPath& path, int fraction);
-
-// The triangle sequence of the last route found (start first) and its length in edges
-// (-1 none).
-extern int32_t nav_route[NAV_TRIANGLES_MAX];
-extern int32_t nav_route_length;

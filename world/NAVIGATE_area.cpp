@@ -1,4 +1,6 @@
 // Area re-triangulation of the navigation mesh and its connectivity regions.
+#include "world/NAVIGATE_area.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdarg>

@@ -2,7 +2,6 @@
 #include "world/NAVIGATE_map.h"
 
 #include "core/GameStructure.h"
-#include "world/NAVIGATE.h"
 
 int32_t navigation_map_built;
 int32_t nav_route_player = -1;
@@ -18,6 +17,5 @@ int nav_passability(uint8_t from, uint8_t to) {
   if (to & 0x10) return 2;
   return 1;
 }
-
 
 uint32_t nav_game_turn() { return game.game_turn; }

@@ -1,11 +1,13 @@
 // The navigation map built from the map cells, and its refresh over a rectangle.
+#include "world/NAVIGATE_map_build.h"
+
 #include <cstring>
 
 #include "core/GameStructure.h"
 #include "core/report_error.h"
 #include "rooms/doors.h"
 #include "world/MAPWHO.h"
-#include "world/NAVIGATE.h"
+#include "world/NAVIGATE_area.h"
 #include "world/NAVIGATE_map.h"
 
 namespace {

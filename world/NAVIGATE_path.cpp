@@ -1,11 +1,14 @@
 // Path search on the navigation mesh: a best-first corridor search over triangles run
 // from both ends, a funnel pass that turns the corridor into waypoints, and the nudge
 // that moves corner waypoints off the walls they hug.
+#include "world/NAVIGATE_path.h"
+
 #include <cstdint>
 #include <cstdio>
 
 #include "core/report_error.h"
 #include "world/NAVIGATE.h"
+#include "world/NAVIGATE_area.h"
 #include "world/NAVIGATE_map.h"
 
 int32_t nav_route[NAV_TRIANGLES_MAX];

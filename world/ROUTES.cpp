@@ -11,7 +11,10 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE.h"
+#include "world/NAVIGATE_area.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
+#include "world/NAVIGATE_path.h"
 #include "world/collide.h"
 
 namespace {

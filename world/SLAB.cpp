@@ -3,13 +3,24 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/distance.h"
+#include "core/player.h"
 #include "core/report_error.h"
+#include "creatures/effects.h"
+#include "gui/minimap.h"
+#include "kernel/INITS.h"
+#include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
-#include "world/world_services.h"
+#include "rooms/DUNGEON.h"
+#include "rooms/ROOM.h"
 #include "world/BUILD.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
+#include "world/MOVE.h"
+#include "world/collide.h"
 
 namespace {
 
@@ -170,10 +181,10 @@ const SlabAttributes slab_attributes[kSlabKinds] = {
     kSpecialRow, kSpecialRow, kSpecialRow, kSpecialRow,  // 54-57
 };
 
-
 uint8_t slab_health_for_kind(uint32_t kind) {
   const uint16_t index = slab_kind_attributes(kind).health_index;
-  return static_cast<uint8_t>(game_slab_health(index) & 0xFF);
+  if (index > 8) return 0;
+  return static_cast<uint8_t>(game.level_values.slab_health_table[index] & 0xFF);
 }
 
 bool slab_is_safe_land(uint32_t kind) {

@@ -12,6 +12,7 @@
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_path.h"
 #include "world/collide.h"
 
 namespace {

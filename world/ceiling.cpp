@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/GameStructure.h"
 #include "core/report_error.h"
-#include "render/LIGHT.h"
-#include "world/world_services.h"
+#include "kernel/INITS.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "creatures/creature_services.h"
+#include "creatures/combat_states.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
 #include "host/null/audio_null.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
@@ -20,6 +22,7 @@
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/ceiling.h"
 
 namespace {

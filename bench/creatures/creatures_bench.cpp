@@ -11,11 +11,15 @@
 #include <cstring>
 #include <vector>
 
-#include "creatures/creature_services.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/angles.h"
 #include "core/program_state.h"
+#include "core/records/person.h"
+#include "creatures/creature_graphics.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
+#include "creatures/turning_and_sight.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "creatures/creature_services.h"
+#include "core/records/person.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/instances.h"
 #include "core/GameStructure.h"

@@ -8,11 +8,12 @@
 #include <chrono>
 #include <cstring>
 
-#include "creatures/creature_services.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
 #include "core/settings.h"
+#include "creatures/possession_and_hand.h"
+#include "creatures/selection_and_discovery.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 #include "world/MAPWHO.h"

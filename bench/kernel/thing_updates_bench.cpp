@@ -22,10 +22,11 @@
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 #include "kernel/thing_update_table.h"
+#include "kernel/thing_updates.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/ceiling.h"
 
 namespace {

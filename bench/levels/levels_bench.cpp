@@ -20,6 +20,7 @@
 #include "kernel/INITS.h"
 #include "core/STRUCTS.h"
 #include "core/install_config.h"
+#include "kernel/PACKET.h"
 #include "kernel/level_files.h"
 #include "kernel/level_start.h"
 #include "core/program_state.h"

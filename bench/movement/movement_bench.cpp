@@ -8,9 +8,9 @@
 #include <chrono>
 #include <vector>
 
-#include "creatures/creature_services.h"
 #include "core/STRUCTS.h"
 #include "core/random.h"
+#include "core/records/person.h"
 #include "movement_support.h"
 #include "tools/datakit/maze_builder.h"
 #include "world/MAPWHO.h"

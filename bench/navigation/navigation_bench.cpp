@@ -14,7 +14,10 @@
 #include "tools/datakit/map_builder.h"
 #include "tools/datakit/maze_builder.h"
 #include "world/NAVIGATE.h"
+#include "world/NAVIGATE_area.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
+#include "world/NAVIGATE_path.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 
 #include "host/clock.h"
 #include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
 
 namespace exchange_bench {
 

@@ -10,9 +10,11 @@
 
 #include "host/null/fake_clock.h"
 #include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
 #include "network/memory_peers.h"
 #include "network/memory_transport.h"
 #include "network/network_state.h"
+#include "network/paged_transfer.h"
 
 namespace {
 

@@ -13,9 +13,10 @@
 #include <string>
 
 #include "core/GameStructure.h"
-#include "kernel/level_start.h"
+#include "kernel/PACKET.h"
 #include "core/player.h"
 #include "render/LIGHT.h"
+#include "render/light_cast.h"
 #include "tools/datakit/demo.h"
 #include "world/MAPWHO.h"
 

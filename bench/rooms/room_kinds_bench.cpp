@@ -15,7 +15,6 @@
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_building.h"
-#include "rooms/room_kind_services.h"
 #include "thing_fakes.h"
 #include "tools/datakit/map_builder.h"
 #include "world/MOVE.h"

@@ -17,6 +17,7 @@
 #include "script/COMMAND.h"
 #include "script/SCRIPT.h"
 #include "core/records/script_tables.h"
+#include "script/script_state.h"
 
 namespace {
 

@@ -155,6 +155,3 @@ static_assert(offsetof(ScriptTables, win_count) == 1376935 - kScriptTablesOffset
 static_assert(offsetof(ScriptTables, lose_conditions) == 1376939 - kScriptTablesOffset);
 static_assert(offsetof(ScriptTables, lose_count) == 1376947 - kScriptTablesOffset);
 static_assert(kScriptTablesOffset + kScriptTablesSize == 1376951);
-
-// The script tables of the game in progress (inside the game structure).
-ScriptTables& script_tables();

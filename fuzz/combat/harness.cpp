@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "creatures/creature_services.h"
+#include "core/records/person.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/effects.h"
+#include "creatures/shots.h"
+#include "creatures/spells.h"
 #include "fuzz/fresh_game.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"

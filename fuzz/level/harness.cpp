@@ -26,6 +26,7 @@
 #include "core/GameStructure.h"
 #include "kernel/INITS.h"
 #include "core/STRUCTS.h"
+#include "kernel/PACKET.h"
 #include "kernel/level_files.h"
 #include "kernel/level_start.h"
 #include "core/program_state.h"

@@ -12,7 +12,9 @@
 
 #include "navigate_support.h"
 #include "world/NAVIGATE.h"
+#include "world/NAVIGATE_area.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_path.h"
 
 namespace {
 

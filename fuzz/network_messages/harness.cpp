@@ -15,8 +15,9 @@
 
 #include "host/clock.h"
 #include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
 #include "network/memory_transport.h"
-#include "network/network_state.h"
+#include "network/paged_transfer.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "network/KyNetwork.h"
 #include "network/memory_peers.h"
 #include "network/net_player_slots.h"
+#include "network/paged_transfer.h"
 
 namespace {
 

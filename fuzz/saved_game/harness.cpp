@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "computer/computer_players.h"
+#include "computer/compturn.h"
 #include "gui/NEWGUI.h"
 #include "gui/minimap.h"
 #include "gui/tooltips.h"

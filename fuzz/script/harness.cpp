@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "computer/computer_players.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/kind_swaps.h"
 #include "fuzz/fresh_game.h"

@@ -14,9 +14,9 @@
 
 #include "kernel/PACKET.h"
 #include "kernel/resync.h"
-#include "network/KyNetwork.h"
 #include "network/memory_peers.h"
 #include "network/net_player_slots.h"
+#include "network/paged_transfer.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
 #include "tests/kernel/level_fixture.h"

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "host/null/fake_clock.h"
+#include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
 #include "network/serial_sp.h"
 #include "tests/network/net_fixture.h"
 

@@ -3,6 +3,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "computer/compevnt.h"
+#include "computer/comptask.h"
+#include "computer/comptool.h"
+#include "computer/compturn.h"
+#include "computer/computer_processes.h"
 #include "computer_fixture.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "computer/computer_internal.h"
-#include "computer/computer_players.h"
 #include "kernel/kernel_fixture.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"

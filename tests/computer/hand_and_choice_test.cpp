@@ -1,12 +1,18 @@
 // The computer's hand and its choice of a room for a creature: a drop lands on its own
 // floor no higher than three map cells over it, and each need sends a creature to the
 // room kind that answers it.
+#include "computer/compevnt.h"
+#include "computer/comptask.h"
+#include "computer/comptool.h"
+#include "computer/compturn.h"
 #include "computer_fixture.h"
-#include "creatures/creature_services.h"
+#include "core/records/person.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
 #include "world/MAPWHO.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/ceiling.h"
 
 namespace {

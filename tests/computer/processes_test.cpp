@@ -2,8 +2,14 @@
 // the task pool and list walk, and the gold areas.
 #include <cstring>
 
+#include "computer/comptask.h"
+#include "computer/comptool.h"
+#include "computer/compturn.h"
+#include "computer/computer_processes.h"
+#include "computer/gold_lookup.h"
 #include "computer_fixture.h"
 #include "creatures/imp_tasks.h"
+#include "creatures/imptool.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "computer/comptask.h"
+#include "computer/compturn.h"
 #include "computer_fixture.h"
 
 namespace {

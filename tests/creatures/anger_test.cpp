@@ -1,4 +1,5 @@
 #include "creature_fixture.h"
+#include "creatures/Anger.h"
 #include "rooms/room_workers.h"
 #include "support/error_capture.h"
 

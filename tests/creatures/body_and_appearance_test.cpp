@@ -2,6 +2,9 @@
 #include <vector>
 
 #include "creature_fixture.h"
+#include "creatures/creature_graphics.h"
+#include "creatures/kind_swaps.h"
+#include "creatures/turning_and_sight.h"
 #include "sound/creature_sound_set.h"
 #include "support/error_capture.h"
 

@@ -5,22 +5,32 @@
 #include <utility>
 #include <vector>
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/distance.h"
+#include "core/player.h"
 #include "creature_fixture.h"
+#include "creatures/combat_choice.h"
+#include "creatures/combat_states.h"
 #include "creatures/effects.h"
 #include "creatures/fight_record.h"
 #include "creatures/instance_callbacks.h"
 #include "creatures/shot_model.h"
+#include "creatures/shots.h"
+#include "creatures/spells.h"
 #include "kernel/objects.h"
 #include "core/random.h"
+#include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
 #include "tools/datakit/map_builder.h"
+#include "world/MOVE.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/ceiling.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -586,7 +596,7 @@ TEST_F(Combat, DiggingAnEnemyWallDoesNothingAndOwnGoldPaysPartly) {
   Thing& imp = make(kMelee, 0, 10, 10);
   game.creature_stats[kMelee].gold_hold = 10000;
   set_game_rule(kRuleDigGold, 600);
-  set_game_slab_health(1, 100);
+  game.level_values.slab_health_table[1] = 100;
   for (int x = 12; x < 15; ++x)
     for (int y = 9; y < 12; ++y) map_element_at(x, y).flags = kCellSolid | kCellGold;
   SlabMap& slab = slab_at_cell(13, 10);

@@ -5,9 +5,11 @@
 
 #include <cstring>
 
-#include "creatures/creature_services.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
+#include "core/records/person.h"
+#include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 

@@ -4,12 +4,24 @@
 #include <string>
 #include <vector>
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/player.h"
 #include "creature_fixture.h"
+#include "creatures/Anger.h"
+#include "creatures/angtool.h"
 #include "creatures/game_rules.h"
+#include "creatures/Evil.h"
+#include "creatures/GOOD.h"
+#include "creatures/moodneed.h"
 #include "creatures/person_fields.h"
+#include "creatures/selection_and_discovery.h"
 #include "kernel/line_of_sight.h"
 #include "core/random.h"
+#include "kernel/objects.h"
+#include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
+#include "rooms/MAGIC_gather.h"
 #include "rooms/room_building.h"
 #include "rooms/room_kinds.h"
 #include "rooms/room_workers.h"
@@ -22,7 +34,7 @@
 #include "rooms/MAGIC.h"
 #include "creatures/turning_and_sight.h"
 #include "world/NAVIGATE_map.h"
-#include "world/world_services.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
 

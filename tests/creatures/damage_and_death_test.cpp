@@ -1,11 +1,17 @@
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/player.h"
 #include "creature_fixture.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/death.h"
+#include "creatures/effects.h"
 #include "creatures/possession_and_hand.h"
 #include "core/install_config.h"
 #include "core/packet_file_state.h"
+#include "kernel/objects.h"
+#include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 #include "support/error_capture.h"
-#include "world/world_services.h"
 
 class Damage : public CreatureTest {
  protected:

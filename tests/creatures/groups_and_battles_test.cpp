@@ -1,4 +1,6 @@
 #include "creature_fixture.h"
+#include "creatures/battle.h"
+#include "creatures/group.h"
 #include "rooms/room_workers.h"
 #include "support/error_capture.h"
 

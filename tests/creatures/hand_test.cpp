@@ -1,15 +1,20 @@
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/player.h"
 #include "creature_fixture.h"
 #include "creatures/creature_states.h"
+#include "creatures/hand.h"
 #include "creatures/imp_common.h"
 #include "creatures/possession_and_hand.h"
 #include "creatures/player_instances.h"
 #include "core/settings.h"
+#include "kernel/objects.h"
+#include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 #include "support/error_capture.h"
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"
 #include "world/ceiling.h"
-#include "world/world_services.h"
 
 class Hand : public CreatureTest {
  protected:

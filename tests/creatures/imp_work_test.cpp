@@ -7,11 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "core/records/person.h"
 #include "creature_fixture.h"
-#include "creatures/creature_services.h"
+#include "creatures/carry_states.h"
+#include "creatures/creature_states.h"
+#include "creatures/hand.h"
 #include "creatures/imp_common.h"
+#include "creatures/imp_job_choice.h"
 #include "creatures/imp_job_internal.h"
 #include "core/STRUCTS.h"
+#include "creatures/imp_predicates.h"
+#include "creatures/imp_tasks.h"
+#include "creatures/impset.h"
+#include "creatures/imptool.h"
+#include "creatures/reaction_states.h"
 #include "kernel/objects.h"
 #include "core/program_state.h"
 #include "kernel/thing_create.h"
@@ -26,6 +35,7 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/ceiling.h"
 
 namespace {

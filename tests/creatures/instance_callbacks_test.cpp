@@ -1,9 +1,10 @@
 #include <cstring>
 
+#include "core/GameStructure.h"
 #include "creature_fixture.h"
 #include "creatures/instance_callbacks.h"
+#include "kernel/objects.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 class DigCallback : public CreatureTest {
  protected:
@@ -13,8 +14,8 @@ class DigCallback : public CreatureTest {
   // An imp of player 0 digging gold at map cell (31, 31) as task 0.
   Thing& digger(uint8_t slab_kind, uint8_t health) {
     put_rule(1370449, 300, 2);  // gold per gold slab
-    set_game_slab_health(1, 600);  // a gold slab's
-    set_game_slab_health(2, 999);  // a wall's
+    game.level_values.slab_health_table[1] = 600;  // a gold slab's
+    game.level_values.slab_health_table[2] = 999;  // a wall's
     put_rule(1371045, 60, 4);   // dig damage to own slabs
     put_rule(1371049, 60, 4);
     Dungeon& d = game.dungeons[0];
@@ -47,7 +48,7 @@ TEST_F(DigCallback, GoldSlabsPayByDamageAndGemsNeverWear) {
   // A gold slab dug from its full health to floor pays the gold of one gold slab, in
   // blows of 60 and a last one of what is left.
   Thing& whole = digger(1, 240);
-  set_game_slab_health(1, 240);
+  game.level_values.slab_health_table[1] = 240;
   for (int blow = 0; blow < 4 && slab_at_cell(31, 31).slab == 1; ++blow) instance_callbacks::instance_dig(whole, nullptr);
   EXPECT_NE(+slab_at_cell(31, 31).slab, 1);
   EXPECT_EQ(thing_gold(whole), 300);

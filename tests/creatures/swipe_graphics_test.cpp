@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "creatures/instances.h"
+#include "creatures/swipe_graphics.h"
 #include "support/error_capture.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/sprite_encoder.h"

@@ -10,8 +10,10 @@
 #include <cstring>
 
 #include "gui/FRONTEND.h"
+#include "gui/FRONTMAP.h"
 #include "gui/NEWGUI.h"
-#include "gui/frontend_screens.h"
+#include "gui/frontend_keys.h"
+#include "gui/frontend_menus.h"
 #include "gui/frontend_widgets.h"
 #include "gui/text_output.h"
 #include "gui/high_scores.h"

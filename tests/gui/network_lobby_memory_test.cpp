@@ -11,7 +11,7 @@
 #include "gui/FRONTEND.h"
 #include "gui/level_list.h"
 #include "gui/network_lobby.h"
-#include "gui/network_screens.h"
+#include "gui/network_map.h"
 #include "kernel/GAME.h"
 #include "core/report_error.h"
 #include "kernel/startup_fixture.h"

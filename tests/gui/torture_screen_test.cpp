@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "gui/FRONTTOR.h"
 #include "gui/torture_screen.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"

@@ -17,6 +17,7 @@
 #include "core/STRUCTS.h"
 #include "kernel/SETUP.h"
 #include "kernel/thing_update_table.h"
+#include "kernel/thing_updates.h"
 #include "platform/Kyfile.h"
 #include "render/display_list.h"
 #include "render/frame_drawing.h"

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "gui/side_panel.h"
 #include "kernel/SETUP.h"
 #include "kernel/UPDATE.h"
 #include "kernel/thing_delete.h"
+#include "kernel/thing_updates.h"
 #include "render/LIGHT.h"
 #include "render/camera.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
-#include "gui/ingame_gui.h"
 #include "core/angles.h"
 #include "core/random.h"
 #include "kernel/thing_create.h"

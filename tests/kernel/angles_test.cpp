@@ -4,6 +4,8 @@
 
 #include "core/angles.h"
 #include "core/distance.h"
+#include "core/distance_table.h"
+#include "core/sine_table.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "creatures/instance_info.h"
+#include "creatures/instances.h"
 #include "creatures/shot_model.h"
 #include "core/GameStructure.h"
 #include "core/model_tables.h"

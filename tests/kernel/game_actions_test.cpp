@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "creatures/imptool.h"
 #include "kernel/kernel_fixture.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
 #include "rooms/MAGIC.h"
-#include "creatures/imp_tasks.h"
 #include "tools/datakit/map_builder.h"
 #include "world/SLAB.h"
 

@@ -9,6 +9,7 @@
 #include "core/program_state.h"
 #include "kernel/thing_delete.h"
 #include "kernel/thing_update_table.h"
+#include "kernel/thing_updates.h"
 
 inline constexpr Coord3d kMiddle{128 * 256, 128 * 256, 0};
 

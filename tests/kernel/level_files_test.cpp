@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "kernel/structure_check.h"
 #include "support/packed_value.h"
 #include "tests/kernel/level_fixture.h"
@@ -13,7 +15,6 @@
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "kernel/PACKET.h"
 #include "kernel/structure_check.h"
 #include "tests/kernel/level_fixture.h"
 #include "world/SLAB.h"

@@ -3,20 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "core/game_config.h"
+#include "core/player.h"
+#include "kernel/dungeon_heart.h"
 #include "kernel/kernel_fixture.h"
 #include "core/model_tables.h"
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 #include "kernel/thing_update_table.h"
+#include "kernel/thing_updates.h"
 #include "rooms/ROOM.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

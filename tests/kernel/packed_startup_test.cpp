@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/GameStructure.h"
-#include "kernel/level_start.h"
+#include "kernel/PACKET.h"
 #include "startup_fixture.h"
 #include "support/error_capture.h"
 #include "tools/datakit/rnc_packer.h"

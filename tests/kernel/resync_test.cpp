@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "kernel/PACKET.h"
+#include "network/paged_transfer.h"
 #include "tests/kernel/level_fixture.h"
-#include "network/KyNetwork.h"
 #include "network/memory_peers.h"
 #include "network/net_player_slots.h"
 #include "platform/Kyfile.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "gui/ingame_gui.h"
+#include "gui/side_panel.h"
 #include "kernel/SETUP.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
@@ -16,8 +16,8 @@
 #include "program_directory_fixture.h"
 #include "render/palettes.h"
 #include "rooms/research.h"
-#include "world/NAVIGATE_map.h"
 #include "support/error_capture.h"
+#include "world/NAVIGATE_map_build.h"
 
 namespace {
 

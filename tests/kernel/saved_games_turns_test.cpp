@@ -14,10 +14,11 @@
 #include "core/random.h"
 #include "kernel/saved_games.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_updates.h"
 #include "kernel_fixture.h"
 #include "lens_buffers.h"
 #include "render/palettes.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 
 namespace {
 

@@ -2,8 +2,7 @@
 
 #include "support/packed_value.h"
 
-#include "creatures/creature_services.h"
-#include "creatures/instance_info.h"
+#include "core/records/person.h"
 #include "creatures/shot_model.h"
 #include "kernel/game_support.h"
 #include "core/model_tables.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "creatures/imp_tasks.h"
-#include "creatures/possession_and_hand.h"
+#include "creatures/hand.h"
+#include "creatures/imptool.h"
 #include "kernel/PACKET.h"
 #include "kernel/player_views.h"
 #include "rooms/doors.h"
@@ -198,7 +198,6 @@ TEST_F(WorkStates, TheQueryAndPossessToolsPickTheNearestOwnCreature) {
   EXPECT_EQ(pv(me().instance_target), pv(imp->index));
   EXPECT_EQ(me().player_instance, 5);
 }
-
 
 // On the hand, a left click on an own creature picks it up; with Shift (flag bit 5) it is
 // possessed and with the query binding (flag bit 6) queried instead.

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "creatures/battles.h"
-#include "creatures/groups.h"
+#include "creatures/battle.h"
+#include "creatures/group.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "support/lockstep_runs.h"

@@ -7,10 +7,10 @@
 
 #include "creatures/creature_states.h"
 #include "creatures/creature_kinds.h"
-#include "creatures/instances.h"
 #include "core/records/person.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
+#include "creatures/swipe_graphics.h"
 #include "kernel/objects.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_kinds.h"

@@ -21,7 +21,6 @@
 #include "support/temp_dir.h"
 #include "tools/runner/runner.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -34,8 +33,7 @@ struct SlabHealth {
 SlabHealth slab_health() {
   SlabHealth h;
   for (const SlabMap& s : game.slab_map) {
-    const uint16_t index = slab_kind_attributes(s.slab).health_index;
-    const uint8_t expected = static_cast<uint8_t>(game_slab_health(index) & 0xFF);
+    const uint8_t expected = slab_health_for_kind(s.slab);
     h.wrong += s.health != expected;
     h.healthy += expected != 0;
   }

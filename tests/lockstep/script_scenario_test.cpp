@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "core/records/person.h"
-#include "gui/ingame_gui.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
+#include "gui/side_panel.h"
 #include "world/SLAB.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/kit_levels.h"

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
 #include "tests/network/net_fixture.h"
 
 namespace {

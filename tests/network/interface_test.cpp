@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
+#include "network/paged_transfer.h"
 #include "tests/network/net_fixture.h"
 
 namespace {

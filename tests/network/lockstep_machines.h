@@ -18,6 +18,7 @@
 
 #include "host/clock.h"
 #include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
 
 namespace lockstep_machines {
 

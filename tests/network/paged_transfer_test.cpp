@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "network/paged_transfer.h"
 #include "tests/network/net_fixture.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "host/clock.h"
 #include "host/serial.h"
 #include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
 #include "network/modem_sp.h"
 #include "network/serial_sp.h"
 

@@ -20,6 +20,7 @@
 #include "host/serial.h"
 #include "network/KyNetwork.h"
 #include "network/modem_sp.h"
+#include "network/paged_transfer.h"
 #include "network/serial_ports.h"
 #include "network/serial_sp.h"
 

@@ -17,7 +17,6 @@
 
 #include "host/session_service.h"
 #include "network/KyNetwork.h"
-#include "network/network_services.h"
 #include "network/session_settings.h"
 #include "tests/network/lockstep_machines.h"
 

@@ -11,7 +11,6 @@
 #include "host/null/fake_clock.h"
 #include "host/null/session_null.h"
 #include "network/KyNetwork.h"
-#include "network/network_services.h"
 #include "network/session_link.h"
 #include "network/session_settings.h"
 #include "network/session_sp.h"

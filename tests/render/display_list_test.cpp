@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/ENGINE3.h"
-#include "render/engine_internal.h"
+#include "render/engine_faces.h"
 
 namespace {
 

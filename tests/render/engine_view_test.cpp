@@ -8,7 +8,10 @@
 #include <map>
 #include <memory>
 
+#include "render/camera.h"
+#include "render/engine_faces.h"
 #include "render/engine_internal.h"
+#include "render/engine_rows.h"
 #include "render/scene_fixture.h"
 #include "world/MAPWHO.h"
 

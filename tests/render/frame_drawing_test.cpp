@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "gui/extra_levels.h"
-#include "gui/ingame_gui.h"
 #include "gui/minimap.h"
 #include "core/GameStructure.h"
 #include "core/program_state.h"

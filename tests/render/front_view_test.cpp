@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/colour_tables.h"
+#include "render/camera.h"
 #include "render/display_list.h"
 #include "render/lit_block.h"
 #include "render/scene_fixture.h"

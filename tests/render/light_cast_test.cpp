@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "render/LIGHT.h"
+#include "render/light_cast.h"
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"
 

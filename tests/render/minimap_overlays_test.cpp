@@ -5,7 +5,6 @@
 #include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
 #include "gui/extra_levels.h"
-#include "gui/ingame_gui.h"
 #include "gui/minimap.h"
 #include "gui/text_output.h"
 #include "render/picture_fixture.h"

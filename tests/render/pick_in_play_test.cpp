@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 #include "kernel/GAME.h"
+#include "kernel/PACKET.h"
 #include "kernel/SETUP.h"
 #include "platform/Kymouse.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
 #include "render/camera.h"
-#include "render/engine_pick.h"
 #include "render/graphic_frames.h"
 #include "render/thing_layer.h"
 #include "core/records/dungeon_record.h"

@@ -6,8 +6,8 @@
 
 #include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
+#include "render/camera.h"
 #include "rooms/MAGIC.h"
-#include "render/engine_pick.h"
 #include "render/frame_drawing.h"
 #include "render/picture_fixture.h"
 #include "core/records/dungeon_record.h"

@@ -15,6 +15,8 @@
 #include "kernel/local_input.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
+#include "render/camera.h"
+#include "render/engine_faces.h"
 #include "render/engine_pick.h"
 #include "render/front_view.h"
 #include "tools/datakit/scene_map.h"

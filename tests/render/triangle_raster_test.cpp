@@ -10,6 +10,8 @@
 
 #include "core/colour_tables.h"
 #include "render/raster_spans.h"
+#include "render/raster_spans_avx2.h"
+#include "render/raster_spans_avx512.h"
 
 namespace {
 

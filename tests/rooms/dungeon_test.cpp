@@ -2,10 +2,14 @@
 
 #include <cstring>
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/player.h"
 #include "creatures/creature_kinds.h"
-#include "creatures/imp_tasks.h"
+#include "creatures/imptool.h"
 #include "kernel/game_support.h"
 #include "core/program_state.h"
+#include "kernel/objects.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/HAND.h"
@@ -14,7 +18,6 @@
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 #include "world/revealed_slabs.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ class DungeonTest : public RoomsTest {
   void SetUp() override {
     RoomsTest::SetUp();
     game.level_values.gold_per_hoard = 1000;
-    set_game_gold_pile_maximum(1000);
+    game.level_values.gold_pile_maximum = 1000;
   }
   // A treasure room of player 0 on slab (1, 1) whose one hoard holds the gold.
   Thing* treasure_room_with(int32_t gold) {
@@ -33,9 +36,9 @@ class DungeonTest : public RoomsTest {
     room.owner = 0;
     room.kind = kTreasureRoomKind;
     game.dungeons[0].first_room_of_kind[kTreasureRoomKind] = 3;
-    set_room_first_slab(room, 1 * kSlabsPerSide + 1);
-    set_room_slab_count(room, 1);
-    set_room_total_capacity(room, 20);
+    room.first_slab = 1 * kSlabsPerSide + 1;
+    room.slab_count = 1;
+    room.total_capacity = 20;
     game.slab_map[1 * kSlabsPerSide + 1].room = 3;
     for (uint32_t x = 3; x < 6; ++x)  // a cell is in a room only where its room flag is set
       for (uint32_t y = 3; y < 6; ++y) map_element_at(x, y).flags |= kCellRoom;

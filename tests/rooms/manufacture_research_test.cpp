@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
 #include "rooms/generation.h"
@@ -9,7 +11,6 @@
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ class WorkTest : public RoomsTest {
     room.centre_x = uint8_t(3 * sx + 1);
     room.centre_y = uint8_t(3 * sy + 1);
     room.efficiency = 256;
-    set_room_first_slab(room, slabs > 0 ? slab_number(sx, sy, 0) : 0);
-    set_room_slab_count(room, slabs);
-    set_room_total_capacity(room, capacity);
+    room.first_slab = slabs > 0 ? slab_number(sx, sy, 0) : 0;
+    room.slab_count = slabs;
+    room.total_capacity = capacity;
     for (int n = 0; n < slabs; ++n)
       lay_room_slab(index, slab_number(sx, sy, n), n + 1 < slabs ? slab_number(sx, sy, n + 1) : 0);
     game.dungeons[0].first_room_of_kind[kind] = uint16_t(index);

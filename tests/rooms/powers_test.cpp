@@ -3,12 +3,17 @@
 #include <cstring>
 #include <vector>
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "core/packet_record.h"
 #include "kernel/player_actions.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/HAND.h"
 #include "rooms/MAGIC.h"
+#include "rooms/MAGIC_casts.h"
+#include "rooms/MAGIC_gather.h"
+#include "rooms/SIGHT.h"
 #include "sound/SOUND3D.h"
 #include "sound/creature_sound_set.h"
 #include "core/standin_journal.h"
@@ -16,7 +21,6 @@
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 

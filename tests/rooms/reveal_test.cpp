@@ -10,7 +10,7 @@
 #include <random>
 #include <utility>
 
-#include "creatures/imp_tasks.h"
+#include "creatures/imptool.h"
 #include "creatures/selection_and_discovery.h"
 #include "core/program_state.h"
 #include "rooms/DUNGEON.h"

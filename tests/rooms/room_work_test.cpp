@@ -2,12 +2,16 @@
 // room utilities, on small maps of slabs set by hand.
 #include <gtest/gtest.h>
 
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"
 #include "core/records/person.h"
+#include "kernel/objects.h"
 #include "kernel/structure_check.h"
 #include "kernel/thing_create.h"
+#include "rooms/MAGIC_casts.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_building.h"
 #include "rooms/room_storage.h"
@@ -22,10 +26,9 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 #include "rooms/EVENTS.h"
-#include "rooms/MAGIC.h"
 
 namespace {
 

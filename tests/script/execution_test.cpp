@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/GameStructure.h"
-#include "gui/ingame_gui.h"
 #include "core/packet_file_state.h"
+#include "gui/side_panel.h"
 #include "script_world.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script/script_state.h"
 #include "script_fixture.h"
 #include "tools/datakit/scripts.h"
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "computer/compturn.h"
+#include "script/script_state.h"
 #include "script_fixture.h"
 #include "support/packed_value.h"
 

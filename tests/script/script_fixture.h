@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "computer/computer_players.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/kind_swaps.h"
@@ -23,6 +22,7 @@
 #include "support/error_capture.h"
 #include "tools/datakit/map_builder.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/ceiling.h"
 #include "tools/datakit/scripts.h"
 

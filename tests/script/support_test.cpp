@@ -5,8 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "computer/compturn.h"
 #include "core/angles.h"
-#include "creatures/groups.h"
+#include "creatures/group.h"
 #include "core/random.h"
 #include "render/LIGHT.h"
 #include "world/MOVE.h"

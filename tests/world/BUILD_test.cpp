@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "creatures/creature_services.h"
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
+#include "core/records/person.h"
+#include "creatures/imptool.h"
 #include "kernel/thing_create.h"
 #include "movement_support.h"
 #include "creatures/imp_tasks.h"
@@ -15,11 +18,10 @@
 #include "support/error_capture.h"
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/ROUTES.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
-#include "world/world_services.h"
 
 namespace {
 

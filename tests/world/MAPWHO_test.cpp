@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
+#include "kernel/objects.h"
+#include "kernel/thing_create.h"
+#include "rooms/DUNGEON.h"
+#include "rooms/ROOM.h"
 #include "support/error_capture.h"
 #include "movement_support.h"
 #include "thing_fakes.h"
@@ -7,7 +13,6 @@
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 #include "world/collide.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -190,11 +195,11 @@ class GoldTest : public MapwhoTest {
   }
   void set_up_room() {
     game.level_values.gold_per_hoard = 1000;  // step 1800, at most 9000 in a hoard
-    set_game_gold_pile_maximum(1000);
+    game.level_values.gold_pile_maximum = 1000;
     room = &game.rooms[3];
     room->owner = 1;
-    set_room_slab_count(*room, 2);
-    set_room_total_capacity(*room, 20);  // cap 1800 * 10
+    room->slab_count = 2;
+    room->total_capacity = 20;  // cap 1800 * 10
   }
   Room* room = nullptr;
 };
@@ -205,7 +210,7 @@ TEST_F(GoldTest, HoardHoldsAtMostNineTimesTheSetting) {
   EXPECT_EQ(thing_gold(*hoard), 9000);
   EXPECT_EQ(+hoard->model, 56);
   EXPECT_EQ(room_stored_total(*room), 9000);
-  EXPECT_EQ(room_used_capacity(*room), 4);
+  EXPECT_EQ(+room->used_capacity, 4);
   EXPECT_EQ(dungeon_total_gold(1), 9000);
   EXPECT_EQ(find_gold_hoard_on_cell(4, 4), hoard);
   EXPECT_TRUE(thing_is_gold_hoard(*hoard));
@@ -217,7 +222,7 @@ TEST_F(GoldTest, AddAndRemoveKeepRoomAndDungeonTotals) {
   EXPECT_EQ(+hoard->model, 52);
   EXPECT_EQ(add_gold_to_hoard(*hoard, *room, 2700), 2700);  // 3700: two steps
   EXPECT_EQ(+hoard->model, 54);
-  EXPECT_EQ(room_used_capacity(*room), 2);
+  EXPECT_EQ(+room->used_capacity, 2);
   EXPECT_EQ(add_gold_to_hoard(*hoard, *room, 0), 0);
   EXPECT_EQ(add_gold_to_hoard(*hoard, *room, -500), 0);  // never takes gold
   EXPECT_EQ(thing_gold(*hoard), 3700);
@@ -225,7 +230,7 @@ TEST_F(GoldTest, AddAndRemoveKeepRoomAndDungeonTotals) {
   EXPECT_EQ(remove_gold_from_hoard(*hoard, *room, 0), 0);
   EXPECT_EQ(remove_gold_from_hoard(*hoard, *room, 17000), 17000);
   EXPECT_EQ(thing_gold(*hoard), 1000);
-  EXPECT_EQ(room_used_capacity(*room), 0);
+  EXPECT_EQ(+room->used_capacity, 0);
   EXPECT_EQ(dungeon_total_gold(1), 1000);
   const int before = fakes::things_in_use();
   EXPECT_EQ(remove_gold_from_hoard(*hoard, *room, 5000), 1000);  // all of it: freed
@@ -248,7 +253,7 @@ TEST_F(GoldTest, BadAmountsAndSettings) {
   EXPECT_EQ(create_gold_hoard(*room, at(0x0480, 0x0480), -5), nullptr);
 
   // No slabs and no hoard size: nothing divides by zero, nothing is stored.
-  set_room_slab_count(*room, 0);
+  room->slab_count = 0;
   game.level_values.gold_per_hoard = 0;
   Thing* hoard = create_gold_hoard(*room, at(0x0480, 0x0480), 300);
   ASSERT_NE(hoard, nullptr);
@@ -262,7 +267,7 @@ TEST_F(GoldTest, BadAmountsAndSettings) {
 TEST_F(GoldTest, RandomReachableHoardWalksTheSlabList) {
   movement::build_level({"#####", "#___#", "#___#", "#####"});
   set_up_room();  // the level build cleared the game
-  set_room_first_slab(*room, 1 * kSlabsPerSide + 1);
+  room->first_slab = 1 * kSlabsPerSide + 1;
   slab_at(1, 1).next_slab = 1 * kSlabsPerSide + 2;
   Thing* first = create_gold_hoard(*room, at(4 * 256 + 128, 4 * 256 + 128), 100);
   Thing* second = create_gold_hoard(*room, at(7 * 256 + 128, 4 * 256 + 128), 100);

@@ -2,9 +2,11 @@
 // by the data kit's map builder: a corridor, a pillar, a maze and a tunneller digging.
 #include <gtest/gtest.h>
 
-#include "creatures/creature_services.h"
 #include "core/STRUCTS.h"
 #include "core/distance.h"
+#include "core/records/person.h"
+#include "creatures/creature_states.h"
+#include "creatures/instances.h"
 #include "movement_support.h"
 #include "support/error_capture.h"
 #include "tools/datakit/maze_builder.h"
@@ -12,6 +14,7 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE.h"
+#include "world/NAVIGATE_path.h"
 #include "world/ROUTES.h"
 #include "world/SLAB.h"
 #include "world/ariadne.h"

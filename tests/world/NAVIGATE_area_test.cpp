@@ -9,6 +9,7 @@
 #include "support/error_capture.h"
 #include "tools/datakit/maze_builder.h"
 #include "world/NAVIGATE.h"
+#include "world/NAVIGATE_area.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "thing_fakes.h"
 #include "tools/datakit/map_builder.h"
 #include "world/NAVIGATE.h"
-#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
 

@@ -13,7 +13,9 @@
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE.h"
+#include "world/NAVIGATE_area.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 
 namespace {
 

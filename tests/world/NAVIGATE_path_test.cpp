@@ -9,7 +9,9 @@
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/maze_builder.h"
 #include "world/NAVIGATE.h"
+#include "world/NAVIGATE_area.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_path.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "navigate_support.h"
 #include "support/error_capture.h"
 #include "world/NAVIGATE.h"
+#include "world/NAVIGATE_area.h"
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
+#include "kernel/thing_create.h"
 #include "render/LIGHT.h"
 #include "support/error_capture.h"
 #include "thing_fakes.h"
@@ -10,7 +13,6 @@
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ class SlabTest : public ::testing::Test {
   void SetUp() override {
     fakes::reset_world();
     datakit::install_shared_map_data(game, datakit::SlabSetMode::kMarkers);
-    set_game_slab_health(2, 40);
+    game.level_values.slab_health_table[2] = 40;
   }
   void build(std::vector<std::string> rows, std::vector<std::string> owners = {}) {
     ASSERT_EQ(datakit::build_ascii_map(game, rows, owners), "");
@@ -355,7 +357,7 @@ TEST_F(SlabTest, KindQueriesAndLevelStartFlags) {
   init_cell_flags_from_slabs();
   EXPECT_EQ(+map_element_at(3, 4).flags, 0x18);   // earth: tall
   EXPECT_EQ(+map_element_at(12, 4).flags, 0x02);  // room floor: one cube, low flags
-  set_game_slab_health(0, 0x1234);  // only the low byte is used
+  game.level_values.slab_health_table[0] = 0x1234;  // only the low byte is used
   init_slab_health();
   EXPECT_EQ(+slab_at(1, 1).health, 0x34);
   EXPECT_EQ(+slab_at(2, 1).health, 40);

@@ -5,7 +5,6 @@
 #include "rooms/doors.h"
 #include "thing_fakes.h"
 #include "world/MAPWHO.h"
-#include "world/NAVIGATE_map.h"
 #include "world/SLAB.h"
 #include "world/collide.h"
 

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "creatures/creature_services.h"
 #include "core/STRUCTS.h"
 #include "core/distance.h"
+#include "core/records/person.h"
 #include "kernel/thing_create.h"
 #include "thing_fakes.h"
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
 #include "world/ceiling.h"
 #include "world/collide.h"
 

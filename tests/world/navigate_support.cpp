@@ -1,4 +1,5 @@
 #include "navigate_support.h"
+#include "world/NAVIGATE_area.h"
 
 #include <deque>
 #include <set>

@@ -8,7 +8,9 @@
 
 #include "creatures/creature_kinds.h"
 #include "gui/button_draw.h"
+#include "gui/creature_panel.h"
 #include "gui/ingame_gui.h"
+#include "gui/menu_catalogue.h"
 #include "gui/menu_records.h"
 #include "render/graphic_frames.h"
 #include "rooms/room_kinds.h"

@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <random>
 
+#include "core/GameStructure.h"
+#include "core/player.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
-#include "world/world_services.h"
 
 namespace datakit {
 

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "gui/NEWGUI.h"
-#include "gui/ingame_gui.h"
+#include "gui/menu_catalogue.h"
+#include "gui/side_panel.h"
 #include "kernel/PACKET.h"
 #include "kernel/player_actions.h"
 #include "core/program_state.h"

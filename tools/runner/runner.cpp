@@ -8,7 +8,7 @@
 #include <vector>
 #include <fstream>
 
-#include "creatures/appearance.h"
+#include "creatures/creature_graphics.h"
 #include "host/audio.h"
 #include "host/null/audio_null.h"
 #include "host/null/display_null.h"

@@ -9,6 +9,7 @@
 
 #include "gui/NEWGUI.h"
 #include "gui/ingame_gui.h"
+#include "gui/menu_catalogue.h"
 #include "gui/mouse_clicks.h"
 #include "kernel/PACKET.h"
 #include "kernel/player_actions.h"

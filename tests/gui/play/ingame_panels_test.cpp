@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "creatures/battles.h"
+#include "creatures/battle.h"
 #include "core/records/creature_stats.h"
 #include "creatures/fight_record.h"
 #include "core/records/person.h"
 #include "gui/button_draw.h"
-#include "gui/ingame_callbacks.h"
+#include "gui/creature_panel.h"
+#include "gui/event_bars.h"
+#include "gui/menu_catalogue.h"
+#include "gui/side_panel.h"
 #include "kernel/SETUP.h"
 #include "core/STRUCTS.h"
 #include "kernel/objects.h"

@@ -5,6 +5,7 @@
 #include "core/GameStructure.h"
 #include "script/COMMAND.h"
 #include "core/records/script_tables.h"
+#include "script/script_state.h"
 #include "support/error_capture.h"
 #include "tools/datakit/scripts.h"
 

@@ -1,35 +1,23 @@
 #pragma once
-// The states in which a creature carries things, is held captive or knocked out,
-// reacts to a slap or an alert, sulks, celebrates, changes into a chicken and back,
-// and the shared pieces of the state table these states own.
-#include <cstdint>
-
+// The states of a creature's own control logic that are not a job, a room or a fight:
+// unconsciousness, landing after the hand, arriving from the ceiling, the slap and the
+// short timed reactions, the chicken change and back, stepping out of a room, fleeing a
+// hazard floor and wandering; with the cleanups and operations the table shares.
 #include "core/thing.h"
 
 struct Room;
 
-// State functions, entered only through the state table.
-int imp_pick_up_crate_for_trap_state(Thing& creature);
-int imp_arm_trap_state(Thing& creature);
-int drop_carried_thing_cleanup(Thing& creature);
-int imp_pick_up_crate_for_workshop_state(Thing& creature);
-int imp_drop_crate_in_workshop_state(Thing& creature);
 int neutral_wander_state(Thing& creature);
 int wander_near_start_state(Thing& creature);
 int wander_near_point_state(Thing& creature);
 int slapped_state(Thing& creature);
 int unconscious_state(Thing& creature);
 int unconscious_cleanup(Thing& creature);
-int imp_pick_up_unconscious_state(Thing& creature);
-int imp_drop_unconscious_in_prison_state(Thing& creature);
-int imp_drop_unconscious_cleanup(Thing& creature);
+
 int dropped_by_hand_state(Thing& creature);
 int captive_flag_cleanup(Thing& creature);
 int arrive_from_ceiling_state(Thing& creature);
-int imp_pick_up_spellbook_state(Thing& creature);
-int imp_drop_spellbook_state(Thing& creature);
-int imp_pick_up_body_state(Thing& creature);
-int imp_drop_body_state(Thing& creature);
+
 int leave_room_state(Thing& creature);
 int become_chicken_state(Thing& creature);
 int stop_being_chicken_state(Thing& creature);

@@ -1,6 +1,9 @@
 #pragma once
-// The callbacks that the in-game menu rows name (gui/menu_catalogue.cpp), by the menu
-// that uses them.
+// The side panel: tab switching, the panel's visibility, the remembered tools and the
+// callbacks of the tab panels. Clicks only write the local packet or GUI-local bytes.
+#include <cstdint>
+
+#include "gui/ingame_gui.h"
 #include "gui/menu_records.h"
 
 // Main panel.
@@ -10,9 +13,7 @@ void gui_open_parchment_map(Button& b);
 void gui_toggle_assistant(Button& b);
 void maintain_assistant(Button& b);
 void maintain_tab(Button& b);
-void gui_click_event_message(Button& b);
-void gui_rclick_event(Button& b);
-void gui_maint_event_button(Button& b);
+
 // Rooms.
 void gui_choose_room(Button& b);
 void gui_zoom_room(Button& b);
@@ -56,39 +57,22 @@ void maintain_tendency(Button& b);
 void maintain_player_row(Button& b);
 void gui_toggle_ally(Button& b);
 void maintain_ally(Button& b);
-// Creature panel pages.
-void gui_next_creature_page(Button& b);
-void gui_maint_possession_instances(Button& b);
-// Message bar and battle bar.
-void gui_click_current_event(Button& b);
-void gui_maint_event_present(Button& b);
-void gui_click_close_message_bar(Button& b);
-void gui_scroll_text_up(Button& b);
-void gui_scroll_text_down(Button& b);
-void maintain_scroll_text_up(Button& b);
-void maintain_scroll_text_down(Button& b);
-void message_bar_create(ActiveMenu& m);
-void gui_next_battle(Button& b);
-void gui_previous_battle(Button& b);
-void gui_hover_battle_creature(Button& b);
-void gui_click_battle_creature(Button& b);
-void gui_rclick_battle_creature(Button& b);
-// Dialogs.
-void maintain_network_disabled(Button& b);
-void gui_quit_level(Button& b);
-void load_menu_create(ActiveMenu& m);
-void save_menu_create(ActiveMenu& m);
-void options_create(ActiveMenu& m);
-void sound_create(ActiveMenu& m);
-void gui_load_slot(Button& b);
-void maintain_load_slot(Button& b);
-void gui_save_slot(Button& b);
-void gui_set_shadows(Button& b);
-void gui_set_view_distance(Button& b);
-void gui_set_front_view(Button& b);
-void gui_set_low_walls(Button& b);
-void maintain_low_walls(Button& b);
-void gui_cycle_brightness(Button& b);
-void gui_choose_assistant(Button& b);
-void gui_cast_hold_audience(Button& b);
-void gui_cast_armageddon(Button& b);
+
+extern InGameGui ingame;
+
+// Side panel.
+void reset_side_panel_state();
+void gui_click_tab(Button& b);
+void set_panel_tab(int type);
+void open_main_panel();
+void restore_menus_after_load();
+void show_side_panel(int shown);
+void toggle_side_panel();
+void toggle_side_panel_flag();
+void set_possession_panel_visible(int shown);
+void compute_tab_list();
+void menu_draw_creature_panel(ActiveMenu& menu);
+int remembered_panel_state();
+// The creature kind of creature-panel row `row` (23 for row 0), or 0.
+int creature_row_kind(int row);
+uint8_t gui_hovered_creature_kind();

@@ -1,21 +1,9 @@
 #pragma once
-// A creature's anger: four reasons (1..4) and the general one, the annoyed and very
-// annoyed flags with the dungeon's count of annoyed creatures, and the anger jobs.
-#include <cstdint>
-
+// What an annoyed creature does about it: telling its owner, the temple, sulking, and
+// the anger jobs of very annoyed creatures with the states that carry them out.
 #include "core/records/creature_stats.h"
 #include "core/thing.h"
 
-void set_creature_anger(Thing& creature, int32_t value, int reason);
-void set_creature_anger_all(Thing& creature, int32_t value);
-void add_creature_anger(Thing& creature, int32_t amount, int reason);
-void add_creature_anger_all(Thing& creature, int32_t amount);
-void add_creature_anger_counted(Thing& creature, int32_t amount, int reason);
-int creature_is_annoyed(const Thing& creature);
-int creature_is_very_annoyed(const Thing& creature);
-int get_creature_anger_reason(const Thing& creature);
-int get_creature_anger_reason_strength(const Thing& creature, int& reason, int& strength);
-int set_creature_anger_if_not_annoyed(Thing& creature, int reason);
 int creature_anger_allowed(const Thing& creature);
 int angry_creature_turn(Thing& creature, const CreatureStats& stats);
 int choose_anger_job(Thing& creature);

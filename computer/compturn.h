@@ -1,12 +1,26 @@
 #pragma once
-// The computer players as the rest of the game sees them: level set-up, the per-turn
-// driver, restoring after a load, the assistant a human may switch on, the script's
-// SET_COMPUTER_* rows, the gold analysis and the creatures' slab-step count.
+// Computer player records and the turn: set-up from a type, restore after a load, the
+// per-turn driver and the assistant switches.
 #include <cstdint>
 
-#include "core/thing.h"
+#include "computer/computer_internal.h"
+#include "computer/computer_types.h"
+#include "core/records/computer.h"
 
-struct Computer;
+Computer& computer_of(int player);  // players 0..4; others read player 0's
+int computer_player(const Computer& c);
+Dungeon& computer_dungeon(const Computer& c);
+int32_t game_turn_now();
+// The slot's process copy (0..20), or none.
+ComputerProcess* computer_process(Computer& c, int slot);
+int process_slot(const Computer& c, const ComputerProcess& p);
+// The process's family, or kFamilyNone (with a report) when its reference is bad.
+ProcessFamily process_family(const ComputerProcess& p);
+
+int process_handler(Computer& c, ComputerProcess& p, ProcessHandler which);
+// The gold-refresh turn kept in the unused task record 0.
+int32_t gold_refresh_turn();
+void set_gold_refresh_turn(int32_t turn);
 
 // Level start: the gold analysis, all tasks cleared, every Gaoler in use set up as
 // type 7, and the gold-refresh turn reset.
@@ -31,10 +45,3 @@ void computer_set_globals(int player, const int32_t globals[6]);
 int computer_set_checks(int player, const char* name, const int32_t values[5]);
 int computer_set_event(int player, const char* name, const int32_t values[2]);
 int computer_set_process(int player, const char* name, const int32_t values[5]);
-
-// Rebuilds the gold areas from the slab map.
-void flood_fill_slab_map();
-
-// Slab steps + 1 from the creature's slab to the target's within the limit, 0 when
-// not reached, -1 when the walk round an obstacle fails.
-int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int limit);

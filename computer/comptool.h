@@ -1,0 +1,71 @@
+#pragma once
+// Computer tools: the game action, counters and finders over the player's rooms and
+// creatures, room places, the dig route, the hand and the creature choices.
+#include <cstdint>
+
+#include "computer/computer_internal.h"
+#include "core/records/computer.h"
+#include "core/thing.h"
+
+int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int limit);
+
+int computer_game_action(Computer& c, int action, int level, int x, int y, int param, int room_kind);
+int computer_room_kind_flag(Computer& c, int kind);
+int32_t computer_room_need(Computer& c, int kind);
+int32_t computer_money_after_wages(Computer& c);
+int computer_able_to_use_power(Computer& c, int power, int level, int margin);
+int computer_count_unmarked_entrances(Computer& c, int player);
+int player_room_count(int player, int kind);
+Room* first_room_of(int player, int kind);
+Room* next_room_of(const Room& room);
+int owned_creature_count(int player);
+ComputerTask* computer_find_room_place(Computer& c, int kind, int width, int height, int near);
+// A room task (kinds 1-4, or a bridge wait that returns to one) holding a planned room.
+bool task_plans_room(const ComputerTask& t);
+
+// Distance to the nearest unmarked entrance of the player (5 the neutral player), or 0.
+int computer_find_nearest_entrance(Computer& c, CellPos& start, Room*& entrance, int player);
+int computer_choose_gold_area(Computer& c, CellPos& start, int& area);
+// A gold area's centre as a dig target (rounded to its slab's corner), and that cell
+// packed into a task's 32-bit field as x | y << 16.
+CellPos gold_area_target(const GoldLookup& g);
+
+// A slab the player's imps can still make into its own floor: earth and gold it may dig,
+// open floor that is not a room. Rock, gems, water, lava and rooms never become one.
+bool slab_may_become_floor(int player, int sx, int sy);
+
+void start_route(DigRoute& r, CellPos from, CellPos to);
+int computer_process_dig(Computer& c, DigRoute& r, bool simulate, int mode);
+// Walks a whole route in simulation: the answer of its last call.
+int simulate_whole_dig(Computer& c, CellPos from, CellPos to, int* steps);
+int computer_pick_creatures(Computer& c, CellPos pos, int count);
+int computer_count_free_creatures(Computer& c, const CellPos* pos);
+int computer_count_creatures(Computer& c);
+int computer_call_to_arms_state(Computer& c);
+int computer_remember_enemy_places(Computer& c, int x, int y, int size);
+bool computer_remember_defence_place(Computer& c, CellPos pos);
+
+void computer_rank_attack_targets(Computer& c, AttackTarget out[5]);
+bool computer_start_attack(Computer& c, ComputerProcess& p, CellPos target, int target_player);
+int computer_pick_up_thing(Computer& c, Thing& thing, CellPos pos);
+int computer_drop_thing(Computer& c, Thing& thing, CellPos pos);
+bool computer_drop_allowed(Computer& c, CellPos& pos);
+Room* computer_find_room_nearest(Computer& c, CellPos pos);
+uint32_t next_thing_in_owner_list(const Thing& t);
+int imp_job_count(int player);
+bool imp_jobs_full(Computer& c);
+Thing* computer_best_fighter(Computer& c, CellPos pos);
+Thing* computer_best_defender(Computer& c);
+Thing* computer_choose_creature_and_room(Computer& c, Room*& room);
+int creature_state_of(const Thing& creature);
+int creature_state_type_of(const Thing& creature);
+bool creature_fighting(const Thing& creature);
+int count_creatures_at_call_to_arms(Computer& c, bool answering_only);
+bool slab_is_enemy_of(int player, int sx, int sy);
+void spiral_start(DigRoute& r, CellPos centre, int count);
+// The spiral's current cell, then one step on; false when all cells are visited.
+bool spiral_next(DigRoute& r, CellPos& cell);
+
+// Slab steps + 1 from the creature's slab to the target's within the limit, 0 when
+// not reached, -1 when the walk round an obstacle fails.
+int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int limit);

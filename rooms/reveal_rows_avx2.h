@@ -1,0 +1,7 @@
+#pragma once
+// The AVX2 writer of the seen rows: 32 bytes of a map row a pass. Compiled for every
+// processor through target attributes; called only where the processor has AVX2.
+#include "rooms/reveal_rows.h"
+#include "world/revealed_slabs.h"
+
+void write_seen_rows_avx2(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag);

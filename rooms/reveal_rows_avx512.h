@@ -1,0 +1,7 @@
+#pragma once
+// The AVX-512 writer of the seen rows: 64 bytes of a map row a pass. Compiled for
+// every processor through target attributes; called only where the processor has it.
+#include "rooms/reveal_rows.h"
+#include "world/revealed_slabs.h"
+
+void write_seen_rows_avx512(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag);

@@ -1,0 +1,24 @@
+#pragma once
+// Path search on the navigation mesh: a best-first corridor search over triangles run
+// from both ends, a funnel pass that turns the corridor into waypoints, and the nudge
+// that moves corner waypoints off the walls they hug.
+#include <cstdint>
+
+#include "world/NAVIGATE.h"
+
+void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, int mode,
+                int size_class);
+void nearest_search(int size_class, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t& x,
+                    int32_t& y);
+void set_nearpoint(int t, int j, int32_t& x, int32_t& y);
+void creature_radius_set(int size_class);
+void fits_thro_init();
+int find_route(int s, int g);
+int route_search(int from, int to);
+void gate_path_init(NavGateRoute& gates, int32_t ax, int32_t ay, int32_t bx, int32_t by);
+void gate_path_to_waypoints(const NavGateRoute& gates, NavPath& path, int fraction);
+
+// The triangle sequence of the last route found (start first) and its length in edges
+// (-1 none).
+extern int32_t nav_route[NAV_TRIANGLES_MAX];
+extern int32_t nav_route_length;
