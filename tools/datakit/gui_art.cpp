@@ -229,36 +229,39 @@ std::vector<std::string> whole_lines(const std::string& text, const Face& face, 
   return lines;
 }
 
-// The words of text, one a line, centred in the bitmap, in the first way that shows them
-// whole: each word on a line in the large face, then in the small one ("Guard post",
-// "Attack"); a long word over two lines in the large face ("Treasury" read from two
-// lines, not as "Trea"), then over as many as fit in the small one ("Graveyard"). A name
-// too long for all of these is cut to the large face's width.
-void lettering(Bitmap& b, const std::string& text, int16_t colour, int shift) {
+}  // namespace
+
+LabelLines label_lines(const std::string& text, int width, int height) {
   const struct {
     const Face* face;
     size_t parts_most;
   } kWays[] = {{&kLargeFace, 1}, {&kSmallFace, 1}, {&kLargeFace, 2}, {&kSmallFace, 8}};
-  Face face = kLargeFace;
-  std::vector<std::string> lines;
   for (const auto& way : kWays) {
-    if (text.empty() || !lines.empty()) break;
-    face = *way.face;
-    lines = whole_lines(text, face, b.width, b.height, way.parts_most);
+    if (text.empty()) break;
+    std::vector<std::string> lines = whole_lines(text, *way.face, width, height, way.parts_most);
+    if (!lines.empty()) return {std::move(lines), way.face == &kSmallFace};
   }
-  if (lines.empty() && !text.empty()) {
-    face = kLargeFace;
-    const size_t fit = size_t(std::max(1, (b.width - 2) / 6));
-    for (size_t at = 0; at < text.size() && lines.size() < size_t(std::max(1, (b.height - 2) / 9));) {
-      size_t end = text.find(' ', at);
-      if (end == std::string::npos) end = text.size();
-      if (end > at) lines.push_back(text.substr(at, std::min(end - at, fit)));
-      at = end + 1;
-    }
+  LabelLines cut;
+  const size_t fit = size_t(std::max(1, (width - 2) / kLargeFace.advance));
+  const size_t most = size_t(std::max(1, (height - 2) / kLargeFace.line));
+  for (size_t at = 0; at < text.size() && cut.lines.size() < most;) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) cut.lines.push_back(text.substr(at, std::min(end - at, fit)));
+    at = end + 1;
   }
+  return cut;
+}
+
+namespace {
+
+// The label centred in the bitmap, its lines as label_lines lays them out.
+void lettering(Bitmap& b, const std::string& text, int16_t colour, int shift) {
+  const LabelLines label = label_lines(text, b.width, b.height);
+  const Face& face = label.small ? kSmallFace : kLargeFace;
   const int glyph_height = face.line - 2;
-  int y = (b.height - (int(lines.size()) - 1) * face.line - glyph_height) / 2 + shift;
-  for (const std::string& line : lines) {
+  int y = (b.height - (int(label.lines.size()) - 1) * face.line - glyph_height) / 2 + shift;
+  for (const std::string& line : label.lines) {
     int x = (b.width - int(line.size()) * face.advance + face.advance - face.glyph_width) / 2 + shift;
     for (char c : line) {
       face.draw(b, c, x, y, colour);
