@@ -638,6 +638,23 @@ Bitmap creature_portrait(int row) {
   return b;
 }
 
+// The event bar's icons (24 x 30), pressed at the kind's sprite and raised at the next:
+// a word for what the event is about; the battle and information icons blink by turns
+// to the ones two higher, drawn brighter.
+void event_icons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+  constexpr struct {
+    int sprite;
+    const char* word;
+    int ramp;
+  } kIcons[] = {{250, "Room", 13},  {252, "Power", 12}, {254, "Trap", 14}, {256, "New", 9},
+                {258, "Goal", 2},   {260, "Alert", 7},  {262, "Fight", 7}, {264, "Fight", 6},
+                {266, "News", 8},   {268, "Info", 8},   {270, "Info", 5}};
+  for (const auto& icon : kIcons) {
+    place(set, placed, icon.sprite, button(24, 30, shade(icon.ramp, 5), icon.word, true, kGold, 0));
+    place(set, placed, icon.sprite + 1, button(24, 30, shade(icon.ramp, 7), icon.word, false, kBone, 0));
+  }
+}
+
 void creature_portraits(std::vector<Bitmap>& set, std::vector<bool>& placed) {
   for (int row = 1; row < kCreatureKindRows; ++row) {
     const int sprite = creature_possession_row(row).panel[0];
@@ -651,6 +668,7 @@ std::vector<Bitmap> legible_panel_set(bool high) {
   panel_background(set, placed);
   creature_pages(set, placed);
   creature_portraits(set, placed);
+  event_icons(set, placed);
   information_gauges(set, placed);
   panel_buttons(set, placed);
   // Sprite 0 is no picture: the kinds' portraits the data leaves unset.
