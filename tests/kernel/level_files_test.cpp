@@ -165,7 +165,7 @@ const Malformed kMalformed[] = {
     {"column count 5000", kLevelClm, [](auto& b) { put_u32(b, 0, 5000); }, true, nullptr},
     {"column cube 9999", kLevelClm, [](auto& b) { put_u16(b, 8 + 3 * 24 + 8, 9999); }, true, "Column 3 names a cube outside the cube table"},
     {"columns cut short", kLevelClm, [](auto& b) { b.resize(8 + 10 * 24 + 5); }, true, "Column file holds 10 of 2048 records"},
-    {"light count 1000", kLevelLgt, [](auto& b) { put_u32(b, 0, 1000); }, true, "Light file holds 3 of 399 records"},
+    {"light count 1000", kLevelLgt, [](auto& b) { put_u32(b, 0, 1000); }, true, "Light file holds 8 of 399 records"},
     {"light off the map", kLevelLgt, [](auto& b) { put_u16(b, 4 + 18, 9000); }, true, "Light 0 is bound to slab 9000, off the map"},
     {"action point 40", kLevelApt, [](auto& b) { put_u16(b, 4 + 6, 40); }, true, "Invalid action point number 40"},
     {"action point count negative", kLevelApt, [](auto& b) { put_u32(b, 0, 0xFFFFFFFF); }, true, nullptr},

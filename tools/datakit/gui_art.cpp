@@ -185,31 +185,91 @@ void letter(Bitmap& b, char c, int x, int y, int16_t colour) {
       if (rows[r] & (0x10 >> k)) fill(b, x + k, y + r, 1, 1, colour);
 }
 
-// The words of text, one a line, centred in the bitmap. A lone word wider than a line
-// goes on over a second line when there is one ("Treasury" is read from two lines, not
-// as "Trea"); otherwise each word is cut to the width.
-void lettering(Bitmap& b, const std::string& text, int16_t colour, int shift) {
-  std::vector<std::string> lines, cut;
-  const size_t fit = size_t(std::max(1, (b.width - 2) / 6));
-  size_t at = 0;
+// A small face, 3 x 5 on a 4-unit advance, for names the large one cannot show whole.
+void small_letter(Bitmap& b, char c, int x, int y, int16_t colour) {
+  static const char* const kGlyphs[] = {
+      "010101111101101", "110101110101110", "011100100100011", "110101101101110", "111100110100111",
+      "111100110100100", "011100101101011", "101101111101101", "111010010010111", "001001001101010",
+      "101101110101101", "100100100100111", "101111101101101", "110101101101101", "010101101101010",
+      "110101110100100", "010101101110011", "110101110101101", "011100010001110", "111010010010010",
+      "101101101101111", "101101101101010", "101101111111101", "101101010101101", "101101010010010",
+      "111001010100111"};
+  const int u = std::toupper(static_cast<unsigned char>(c));
+  const char* glyph = u >= 'A' && u <= 'Z' ? kGlyphs[u - 'A'] : u == '-' ? "000000111000000" : nullptr;
+  for (int i = 0; glyph && i < 15; ++i)
+    if (glyph[i] == '1') dot(b, x + i % 3, y + i / 3, colour);
+}
+
+struct Face {
+  int advance, line, glyph_width;
+  void (*draw)(Bitmap&, char, int, int, int16_t);
+};
+constexpr Face kLargeFace{6, 9, 5, letter};
+constexpr Face kSmallFace{4, 6, 3, small_letter};
+
+// The lines of text in a face: each word on a line of its own, a word wider than a line
+// split into even parts over up to `parts_most` lines. Empty when they do not fit the
+// bitmap, or when a name of several words would need more than a line a word.
+std::vector<std::string> whole_lines(const std::string& text, const Face& face, int w, int h, size_t parts_most) {
+  std::vector<std::string> lines;
+  const size_t fit = size_t(std::max(1, (w - 2) / face.advance));
+  size_t words = 0, at = 0;
   while (at < text.size()) {
     size_t end = text.find(' ', at);
     if (end == std::string::npos) end = text.size();
-    for (size_t from = at; from < end; from += fit) lines.push_back(text.substr(from, std::min(end - from, fit)));
-    if (end > at) cut.push_back(text.substr(at, std::min(end - at, fit)));
+    const size_t length = end - at, parts = (length + fit - 1) / fit;
+    if (parts > parts_most) return {};
+    for (size_t k = 0; k < parts; ++k) {
+      const size_t from = (length * k + parts - 1) / parts, to = (length * (k + 1) + parts - 1) / parts;
+      lines.push_back(text.substr(at + from, to - from));
+    }
+    words += length > 0;
     at = end + 1;
   }
-  const size_t max_lines = size_t(std::max(1, (b.height - 2) / 9));
-  if (cut.size() > 1 || lines.size() > std::min<size_t>(2, max_lines)) lines = cut;
-  if (lines.size() > max_lines) lines.resize(max_lines);
-  int y = (b.height - int(lines.size()) * 9 + 2) / 2 + shift;
-  for (const std::string& line : lines) {
-    int x = (b.width - int(line.size()) * 6 + 1) / 2 + shift;
+  const size_t max_lines = size_t(std::max(1, (h - 2) / face.line));
+  if (lines.size() > max_lines || (words > 1 && lines.size() > words)) return {};
+  return lines;
+}
+
+}  // namespace
+
+LabelLines label_lines(const std::string& text, int width, int height) {
+  const struct {
+    const Face* face;
+    size_t parts_most;
+  } kWays[] = {{&kLargeFace, 1}, {&kSmallFace, 1}, {&kLargeFace, 2}, {&kSmallFace, 8}};
+  for (const auto& way : kWays) {
+    if (text.empty()) break;
+    std::vector<std::string> lines = whole_lines(text, *way.face, width, height, way.parts_most);
+    if (!lines.empty()) return {std::move(lines), way.face == &kSmallFace};
+  }
+  LabelLines cut;
+  const size_t fit = size_t(std::max(1, (width - 2) / kLargeFace.advance));
+  const size_t most = size_t(std::max(1, (height - 2) / kLargeFace.line));
+  for (size_t at = 0; at < text.size() && cut.lines.size() < most;) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) cut.lines.push_back(text.substr(at, std::min(end - at, fit)));
+    at = end + 1;
+  }
+  return cut;
+}
+
+namespace {
+
+// The label centred in the bitmap, its lines as label_lines lays them out.
+void lettering(Bitmap& b, const std::string& text, int16_t colour, int shift) {
+  const LabelLines label = label_lines(text, b.width, b.height);
+  const Face& face = label.small ? kSmallFace : kLargeFace;
+  const int glyph_height = face.line - 2;
+  int y = (b.height - (int(label.lines.size()) - 1) * face.line - glyph_height) / 2 + shift;
+  for (const std::string& line : label.lines) {
+    int x = (b.width - int(line.size()) * face.advance + face.advance - face.glyph_width) / 2 + shift;
     for (char c : line) {
-      letter(b, c, x, y, colour);
-      x += 6;
+      face.draw(b, c, x, y, colour);
+      x += face.advance;
     }
-    y += 9;
+    y += face.line;
   }
 }
 
@@ -580,6 +640,23 @@ Bitmap creature_portrait(int row) {
   return b;
 }
 
+// The event bar's icons (24 x 30), pressed at the kind's sprite and raised at the next:
+// a word for what the event is about; the battle and information icons blink by turns
+// to the ones two higher, drawn brighter.
+void event_icons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+  constexpr struct {
+    int sprite;
+    const char* word;
+    int ramp;
+  } kIcons[] = {{250, "Room", 13},  {252, "Power", 12}, {254, "Trap", 14}, {256, "New", 9},
+                {258, "Goal", 2},   {260, "Alert", 7},  {262, "Fight", 7}, {264, "Fight", 6},
+                {266, "News", 8},   {268, "Info", 8},   {270, "Info", 5}};
+  for (const auto& icon : kIcons) {
+    place(set, placed, icon.sprite, button(24, 30, shade(icon.ramp, 5), icon.word, true, kGold, 0));
+    place(set, placed, icon.sprite + 1, button(24, 30, shade(icon.ramp, 7), icon.word, false, kBone, 0));
+  }
+}
+
 void creature_portraits(std::vector<Bitmap>& set, std::vector<bool>& placed) {
   for (int row = 1; row < kCreatureKindRows; ++row) {
     const int sprite = creature_possession_row(row).panel[0];
@@ -593,6 +670,7 @@ std::vector<Bitmap> legible_panel_set(bool high) {
   panel_background(set, placed);
   creature_pages(set, placed);
   creature_portraits(set, placed);
+  event_icons(set, placed);
   information_gauges(set, placed);
   panel_buttons(set, placed);
   // Sprite 0 is no picture: the kinds' portraits the data leaves unset.
@@ -643,6 +721,46 @@ void experience_badges(std::vector<Bitmap>& set) {
   }
 }
 
+// The parchment map's magnifying glass: four quarters of a gold rim and a handle, drawn
+// at (-24, -20), (54, -20), (-24, 50) and (54, 50) from the 104-unit glass's corner,
+// clear over the glass itself.
+void magnifier_frame(std::vector<Bitmap>& set) {
+  constexpr int kQuarters[4][4] = {{-24, -20, 78, 70}, {54, -20, 74, 70}, {-24, 50, 78, 74}, {54, 50, 74, 74}};
+  for (int q = 0; q < 4; ++q) {
+    const auto [ox, oy, w, h] = kQuarters[q];
+    Bitmap b = blank(w, h, kTransparent);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int gx = ox + x, gy = oy + y;
+        const int out = std::max({-gx, -gy, gx - 103, gy - 103});  // units outside the glass
+        if (out >= 1 && out <= 6) dot(b, x, y, out == 1 || out == 6 ? shade(3, 6) : kGold);
+        const int along = gx + gy - 216, across = gx - gy;  // the handle, off the corner
+        if (along > 0 && along < 36 && across >= -4 && across <= 4)
+          dot(b, x, y, across == -4 || across == 4 ? shade(14, 4) : shade(14, 9));
+      }
+    set[size_t(194 + q)] = b;
+  }
+}
+
+// The parchment's two corner decorations (198-201 left, 202-205 right): a candle whose
+// flame flickers through the four frames.
+void parchment_candles(std::vector<Bitmap>& set) {
+  for (int n = 198; n <= 205; ++n) {
+    const int frame = (n - 198) % 4;
+    Bitmap b = blank(32, 32, kTransparent);
+    fill(b, 12, 14, 8, 16, kBone);
+    fill(b, 12, 14, 1, 16, shade(11, 10));
+    fill(b, 8, 29, 16, 3, kGold);
+    fill(b, 15, 11, 2, 3, kBlack);  // the wick
+    const int lean = frame == 1 ? -1 : frame == 3 ? 1 : 0, tall = frame % 2 ? 7 : 9;
+    for (int y = 0; y < tall; ++y) {
+      const int half = y < 2 ? 0 : y < tall - 3 ? 2 : 1;
+      fill(b, 16 - half + lean * (tall - y) / 4, 11 - tall + y, 2 * half + 1, 1, y < tall - 3 ? shade(10, 14) : shade(6, 12));
+    }
+    set[size_t(n)] = b;
+  }
+}
+
 std::vector<Bitmap> legible_gui_set(bool high) {
   std::vector<Bitmap> set(kGuiSetSprites);
   std::vector<bool> placed(kGuiSetSprites, false);
@@ -690,6 +808,8 @@ std::vector<Bitmap> legible_gui_set(bool high) {
   }
   status_icons(set);
   experience_badges(set);
+  magnifier_frame(set);
+  parchment_candles(set);
   // The flash: a bright rim that blinks over a button.
   for (int n = 176; n <= 183; ++n) {
     set[size_t(n)] = blank(32, 32, kTransparent);

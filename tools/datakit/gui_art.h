@@ -2,6 +2,7 @@
 // The in-game GUI's legible art for the demo: the GUI and panel sprite sets drawn as
 // stone plates and framed, lettered buttons at the sizes the in-game menus show them,
 // the pointer sets as arrows, and English names for the tool buttons' tooltips.
+#include <string>
 #include <vector>
 
 #include "tools/datakit/sprite_encoder.h"
@@ -10,6 +11,17 @@ namespace datakit {
 
 inline constexpr int kGuiSetSprites = 214;
 inline constexpr int kPanelSetSprites = 520;
+
+// The lines a button's label shows in a width x height face, in the first way that shows
+// every word whole: each word on a line in the large face (5 x 7 on a 6-unit advance),
+// then in the small one (3 x 5 on 4); a long word over two lines in the large face, then
+// over as many as fit in the small one. A name too long for all of these is cut to the
+// large face's width, a word a line.
+struct LabelLines {
+  std::vector<std::string> lines;
+  bool small = false;
+};
+LabelLines label_lines(const std::string& text, int width, int height);
 
 // The sets of the high mode (high) or of the low mode (half the size).
 std::vector<Bitmap> legible_gui_set(bool high);

@@ -88,8 +88,11 @@ KitLevel first_steps() {
   l.things.back().range = 3 * 256;
   l.action_points = {action_point(8, 12, 1), action_point(19, 11, 2), action_point(12, 12, 3),
                      action_point(16, 2, 4), action_point(24, 10, 5)};
-  l.lights = {static_light(4, 3, 2560, 40), static_light(12, 6, 1536, 36),
-              static_light(23, 16, 2560, 40)};
+  // The heart room, the treasury and the heroes' heart; over the earth between them,
+  // dimmer, so that the realm to dig out can be seen from the start.
+  l.lights = {static_light(4, 3, 2560, 40),  static_light(12, 6, 1536, 36), static_light(23, 16, 2560, 40),
+              static_light(8, 3, 4096, 26),  static_light(4, 8, 4096, 26),  static_light(9, 11, 4096, 26),
+              static_light(16, 3, 4096, 26), static_light(17, 10, 4096, 26)};
   l.script = level_script_text(1);
   return l;
 }
@@ -435,7 +438,12 @@ std::string build_level_images(const KitLevel& level, LevelImages& images) {
   }
   auto& lgt = images.files[kLevelLgt];
   put_u32(lgt, static_cast<uint32_t>(level.lights.size()));
-  for (const LightDescription& d : level.lights) {
+  for (LightDescription d : level.lights) {
+    // A light set inside a column (earth, rock, a wall) would light nothing: it goes on
+    // the column's top, where it lights the tops around it.
+    const Column& under = column_at(map_column_index(map_element_at(d.x >> 8, d.y >> 8)));
+    const int top = under.height_bits >> 4;
+    if (top > d.z >> 8) d.z = static_cast<uint16_t>(top * 256);
     const auto* b = reinterpret_cast<const uint8_t*>(&d);
     lgt.insert(lgt.end(), b, b + sizeof d);
   }

@@ -344,7 +344,7 @@ constexpr KitText kGuiTexts[] = {
     {246, "Drain: a ray that steals a foe's health"},
     {231, "Meditate: a moment of calm"},
     {233, "Missile: a bolt of magic at a foe"},
-    {235, "Homing missile: a bolt that chases its foe"},
+    {235, "Homing bolt: a missile that chases its foe"},
     {241, "Flame breath: hold to pour fire on a foe close by"},
     {249, "Wind: blows the creatures around you away"},
     {242, "Chant: a spell of no known power"},

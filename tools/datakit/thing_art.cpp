@@ -135,8 +135,6 @@ void heart(Canvas& c, int frame) {
     c.box(12 - w, y, 11 + w, y, red);
   }
   c.disc(7, 6, 2, 2, light);
-  c.box(10, 24, 13, 25, shade(kStone, 8));  // its pedestal
-  c.box(8, 24, 15, 24, shade(kStone, 10));
 }
 
 // A banner on its pole in its owner's colour, raised as far as the frame goes.
