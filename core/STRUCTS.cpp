@@ -5,16 +5,6 @@
 
 #include "core/records/person.h"
 #include "core/report_error.h"
-#include "creatures/creature_states.h"
-#include "creatures/group.h"
-#include "render/LIGHT.h"
-#include "render/camera.h"
-#include "render/frame_drawing.h"
-#include "render/graphic_frames.h"
-#include "rooms/lairs.h"
-#include "rooms/room_utilities.h"
-#include "sound/SOUND3D.h"
-#include "world/MAPWHO.h"
 
 GameStructure game;
 

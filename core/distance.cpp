@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/distance_table.h"
-#include "world/MAPWHO.h"
+
 uint32_t approx_distance_ints(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   int64_t dx = static_cast<int64_t>(x2) - x1;
   int64_t dy = static_cast<int64_t>(y2) - y1;
