@@ -42,7 +42,6 @@ constexpr int kKindFly = 19;
 constexpr int kAngerReasonKill = 4;
 constexpr int kGoldPotModel = 6;
 constexpr int kDeadListSize = 64;
-constexpr uint8_t kDeadReturnToPool = 0x08;
 
 bool has_dungeon(int owner) { return owner >= 0 && owner < kPlayerCount && owner != neutral_player(); }
 bool is_neutral(int player) { return player == neutral_player(); }
@@ -146,7 +145,10 @@ int killer_takes_credit(Thing& victim, Thing& killer, int credited, int no_remai
 
 }  // namespace
 
-int kill_creature(Thing& victim, Thing* killer, int killer_player, int no_remains, int credited, int never_imprison) {
+int kill_creature(Thing& victim, Thing* killer, int killer_player, KillFlags how) {
+  const int no_remains = has_flag(how, KillFlags::no_remains);
+  int credited = has_flag(how, KillFlags::credited);
+  const int never_imprison = has_flag(how, KillFlags::never_imprison);
   Person* person = person_of(victim);
   if (person == nullptr) return 1;
   cleanup_creature_state(victim);

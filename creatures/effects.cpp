@@ -35,8 +35,6 @@ constexpr const char* kModule = "EFFECT";
 constexpr int kFlashKind = 48;
 constexpr int kMeltingKind = 43;
 constexpr int kSoundSourceKind = 49;
-constexpr uint8_t kPlayerFlashShown = 0x08;
-constexpr uint8_t kPlayerNoCamera = 0x40;
 
 int32_t clamp_cell(int32_t c) { return std::clamp<int32_t>(c, 0, 254); }
 
@@ -62,7 +60,7 @@ void for_things_in_cells(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Fn fn) 
 
 bool camera_within(int player, const Coord3d& pos, int32_t range) {
   Player* p = player_get(player);
-  if (!p || !(p->flags & kPlayerInUse) || (p->flags & kPlayerNoCamera)) return false;
+  if (!p || !(p->flags & kPlayerInUse) || (p->flags & kPlayerComputer)) return false;
   const Camera* camera = player_camera(*p);
   return camera && chebyshev_distance_ints(camera->x, camera->y, pos.x, pos.y) < range;
 }
@@ -354,7 +352,7 @@ void explosion_affecting_area(Thing* parent, const Coord3d& pos, int32_t range_c
     if (t.thing_class == kThingCreature) {
       creature_take_damage(t, explosion_damage_at(damage, range_cells, d), parent ? parent->owner : -1);
       if (t.health < 0) {
-        kill_creature(t, parent, -1, 0, 1, 0);
+        kill_creature(t, parent, -1, KillFlags::credited);
         return;
       }
     }
@@ -491,16 +489,16 @@ bool held_or_flagged(const Thing& t) { return (t.flags & kThingInLimbo) || (t.mo
 
 void show_flash(Player& local, const Thing& shot) {
   if (local.view_type == 3 || local.view_type == 6 || local.view_type == 7) return;
-  if (local.flags2 & kPlayerFlashShown) return;
+  if (local.flags2 & kPlayerSpecialPalette) return;
   if (!camera_within(local_player_number, shot.pos, 11520)) return;
   set_player_palette(local, kPaletteLightning);
-  local.flags2 |= kPlayerFlashShown;
+  local.flags2 |= kPlayerSpecialPalette;
 }
 
 void hide_flash(Player& local, const Thing& shot) {
-  if ((local.flags2 & kPlayerFlashShown) && camera_within(local_player_number, shot.pos, 11520)) {
+  if ((local.flags2 & kPlayerSpecialPalette) && camera_within(local_player_number, shot.pos, 11520)) {
     set_player_palette_normal(local);
-    local.flags2 = uint8_t(local.flags2 & ~kPlayerFlashShown);
+    local.flags2 = uint8_t(local.flags2 & ~kPlayerSpecialPalette);
   }
 }
 
@@ -551,7 +549,7 @@ void effect_lightning_flash(Thing& shot) {
   if (!local) return;
   if (shot.health == 0) {
     set_player_palette_normal(*local);
-    local->flags2 = uint8_t(local->flags2 & ~kPlayerFlashShown);
+    local->flags2 = uint8_t(local->flags2 & ~kPlayerSpecialPalette);
     return;
   }
   if (shot.health % 8 == 7 || shot.health == 1 || (r & 3) == 0) show_flash(*local, shot);
@@ -612,7 +610,7 @@ void process_lightning_effect(Thing& shot) {
     creature_take_damage(*target, shot_model_row(24).damage, shot.owner);
     if (target->health < 0) {
       if (Person* p = person_of(*target)) p->shot_effect = 24;
-      kill_creature(*target, nullptr, shot.owner, 0, 1, 0);
+      kill_creature(*target, nullptr, shot.owner, KillFlags::credited);
     }
     set_thing_data_u16(shot, 2, 0);
   }

@@ -61,7 +61,7 @@ constexpr int kWorkStateNormal = 1;
 
 bool is_local(const Player& player) { return player.player_number == local_player_number; }
 
-void set_transition(Player& player) { player.flags |= kPlayerTransition; }
+void set_transition(Player& player) { player.flags |= kPlayerViewHeld; }
 void set_transition_flags(Player& player) { player.flags |= kPlayerTransitionFlags; }
 void clear_transition_flags(Player& player) { player.flags &= static_cast<uint8_t>(~kPlayerTransitionFlags); }
 
@@ -188,7 +188,7 @@ void slap_thing(Player& player, Thing& target) {
   }
   const Person* person = person_of(target);
   if (person != nullptr && (person->hold_flags & 0x02)) {
-    kill_creature(target, nullptr, -1, 0, 0, 0);
+    kill_creature(target, nullptr, -1, KillFlags::none);
     return;
   }
   slap_creature(p, target);
@@ -377,7 +377,7 @@ int spirit_rises_start(Player& player) {
   if (Thing* spirit = create_possession_creature(player.player_number, kKindFloatingSpirit, at))
     if (Person* person = person_of(*spirit)) person->person_state_flags |= kPersonCaptive;
   set_transition_flags(player);
-  game.header.flags15 |= 0x08;
+  game.header.flags15 |= kSpiritInFlight;
   return 1;
 }
 
@@ -443,7 +443,7 @@ int spirit_flies_end(Player& player) {
   }
   light_turn_on(player.pointer_light);
   clear_transition_flags(player);
-  game.header.flags15 &= static_cast<uint8_t>(~0x08);
+  game.header.flags15 &= static_cast<uint8_t>(~kSpiritInFlight);
   if (is_local(player)) set_player_palette_normal(player);
   return 0;
 }
@@ -476,7 +476,7 @@ int to_parchment_start(Player& player) {
 }
 int to_parchment_end(Player& player) {
   set_player_view_type(player, 4);
-  player.flags &= static_cast<uint8_t>(~kPlayerTransition);
+  player.flags &= static_cast<uint8_t>(~kPlayerViewHeld);
   return 0;
 }
 int from_parchment_start(Player& player) {
@@ -488,7 +488,7 @@ int from_parchment_start(Player& player) {
 }
 int from_parchment_end(Player& player) {
   set_player_view_mode(player, player.dungeon_view_mode);
-  player.flags &= static_cast<uint8_t>(~kPlayerTransition);
+  player.flags &= static_cast<uint8_t>(~kPlayerViewHeld);
   return 0;
 }
 

@@ -35,7 +35,6 @@ namespace {
 constexpr int kFoodModel = 10;
 constexpr int kKindImp = 23;
 constexpr int kWorkStatePossession = 11;
-constexpr uint8_t kPlayerOptionsOverPossession = 0x08;
 
 bool is_local(int player) { return player == local_player_number; }
 
@@ -87,7 +86,7 @@ void place_cameras_behind(Player& player, const Thing& thing) {
 
 void restore_view(Player& player, const Thing& thing) {
   set_player_view_type(player, 1);
-  player.flags &= static_cast<uint8_t>(~kPlayerOptionsOverPossession);
+  player.flags &= static_cast<uint8_t>(~kPlayerOptionsOverView);
   set_player_view_mode(player, player.dungeon_view_mode);
   place_cameras_behind(player, thing);
 }
@@ -98,7 +97,7 @@ void fall_back_to_dungeon(Player& player) {
   player.controlled_thing = 0;
   player.controlled_thing_turn = 0;
   set_player_view_type(player, 1);
-  player.flags &= static_cast<uint8_t>(~kPlayerOptionsOverPossession);
+  player.flags &= static_cast<uint8_t>(~kPlayerOptionsOverView);
   set_player_view_mode(player, player.dungeon_view_mode);
   for (uint32_t c : {kCameraIsometric, kCameraFront}) player.cameras[c].x = player.cameras[c].y = 0;
 }
@@ -233,7 +232,8 @@ void release_possession_on_death(Thing& creature) {
     close_menu_by_type(35);
     close_menu_by_type(32);
     open_main_panel();
-    game.header.flags12 = static_cast<uint8_t>((game.header.flags12 & ~0x40) | ((game.header.flags12 & 0x20) << 1));
+    game.header.flags12 = static_cast<uint8_t>((game.header.flags12 & ~kSidePanelRemembered) |
+                                                ((game.header.flags12 & kSidePanelShown) << 1));
   }
   light_turn_on(p->pointer_light);
 }

@@ -42,7 +42,6 @@ constexpr uint8_t kPanelMenuTypes[] = {2, 3, 4, 7, 5, 31, 35, 38, 32};
 constexpr uint8_t kBottomBarTypes[] = {16, 34, 27};
 constexpr uint8_t kOptionDialogTypes[] = {13, 14, 10, 17, 16, 30};
 
-constexpr uint8_t kSidePanelShown = 0x20;  // header flags12
 constexpr int kClickSample = 61;
 constexpr int kTabClickSample = 60;
 constexpr uint8_t kScanEnter = 28, kScanEscape = 1, kScanBackspace = 14;

@@ -39,7 +39,6 @@ void report(int line, const char* message) { report_error("GUI", line, message);
 
 constexpr uint8_t kTabPanelTypes[kTabCount] = {7, 2, 3, 4, 5};
 constexpr uint8_t kPanelsClosedByTab[] = {2, 3, 4, 7, 5, 31, 35, 32, 38};
-constexpr uint8_t kSidePanelShown = 0x20, kViewLeavesPanel = 0x20, kMapReturnBit = 0x40;
 constexpr int32_t kStateTypeToGuiState[15] = {0, 1, 0, 0, 0, 2, 0, 0, 1, 0, 0, 2, 2, 1, 1};
 constexpr int kPanelCreatureKinds = 30;
 constexpr int kWorkStateBuildRoom = 2, kWorkStateSell = 23, kWorkStateQuery = 12;
@@ -129,7 +128,7 @@ void reset_side_panel_state() {
   ingame.instance_page_flag = 1;
 }
 
-int remembered_panel_state() { return (game.header.flags12 & kMapReturnBit) ? 1 : 0; }
+int remembered_panel_state() { return (game.header.flags12 & kSidePanelRemembered) ? 1 : 0; }
 
 void gui_click_tab(Button& b) {
   const int type = b.index & 0xFF;
@@ -239,13 +238,13 @@ void gui_zoom_in(Button&) {
 void gui_open_parchment_map(Button&) {
   close_all_dialogs();
   const bool shown = game.header.flags12 & kSidePanelShown;
-  game.header.flags12 = uint8_t((game.header.flags12 & ~kMapReturnBit) | (shown ? kMapReturnBit : 0));
+  game.header.flags12 = uint8_t((game.header.flags12 & ~kSidePanelRemembered) | (shown ? kSidePanelRemembered : 0));
   const bool network = game.header.network_flags & kNetworkGame;
   if (!network && gui_screen_width() == 320) {
     send_local_action(PCKT_SET_VIEW_TYPE, 5);
   } else {
     const int previous = set_panel_visible(0);
-    game.header.flags12 = uint8_t((game.header.flags12 & ~kMapReturnBit) | (previous ? kMapReturnBit : 0));
+    game.header.flags12 = uint8_t((game.header.flags12 & ~kSidePanelRemembered) | (previous ? kSidePanelRemembered : 0));
     send_local_action(PCKT_SET_VIEW_TYPE_SAVE_MODE, 4);
   }
   close_option_dialogs();

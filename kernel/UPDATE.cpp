@@ -457,9 +457,9 @@ void update_game_turn() {
   if (leave_level) return;
   Player* local = local_player();
   if (!paused) {
-    if (local != nullptr && (local->flags2 & 0x08)) {
+    if (local != nullptr && (local->flags2 & kPlayerSpecialPalette)) {
       set_player_palette_normal(*local);
-      local->flags2 = static_cast<uint8_t>(local->flags2 & ~0x08);
+      local->flags2 = static_cast<uint8_t>(local->flags2 & ~kPlayerSpecialPalette);
     }
     clear_dungeon_turn_counts();
     update_creature_pool_flag();
@@ -494,7 +494,7 @@ void update_game_turn() {
   if (!paused) {
     process_announcer_queue();
     if (!sound_off && local != nullptr) {
-      if (!(game.header.flags18 & 0x10) && game.header.cd_track != 0) PlayRedbookTrack(game.header.cd_track);
+      if (!(game.header.flags18 & kNoCdTracks) && game.header.cd_track != 0) PlayRedbookTrack(game.header.cd_track);
       if (const Camera* camera = player_camera(*local)) {
         sound3d_set_listener_position(camera->x, camera->y, camera->z);
         sound3d_set_listener_angles(camera->yaw, camera->pitch, camera->roll);

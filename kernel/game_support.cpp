@@ -47,7 +47,7 @@ void set_player_as_won(Player& player) {
   }
   if (!network_game()) player.end_screen_turn = game.game_turn + 300;
   if (is_local(player)) {
-    if (model6_creature_is_imprisoned(player.player_number)) player.flags2 |= 0x10;
+    if (model6_creature_is_imprisoned(player.player_number)) player.flags2 |= kPlayerTortureEarned;
     play_announcer_message(106, 0, 1);
     mark_extra_level_completed(game.level_campaign.current_level);
   }

@@ -47,11 +47,6 @@ constexpr int kAnimHolding = 784;
 constexpr int kAnimSlapDone = 785;
 constexpr int kAnimSlap = 786;
 constexpr int kAnimRecoil = 787;
-constexpr uint8_t kOptionsOverPossession = 0x08;  // header flags13
-constexpr uint8_t kPanelShown = 0x20;             // header flags12
-constexpr uint8_t kPauseMenuBit = 0x80;           // header flags12
-constexpr uint8_t kSpecialPalette = 0x08;         // Player flags2
-constexpr uint8_t kLeftLevel = 0x02;              // Player leave_flags
 constexpr uint8_t kPersonSidewaysSet = 0x80;
 constexpr uint8_t kHeldWhileFed = 0x01;  // Person hold_flags
 constexpr int32_t kPlayWidth = 640;
@@ -267,7 +262,7 @@ void set_player_view_type(Player& p, int view_type) {
       if (p.dungeon_view_mode == kViewFront) set_player_view_mode(p, kViewFront);
       if (local) {
         set_panel_visible(remembered_panel_state());
-        switch_local_engine_window((game.header.flags12 & kPanelShown) ? kPanelWidth : 0);
+        switch_local_engine_window((game.header.flags12 & kSidePanelShown) ? kPanelWidth : 0);
       }
       break;
     case 2:
@@ -397,19 +392,19 @@ void player_leave_game(Player& p, int quit) {
   for (Player& other : game.players) {
     if (!(other.flags & kPlayerInUse) || (!com_link && &other != &p)) continue;
     other.flags = static_cast<uint8_t>(other.flags & ~kPlayerInUse);
-    if (com_link) other.leave_flags |= kLeftLevel;
+    if (com_link) other.leave_flags |= kPlayerLeftLevel;
   }
 }
 
 void set_game_paused(int pause, int menu) {
   if (view_change_running()) return;
   uint8_t flags = static_cast<uint8_t>(pause ? (game.header.flags12 | kGamePaused) : (game.header.flags12 & ~kGamePaused));
-  if (pause) flags = static_cast<uint8_t>(menu ? (flags | kPauseMenuBit) : (flags & ~kPauseMenuBit));
+  if (pause) flags = static_cast<uint8_t>(menu ? (flags | kGamePausedSilently) : (flags & ~kGamePausedSilently));
   game.header.flags12 = flags;
   if (!sound_off) set_pause_volumes(pause != 0);
   Player* local = player_get(local_player_number);
-  if (pause && local != nullptr && (local->flags2 & kSpecialPalette)) {
+  if (pause && local != nullptr && (local->flags2 & kPlayerSpecialPalette)) {
     set_player_palette(*local, kPaletteMain);
-    local->flags2 = static_cast<uint8_t>(local->flags2 & ~kSpecialPalette);
+    local->flags2 = static_cast<uint8_t>(local->flags2 & ~kPlayerSpecialPalette);
   }
 }

@@ -27,7 +27,6 @@ namespace {
 constexpr int32_t kPlayWidth = 640;
 constexpr int32_t kPlayHeight = 400;
 constexpr int32_t kSidePanelWidth = 140;
-constexpr uint8_t kSidePanelShown = 0x20;  // flags12
 
 constexpr int32_t kIsometricZoomMin = 4100;
 constexpr int32_t kIsometricZoomMax = 12000;

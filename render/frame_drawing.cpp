@@ -89,7 +89,7 @@ const char* level_name() {
   const uint32_t level = game.level_campaign.current_level;
   if (level >= 1 && level <= 20) return language_text(int(level));
   if (is_bonus_level(level)) return language_text(kBonusLevelText);
-  if ((level >= 50 && level <= 79) || (game.header.flags14 & 0x80)) return extra_level_name(level);
+  if ((level >= 50 && level <= 79) || (game.header.flags14 & kExtraLevelGame)) return extra_level_name(level);
   return "";
 }
 
@@ -111,7 +111,7 @@ void draw_map_views(Player& player) {
 }
 
 void draw_chat_input(const Player& player) {
-  if (!(player.flags & kPlayerTyping)) return;
+  if (!(player.flags & kPlayerChatTyping)) return;
   char line[80];
   char typed[65];
   std::memcpy(typed, player.chat_text, 64);

@@ -254,7 +254,7 @@ void cast_armageddon(int player) {
     Thing* next = thing_get(t->class_next);
     Person* person = person_of(*t);
     if (person != nullptr && (person->creature_flags & kCreatureChicken)) {
-      kill_creature(*t, caster_heart, player, 0, 1, 1);
+      kill_creature(*t, caster_heart, player, KillFlags::credited | KillFlags::never_imprison);
     } else {
       if (person != nullptr) person->armageddon_arrival_turn = static_cast<uint32_t>(own);
       if (t->owner == player) own += game_rule(kCasterSpacingAt);

@@ -158,7 +158,7 @@ void create_door_rubble(const Thing& door) {
 void reveal_around_viewers(const Coord3d& at) {
   for (int p = 0; p < kPlayerCount; ++p) {
     Player* player = player_get(p);
-    if (player == nullptr || !(player->flags & 1)) continue;
+    if (player == nullptr || !(player->flags & kPlayerInUse)) continue;
     Thing* viewer = thing_get(player->controlled_thing);
     if (viewer == nullptr || !(viewer->flags & kThingInUse)) continue;
     const int64_t range = int64_t(view_range_for_thing(*viewer)) * 768;

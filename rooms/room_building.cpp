@@ -99,7 +99,7 @@ void clear_cell_creatures(Room& room, int cx, int cy) {
     if (t.thing_class != kThingCreature) return true;
     for (int state : kSacrificeStates) {
       if (t.state == state) {
-        kill_creature(t, nullptr, -1, 1, 0, 1);
+        kill_creature(t, nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
         return true;
       }
     }

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint8_t kRoomSparklesOn = 0x40;  // header flags13
 constexpr uint8_t kSpellSpeedFlag = 0x02;  // Person spell_flags: spell 11
 constexpr int kAmbientSlabs = 120;
 

@@ -454,7 +454,7 @@ void ally_players(int32_t a, int32_t b, int32_t) {
 }
 
 void dead_return_to_pool(int32_t on, int32_t, int32_t) {
-  game.header.flags18 = static_cast<uint8_t>((game.header.flags18 & ~0x08) | ((on & 1) << 3));
+  game.header.flags18 = static_cast<uint8_t>((game.header.flags18 & ~kDeadReturnToPool) | (on & 1 ? kDeadReturnToPool : 0));
 }
 
 void bonus_level_time(int32_t turns, int32_t, int32_t) { game.gui_values.bonus_level_end_turn = turns; }
