@@ -5,11 +5,11 @@
 #include <cstring>
 #include <memory>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "kernel/SETUP.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
 #include "kernel/resync.h"
 #include "kernel/saved_games.h"
 #include "network/KyNetwork.h"

@@ -5,9 +5,9 @@
 
 #include "computer/computer_internal.h"
 #include "computer/computer_players.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/player.h"
-#include "kernel/report_error.h"
+#include "core/STRUCTS.h"
+#include "core/player.h"
+#include "core/report_error.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "computer/computer.h"
+#include "core/records/computer.h"
 #include "computer/computer_types.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 // ---- records (compturn)
 Computer& computer_of(int player);  // players 0..4; others read player 0's

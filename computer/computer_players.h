@@ -4,7 +4,7 @@
 // SET_COMPUTER_* rows, the gold analysis and the creatures' slab-step count.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 struct Computer;
 

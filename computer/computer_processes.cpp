@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "computer/computer_internal.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/game_actions.h"
-#include "kernel/random.h"
+#include "core/random.h"
 #include "rooms/MAGIC.h"
 #include "rooms/room_kinds.h"
 #include "sound/announcer.h"

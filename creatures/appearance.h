@@ -2,7 +2,7 @@
 // How a creature looks each turn: drawn, translucent or hidden; which of its kind's
 // 22 animation slots it shows and at what speed; its tint; and the walk animation
 // queries of the footsteps, footprints and first-person camera.
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 void update_creature_graphics(Thing& creature);
 int creature_shows_walk_anim(const Thing& creature);

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "creatures/battle.h"
+#include "core/records/battle.h"
 #include "creatures/instances.h"
-#include "creatures/person.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/report_error.h"
+#include "core/records/person.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/report_error.h"
 #include "rooms/room_workers.h"
 #include "rooms/EVENTS.h"
 

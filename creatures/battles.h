@@ -1,7 +1,7 @@
 #pragma once
 // Battles: the creatures fighting around the same enemies, listed per player so that
 // the battle panel can step through them and jump the view to one.
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 void clear_battles();
 void add_creature_to_battle(Thing& creature, Thing* enemy);

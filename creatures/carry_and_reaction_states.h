@@ -4,7 +4,7 @@
 // and the shared pieces of the state table these states own.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 struct Room;
 

@@ -4,7 +4,7 @@
 // choose_self_spell is choose_priority_ranged_attack.)
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 int32_t get_combat_distance(const Thing& creature, const Thing& other);
 int creature_will_attack_creature(const Thing& creature, const Thing& other);

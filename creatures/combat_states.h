@@ -3,7 +3,7 @@
 // enemy, fights to the death, fleeing, and fights with doors and objects.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 int creature_choose_combat(Thing& creature);
 // The combat step of a creature's turn: on its turn of eight it looks for an enemy and,

@@ -3,8 +3,8 @@
 // annoyed flags with the dungeon's count of annoyed creatures, and the anger jobs.
 #include <cstdint>
 
-#include "creatures/creature_stats.h"
-#include "kernel/thing.h"
+#include "core/records/creature_stats.h"
+#include "core/thing.h"
 
 void set_creature_anger(Thing& creature, int32_t value, int reason);
 void set_creature_anger_all(Thing& creature, int32_t value);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "render/graphic_frames.h"
 
 uint16_t creature_anim_slots[kCreatureKindRows][kAnimationSlots];

@@ -5,8 +5,8 @@
 // rewrites a kind's rows in place, and the swap is replayed at every level start.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
-#include "kernel/layout.h"
+#include "core/GameStructure.h"
+#include "core/layout.h"
 #include "sound/creature_sound_set.h"
 
 #pragma pack(push, 1)

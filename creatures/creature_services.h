@@ -20,7 +20,7 @@
 #include "creatures/instances.h"
 #include "creatures/kind_swaps.h"
 #include "creatures/needs.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "creatures/possession_and_hand.h"
 #include "creatures/selection_and_discovery.h"
 #include "creatures/shots.h"

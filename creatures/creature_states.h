@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "creatures/creature_kinds.h"
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 enum CreatureStateNumber : int {
   kStateImpIdle = 1,

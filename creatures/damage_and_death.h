@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 struct Dungeon;
 

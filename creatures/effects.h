@@ -3,7 +3,7 @@
 // special behaviours of some shot kinds.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 Thing* create_effect(const Coord3d& pos, uint16_t kind, uint16_t owner);
 // An effect's hit type, the target filter of its area action: set by whoever makes the

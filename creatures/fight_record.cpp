@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 
 CombatKindValues combat_kind_values(int kind) {
   const CreatureStats& s = creature_stats_of(kind);

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "creatures/creature_kinds.h"
-#include "creatures/person.h"
-#include "kernel/GameStructure.h"
+#include "core/records/person.h"
+#include "core/GameStructure.h"
 
 // combat_flags
 inline constexpr uint8_t kFightMelee = 0x01;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/GameStructure.h"
-#include "kernel/game_config.h"
+#include "core/GameStructure.h"
+#include "core/game_config.h"
 
 namespace game_rules {
 

@@ -3,7 +3,7 @@
 // self-spells, and the wander lists of random points in each dungeon.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 struct Player;
 struct Room;

@@ -1,7 +1,7 @@
 #pragma once
 // Creature groups: a chain of one owner's creatures led by its first member, with the
 // formation places the leader lays out behind itself.
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 int add_creature_to_group(Thing& creature, Thing& other);
 int add_creature_to_group_as_leader(Thing& creature, Thing& other);

@@ -3,7 +3,7 @@
 // objects, damaging rooms, and tunnellers digging toward a dungeon.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 int hero_go_steal_gold(Thing& hero, int player);
 int hero_go_attack_imps(Thing& hero, int player);

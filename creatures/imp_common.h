@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "creatures/creature_kinds.h"
-#include "creatures/creature_stats.h"
-#include "creatures/person.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/player.h"
+#include "core/records/creature_stats.h"
+#include "core/records/person.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/player.h"
 #include "rooms/room_kinds.h"
-#include "rooms/room_record.h"
+#include "core/records/room_record.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 

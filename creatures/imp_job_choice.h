@@ -3,7 +3,7 @@
 // idle pauses, and the searches that route it to a job.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 int imp_state_job_loop(Thing& imp);
 int imp_state_find_job(Thing& imp);

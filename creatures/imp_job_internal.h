@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "creatures/creature_states.h"
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 namespace imp {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The states imps pass through while digging, mining, claiming, converting,
 // reinforcing and carrying gold to a treasure room.
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 // State functions, entered only through the state table.
 int imp_idle_state(Thing& creature);

@@ -6,7 +6,7 @@
 #include "creatures/imp_common.h"
 #include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
-#include "kernel/distance.h"
+#include "core/distance.h"
 #include "kernel/objects.h"
 
 using namespace imp;

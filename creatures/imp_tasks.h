@@ -4,7 +4,7 @@
 // choice uses. Coordinates are in slabs or map cells as each name says.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 struct Dungeon;
 

@@ -9,7 +9,7 @@
 #include "creatures/selection_and_discovery.h"
 #include "kernel/SETUP.h"
 #include "kernel/objects.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "rooms/ROOM.h"
 #include "sound/announcer.h"
 

@@ -6,7 +6,7 @@
 
 #include "creatures/imp_common.h"
 #include "creatures/imp_tasks.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // row's two parameters; their results are not used.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 namespace instance_callbacks {
 

@@ -6,8 +6,8 @@
 
 #include "creatures/creature_kinds.h"
 #include "creatures/instance_callbacks.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/report_error.h"
+#include "core/STRUCTS.h"
+#include "core/report_error.h"
 #include "render/graphic_frames.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "creatures/instance_info.h"
-#include "creatures/person.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/thing.h"
+#include "core/records/person.h"
+#include "core/STRUCTS.h"
+#include "core/thing.h"
 
 struct Sprite;
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "creatures/creature_kinds.h"
-#include "kernel/GameStructure.h"
-#include "kernel/report_error.h"
+#include "core/GameStructure.h"
+#include "core/report_error.h"
 
 namespace {
 

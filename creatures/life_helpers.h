@@ -3,8 +3,8 @@
 // walk or a random step with the state to take on arrival.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "world/MOVE.h"
 
 namespace creature_life {

@@ -2,8 +2,8 @@
 // A creature's needs each turn: hunger, pay, sleep and healing, with the sleep states.
 #include <cstdint>
 
-#include "creatures/creature_stats.h"
-#include "kernel/thing.h"
+#include "core/records/creature_stats.h"
+#include "core/thing.h"
 
 void update_creature_needs(Thing& creature);
 int creature_need_timer_step(Thing& creature);

@@ -1,5 +1,5 @@
 #pragma once
-// Every field of the creature control record (creatures/person.h) as a row: where it
+// Every field of the creature control record (core/records/person.h) as a row: where it
 // lies, how wide it is, whether it is signed, which subsystem owns its meaning, and
 // when it is valid. Shared stretches hold fields that are never valid at once: ones
 // valid only in disjoint sets of states, or only for creatures of different roles.

@@ -4,8 +4,8 @@
 // in creatures/instances.h.
 #include <cstdint>
 
-#include "kernel/player.h"
-#include "kernel/thing.h"
+#include "core/player.h"
+#include "core/thing.h"
 
 enum PlayerInstance : int {
   kPlayerInstanceNone = 0,

@@ -3,7 +3,7 @@
 // and drops them, and the links between a dragged thing and its dragger.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 void control_thing_as_passenger(int player, Thing& thing);
 int control_creature_directly(int player, Thing& thing);

@@ -3,7 +3,7 @@
 // creature, and the discovery of slabs around a walking creature.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 Thing* find_next_creature_for_panel(int kind, int column, int for_pickup);
 int zoom_to_next_creature(int kind, int column);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "creatures/shot_model.h"
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 int creature_fire_shot(Thing& creature, Thing* target, int shot_kind, int hit_type);
 int shot_hit_thing(Thing& shot, Thing& target, const Coord3d& pos);

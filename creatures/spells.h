@@ -3,7 +3,7 @@
 // casting, and the per-turn timers of the spells and effects.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 void apply_spell_effect_to_creature(Thing& creature, int spell_kind, int level);
 void remove_spell_effect_from_creature(Thing& creature, int spell_kind);

@@ -6,7 +6,7 @@
 
 #include "creatures/creature_kinds.h"
 #include "creatures/instances.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "platform/Kydata.h"
 #include "platform/Kysprite.h"
 

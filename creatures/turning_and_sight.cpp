@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
 #include "kernel/line_of_sight.h"
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE_map.h"

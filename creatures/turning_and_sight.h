@@ -3,7 +3,7 @@
 // melee reach, and line-of-sight tests from its eyes to a target's feet and top.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 // Each gives the angle still to turn, 0..1024.
 int32_t creature_turn_to_pos(Thing& creature, const Coord3d& pos);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/null/audio_null.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "render/LIGHT.h"
 
 namespace fuzz {

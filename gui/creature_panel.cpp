@@ -7,10 +7,10 @@
 
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
-#include "creatures/creature_stats.h"
+#include "core/records/creature_stats.h"
 #include "creatures/fight_record.h"
 #include "creatures/instances.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
 #include "gui/ingame_callbacks.h"
@@ -20,7 +20,7 @@
 #include "gui/text_output.h"
 #include "kernel/INITS.h"
 #include "kernel/player_actions.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 

@@ -7,7 +7,7 @@
 #include "gui/frontend_screens.h"
 #include "gui/frontend_widgets.h"
 #include "gui/text_output.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "kernel/SETUP.h"
 #include "platform/Kydata.h"
 #include "platform/Kykeybd.h"

@@ -5,8 +5,8 @@
 #include "gui/frontend_screens.h"
 #include "gui/frontend_widgets.h"
 #include "kernel/INITS.h"
-#include "kernel/settings.h"
-#include "kernel/key_bindings.h"
+#include "core/settings.h"
+#include "core/key_bindings.h"
 #include "platform/Kykeybd.h"
 
 namespace {

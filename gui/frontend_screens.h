@@ -4,7 +4,7 @@
 // torture screen, statistics and extra levels.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 // Puts the front end's menu definitions into the menu catalogue.
 void install_frontend_menus();

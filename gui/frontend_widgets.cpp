@@ -10,7 +10,7 @@
 #include "gui/text_output.h"
 #include "host/clock.h"
 #include "kernel/SETUP.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "platform/Kyfile.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"

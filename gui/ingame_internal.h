@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "gui/menu_records.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/PACKET.h"
 #include "kernel/SETUP.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
 
 inline Player* local_player_record() { return player_get(local_player_number); }
 inline Dungeon* local_dungeon() { return dungeon_get(local_player_number); }

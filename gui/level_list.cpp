@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 
 extern uint8_t* level_list;
 extern uint8_t* level_list_end;

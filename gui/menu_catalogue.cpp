@@ -7,8 +7,8 @@
 #include "gui/button_draw.h"
 #include "gui/ingame_callbacks.h"
 #include "gui/ingame_gui.h"
-#include "kernel/GameStructure.h"
-#include "kernel/settings.h"
+#include "core/GameStructure.h"
+#include "core/settings.h"
 #include "rooms/special_menus.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "gui/NEWGUI.h"
 #include "gui/frontend_widgets.h"
 #include "gui/text_output.h"
-#include "kernel/GameStructure.h"
-#include "kernel/report_error.h"
+#include "core/GameStructure.h"
+#include "core/report_error.h"
 
 NetFrontState net_front;
 

@@ -7,7 +7,7 @@
 
 #include "gui/frontend_widgets.h"
 #include "gui/network_screens.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "platform/Kyfile.h"
 
 const char* const kSerialSpeeds[kSerialSpeedCount] = {"9600",  "14400", "19200",  "28800",

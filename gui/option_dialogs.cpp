@@ -11,9 +11,9 @@
 #include "gui/ingame_internal.h"
 #include "host/audio.h"
 #include "kernel/player_actions.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "kernel/saved_games.h"
-#include "kernel/settings.h"
+#include "core/settings.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
 #include "gui/ingame_gui.h"
 #include "gui/ingame_internal.h"
 #include "gui/mouse_clicks.h"
 #include "gui/text_output.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "kernel/thing_create.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"

@@ -13,7 +13,7 @@
 #include "kernel/level_start.h"
 #include "kernel/INITS.h"
 #include "kernel/player_actions.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "render/camera.h"

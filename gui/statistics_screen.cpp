@@ -12,15 +12,15 @@
 #include "gui/text_output.h"
 #include "host/audio.h"
 #include "host/clock.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/install_config.h"
-#include "kernel/program_state.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/install_config.h"
+#include "core/program_state.h"
 #include "programs/variant.h"
 #include "platform/Sddsdk.h"
 #include "rooms/ROOM.h"
-#include "rooms/dungeon_record.h"
-#include "rooms/room_record.h"
+#include "core/records/dungeon_record.h"
+#include "core/records/room_record.h"
 
 uint8_t statistics_copy[kStatisticsBytes];
 

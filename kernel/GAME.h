@@ -22,7 +22,7 @@ enum GameStart { kStartSwitchesRefused = -1, kStartSetUpFailed = 0, kStartReady 
 int game_start(int word_count, char** words);
 void game_end();
 
-// 0 when the game ran and ended; the status of kernel/startup_report.h when the
+// 0 when the game ran and ended; the status of core/startup_report.h when the
 // switches or set-up failed (a failure that has been told on standard error).
 int game_main(int word_count, char** words);
 

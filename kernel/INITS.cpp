@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "kernel/SETUP.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/colour_tables.h"
+#include "core/STRUCTS.h"
+#include "core/colour_tables.h"
 #include "kernel/creature_data.h"
 #include "creatures/creature_services.h"
 #include "host/audio.h"
@@ -15,9 +15,9 @@
 #include "kernel/player_views.h"
 #include "kernel/level_files.h"
 #include "kernel/level_start.h"
-#include "kernel/program_state.h"
-#include "kernel/random.h"
-#include "kernel/report_error.h"
+#include "core/program_state.h"
+#include "core/random.h"
+#include "core/report_error.h"
 #include "kernel/thing_create.h"
 #include "kernel/UPDATE.h"
 #include "render/LIGHT.h"

@@ -5,7 +5,7 @@
 // packet file: its header, one 72-byte record per turn, and its replay.
 #include <cstdint>
 
-#include "kernel/packet_record.h"
+#include "core/packet_record.h"
 
 struct Player;
 

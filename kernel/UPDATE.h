@@ -4,7 +4,7 @@
 // and animation of a thing.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 struct Player;
 

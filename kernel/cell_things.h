@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kernel/STRUCTS.h"
-#include "kernel/thing.h"
+#include "core/STRUCTS.h"
+#include "core/thing.h"
 #include "world/MAPWHO.h"
 
 template <typename Visit>

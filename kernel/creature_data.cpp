@@ -8,10 +8,10 @@
 
 #include "creatures/instance_info.h"
 #include "creatures/shot_model.h"
-#include "kernel/GameStructure.h"
-#include "kernel/report_error.h"
+#include "core/GameStructure.h"
+#include "core/report_error.h"
 #include "platform/Kyfile.h"
-#include "kernel/model_tables.h"
+#include "core/model_tables.h"
 #include "rooms/research.h"
 
 uint16_t ceiling_table[kCeilingTableEntries];

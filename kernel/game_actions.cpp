@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "creatures/possession_and_hand.h"
-#include "kernel/GameStructure.h"
-#include "kernel/game_config.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "core/GameStructure.h"
+#include "core/game_config.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
 #include "kernel/player_views.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "render/map_cursor.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"

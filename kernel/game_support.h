@@ -4,7 +4,7 @@
 // pointer's y in game units, path joining and the things checksum of recordings.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 struct Player;
 

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/INITS.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
 
 uint8_t game_kind = kGameKindOnePlayer;
 

@@ -1,6 +1,6 @@
 #include "kernel/line_of_sight.h"
 
-#include "kernel/angles.h"
+#include "core/angles.h"
 #include "rooms/doors.h"
 #include "rooms/ROOM.h"
 #include "world/MAPWHO.h"

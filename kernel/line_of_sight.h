@@ -4,7 +4,7 @@
 // and a ray cast.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 bool line_of_sight_2d(const Coord3d& from, const Coord3d& to);
 bool line_stays_in_room(const Coord3d& from, const Coord3d& to, const Room* room);

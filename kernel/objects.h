@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 inline constexpr int kObjectModelClassRows = 136;  // models 0..135
 inline constexpr int kObjectUpdateModels = 140;    // models 0..139

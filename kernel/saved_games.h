@@ -5,7 +5,7 @@
 // and in SAVE\XP1SAVE.CAT (base build SAVE.CAT) under the program directory.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 inline constexpr int kSaveSlots = 8;
 inline constexpr int kSaveNameChars = 14;  // then the terminator

@@ -4,7 +4,7 @@
 // gives the thing or none. Random values come from game_seed only.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 inline constexpr int32_t kNoParent = -1;
 

@@ -6,7 +6,7 @@
 #include "creatures/creature_states.h"
 #include "creatures/possession_and_hand.h"
 #include "kernel/cell_things.h"
-#include "kernel/distance.h"
+#include "core/distance.h"
 #include "kernel/objects.h"
 #include "world/SLAB.h"
 

@@ -4,7 +4,7 @@
 // their cell order and tie-breaks (the first found wins) are synchronised behaviour.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 // The 3 × 3 block around a cell: centre, north, east, south, west, then the corners.
 extern const int8_t around_offsets[9][2];

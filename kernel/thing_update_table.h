@@ -3,7 +3,7 @@
 // thing's class; ambient sounds (12) and power hazards (13) are called directly by the
 // turn. An update gives 1, or 0 (or less) when the thing was deleted or must not be
 // touched further.
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 using ThingUpdateFunction = int (*)(Thing& thing);
 

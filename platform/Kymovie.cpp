@@ -13,7 +13,7 @@
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/movie.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "platform/Kykeybd.h"
 #include "platform/Kymem.h"
 #include "platform/Kypal.h"

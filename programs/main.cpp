@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "kernel/GAME.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/packet_record.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/packet_record.h"
 #include "kernel/game_support.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
 #include "platform/Kywin.h"
 #include "programs/variant.h"
 

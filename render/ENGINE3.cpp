@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "kernel/game_support.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "kernel/creature_data.h"
-#include "kernel/report_error.h"
-#include "kernel/settings.h"
+#include "core/report_error.h"
+#include "core/settings.h"
 #include "kernel/local_input.h"
 #include "platform/Sddsdk.h"
 #include "render/engine_internal.h"

@@ -6,7 +6,7 @@
 // wibble phase and the pick, all local to this machine.
 #include <cstdint>
 
-#include "kernel/angles.h"
+#include "core/angles.h"
 #include "render/camera.h"
 #include "render/display_list.h"
 

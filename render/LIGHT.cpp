@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 
 namespace {
 

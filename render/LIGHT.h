@@ -5,7 +5,7 @@
 // own is machine-local (docs/lockstep.md).
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 // Things make and move their lights only while this is set.
 extern bool lights_on;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "kernel/colour_tables.h"
-#include "kernel/report_error.h"
+#include "core/colour_tables.h"
+#include "core/report_error.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 

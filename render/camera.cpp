@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
-#include "kernel/program_state.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
+#include "core/program_state.h"
 #include "kernel/local_input.h"
 #include "platform/Kymouse.h"
 #include "platform/Sddsdk.h"

@@ -3,7 +3,7 @@
 // checksum, so they are part of the synchronised state.
 #include <cstdint>
 
-#include "kernel/layout.h"
+#include "core/layout.h"
 
 #pragma pack(push, 1)
 

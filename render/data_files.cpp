@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/install_config.h"
+#include "core/install_config.h"
 #include "platform/Kyfile.h"
 
 void program_data_name(char* out, int out_size, const char* relative) {

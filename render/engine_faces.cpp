@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "kernel/INITS.h"
-#include "kernel/angles.h"
+#include "core/angles.h"
 #include "kernel/creature_data.h"
 #include "render/engine_internal.h"
 #include "render/thing_layer.h"

@@ -3,7 +3,7 @@
 // the wibble and bit-run tables, and the three variants' row steps.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "render/ENGINE3.h"
 
 inline constexpr int kCornerMin = -31;

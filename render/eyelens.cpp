@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/SETUP.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/colour_tables.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
+#include "core/STRUCTS.h"
+#include "core/colour_tables.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
 #include "platform/Kymem.h"
 #include "platform/Sddsdk.h"
 #include "render/data_files.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/INITS.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/game_support.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "kernel/local_input.h"
 #include "platform/Sddsdk.h"
 #include "render/display_list.h"

@@ -6,9 +6,9 @@
 // draws with is a local copy; the camera is never written.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 #include "render/camera.h"
-#include "world/map_element.h"
+#include "core/records/map_element.h"
 
 inline constexpr int32_t kFrontZoomMin = 0x4000;
 inline constexpr int32_t kFrontZoomMax = 0x10000;

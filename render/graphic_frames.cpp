@@ -4,11 +4,11 @@
 #include <iterator>
 #include <cstdio>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/INITS.h"
 #include "kernel/SETUP.h"
-#include "kernel/random.h"
-#include "kernel/report_error.h"
+#include "core/random.h"
+#include "core/report_error.h"
 #include "render/camera.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"

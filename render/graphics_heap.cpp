@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/HEAPMGR.h"
+#include "core/HEAPMGR.h"
 #include "kernel/SETUP.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "platform/Kyerror.h"
 #include "platform/Kyfile.h"
 #include "platform/Kymem.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "kernel/distance.h"
-#include "kernel/angles.h"
-#include "kernel/settings.h"
+#include "core/distance.h"
+#include "core/angles.h"
+#include "core/settings.h"
 #include "platform/Kymath.h"
 #include "render/LIGHT.h"
 #include "world/MAPWHO.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 
 BlockTarget block_target{};
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/colour_tables.h"
-#include "kernel/install_config.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/colour_tables.h"
+#include "core/install_config.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
 #include "platform/Kyfile.h"
 #include "platform/Kypal.h"
 #include "platform/Sddsdk.h"

@@ -3,24 +3,24 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
 #include "gui/extra_levels.h"
 #include "gui/ingame_gui.h"
 #include "gui/minimap.h"
 #include "gui/text_output.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/SETUP.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
-#include "kernel/distance.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
+#include "core/distance.h"
 #include "kernel/objects.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "platform/Kymath.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
-#include "rooms/dungeon_record.h"
+#include "core/records/dungeon_record.h"
 #include "world/MAPWHO.h"
 
 namespace {

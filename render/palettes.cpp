@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "kernel/SETUP.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/install_config.h"
-#include "kernel/player.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
-#include "kernel/settings.h"
+#include "core/STRUCTS.h"
+#include "core/install_config.h"
+#include "core/player.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
+#include "core/settings.h"
 #include "platform/Kyfile.h"
 #include "platform/Kypal.h"
 #include "platform/Sddsdk.h"

@@ -5,7 +5,7 @@
 // and turn stamp it keeps in a creature's Person record are machine-local.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 struct ViewVertex;
 

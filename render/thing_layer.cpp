@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
-#include "kernel/colour_tables.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
+#include "core/colour_tables.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
 #include "kernel/local_input.h"
 #include "platform/Sddsdk.h"
 #include "creatures/creature_kinds.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "platform/Kysprite.h"
 #include "render/ENGINE3.h"
 #include "render/LIGHT.h"

@@ -6,7 +6,7 @@
 // room-flag counts of the things drawn, which are machine-local (docs/lockstep.md).
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 struct Camera;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 #include "render/raster_spans.h"
 
 PolygonTarget polygon_target{};

@@ -4,10 +4,10 @@
 
 #include "creatures/instances.h"
 #include "gui/ingame_gui.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/distance.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
+#include "core/STRUCTS.h"
+#include "core/distance.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
 #include "sound/SOUND.h"
 
 namespace {

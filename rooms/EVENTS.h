@@ -4,7 +4,7 @@
 // bar settling, expiry) runs inside the game turn on every machine; drawing only reads.
 #include <cstdint>
 
-#include "rooms/event.h"
+#include "core/records/event.h"
 
 inline constexpr int kEventKinds = 28;
 inline constexpr int kEventBarFirst = 1;

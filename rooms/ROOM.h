@@ -4,8 +4,8 @@
 // freeing them, and the global entrance list.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
-#include "rooms/room_record.h"
+#include "core/GameStructure.h"
+#include "core/records/room_record.h"
 #include "rooms/room_kinds.h"
 
 // The kind-specific stretch of the record.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/MAGIC.h"

@@ -6,7 +6,7 @@
 // of the game: revealing the whole map, walling in the player's area, bonus levels.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 inline constexpr int kFirstSpecialBox = 86;
 inline constexpr int kLastSpecialBox = 93;

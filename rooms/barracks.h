@@ -2,7 +2,7 @@
 // Barracks, parties and guard posts: creatures rest in a barracks, form a party behind
 // one taken under direct control there, follow their leader in formation or join its
 // room work, and pace a guard post.
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 int barracks_gather_party(Thing& creature);
 void party_member_update(Thing& creature);

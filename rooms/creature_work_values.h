@@ -5,8 +5,8 @@
 // lair size. Kinds outside 0..31 read as kind 0.
 #include <cstdint>
 
-#include "creatures/creature_stats.h"
-#include "kernel/GameStructure.h"
+#include "core/records/creature_stats.h"
+#include "core/GameStructure.h"
 
 inline const CreatureStats& work_stats(int kind) { return game.creature_stats[kind >= 0 && kind < 32 ? kind : 0]; }
 inline int creature_research_skill(int kind) { return work_stats(kind).research_skill; }

@@ -5,7 +5,7 @@
 // code ask here whether a creature may pass and where its box meets a door.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 // Door fields: `door_state` is Thing.state; the class data holds orientation (u16 at
 // 0), close_countdown (byte at 2), opening (s16 at 3, 0 shut .. 768 open), locked

@@ -1,8 +1,8 @@
 #pragma once
 // Entrances: creatures arrive through them and leave through them; neutral creatures
 // that wander near a player's dungeon heart join that player.
-#include "kernel/thing.h"
-#include "rooms/room_record.h"
+#include "core/thing.h"
+#include "core/records/room_record.h"
 
 Thing* create_creature_at_entrance(Room& entrance, int kind);
 // Raises event 6 for the player the first time a kind reaches him.

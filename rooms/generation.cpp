@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "creatures/person.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
-#include "kernel/random.h"
-#include "kernel/report_error.h"
+#include "core/records/person.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
+#include "core/random.h"
+#include "core/report_error.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The graveyard: corpses decompose there, and every so many a vampire rises for its owner.
-#include "kernel/thing.h"
-#include "rooms/room_record.h"
+#include "core/thing.h"
+#include "core/records/room_record.h"
 
 // A corpse's class data: the kept data byte (its level) at 0 and the in-graveyard flag
 // at 1; its health counts the decay down.

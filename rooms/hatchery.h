@@ -1,8 +1,8 @@
 #pragma once
 // Hatchery food: food grows through three stages into chickens that walk, flee and
 // cluck; hungry creatures walk to a hatchery and eat the nearest chicken.
-#include "kernel/thing.h"
-#include "rooms/room_record.h"
+#include "core/thing.h"
+#include "core/records/room_record.h"
 
 // Food object models.
 inline constexpr int kFoodNew = 9;

@@ -1,8 +1,8 @@
 #pragma once
 // Lairs: a creature's totem on a lair slab of its owner, where it sleeps and sulks; the
 // lair room's accounting of lairs per kind, and the fights with the hated kind there.
-#include "kernel/thing.h"
-#include "rooms/room_record.h"
+#include "core/thing.h"
+#include "core/records/room_record.h"
 
 Room* lair_choose_room(Thing& creature);
 int move_to_free_lair_slab(Thing& creature, Room& room);

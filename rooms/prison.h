@@ -1,8 +1,8 @@
 #pragma once
 // The prison: prisoners grow hungry, lose health, may rise as skeletons for the jailer,
 // eat chickens that wander in, and escape when the prison touches their owner's land.
-#include "kernel/thing.h"
-#include "rooms/room_record.h"
+#include "core/thing.h"
+#include "core/records/room_record.h"
 
 int prison_rules(Thing& prisoner);
 int prison_feed(Thing& prisoner, Room& prison);

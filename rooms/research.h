@@ -5,7 +5,7 @@
 // and cleared with it.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 struct Dungeon;
 

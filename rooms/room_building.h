@@ -1,7 +1,7 @@
 #pragma once
 // Building, selling, splitting and capturing rooms slab by slab, and the room flag.
-#include "kernel/GameStructure.h"
-#include "rooms/room_record.h"
+#include "core/GameStructure.h"
+#include "core/records/room_record.h"
 
 // Builds one room slab of the kind on the slab holding map cell (x, y); callers test
 // and pay beforehand. None, with nothing changed, when no record can hold the slab.

@@ -3,9 +3,9 @@
 // stands in, dungeon statistics by record offset, and the owner's effect kinds.
 #include <cstdint>
 
-#include "creatures/person.h"
-#include "kernel/thing.h"
-#include "rooms/room_record.h"
+#include "core/records/person.h"
+#include "core/thing.h"
+#include "core/records/room_record.h"
 
 struct Dungeon;
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "creatures/person.h"
-#include "kernel/thing.h"
+#include "core/records/person.h"
+#include "core/thing.h"
 
 namespace room_kind_field {
 inline uint32_t get(const Person& p, int at, int bytes) {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "creatures/creature_stats.h"
-#include "kernel/GameStructure.h"
-#include "kernel/game_config.h"
+#include "core/records/creature_stats.h"
+#include "core/GameStructure.h"
+#include "core/game_config.h"
 
 inline const CreatureStats& kind_values(int kind) { return game.creature_stats[kind >= 0 && kind < 32 ? kind : 0]; }
 

@@ -3,7 +3,7 @@
 // recomputes, and the efficiency table of room sizes.
 #include <cstdint>
 
-#include "rooms/room_record.h"
+#include "core/records/room_record.h"
 
 using RoomCallback = void (*)(Room& room);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The rooms' rows of the creature state table: their process, cleanup and move checks.
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 void register_room_states();
 // The move check of the neutral creatures' wandering state.

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "kernel/STRUCTS.h"
-#include "kernel/random.h"
-#include "kernel/report_error.h"
+#include "core/STRUCTS.h"
+#include "core/random.h"
+#include "core/report_error.h"
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "rooms/MAGIC.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Room storage: gold hoards of treasure rooms, spellbooks of research rooms and crates
 // of workshops, recounted with the room's capacity.
-#include "kernel/GameStructure.h"
-#include "rooms/room_record.h"
+#include "core/GameStructure.h"
+#include "core/records/room_record.h"
 
 void count_treasure_gold(Room& room);
 Thing* gather_gold_into_hoard(Room& room, int sx, int sy, Thing* hoard);

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "creatures/person.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "core/records/person.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_kind_common.h"

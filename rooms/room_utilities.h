@@ -4,8 +4,8 @@
 // perimeter sparkles.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
-#include "rooms/room_record.h"
+#include "core/GameStructure.h"
+#include "core/records/room_record.h"
 
 int32_t scale_creature_value(const Thing& creature, int32_t value);
 int room_need_score(int room_kind, int player, int creature_kind);

@@ -3,10 +3,10 @@
 // kind. A damaged list ends the walk at its bound instead of looping.
 #include <cstdint>
 
-#include "creatures/person.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "rooms/room_record.h"
+#include "core/records/person.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/records/room_record.h"
 
 inline constexpr int kMaxSlabWalk = kSlabCount;
 inline constexpr int kMaxRoomWalk = kRoomSlots - 1;

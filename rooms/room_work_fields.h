@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "creatures/person.h"
+#include "core/records/person.h"
 
 struct RoomWork {
   uint8_t counter = 0;

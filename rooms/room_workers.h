@@ -4,8 +4,8 @@
 // the move check and idle state that room work states share.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
-#include "rooms/room_record.h"
+#include "core/GameStructure.h"
+#include "core/records/room_record.h"
 
 // The work room value of a creature whose room is being split.
 inline constexpr uint16_t kWorkRoomPending = 0xFFFF;

@@ -3,7 +3,7 @@
 // of that kind away from another player or draw one from the level's pool.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 // The scavenge value of a kind at a level: v + v × level × 35 / 100.
 int64_t scavenge_value(int kind, int level);

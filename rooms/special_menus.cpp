@@ -4,17 +4,17 @@
 #include <cstdio>
 
 #include "creatures/creature_kinds.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
 #include "gui/text_output.h"
 #include "gui/menu_records.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/PACKET.h"
 #include "kernel/SETUP.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/player_actions.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "platform/Sddsdk.h"
 #include "rooms/SPECIALS.h"
 

@@ -2,8 +2,8 @@
 // The temple: praying calms creatures and ends two spells on them; creatures dropped in
 // its pool are sacrificed, and the kinds sacrificed give rewards or punishments; objects
 // dropped there are offerings.
-#include "kernel/thing.h"
-#include "rooms/room_record.h"
+#include "core/thing.h"
+#include "core/records/room_record.h"
 
 void creature_remove_temple_spells(Thing& creature);
 int find_prayer_spot(Thing& creature, const Room& temple, Coord3d* spot);

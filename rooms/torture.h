@@ -1,8 +1,8 @@
 #pragma once
 // The torture room: victims on the room's devices lose health, grow angry and may break
 // (a reveal, a change of side, or a ghost); volunteers of kinds that enjoy it.
-#include "kernel/thing.h"
-#include "rooms/room_record.h"
+#include "core/thing.h"
+#include "core/records/room_record.h"
 
 inline constexpr int kTortureDeviceModel = 125;
 

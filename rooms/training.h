@@ -1,8 +1,8 @@
 #pragma once
 // The training room: who may train, the fee, the experience gained, walking between
 // posts, striking them and sparring.
-#include "kernel/thing.h"
-#include "rooms/room_record.h"
+#include "core/thing.h"
+#include "core/records/room_record.h"
 
 inline constexpr int kTrainingPostModel = 31;
 

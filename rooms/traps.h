@@ -4,7 +4,7 @@
 // reload time; its shots run out (255 never does) and it stays as an empty trap.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 // Trap fields in the class data: shots (byte at 0; 255 unlimited), reload turn (u32 at
 // 1), triggered (byte at 5), display flags (byte at 6: bit 4 armed look, bit 5 empty).

@@ -5,7 +5,7 @@
 // trap placing use, and the two creature states of workshop work.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 struct Dungeon;
 struct Room;

@@ -9,13 +9,13 @@
 
 #include "computer/computer_players.h"
 #include "creatures/kind_swaps.h"
-#include "kernel/report_error.h"
-#include "kernel/run_random.h"
+#include "core/report_error.h"
+#include "core/run_random.h"
 #include "programs/variant.h"
 #include "script/SCRIPT.h"
 #include "script/Scrsupp.h"
 #include "script/script_state.h"
-#include "script/script_tables.h"
+#include "core/records/script_tables.h"
 
 // ---------------------------------------------------------------------------------
 // Tables

@@ -5,7 +5,7 @@
 // world and show an objective.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 // Location codes: 0-4 a player's heart, -1 to -1000 an action point, below -1000 a hero
 // gate (-1000 - gate).

@@ -4,7 +4,7 @@
 // player switched to computer control.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 // Every turn: each action point in use is looked at once every 32 turns. Returns 1.
 int update_action_points();

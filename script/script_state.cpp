@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "kernel/GameStructure.h"
-#include "script/script_tables.h"
+#include "core/GameStructure.h"
+#include "core/records/script_tables.h"
 
 namespace {
 

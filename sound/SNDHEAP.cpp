@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/HEAPMGR.h"
-#include "kernel/report_error.h"
+#include "core/HEAPMGR.h"
+#include "core/report_error.h"
 #include "platform/Kyfile.h"
 
 namespace {

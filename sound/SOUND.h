@@ -7,7 +7,7 @@
 // game logic, and with sound off nothing starts and no synchronised byte changes.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 #include "sound/creature_sound_set.h"
 
 // Whether a sample may start now: sound on and a master volume above 0.

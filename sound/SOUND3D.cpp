@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "kernel/angles.h"
-#include "kernel/distance.h"
-#include "kernel/report_error.h"
+#include "core/angles.h"
+#include "core/distance.h"
+#include "core/report_error.h"
 #include "platform/Kymath.h"
 #include "sound/SNDHEAP.h"
 

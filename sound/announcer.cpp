@@ -2,8 +2,8 @@
 // has no sample and is never played.
 #include "sound/announcer.h"
 
-#include "kernel/GameStructure.h"
-#include "kernel/random.h"
+#include "core/GameStructure.h"
+#include "core/random.h"
 #include "sound/SOUND.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <initializer_list>
 
 #include "creatures/creature_services.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
 #include "render/LIGHT.h"
 #include "render/status_overlays.h"
 #include "creatures/imp_tasks.h"

@@ -2,7 +2,7 @@
 // Columns: shared stacks of up to eight cubes, referred to by index from map cells.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 inline constexpr int kCubeLevels = 8;
 inline constexpr uint8_t kColumnPermanent = 0x01;

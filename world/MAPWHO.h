@@ -3,7 +3,7 @@
 // the height queries of moving things and the gold hoards and piles in cells.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 inline constexpr int kMapCellsPerSide = 256;
 inline constexpr int kCubeLookupSize = 592;

@@ -4,7 +4,7 @@
 // that follow routes, and putting things stuck in solid map back on free ground.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 void move_thing_in_map(Thing& thing, const Coord3d& pos);
 bool move_thing_to_valid_position(Thing& thing);

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 
 NavPoint nav_points[NAV_POINTS_MAX];
 NavTriangle nav_triangles[NAV_TRIANGLES_MAX];

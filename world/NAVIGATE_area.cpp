@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/files.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"
 

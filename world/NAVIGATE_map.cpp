@@ -1,7 +1,7 @@
 // Navigation map and passability.
 #include "world/NAVIGATE_map.h"
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "world/NAVIGATE.h"
 
 int32_t navigation_map_built;

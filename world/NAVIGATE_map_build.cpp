@@ -1,8 +1,8 @@
 // The navigation map built from the map cells, and its refresh over a rectangle.
 #include <cstring>
 
-#include "kernel/GameStructure.h"
-#include "kernel/report_error.h"
+#include "core/GameStructure.h"
+#include "core/report_error.h"
 #include "rooms/doors.h"
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"
 

@@ -5,8 +5,8 @@
 // geometry that the tunnelling solver and the route follower share.
 #include <cstdint>
 
-#include "creatures/person.h"
-#include "kernel/thing.h"
+#include "core/records/person.h"
+#include "core/thing.h"
 
 #pragma pack(push, 1)
 

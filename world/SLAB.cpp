@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "render/LIGHT.h"
 #include "world/world_services.h"
 #include "world/BUILD.h"

@@ -2,7 +2,7 @@
 // The slab map: 85 x 85 slabs of 3 x 3 cells, their kinds, and placing a kind on the map.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 inline constexpr int kSlabKinds = 58;
 inline constexpr int kFirstAnimatingSlab = 42;

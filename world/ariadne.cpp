@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
-#include "kernel/distance.h"
-#include "kernel/report_error.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
+#include "core/distance.h"
+#include "core/report_error.h"
 #include "rooms/doors.h"
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE.h"

@@ -4,7 +4,7 @@
 // and makes its route anew when it drifts, loops or the navigation changed.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 #include "world/ROUTES.h"
 
 // Results of ariadne_move and follow_route.

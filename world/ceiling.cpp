@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "render/LIGHT.h"
 #include "world/world_services.h"
 #include "world/COLUMN.h"

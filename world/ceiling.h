@@ -3,7 +3,7 @@
 // maximum with distance from the nearest wall.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 int ceiling_setup(int32_t maximum, int32_t minimum, int32_t step);
 int ceiling_compute_all();

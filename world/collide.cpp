@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "rooms/doors.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"

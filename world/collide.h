@@ -5,7 +5,7 @@
 // over the map-who lists and the nearest-thing search.
 #include <cstdint>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 // Blocked-axes mask bits.
 inline constexpr int kBlockedX = 1;

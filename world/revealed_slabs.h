@@ -7,7 +7,7 @@
 // which is then built again from the cells when next asked for.
 #include <cstdint>
 
-#include "world/slab_map.h"
+#include "core/records/slab_map.h"
 
 struct RevealedSlabs {
   uint8_t slab[kSlabCount];  // bit p: player p's bit may stand on one of the slab's nine cells

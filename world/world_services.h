@@ -4,10 +4,10 @@
 // its interface asks, until that subsystem is built.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/distance.h"
-#include "kernel/random.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/distance.h"
+#include "core/random.h"
 #include "kernel/thing_create.h"
 #include "world/MOVE.h"
 #include "world/collide.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "creatures/creature_services.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/angles.h"
-#include "kernel/program_state.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/angles.h"
+#include "core/program_state.h"
 #include "kernel/thing_create.h"
 
 namespace {

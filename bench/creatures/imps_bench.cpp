@@ -11,8 +11,8 @@
 #include <string>
 
 #include "creatures/creature_states.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "kernel/thing_create.h"
 #include "tools/runner/runner.h"
 

@@ -11,9 +11,9 @@
 #include "creatures/creature_services.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/instances.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
 #include "kernel/thing_create.h"
 
 namespace {

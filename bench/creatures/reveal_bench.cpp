@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "creatures/creature_services.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
-#include "kernel/settings.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
+#include "core/settings.h"
 #include "kernel/thing_create.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"

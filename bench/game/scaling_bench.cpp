@@ -18,7 +18,7 @@
 #include <string>
 
 #include "bench/child_peak_memory.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "tools/runner/runner.h"
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/child_peak_memory.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "tools/runner/runner.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/HEAPMGR.h"
+#include "core/HEAPMGR.h"
 #include "kernel/creature_data.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "rooms/research.h"
 #include "tools/datakit/creature_text.h"
 

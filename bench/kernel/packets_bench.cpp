@@ -13,10 +13,10 @@
 
 #include "kernel/PACKET.h"
 #include "kernel/INITS.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/level_start.h"
 #include "kernel/player_actions.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "platform/Kyfile.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstring>
 
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/UPDATE.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "kernel/thing_create.h"
 
 namespace {

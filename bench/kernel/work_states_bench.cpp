@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "kernel/INITS.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/cell_things.h"
 #include "kernel/level_start.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "kernel/thing_picking.h"
 #include "kernel/work_states.h"
 #include "world/MAPWHO.h"

@@ -14,15 +14,15 @@
 #include <string>
 
 #include "bench/child_peak_memory.h"
-#include "kernel/packet_file_state.h"
+#include "core/packet_file_state.h"
 #include "kernel/GAME.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/INITS.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/install_config.h"
+#include "core/STRUCTS.h"
+#include "core/install_config.h"
 #include "kernel/level_files.h"
 #include "kernel/level_start.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "platform/Kywin.h"
 #include "tools/datakit/demo.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "creatures/creature_services.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/random.h"
+#include "core/STRUCTS.h"
+#include "core/random.h"
 #include "movement_support.h"
 #include "tools/datakit/maze_builder.h"
 #include "world/MAPWHO.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "host/sdl/present8.h"
-#include "kernel/GameStructure.h"
-#include "kernel/program_state.h"
-#include "kernel/settings.h"
+#include "core/GameStructure.h"
+#include "core/program_state.h"
+#include "core/settings.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
 #include "tools/datakit/scene_map.h"

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/level_start.h"
-#include "kernel/player.h"
+#include "core/player.h"
 #include "render/LIGHT.h"
 #include "tools/datakit/demo.h"
 #include "world/MAPWHO.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "host/sdl/present8.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/colour_tables.h"
-#include "kernel/program_state.h"
-#include "kernel/settings.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/colour_tables.h"
+#include "core/program_state.h"
+#include "core/settings.h"
 #include "kernel/thing_create.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "host/sdl/present8.h"
-#include "kernel/GameStructure.h"
-#include "kernel/player.h"
-#include "kernel/program_state.h"
-#include "kernel/settings.h"
+#include "core/GameStructure.h"
+#include "core/player.h"
+#include "core/program_state.h"
+#include "core/settings.h"
 #include "platform/Sddsdk.h"
 #include "render/camera.h"
 #include "render/frame_drawing.h"

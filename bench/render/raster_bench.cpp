@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "render/SSPRITE.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "creatures/selection_and_discovery.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/reveal_rows.h"
 #include "thing_fakes.h"

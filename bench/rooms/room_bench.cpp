@@ -7,7 +7,7 @@
 #include <chrono>
 #include <vector>
 
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_building.h"
 #include "thing_fakes.h"

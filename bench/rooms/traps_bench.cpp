@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/thing_create.h"
 #include "rooms/traps.h"
 #include "thing_fakes.h"

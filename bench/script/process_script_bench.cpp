@@ -8,14 +8,14 @@
 #include <cstring>
 
 #include "creatures/creature_kinds.h"
-#include "creatures/person.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "core/records/person.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
 #include "kernel/thing_create.h"
 #include "script/COMMAND.h"
 #include "script/SCRIPT.h"
-#include "script/script_tables.h"
+#include "core/records/script_tables.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "host/audio.h"
 #include "host/null/audio_null.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "platform/Kyfile.h"
 #include "platform/Kymath.h"
 #include "sound/SNDHEAP.h"

@@ -10,9 +10,9 @@
 
 #include "host/null/fake_clock.h"
 #include "kernel/GAME.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
 #include "platform/Kywin.h"
 #include "platform/Sddsdk.h"
 

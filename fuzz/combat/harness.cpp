@@ -8,9 +8,9 @@
 
 #include "creatures/creature_services.h"
 #include "fuzz/fresh_game.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
 #include "kernel/thing_create.h"
 
 namespace {

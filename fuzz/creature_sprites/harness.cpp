@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/SETUP.h"
 #include "kernel/local_input.h"
-#include "kernel/program_state.h"
-#include "kernel/settings.h"
+#include "core/program_state.h"
+#include "core/settings.h"
 #include "platform/Sddsdk.h"
 #include "render/camera.h"
 #include "render/frame_drawing.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kernel/creature_data.h"
-#include "kernel/install_config.h"
-#include "kernel/GameStructure.h"
+#include "core/install_config.h"
+#include "core/GameStructure.h"
 #include "rooms/research.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -16,10 +16,10 @@
 #include <string>
 
 #include "gui/extra_levels.h"
-#include "kernel/GameStructure.h"
-#include "kernel/install_config.h"
+#include "core/GameStructure.h"
+#include "core/install_config.h"
 #include "kernel/saved_games.h"
-#include "kernel/settings.h"
+#include "core/settings.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "gui/FRONTEND.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "platform/Sddsdk.h"
 #include "tools/datakit/campaign_maps.h"
 #include "tools/datakit/demo.h"

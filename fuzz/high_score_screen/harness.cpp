@@ -17,8 +17,8 @@
 
 #include "gui/FRONTEND.h"
 #include "gui/high_scores.h"
-#include "kernel/GameStructure.h"
-#include "kernel/program_state.h"
+#include "core/GameStructure.h"
+#include "core/program_state.h"
 #include "platform/Sddsdk.h"
 #include "tools/datakit/demo.h"
 

@@ -23,12 +23,12 @@
 #include "host/null/input_null.h"
 #include "host/null/audio_null.h"
 #include "kernel/GAME.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/INITS.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/level_files.h"
 #include "kernel/level_start.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "tools/datakit/demo.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "gui/level_list.h"
 #include "gui/network_lobby.h"
 #include "gui/network_map_vote.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   net_front = NetFrontState{};

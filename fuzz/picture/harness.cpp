@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/SETUP.h"
-#include "kernel/install_config.h"
+#include "core/install_config.h"
 #include "kernel/local_input.h"
-#include "kernel/player.h"
-#include "kernel/program_state.h"
-#include "kernel/settings.h"
+#include "core/player.h"
+#include "core/program_state.h"
+#include "core/settings.h"
 #include "platform/Sddsdk.h"
 #include "render/camera.h"
 #include "render/eyelens.h"

@@ -11,12 +11,12 @@
 #include <memory>
 
 #include "fuzz/fresh_game.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/packet_record.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/packet_record.h"
 #include "kernel/player_actions.h"
-#include "kernel/program_state.h"
-#include "kernel/report_error.h"
+#include "core/program_state.h"
+#include "core/report_error.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "fuzz/fresh_game.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/PACKET.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
 #include "kernel/level_start.h"
 #include "platform/Kyfile.h"
 

@@ -16,9 +16,9 @@
 
 #include "fuzz/fresh_game.h"
 #include "host/null/fake_clock.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
 #include "kernel/resync.h"
 #include "network/KyNetwork.h"
 #include "network/memory_peers.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "render/SSPRITE.h"

@@ -9,7 +9,7 @@
 #include "creatures/creature_kinds.h"
 #include "creatures/kind_swaps.h"
 #include "fuzz/fresh_game.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "script/COMMAND.h"
 #include "tools/datakit/scripts.h"
 

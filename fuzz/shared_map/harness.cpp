@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/SETUP.h"
 #include "kernel/UPDATE.h"
-#include "kernel/colour_tables.h"
-#include "kernel/install_config.h"
+#include "core/colour_tables.h"
+#include "core/install_config.h"
 #include "kernel/level_files.h"
-#include "kernel/program_state.h"
-#include "kernel/settings.h"
+#include "core/program_state.h"
+#include "core/settings.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
 #include "render/front_view.h"

@@ -11,7 +11,7 @@
 #include "creatures/instance_callbacks.h"
 #include "creatures/shot_model.h"
 #include "kernel/objects.h"
-#include "kernel/random.h"
+#include "core/random.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
 #include "tools/datakit/map_builder.h"

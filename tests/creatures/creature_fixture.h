@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "creatures/creature_services.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
 #include "kernel/thing_create.h"
 
 class CreatureTest : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include "creatures/game_rules.h"
 #include "creatures/person_fields.h"
 #include "kernel/line_of_sight.h"
-#include "kernel/random.h"
+#include "core/random.h"
 #include "rooms/room_building.h"
 #include "rooms/room_kinds.h"
 #include "rooms/room_workers.h"

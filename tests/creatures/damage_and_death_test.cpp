@@ -1,8 +1,8 @@
 #include "creature_fixture.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/possession_and_hand.h"
-#include "kernel/install_config.h"
-#include "kernel/packet_file_state.h"
+#include "core/install_config.h"
+#include "core/packet_file_state.h"
 #include "support/error_capture.h"
 #include "world/world_services.h"
 

@@ -3,7 +3,7 @@
 #include "creatures/imp_common.h"
 #include "creatures/possession_and_hand.h"
 #include "creatures/player_instances.h"
-#include "kernel/settings.h"
+#include "core/settings.h"
 #include "support/error_capture.h"
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 
 namespace datakit {
 namespace {

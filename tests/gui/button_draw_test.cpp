@@ -5,7 +5,7 @@
 #include "gui_fixture.h"
 #include "tools/datakit/gui_art.h"
 #include "kernel/GAME.h"
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 #include "menu_fixture.h"
 #include "kernel/game_actions.h"
 #include "rooms/research.h"

@@ -11,7 +11,7 @@
 #include "host/clock.h"
 #include "host/null/display_null.h"
 #include "host/null/fake_clock.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "kernel/startup_fixture.h"
 #include "tools/datakit/kit_movies.h"
 

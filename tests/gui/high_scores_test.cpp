@@ -11,9 +11,9 @@
 #include "gui/extra_levels.h"
 #include "gui/high_scores.h"
 #include "gui/level_list.h"
-#include "kernel/install_config.h"
-#include "kernel/replace_file.h"
-#include "kernel/report_error.h"
+#include "core/install_config.h"
+#include "core/replace_file.h"
+#include "core/report_error.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/frontend_seeds.h"
 

@@ -10,9 +10,9 @@
 #include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
 #include "gui/tooltips.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/SETUP.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "platform/Kykeybd.h"
 #include "platform/Sddsdk.h"
 

@@ -13,7 +13,7 @@
 #include "gui/network_lobby.h"
 #include "gui/network_screens.h"
 #include "kernel/GAME.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "kernel/startup_fixture.h"
 #include "host/null/serial_null.h"
 #include "network/KyNetwork.h"

@@ -9,7 +9,7 @@
 
 #include "gui/network_lobby.h"
 #include "gui_fixture.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/SETUP.h"
 #include "support/error_capture.h"
 

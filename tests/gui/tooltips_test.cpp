@@ -1,5 +1,5 @@
 #include "gui_fixture.h"
-#include "kernel/settings.h"
+#include "core/settings.h"
 #include "menu_fixture.h"
 #include "support/error_capture.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "gui/torture_screen.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 
 namespace {
 

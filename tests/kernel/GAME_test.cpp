@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,9 +12,9 @@
 #include "gui/text_output.h"
 #include "host/null/audio_null.h"
 #include "host/null/display_null.h"
-#include "kernel/startup_report.h"
+#include "core/startup_report.h"
 #include "kernel/PACKET.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/thing_update_table.h"
 #include "platform/Kyfile.h"
 #include "render/display_list.h"

@@ -1,4 +1,4 @@
-#include "kernel/HEAPMGR.h"
+#include "core/HEAPMGR.h"
 
 #include <gtest/gtest.h>
 

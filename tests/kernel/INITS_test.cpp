@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/INITS.h"
 #include "tests/support/error_capture.h"
 #include "world/SLAB.h"

@@ -16,7 +16,7 @@
 #include "network/memory_peers.h"
 #include "network/net_player_slots.h"
 #include "platform/Kyfile.h"
-#include "kernel/standin_journal.h"
+#include "core/standin_journal.h"
 #include "support/error_capture.h"
 #include "support/temp_dir.h"
 

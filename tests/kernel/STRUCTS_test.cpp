@@ -4,7 +4,7 @@
 
 #include "support/packed_value.h"
 
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/thing_create.h"
 #include "kernel_fixture.h"
 #include "support/error_capture.h"

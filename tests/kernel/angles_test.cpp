@@ -2,8 +2,8 @@
 
 #include "support/packed_value.h"
 
-#include "kernel/angles.h"
-#include "kernel/distance.h"
+#include "core/angles.h"
+#include "core/distance.h"
 
 #include <cstring>
 

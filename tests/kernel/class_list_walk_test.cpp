@@ -1,4 +1,4 @@
-#include "kernel/class_list_walk.h"
+#include "core/class_list_walk.h"
 
 #include <gtest/gtest.h>
 

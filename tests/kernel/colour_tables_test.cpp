@@ -1,4 +1,4 @@
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -7,8 +7,8 @@
 
 #include "creatures/instance_info.h"
 #include "creatures/shot_model.h"
-#include "kernel/GameStructure.h"
-#include "kernel/model_tables.h"
+#include "core/GameStructure.h"
+#include "core/model_tables.h"
 #include "rooms/research.h"
 #include "program_directory_fixture.h"
 #include "support/error_capture.h"

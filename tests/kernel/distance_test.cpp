@@ -1,7 +1,7 @@
 // Distances between positions.
 #include <gtest/gtest.h>
 
-#include "kernel/distance.h"
+#include "core/distance.h"
 
 namespace {
 

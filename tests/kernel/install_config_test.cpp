@@ -1,4 +1,4 @@
-#include "kernel/install_config.h"
+#include "core/install_config.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

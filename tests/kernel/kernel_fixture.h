@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
 #include "kernel/thing_update_table.h"
 
 inline constexpr Coord3d kMiddle{128 * 256, 128 * 256, 0};

@@ -2,10 +2,10 @@
 // dungeon heart's pulse and fall, the decay of a fallen dungeon, sight and the banner.
 #include <gtest/gtest.h>
 
-#include "kernel/GameStructure.h"
-#include "kernel/game_config.h"
+#include "core/GameStructure.h"
+#include "core/game_config.h"
 #include "kernel/kernel_fixture.h"
-#include "kernel/model_tables.h"
+#include "core/model_tables.h"
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_update_table.h"

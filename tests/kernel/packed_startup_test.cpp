@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/level_start.h"
 #include "startup_fixture.h"
 #include "support/error_capture.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "kernel/PACKET.h"
-#include "kernel/install_config.h"
+#include "core/install_config.h"
 #include "kernel/saved_games.h"
 #include "kernel/level_start.h"
 #include "kernel/objects.h"
 #include "kernel_fixture.h"
-#include "kernel/standin_journal.h"
+#include "core/standin_journal.h"
 #include "support/error_capture.h"
 #include "support/temp_dir.h"
 

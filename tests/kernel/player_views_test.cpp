@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "creatures/creature_kinds.h"
-#include "creatures/person.h"
-#include "kernel/GameStructure.h"
+#include "core/records/person.h"
+#include "core/GameStructure.h"
 #include "kernel/INITS.h"
 #include "kernel/PACKET.h"
 #include "kernel/level_start.h"
 #include "kernel/player_actions.h"
 #include "kernel/thing_create.h"
 #include "kernel_fixture.h"
-#include "kernel/standin_journal.h"
+#include "core/standin_journal.h"
 #include "support/packed_value.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/install_config.h"
+#include "core/install_config.h"
 
 class ProgramDirectoryTest : public ::testing::Test {
  protected:

@@ -2,8 +2,8 @@
 
 #include "support/packed_value.h"
 
-#include "kernel/GameStructure.h"
-#include "kernel/random.h"
+#include "core/GameStructure.h"
+#include "core/random.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "gui/ingame_gui.h"
 #include "kernel/SETUP.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/program_state.h"
+#include "core/STRUCTS.h"
+#include "core/program_state.h"
 #include "kernel/level_start.h"
 #include "lens_buffers.h"
 #include "program_directory_fixture.h"

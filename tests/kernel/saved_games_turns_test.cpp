@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "kernel/UPDATE.h"
-#include "kernel/angles.h"
-#include "kernel/install_config.h"
-#include "kernel/random.h"
+#include "core/angles.h"
+#include "core/install_config.h"
+#include "core/random.h"
 #include "kernel/saved_games.h"
 #include "kernel/thing_create.h"
 #include "kernel_fixture.h"

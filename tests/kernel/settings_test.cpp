@@ -1,4 +1,4 @@
-#include "kernel/settings.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "kernel/standin_journal.h"
-#include "kernel/standin_journal.h"
+#include "core/standin_journal.h"
+#include "core/standin_journal.h"
 
 // A game left running calls the stand-ins every turn: their journals must stop growing.
 TEST(StandinJournal, StopsTakingCallsAtItsLimit) {

@@ -9,7 +9,7 @@
 #include "kernel/PACKET.h"
 #include "kernel/player_views.h"
 #include "rooms/doors.h"
-#include "kernel/standin_journal.h"
+#include "core/standin_journal.h"
 #include "support/packed_value.h"
 #include "tests/kernel/level_fixture.h"
 #include "world/SLAB.h"

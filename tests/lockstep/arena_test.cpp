@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "creatures/creature_states.h"
-#include "creatures/person.h"
-#include "kernel/GameStructure.h"
+#include "core/records/person.h"
+#include "core/GameStructure.h"
 #include "kernel/PACKET.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/player_actions.h"
 #include "kernel/saved_games.h"
 #include "support/temp_dir.h"

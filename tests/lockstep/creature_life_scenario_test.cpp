@@ -15,9 +15,9 @@
 
 #include "creatures/combat_choice.h"
 #include "creatures/creature_states.h"
-#include "creatures/person.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/records/person.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "support/temp_dir.h"
 #include "tools/runner/runner.h"
 #include "support/lockstep_runs.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "rooms/doors.h"
 #include "rooms/traps.h"
 #include "support/packed_value.h"

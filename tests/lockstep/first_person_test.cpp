@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "creatures/creature_kinds.h"
-#include "creatures/creature_stats.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/records/creature_stats.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "support/temp_dir.h"
 #include "tools/runner/runner.h"
 

@@ -12,8 +12,8 @@
 
 #include "creatures/battles.h"
 #include "creatures/groups.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "support/lockstep_runs.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/kit_levels.h"

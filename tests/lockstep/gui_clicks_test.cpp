@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "gui/NEWGUI.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "support/temp_dir.h"
 #include "tools/runner/runner.h"
 

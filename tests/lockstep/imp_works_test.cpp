@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "creatures/creature_states.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_kinds.h"
 #include "rooms/traps.h"

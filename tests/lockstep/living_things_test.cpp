@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/runner/runner.h"

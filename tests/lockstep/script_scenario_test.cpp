@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "creatures/groups.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "gui/ingame_gui.h"
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "world/SLAB.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/kit_levels.h"

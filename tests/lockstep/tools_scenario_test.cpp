@@ -4,8 +4,8 @@
 // between turns; the lock-step runs of the same script are in lockstep_test.cpp.
 #include <gtest/gtest.h>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "support/packed_value.h"
 #include "support/temp_dir.h"
 #include "tools/runner/runner.h"

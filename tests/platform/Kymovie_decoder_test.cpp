@@ -12,7 +12,7 @@
 #include "host/clock.h"
 #include "host/null/audio_null.h"
 #include "host/null/fake_clock.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "platform/Kymovie.h"
 #include "platform/platform_fixture.h"
 #include "support/temp_dir.h"

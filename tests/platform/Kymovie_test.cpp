@@ -7,7 +7,7 @@
 #include "host/audio.h"
 #include "host/null/audio_null.h"
 #include "host/null/movie_synthetic.h"
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 #include "platform/Kymem.h"
 #include "platform/Kymovie.h"
 #include "platform/platform_fixture.h"

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "kernel/GAME.h"
-#include "kernel/packet_file_state.h"
-#include "kernel/startup_report.h"
-#include "kernel/GameStructure.h"
-#include "kernel/program_state.h"
+#include "core/packet_file_state.h"
+#include "core/startup_report.h"
+#include "core/GameStructure.h"
+#include "core/program_state.h"
 #include "platform/Kywin.h"
 #include "programs/variant.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 #include "platform/Kysprite.h"
 #include "platform/platform_fixture.h"
 #include "support/error_capture.h"

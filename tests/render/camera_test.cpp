@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/GameStructure.h"
-#include "kernel/program_state.h"
+#include "core/GameStructure.h"
+#include "core/program_state.h"
 #include "render/camera.h"
 #include "render/engine_pick.h"
 #include "sound/SOUND3D.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/player.h"
+#include "core/player.h"
 #include "render/camera.h"
 #include "render/frame_drawing.h"
 #include "render/scene_fixture.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/SETUP.h"
-#include "kernel/colour_tables.h"
-#include "kernel/install_config.h"
-#include "kernel/program_state.h"
+#include "core/colour_tables.h"
+#include "core/install_config.h"
+#include "core/program_state.h"
 #include "platform/Sddsdk.h"
 #include "render/palettes.h"
 #include "support/error_capture.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 #include "render/display_list.h"
 #include "render/lit_block.h"
 #include "render/scene_fixture.h"

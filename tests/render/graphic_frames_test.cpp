@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "creatures/shot_model.h"
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/INITS.h"
-#include "kernel/model_tables.h"
+#include "core/model_tables.h"
 #include "kernel/SETUP.h"
 #include "platform/Kymem.h"
 #include "platform/Sddsdk.h"

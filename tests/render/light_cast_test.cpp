@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/settings.h"
+#include "core/settings.h"
 #include "render/LIGHT.h"
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/GameStructure.h"
-#include "kernel/program_state.h"
-#include "kernel/settings.h"
+#include "core/GameStructure.h"
+#include "core/program_state.h"
+#include "core/settings.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
 #include "render/display_list.h"

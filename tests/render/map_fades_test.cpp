@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/SETUP.h"
-#include "kernel/install_config.h"
+#include "core/install_config.h"
 #include "render/frame_drawing.h"
 #include "render/scene_fixture.h"
 #include "support/error_capture.h"

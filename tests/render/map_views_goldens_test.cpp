@@ -8,8 +8,8 @@
 #include <map>
 
 #include "kernel/SETUP.h"
-#include "kernel/colour_tables.h"
-#include "kernel/install_config.h"
+#include "core/colour_tables.h"
+#include "core/install_config.h"
 #include "render/eyelens.h"
 #include "render/frame_drawing.h"
 #include "render/map_fades.h"

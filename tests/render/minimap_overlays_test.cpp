@@ -9,7 +9,7 @@
 #include "gui/minimap.h"
 #include "gui/text_output.h"
 #include "render/picture_fixture.h"
-#include "rooms/dungeon_record.h"
+#include "core/records/dungeon_record.h"
 
 namespace {
 

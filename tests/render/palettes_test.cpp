@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/SETUP.h"
-#include "kernel/install_config.h"
-#include "kernel/program_state.h"
-#include "kernel/settings.h"
+#include "core/install_config.h"
+#include "core/program_state.h"
+#include "core/settings.h"
 #include "platform/platform_fixture.h"
 #include "support/error_capture.h"
 

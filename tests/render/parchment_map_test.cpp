@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "gui/NEWGUI.h"
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 #include "kernel/kernel_fixture.h"
 #include "kernel/SETUP.h"
 #include "kernel/thing_create.h"

@@ -14,7 +14,7 @@
 #include "render/engine_pick.h"
 #include "render/graphic_frames.h"
 #include "render/thing_layer.h"
-#include "rooms/dungeon_record.h"
+#include "core/records/dungeon_record.h"
 #include "tests/kernel/level_fixture.h"
 #include "world/MAPWHO.h"
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/SETUP.h"
-#include "kernel/program_state.h"
-#include "kernel/settings.h"
+#include "core/program_state.h"
+#include "core/settings.h"
 #include "kernel/local_input.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"

@@ -10,7 +10,7 @@
 #include "render/engine_pick.h"
 #include "render/frame_drawing.h"
 #include "render/picture_fixture.h"
-#include "rooms/dungeon_record.h"
+#include "core/records/dungeon_record.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/null/display_null.h"
-#include "kernel/GameStructure.h"
-#include "kernel/program_state.h"
-#include "kernel/settings.h"
+#include "core/GameStructure.h"
+#include "core/program_state.h"
+#include "core/settings.h"
 #include "kernel/local_input.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "creatures/creature_kinds.h"
-#include "creatures/creature_stats.h"
-#include "creatures/person.h"
-#include "kernel/STRUCTS.h"
+#include "core/records/creature_stats.h"
+#include "core/records/person.h"
+#include "core/STRUCTS.h"
 #include "render/picture_fixture.h"
 #include "world/MAPWHO.h"
 

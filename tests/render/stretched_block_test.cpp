@@ -6,7 +6,7 @@
 
 #include "kernel/SETUP.h"
 #include "kernel/UPDATE.h"
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 #include "render/triangle_raster.h"
 
 namespace {

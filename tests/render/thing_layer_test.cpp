@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kernel/INITS.h"
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 #include "render/SSPRITE.h"
 #include "render/picture_fixture.h"
 

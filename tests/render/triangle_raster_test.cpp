@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 #include "render/raster_spans.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/player_actions.h"
-#include "kernel/random.h"
+#include "core/random.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"

@@ -5,7 +5,7 @@
 #include "creatures/creature_kinds.h"
 #include "creatures/imp_tasks.h"
 #include "kernel/game_support.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/HAND.h"

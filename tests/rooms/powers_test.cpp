@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/packet_record.h"
+#include "core/packet_record.h"
 #include "kernel/player_actions.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
@@ -11,7 +11,7 @@
 #include "rooms/MAGIC.h"
 #include "sound/SOUND3D.h"
 #include "sound/creature_sound_set.h"
-#include "kernel/standin_journal.h"
+#include "core/standin_journal.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"

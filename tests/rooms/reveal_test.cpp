@@ -12,7 +12,7 @@
 
 #include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/SPECIALS.h"
 #include "rooms/reveal_rows.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "creatures/creature_states.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "kernel/SETUP.h"
-#include "kernel/random.h"
+#include "core/random.h"
 #include "kernel/thing_create.h"
 #include "rooms/SPECIALS.h"
 #include "rooms/special_menus.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "gui/ingame_gui.h"
-#include "kernel/packet_file_state.h"
+#include "core/packet_file_state.h"
 #include "script_world.h"
 
 namespace {

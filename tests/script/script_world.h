@@ -2,7 +2,7 @@
 // Builders of a level for the running script: creatures of chosen kinds and states,
 // rooms of chosen slab counts, action points of any range, hero gates and hearts
 // (one may stand in rock), on the open map of the script fixture.
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/thing_create.h"
 #include "script/SCRIPT.h"
 #include "script/Scrsupp.h"

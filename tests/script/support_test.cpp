@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "kernel/angles.h"
+#include "core/angles.h"
 #include "creatures/groups.h"
-#include "kernel/random.h"
+#include "core/random.h"
 #include "render/LIGHT.h"
 #include "world/MOVE.h"
 #include "world/MAPWHO.h"

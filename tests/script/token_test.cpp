@@ -1,7 +1,7 @@
 #include <set>
 #include <string>
 
-#include "kernel/run_random.h"
+#include "core/run_random.h"
 #include "script_fixture.h"
 
 namespace {

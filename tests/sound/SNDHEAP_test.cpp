@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kernel/HEAPMGR.h"
+#include "core/HEAPMGR.h"
 #include "support/error_capture.h"
 #include "support/sound_kit.h"
 

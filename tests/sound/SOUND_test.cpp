@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "creatures/creature_kinds.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "kernel/game_support.h"
-#include "kernel/GameStructure.h"
-#include "kernel/random.h"
+#include "core/GameStructure.h"
+#include "core/random.h"
 #include "support/error_capture.h"
 #include "support/sound_kit.h"
 

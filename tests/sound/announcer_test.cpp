@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "support/sound_kit.h"
 
 namespace {

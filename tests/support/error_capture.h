@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/report_error.h"
+#include "core/report_error.h"
 
 struct ReportedError {
   std::string module;

@@ -8,7 +8,7 @@
 
 #include "host/audio.h"
 #include "host/null/audio_null.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "sound/SNDHEAP.h"
 #include "sound/SOUND.h"
 #include "sound/SOUND3D.h"

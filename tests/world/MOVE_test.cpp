@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "creatures/creature_services.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/distance.h"
+#include "core/STRUCTS.h"
+#include "core/distance.h"
 #include "movement_support.h"
 #include "support/error_capture.h"
 #include "tools/datakit/maze_builder.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "creatures/creature_services.h"
-#include "kernel/STRUCTS.h"
-#include "kernel/distance.h"
+#include "core/STRUCTS.h"
+#include "core/distance.h"
 #include "kernel/thing_create.h"
 #include "thing_fakes.h"
 #include "tools/datakit/map_builder.h"

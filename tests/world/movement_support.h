@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/thing.h"
+#include "core/thing.h"
 
 namespace movement {
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "rooms/doors.h"
 #include "world/MAPWHO.h"
 

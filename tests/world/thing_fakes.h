@@ -2,7 +2,7 @@
 // Helpers for the map tests: a cleared world, a count of the things in use and doors.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 namespace fakes {
 // Clears the whole game structure and sets up an empty thing pool.

@@ -12,8 +12,8 @@
 #include <fstream>
 
 #include "kernel/GAME.h"
-#include "kernel/GameStructure.h"
-#include "kernel/program_state.h"
+#include "core/GameStructure.h"
+#include "core/program_state.h"
 #include "platform/Kywin.h"
 #include "tools/datakit/scripts.h"
 #include "tools/datakit/texture_art.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gui/high_scores.h"
-#include "kernel/settings.h"
+#include "core/settings.h"
 #include "tools/datakit/campaign_maps.h"
 
 namespace datakit {

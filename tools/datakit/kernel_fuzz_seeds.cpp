@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "computer/computer.h"
-#include "kernel/GameStructure.h"
+#include "core/records/computer.h"
+#include "core/GameStructure.h"
 #include "tools/datakit/creature_text.h"
 
 namespace datakit {

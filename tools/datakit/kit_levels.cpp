@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/level_files.h"
 #include "tools/datakit/map_builder.h"
 #include "tools/datakit/rnc_packer.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/level_files.h"
-#include "render/light_records.h"
+#include "core/records/light_records.h"
 
 namespace datakit {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 
 namespace datakit {
 

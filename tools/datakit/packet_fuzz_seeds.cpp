@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/packet_record.h"
+#include "core/packet_record.h"
 
 namespace datakit {
 

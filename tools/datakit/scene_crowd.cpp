@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/SETUP.h"
 #include "render/graphic_frames.h"
 #include "render/graphics_heap.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/INITS.h"
 #include "kernel/UPDATE.h"
-#include "kernel/colour_tables.h"
+#include "core/colour_tables.h"
 #include "render/ENGINE3.h"
 #include "render/LIGHT.h"
 #include "tools/datakit/texture_art.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "kernel/GameStructure.h"
-#include "kernel/STRUCTS.h"
+#include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 #include "kernel/thing_create.h"
 
 namespace datakit {

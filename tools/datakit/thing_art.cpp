@@ -3,7 +3,7 @@
 #include <map>
 
 #include "creatures/shot_model.h"
-#include "kernel/model_tables.h"
+#include "core/model_tables.h"
 #include "tools/datakit/art_canvas.h"
 
 namespace datakit {

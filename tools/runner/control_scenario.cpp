@@ -7,9 +7,9 @@
 // same packets.
 #include <algorithm>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/PACKET.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/player_actions.h"
 #include "tools/runner/runner.h"
 

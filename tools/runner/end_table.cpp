@@ -8,8 +8,8 @@
 
 #include "creatures/game_rules.h"
 #include "creatures/imp_common.h"
-#include "kernel/GameStructure.h"
-#include "kernel/install_config.h"
+#include "core/GameStructure.h"
+#include "core/install_config.h"
 #include "kernel/saved_games.h"
 #include "platform/Kyfile.h"
 #include "rooms/room_kinds.h"

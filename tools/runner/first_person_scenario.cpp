@@ -1,6 +1,6 @@
 // Player 0 looks through a creature's eyes for most of the game while the other
 // players keep the dungeon view: possession by packet, then walking and turning.
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/PACKET.h"
 #include "kernel/player_actions.h"
 #include "rooms/MAGIC.h"

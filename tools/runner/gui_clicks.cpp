@@ -7,7 +7,7 @@
 #include "gui/ingame_gui.h"
 #include "kernel/PACKET.h"
 #include "kernel/player_actions.h"
-#include "kernel/program_state.h"
+#include "core/program_state.h"
 #include "tools/runner/runner.h"
 
 namespace runner {

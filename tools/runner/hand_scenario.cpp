@@ -4,9 +4,9 @@
 // with the hand, drops it under the low ceiling, picks it up again, drops it under the
 // full height and slaps it. Everything it reads of the game is synchronised, so every
 // machine writes the same packets.
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/PACKET.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/player_actions.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/runner/runner.h"

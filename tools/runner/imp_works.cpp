@@ -3,9 +3,9 @@
 // the first foe is dead; from then on the imps do everything by themselves.
 #include <cstdint>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/PACKET.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/player_actions.h"
 #include "tools/runner/runner.h"
 

@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "creatures/person.h"
-#include "kernel/GameStructure.h"
+#include "core/records/person.h"
+#include "core/GameStructure.h"
 #include "kernel/PACKET.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/player_actions.h"
 #include "rooms/MAGIC.h"
 #include "rooms/ROOM.h"

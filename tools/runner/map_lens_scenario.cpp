@@ -2,8 +2,8 @@
 // fade into the parchment map, fade back out, possess a creature (one with a lens
 // when there is one) and leave it again, every 240 turns, all by packet.
 #include "creatures/creature_kinds.h"
-#include "creatures/creature_stats.h"
-#include "kernel/GameStructure.h"
+#include "core/records/creature_stats.h"
+#include "core/GameStructure.h"
 #include "kernel/PACKET.h"
 #include "kernel/player_actions.h"
 #include "rooms/MAGIC.h"

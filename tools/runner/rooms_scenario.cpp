@@ -5,9 +5,9 @@
 // training room; the other players send nothing.
 #include "tools/runner/runner.h"
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "kernel/PACKET.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/player_actions.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_kinds.h"

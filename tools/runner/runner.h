@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/packet_record.h"
-#include "rooms/room_record.h"
+#include "core/packet_record.h"
+#include "core/records/room_record.h"
 
 namespace runner {
 

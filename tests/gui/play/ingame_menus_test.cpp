@@ -31,7 +31,7 @@
 #include "rooms/EVENTS.h"
 #include "world/SLAB.h"
 #include "kernel/player_actions.h"
-#include "kernel/settings.h"
+#include "core/settings.h"
 #include "kernel/thing_create.h"
 #include "rooms/MAGIC.h"
 #include "tests/gui/gui_fixture.h"

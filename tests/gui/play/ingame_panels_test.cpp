@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "creatures/battles.h"
-#include "creatures/creature_stats.h"
+#include "core/records/creature_stats.h"
 #include "creatures/fight_record.h"
-#include "creatures/person.h"
+#include "core/records/person.h"
 #include "gui/button_draw.h"
 #include "gui/ingame_callbacks.h"
 #include "kernel/SETUP.h"
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "platform/Sddsdk.h"

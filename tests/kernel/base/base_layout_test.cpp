@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "kernel/STRUCTS.h"
+#include "core/STRUCTS.h"
 #include "kernel/creature_data.h"
 #include "kernel/program_directory_fixture.h"
 #include "kernel/saved_games.h"

@@ -2,9 +2,9 @@
 // commands and its creature swap slots.
 #include <gtest/gtest.h>
 
-#include "kernel/GameStructure.h"
+#include "core/GameStructure.h"
 #include "script/COMMAND.h"
-#include "script/script_tables.h"
+#include "core/records/script_tables.h"
 #include "support/error_capture.h"
 #include "tools/datakit/scripts.h"
 

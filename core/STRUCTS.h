@@ -1,0 +1,62 @@
+#pragma once
+// Thing storage and the other pools of the game structure: allocation and freeing of
+// things, creature control records, rooms and action points; the class lists; the
+// pointer tables; the per-thing checksum; and the range-checked accessors through
+// which every index kept in the structure is read.
+#include <cstdint>
+
+#include "core/GameStructure.h"
+
+// Pointer tables from index to record, rebuilt by init_thing_tables. Entry 2048 (256
+// for persons) is the end of its block.
+extern Thing* thing_pointers[kThingSlots + 1];
+extern Person* person_pointers[kPersonSlots + 1];
+extern Column* column_pointers[kColumnSlots + 1];
+
+void init_thing_tables();
+
+// Accessors: an index that is 0 or out of range gives none (nullptr). The ones every
+// creature turn goes through many times are inline.
+inline Thing* thing_get(uint32_t index) { return index == 0 || index >= kThingSlots ? nullptr : &game.things[index]; }
+inline Person* person_get(uint32_t index) {
+  return index == 0 || index >= kPersonSlots ? nullptr : &game.persons[index];
+}
+Room* room_get(uint32_t index);
+ActionPoint* action_point_get(uint32_t number);
+inline Player* player_get(int32_t number) {  // players 0..4
+  return number < 0 || number >= kPlayerCount ? nullptr : &game.players[number];
+}
+inline Dungeon* dungeon_get(int32_t player) {  // players 0..4
+  return player < 0 || player >= kPlayerCount ? nullptr : &game.dungeons[player];
+}
+inline Person* person_of(const Thing& thing) { return person_get(thing.person); }  // its control record or none
+ThingList* thing_list_get(int32_t list);        // lists 0..12
+Packet* player_packet(const Player& player);    // the packet slot it names, or none
+Camera* player_camera(Player& player);          // its current camera, or none
+
+// The class list of a thing class, or -1 for a class without one.
+int thing_class_list(uint8_t thing_class);
+
+int thing_slot_available(int may_recycle);
+Thing* alloc_thing(int may_recycle);
+void free_thing(Thing& thing, int skip_links);
+void free_all_structures();
+
+uint32_t free_creature_control_index();
+Person* alloc_creature_control();
+
+uint32_t free_room_index();
+Room* alloc_room();
+void free_room(Room* room);
+
+ActionPoint* alloc_action_point(int32_t number);
+
+void add_thing_to_class_list(Thing& thing, int list);
+void remove_thing_from_class_list(Thing& thing, int list);
+
+int32_t get_thing_checksum(const Thing& thing);
+Player* get_holding_player(const Thing& thing);
+
+// The sanity pass after a load: 1 when every index the structure keeps (free stack,
+// list heads and links, person, room, light, packet slot, camera) is in range.
+int game_structure_indices_valid();

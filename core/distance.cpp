@@ -1,0 +1,60 @@
+#include "core/distance.h"
+
+#include <cstdint>
+
+#include "world/MAPWHO.h"
+
+uint32_t approx_distance_ints(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  int64_t dx = static_cast<int64_t>(x2) - x1;
+  int64_t dy = static_cast<int64_t>(y2) - y1;
+  if (dx < 0) dx = -dx;
+  if (dy < 0) dy = -dy;
+  const int64_t longer = dx > dy ? dx : dy;
+  const int64_t shorter = dx > dy ? dy : dx;
+  if (longer == 0) return 0;
+  return static_cast<uint32_t>((longer * distance_factor_table[shorter * 256 / longer]) >> 13);
+}
+
+uint32_t approx_distance_2d(const Coord3d& a, const Coord3d& b) {
+  return approx_distance_ints(a.x, a.y, b.x, b.y);
+}
+
+namespace {
+int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
+}  // namespace
+
+int64_t distance_squared_2d(const Coord3d& a, const Coord3d& b) {
+  const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  return dx * dx + dy * dy;
+}
+
+int32_t chebyshev_distance_ints(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int64_t dx = abs64(int64_t(x2) - x1), dy = abs64(int64_t(y2) - y1);
+  const int64_t d = dx > dy ? dx : dy;
+  return d > INT32_MAX ? INT32_MAX : int32_t(d);
+}
+
+int32_t chebyshev_distance_2d(const Coord3d& a, const Coord3d& b) {
+  return chebyshev_distance_ints(a.x, a.y, b.x, b.y);
+}
+
+int32_t chebyshev_distance_3d(const Coord3d& a, const Coord3d& b) {
+  const int32_t d = chebyshev_distance_2d(a, b);
+  const int32_t dz = int32_t(abs64(int64_t(int16_t(b.z)) - int16_t(a.z)));
+  return dz > d ? dz : d;
+}
+
+bool positions_equal(const Coord3d& a, const Coord3d& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool thing_box_in_same_cells(const Thing& thing, const Coord3d& a, const Coord3d& b) {
+  const uint32_t width = thing.solid_width > 768 ? 768 : thing.solid_width;
+  const int32_t half = creature_footprint_table[width] / 2;
+  auto same = [](int32_t p, int32_t q) { return (p >> 8) == (q >> 8); };
+  if (!same(a.x - half, b.x - half) || !same(a.x + half, b.x + half)) return false;
+  if (!same(a.y - half, b.y - half) || !same(a.y + half, b.y + half)) return false;
+  const int32_t az = int16_t(a.z), bz = int16_t(b.z);
+  if (!same(az, bz)) return false;
+  return same(az + thing.solid_height, bz + thing.solid_height);
+}

@@ -1,0 +1,112 @@
+// Key bindings: the rules that keep two bindings off one key, and the test of a binding
+// against this frame's keyboard.
+#include "core/key_bindings.h"
+
+#include <cstdio>
+
+#include "kernel/INITS.h"
+#include "core/report_error.h"
+#include "core/settings.h"
+#include "platform/Kykeybd.h"
+
+uint8_t key_modifiers = 0;
+
+namespace {
+
+constexpr const char* kModule = "KEYS";
+
+bool is_shift(int code) { return code == scan::kLeftShift || code == scan::kRightShift; }
+bool is_control(int code) { return code == scan::kLeftControl || code == scan::kRightControl; }
+bool is_alt(int code) { return code == scan::kLeftAlt || code == scan::kRightAlt; }
+bool modifier_binding(int b) { return b == kBindRotateModifier || b == kBindSpeedModifier || b == kBindPossess || b == kBindQuery; }
+
+int partner_of(int b) {
+  switch (b) {
+    case kBindRotateModifier: return kBindSpeedModifier;
+    case kBindSpeedModifier: return kBindRotateModifier;
+    case kBindPossess: return kBindQuery;
+    default: return kBindPossess;
+  }
+}
+
+bool taken_by_other(int binding, int code, int modifiers) {
+  for (int b = 0; b < kKeyBindings; ++b)
+    if (b != binding && settings.key_bindings[b].scan_code == code && settings.key_bindings[b].modifiers == modifiers)
+      return true;
+  return false;
+}
+
+int store(int binding, int code, int modifiers) {
+  settings.key_bindings[binding] = {static_cast<uint8_t>(code), static_cast<uint8_t>(modifiers)};
+  return 1;
+}
+
+// A modifier binding given Shift or Control takes the left key of it, unless its
+// partner already holds that key.
+int bind_modifier_key(int binding, int shift) {
+  const int code = shift ? scan::kLeftShift : scan::kLeftControl;
+  if (settings.key_bindings[partner_of(binding)].scan_code == code) return 1;
+  return store(binding, code, 0);
+}
+
+bool key_down(int code) { return code >= 0 && code < 256 && keyboard_state.key_down[code].load() != 0; }
+
+}  // namespace
+
+int set_key_binding(int binding, int code, int shift, int control) {
+  if (binding < 0 || binding >= kKeyBindings || code <= 0 || code >= kKeyNames || key_name_table[code] == 0) return 0;
+  if (binding == kBindRotateModifier || binding == kBindSpeedModifier) {
+    if (!shift && !control) return 0;
+    return bind_modifier_key(binding, shift);
+  }
+  if (binding == kBindPossess || binding == kBindQuery) {
+    if (shift || control) return bind_modifier_key(binding, shift);
+    if (taken_by_other(binding, code, 0)) return 0;
+    return store(binding, code, 0);
+  }
+  if (is_shift(code) || is_control(code) || (shift && control)) return 0;
+  const int modifiers = shift ? 1 : (control ? 2 : 0);
+  if (taken_by_other(binding, code, modifiers)) return 0;
+  return store(binding, code, modifiers);
+}
+
+int key_binding_pressed(int binding, int* out, int ignore_modifiers) {
+  if (binding < 0 || binding >= kKeyBindings) return 0;
+  const KeyBinding k = settings.key_bindings[binding];
+  if (out != nullptr) *out = k.scan_code;
+  if (modifier_binding(binding)) {
+    if (is_control(k.scan_code)) return key_modifiers & 0x02;
+    if (is_shift(k.scan_code)) return key_modifiers & 0x01;
+    if (is_alt(k.scan_code)) return key_modifiers & 0x04;
+    return key_down(k.scan_code) ? 1 : 0;
+  }
+  if (!ignore_modifiers && k.modifiers != key_modifiers) return 0;
+  return key_down(k.scan_code) ? 1 : 0;
+}
+
+int check_key_bindings() {
+  const Settings defaults = default_settings(0, 0);
+  const Settings loaded = settings;
+  // Bindings left at their defaults stand; each changed one must pass the rules against them.
+  for (int b = 0; b < kKeyBindings; ++b) {
+    const KeyBinding k = loaded.key_bindings[b], d = defaults.key_bindings[b];
+    settings.key_bindings[b] = k.scan_code == d.scan_code && k.modifiers == d.modifiers ? k : KeyBinding{};
+  }
+  int kept = 1;
+  for (int b = 0; b < kKeyBindings; ++b) {
+    const KeyBinding k = loaded.key_bindings[b];
+    if (settings.key_bindings[b].scan_code != 0) continue;
+    const bool modifier_key = is_shift(k.scan_code) || is_control(k.scan_code);
+    const int shift = modifier_binding(b) && modifier_key ? is_shift(k.scan_code) : (k.modifiers & 1);
+    const int control = modifier_binding(b) && modifier_key ? is_control(k.scan_code) : ((k.modifiers >> 1) & 1);
+    const bool exact = k.modifiers == (shift ? 1 : control ? 2 : 0) || (modifier_binding(b) && k.modifiers == 0);
+    if (exact && set_key_binding(b, k.scan_code, shift, control) && settings.key_bindings[b].scan_code == k.scan_code)
+      continue;
+    char text[64];
+    std::snprintf(text, sizeof text, "Key binding %d refused; the default is used", b);
+    report_error(kModule, __LINE__, text);
+    settings.key_bindings[b] = defaults.key_bindings[b];
+    kept = 0;
+  }
+  return kept;
+}

@@ -1,6 +1,0 @@
-#include "kernel/class_list_walk.h"
-
-ClassListOrder& class_list_order(int list) {
-  thread_local ClassListOrder orders[kThingListCount];
-  return orders[list];
-}
