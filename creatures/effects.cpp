@@ -36,7 +36,7 @@ constexpr int kFlashKind = 48;
 constexpr int kMeltingKind = 43;
 constexpr int kSoundSourceKind = 49;
 
-int32_t clamp_cell(int32_t c) { return std::clamp<int32_t>(c, 0, 254); }
+int32_t clamp_cell_inside_border(int32_t c) { return std::clamp<int32_t>(c, 0, 254); }
 
 Coord3d clamped(int32_t x, int32_t y, int32_t z) {
   return Coord3d{uint16_t(std::clamp<int32_t>(x, 0, 65535)), uint16_t(std::clamp<int32_t>(y, 0, 65535)),
@@ -46,8 +46,8 @@ Coord3d clamped(int32_t x, int32_t y, int32_t z) {
 // Walks the things of the map cells in the square around a cell, each once.
 template <typename Fn>
 void for_things_in_cells(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Fn fn) {
-  for (int32_t y = clamp_cell(y0); y <= clamp_cell(y1); ++y) {
-    for (int32_t x = clamp_cell(x0); x <= clamp_cell(x1); ++x) {
+  for (int32_t y = clamp_cell_inside_border(y0); y <= clamp_cell_inside_border(y1); ++y) {
+    for (int32_t x = clamp_cell_inside_border(x0); x <= clamp_cell_inside_border(x1); ++x) {
       Thing* t = thing_get(map_first_thing(map_element_at(uint32_t(x), uint32_t(y))));
       for (int n = 0; t && n < kThingSlots; ++n) {
         Thing* next = thing_get(t->mapwho_next);
@@ -267,7 +267,7 @@ int effect_update(Thing& effect) {
 
 namespace {
 
-int32_t in_range(int32_t lo, int32_t hi) { return lo + int32_t(game_random(uint32_t(std::max(hi - lo + 1, 1)))); }
+int32_t random_in_range(int32_t lo, int32_t hi) { return lo + int32_t(game_random(uint32_t(std::max(hi - lo + 1, 1)))); }
 
 void burst_element(Thing& generator, const EffectGeneratorKind& k) {
   const int32_t range = thing_data_u16(generator, 0);
@@ -291,9 +291,9 @@ void burst_element(Thing& generator, const EffectGeneratorKind& k) {
     free_thing(*e, 0);
     return;
   }
-  e->velocity_change.x = int16_t(in_range(k.x_min, k.x_max));
-  e->velocity_change.y = int16_t(in_range(k.y_min, k.y_max));
-  e->velocity_change.z = int16_t(in_range(k.z_min, k.z_max));
+  e->velocity_change.x = int16_t(random_in_range(k.x_min, k.x_max));
+  e->velocity_change.y = int16_t(random_in_range(k.y_min, k.y_max));
+  e->velocity_change.z = int16_t(random_in_range(k.z_min, k.z_max));
   e->move_flags |= kMoveVelocityPending;
   if (k.burst_sample) {
     if (Thing* sound = create_effect(e->pos, kSoundSourceKind, uint16_t(uint8_t(generator.owner))))
@@ -325,7 +325,7 @@ int effect_generator_update(Thing& generator) {
     if (!thing_slot_available(0)) break;
     burst_element(generator, k);
   }
-  set_thing_data_u32(generator, 2, uint32_t(in_range(k.delay_min, k.delay_max)));
+  set_thing_data_u32(generator, 2, uint32_t(random_in_range(k.delay_min, k.delay_max)));
   return 1;
 }
 

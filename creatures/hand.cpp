@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/map_coords.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_states.h"
@@ -193,10 +194,6 @@ int pick_up_thing_by_hand(uint16_t index, int player) {
 namespace {
 
 bool cell_in_map(int x, int y) { return x >= 0 && x <= 255 && y >= 0 && y <= 255; }
-
-Coord3d cell_centre(int x, int y) {
-  return Coord3d{static_cast<uint16_t>(x * 256 + 128), static_cast<uint16_t>(y * 256 + 128), 0};
-}
 
 bool drop_allowed(const Thing& thing, int x, int y, int player) {
   if (!cell_in_map(x, y)) return false;

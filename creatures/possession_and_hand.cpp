@@ -1,6 +1,7 @@
 // Looking out of a creature's eyes (riding along) and taking control of it
 // (possession): entering and leaving those views, the possession creature of a lost
 // heart, and who counts as controlled. The hand is in creatures/hand.cpp.
+#include "core/local_player.h"
 #include "creatures/possession_and_hand.h"
 
 #include "core/records/creature_stats.h"
@@ -36,7 +37,6 @@ constexpr int kFoodModel = 10;
 constexpr int kKindImp = 23;
 constexpr int kWorkStatePossession = 11;
 
-bool is_local(int player) { return player == local_player_number; }
 
 bool is_food(const Thing& thing) { return thing.thing_class == kThingObject && thing.model == kFoodModel; }
 

@@ -75,7 +75,8 @@ int32_t idle_x = 0, idle_y = 0;
 bool nocd() { return game.header.flags18 & kNoCdTracks; }
 bool key_held(int scan) { return keyboard_state.key_down[scan].load() != 0; }
 
-Player& local_player() { return game.players[local_player_number < kPlayerCount ? local_player_number : 0]; }
+// The front end always has a player to show: the first when the local number names none.
+Player& local_player_or_first() { return game.players[local_player_number < kPlayerCount ? local_player_number : 0]; }
 
 // --- attract table and greetings ------------------------------------------------------
 
@@ -411,7 +412,7 @@ void start_first_level_directly() {
 // False when the level or saved game chosen could not start: the front end comes back
 // with its main menu saying so.
 bool start_chosen(int32_t last) {
-  Player& p = local_player();
+  Player& p = local_player_or_first();
   switch (last) {
     case kFrontStartLevel:
       set_local_player(0);
@@ -507,7 +508,7 @@ const char* get_date_greeting() {
 }
 
 int32_t choose_first_state() {
-  Player& p = local_player();
+  Player& p = local_player_or_first();
   if (game.header.flags18 & kFirstFrontEndVisit) {
     if (game.gui_values.full_moon) return kFrontFullMoon;
     return get_date_greeting() ? kFrontGreeting : kFrontMainMenu;
@@ -677,7 +678,7 @@ bool frontend_finish() {
     show_loading_screen();
     started = start_chosen(last);
   }
-  local_player().leave_flags &= uint8_t(~kPlayerLeftLevel);
+  local_player_or_first().leave_flags &= uint8_t(~kPlayerLeftLevel);
   return started;
 }
 

@@ -1,5 +1,6 @@
 // The menu and button mechanism: menus on and off, fades and the stack, input and
 // drawing. The catalogue of menus and the callbacks of the panels live elsewhere.
+#include "core/local_player.h"
 #include "gui/NEWGUI.h"
 
 #include <algorithm>
@@ -61,7 +62,6 @@ uint8_t* content_byte(const Button& b) { return static_cast<uint8_t*>(b.content)
 
 void play_click(int id) { play_non_3d_sample(id >= 1 && id <= 5 ? kTabClickSample : kClickSample); }
 
-Player* local_player() { return player_get(local_player_number); }
 
 int32_t clamp_between(int32_t v, int32_t low, int32_t high) { return std::max(low, std::min(v, high)); }
 

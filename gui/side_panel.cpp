@@ -65,7 +65,7 @@ void refit_engine_window() {
 }
 
 void apply_panel_shown(bool shown) {
-  const Player* p = local_player_record();
+  const Player* p = local_player();
   if (p && p->view_type == 2)
     set_possession_panel_visible(shown);
   else
@@ -170,7 +170,7 @@ void restore_menus_after_load() {
       report(__LINE__, "Saved tool out of range");
       *t = RememberedTool{};
     }
-  const Player* p = local_player_record();
+  const Player* p = local_player();
   const int view = p ? p->view_type : 1;
   if (view == 2 || view == 3) {
     open_menu_by_index(31);
@@ -228,11 +228,11 @@ void set_possession_panel_visible(int shown) {
 // --- main panel ------------------------------------------------------------------------------------
 
 void gui_zoom_out(Button&) {
-  if (const Player* p = local_player_record(); p && p->map_zoom > 128) send_local_action(PCKT_SET_MAP_ZOOM, uint16_t(p->map_zoom / 2));
+  if (const Player* p = local_player(); p && p->map_zoom > 128) send_local_action(PCKT_SET_MAP_ZOOM, uint16_t(p->map_zoom / 2));
 }
 
 void gui_zoom_in(Button&) {
-  if (const Player* p = local_player_record(); p && p->map_zoom < 2048) send_local_action(PCKT_SET_MAP_ZOOM, uint16_t(p->map_zoom * 2));
+  if (const Player* p = local_player(); p && p->map_zoom < 2048) send_local_action(PCKT_SET_MAP_ZOOM, uint16_t(p->map_zoom * 2));
 }
 
 void gui_open_parchment_map(Button&) {
@@ -319,7 +319,7 @@ void gui_click_choose_spell(Button& b) {
     return;
   }
   const PowerInfo& row = power_info[power];
-  const Player* p = local_player_record();
+  const Player* p = local_player();
   const int work_state = p ? p->work_state : 0;
   if (row.work_state == kWorkStateCallToArms && row.panel_action == PCKT_SET_WORK_STATE && work_state == kWorkStateCallToArms) {
     send_local_action(PCKT_CALL_TO_ARMS_OFF);

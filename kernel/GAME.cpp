@@ -1,4 +1,5 @@
 // The game's entry and its main loop.
+#include "core/local_player.h"
 #include "kernel/GAME.h"
 
 #include <cctype>
@@ -53,7 +54,6 @@ namespace {
 constexpr int kSwitchChars = 32;
 constexpr int kErrorLogAppend = 1;
 constexpr uint8_t kGameKindOnePlayer = 2;
-constexpr uint8_t kFrontEndFirstPass = 0x40;
 constexpr uint32_t kFastForwardDrawEvery = 64;
 
 // Where the two level-start time fields lie in a Dungeon record: behind the four
@@ -108,7 +108,7 @@ void set_defaults() {
   game.header.one_player_only = 0;
   game.header.flags14 &= uint8_t(~(kTarnSwitch | kUserSoundFont));
   game.header.flags18 &= uint8_t(~(kReplayRunning | kNoCdTracks));
-  game.header.flags18 |= kFrontEndFirstPass;
+  game.header.flags18 |= kFirstFrontEndVisit;
   game.level_campaign.campaign_level = 1;
   packet_file::set_u8(packet_file::kChecksumActive, 1);
   packet_file::set_u8(packet_file::kReplayViewPlayer, 0);
@@ -176,7 +176,6 @@ bool decide_frame_drawn() {
   return drawn;
 }
 
-bool network_game() { return (game.header.network_flags & kNetworkGame) != 0; }
 
 // Outside a network game a close request ends the program, and an inactive window
 // holds the game until it is active again.

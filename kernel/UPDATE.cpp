@@ -1,3 +1,5 @@
+#include "core/local_player.h"
+#include "core/map_coords.h"
 #include "kernel/UPDATE.h"
 
 #include <cstring>
@@ -43,12 +45,10 @@ namespace {
 constexpr const char* kModule = "UPDATE";
 
 bool game_paused() { return (game.header.flags12 & kGamePaused) != 0; }
-Player* local_player() { return player_get(local_player_number); }
 
 bool player_is_gaoler(const Player& p) { return (p.flags & kPlayerInUse) && p.kind == kPlayerKindGaoler; }
 bool player_is_human(const Player& p) { return (p.flags & kPlayerInUse) && !(p.flags & kPlayerComputer); }
 
-int clamp_cell(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 int32_t chebyshev(const Coord3d& a, const Camera& c) {
   int32_t dx = static_cast<int32_t>(a.x) - c.x;

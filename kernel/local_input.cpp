@@ -1,5 +1,6 @@
 // The local input, frame by frame: keys and mouse to the local packet. Nothing here
 // decides game rules; the packet is carried out on every machine by process_packets.
+#include "core/local_player.h"
 #include "kernel/local_input.h"
 
 #include <algorithm>
@@ -95,7 +96,6 @@ bool binding_held(int binding, bool ignore_modifiers = false) { return key_bindi
 
 bool paused() { return (game.header.flags12 & kGamePaused) != 0; }
 bool paused_by_other_than_menu() { return paused() && !(game.header.flags12 & kGamePausedSilently); }
-bool network_game() { return (game.header.network_flags & kNetworkGame) != 0; }
 bool one_player_game() { return game_kind == kGameKindOnePlayer; }
 bool panel_shown() { return (game.header.flags12 & kSidePanelShown) != 0; }
 

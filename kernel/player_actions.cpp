@@ -1,3 +1,5 @@
+#include "core/local_player.h"
+#include "core/map_coords.h"
 #include "kernel/player_actions.h"
 
 #include <cstdio>
@@ -43,9 +45,6 @@ constexpr uint8_t kThingClassObject = 1;
 constexpr size_t kDungeonStatistics = 4503;
 constexpr size_t kDungeonStatisticsSize = 392;
 
-bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
-bool is_local(int player) { return player == local_player_number; }
-bool network_game() { return (game.header.network_flags & kNetworkGame) != 0; }
 bool extra_level_game() { return (game.header.flags14 & kExtraLevelGame) != 0; }
 
 const Thing* thing_in_use(int index) {

@@ -2,6 +2,7 @@
 // Everything here runs inside process_packets on every machine; what only one machine
 // sees (panel, engine window, samples, volumes, the local pointer) is guarded by a
 // comparison with the local player.
+#include "core/local_player.h"
 #include "kernel/player_views.h"
 
 #include <algorithm>
@@ -53,7 +54,6 @@ constexpr int32_t kPlayWidth = 640;
 constexpr int32_t kPlayHeight = 400;
 constexpr int32_t kPanelWidth = 140;
 
-bool is_local(const Player& p) { return p.player_number == local_player_number; }
 
 Thing* creature_in_use(uint16_t index) {
   Thing* t = index != 0 ? thing_get(index) : nullptr;
@@ -74,7 +74,7 @@ void update_pointer_light(Player& p, const Packet& packet) {
   }
   Coord3d pos{packet.pointer_x, packet.pointer_y, 0};
   pos.z = static_cast<uint16_t>(get_floor_height(pos));
-  if (is_local(p)) game.turn_state.local_pointer = pos;
+  if (is_local(p.player_number)) game.turn_state.local_pointer = pos;
   light_turn_on(p.pointer_light);
   light_set_position(p.pointer_light, pos);
 }
@@ -135,7 +135,6 @@ void mouse_look(Player& p, Thing& c, const Packet& packet) {
 
 // ---- leaving ----
 
-bool network_game() { return (game.header.network_flags & kNetworkGame) != 0; }
 
 bool gaoler_in_use(const Player& p) { return (p.flags & kPlayerInUse) && p.kind == kPlayerKindGaoler; }
 
@@ -232,7 +231,7 @@ void choose_possession_instance(Player& player, int instance) {
       !creature_instance_has_reset(*c, instance))
     return;
   start_instance_at_target(*c, instance);
-  if (is_local(player)) update_instance_panel_scroll(instance);
+  if (is_local(player.player_number)) update_instance_panel_scroll(instance);
 }
 
 void process_parchment_view(int player) {
@@ -251,7 +250,7 @@ void set_player_view_type(Player& p, int view_type) {
   if (p.view_type == view_type) return;
   p.view_type = static_cast<uint8_t>(view_type);
   p.flags = static_cast<uint8_t>(p.flags & ~kPlayerOptionsOverView);
-  const bool local = is_local(p);
+  const bool local = is_local(p.player_number);
   if (local) {
     game.header.flags13 = static_cast<uint8_t>(game.header.flags13 & ~kOptionsOverPossession);
     stop_all_thing_emitters();
@@ -349,7 +348,7 @@ int place_door(int x, int y, int player, int model, int allowed) {
   Player* p = player_get(player);
   if (d == nullptr || p == nullptr || model < 1 || model > 4 || d->door_crates[model] == 0) return 0;
   if (!allowed || x < 0 || y < 0 || x > 254 || y > 254) {
-    if (is_local(*p)) play_non_3d_sample(119);
+    if (is_local(p->player_number)) play_non_3d_sample(119);
     return 0;
   }
   const int sx = x / 3, sy = y / 3;
@@ -358,7 +357,7 @@ int place_door(int x, int y, int player, int model, int allowed) {
   update_rooms_around_slab(sx, sy);
   if (remove_crate_from_dungeon(player, kThingDoor, model)) take_crate_from_workshop(player, door_box_model[model]);
   d->placed_timer = 192;
-  if (is_local(*p)) play_non_3d_sample(117);
+  if (is_local(p->player_number)) play_non_3d_sample(117);
   for (int cy = sy * 3; cy < sy * 3 + 3; ++cy)
     for (int cx = sx * 3; cx < sx * 3 + 3; ++cx)
       walk_cell_things(cx, cy, [](Thing& t) {
@@ -371,12 +370,12 @@ int place_door(int x, int y, int player, int model, int allowed) {
 void player_leave_game(Player& p, int quit) {
   if (!network_game()) {
     p.flags = static_cast<uint8_t>(p.flags & ~kPlayerInUse);
-    if (is_local(p)) end_local_level(quit);
+    if (is_local(p.player_number)) end_local_level(quit);
     return;
   }
   const bool last_opponent = settle_last_opponent(p);
   const bool com_link = network_service_is_com() != 0;
-  if (!is_local(p) && !com_link && !last_opponent) {
+  if (!is_local(p.player_number) && !com_link && !last_opponent) {
     if (p.victory_state == kVictoryNone) {
       p.flags |= kPlayerComputer;
       toggle_computer_assist(p.player_number);

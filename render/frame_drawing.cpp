@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "render/frame_drawing.h"
 
 #include <algorithm>
@@ -67,7 +68,6 @@ const char* language_text(int n) {
   return n >= 0 && n < kTextStringCount && text_strings[n] ? text_strings[n] : "";
 }
 
-Player* local_player() { return player_get(local_player_number); }
 
 void reset_text_window() { set_text_window(0, 0, graphics_window.screen_width, graphics_window.screen_height); }
 

@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "render/pointer_sprite.h"
 
 #include <algorithm>
@@ -46,7 +47,6 @@ constexpr Hotspot kPlain{12, 15};
 constexpr Hotspot kTool{12, 38};
 
 int32_t units() { return gui_units_per_pixel(); }
-Player* local_player() { return player_get(local_player_number); }
 bool big_memory() { return memory_class >= 16; }
 int frames_per_pointer() { return big_memory() ? 8 : 1; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/local_player.h"
 #include "creatures/creature_anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
@@ -43,7 +44,6 @@ constexpr std::size_t kCasterSpacingAt = 1377144;      // GAME rule 67
 constexpr std::size_t kOtherSpacingAt = 1377148;       // GAME rule 68
 constexpr int kOwnerColourEffect[4] = {28, 57, 58, 59};
 
-bool is_local(int player) { return player == local_player_number; }
 
 int32_t game_rule(std::size_t xp_offset) {
   int32_t v;

@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "rooms/SPECIALS.h"
 
 #include <vector>
@@ -34,7 +35,6 @@ constexpr int kTransferMenu = 29, kResurrectMenu = 28, kQueryMenu = 27;
 
 SpecialMenuState menu_state{};
 
-bool is_local(int player) { return player == local_player_number; }
 
 void announce(int player, int message) {
   if (is_local(player)) play_announcer_message(message, 0, 1);

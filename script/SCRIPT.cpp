@@ -1,6 +1,7 @@
 // The level script at run time. The tables come from a saved game as much as from the
 // parser, so every index read from them is checked where it is used; a bad one makes
 // its condition false or its record do nothing, with one report.
+#include "core/map_coords.h"
 #include "script/SCRIPT.h"
 
 #include <cstdio>
@@ -53,7 +54,6 @@ void report(int line, const char* format, int32_t value) {
   report_error(kModule, line, text);
 }
 
-bool in_range(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
 int32_t table_count(int32_t count, int32_t max) { return count < 0 ? 0 : (count > max ? max : count); }
 

@@ -1,6 +1,7 @@
 // Script support: action points, creatures put into the world for a script, tunnellers
 // sent toward their targets and players switched to computer control. Every draw comes
 // from game_seed, so each machine makes the same creatures at the same spots.
+#include "core/map_coords.h"
 #include "script/Scrsupp.h"
 
 #include <algorithm>
@@ -33,7 +34,6 @@ constexpr int kKnight = 6;
 constexpr int kAvatar = 7;
 constexpr int kLookPeriod = 32;
 constexpr int kComputerTypes = 13;
-constexpr int32_t kMapCoordMax = 255 * 256 + 255;
 
 void report(int line, const char* text) { report_error(kModule, line, text); }
 
@@ -61,7 +61,6 @@ bool list_has_creature_inside(uint16_t first, const ActionPoint& ap) {
   return false;
 }
 
-int32_t clamp_coord(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, kMapCoordMax)); }
 
 // A point on the circle of the range, never outside the map.
 Coord3d point_on_range(const ActionPoint& ap) {

@@ -7,13 +7,11 @@
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/distance.h"
+#include "core/local_player.h"
 #include "core/random.h"
 #include "kernel/thing_create.h"
 #include "world/MOVE.h"
 #include "world/collide.h"
-
-inline constexpr int kNeutralPlayer = 5;
-inline int neutral_player() { return kNeutralPlayer; }
 
 // Game rules of the creature data text kept in the level values.
 inline int32_t game_gold_per_hoard() { return game.level_values.gold_per_hoard; }
