@@ -12,6 +12,7 @@
 #include "core/report_error.h"
 #include "kernel/resync.h"
 #include "kernel/saved_games.h"
+#include "kernel/structure_check.h"
 #include "network/KyNetwork.h"
 #include "platform/Kyerror.h"
 #include "render/camera.h"

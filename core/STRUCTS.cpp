@@ -3,16 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "creatures/creature_services.h"
 #include "core/report_error.h"
-#include "render/LIGHT.h"
-#include "render/camera.h"
-#include "render/frame_drawing.h"
-#include "render/graphic_frames.h"
-#include "rooms/room_utilities.h"
-#include "rooms/room_kind_services.h"
-#include "sound/SOUND3D.h"
-#include "world/MAPWHO.h"
 
 GameStructure game;
 
@@ -92,21 +83,11 @@ int thing_slot_available(int may_recycle) {
   return 0;
 }
 
-Thing* alloc_thing(int may_recycle) {
+Thing* alloc_thing() {
   FreeThings& free = game.free_things;
-  while (free.used >= kMaxThingsInUse) {
-    if (!may_recycle) {
-      report_error(kModule, __LINE__, "Cannot allocate a structure! ");
-      return nullptr;
-    }
-    Thing* victim = thing_get(static_cast<uint32_t>(game.thing_lists[kListEffectElements].head));
-    if (victim == nullptr) {
-      report_error(kModule, __LINE__, "Cannot even free up effect thing!");
-      return nullptr;
-    }
-    const uint16_t used_before = free.used;
-    free_thing(*victim, 0);
-    if (free.used == used_before) return nullptr;  // the head was not a thing in use
+  if (free.used >= kMaxThingsInUse) {
+    report_error(kModule, __LINE__, "Cannot allocate a structure! ");
+    return nullptr;
   }
   Thing* thing = thing_get(free.entries[free.used]);
   if (thing == nullptr || (thing->flags & kThingInUse)) {
@@ -121,42 +102,23 @@ Thing* alloc_thing(int may_recycle) {
   return thing;
 }
 
-void free_thing(Thing& thing, int skip_links) {
+bool thing_can_be_freed(const Thing& thing) {
   const uint32_t index = thing_index(thing);
-  if (index == 0 || index >= kThingSlots || !(thing.flags & kThingInUse) || game.free_things.used == 0) {
+  return index != 0 && index < kThingSlots && (thing.flags & kThingInUse) && game.free_things.used != 0;
+}
+
+void free_thing(Thing& thing) {
+  if (!thing_can_be_freed(thing)) {
     report_error(kModule, __LINE__, "Attempt to free a thing that is not in use");
     return;
   }
-  Person* person = person_of(thing);
-  if (thing.flags & kThingInOwnerList) remove_creature_from_owner_list(thing);
-  if (!skip_links && thing.light != 0) {
-    light_delete(thing.light);
-    thing.light = 0;
-  }
-  if (person != nullptr) {
-    if (!skip_links) {
-      if (person->lair_room != 0) lair_remove_creature(thing, room_get(person->lair_room));
-      if (group_leader_index(*person) != 0) remove_creature_from_group(thing);
-    }
-    std::memset(person, 0, sizeof(Person));
-  }
-  if (thing.sound_emitter != 0) {
-    sound_emitter_delete(thing.sound_emitter);
-    thing.sound_emitter = 0;
-  }
-  const int list = thing_class_list(thing.thing_class);
-  if (list >= 0) remove_thing_from_class_list(thing, list);
-  remove_thing_from_mapwho(thing);
   FreeThings& free = game.free_things;
   free.used = static_cast<uint16_t>(free.used - 1);
-  free.entries[free.used] = static_cast<uint16_t>(index);
+  free.entries[free.used] = static_cast<uint16_t>(thing_index(thing));
   std::memset(&thing, 0, sizeof(Thing));
 }
 
-void free_all_structures() {
-  for (uint32_t i = 1; i < kThingSlots; ++i) {
-    if (game.things[i].flags & kThingInUse) free_thing(game.things[i], 1);
-  }
+void free_all_slots() {
   // A structure whose stack disagreed with its things (a bad load) may leave some
   // behind; every slot is free from here on.
   for (uint32_t i = 1; i < kThingSlots; ++i) {
@@ -171,7 +133,6 @@ void free_all_structures() {
   for (int a = 1; a < kActionPointSlots; ++a) {
     if (game.action_points[a].flags & 0x01) std::memset(&game.action_points[a], 0, sizeof(ActionPoint));
   }
-  light_reset_all();
 }
 
 uint32_t free_creature_control_index() {
@@ -298,40 +259,4 @@ int32_t get_thing_checksum(const Thing& thing) {
 Player* get_holding_player(const Thing& thing) {
   if (!(thing.flags & kThingControlled)) return nullptr;
   return player_get(thing.owner);
-}
-
-int game_structure_indices_valid() {
-  const FreeThings& free = game.free_things;
-  if (free.used > kMaxThingsInUse) return 0;
-  for (int k = free.used; k < kMaxThingsInUse; ++k) {
-    if (free.entries[k] == 0 || free.entries[k] >= kThingSlots) return 0;
-  }
-  for (int l = 0; l < kThingListCount; ++l) {
-    const int32_t limit = l >= kListStaticLights ? kLightSlots : kThingSlots;
-    if (game.thing_lists[l].head < 0 || game.thing_lists[l].head >= limit) return 0;
-  }
-  for (int i = 1; i < kThingSlots; ++i) {
-    const Thing& t = game.things[i];
-    if (!(t.flags & kThingInUse)) continue;
-    if (t.index != i || t.class_next >= kThingSlots || t.class_prev >= kThingSlots ||
-        t.mapwho_next >= kThingSlots || t.mapwho_prev >= kThingSlots || t.person >= kPersonSlots ||
-        t.light >= kLightSlots)
-      return 0;
-  }
-  for (const Player& p : game.players) {
-    if (p.packet_slot >= kPacketSlots || p.current_camera >= 4 || p.controlled_thing >= kThingSlots) return 0;
-    if (!saved_zoom_in_range(p.saved_zoom)) return 0;
-    for (const Camera& camera : p.cameras)
-      if (!camera_in_range(camera)) return 0;
-  }
-  for (int r = 1; r < kRoomSlots; ++r) {
-    const Room& room = game.rooms[r];
-    if (room.next_of_kind >= kRoomSlots || room.prev_of_kind >= kRoomSlots) return 0;
-  }
-  for (const Dungeon& d : game.dungeons) {
-    for (int k = 0; k < kRoomKinds; ++k)
-      if (d.first_room_of_kind[k] >= kRoomSlots) return 0;
-    if (d.creature_list >= kThingSlots || d.imp_list >= kThingSlots || d.heart_thing >= kThingSlots) return 0;
-  }
-  return room_indices_valid();
 }

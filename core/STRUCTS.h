@@ -38,9 +38,17 @@ Camera* player_camera(Player& player);          // its current camera, or none
 int thing_class_list(uint8_t thing_class);
 
 int thing_slot_available(int may_recycle);
-Thing* alloc_thing(int may_recycle);
-void free_thing(Thing& thing, int skip_links);
-void free_all_structures();
+// The slot on top of the free stack, cleared and marked in use; none when the pool is
+// full (kernel/thing_delete.h recycles effect elements to make room).
+Thing* alloc_thing();
+// Whether the thing is a slot of the pool that is in use and so can be freed.
+bool thing_can_be_freed(const Thing& thing);
+// Returns the thing's slot to the free stack and clears it. It undoes no link to the
+// thing: delete_thing does that first. A thing not in use is reported and left alone.
+void free_thing(Thing& thing);
+// Every thing slot, control record, room and action point freed as it is, with no
+// unlinking: what remains of a wipe once every thing was deleted.
+void free_all_slots();
 
 uint32_t free_creature_control_index();
 Person* alloc_creature_control();
@@ -57,6 +65,3 @@ void remove_thing_from_class_list(Thing& thing, int list);
 int32_t get_thing_checksum(const Thing& thing);
 Player* get_holding_player(const Thing& thing);
 
-// The sanity pass after a load: 1 when every index the structure keeps (free stack,
-// list heads and links, person, room, light, packet slot, camera) is in range.
-int game_structure_indices_valid();

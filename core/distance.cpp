@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "world/MAPWHO.h"
-
 uint32_t approx_distance_ints(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   int64_t dx = static_cast<int64_t>(x2) - x1;
   int64_t dy = static_cast<int64_t>(y2) - y1;
@@ -46,15 +44,4 @@ int32_t chebyshev_distance_3d(const Coord3d& a, const Coord3d& b) {
 
 bool positions_equal(const Coord3d& a, const Coord3d& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-bool thing_box_in_same_cells(const Thing& thing, const Coord3d& a, const Coord3d& b) {
-  const uint32_t width = thing.solid_width > 768 ? 768 : thing.solid_width;
-  const int32_t half = creature_footprint_table[width] / 2;
-  auto same = [](int32_t p, int32_t q) { return (p >> 8) == (q >> 8); };
-  if (!same(a.x - half, b.x - half) || !same(a.x + half, b.x + half)) return false;
-  if (!same(a.y - half, b.y - half) || !same(a.y + half, b.y + half)) return false;
-  const int32_t az = int16_t(a.z), bz = int16_t(b.z);
-  if (!same(az, bz)) return false;
-  return same(az + thing.solid_height, bz + thing.solid_height);
 }

@@ -18,5 +18,3 @@ int32_t chebyshev_distance_ints(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int32_t chebyshev_distance_3d(const Coord3d& a, const Coord3d& b);
 // All six bytes equal.
 bool positions_equal(const Coord3d& a, const Coord3d& b);
-// Whether moving the thing's box from a to b changes no cell and no cube level.
-bool thing_box_in_same_cells(const Thing& thing, const Coord3d& a, const Coord3d& b);

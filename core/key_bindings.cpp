@@ -2,18 +2,39 @@
 // against this frame's keyboard.
 #include "core/key_bindings.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
-#include "kernel/INITS.h"
 #include "core/report_error.h"
 #include "core/settings.h"
 #include "platform/Kykeybd.h"
 
+int32_t key_name_table[kKeyNames];
 uint8_t key_modifiers = 0;
 
 namespace {
 
 constexpr const char* kModule = "KEYS";
+
+struct KeyNameRow {
+  uint8_t scan;
+  int32_t value;
+};
+constexpr KeyNameRow kKeyNameRows[] = {
+    {30, -65},  {48, -66},  {46, -67},  {32, -68},  {18, -69},  {33, -70},  {34, -71},
+    {35, -72},  {23, -73},  {36, -74},  {37, -75},  {38, -76},  {50, -77},  {49, -78},
+    {24, -79},  {25, -80},  {16, -81},  {19, -82},  {31, -83},  {20, -84},  {22, -85},
+    {47, -86},  {17, -87},  {45, -88},  {21, -89},  {44, -90},  {59, 515},  {60, 516},
+    {61, 517},  {62, 518},  {63, 519},  {64, 520},  {65, 521},  {66, 522},  {67, 523},
+    {68, 524},  {87, 525},  {88, 526},  {58, 490},  {42, 483},  {54, 484},  {29, 481},
+    {157, 482}, {28, 488},  {14, 491},  {210, 492}, {211, 493}, {199, 494}, {207, 495},
+    {201, 496}, {209, 497}, {69, 498},  {181, 499}, {55, 500},  {156, 503}, {83, 504},
+    {82, 514},  {79, 505},  {80, 506},  {81, 507},  {75, 508},  {76, 509},  {77, 510},
+    {71, 511},  {72, 512},  {73, 513},  {200, 527}, {208, 528}, {203, 529}, {205, 530},
+    {0, 0},
+};
+static_assert(sizeof kKeyNameRows / sizeof kKeyNameRows[0] == 71);
 
 bool is_shift(int code) { return code == scan::kLeftShift || code == scan::kRightShift; }
 bool is_control(int code) { return code == scan::kLeftControl || code == scan::kRightControl; }
@@ -109,4 +130,12 @@ int check_key_bindings() {
     kept = 0;
   }
   return kept;
+}
+
+void init_key_name_table() {
+  std::fill(std::begin(key_name_table), std::end(key_name_table), 0);
+  for (const KeyNameRow& row : kKeyNameRows) {
+    if (row.scan == 0) break;
+    key_name_table[row.scan] = row.value;
+  }
 }

@@ -2,7 +2,8 @@
 // The 32 key bindings of the player controls, kept in the settings record: a set-1
 // scan code (extended keys + 128) and the modifier bits that must be down with it
 // (bit 0 Shift, bit 1 Control, bit 2 Alt). Bindings 4, 5, 27 and 28 hold a key alone;
-// when it is a Shift, Control or Alt key they test that modifier instead.
+// when it is a Shift, Control or Alt key they test that modifier instead. The names of
+// the keys, shown where a binding is listed, live here too.
 #include <cstdint>
 
 inline constexpr int kKeyBindings = 32;
@@ -25,6 +26,12 @@ inline constexpr uint8_t kRightControl = 29 + 128, kRightAlt = 56 + 128;
 // The digit keys 1 … 9 and 0 are codes 2 … 11.
 inline constexpr uint8_t digit(int n) { return static_cast<uint8_t>(n == 0 ? 11 : n + 1); }
 }  // namespace scan
+
+// Key names by scan code (extended keys + 128): a text number, or minus a letter; 0
+// for a key without a name. Filled once by init_key_name_table.
+inline constexpr int kKeyNames = 256;
+extern int32_t key_name_table[kKeyNames];
+void init_key_name_table();
 
 // This frame's modifier bits, read by read_modifier_keys.
 extern uint8_t key_modifiers;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/layout.h"
-#include "render/camera.h"
+#include "core/records/camera.h"
 
 #pragma pack(push, 1)
 

@@ -1,9 +1,17 @@
 #include "core/report_error.h"
 
+#include "platform/Kyerror.h"
+
 namespace {
 ErrorSink error_sink = nullptr;
 ErrorSink note_sink = nullptr;
-}
+
+// The platform library reports its faults through report_error, which it cannot
+// include; it is handed the function before the game starts.
+struct PlatformFaultHook {
+  PlatformFaultHook() { KySetFaultHook(report_error); }
+} platform_fault_hook;
+}  // namespace
 
 int report_error(const char* module, int line, const char* message) {
   if (error_sink) error_sink(module ? module : "", line, message ? message : "");

@@ -12,6 +12,7 @@
 #include "kernel/objects.h"
 #include "core/program_state.h"
 #include "core/report_error.h"
+#include "kernel/thing_delete.h"
 #include "rooms/MAGIC.h"
 #include "rooms/ROOM.h"
 #include "rooms/graveyard.h"
@@ -122,7 +123,7 @@ int imp_arm_trap_state(Thing& imp) {
       trap->draw_flags = uint8_t((trap->draw_flags & ~0x30) | ((trap_kind_translucency(trap->model) << 4) & 0x30));
       if (Dungeon* d = dungeon_get(imp.owner)) d->traps_armed = int32_t(uint32_t(d->traps_armed) + 1u);
       creature_drop_dragged_thing(imp, *crate);
-      free_thing(*crate, 0);
+      delete_thing(*crate);
     }
   }
   return back_to_default(imp);

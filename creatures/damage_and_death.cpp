@@ -19,6 +19,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/palettes.h"
 #include "sound/SOUND.h"
 #include "world/world_services.h"
@@ -301,7 +302,7 @@ void creature_eat_food(Thing& food, Thing& creature) {
   thing_play_sample(creature, sample, 100, 0, 3, 0, 3, 256);
   add_creature_anger(creature, creature_stats_of(creature.model).anger_eating, kAngerReasonEat);
   if (Dungeon* d = has_dungeon(creature.owner) ? dungeon_get(creature.owner) : nullptr) add_dungeon_counter(*d, 4755, 1);
-  free_thing(food, 0);
+  delete_thing(food);
 }
 
 void add_dungeon_counter(Dungeon& dungeon, std::size_t xp_offset, int32_t n) {

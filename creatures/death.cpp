@@ -23,6 +23,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/generation.h"
 #include "rooms/room_building.h"
@@ -75,7 +76,7 @@ void add_to_dead_list(Dungeon& d, int kind, int level) {
 
 void free_linked_things(uint16_t (&things)[3]) {
   for (uint16_t& index : things) {
-    if (Thing* t = thing_get(index)) free_thing(*t, 0);
+    if (Thing* t = thing_get(index)) delete_thing(*t);
     index = 0;
   }
 }
@@ -297,7 +298,7 @@ void make_creature_remains(Thing& victim, int no_remains) {
   const int kind = victim.model;
   if (no_remains) {
     return_to_pool(kind);
-    free_thing(victim, 0);
+    delete_thing(victim);
     return;
   }
   if (resurrects(victim, *person)) return;
@@ -324,7 +325,7 @@ Thing* creature_to_corpse(Thing& creature, int corpse_mode) {
   const uint16_t old_index = creature.index;
   if (has_dungeon(owner) && kind < kCreatureKinds)
     game.dungeons[owner].score -= game.level_values.creature_scores[kind][level];
-  free_thing(creature, 0);
+  delete_thing(creature);
   Thing* corpse = create_dead_creature(pos, kind, corpse_mode, owner, level);
   if (corpse == nullptr) {
     report_error("CRTRDMG", __LINE__, "Could not create dead thing.");

@@ -21,6 +21,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
 #include "render/palettes.h"
 #include "sound/SOUND.h"
@@ -221,7 +222,7 @@ Thing* create_effect(const Coord3d& pos, uint16_t kind, uint16_t owner) {
       return nullptr;
     }
   }
-  Thing* effect = alloc_thing(1);
+  Thing* effect = alloc_thing_recycling();
   if (!effect) {
     if (light) light_delete(light);
     return nullptr;
@@ -253,7 +254,7 @@ int effect_update(Thing& effect) {
       place_slab_type_on_map(12, sx * 3 + 1, sy * 3 + 1, effect.owner, 0);
       update_rooms_around_slab(sx, sy);
     }
-    free_thing(effect, 0);
+    delete_thing(effect);
     return 0;
   }
   if (effect.light && effect.health < 4) light_set_intensity(effect.light, uint8_t(light_get_intensity(effect.light) * 3 / 4));
@@ -288,7 +289,7 @@ void burst_element(Thing& generator, const EffectGeneratorKind& k) {
   }
   move_thing_in_map(*e, pos);
   if (thing_collides_with_map_at(*e, pos)) {
-    free_thing(*e, 0);
+    delete_thing(*e);
     return;
   }
   e->velocity_change.x = int16_t(random_in_range(k.x_min, k.x_max));
@@ -309,7 +310,7 @@ int effect_generator_update(Thing& generator) {
   if (generator.health > 0) {
     generator.health = int16_t(generator.health - 1);
     if (generator.health == 0) {
-      free_thing(generator, 0);
+      delete_thing(generator);
       return 0;
     }
   }

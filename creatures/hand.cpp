@@ -24,6 +24,7 @@
 #include "kernel/objects.h"
 #include "kernel/player_views.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/graphic_frames.h"
 #include "rooms/HAND.h"
 #include "sound/SOUND.h"
@@ -264,7 +265,7 @@ int drop_thing_from_hand(int player, int cell_x, int cell_y, int update) {
       drop_gold_coins(cell_centre(cell_x, cell_y), thing_gold(*thing), player);
       if (player == local_player_number) play_non_3d_sample(88);
     }
-    free_thing(*thing, 0);
+    delete_thing(*thing);
   } else if (thing->thing_class == kThingObject && thing->model == kFoodModel && under != nullptr) {
     creature_eat_food(*thing, *under);
   } else {

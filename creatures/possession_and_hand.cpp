@@ -21,6 +21,7 @@
 #include "core/settings.h"
 #include "kernel/player_views.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
 #include "render/camera.h"
 #include "core/records/light_records.h"
@@ -213,7 +214,7 @@ void release_possession(int player, Thing& thing) {
   Person* person = person_of(thing);
   if (person) person->base_speed = static_cast<uint16_t>(get_creature_speed(thing));
   if (person && (person->possession_flags & 0x02))
-    free_thing(thing, 0);
+    delete_thing(thing);
   else
     disband_group(thing);
 }

@@ -23,6 +23,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
 #include "sound/SOUND.h"
@@ -256,7 +257,7 @@ void drain_into_parent(Thing* parent, int32_t damage) {
 int finish_creature_hit(Thing& shot, Thing& victim, Thing* parent) {
   if (victim.health < 0) kill_by_shot(shot, victim, parent);
   else if (shot.owner != victim.owner) end_door_fight_when_hit(victim);
-  if (model_of(shot).destroyed_on_hit) free_thing(shot, 0);
+  if (model_of(shot).destroyed_on_hit) delete_thing(shot);
   return 1;
 }
 
@@ -277,7 +278,7 @@ int melee_hit(Thing& shot, Thing& victim, Thing* parent) {
     if (victim.health < 0) kill_by_shot(shot, victim, parent);
     else if (shot.owner != victim.owner) end_door_fight_when_hit(victim);
   }
-  if (model_of(shot).destroyed_on_hit) free_thing(shot, 0);
+  if (model_of(shot).destroyed_on_hit) delete_thing(shot);
   return 1;
 }
 
@@ -333,10 +334,10 @@ void shot_destroy_object(Thing& shot, Thing& object) {
     return;
   }
   if (object.model == 9) {
-    free_thing(object, 0);
+    delete_thing(object);
   } else if (object.model == 10) {
     play_sample_at(shot, 112 + int(display_random(3)));
-    free_thing(object, 0);
+    delete_thing(object);
   } else {
     report_error(kModule, __LINE__, "Attempt to kill non handled object");
   }
@@ -372,7 +373,7 @@ int shot_hit_object(Thing& shot, Thing& object, const Coord3d&) {
   // Only a heart's class data holds a hit flash; other objects keep theirs intact.
   if (settings.heart) set_thing_data_u8(object, kHeartFlashAt, kHeartHitFlashTurns);
   if (object.health < 0) shot_destroy_object(shot, object);
-  if (m.destroyed_on_hit) free_thing(shot, 0);
+  if (m.destroyed_on_hit) delete_thing(shot);
   return 1;
 }
 
@@ -464,7 +465,7 @@ int end_against_map(Thing& shot, const Coord3d& pos, bool ended, int mask) {
   const ShotModel& m = model_of(shot);
   if (m.explosion_radius)
     explosion_affecting_area(shot_parent(shot), pos, m.explosion_radius, m.explosion_damage, m.effect_hit_type);
-  free_thing(shot, 0);
+  delete_thing(shot);
   return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/graphic_frames.h"
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
@@ -106,7 +107,7 @@ void free_orbit(const Thing& creature, int model, uint16_t* indices) {
     Thing* obj = thing_get(indices[i]);
     if (obj && (obj->flags & kThingInUse) && obj->thing_class == kThingObject && obj->model == model &&
         thing_data_u16(*obj, 0) == creature.index)
-      free_thing(*obj, 0);
+      delete_thing(*obj);
     indices[i] = 0;
   }
 }

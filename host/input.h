@@ -25,4 +25,10 @@ bool cursor_clip_rect(CursorRect& out);
 // Puts the system cursor at (x, y). Never blocks.
 void cursor_warp(int32_t x, int32_t y);
 
+inline constexpr int kMouseAccelerationMost = 4;
+// Sets how much faster than the hand the pointer moves: 0 not at all, up to
+// kMouseAccelerationMost (twice as fast). False when the system refuses or the level is
+// outside that range.
+bool mouse_set_acceleration(int level);
+
 }  // namespace host

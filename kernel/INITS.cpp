@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/key_bindings.h"
 #include "kernel/SETUP.h"
 #include "core/STRUCTS.h"
 #include "core/colour_tables.h"
@@ -20,6 +21,7 @@
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
 #include "kernel/UPDATE.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
@@ -45,7 +47,6 @@
 
 int16_t first_person_graphic[kViewGraphics];
 int16_t dungeon_view_graphic[kViewGraphics];
-int32_t key_name_table[kKeyNames];
 int32_t random_offsets[kRandomOffsets];
 
 namespace {
@@ -133,27 +134,6 @@ void set_model(int model, const ModelRow& row) {
 void set_models(int first, int last, const ModelRow& row) {
   for (int m = first; m <= last; ++m) set_model(m, row);
 }
-
-// ---- key names ----
-
-struct KeyNameRow {
-  uint8_t scan;
-  int32_t value;
-};
-constexpr KeyNameRow kKeyNameRows[] = {
-    {30, -65},  {48, -66},  {46, -67},  {32, -68},  {18, -69},  {33, -70},  {34, -71},
-    {35, -72},  {23, -73},  {36, -74},  {37, -75},  {38, -76},  {50, -77},  {49, -78},
-    {24, -79},  {25, -80},  {16, -81},  {19, -82},  {31, -83},  {20, -84},  {22, -85},
-    {47, -86},  {17, -87},  {45, -88},  {21, -89},  {44, -90},  {59, 515},  {60, 516},
-    {61, 517},  {62, 518},  {63, 519},  {64, 520},  {65, 521},  {66, 522},  {67, 523},
-    {68, 524},  {87, 525},  {88, 526},  {58, 490},  {42, 483},  {54, 484},  {29, 481},
-    {157, 482}, {28, 488},  {14, 491},  {210, 492}, {211, 493}, {199, 494}, {207, 495},
-    {201, 496}, {209, 497}, {69, 498},  {181, 499}, {55, 500},  {156, 503}, {83, 504},
-    {82, 514},  {79, 505},  {80, 506},  {81, 507},  {75, 508},  {76, 509},  {77, 510},
-    {71, 511},  {72, 512},  {73, 513},  {200, 527}, {208, 528}, {203, 529}, {205, 530},
-    {0, 0},
-};
-static_assert(sizeof kKeyNameRows / sizeof kKeyNameRows[0] == 71);
 
 // ---- level start ----
 
@@ -300,14 +280,6 @@ void init_object_model_settings() {
   set_models(114, 119, still);
   set_model(109, {0, 0, 0, 0, 1, 1, 0, 0, 0, 0});
   set_model(128, {0, 10, 0, 0, 0, 0, 0, 0, 0, 0});
-}
-
-void init_key_name_table() {
-  std::fill(std::begin(key_name_table), std::end(key_name_table), 0);
-  for (const KeyNameRow& row : kKeyNameRows) {
-    if (row.scan == 0) break;
-    key_name_table[row.scan] = row.value;
-  }
 }
 
 void compute_creature_scores() {

@@ -35,7 +35,6 @@ constexpr int dungeon_view_twin(int g) {
     if (first_person_twin(g - run.offset) == g) return g - run.offset;
   return -1;
 }
-inline constexpr int kKeyNames = 256;
 inline constexpr int kRandomOffsets = 512;
 inline constexpr uint8_t kHeroPlayerNumber = 4;
 inline constexpr uint8_t kNeutralPlayerNumber = 5;
@@ -48,8 +47,6 @@ inline constexpr uint8_t kGameKindNetwork = 5;
 // Graphic replacement tables of the two views; -1: the graphic itself.
 extern int16_t first_person_graphic[kViewGraphics];
 extern int16_t dungeon_view_graphic[kViewGraphics];
-// Key names by scan code (extended keys + 128): a text number, or minus a letter.
-extern int32_t key_name_table[kKeyNames];
 extern int32_t random_offsets[kRandomOffsets];
 
 void init_ceiling_defaults();
@@ -57,7 +54,6 @@ void init_ceiling_defaults();
 void init_game();
 void init_view_graphic_tables();
 void init_object_model_settings();
-void init_key_name_table();
 void compute_creature_scores();
 void init_random_offsets();
 

@@ -267,7 +267,7 @@ void copy_rows(const uint8_t* picture, int width, int height, int top, bool doub
 int setup_high_display() {
   int mode = KyVideoModeAvailable(MODE_640_400_8) ? MODE_640_400_8 : MODE_640_480_8;
   int height = mode == MODE_640_400_8 ? 400 : 480;
-  return KyScreenSetupMode(mode, 640, height, palette_buffer, 1, 0) == 1;
+  return set_screen_mode(mode, 640, height, palette_buffer, 1, 0) == 1;
 }
 
 // Frees what the current mode holds. 0 for a mode the switches do not know.
@@ -812,7 +812,7 @@ int game_setup() {
     return 0;
   }
   black_palette();
-  if (KyScreenSetupMode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0) != 1) {
+  if (set_screen_mode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0) != 1) {
     startup_report::fail(kSetUpFailed, "cannot open a 640 x 480 display");
     return 0;
   }
@@ -821,7 +821,7 @@ int game_setup() {
   if (!show_legal_screen()) return 0;
   black_palette();
   clear_and_show();
-  if (KyScreenSetupMode(MODE_320_200_8, 320, 200, palette_buffer, 2, 0) != 1) {
+  if (set_screen_mode(MODE_320_200_8, 320, 200, palette_buffer, 2, 0) != 1) {
     KyDataFreeAll(legal_load_files);
     startup_report::fail(kSetUpFailed, "cannot set the display to 320 x 200");
     return 0;
@@ -895,6 +895,12 @@ void game_shutdown() {
 
 // --- screen-mode switches -------------------------------------------------------------------
 
+int set_screen_mode(int mode, int width, int height, const uint8_t* palette, int buffers, int direct) {
+  const int result = KyScreenSetupMode(mode, width, height, palette, buffers, direct);
+  if (result == 1) set_text_window(0, 0, graphics_window.screen_width, graphics_window.screen_height);
+  return result;
+}
+
 int setup_screen_mode(int mode) {
   int current = draw_state.mode_index;
   if (mode == current && !minimal_files_loaded) return 1;
@@ -908,7 +914,7 @@ int setup_screen_mode(int mode) {
       report(__LINE__, "Load Mcga failed");
       return 0;
     }
-    if (changed && KyScreenSetupMode(MODE_320_200_8, 320, 200, palette_buffer, 2, 0) != 1) return 0;
+    if (changed && set_screen_mode(MODE_320_200_8, 320, 200, palette_buffer, 2, 0) != 1) return 0;
     if (KyDataLoadAll(pointer_files(false)) != 0) report(__LINE__, "Unable to load pointer files");
     setup_pointer_sprites();
     set_metrics(640, 400, 2, 32, 8);
@@ -951,7 +957,7 @@ int setup_screen_mode_minimal(int mode) {
       report(__LINE__, "Unable to load mcga_load_files_minimal");
       return 0;
     }
-    if (changed && KyScreenSetupMode(MODE_320_200_8, 320, 200, palette_buffer, 2, 0) != 1) {
+    if (changed && set_screen_mode(MODE_320_200_8, 320, 200, palette_buffer, 2, 0) != 1) {
       report(__LINE__, "Unable to setup screen resolution");
       return 0;
     }
@@ -965,7 +971,7 @@ int setup_screen_mode_minimal(int mode) {
       report(__LINE__, "Unable to load vres256_load_files_minimal");
       return 0;
     }
-    if (changed && KyScreenSetupMode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0) != 1) return 0;
+    if (changed && set_screen_mode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0) != 1) return 0;
     set_metrics(640, 480, 1, 16, 16);
     KySpriteSetupAll(frontend_sprite_lists);
   } else {

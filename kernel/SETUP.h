@@ -109,6 +109,8 @@ void fill_text_strings(const uint8_t* text, int32_t length);
 
 int setup_screen_mode(int mode);
 int setup_screen_mode_minimal(int mode);
+// KyScreenSetupMode, and on success (1) the text window made the whole new screen.
+int set_screen_mode(int mode, int width, int height, const uint8_t* palette, int buffers, int direct);
 
 // The running marker is kept nowhere: nothing reads it.
 void set_is_running_key();

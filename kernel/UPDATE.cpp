@@ -18,6 +18,7 @@
 #include "kernel/PACKET.h"
 #include "kernel/player_views.h"
 #include "kernel/thing_update_table.h"
+#include "render/camera.h"
 #include "render/palettes.h"
 #include "render/LIGHT.h"
 #include "render/frame_drawing.h"

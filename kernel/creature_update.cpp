@@ -31,6 +31,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "kernel/thing_update_table.h"
 #include "render/palettes.h"
 #include "rooms/ROOM.h"
@@ -106,7 +107,7 @@ void creature_takes_gold_pile(Thing& c, Thing& pile) {
   const int32_t in_pile = thing_gold(pile);
   if (in_pile <= 0) {
     report_error(kModule, __LINE__, "GoldPile with no gold!");
-    free_thing(pile, 0);
+    delete_thing(pile);
     return;
   }
   const int32_t held = thing_gold(c);
@@ -114,7 +115,7 @@ void creature_takes_gold_pile(Thing& c, Thing& pile) {
   const int32_t taken = std::min(room, in_pile);
   set_thing_gold(c, held + taken);
   thing_play_creature_sound(c, 6, 3, 0);
-  if (in_pile - taken <= 0) free_thing(pile, 0);
+  if (in_pile - taken <= 0) delete_thing(pile);
   else set_thing_gold(pile, in_pile - taken);
 }
 

@@ -15,6 +15,7 @@
 #include "kernel/objects.h"
 #include "core/random.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/ROOM.h"
@@ -181,7 +182,7 @@ void heart_final_stage(Thing& heart, Dungeon& d) {
   if (Thing* e = create_effect(heart.pos, 4, static_cast<uint16_t>(owner))) set_effect_hit_type(*e, 8);
   if (Thing* e = create_effect(heart.pos, 14, static_cast<uint16_t>(owner))) set_effect_hit_type(*e, 8);
   remove_heart_room(owner);
-  free_thing(heart, 0);
+  delete_thing(heart);
 }
 
 void heart_destruction_sparks(Thing& heart) {
@@ -243,7 +244,7 @@ int sight_end(Thing& o, Dungeon& d) {
     return 1;
   }
   d.sight_thing = 0;
-  free_thing(o, 0);
+  delete_thing(o);
   return 0;
 }
 

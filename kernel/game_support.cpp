@@ -13,6 +13,7 @@
 #include "core/program_state.h"
 #include "kernel/local_input.h"
 #include "kernel/player_views.h"
+#include "kernel/thing_delete.h"
 #include "network/KyNetwork.h"
 #include "render/LIGHT.h"
 #include "render/frame_drawing.h"
@@ -69,7 +70,7 @@ void set_player_as_lost(Player& player) {
     dungeon->lost_byte = 0;
     if (dungeon->call_to_arms_start_turn != 0) turn_off_call_to_arms(player.player_number);
     if (Thing* held = thing_get(dungeon->held_thing)) {
-      if (held->flags & kThingInUse) free_thing(*held, 0);
+      if (held->flags & kThingInUse) delete_thing(*held);
     }
     dungeon->held_thing = 0;
   }

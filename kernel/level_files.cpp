@@ -17,6 +17,7 @@
 #include "kernel/level_start.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "platform/Kyfile.h"
 #include "render/LIGHT.h"
 #include "creatures/creature_services.h"
@@ -351,7 +352,7 @@ bool model_in_range(int thing_class, int model) {
 void place_level_gold_pile(Thing& pile) {
   Room* room = room_at_thing_position(pile);
   if (!room || room->kind != kTreasureRoomKind) {
-    free_thing(pile, 0);
+    delete_thing(pile);
     return;
   }
   pile.owner = room->owner;

@@ -12,6 +12,7 @@
 #include "core/run_random.h"
 #include "kernel/thing_create.h"
 #include "core/records/person.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
 #include "render/graphic_frames.h"
 #include "rooms/HAND.h"
@@ -242,7 +243,7 @@ int32_t take_gold_from_cell(int x, int y, int32_t amount) {
       return true;
     }
     taken += gold;
-    free_thing(t, 0);
+    delete_thing(t);
     return false;
   });
   return done ? amount : taken;
@@ -298,7 +299,7 @@ void call_to_arms_object_lower_to_move(Thing& banner) {
 int update_call_to_arms_object(Thing& banner) {
   Player* player = player_get(banner.owner);
   if (player == nullptr || player->banner_thing != banner.index) {
-    free_thing(banner, 0);
+    delete_thing(banner);
     return -1;
   }
   const int left = banner.frame_count - banner.current_frame;
@@ -312,7 +313,7 @@ int update_call_to_arms_object(Thing& banner) {
     case kBannerLowering:
       if (left != 1) return 1;
       player->banner_thing = 0;
-      free_thing(banner, 0);
+      delete_thing(banner);
       return -1;
     case kBannerMoving: {
       if (left != 1) return 1;
@@ -400,7 +401,7 @@ int update_lightning_object(Thing& o) {
   const int level = static_cast<int8_t>(thing_data_u8(o, kLightningLevelAt));
   const int32_t reach = power_config_value(game.game_config, 10, 11 + level);
   if ((reach / 2) * 256 < 8 * b) {
-    free_thing(o, 0);
+    delete_thing(o);
     return 0;
   }
   return 1;
@@ -414,31 +415,31 @@ int update_dropped_object(Thing& o) {
     // Outside any room the cubes are only floor: an ordinary drop.
     if (Room* temple = room_at_thing_position(o)) {
       offer_object_in_temple(o, temple->owner);
-      free_thing(o, 0);
+      delete_thing(o);
       return -1;
     }
   }
   if (object_is_gold(o)) {
     if (gold_of(o) == 0) {
-      free_thing(o, 0);
+      delete_thing(o);
       return -1;
     }
     Room* room = room_at_thing_position(o);
     if (room != nullptr && room->kind == kTreasureRoom &&
         (room->owner == o.owner || o.owner == neutral_player())) {
       if (drop_gold_in_treasury(o, *room) <= 0) {
-        free_thing(o, 0);
+        delete_thing(o);
         return -1;
       }
     }
     if (o.model == kModelSpilledGold) {
       add_gold_to_pile_at(gold_of(o), o.pos);
-      free_thing(o, 0);
+      delete_thing(o);
       return -1;
     }
     if (Thing* like = find_like_thing_on_cell(o)) {
       add_gold_to_pile(*like, gold_of(o));
-      free_thing(o, 0);
+      delete_thing(o);
       return -1;
     }
   }

@@ -21,6 +21,7 @@
 #include "kernel/player_views.h"
 #include "kernel/level_start.h"
 #include "platform/Sddsdk.h"
+#include "render/camera.h"
 #include "render/frame_drawing.h"
 #include "render/palettes.h"
 #include "render/eyelens.h"

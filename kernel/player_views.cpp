@@ -25,6 +25,7 @@
 #include "core/program_state.h"
 #include "core/settings.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "kernel/thing_update_table.h"
 #include "kernel/work_states.h"
 #include "network/KyNetwork.h"
@@ -361,7 +362,7 @@ int place_door(int x, int y, int player, int model, int allowed) {
   for (int cy = sy * 3; cy < sy * 3 + 3; ++cy)
     for (int cx = sx * 3; cx < sx * 3 + 3; ++cx)
       walk_cell_things(cx, cy, [](Thing& t) {
-        if (t.thing_class == kThingDeadCreature) free_thing(t, 0);
+        if (t.thing_class == kThingDeadCreature) delete_thing(t);
         return false;
       });
   return 1;

@@ -16,6 +16,7 @@
 #include "core/program_state.h"
 #include "core/report_error.h"
 #include "kernel/saved_games.h"
+#include "kernel/structure_check.h"
 #include "network/KyNetwork.h"
 #include "platform/Kyfile.h"
 #include "platform/Kysprite.h"

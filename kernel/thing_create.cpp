@@ -11,6 +11,7 @@
 #include "core/model_tables.h"
 #include "core/random.h"
 #include "core/report_error.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
@@ -116,7 +117,7 @@ Thing* create_ambient_sound(const Coord3d& pos, int kind, int owner) {
     refuse(__LINE__, "ambient sound");
     return nullptr;
   }
-  Thing* thing = alloc_thing(1);
+  Thing* thing = alloc_thing_recycling();
   if (thing == nullptr) return nullptr;
   thing->thing_class = kThingAmbientSound;
   thing->model = static_cast<uint8_t>(kind);
@@ -155,7 +156,7 @@ Thing* create_object(const Coord3d& pos, uint16_t model, uint16_t owner, int32_t
     refuse(__LINE__, "object");
     return nullptr;
   }
-  Thing* thing = alloc_thing(1);
+  Thing* thing = alloc_thing_recycling();
   if (thing == nullptr) return nullptr;
   const ObjectModelInfo& info = object_model_info(model);
   const ObjectModelSettings& settings = game.settings.object_models[model];
@@ -211,7 +212,7 @@ Thing* create_shot(const Coord3d& pos, int kind, int owner) {
     refuse(__LINE__, "shot");
     return nullptr;
   }
-  Thing* thing = alloc_thing(1);
+  Thing* thing = alloc_thing_recycling();
   if (thing == nullptr) return nullptr;
   const ShotModel& row = shot_model_row(kind);
   set_common(*thing, kThingShot, kind, pos, owner, kNoParent);
@@ -242,7 +243,7 @@ Thing* create_effect_element(const Coord3d& pos, int kind, int owner) {
     return nullptr;
   }
   if (!thing_slot_available(0) || !is_near_any_player_camera(pos)) return nullptr;
-  Thing* thing = alloc_thing(0);
+  Thing* thing = alloc_thing();
   if (thing == nullptr) return nullptr;
   const EffectElementKind& info = effect_element_kind(kind);
   set_common(*thing, kThingEffectElement, kind, pos, owner, kNoParent);
@@ -303,7 +304,7 @@ Thing* create_dead_creature(const Coord3d& pos, int kind, int mode, int owner, i
     refuse(__LINE__, "dead creature");
     return nullptr;
   }
-  Thing* thing = alloc_thing(1);
+  Thing* thing = alloc_thing_recycling();
   if (thing == nullptr) return nullptr;
   Coord3d at = pos;
   at.z = static_cast<uint16_t>(get_floor_height(pos));
@@ -340,11 +341,11 @@ Thing* create_creature(const Coord3d& pos, int kind, int owner) {
     refuse(__LINE__, "creature");
     return nullptr;
   }
-  Thing* thing = alloc_thing(1);
+  Thing* thing = alloc_thing_recycling();
   if (thing == nullptr) return nullptr;
   Person* person = alloc_creature_control();
   if (person == nullptr) {
-    free_thing(*thing, 1);
+    free_thing(*thing);
     return nullptr;
   }
   const CreatureBody& body = creature_body(kind);
@@ -402,7 +403,7 @@ Thing* create_effect_generator(const Coord3d& pos, uint16_t kind, uint16_t range
     refuse(__LINE__, "effect generator");
     return nullptr;
   }
-  Thing* thing = alloc_thing(1);
+  Thing* thing = alloc_thing_recycling();
   if (thing == nullptr) return nullptr;
   set_common(*thing, kThingEffectGenerator, kind, pos, owner, parent);
   set_thing_data_u16(*thing, 0, static_cast<uint16_t>(range));
@@ -421,7 +422,7 @@ Thing* create_trap(const Coord3d& pos, int kind, int owner) {
     refuse(__LINE__, "trap");
     return nullptr;
   }
-  Thing* thing = alloc_thing(1);
+  Thing* thing = alloc_thing_recycling();
   if (thing == nullptr) return nullptr;
   const TrapKind& row = trap_kind(kind);
   set_common(*thing, kThingTrap, kind, pos, owner, kNoParent);
@@ -451,7 +452,7 @@ Thing* create_door(const Coord3d& pos, int kind, int orientation, int owner, int
     refuse(__LINE__, "door");
     return nullptr;
   }
-  Thing* thing = alloc_thing(1);
+  Thing* thing = alloc_thing_recycling();
   if (thing == nullptr) return nullptr;
   Coord3d at;
   at.x = static_cast<uint16_t>(pos.x / 768 * 768 + 384);
@@ -481,7 +482,7 @@ Thing* create_class13_thing(const Coord3d& pos, int power_level, int owner) {
     return nullptr;
   }
   if (!thing_slot_available(1)) return nullptr;
-  Thing* thing = alloc_thing(1);
+  Thing* thing = alloc_thing_recycling();
   if (thing == nullptr) return nullptr;
   set_common(*thing, kThingPowerHazard, 0, pos, owner, kNoParent);
   const uint16_t duration = static_cast<uint16_t>(power_period(game.game_config, kPowerHazardPower));

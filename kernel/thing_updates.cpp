@@ -28,6 +28,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "kernel/thing_update_table.h"
 #include "platform/Kymath.h"
 #include "render/graphic_frames.h"
@@ -213,7 +214,7 @@ int shot_life_over(Thing& shot) {
     case 15: create_effects_in_thing_volume(shot, 26); break;
     default: break;
   }
-  free_thing(shot, 0);
+  delete_thing(shot);
   return 0;
 }
 
@@ -329,11 +330,11 @@ int dead_creature_decays(Thing& body) {
   if (thing_data_u8(body, 1) != 0) {
     if (--body.health > 0) return 1;
     remove_body_from_graveyard(body);
-    free_thing(body, 0);
+    delete_thing(body);
     return 0;
   }
   if (game.game_turn - body.creation_turn > static_cast<uint32_t>(rule_corpse_life())) {
-    free_thing(body, 0);
+    delete_thing(body);
     return 0;
   }
   return 1;
@@ -376,7 +377,7 @@ int update_object(Thing& o) {
       o.physics_flags |= kPhysOnLava;
       if (o.model < kObjectModelRows && object_model_info(o.model).destroyed_on_hazard && !being_dragged(o)) {
         if (o.model == kModelFood) food_thing_remove(o);
-        else free_thing(o, 0);
+        else delete_thing(o);
         return -1;
       }
     } else if (top_cube_under(o) == kWaterCube) {
@@ -408,7 +409,7 @@ int update_effect_element(Thing& e) {
   const EffectElementKind& row = effect_element_kind(e.model);
   if (e.health <= 0) {
     if (row.follow_on_kind == 0) {
-      free_thing(e, 0);
+      delete_thing(e);
       return 0;
     }
     change_effect_element_kind(e, row.follow_on_kind);
@@ -433,13 +434,13 @@ int update_dead_creature(Thing& body) {
   if (top_cube_under(body) == kWaterCube) body.physics_flags |= kPhysOnWater;
   if (body.flags & kThingControlled) return 1;
   if (cell_has_hazard_floor(body.pos.x >> 8, body.pos.y >> 8) && !being_dragged(body)) {
-    free_thing(body, 0);
+    delete_thing(body);
     return 0;
   }
   if (map_element_of(body.pos).flags & kCellDoor) {
     const Coord3d pos = body.pos;
     const int kind = body.model, owner = body.owner, level = thing_data_u8(body, 0);
-    free_thing(body, 0);
+    delete_thing(body);
     create_dead_creature(pos, kind, 2, owner, level);
     return 0;
   }
@@ -448,13 +449,13 @@ int update_dead_creature(Thing& body) {
 
 int update_trap(Thing& trap) {
   if (trap.health < 0) {
-    free_thing(trap, 0);
+    delete_thing(trap);
     return 0;
   }
   if (trap_is_armed(trap)) process_trap_trigger(trap);
   if (!(trap.flags & kThingInUse)) return 0;
   if (cell_has_hazard_floor(trap.pos.x >> 8, trap.pos.y >> 8) && !being_dragged(trap)) {
-    free_thing(trap, 0);
+    delete_thing(trap);
     return 0;
   }
   return 1;
@@ -477,7 +478,7 @@ int update_power_hazard(Thing& hazard) {
   const int32_t before = hazard.health;
   hazard.health = static_cast<int16_t>(before - 1);
   if (before <= 1) {
-    free_thing(hazard, 0);
+    delete_thing(hazard);
     return 1;
   }
   const int32_t duration = thing_data_u16(hazard, 3);

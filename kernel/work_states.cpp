@@ -20,6 +20,7 @@
 #include "core/program_state.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "kernel/thing_picking.h"
 #include "render/map_cursor.h"
 #include "rooms/DUNGEON.h"
@@ -165,7 +166,7 @@ void drag_tag(Turn& t, bool wall_only) {
 
 void free_hand_object(Player& p) {
   Thing* hand = p.hand_thing != 0 ? thing_get(p.hand_thing) : nullptr;
-  if (hand != nullptr && (hand->flags & kThingInUse)) free_thing(*hand, 0);
+  if (hand != nullptr && (hand->flags & kThingInUse)) delete_thing(*hand);
   p.hand_thing = 0;
 }
 

@@ -74,4 +74,14 @@ int KyErrorLogMode() { return error_log().mode; }
 const char* KyErrorLogPrefix() { return error_log().prefix; }
 const char* KyErrorLogLastLine() { return error_log().last_line; }
 
+namespace {
+KyFaultHook fault_hook = nullptr;
+}
+
+void KySetFaultHook(KyFaultHook hook) { fault_hook = hook; }
+
+void KyReportFault(const char* module, int line, const char* message) {
+  if (fault_hook) fault_hook(module, line, message);
+}
+
 void KyDebugPrintf(const char* /*format*/, ...) {}

@@ -1,5 +1,5 @@
 #pragma once
-// The error log and the debug print. The log records where it would write, but its file
+// The error log, the fault hook and the debug print. The log records where it would write, but its file
 // operations are empty: no log file is ever created or written, and a line handed to it
 // gives -1. The debug print prints nothing.
 #include <cstdint>
@@ -17,6 +17,13 @@ const char* KyErrorLogPath();
 int KyErrorLogMode();
 const char* KyErrorLogPrefix();
 const char* KyErrorLogLastLine();
+
+// Where the library reports a fault the game should hear of (a movie it cannot play).
+// The library sits below the game's error report, so the game hands it that function
+// at start-up; without one, a fault goes unheard.
+using KyFaultHook = int (*)(const char* module, int line, const char* message);
+void KySetFaultHook(KyFaultHook hook);
+void KyReportFault(const char* module, int line, const char* message);
 
 // The library's debug print: takes printf-style texts and shows nothing.
 void KyDebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -267,6 +267,32 @@ int KyMouseRemove() {
   return 1;
 }
 
+#if !GH_VARIANT_XP
+int KyMouseHide() {
+  if (!pointer_enabled.load()) return -1;
+  ScopedLock lock(pointer.semaphore, false);
+  ScopedLock drawer(pointer.drawer.semaphore, false);
+  if (!pointer.drawer.active) return 0;
+  take_off_visible();
+  pointer.drawer.active = false;  // nor is it drawn into the frames meanwhile
+  show_primary();
+  return 1;
+}
+
+int KyMouseShow() {
+  if (!pointer_enabled.load()) return -1;
+  ScopedLock lock(pointer.semaphore, false);
+  ScopedLock drawer(pointer.drawer.semaphore, false);
+  PointerDrawer& d = pointer.drawer;
+  if (d.active || pointer.sprite == nullptr || d.prepared_for != pointer.sprite) return 1;
+  d.active = true;
+  compute_drawer_rect();
+  put_on_visible();
+  show_primary();
+  return 1;
+}
+#endif
+
 int KyMouseSetSprite(const Sprite* sprite) { return KyMouseSetSpriteAndHotspot(sprite, 0, 0); }
 
 int KyMouseSetSpriteAndHotspot(const Sprite* sprite, int32_t hotspot_x, int32_t hotspot_y) {

@@ -4,6 +4,8 @@
 // surface and drawn into each frame before it is shown.
 #include <cstdint>
 
+#include "programs/variant.h"
+
 struct Sprite;
 
 int KyMouseSetup(const Sprite* sprite);
@@ -15,6 +17,13 @@ void KyMouseGetHotspot(int32_t* x, int32_t* y);
 int KyMouseSetPosition(int32_t x, int32_t y);
 int KyMouseSetArea(int32_t x, int32_t y, int32_t width, int32_t height);
 int KyMouseIsInstalled();
+#if !GH_VARIANT_XP
+// Takes the pointer's sprite off the visible surface until KyMouseShow (or a new
+// sprite) puts it back: 1, 0 when it was not on the screen, -1 while the pointer is
+// not set up. Show: 1, or -1 while the pointer is not set up.
+int KyMouseHide();
+int KyMouseShow();
+#endif
 
 // The decoder of one mouse message (window thread).
 void mouse_decode(uint32_t message, int32_t x, int32_t y);

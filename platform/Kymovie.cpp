@@ -13,7 +13,7 @@
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/movie.h"
-#include "core/report_error.h"
+#include "platform/Kyerror.h"
 #include "platform/Kykeybd.h"
 #include "platform/Kymem.h"
 #include "platform/Kypal.h"
@@ -35,7 +35,7 @@ enum : int { kMovieFailed = 0, kMovieEnded = 1, kMovieStopped = 2 };
 // The decoder's words for a movie that could not be opened or decoded: the file
 // and the reason. The game goes on without the rest of the movie.
 void report_movie_fault(host::MovieDecoder& decoder, int line) {
-  report_error("Kymovie", line, decoder.error());
+  KyReportFault("Kymovie", line, decoder.error());
 }
 
 // The movie's palette arrives with 8-bit components; ours take 6.

@@ -16,7 +16,6 @@
 #endif
 
 #include "platform/Sddsdk.h"
-#include "render/SSPRITE.h"
 
 // --- sprite tables ----------------------------------------------------------------------
 
@@ -473,15 +472,6 @@ int KyDrawSpriteOneColour(int32_t x, int32_t y, const Sprite* sprite, uint8_t co
 int KyDrawSpriteRemapped(int32_t x, int32_t y, const Sprite* sprite, const uint8_t* remap) {
   if (!remap) return 1;
   draw_sprite<Source::remapped>(x, y, sprite, 0, remap);
-  return 1;
-}
-
-int KyDrawSpriteScaled(int32_t x, int32_t y, const Sprite* sprite, int32_t width, int32_t height) {
-  if (!sprite || width < 1 || height < 1) return 1;
-  if ((draw_state.draw_flags & kDrawRemapScaled) && graphics_window.fade_tables)
-    sprite_remap_table = graphics_window.fade_tables + 256u * (draw_state.line_colour & 63u);
-  setup_scaled_sprite(x, y, sprite->width, sprite->height, width, height);
-  draw_scaled_sprite(0, 0, sprite);
   return 1;
 }
 

@@ -54,7 +54,8 @@ int KyDrawSprite(int32_t x, int32_t y, const Sprite* sprite);
 int KyDrawSpriteOneColour(int32_t x, int32_t y, const Sprite* sprite, uint8_t colour);
 // `remap` is a table of 256 colours.
 int KyDrawSpriteRemapped(int32_t x, int32_t y, const Sprite* sprite, const uint8_t* remap);
-int KyDrawSpriteScaled(int32_t x, int32_t y, const Sprite* sprite, int32_t width, int32_t height);
+// KyDrawSpriteScaled draws through the renderer's scaled sprite routine and is declared
+// beside it, in render/SSPRITE.h.
 
 int KyDrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour);
 int KyDrawBox(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t colour);

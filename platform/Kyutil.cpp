@@ -12,6 +12,7 @@
 
 #include "host/clock.h"
 #include "host/files.h"
+#include "host/input.h"
 #include "host/system.h"
 #include "host/window.h"
 #include "platform/Kyerror.h"
@@ -21,6 +22,7 @@
 #include "platform/Kysprite.h"
 
 KyMemoryStatus ky_memory_status;
+KyFileRecord ky_global_file_record;
 
 namespace {
 
@@ -119,6 +121,20 @@ int32_t search_from(int32_t handle, int32_t start, const char* text, uint8_t* bu
   }
 }
 
+// Digits of three by five pixels, a row to a byte's low three bits.
+constexpr uint8_t kDigitRows[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 3, 1, 7},
+                                       {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
+                                       {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+
+void draw_number(int32_t x, int32_t y, int number, uint8_t colour) {
+  const std::string digits = std::to_string(number);
+  for (size_t d = 0; d < digits.size(); ++d)
+    for (int row = 0; row < 5; ++row)
+      for (int column = 0; column < 3; ++column)
+        if (kDigitRows[digits[d] - '0'][row] & (4 >> column))
+          draw_clipped_pixel(x + int32_t(d) * 4 + column, y + row, colour);
+}
+
 int set_draw_flag(uint16_t flag, int on) {
   const int old = (draw_state.draw_flags & flag) ? 1 : 0;
   if (on) draw_state.draw_flags = uint16_t(draw_state.draw_flags | flag);
@@ -196,6 +212,39 @@ int32_t KyFileSearchText(int32_t handle, const char* text, uint8_t* buffer, uint
   return result;
 }
 
+int KyFileRecordOpen(KyFileRecord* record, const char* name, int mode) {
+  if (record == nullptr || name == nullptr || record->handle != -1) return -1;
+  const KyFileHandle handle = KyFileOpen(name, mode);
+  if (handle == -1) return -1;
+  *record = KyFileRecord{};
+  record->handle = handle;
+  copy_text(record->name, sizeof record->name, name);
+  return 1;
+}
+
+int KyFileRecordClear(KyFileRecord* record) {
+  if (record == nullptr || record->handle == -1) return -1;
+  const int closed = KyFileClose(record->handle);
+  *record = KyFileRecord{};
+  return closed == 1 ? 1 : -1;
+}
+
+int KyFileRecordDelete(KyFileRecord* record) {
+  if (record == nullptr || record->name[0] == '\0') return -1;
+  if (record->handle != -1) KyFileClose(record->handle);
+  const std::string name = record->name;
+  *record = KyFileRecord{};
+  return KyFileDelete(name.c_str());
+}
+
+int KyFileRecordSetPending(KyFileRecord* record, int on) {
+  if (record == nullptr) return -1;
+  record->pending = on ? 1 : 0;
+  return 1;
+}
+
+int KyFileRecordCloseGlobal() { return KyFileRecordClear(&ky_global_file_record); }
+
 int KyTextCompare(const char* a, const char* b, uint32_t count, int ignore_case) {
   if (a == nullptr || b == nullptr) return 0;
   for (uint32_t i = 0; i < count; ++i) {
@@ -265,8 +314,25 @@ int KyScreenBlendOldNew(int on) { return set_draw_flag(kDrawBlendOldNew, on); }
 int KyScreenClearBack(uint8_t colour) { return KyScreenClear(colour) == 1 ? 1 : -1; }
 
 int KyScreenSwapAndClear(uint8_t colour) {
-  if (KyScreenSwap() != 1) return -1;
+  const bool was_shown = KyMouseHide() == 1;
+  const int swapped = KyScreenSwap();
+  if (was_shown) KyMouseShow();
+  if (swapped != 1) return -1;
   return KyScreenClear(colour) == 1 ? 1 : -1;
+}
+
+int KyScreenSwapBox(int flag, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (flag) return -2;
+  DirectDrawScreen* screen = current_screen();
+  if (screen == nullptr || width < 0 || height < 0) return -1;
+  return screen->swap_box(x, y, x, y, x + width, y + height);
+}
+
+int KyScreenEmulate320x200(int on) {
+  DirectDrawScreen* screen = current_screen();
+  if (screen == nullptr) return -1;
+  screen->emulate_320x200(on);
+  return 1;
 }
 
 int KyPaletteSetRange(const uint8_t* colours, int first, int count) {
@@ -287,13 +353,24 @@ int KyScreenShutDown() {
   return 1;
 }
 
-int KyDrawPaletteChart(int32_t x, int32_t y, int32_t cell_width, int32_t cell_height) {
-  for (int colour = 0; colour < 256; ++colour)
-    KyDrawBox(x + (colour % 16) * cell_width, y + (colour / 16) * cell_height, cell_width, cell_height, uint8_t(colour));
+int KyDrawPaletteChart(int32_t x, int32_t y, int32_t cell_width, int32_t cell_height, int with_numbers) {
+  for (int colour = 0; colour < 256; ++colour) {
+    const int32_t cx = x + (colour % 16) * cell_width, cy = y + (colour / 16) * cell_height;
+    KyDrawBox(cx, cy, cell_width, cell_height, uint8_t(colour));
+    if (with_numbers) draw_number(cx + 1, cy + 1, colour, draw_state.line_colour);
+  }
   return 1;
 }
 
+int KyPointerHide() { return KyMouseHide() == -1 ? -1 : 1; }
+int KyPointerShow() { return KyMouseShow(); }
 int KyPointerRemove() { return KyMouseRemove(); }
+
+int KyMouseAcceleration(int32_t first_threshold, int32_t second_threshold) {
+  const int32_t larger = std::max(first_threshold, second_threshold);
+  const int level = int(std::clamp<int32_t>(larger, 0, host::kMouseAccelerationMost));
+  return host::mouse_set_acceleration(level) ? 1 : -1;
+}
 
 int KyCountersLower(int32_t* totals, uint32_t total_count, const KyCounterRange* ranges, uint32_t range_count) {
   if (totals == nullptr || ranges == nullptr) return 1;

@@ -1,11 +1,15 @@
 #pragma once
 // The base build's general library utilities: file search and copies, text search,
-// directories, the memory status, local time, a timer test, a line drawer that blends,
-// counters, screen flag helpers and the assertion box. Nothing in the game calls them;
-// they keep the library's conventions (1 success, -1 failure, -2 not supported).
+// directories, file records, the memory status, local time, a timer test, a line drawer
+// that blends, a remapped sprite, counters, screen and pointer helpers, the mouse's
+// acceleration and the assertion box. Nothing in the game calls them; they keep the
+// library's conventions (1 success, -1 failure, -2 not supported).
 #include <cstdint>
 
+#include "platform/Kyfile.h"
 #include "programs/variant.h"
+
+struct Sprite;
 
 #if !GH_VARIANT_XP
 
@@ -56,6 +60,25 @@ int32_t KyFileSearchText(int32_t handle, const char* text, uint8_t* buffer, uint
 // 1 when the first count characters are equal.
 int KyTextCompare(const char* a, const char* b, uint32_t count, int ignore_case);
 
+// A file the library keeps open under its name, with a flag for work still to do on it.
+struct KyFileRecord {
+  KyFileHandle handle = -1;
+  char name[260] = {};
+  uint8_t pending = 0;
+};
+// The library's one shared record.
+extern KyFileRecord ky_global_file_record;
+// Opens the file into the record (KyFileOpen's modes); 1 or -1.
+int KyFileRecordOpen(KyFileRecord* record, const char* name, int mode);
+// Closes an open record's file and clears the record; -1 when it is not open.
+int KyFileRecordClear(KyFileRecord* record);
+// Deletes the record's file, closing it first when open; the record is cleared.
+int KyFileRecordDelete(KyFileRecord* record);
+// Sets (on) or clears the pending flag; 1, or -1 without a record.
+int KyFileRecordSetPending(KyFileRecord* record, int on);
+// Closes the shared record; -1 when it is not open.
+int KyFileRecordCloseGlobal();
+
 int KyDirectorySet(const char* path);
 int KyDirectoryCreate(const char* path);
 int KyDirectoryRemove(const char* path);
@@ -86,17 +109,30 @@ int KyDrawLineAny(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour
 int KyScreenBlendNewOld(int on);
 int KyScreenBlendOldNew(int on);
 int KyScreenClearBack(uint8_t colour);
+// Shows the frame with the pointer hidden meanwhile, then clears it with the colour.
 int KyScreenSwapAndClear(uint8_t colour);
+// Copies the box of the frame to the same place on the visible surface: -2 when the
+// flag asks for what the screen cannot do, else the screen's result (-1 without one).
+int KyScreenSwapBox(int flag, int32_t x, int32_t y, int32_t width, int32_t height);
+// Switches the screen's 320 x 200 emulation on or off: 1, -1 without a screen.
+int KyScreenEmulate320x200(int on);
 
 // Through the screen: colours first..first+count-1 (3 bytes each); 1 or -1.
 int KyPaletteSetRange(const uint8_t* colours, int first, int count);
 int KyPaletteGetRange(uint8_t* colours, int first, int count);
 // Resets the display when it is up: 1, else 0.
 int KyScreenShutDown();
-// The 256 colours as a 16 x 16 grid of boxes of the given size; 1.
-int KyDrawPaletteChart(int32_t x, int32_t y, int32_t cell_width, int32_t cell_height);
-// Removes the software pointer.
+// The 256 colours as a 16 x 16 grid of boxes of the given size, each with its number
+// written in the draw state's colour when with_numbers is set; 1.
+int KyDrawPaletteChart(int32_t x, int32_t y, int32_t cell_width, int32_t cell_height, int with_numbers);
+// KyDrawSpriteRemapFlag, which draws through the renderer's scaled sprite routine, is
+// declared in render/SSPRITE.h beside it.
+// Takes the software pointer off the screen, puts it back, or removes it.
+int KyPointerHide();
+int KyPointerShow();
 int KyPointerRemove();
+// The system's mouse acceleration from the larger threshold, at most 4; 1 or -1.
+int KyMouseAcceleration(int32_t first_threshold, int32_t second_threshold);
 
 struct KyCounterRange {
   uint32_t first, last;  // indices into the totals

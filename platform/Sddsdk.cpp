@@ -9,7 +9,6 @@
 #include "host/display.h"
 #include "platform/Kyerror.h"
 #include "platform/Kymouse.h"
-#include "gui/text_output.h"
 #include "platform/Kypal.h"
 
 namespace {
@@ -600,7 +599,6 @@ int KyScreenSetupMode(int mode, int, int, const uint8_t* palette, int buffers, i
   draw_state.draw_flags = 0;
   draw_state.line_colour = 0;
   KySetGraphicsWindow(0, 0, row.width, row.height);
-  set_text_window(0, 0, row.width, row.height);
   pointer_restore_after_mode_change(saved);
   return 1;
 }

@@ -292,3 +292,28 @@ void fill_sprite_mask_mirrored(const uint8_t* rows, size_t length, int32_t width
                                int32_t row_count, int32_t pitch) {
   fill_mask(rows, length, width, destination, row_count, pitch, -1);
 }
+
+int KyDrawSpriteScaled(int32_t x, int32_t y, const Sprite* sprite, int32_t width, int32_t height) {
+  if (!sprite || width < 1 || height < 1) return 1;
+  if ((draw_state.draw_flags & kDrawRemapScaled) && graphics_window.fade_tables)
+    sprite_remap_table = graphics_window.fade_tables + 256u * (draw_state.line_colour & 63u);
+  setup_scaled_sprite(x, y, sprite->width, sprite->height, width, height);
+  draw_scaled_sprite(0, 0, sprite);
+  return 1;
+}
+
+int KyDrawSpriteRemapFlag(int32_t x, int32_t y, const Sprite* sprite, const uint8_t* remap, int32_t width,
+                          int32_t height) {
+  if (sprite == nullptr || remap == nullptr || width < 1 || height < 1) return 1;
+  const uint16_t flags = draw_state.draw_flags;
+  const uint8_t* table = sprite_remap_table;
+  draw_state.draw_flags = uint16_t(flags | kDrawRemapScaled);
+  sprite_remap_table = remap;
+  // The scaled drawer is the one that honours the remap flag; at the sprite's own size
+  // it draws it pixel for pixel.
+  setup_scaled_sprite(x, y, sprite->width, sprite->height, width, height);
+  draw_scaled_sprite(0, 0, sprite);
+  draw_state.draw_flags = flags;
+  sprite_remap_table = table;
+  return 1;
+}

@@ -49,3 +49,15 @@ void fill_sprite_mask(const uint8_t* rows, size_t length, int32_t width, uint8_t
                       int32_t row_count, int32_t pitch);
 void fill_sprite_mask_mirrored(const uint8_t* rows, size_t length, int32_t width, uint8_t* destination,
                                int32_t row_count, int32_t pitch);
+
+// Two functions of the platform interface (platform/Kysprite.h, platform/Kyutil.h) that
+// draw through the scaled sprite routine; they live beside it because the platform
+// library sits below the renderer.
+// The whole sprite drawn width × height at (x, y) of the graphics window, nothing for a
+// size below 1; with draw flag kDrawRemapScaled and fade tables, through the fade row of
+// the line colour. 1.
+int KyDrawSpriteScaled(int32_t x, int32_t y, const Sprite* sprite, int32_t width, int32_t height);
+// Draws the sprite at width x height with every pixel remapped through the 256-colour
+// table (draw flag 0x800 set for the call); 1.
+int KyDrawSpriteRemapFlag(int32_t x, int32_t y, const Sprite* sprite, const uint8_t* remap, int32_t width,
+                          int32_t height);

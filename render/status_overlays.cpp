@@ -21,6 +21,7 @@
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
+#include "render/SSPRITE.h"
 #include "render/display_list.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"

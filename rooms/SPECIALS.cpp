@@ -14,6 +14,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "creatures/imp_tasks.h"
@@ -66,7 +67,7 @@ std::vector<uint16_t> creatures_and_imps(const Dungeon& d) {
 void use_up_box(Thing& box, int player, int message) {
   const Coord3d at = box.pos;
   kill_events_targeting_thing(box.index);
-  free_thing(box, 0);
+  delete_thing(box);
   announce(player, message);
   create_effect(at, kBoxUsedEffect, uint16_t(player));
 }
@@ -252,7 +253,7 @@ void special_resurrect(uint16_t box_index, int player, int kind, int level) {
   kill_events_targeting_thing(box->index);
   release_dragging_imp(*box, player);
   dungeon_dead_list_remove(player, kind, level);
-  free_thing(*box, 0);
+  delete_thing(*box);
 }
 
 void special_transfer(uint16_t box_index, uint16_t creature_index, int player) {
@@ -271,7 +272,7 @@ void special_transfer(uint16_t box_index, uint16_t creature_index, int player) {
   create_effect(box->pos, kBoxUsedEffect, uint16_t(player));
   kill_events_targeting_thing(box->index);
   release_dragging_imp(*box, player);
-  free_thing(*box, 0);
+  delete_thing(*box);
   announce(player, 80);
 }
 

@@ -16,6 +16,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/DUNGEON.h"
 #include "sound/SOUND.h"
 #include "world/MAPWHO.h"
@@ -264,14 +265,14 @@ void unlock_door(Thing& door) {
   set_door_locked(door, 0);
   refresh_door_area(door);
   if (Thing* keyhole = keyhole_on_cell(door)) {
-    free_thing(*keyhole, 0);
+    delete_thing(*keyhole);
   } else {
     report_error(kModule, __LINE__, "Cannot remove keyhole");
   }
 }
 
 int destroy_door(Thing& door) {
-  if (Thing* keyhole = keyhole_on_cell(door)) free_thing(*keyhole, 0);
+  if (Thing* keyhole = keyhole_on_cell(door)) delete_thing(*keyhole);
   create_door_rubble(door);
   const Coord3d at = door.pos;
   if (Thing* effect = create_effect(at, kDoorDestroyEffect, uint16_t(door.owner)))
@@ -283,7 +284,7 @@ int destroy_door(Thing& door) {
     }
   }
   const int x = cell_x_of(door), y = cell_y_of(door);
-  free_thing(door, 0);
+  delete_thing(door);
   const int slab_owner_now = slab_owner(slab_at_cell(uint32_t(x), uint32_t(y)));
   place_slab_type_on_map(11, x, y, slab_owner_now, 0);
   update_rooms_around_slab(map_to_slab[x], map_to_slab[y]);

@@ -9,6 +9,7 @@
 #include "core/STRUCTS.h"
 #include "core/player.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
 #include "core/records/dungeon_record.h"
@@ -73,7 +74,7 @@ Thing* create_creature_at_entrance(Room& entrance, int kind) {
   Coord3d point{};
   if (!find_random_point_in_room_for_creature(*creature, &entrance, &point)) {
     room_kind_report(kModule, __LINE__, "Cannot find a valid place in entrance to create a creature");
-    free_thing(*creature, 0);
+    delete_thing(*creature);
     return nullptr;
   }
   move_thing_in_map(*creature, point);

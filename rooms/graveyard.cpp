@@ -6,6 +6,7 @@
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/ROOM.h"
 #include "core/records/dungeon_record.h"
 #include "rooms/room_kind_common.h"
@@ -49,7 +50,7 @@ bool open_floor(int cx, int cy) {
 void remember_and_delete(Thing& corpse, Recount& r) {
   if (r.count < kMaxRemembered) r.corpses[r.count++] = {corpse.model, thing_data_u8(corpse, kCorpseDataAt)};
   else room_kind_report(kModule, __LINE__, "BLOODY HELL >10 BODIES TO REPOSITION!!!");
-  free_thing(corpse, 0);
+  delete_thing(corpse);
 }
 
 void count_cell(Room& room, int cx, int cy, Recount& r) {
@@ -61,7 +62,7 @@ void count_cell(Room& room, int cx, int cy, Recount& r) {
     else if (room.used_capacity < room.total_capacity) {
       ++room.used_capacity;
       counted = true;
-    } else free_thing(t, 0);
+    } else delete_thing(t);
     return true;
   });
   if (!floor || counted || !r.pending() || room.used_capacity >= room.total_capacity) return;
@@ -121,7 +122,7 @@ int create_graveyard_vampire(Room& graveyard) {
   Coord3d point{};
   if (!find_random_point_in_room_for_creature(*vampire, &graveyard, &point)) {
     room_kind_report(kModule, __LINE__, "COULD NOT FIND VALID POSITION IN ROOM");
-    free_thing(*vampire, 0);
+    delete_thing(*vampire);
     return 0;
   }
   move_thing_in_map(*vampire, point);

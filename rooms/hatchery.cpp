@@ -15,6 +15,7 @@
 #include "core/angles.h"
 #include "core/random.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/graphic_frames.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
@@ -130,7 +131,7 @@ int food_growth_update(Thing& food) {
   }
   const Coord3d pos = food.pos;
   const int owner = food.owner;
-  free_thing(food, 0);
+  delete_thing(food);
   Thing* grown = create_object(pos, uint16_t(next), uint16_t(owner), -1);
   if (grown == nullptr) return -1;
   if (next == kFoodStage1 || next == kFoodStage3) set_food_timer(*grown, animation_cycle(*grown));
@@ -180,7 +181,7 @@ bool chicken_lives(Thing& chicken, bool possessed) {
   if (!neutral(chicken.owner)) add_dungeon_statistic(chicken.owner, kStatLost, 1);
   create_effect(chicken.pos, 51, uint16_t(chicken.owner));
   create_effect(chicken.pos, 7, uint16_t(chicken.owner));
-  free_thing(chicken, 0);
+  delete_thing(chicken);
   return false;
 }
 
@@ -271,7 +272,7 @@ struct FoodCount {
 void delete_counted(Thing& t, FoodCount& lost) {
   if (t.model == kFoodChicken || t.model == kFoodStage3) ++lost.chickens;
   else ++lost.growing;
-  free_thing(t, 0);
+  delete_thing(t);
 }
 
 void count_cell(Room& room, int cx, int cy, FoodCount& lost) {
@@ -283,7 +284,7 @@ void count_cell(Room& room, int cx, int cy, FoodCount& lost) {
     else if (room.used_capacity < room.total_capacity) {
       ++room.used_capacity;
       held = true;
-    } else free_thing(t, 0);
+    } else delete_thing(t);
     return true;
   });
   if (wall || held || room.used_capacity >= room.total_capacity) return;
@@ -339,7 +340,7 @@ void start_eating_food(Thing& creature, Thing& food, Room* room) {
   } else {
     if (room != nullptr && room->used_capacity == 0) room_kind_report(kModule, __LINE__, "No food to take from room");
     else if (room != nullptr) --room->used_capacity;
-    free_thing(food, 0);
+    delete_thing(food);
   }
   add_dungeon_statistic(creature.owner, kStatEaten, 1);
 }
@@ -362,7 +363,7 @@ void food_thing_remove(Thing& food) {
   above.z = uint16_t(above.z + 256);
   create_effect(above, 7, uint16_t(food.owner));
   leave_count(food);
-  free_thing(food, 0);
+  delete_thing(food);
 }
 
 void kill_player_chickens(int player) {

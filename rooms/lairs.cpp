@@ -16,6 +16,7 @@
 #include "kernel/objects.h"
 #include "core/random.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/graphic_frames.h"
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
@@ -92,7 +93,7 @@ void remove_totem(Thing& totem, int owner) {
     room_kind_report(kModule, __LINE__, "NO TOTEM OWNER");
   else
     clear_lair_of(holder);
-  free_thing(totem, 0);
+  delete_thing(totem);
 }
 
 bool stands_on_own_totem_cell(const Thing& creature, const Person& person) {
@@ -221,7 +222,7 @@ int delete_lair_totem(Thing& totem) {
     return 0;
   }
   clear_lair_of(holder);
-  free_thing(totem, 0);
+  delete_thing(totem);
   return 1;
 }
 

@@ -18,6 +18,7 @@
 #include "kernel/line_of_sight.h"
 #include "core/random.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
 #include "rooms/ROOM.h"
 #include "rooms/hatchery.h"
@@ -115,7 +116,7 @@ int prison_feed(Thing& prisoner, Room& prison) {
     thing_play_sample(prisoner, 112 + int(game_random(3)), 100, 0, 3, 0, 2, 256);
     if (prisoner.state != kStateInPrison) internal_set_creature_state(prisoner, kStateInPrison);
     set_creature_instance(prisoner, kEatInstance, 0, nullptr);
-    free_thing(*chicken, 0);
+    delete_thing(*chicken);
     add_dungeon_statistic(prison.owner, kStatEaten, 1);
     return 1;
   }

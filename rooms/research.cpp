@@ -17,6 +17,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
 #include "rooms/ROOM.h"
@@ -115,7 +116,7 @@ bool grant_power(int player, Dungeon& d, int power) {
   Coord3d spot{};
   if (room == nullptr || !find_random_point_in_room_for_thing(*book, room, &spot)) {
     report_error(kModule, __LINE__, "Could not find a place for the spell book");
-    free_thing(*book, 0);
+    delete_thing(*book);
     return false;
   }
   spot.z = uint16_t(get_thing_height_at(*book, spot));

@@ -15,6 +15,7 @@
 #include "core/report_error.h"
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
@@ -113,24 +114,24 @@ void clear_cell_objects(Room& room, uint32_t slab, int cx, int cy) {
         if (thing_is_gold_hoard(t) && is_floor_cell(cx, cy)) {
           const int32_t gold = thing_gold(t);
           const Coord3d pos = cell_centre(cx, cy);
-          if (remove_gold_from_hoard(t, room, gold) < gold || gold == 0) free_thing(t, 0);
+          if (remove_gold_from_hoard(t, room, gold) < gold || gold == 0) delete_thing(t);
           if (gold > 0) add_gold_to_pile_at(gold, pos);
         }
         break;
       case kRoomResearch:
         if (thing_is_stored_spellbook(t) && !move_stored_item(t, room, slab)) {
           if (!is_neutral_number(room.owner)) player_remove_spell(object_class_entry(object_power_kind, t.model), room.owner);
-          free_thing(t, 0);
+          delete_thing(t);
         }
         break;
       case kRoomWorkshop:
         if (thing_is_stored_crate(t) && !move_stored_item(t, room, slab)) {
           remove_crate_from_dungeon(room.owner, object_class_entry(object_box_class, t.model), object_class_entry(object_workshop_kind, t.model));
-          free_thing(t, 0);
+          delete_thing(t);
         }
         break;
       case kRoomHatchery:
-        if (t.model == 9 || t.model == 10 || (t.model >= 40 && t.model <= 42)) free_thing(t, 0);
+        if (t.model == 9 || t.model == 10 || (t.model >= 40 && t.model <= 42)) delete_thing(t);
         break;
       case kRoomLair:
         if (is_lair_totem(t)) remove_totem_lair(t, room);
@@ -220,7 +221,7 @@ void hand_over_unbound(Room& room, Thing& t, int old_owner, int new_owner) {
     const int category = object_model_slab_change_rule(t.model);
     if (category == 2) {
       if (t.model == 10) food_thing_remove(t);
-      else free_thing(t, 0);
+      else delete_thing(t);
     } else if (category <= 3) {
       t.owner = static_cast<int8_t>(new_owner);
     }
@@ -230,7 +231,7 @@ void hand_over_unbound(Room& room, Thing& t, int old_owner, int new_owner) {
 void hand_over_object(Room& room, uint32_t slab, Thing& t, int old_owner, int new_owner) {
   if (room.kind == kRoomGuardPost && t.model >= 115 && t.model <= 119) {
     const Coord3d pos = t.pos;
-    free_thing(t, 0);
+    delete_thing(t);
     if (const uint16_t model = guard_flag_model(new_owner)) create_object(pos, model, static_cast<uint16_t>(new_owner), static_cast<int32_t>(slab));
   } else if (t.parent == slab) {
     t.owner = static_cast<int8_t>(new_owner);
@@ -276,7 +277,7 @@ void delete_room_flag_at(uint32_t slab) {
   const int cx = slab_number_x(slab) * 3 + 1;
   const int cy = slab_number_y(slab) * 3 + 1;
   if (Thing* flag = find_thing_on_cell(kThingObject, kRoomFlagModel, static_cast<uint16_t>(cx), static_cast<uint16_t>(cy)))
-    free_thing(*flag, 0);
+    delete_thing(*flag);
 }
 
 void recompute_room(Room& room) {

@@ -8,6 +8,7 @@
 #include "core/report_error.h"
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/MAGIC.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_walk.h"
@@ -88,7 +89,7 @@ struct Recount {
 
   void drop(Thing& item) {
     items.debit(item, room.owner);
-    free_thing(item, 0);
+    delete_thing(item);
   }
 
   // Counts the items on an open floor cell; gives whether one was counted.
@@ -171,7 +172,7 @@ Thing* gather_gold_into_hoard(Room& room, int sx, int sy, Thing* hoard) {
     for_each_thing_on_cell(sx * 3 + c % 3, sy * 3 + c / 3, [&](Thing& t) {
       if (!is_loose_gold(t)) return true;
       gathered += thing_gold(t);
-      free_thing(t, 0);
+      delete_thing(t);
       return true;
     });
   }

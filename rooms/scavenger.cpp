@@ -13,6 +13,7 @@
 #include "core/player.h"
 #include "core/random.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
@@ -221,7 +222,7 @@ int scavenge_from_pool(Thing& scavenger) {
   }
   if (!remove_creature_from_pool(k)) {
     room_kind_report(kModule, __LINE__, "COULD REMOVE CREATURE FROM POOL");
-    free_thing(*made, 0);
+    delete_thing(*made);
     return 0;
   }
   if (Dungeon* d = dungeon_get(scavenger.owner)) ++d->creatures_scavenged_gained;

@@ -15,6 +15,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/doors.h"
 #include "sound/SOUND.h"
@@ -285,7 +286,7 @@ Thing* find_trap_on_slab(int slab_x, int slab_y) {
 }
 
 int destroy_trap(Thing& trap) {
-  free_thing(trap, 0);
+  delete_thing(trap);
   return 1;
 }
 

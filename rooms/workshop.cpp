@@ -18,6 +18,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
 #include "rooms/creature_work_values.h"
@@ -366,7 +367,7 @@ int create_manufactured_crate(int player, int thing_class, int kind) {
   Coord3d spot{};
   if (room == nullptr || !find_random_point_in_room_for_thing(*crate, room, &spot)) {
     report_error(kModule, __LINE__, "No workshop with room for the crate");
-    free_thing(*crate, 0);
+    delete_thing(*crate);
     return 0;
   }
   spot.z = uint16_t(get_thing_height_at(*crate, spot));
@@ -417,7 +418,7 @@ int take_crate_from_workshop(int player, int crate_model) {
     report_error(kModule, __LINE__, "CRATE NOT IN A WORKSHOP - ok");
   }
   if (player >= 0 && player < 4) create_effect(crate->pos, kTakeEffectOfPlayer[player], uint16_t(player));
-  free_thing(*crate, 0);
+  delete_thing(*crate);
   return 1;
 }
 

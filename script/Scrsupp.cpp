@@ -19,6 +19,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
 #include "rooms/DUNGEON.h"
 #include "sound/announcer.h"
@@ -79,7 +80,7 @@ bool settle_or_free(Thing& thing, bool may_move, int line, const char* failure) 
   thing.pos.z = pos.z;
   if (thing_collides_with_map_at(thing, pos) && !(may_move && move_thing_to_valid_position(thing))) {
     if (failure != nullptr) report(line, failure);
-    free_thing(thing, 0);
+    delete_thing(thing);
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/report_error.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
 #include "world/world_services.h"
 #include "world/COLUMN.h"
@@ -367,7 +368,7 @@ int32_t remove_gold_from_hoard(Thing& hoard, Room& room, int32_t amount) {
   room_add_stored_total(room, -amount);
   add_to_owner_gold(hoard.owner, -amount);
   if (gold <= 0) {
-    free_thing(hoard, 0);
+    delete_thing(hoard);
     return amount;
   }
   const int32_t steps = hoard_size_steps(gold);

@@ -185,6 +185,17 @@ bool side_slab_open(const Thing& creature, int sx, int sy) {
 
 }  // namespace
 
+bool thing_box_in_same_cells(const Thing& thing, const Coord3d& a, const Coord3d& b) {
+  const uint32_t width = thing.solid_width > 768 ? 768 : thing.solid_width;
+  const int32_t half = creature_footprint_table[width] / 2;
+  auto same = [](int32_t p, int32_t q) { return (p >> 8) == (q >> 8); };
+  if (!same(a.x - half, b.x - half) || !same(a.x + half, b.x + half)) return false;
+  if (!same(a.y - half, b.y - half) || !same(a.y + half, b.y + half)) return false;
+  const int32_t az = int16_t(a.z), bz = int16_t(b.z);
+  if (!same(az, bz)) return false;
+  return same(az + thing.solid_height, bz + thing.solid_height);
+}
+
 void move_thing_in_map(Thing& thing, const Coord3d& pos) {
   relink_at(thing, pos);
   thing.floor_height = uint16_t(get_thing_height_at(thing, thing.pos));

@@ -7,6 +7,8 @@
 #include "core/thing.h"
 
 void move_thing_in_map(Thing& thing, const Coord3d& pos);
+// Whether moving the thing's box from a to b changes no cell and no cube level.
+bool thing_box_in_same_cells(const Thing& thing, const Coord3d& a, const Coord3d& b);
 bool move_thing_to_valid_position(Thing& thing);
 bool find_valid_position_near(const Thing& thing, Coord3d& pos);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/report_error.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
 #include "world/world_services.h"
 #include "world/BUILD.h"
@@ -119,7 +120,7 @@ void free_objects_on_slab(int sx, int sy, int asked_kind) {
       at.z = static_cast<uint16_t>(cell_floor_level(map_element_at(cx, cy)) << 8);
       create_effect(at, asked_kind == 12 ? 17 : 21, t.owner);
     }
-    free_thing(t, 0);
+    delete_thing(t);
   });
 }
 
@@ -339,7 +340,7 @@ void delete_slab_bound_things(int sx, int sy) {
       for_each_thing_in_cell(x, y, [&](Thing& t) {
         if ((t.thing_class == kClassObject || t.thing_class == kClassEffectGenerator) &&
             bound_to(t, number))
-          free_thing(t, 0);
+          delete_thing(t);
       });
     }
 }
@@ -377,15 +378,15 @@ void clear_foreign_things_on_slab(int sx, int sy) {
   for_each_thing_on_slab(sx, sy, [&](Thing& t) {
     if (bound_to(t, number)) return;
     if (t.thing_class == kClassEffectGenerator) {
-      free_thing(t, 0);
+      delete_thing(t);
       return;
     }
     if (t.thing_class != kClassObject) return;
     const int rule = object_model_slab_change_rule(t.model);
     if (rule == 2) {
-      free_thing(t, 0);
+      delete_thing(t);
     } else if (rule == 1 && cell_floor_level(map_element_of(t.pos)) >= 5) {
-      if (!relocate_object_near(t)) free_thing(t, 0);
+      if (!relocate_object_near(t)) delete_thing(t);
     }
   });
 }
@@ -397,7 +398,7 @@ void delete_slab_objects_of_kind(uint32_t number) {
   for_each_thing_on_slab(sx, sy, [&](Thing& t) {
     if (t.thing_class == kClassObject && !bound_to(t, number) &&
         object_model_slab_change_rule(t.model) == 3)
-      free_thing(t, 0);
+      delete_thing(t);
   });
 }
 

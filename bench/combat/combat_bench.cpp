@@ -15,6 +15,7 @@
 #include "core/program_state.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"

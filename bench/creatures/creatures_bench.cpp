@@ -17,6 +17,7 @@
 #include "core/angles.h"
 #include "core/program_state.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 
 namespace {
 

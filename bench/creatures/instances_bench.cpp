@@ -15,6 +15,7 @@
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "core/program_state.h"
 #include "core/settings.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 

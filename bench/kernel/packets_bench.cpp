@@ -17,6 +17,7 @@
 #include "kernel/level_start.h"
 #include "kernel/player_actions.h"
 #include "core/program_state.h"
+#include "kernel/thing_delete.h"
 #include "platform/Kyfile.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "core/angles.h"
 #include "core/program_state.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "kernel/thing_update_table.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/map_builder.h"

@@ -9,6 +9,7 @@
 #include "kernel/UPDATE.h"
 #include "core/program_state.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void fill_pool() {
   const uint8_t classes[] = {kThingCreature, kThingObject, kThingShot, kThingEffectElement,
                              kThingDeadCreature, kThingEffect, kThingTrap, kThingDoor};
   for (int i = 0; game.free_things.used < kMaxThingsInUse; ++i) {
-    Thing* t = alloc_thing(0);
+    Thing* t = alloc_thing();
     t->thing_class = classes[i % 8];
     t->pos = {static_cast<uint16_t>(1000 + i * 7), static_cast<uint16_t>(2000 + i * 3),
               static_cast<uint16_t>(i % 3 ? 300 : 0)};

@@ -10,6 +10,7 @@
 #include "kernel/cell_things.h"
 #include "kernel/level_start.h"
 #include "core/program_state.h"
+#include "kernel/thing_delete.h"
 #include "kernel/thing_picking.h"
 #include "kernel/work_states.h"
 #include "world/MAPWHO.h"
@@ -32,7 +33,7 @@ void hovering_hand() {
   p.view_type = 1;
   p.work_state = 1;
   for (int i = 0; i < 50; ++i) {
-    Thing* t = alloc_thing(0);
+    Thing* t = alloc_thing();
     if (t == nullptr) break;
     t->thing_class = i % 2 ? kThingCreature : kThingObject;
     t->owner = static_cast<int8_t>(i % 3);

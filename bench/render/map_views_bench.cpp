@@ -15,6 +15,7 @@
 #include "core/program_state.h"
 #include "core/settings.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
 #include "render/eyelens.h"

@@ -107,12 +107,12 @@ void prepare_creatures() {
     player.flags = kPlayerInUse;
     player.kind = kPlayerKindGaoler;
     player.player_number = static_cast<uint8_t>(p);
-    Thing* heart = alloc_thing(0);
+    Thing* heart = alloc_thing();
     heart->thing_class = kThingObject;
     game.dungeons[p].heart_thing = heart->index;
     Thing* prev = nullptr;
     for (int i = 0; i < 200; ++i) {
-      Thing* t = alloc_thing(0);
+      Thing* t = alloc_thing();
       if (t == nullptr) break;
       t->thing_class = kThingCreature;
       t->owner = static_cast<int8_t>(p);

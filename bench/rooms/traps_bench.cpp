@@ -28,7 +28,7 @@ void prepare_traps() {
     const Coord3d at{uint16_t(sx * 768 + 384), uint16_t(sy * 768 + 384), 0};
     traps[n] = create_trap(at, 3, 0);
     set_thing_data_u8(*traps[n], kTrapShotsByte, 5);
-    if (Thing* own = alloc_thing(0)) {
+    if (Thing* own = alloc_thing()) {
       own->thing_class = kThingCreature;
       own->owner = 0;
       own->pos = Coord3d{uint16_t(sx * 768 + 100), uint16_t(sy * 768 + 100), 0};

@@ -13,6 +13,7 @@
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "script/COMMAND.h"
 #include "script/SCRIPT.h"
 #include "core/records/script_tables.h"

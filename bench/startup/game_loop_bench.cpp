@@ -13,6 +13,8 @@
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
+#include "kernel/SETUP.h"
+#include "kernel/thing_delete.h"
 #include "platform/Kywin.h"
 #include "platform/Sddsdk.h"
 
@@ -45,7 +47,7 @@ void BM_FrameVsThreeFrameCopies(benchmark::State& state) {
   free_all_structures();
   init_thing_tables();
   game.program_values.turns_per_second = 20;
-  KyScreenSetupMode(MODE_640_480_8, 640, 480, nullptr, 1, 0);
+  set_screen_mode(MODE_640_480_8, 640, 480, nullptr, 1, 0);
   game.players[0].view_width = 640;
   game.players[0].view_height = 400;
   KySetGraphicsWindow(0, 0, 640, 400);

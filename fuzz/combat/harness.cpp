@@ -12,6 +12,7 @@
 #include "core/program_state.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 
 namespace {
 

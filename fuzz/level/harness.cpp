@@ -29,6 +29,7 @@
 #include "kernel/level_files.h"
 #include "kernel/level_start.h"
 #include "core/program_state.h"
+#include "kernel/structure_check.h"
 #include "tools/datakit/demo.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "kernel/player_actions.h"
 #include "core/program_state.h"
 #include "core/report_error.h"
+#include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
 
@@ -31,7 +32,7 @@ constexpr uint8_t kActions[] = {PCKT_HOLD_AUDIENCE, PCKT_ZOOM_TO_EVENT, PCKT_CLO
 void quiet(const char*, int, const char*) {}
 
 void add_thing(uint8_t thing_class, int owner, uint16_t x, uint16_t y, uint16_t model = 0) {
-  Thing* t = alloc_thing(0);
+  Thing* t = alloc_thing();
   if (t == nullptr) return;
   t->thing_class = thing_class;
   t->model = model;

@@ -17,6 +17,7 @@
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
 #include "kernel/level_start.h"
+#include "kernel/thing_delete.h"
 #include "platform/Kyfile.h"
 
 namespace {

@@ -20,6 +20,8 @@
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
 #include "kernel/resync.h"
+#include "kernel/structure_check.h"
+#include "kernel/thing_delete.h"
 #include "network/KyNetwork.h"
 #include "network/memory_peers.h"
 #include "network/net_player_slots.h"

@@ -27,6 +27,7 @@
 #include "core/install_config.h"
 #include "core/program_state.h"
 #include "kernel/saved_games.h"
+#include "kernel/thing_delete.h"
 #include "platform/Sddsdk.h"
 #include "script/SCRIPT.h"
 #include "script/Scrsupp.h"

@@ -9,6 +9,7 @@
 
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
+#include "render/SSPRITE.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

@@ -13,6 +13,7 @@ struct NullInput {
   std::optional<CursorRect> clip;
   uint32_t warps = 0;
   int32_t warp_x = 0, warp_y = 0;
+  int acceleration = 0;
 };
 
 NullInput& in() {
@@ -69,6 +70,12 @@ void input_reset() {
   in().clip.reset();
   in().warps = 0;
   in().warp_x = in().warp_y = 0;
+  in().acceleration = 0;
+}
+
+int mouse_acceleration() {
+  std::lock_guard lock(in().mutex);
+  return in().acceleration;
 }
 
 }  // namespace host::null
@@ -87,6 +94,13 @@ void cursor_warp(int32_t x, int32_t y) {
   ++host::null::in().warps;
   host::null::in().warp_x = x;
   host::null::in().warp_y = y;
+}
+
+bool mouse_set_acceleration(int level) {
+  if (level < 0 || level > kMouseAccelerationMost) return false;
+  std::lock_guard lock(host::null::in().mutex);
+  host::null::in().acceleration = level;
+  return true;
 }
 
 }  // namespace host

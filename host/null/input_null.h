@@ -20,6 +20,8 @@ void input_set_clip(std::optional<CursorRect> rect);
 // The last place the cursor was warped to, and how many warps there were.
 uint32_t input_warps();
 void input_last_warp(int32_t& x, int32_t& y);
+// The mouse acceleration last set (0 after input_reset).
+int mouse_acceleration();
 
 // Called by the display when a frame is shown.
 void input_frame_shown(uint32_t frame);

@@ -1,6 +1,8 @@
-// SDL's keys as PC set-1 scan codes, and the system cursor.
+// SDL's keys as PC set-1 scan codes, the system cursor and the pointer's speed.
 #include "host/input.h"
 #include "host/sdl/sdl_state.h"
+
+#include <string>
 
 namespace host::sdl {
 namespace {
@@ -97,6 +99,13 @@ void cursor_warp(int32_t x, int32_t y) {
   int wx, wy;
   SDL_RenderLogicalToWindow(s.renderer, float(x), float(y), &wx, &wy);
   SDL_WarpMouseInWindow(s.window, wx, wy);
+}
+
+bool mouse_set_acceleration(int level) {
+  if (level < 0 || level > kMouseAccelerationMost) return false;
+  // The pointer is not in relative mode: the normal speed scale is the one that applies.
+  const std::string scale = std::to_string(1.0 + 0.25 * level);
+  return SDL_SetHint(SDL_HINT_MOUSE_NORMAL_SPEED_SCALE, scale.c_str()) == SDL_TRUE;
 }
 
 }  // namespace host

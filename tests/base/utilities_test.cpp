@@ -1,9 +1,12 @@
 // The base build's library utilities on a temporary tree: file search, copy, move,
-// delete, text search and directories; the memory status; the line drawer's blending.
+// delete, text search, directories and file records; the memory status; the line
+// drawer's blending, the palette chart and the remapped sprite; the screen's box and
+// emulation and the pointer's hiding, on the in-memory display; the mouse's acceleration.
 #include "platform/Kyutil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,7 +15,10 @@
 #include "platform/Kymem.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
+#include "platform/platform_fixture.h"
+#include "render/SSPRITE.h"
 #include "support/temp_dir.h"
+#include "tools/datakit/sprite_encoder.h"
 
 namespace {
 
@@ -87,6 +93,34 @@ TEST_F(Utilities, DirectoriesAreMadeTestedEnteredAndRemoved) {
   EXPECT_EQ(KyDirectorySet(tree_.path().c_str()), 1);
   EXPECT_EQ(KyDirectoryRemove("NEW"), 1);
   EXPECT_EQ(KyDirectoryTest("NEW"), 0);
+}
+
+TEST_F(Utilities, FileRecordsCloseClearAndDeleteTheirFile) {
+  KyFileRecord record;
+  EXPECT_EQ(KyFileRecordClear(&record), -1) << "not open";
+  ASSERT_EQ(KyFileRecordOpen(&record, "DATA\\a.txt", 1), 1);
+  EXPECT_EQ(KyFileRecordOpen(&record, "DATA\\c.txt", 1), -1) << "already open";
+  EXPECT_EQ(KyFileRecordSetPending(&record, 1), 1);
+  EXPECT_EQ(record.pending, 1);
+  EXPECT_EQ(KyFileRecordSetPending(&record, 0), 1);
+  EXPECT_EQ(record.pending, 0);
+  const KyFileHandle handle = record.handle;
+  EXPECT_EQ(KyFileRecordClear(&record), 1);
+  EXPECT_EQ(record.handle, -1);
+  EXPECT_EQ(record.name[0], '\0');
+  EXPECT_EQ(KyFileClose(handle), -1) << "the record's file was closed";
+  EXPECT_EQ(KyFileExists("DATA\\a.txt"), 1) << "clearing keeps the file";
+
+  ASSERT_EQ(KyFileRecordOpen(&record, "DATA\\c.txt", 1), 1);
+  EXPECT_EQ(KyFileRecordDelete(&record), 1) << "open: closed first";
+  EXPECT_EQ(KyFileExists("DATA\\c.txt"), 0);
+  EXPECT_EQ(record.handle, -1);
+  EXPECT_EQ(KyFileRecordDelete(&record), -1) << "no file named";
+
+  EXPECT_EQ(KyFileRecordCloseGlobal(), -1);
+  ASSERT_EQ(KyFileRecordOpen(&ky_global_file_record, "DATA\\a.txt", 2), 1);
+  EXPECT_EQ(KyFileRecordCloseGlobal(), 1);
+  EXPECT_EQ(ky_global_file_record.handle, -1);
 }
 
 TEST_F(Utilities, TextSearchFindsFromThePositionWithinItsLimitsAndKeepsThePosition) {
@@ -197,12 +231,141 @@ TEST(UtilitiesChart, EachColourFillsItsCellOfTheSixteenBySixteenGrid) {
   graphics_window.physical_height = graphics_window.screen_height = 32;
   KySetGraphicsWindow(0, 0, 32, 32);
   draw_state.draw_flags = 0;
-  EXPECT_EQ(KyDrawPaletteChart(0, 0, 2, 2), 1);
+  EXPECT_EQ(KyDrawPaletteChart(0, 0, 2, 2, 0), 1);
   for (int colour : {0, 1, 17, 200, 255}) {
     const int x = (colour % 16) * 2, y = (colour / 16) * 2;
     EXPECT_EQ(pixels[size_t(y + 1) * 32 + x + 1], colour);
   }
   graphics_window = GraphicsWindow{};
+}
+
+// With numbers: cell 1's "1" in the colour byte (a 3 x 5 digit from its corner + 1),
+// and cell 10's "10" a digit and a gap wider.
+TEST(UtilitiesChart, NumbersAreWrittenInTheColourByteInsideTheirCells) {
+  std::vector<uint8_t> pixels(16 * 12 * 16 * 8, 0);
+  graphics_window = GraphicsWindow{};
+  graphics_window.screen_buffer = pixels.data();
+  graphics_window.pitch = graphics_window.screen_width = 16 * 12;
+  graphics_window.physical_height = graphics_window.screen_height = 16 * 8;
+  KySetGraphicsWindow(0, 0, 16 * 12, 16 * 8);
+  draw_state.draw_flags = 0;
+  draw_state.line_colour = 250;
+  EXPECT_EQ(KyDrawPaletteChart(0, 0, 12, 8, 1), 1);
+  auto shape = [&](int cell, int width) {
+    std::string rows;
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint8_t p = pixels[size_t((cell / 16) * 8 + 1 + y) * (16 * 12) + (cell % 16) * 12 + 1 + x];
+        rows += p == 250 ? '#' : p == cell ? '.' : '?';
+      }
+      rows += '/';
+    }
+    return rows;
+  };
+  EXPECT_EQ(shape(1, 4), ".#../##../.#../.#../###./..../");
+  EXPECT_EQ(shape(10, 8), ".#..###./##..#.#./.#..#.#./.#..#.#./###.###./......../");
+  draw_state.line_colour = 0;
+  graphics_window = GraphicsWindow{};
+}
+
+// A sprite drawn at its own size and at twice it, every pixel through the table (and
+// not blended, though the blend flag is set); the draw flags and the renderer's table
+// are as they were afterwards.
+TEST(UtilitiesSprite, RemapFlagSendsEveryPixelThroughTheTable) {
+  const datakit::SpriteSetFiles files = datakit::encode_sprite_set({datakit::id_sprite(1, 4, 4)});
+  const auto* sprite = reinterpret_cast<const Sprite*>(files.tab.data());
+  sprite_forget_all();
+  KySpriteSetup(sprite, sprite + 1, files.dat.data(), files.dat.size());
+  uint8_t remap[256];
+  for (int i = 0; i < 256; ++i) remap[i] = uint8_t(i == datakit::id_colour(1) ? 77 : 5);
+  for (int size : {4, 8}) {
+    std::vector<uint8_t> pixels(16 * 16, 0);
+    graphics_window = GraphicsWindow{};
+    graphics_window.screen_buffer = pixels.data();
+    graphics_window.pitch = graphics_window.screen_width = 16;
+    graphics_window.physical_height = graphics_window.screen_height = 16;
+    KySetGraphicsWindow(0, 0, 16, 16);
+    draw_state.draw_flags = kDrawBlendNewOld;
+    EXPECT_EQ(KyDrawSpriteRemapFlag(2, 3, sprite, remap, size, size), 1);
+    EXPECT_EQ(draw_state.draw_flags, kDrawBlendNewOld);
+    EXPECT_EQ(sprite_remap_table, nullptr);
+    const auto count = [&](uint8_t colour) { return int(std::count(pixels.begin(), pixels.end(), colour)); };
+    EXPECT_GE(count(77), size * size - size) << size;  // all but the cut corner
+    EXPECT_EQ(count(77) + count(0), 16 * 16) << size;
+  }
+  draw_state.draw_flags = 0;
+  graphics_window = GraphicsWindow{};
+  sprite_forget_all();
+}
+
+TEST(UtilitiesMouse, AccelerationFollowsTheLargerThresholdUpToFour) {
+  struct Case {
+    int32_t first, second;
+    int level;
+  } const cases[] = {{1, 3, 3}, {2, 0, 2}, {9, 7, 4}, {-4, -1, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(KyMouseAcceleration(c.first, c.second), 1);
+    EXPECT_EQ(host::null::mouse_acceleration(), c.level) << c.first << " " << c.second;
+  }
+  host::null::input_reset();
+}
+
+// On the in-memory display in 640 x 480.
+class UtilitiesScreen : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    files_ = datakit::encode_sprite_set({datakit::id_sprite(1, 8, 8)});
+    pointer_sprite_ = reinterpret_cast<const Sprite*>(files_.tab.data());
+    KySpriteSetup(pointer_sprite_, pointer_sprite_ + 1, files_.dat.data(), files_.dat.size());
+    ASSERT_EQ(KyScreenSetupMode(MODE_640_480_8, 0, 0, nullptr, 1, 0), 1);
+  }
+  // Pixels of the colour on the visible surface.
+  static int shown(uint8_t colour) {
+    const auto& px = host::null::display_frame()->pixels;
+    return int(std::count(px.begin(), px.end(), colour));
+  }
+  datakit::SpriteSetFiles files_;
+  const Sprite* pointer_sprite_ = nullptr;
+};
+
+TEST_F(UtilitiesScreen, SwapBoxShowsOnlyItsBoxAndRefusesTheFlag) {
+  ASSERT_EQ(KyScreenClear(9), 1);
+  EXPECT_EQ(KyScreenSwapBox(1, 10, 20, 30, 5), -2);
+  EXPECT_EQ(KyScreenSwapBox(0, 10, 20, 30, 5), 1);
+  EXPECT_EQ(shown(9), 30 * 5);
+  EXPECT_EQ(host::null::display_frame()->pixels[size_t(20) * 640 + 10], 9);
+  EXPECT_EQ(host::null::display_frame()->pixels[size_t(19) * 640 + 10], 0);
+  EXPECT_EQ(KyScreenSwapAndClear(3), 1);
+  EXPECT_EQ(shown(9), 640 * 480) << "the whole frame";
+}
+
+TEST_F(UtilitiesScreen, EmulationGivesA320By200WindowAndTakesItBack) {
+  EXPECT_EQ(KyScreenEmulate320x200(1), 1);
+  EXPECT_EQ(graphics_window.screen_width, 320);
+  EXPECT_EQ(graphics_window.screen_height, 200);
+  EXPECT_EQ(KyScreenEmulate320x200(0), 1);
+  EXPECT_EQ(graphics_window.screen_width, 640);
+  EXPECT_EQ(graphics_window.screen_height, 480);
+}
+
+TEST_F(UtilitiesScreen, HiddenPointerLeavesTheScreenAndTheFramesUntilShown) {
+  EXPECT_EQ(KyPointerHide(), -1) << "no pointer yet";
+  ASSERT_EQ(KyMouseSetup(pointer_sprite_), 1);
+  const uint8_t colour = datakit::id_colour(1);
+  const int sprite_pixels = shown(colour);
+  ASSERT_GT(sprite_pixels, 0);
+  EXPECT_EQ(KyPointerHide(), 1);
+  EXPECT_EQ(shown(colour), 0);
+  ASSERT_EQ(KyScreenSwap(), 1);
+  EXPECT_EQ(shown(colour), 0) << "nor drawn into a frame";
+  EXPECT_EQ(KyPointerHide(), 1) << "twice";
+  EXPECT_EQ(KyPointerShow(), 1);
+  EXPECT_EQ(shown(colour), sprite_pixels);
+  EXPECT_EQ(KyScreenSwapAndClear(0), 1);
+  EXPECT_EQ(shown(colour), sprite_pixels) << "hidden while swapping, then back";
+  EXPECT_EQ(KyPointerRemove(), 1);
+  EXPECT_EQ(KyPointerShow(), -1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "creatures/shot_model.h"
 #include "kernel/objects.h"
 #include "core/random.h"
+#include "kernel/thing_delete.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
 #include "tools/datakit/map_builder.h"
@@ -315,7 +316,7 @@ TEST_F(Combat, AnEffectHurtsByTheHitTypeItsMakerGave) {
   EXPECT_EQ(pv(mate.health), mate_health);
   EXPECT_FALSE(errors.saw("Thing has no hit thing type"));
 
-  free_thing(*attack, 0);
+  delete_thing(*attack);
   Thing* bare = create_effect(a.pos, 13, 0);
   ASSERT_NE(bare, nullptr);
   const int16_t foe_before = foe.health;
@@ -472,7 +473,7 @@ TEST_F(Combat, MeleeBlowLandsHalfTheTimeBetweenEqualDexterityAndDefence) {
     EXPECT_EQ(shot_hit_thing(*shot, v, v.pos), 1);
     landed += count_effects(22) > before;
     for (int t = 1; t < kThingSlots; ++t)
-      if ((game.things[t].flags & kThingInUse) && game.things[t].thing_class == kThingEffect) free_thing(game.things[t], 0);
+      if ((game.things[t].flags & kThingInUse) && game.things[t].thing_class == kThingEffect) delete_thing(game.things[t]);
   }
   EXPECT_NEAR(landed, 1000, 100);
 }
@@ -564,7 +565,7 @@ TEST_F(Combat, MultiShotStopsWhenThePoolRunsOut) {
   for (int t = kThingSlots - 1; t > 0 && freed < 10; --t) {
     Thing& th = game.things[t];
     if ((th.flags & kThingInUse) && th.thing_class == kThingObject) {
-      free_thing(th, 0);
+      delete_thing(th);
       ++freed;
     }
   }
@@ -704,8 +705,8 @@ TEST_F(CombatOnMap, AttackTypeByReachRouteSightAndHazard) {
       EXPECT_EQ(sight_cache_target(person(a)), +foe.index) << c.what;
       EXPECT_EQ(sight_cache_turn(person(a)), uint32_t(game.game_turn)) << c.what;
     }
-    free_thing(a, 0);
-    free_thing(foe, 0);
+    delete_thing(a);
+    delete_thing(foe);
   }
 }
 
@@ -725,7 +726,7 @@ TEST_F(CombatOnMap, AFreedTargetWhoseSlotIsReusedSendsTheAttackerToItsDefaultSta
   EXPECT_EQ(thing_is_valid_enemy(a, *foe), 1);
   creature_in_combat_state(a);
   ASSERT_EQ(+a.state, kStateInCombat);
-  free_thing(*foe, 0);
+  delete_thing(*foe);
   game.game_turn += 7;
   Thing* other = create_creature(on_floor(13, 4), kMelee, 1);
   ASSERT_NE(other, nullptr);

@@ -9,6 +9,7 @@
 #include "creatures/person_fields.h"
 #include "kernel/line_of_sight.h"
 #include "core/random.h"
+#include "kernel/thing_delete.h"
 #include "rooms/room_building.h"
 #include "rooms/room_kinds.h"
 #include "rooms/room_workers.h"
@@ -338,7 +339,7 @@ TEST_F(Life, AHeroInAGateComesBackOutOrDiesWhenTheGateIsGone) {
     EXPECT_EQ(+hero.state, kStateHeroCarriesObject);
     EXPECT_EQ(thing_gold(hero), 0);
     EXPECT_TRUE(hero.move_flags & kMoveCarriedOff);
-    if (!gate_stays) free_thing(*gate, 0);
+    if (!gate_stays) delete_thing(*gate);
     const uint16_t index = hero.index;
     for (int i = 0; i < 5; ++i) process_creature_state(hero);
     if (gate_stays) {

@@ -3,6 +3,7 @@
 #include "creatures/possession_and_hand.h"
 #include "core/install_config.h"
 #include "core/packet_file_state.h"
+#include "kernel/thing_delete.h"
 #include "support/error_capture.h"
 #include "world/world_services.h"
 
@@ -262,7 +263,7 @@ TEST_F(Death, PlainRemainsForHeroesOnlyUnderTheCensoringLanguage) {
       if ((t.flags & kThingInUse) && t.thing_class == kThingDeadCreature) state = t.state;
     EXPECT_EQ(state, language == 3 ? 1 : 2) << language;
     for (Thing& t : game.things)
-      if ((t.flags & kThingInUse) && t.thing_class == kThingDeadCreature) free_thing(t, 0);
+      if ((t.flags & kThingInUse) && t.thing_class == kThingDeadCreature) delete_thing(t);
   }
   install_language = 0;
 }

@@ -4,6 +4,7 @@
 #include "creatures/possession_and_hand.h"
 #include "creatures/player_instances.h"
 #include "core/settings.h"
+#include "kernel/thing_delete.h"
 #include "support/error_capture.h"
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"
@@ -284,7 +285,7 @@ TEST_F(HandDrop, TheCeilingSetsTheDropHeightUpToThreeCubes) {
       game.dungeons[0].hand_count = 0;
       game.dungeons[0].hand_things[0] = 0;
     }
-    free_thing(*thing, 0);
+    delete_thing(*thing);
   }
 }
 
@@ -317,6 +318,6 @@ TEST_F(HandDrop, GoldOverACreatureIsGivenAndOverAnImpFallsAsCoins) {
     EXPECT_EQ(holding, c.coins_holding_the_gold);
     EXPECT_EQ(+person(under).owed_pay, c.owed_after);
     for (Thing& o : game.things)
-      if ((o.flags & kThingInUse) && o.thing_class == kThingObject && o.model == 128) free_thing(o, 0);
+      if ((o.flags & kThingInUse) && o.thing_class == kThingObject && o.model == 128) delete_thing(o);
   }
 }

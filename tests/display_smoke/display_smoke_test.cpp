@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/sdl/sdl_testing.h"
+#include "kernel/SETUP.h"
 #include "platform/Kypal.h"
 #include "platform/Kywin.h"
 #include "platform/Sddsdk.h"
@@ -36,7 +37,7 @@ TEST(DisplaySmoke, ModeFramePaletteCloseAndShutDown) {
   uint8_t palette[768] = {};
   palette[1 * 3] = 63;      // 1: red
   palette[2 * 3 + 2] = 63;  // 2: blue
-  ASSERT_EQ(KyScreenSetupMode(MODE_640_480_8, 640, 480, palette, 1, 0), 1);
+  ASSERT_EQ(set_screen_mode(MODE_640_480_8, 640, 480, palette, 1, 0), 1);
   EXPECT_EQ(KyAppIsActive(), 1);
   EXPECT_EQ(KyAppIsRunning(), 1);
 
@@ -76,7 +77,7 @@ TEST(DisplaySmoke, NoReachableDisplayFailsInsteadOfDrawingOffScreen) {
   unsetenv("WAYLAND_DISPLAY");
   setenv("DISPLAY", ":250", 1);  // no server
   uint8_t palette[768] = {};
-  EXPECT_NE(KyScreenSetupMode(MODE_640_480_8, 640, 480, palette, 1, 0), 1);
+  EXPECT_NE(set_screen_mode(MODE_640_480_8, 640, 480, palette, 1, 0), 1);
   KyReleaseWindow();
 }
 

@@ -15,6 +15,7 @@
 #include "core/startup_report.h"
 #include "kernel/PACKET.h"
 #include "core/STRUCTS.h"
+#include "kernel/SETUP.h"
 #include "kernel/thing_update_table.h"
 #include "platform/Kyfile.h"
 #include "render/display_list.h"
@@ -123,7 +124,7 @@ TEST_F(StartupTest, TheProgramRunsALevelAndQuitsAtTheSetTurn) {
   EXPECT_EQ(text_font, nullptr);  // no sprite font outlives its set
   // A frame drawn after the shutdown, with the level's view still set, reads
   // nothing the shutdown freed (the texture page above all).
-  ASSERT_EQ(KyScreenSetupMode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);
+  ASSERT_EQ(set_screen_mode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);
   game_loop_frame();
   EXPECT_GE(frame_state.frames_drawn, 13);
 }
@@ -149,7 +150,7 @@ class LoopTest : public StartupTest {
  protected:
   void SetUp() override {
     StartupTest::SetUp();
-    ASSERT_EQ(KyScreenSetupMode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);
+    ASSERT_EQ(set_screen_mode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);
     game_kind = 2;
     Player& p = game.players[0];
     p = Player{};  // no view left from a level an earlier test ran: nothing 3D is drawn
@@ -272,7 +273,7 @@ TEST_F(LoopTest, OutOfSyncTextsAreReportedAndDrawn) {
   // The seed bit is raised during the turn, after the packets were compared.
   game.players[1].flags = 0;
   init_thing_tables();
-  Thing* creature = alloc_thing(0);
+  Thing* creature = alloc_thing();
   ASSERT_NE(creature, nullptr);
   creature->thing_class = kThingCreature;
   add_thing_to_class_list(*creature, thing_class_list(kThingCreature));
@@ -288,7 +289,7 @@ TEST_F(LoopTest, OutOfSyncTextsAreReportedAndDrawn) {
 }
 
 TEST_F(LoopTest, HighModePictureSitsInTheMiddle) {
-  ASSERT_EQ(KyScreenSetupMode(MODE_640_480_8, 640, 480, nullptr, 1, 0), 1);
+  ASSERT_EQ(set_screen_mode(MODE_640_480_8, 640, 480, nullptr, 1, 0), 1);
   game.players[0].view_width = 640;
   game.players[0].view_height = 400;
   game.players[0].current_camera = 0;
@@ -318,7 +319,7 @@ TEST_F(LoopTest, HighModePictureSitsInTheMiddle) {
 }
 
 TEST_F(LoopTest, EndOfLevelCleansUp) {
-  Thing* t = alloc_thing(0);
+  Thing* t = alloc_thing();
   ASSERT_NE(t, nullptr);
   map_set_first_thing(game.map[5], 77);
   game.header.flags18 |= kLensMemoryAvailable;
@@ -358,7 +359,7 @@ TEST_F(StartupTest, OuterLoopStartsTheLevelAndRecordsItsStartTime) {
   game.header.flags12 |= kStartWithoutFrontEnd;  // start without the front end
   game.header.next_level = 1;
   host::null::fake_clock_advance(5000);
-  ASSERT_EQ(KyScreenSetupMode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);
+  ASSERT_EQ(set_screen_mode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);
   // The level's dungeon view is drawn, so the textures it draws with are loaded.
   ASSERT_NE(setup_game_data(), 0);
   setup_colour_tables(palette_buffer, texture_page);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/GameStructure.h"
+#include "core/key_bindings.h"
 #include "kernel/INITS.h"
 #include "tests/support/error_capture.h"
 #include "world/SLAB.h"

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "gui/text_output.h"
+#include "kernel/SETUP.h"
 #include "platform/Kypal.h"
 #include "tools/datakit/creature_text.h"
 #include "kernel/creature_data.h"
@@ -218,7 +219,7 @@ class LegalScreenTest : public StartupTest {
   void SetUp() override {
     StartupTest::SetUp();
     ASSERT_EQ(KyDataLoadAll(legal_load_files), 0);
-    ASSERT_EQ(KyScreenSetupMode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0), 1);
+    ASSERT_EQ(set_screen_mode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0), 1);
   }
 };
 
@@ -334,7 +335,7 @@ TEST_F(StartupTest, SetUpLoadsEverythingAndEndsInTheLowMode) {
 
 TEST_F(StartupTest, LoadingScreenIsDoubledAndCentredInTheHighMode) {
   ASSERT_EQ(KyDataLoadAll(legal_load_files), 0);
-  ASSERT_EQ(KyScreenSetupMode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0), 1);
+  ASSERT_EQ(set_screen_mode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0), 1);
   show_loading_screen();
   const auto* frame = host::null::display_frame();
   ASSERT_NE(frame, nullptr);

@@ -5,7 +5,9 @@
 #include "support/packed_value.h"
 
 #include "core/STRUCTS.h"
+#include "kernel/structure_check.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "kernel_fixture.h"
 #include "support/error_capture.h"
 
@@ -14,30 +16,30 @@ namespace {
 using ThingPool = KernelTest;
 
 void fill_pool_to(int in_use) {
-  while (game.free_things.used < in_use) ASSERT_NE(alloc_thing(0), nullptr);
+  while (game.free_things.used < in_use) ASSERT_NE(alloc_thing(), nullptr);
 }
 
 TEST_F(ThingPool, FreeingAndAllocatingIsLastInFirstOut) {
-  Thing* a = alloc_thing(0);
-  Thing* b = alloc_thing(0);
+  Thing* a = alloc_thing();
+  Thing* b = alloc_thing();
   ASSERT_TRUE(a && b);
   EXPECT_EQ(pv(a->index), 1);
   EXPECT_EQ(pv(b->index), 2);
   const uint16_t first = a->index;
   const uint16_t second = b->index;
-  free_thing(*b, 0);
-  free_thing(*a, 0);
-  EXPECT_EQ(pv(alloc_thing(0)->index), first);
-  EXPECT_EQ(pv(alloc_thing(0)->index), second);
+  free_thing(*b);
+  free_thing(*a);
+  EXPECT_EQ(pv(alloc_thing()->index), first);
+  EXPECT_EQ(pv(alloc_thing()->index), second);
 }
 
 TEST_F(ThingPool, AllocatedThingStartsCleared) {
-  Thing* t = alloc_thing(0);
+  Thing* t = alloc_thing();
   t->health = 55;
   const uint16_t index = t->index;
   game.free_things.used = 0;  // hand the same slot out again without freeing it
   t->flags = 0;
-  Thing* again = alloc_thing(0);
+  Thing* again = alloc_thing();
   ASSERT_EQ(pv(again->index), index);
   EXPECT_EQ(pv(again->health), 0);
   EXPECT_EQ(pv(again->flags), kThingInUse);
@@ -68,9 +70,9 @@ TEST_F(ThingPool, FullPoolRecyclesTheNewestEffectElement) {
   fill_pool_to(kMaxThingsInUse);
   EXPECT_EQ(thing_slot_available(0), 0);
   EXPECT_EQ(thing_slot_available(1), 1);
-  EXPECT_EQ(alloc_thing(0), nullptr);
+  EXPECT_EQ(alloc_thing(), nullptr);
   EXPECT_TRUE(errors.saw("Cannot allocate a structure! "));
-  Thing* t = alloc_thing(1);
+  Thing* t = alloc_thing_recycling();
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(pv(t->index), newer_index);
   EXPECT_EQ(pv(game.thing_lists[kListEffectElements].count), 1);
@@ -83,7 +85,7 @@ TEST_F(ThingPool, FullPoolWithoutEffectElementsRefuses) {
   EXPECT_EQ(thing_slot_available(1), 0);
   EXPECT_TRUE(errors.saw("Cannot allocate thing structure."));
   EXPECT_TRUE(errors.saw("Creats 0, Objs0, Bods0, Trps0, Drs0, Shts0, Effs0, EffEls0"));
-  EXPECT_EQ(alloc_thing(1), nullptr);
+  EXPECT_EQ(alloc_thing_recycling(), nullptr);
   EXPECT_TRUE(errors.saw("Cannot even free up effect thing!"));
 }
 
@@ -104,12 +106,26 @@ TEST_F(ThingPool, FullPoolObjectCreationSacrificesAnElementAndElementCreationFai
 
 TEST_F(ThingPool, DoubleFreeLeavesTheStackAlone) {
   ErrorCapture errors;
-  Thing* t = alloc_thing(0);
-  free_thing(*t, 0);
+  Thing* t = alloc_thing();
+  delete_thing(*t);
   const uint16_t used = game.free_things.used;
-  free_thing(*t, 0);
+  delete_thing(*t);
   EXPECT_EQ(pv(game.free_things.used), used);
   EXPECT_EQ(pv(errors.all().size()), 1u);
+}
+
+TEST_F(ThingPool, DeleteUnlinksTheThingBeforeItsSlotIsFreed) {
+  Thing& a = raw_thing(kThingObject);
+  Thing& b = raw_thing(kThingObject);
+  const uint16_t a_index = a.index, b_index = b.index;
+  delete_thing(b);  // the head of the objects' list
+  const ThingList& list = game.thing_lists[kListObjects];
+  EXPECT_EQ(pv(list.count), 1);
+  EXPECT_EQ(pv(list.head), a_index);
+  EXPECT_EQ(pv(a.class_prev), 0);
+  Thing* again = alloc_thing();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(pv(again->index), b_index);
 }
 
 TEST_F(ThingPool, ClassListsLinkAtTheHeadAndUnlinkCleanly) {

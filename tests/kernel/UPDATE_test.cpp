@@ -10,7 +10,9 @@
 
 #include "kernel/SETUP.h"
 #include "kernel/UPDATE.h"
+#include "kernel/thing_delete.h"
 #include "render/LIGHT.h"
+#include "render/camera.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
 #include "gui/ingame_gui.h"
@@ -152,7 +154,7 @@ TEST_F(GameTurn, EffectElementsNeverChangeTheChecksum) {
   e.pos = {999, 999, 5};
   e.health = 77;
   EXPECT_EQ(checksum_after_turn(), without);
-  free_thing(e, 0);
+  delete_thing(e);
   EXPECT_EQ(checksum_after_turn(), without);
   Thing& o = raw_thing(kThingObject);
   o.pos = {5, 0, 0};
@@ -175,7 +177,7 @@ TEST_F(GameTurn, ChecksumAddsCamerasInstancesAndSeed) {
 
 Thing* victim = nullptr;
 int delete_victim(Thing& t) {
-  if ((t.flags & kThingFollower) && victim != nullptr && (victim->flags & kThingInUse)) free_thing(*victim, 0);
+  if ((t.flags & kThingFollower) && victim != nullptr && (victim->flags & kThingInUse)) delete_thing(*victim);
   return 1;
 }
 

@@ -20,16 +20,4 @@ TEST(Distance, SquaredChebyshevAndApproximate) {
   EXPECT_FALSE(positions_equal(at(1, 2, 3), at(1, 2, 4)));
 }
 
-TEST(Distance, BoxStaysInTheSameCells) {
-  Thing t{};
-  t.solid_width = 100;  // footprint 206, half 103
-  t.solid_height = 200;
-  EXPECT_TRUE(thing_box_in_same_cells(t, at(500, 500, 10), at(520, 530, 40)));
-  EXPECT_FALSE(thing_box_in_same_cells(t, at(500, 500, 10), at(390, 500, 10)));  // right edge leaves cell 2
-  EXPECT_FALSE(thing_box_in_same_cells(t, at(500, 500, 10), at(500, 500, 60)));   // top crosses 256
-  EXPECT_FALSE(thing_box_in_same_cells(t, at(500, 500, 10), at(500, 500, 300)));
-  t.solid_width = 60000;  // beyond the table: read as its last entry
-  EXPECT_TRUE(thing_box_in_same_cells(t, at(1000, 1000, 0), at(1000, 1000, 0)));
-}
-
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
+#include "kernel/thing_delete.h"
 #include "kernel/thing_update_table.h"
 
 inline constexpr Coord3d kMiddle{128 * 256, 128 * 256, 0};
@@ -36,7 +37,7 @@ class KernelTest : public ::testing::Test {
 
   // A plain thing of a class taken straight from the pool and linked into its list.
   static Thing& raw_thing(uint8_t thing_class) {
-    Thing* t = alloc_thing(0);
+    Thing* t = alloc_thing();
     EXPECT_NE(t, nullptr);
     t->thing_class = thing_class;
     add_thing_to_class_list(*t, thing_class_list(thing_class));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "kernel/structure_check.h"
 #include "support/packed_value.h"
 #include "tests/kernel/level_fixture.h"
 #include "creatures/kind_swaps.h"

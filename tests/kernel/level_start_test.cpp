@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/map_coords.h"
+#include "kernel/structure_check.h"
 #include "tests/kernel/level_fixture.h"
 #include "world/SLAB.h"
 

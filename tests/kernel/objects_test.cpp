@@ -8,6 +8,7 @@
 #include "core/model_tables.h"
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "kernel/thing_update_table.h"
 #include "rooms/ROOM.h"
 #include "support/error_capture.h"
@@ -117,7 +118,7 @@ TEST_F(ObjectsTest, EffectElementBounceByLife) {
     if (!c.reported) EXPECT_EQ(pv(e->velocity.z), c.vz) << c.life;
     EXPECT_EQ(errors.saw("Illegal effect element bounce life: " + std::to_string(c.life - 1)), c.reported) << c.life;
     if (c.reported) EXPECT_EQ(pv(e->velocity.z), 77);
-    free_thing(*e, 0);
+    delete_thing(*e);
   }
 }
 

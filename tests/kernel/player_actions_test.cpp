@@ -31,9 +31,9 @@ class PlayerActions : public KernelTest {
     trap_ = raw_thing(8).index;
     door_ = raw_thing(9).index;
     box_ = raw_thing(1).index;
-    Thing* freed = alloc_thing(0);
+    Thing* freed = alloc_thing();
     free_slot_ = freed->index;
-    free_thing(*freed, 1);
+    free_thing(*freed);
     game.rooms[3].flags = kRoomInUse;
     game.rooms[3].index = 3;
     game.rooms[3].kind = 6;

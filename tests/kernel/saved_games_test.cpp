@@ -11,6 +11,7 @@
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
 #include "kernel/level_start.h"
+#include "kernel/thing_delete.h"
 #include "lens_buffers.h"
 #include "program_directory_fixture.h"
 #include "render/palettes.h"

@@ -21,6 +21,7 @@
 #include "core/install_config.h"
 #include "kernel/level_start.h"
 #include "kernel/local_input.h"
+#include "kernel/thing_delete.h"
 #include "platform/Kymem.h"
 #include "platform/platform_fixture.h"
 #include "render/frame_drawing.h"

@@ -9,6 +9,7 @@
 #include "core/model_tables.h"
 #include "core/random.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "kernel_fixture.h"
 #include "support/error_capture.h"
 #include "rooms/doors.h"
@@ -87,7 +88,7 @@ TEST_F(ThingCreation, HeroGatesGetTheLowestFreeNumber) {
   ASSERT_NE(extra, nullptr);
   EXPECT_EQ(thing_data_u8(*extra, 0), 0);
   EXPECT_TRUE(errors.saw("Could not allocate number for hero door"));
-  free_thing(game.things[3], 0);  // gate number 3 is free again
+  delete_thing(game.things[3]);  // gate number 3 is free again
   EXPECT_EQ(thing_data_u8(*create_object(kMiddle, 49, 4, kNoParent), 0), 3);
 }
 

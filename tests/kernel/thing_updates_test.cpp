@@ -19,6 +19,7 @@
 #include "kernel/game_support.h"
 #include "kernel/kernel_fixture.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "kernel/thing_update_table.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
@@ -103,7 +104,7 @@ TEST_F(ThingUpdatesTest, HazardFloorFreesTrapsAndCorpsesUnlessDragged) {
       const int result = thing_class == kThingTrap ? update_trap(*t) : update_dead_creature(*t);
       EXPECT_EQ(in_use(index), dragged) << int(thing_class);
       if (!dragged) EXPECT_EQ(result, 0);
-      if (in_use(index)) free_thing(*t, 0);
+      if (in_use(index)) delete_thing(*t);
     }
   }
 }
@@ -189,11 +190,11 @@ TEST_F(ThingUpdatesTest, ACaveInBlowHurtsTheCreaturesOfTheNineCellsRoundItsHazar
       creature->health = 1000;
       update_power_hazard(*hazard);  // made this turn: a blow falls
       EXPECT_EQ(int(creature->health) < 1000, c.hurt) << c.x << "," << c.y << " among " << crowd;
-      for (Thing* t : {object, creature, hazard}) free_thing(*t, 0);
+      for (Thing* t : {object, creature, hazard}) delete_thing(*t);
     }
     for (Thing* t : others) {
       ASSERT_NE(t, nullptr);
-      free_thing(*t, 0);
+      delete_thing(*t);
     }
   }
 }
@@ -244,7 +245,7 @@ TEST_F(ThingUpdatesTest, LavaHurtsByTheKindsValueAndItFleesAtMostOnceIn64Turns) 
       EXPECT_EQ(+creature->health, c.lava_value ? 100 - c.lava_value : 100) << turn;
     }
     EXPECT_EQ(flights, c.flights) << c.kind;
-    free_thing(*creature, 0);
+    delete_thing(*creature);
   }
 }
 
@@ -286,8 +287,8 @@ TEST_F(ThingUpdatesTest, FootprintsFollowTheKindsFootType) {
     if (c.left) {
       EXPECT_EQ(made[0]->pos.x == creature->pos.x && made[0]->pos.y == creature->pos.y, c.under) << c.foot;
     }
-    for (const Thing* t : made) free_thing(*thing_get(t->index), 0);
-    free_thing(*creature, 0);
+    for (const Thing* t : made) delete_thing(*thing_get(t->index));
+    delete_thing(*creature);
   }
 }
 
@@ -308,8 +309,8 @@ TEST_F(ThingUpdatesTest, ACorpseUnderfootAngersByWhoseItIs) {
     creature_steps_on_corpse(*creature);
     EXPECT_EQ(pv(person_of(*creature)->anger[4]), c.anger) << c.creature_owner << " on " << c.corpse_owner;
     EXPECT_EQ(+person_of(*creature)->unnamed_66, 20);
-    free_thing(*creature, 0);
-    free_thing(*body, 0);
+    delete_thing(*creature);
+    delete_thing(*body);
   }
 }
 
@@ -432,7 +433,7 @@ TEST_F(CreatureTurnTest, AFlierSteersTowardTwoHundredAndFiftySixAboveTheFloor) {
     move_thing_in_map(a, at);
     update_creature(a);
     EXPECT_EQ(int32_t(a.pos.z) - floor, c.after_one_turn) << c.start_above;
-    free_thing(a, 0);
+    delete_thing(a);
   }
 }
 
@@ -457,7 +458,7 @@ TEST_F(CreatureTurnTest, APossessedCreatureStepsSidewaysAtItsOwnersSteering) {
     EXPECT_EQ(int32_t(a.pos.x) - int32_t(was.x), c.dx) << c.sideways;
     EXPECT_EQ(a.pos.y, was.y) << c.sideways;
     EXPECT_EQ(game.players[0].steer_sideways, c.left_after) << c.sideways;
-    free_thing(a, 0);
+    delete_thing(a);
   }
 }
 
@@ -478,7 +479,7 @@ TEST_F(CreatureTurnTest, AShotTargetsTheThingNearestItsHeadingWithinTheCone) {
     EXPECT_NE(shot, nullptr);
     shot->heading = 512;  // along +x
     const uint16_t found = shot_hit_target(*shot, 2);
-    free_thing(*shot, 0);
+    delete_thing(*shot);
     return found;
   };
   auto place = [&](int dx, int dy) -> Thing& {
@@ -492,16 +493,16 @@ TEST_F(CreatureTurnTest, AShotTargetsTheThingNearestItsHeadingWithinTheCone) {
   EXPECT_EQ(shoot(), inside.index);
   Thing& ahead = place(1536, 0);
   EXPECT_EQ(shoot(), ahead.index);
-  free_thing(ahead, 0);
-  free_thing(inside, 0);
+  delete_thing(ahead);
+  delete_thing(inside);
   EXPECT_EQ(shoot(), 0);  // only the one outside the cone is left
-  free_thing(outside, 0);
+  delete_thing(outside);
   // Equal bearings either side of the heading: the row met first (north, smaller y).
   Thing& south = place(1280, 128);
   Thing& north = place(1280, -128);
   EXPECT_EQ(shoot(), north.index);
-  free_thing(south, 0);
-  free_thing(north, 0);
+  delete_thing(south);
+  delete_thing(north);
   // Two on one spot: the one first in its cell's list.
   place(1280, 128);
   place(1280, 128);

@@ -191,4 +191,44 @@ inline bool number(const char* text, uint32_t* out) {
   return true;
 }
 
+// The switches every lock-step test program takes; each program adds its own.
+struct CommonOptions {
+  int spawn = 0;
+  int host_players = 0;
+  bool join = false;
+  std::string session;
+  uint32_t turns = 100;
+  uint32_t limit_s = 120;
+  std::string bind, broadcast = "127.255.255.255";
+  std::string self;
+};
+
+// Takes argv[*i] (and its value) when it is a common switch: 1 taken, 0 not one of
+// them, -1 one of them with a missing or bad value.
+inline int take_common_option(int argc, char** argv, int* i, uint32_t slots, CommonOptions* o) {
+  const std::string a = argv[*i];
+  const bool more = *i + 1 < argc;
+  uint32_t v = 0;
+  auto value = [&] { return more ? argv[++*i] : nullptr; };
+  if (a == "--join") {
+    o->join = true;
+    return 1;
+  }
+  static const char* const kValued[] = {"--spawn", "--host", "--session", "--turns", "--limit", "--bind", "--broadcast"};
+  if (std::find_if(std::begin(kValued), std::end(kValued), [&](const char* k) { return a == k; }) == std::end(kValued))
+    return 0;
+  const char* text = value();
+  if (text == nullptr) return -1;
+  if (a == "--session") o->session = text;
+  else if (a == "--bind") o->bind = text;
+  else if (a == "--broadcast") o->broadcast = text;
+  else if (!number(text, &v)) return -1;
+  else if (a == "--spawn" && v >= 2 && v <= slots) o->spawn = int(v);
+  else if (a == "--host" && v >= 1 && v <= slots) o->host_players = int(v);
+  else if (a == "--turns") o->turns = v;
+  else if (a == "--limit") o->limit_s = v;
+  else return -1;
+  return 1;
+}
+
 }  // namespace lockstep_machines

@@ -26,17 +26,10 @@ using namespace lockstep_machines;
 
 constexpr uint32_t kSlots = 4;
 
-struct Options {
-  int spawn = 0;
-  int host_players = 0;
-  bool join = false;
-  std::string session;
-  uint32_t turns = 100;
+struct Options : CommonOptions {
   uint32_t loss = 0, reorder = 0, seed = 1;
-  uint32_t limit_s = 120;
-  std::string bind = "127.0.0.1", broadcast = "127.255.255.255";
   std::string keep;
-  std::string self;
+  Options() { bind = "127.0.0.1"; }
 };
 
 int play(const Options& o) {
@@ -95,19 +88,12 @@ int main(int argc, char** argv) {
   o.self = argv[0];
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    const int taken = take_common_option(argc, argv, &i, kSlots, &o);
     const bool more = i + 1 < argc;
-    uint32_t v = 0;
-    if (a == "--spawn" && more && number(argv[++i], &v) && v >= 2 && v <= kSlots) o.spawn = int(v);
-    else if (a == "--host" && more && number(argv[++i], &v) && v >= 1 && v <= kSlots) o.host_players = int(v);
-    else if (a == "--join") o.join = true;
-    else if (a == "--session" && more) o.session = argv[++i];
-    else if (a == "--turns" && more && number(argv[++i], &o.turns)) {}
-    else if (a == "--loss" && more && number(argv[++i], &o.loss) && o.loss <= 100) {}
+    if (taken == 1) continue;
+    if (taken == 0 && a == "--loss" && more && number(argv[++i], &o.loss) && o.loss <= 100) {}
     else if (a == "--reorder" && more && number(argv[++i], &o.reorder) && o.reorder <= 100) {}
     else if (a == "--seed" && more && number(argv[++i], &o.seed)) {}
-    else if (a == "--limit" && more && number(argv[++i], &o.limit_s)) {}
-    else if (a == "--bind" && more) o.bind = argv[++i];
-    else if (a == "--broadcast" && more) o.broadcast = argv[++i];
     else if (a == "--keep" && more) o.keep = argv[++i];
     else {
       std::fprintf(stderr, "net_lockstep: bad argument %s\n", a.c_str());

@@ -15,17 +15,9 @@ repair=$5
 limit=$6
 name=runner_diverge_$transport
 dir=$(mktemp -d "/tmp/$name.XXXXXX")
-trap 'rm -rf "$dir"' EXIT INT TERM
-
-case $transport in
-  udp) roles=(--udp-host "diverge$$" --udp-join "diverge$$") ;;
-  serial)
-    coproc CABLE { exec "$7"; }
-    trap 'kill "${CABLE_PID:-}" 2>/dev/null; rm -rf "$dir"' EXIT INT TERM
-    read -r -u "${CABLE[0]}" end_a && read -r -u "${CABLE[0]}" end_b || { echo "$name: no cable"; exit 1; }
-    roles=(--serial-host "$end_a" --serial-join "$end_b") ;;
-  *) echo "runner_diverge: the transport is udp or serial"; exit 2 ;;
-esac
+. "$(dirname "$0")/transport_roles.sh"
+[ "$transport" != session ] || { echo "$name: the transport is udp or serial"; exit 2; }
+transport_roles "$name" "$transport" "diverge$$" "${7:-}"
 
 "$runner" --data "$dir/data" --write-kit --turns 0 >/dev/null || { echo "$name: no kit"; exit 1; }
 common=(--data "$dir/data" --level 3 --turns "$turns" --hash-every 1 --humans 3)

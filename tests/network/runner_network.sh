@@ -16,19 +16,8 @@ turns=$4
 limit=$5
 name=runner_$transport
 dir=$(mktemp -d "/tmp/$name.XXXXXX")
-trap 'rm -rf "$dir"' EXIT INT TERM
-
-session=realms$$
-case $transport in
-  udp) roles=(--udp-host "$session" --udp-join "$session") ;;
-  session) roles=(--session-host "$session" --session-join "$session") ;;
-  serial)
-    coproc CABLE { exec "$6"; }
-    trap 'kill "${CABLE_PID:-}" 2>/dev/null; rm -rf "$dir"' EXIT INT TERM
-    read -r -u "${CABLE[0]}" end_a && read -r -u "${CABLE[0]}" end_b || { echo "$name: no cable"; exit 1; }
-    roles=(--serial-host "$end_a" --serial-join "$end_b") ;;
-  *) echo "runner_network: the transport is udp, serial or session"; exit 2 ;;
-esac
+. "$(dirname "$0")/transport_roles.sh"
+transport_roles "$name" "$transport" "realms$$" "${6:-}"
 
 "$runner" --data "$dir/data" --write-kit --turns 0 >/dev/null || { echo "$name: no kit"; exit 1; }
 common=(--data "$dir/data" --level 8 --turns "$turns" --hash-every 50 --humans $(( (1 << processes) - 1 )))

@@ -27,16 +27,10 @@ using namespace lockstep_machines;
 
 constexpr uint32_t kSlots = 4;
 
-struct Options {
-  int spawn = 0;
-  int host_players = 0;
-  bool join = false;
-  std::string session;
-  uint32_t turns = 100;
-  uint32_t limit_s = 120;
+struct Options : CommonOptions {
   uint32_t discovery_port = 0;
-  std::string bind = "0.0.0.0", broadcast = "127.255.255.255", ask;
-  std::string self;
+  std::string ask;
+  Options() { bind = "0.0.0.0"; }
 };
 
 bool settings_from(const Options& o, SessionSettings* s) {
@@ -109,17 +103,11 @@ int main(int argc, char** argv) {
   o.self = argv[0];
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    const int taken = take_common_option(argc, argv, &i, kSlots, &o);
     const bool more = i + 1 < argc;
-    uint32_t v = 0;
-    if (a == "--spawn" && more && number(argv[++i], &v) && v >= 2 && v <= kSlots) o.spawn = int(v);
-    else if (a == "--host" && more && number(argv[++i], &v) && v >= 1 && v <= kSlots) o.host_players = int(v);
-    else if (a == "--join") o.join = true;
-    else if (a == "--session" && more) o.session = argv[++i];
-    else if (a == "--turns" && more && number(argv[++i], &o.turns)) {}
-    else if (a == "--limit" && more && number(argv[++i], &o.limit_s)) {}
-    else if (a == "--discovery-port" && more && number(argv[++i], &o.discovery_port) && o.discovery_port < 65536) {}
-    else if (a == "--bind" && more) o.bind = argv[++i];
-    else if (a == "--broadcast" && more) o.broadcast = argv[++i];
+    if (taken == 1) continue;
+    if (taken == 0 && a == "--discovery-port" && more && number(argv[++i], &o.discovery_port) &&
+        o.discovery_port < 65536) {}
     else if (a == "--ask" && more) o.ask = argv[++i];
     else {
       std::fprintf(stderr, "session_lockstep: bad argument %s\n", a.c_str());

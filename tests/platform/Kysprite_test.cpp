@@ -220,24 +220,6 @@ TEST_F(SpriteTest, SettingUpTwiceChangesNothing) {
   EXPECT_EQ(sprite_rows(set[1]), rows);
 }
 
-TEST_F(SpriteTest, ScaledSpritesGoThroughTheRemapRow) {
-  SpriteSet set({datakit::id_sprite(1, 4, 4)});
-  std::vector<uint8_t> fades(64 * 256);
-  for (int t = 0; t < 64; ++t)
-    for (int i = 0; i < 256; ++i) fades[t * 256 + i] = uint8_t(t + 100);
-  Canvas c(32, 32);
-  KyDrawSpriteScaled(0, 0, set[0], 0, 8);
-  EXPECT_EQ(c.count(0), 32 * 32);
-  KyDrawSpriteScaled(0, 0, set[0], 8, 8);
-  EXPECT_EQ(c.at(7, 7), datakit::id_colour(1));
-  EXPECT_EQ(c.at(0, 0), 0);  // the cut corner, scaled
-  graphics_window.fade_tables = fades.data();
-  draw_state.draw_flags = kDrawRemapScaled;
-  draw_state.line_colour = 64 + 5;  // table 5
-  KyDrawSpriteScaled(10, 10, set[0], 8, 8);
-  EXPECT_EQ(c.at(17, 17), 105);
-}
-
 TEST_F(SpriteTest, LinesAndBoxes) {
   Canvas c(40, 30);
   KyDrawLine(10, 5, 20, 9, 1);

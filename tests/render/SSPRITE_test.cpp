@@ -261,19 +261,30 @@ TEST_F(ScaledSprites, MaskFillInBothDirections) {
   EXPECT_EQ(one_row[8], 7);
 }
 
-TEST_F(ScaledSprites, KyDrawSpriteScaledDrawsThroughTheTables) {
+TEST_F(ScaledSprites, KyDrawSpriteScaledDrawsThroughTheTablesAndTheFadeRow) {
   const std::vector<Bitmap> sprites = {datakit::id_sprite(4, 6, 6)};
   const datakit::SpriteSetFiles set = datakit::encode_sprite_set(sprites);
   KySpriteSetup(reinterpret_cast<const Sprite*>(set.tab.data()),
                 reinterpret_cast<const Sprite*>(set.tab.data() + set.tab.size()), set.dat.data(), set.dat.size());
   const Sprite* s = reinterpret_cast<const Sprite*>(set.tab.data());
   draw_state.draw_flags = 0;
+  KyDrawSpriteScaled(1, 1, s, 0, 12);
+  EXPECT_EQ(picture(64, 48), std::vector<uint8_t>(64 * 48, 0));  // no size, nothing drawn
   KyDrawSpriteScaled(1, 1, s, 12, 12);
   std::vector<uint8_t> direct = picture(64, 48);
   window(64, 48);
   draw(sprites[0], 1, 1, 12, 12);
   EXPECT_EQ(direct, picture(64, 48));
   EXPECT_NE(at(12, 12), 0);
+
+  std::vector<uint8_t> fades(64 * 256);
+  for (int t = 0; t < 64; ++t)
+    for (int i = 0; i < 256; ++i) fades[t * 256 + i] = uint8_t(t + 100);
+  graphics_window.fade_tables = fades.data();
+  draw_state.draw_flags = kDrawRemapScaled;
+  draw_state.line_colour = 64 + 5;  // fade row 5
+  KyDrawSpriteScaled(1, 1, s, 12, 12);
+  EXPECT_EQ(at(12, 12), 105);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class Palettes : public PlatformTest {
 
   void SetUp() override {
     PlatformTest::SetUp();
-    ASSERT_EQ(KyScreenSetupMode(MODE_320_200_8, 0, 0, nullptr, 2, 0), 1);
+    ASSERT_EQ(set_screen_mode(MODE_320_200_8, 0, 0, nullptr, 2, 0), 1);
     std::memset(&game, 0, sizeof game);
     local_player_number = 0;
     game.players[0].player_number = 0;

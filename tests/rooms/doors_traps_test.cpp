@@ -3,6 +3,7 @@
 #include "core/map_coords.h"
 #include "creatures/effects.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/doors.h"
 #include "rooms/traps.h"
 #include "rooms_fixture.h"
@@ -45,7 +46,7 @@ TEST_F(DoorTest, OpensInThreeTurnsForAFriendAndClosesTenTurnsAfterItLeaves) {
   for (int turn = 0; turn < 4; ++turn) EXPECT_EQ(update_door(*door_), 1);
   EXPECT_EQ(door_->state, kDoorOpen);
   EXPECT_EQ(door_opening(*door_), kDoorFullyOpen);
-  free_thing(*friend_creature, 0);
+  delete_thing(*friend_creature);
   for (int turn = 0; turn < 10; ++turn) {
     EXPECT_EQ(door_->state, kDoorOpen) << turn;
     update_door(*door_);

@@ -6,6 +6,7 @@
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"
 #include "core/records/person.h"
+#include "kernel/structure_check.h"
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_building.h"

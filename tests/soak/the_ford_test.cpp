@@ -1,9 +1,9 @@
 // Four computer players play "The ford", a level whose script has ordinary start money and
 // no SET_COMPUTER line, for 20,000 turns in four processes with their own clocks, display
 // seeds and sound: every turn's checksums agree, and so does the whole structure's hash
-// each second of play. Every realm has a gold seam a few slabs from its heart, so each
-// mines gold and brings it home by turn 10,000; and the kit's prices let a realm grow on
-// what it mines.
+// each second of play. Every realm has a gold seam a few slabs from its heart, so by turn
+// 10,000 each has mined gold and brought it home, and on the kit's prices grown on it: a
+// lair, a hatchery and creatures.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -77,7 +77,7 @@ TEST(TheFord, FourProcessesAgreeForTwentyThousandTurnsAndEveryRealmMinesItsGold)
     EXPECT_EQ(out_of_sync, 0) << end.summary;
   }
 
-  // By turn 10,000 every realm has dug, built a treasury and mined gold into it.
+  // By turn 10,000 every realm has dug, mined gold into its treasury and grown on it.
   ASSERT_EQ(halfway.status, 0);
   ASSERT_EQ(first_difference(halfway.turns, ends[0].turns), size_t{kCheckTurn});
   const std::vector<Realm> at_check = realms_of(halfway);
@@ -87,12 +87,10 @@ TEST(TheFord, FourProcessesAgreeForTwentyThousandTurnsAndEveryRealmMinesItsGold)
     EXPECT_GT(r.dug, 0) << halfway.players[i];
     EXPECT_TRUE(r.room_kinds.count(kRoomTreasure)) << halfway.players[i];
     EXPECT_GT(r.mined, 0) << halfway.players[i];
+    EXPECT_TRUE(r.room_kinds.count(kRoomLair)) << halfway.players[i];
+    EXPECT_TRUE(r.room_kinds.count(kRoomHatchery)) << halfway.players[i];
+    EXPECT_GT(r.creatures, 0) << halfway.players[i];
   }
-  // A realm grows on its gold: by the end one has a lair, a hatchery and creatures.
-  bool grown = false;
-  for (const Realm& r : realms_of(ends[0]))
-    grown |= r.room_kinds.count(kRoomLair) && r.room_kinds.count(kRoomHatchery) && r.creatures > 0;
-  EXPECT_TRUE(grown);
 }
 
 }  // namespace

@@ -23,6 +23,20 @@ using movement::build_level;
 using movement::drive_to;
 using movement::make_creature;
 
+Coord3d box_at(int x, int y, int z) { return Coord3d{uint16_t(x), uint16_t(y), uint16_t(z)}; }
+
+TEST(Move, BoxStaysInTheSameCells) {
+  Thing t{};
+  t.solid_width = 100;  // footprint 206, half 103
+  t.solid_height = 200;
+  EXPECT_TRUE(thing_box_in_same_cells(t, box_at(500, 500, 10), box_at(520, 530, 40)));
+  EXPECT_FALSE(thing_box_in_same_cells(t, box_at(500, 500, 10), box_at(390, 500, 10)));  // right edge leaves cell 2
+  EXPECT_FALSE(thing_box_in_same_cells(t, box_at(500, 500, 10), box_at(500, 500, 60)));   // top crosses 256
+  EXPECT_FALSE(thing_box_in_same_cells(t, box_at(500, 500, 10), box_at(500, 500, 300)));
+  t.solid_width = 60000;  // beyond the table: read as its last entry
+  EXPECT_TRUE(thing_box_in_same_cells(t, box_at(1000, 1000, 0), box_at(1000, 1000, 0)));
+}
+
 // The data kit's maze with dug floor for its corridors.
 std::vector<std::string> maze_level() {
   std::vector<std::string> rows = datakit::build_maze_slabs(7);

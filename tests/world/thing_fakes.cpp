@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/STRUCTS.h"
+#include "kernel/thing_delete.h"
 #include "rooms/doors.h"
 #include "world/MAPWHO.h"
 

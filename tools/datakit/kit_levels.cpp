@@ -377,6 +377,7 @@ std::vector<KitLevel> kit_levels() {
       possession_and_hand(),
       foundations(),
       room_kinds_level(),
+      last_heart(),
   };
 }
 

@@ -80,6 +80,12 @@ struct PossessionAndHandPlaces {
 };
 KitLevel possession_and_hand();
 
+// Level 21, "The last heart" (levels/last_heart.cpp): kit level 3's two realms, and a
+// hero party that the script sets down at the raid slab beside player 1's heart.
+inline constexpr int kLastHeartLevel = 21;
+inline constexpr int kLastHeartRaid[2] = {16, 5};
+KitLevel last_heart();
+
 // The kit's levels, the first of them the demo level.
 std::vector<KitLevel> kit_levels();
 

@@ -8,6 +8,7 @@
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 
 namespace datakit {
 namespace {

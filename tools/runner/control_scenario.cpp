@@ -158,6 +158,13 @@ void tools_packet(uint32_t turn, int player, Packet& packet) {
   else if (t >= 180 && t < 230) possess(t, player, packet);
 }
 
+void last_heart_packet(uint32_t turn, int player, Packet& packet) {
+  scripted_packet(turn, player, packet);
+  const Player* p = player_get(player);
+  // Space on the end screen: every machine sees the victory states change on the same turn.
+  if (p != nullptr && p->victory_state != kVictoryNone) set_packet_action(packet, PCKT_FINISH_LEVEL, 0, 0);
+}
+
 void quiet_packet(uint32_t, int, Packet& packet) {
   set_packet_action(packet, PCKT_NONE, 0, 0);
   packet.control_bits = 0;

@@ -6,7 +6,8 @@
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
 //             [--dump TURN FILE] [--diverge TURN] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
-//             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--save TURN FILE] [--load FILE]
+//             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--last-heart]
+//             [--save TURN FILE] [--load FILE]
 //             [--udp-host SESSION | --udp-join SESSION | --serial-host DEVICE | --serial-join DEVICE]
 //             [--session-host SESSION | --session-join SESSION]
 //
@@ -20,6 +21,8 @@
 // directory's SAVE\SESSION.CFG.
 // --save writes a saved game after that many turns; --load starts from one (a one-player
 // game of the local player) and numbers its turns on from the save's.
+// When the level ended before the turns ran out, a last line "level_end TURN victory V"
+// gives the turn it ended after and the local player's victory state (1 won, 2 lost).
 // After the summary line comes one line per Gaoler: "player P creatures N imps N
 // room_kinds N rooms KIND:COUNT,... gold N mined N dug N kills N deaths N heart N".
 // --powers gives every Gaoler every power and plays the powers script; --gui-clicks plays
@@ -27,7 +30,8 @@
 // --rooms plays the rooms script (kit level 10);
 // --tools plays kit level 11 with the tools script, --hand kit level 18 with the hand
 // and possession script, --entrances kit level 16 without input, and --kinds kit
-// level 20 with the room kinds script (a later --level still chooses). --picture writes the local player's frame of
+// level 20 with the room kinds script, --last-heart kit level 21 to its end (the humans
+// finish the level once it has a winner) (a later --level still chooses). --picture writes the local player's frame of
 // that turn as a PNG; alone it plays without input, so the camera stays on the heart.
 // Every line is "turn checksum things_checksum sync_hash"; the hash of the structure
 // without its machine-local bytes is 0 on turns it is not computed for.
@@ -54,7 +58,7 @@ int usage() {
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
                "                 [--picture TURN PNG] [--diverge TURN]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]\n"
-               "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--save TURN FILE] [--load FILE]\n"
+               "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--last-heart] [--save TURN FILE] [--load FILE]\n"
                "                 [--udp-host SESSION | --udp-join SESSION | --serial-host DEVICE | --serial-join DEVICE]\n"
                "                 [--session-host SESSION | --session-join SESSION]\n");
   return 2;
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
     else if (a == "--tools") { script = runner::tools_packet; o.level = 11; }
     else if (a == "--hand") { script = runner::hand_packet; o.level = 18; }
     else if (a == "--entrances") { script = runner::quiet_packet; o.level = 16; }
+    else if (a == "--last-heart") { script = runner::last_heart_packet; o.level = 21; }
     else if (a == "--kinds") { script = runner::kinds_packet; o.level = 20; }
     else if (a == "--print-reports") o.print_reports = true;
     else if (a == "--tint-every" && has_value && number(argv[++i], 0, 10000000, &v)) o.tint_every = static_cast<uint32_t>(v);
@@ -147,5 +152,6 @@ int main(int argc, char** argv) {
   std::printf("reports %d out_of_sync %d samples %d walking %d\n", result.reports, result.out_of_sync_reports,
               result.samples_started, result.walking_near_camera);
   std::fputs(runner::format_table(result).c_str(), stdout);
+  if (result.level_end_turn >= 0) std::printf("level_end %d victory %u\n", result.level_end_turn, result.local_victory);
   return 0;
 }

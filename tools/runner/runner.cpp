@@ -507,6 +507,8 @@ void run_game(const Options& o, uint32_t turns, const Script& script, Result& re
     }
   }
   if (result.started) result.table = collect_table();
+  if (result.started && (leave_level || quit_game)) result.level_end_turn = int32_t(result.first_turn + result.turns.size()) - 1;
+  if (const Player* local = player_get(local_player_number)) result.local_victory = local->victory_state;
   if (game.packet_recording.file_open) {
     KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));
     game.packet_recording.file_open = 0;

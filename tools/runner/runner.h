@@ -82,6 +82,8 @@ struct Result {
   int reports = 0;              // every report
   int samples_started = 0;      // samples that reached the sound device
   int walking_near_camera = 0;  // creature-turns in the walk pose within nine cells of the local camera
+  int32_t level_end_turn = -1;  // the turn after which the level ended (left or quit), else -1
+  uint8_t local_victory = 0;    // the local player's victory state at the end
 };
 
 // The default script: camera moves, map zoom, work states, clicks with map positions, speech,
@@ -168,6 +170,10 @@ inline constexpr uint32_t kHandPickUpAgain = 420;
 inline constexpr uint32_t kHandHighDrop = 430;
 inline constexpr uint32_t kHandSlap = 460;
 void hand_packet(uint32_t turn, int player, Packet& packet);
+
+// Kit level 21's script: each human plays the default script until the level has
+// settled its victory state, then finishes the level as Space on the end screen does.
+void last_heart_packet(uint32_t turn, int player, Packet& packet);
 
 // No input at all: kit level 16 plays by itself (creatures arrive, work, fight heroes).
 void quiet_packet(uint32_t turn, int player, Packet& packet);

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/STRUCTS.h"
+#include "kernel/thing_delete.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ TEST(BaseBuildLayout, ShorterDungeonsMoveTheBlocksBehindThem) {
 
 TEST(BaseBuildLayout, PoolWorksTheSame) {
   free_all_structures();
-  Thing* t = alloc_thing(0);
+  Thing* t = alloc_thing();
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(pv(t->index), 1);
-  free_thing(*t, 0);
+  free_thing(*t);
   EXPECT_EQ(pv(game.free_things.used), 0);
 }
 

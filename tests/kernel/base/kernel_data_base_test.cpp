@@ -8,6 +8,7 @@
 #include "kernel/creature_data.h"
 #include "kernel/program_directory_fixture.h"
 #include "kernel/saved_games.h"
+#include "kernel/thing_delete.h"
 
 namespace {
 

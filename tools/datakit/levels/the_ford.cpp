@@ -1,13 +1,13 @@
 // Level 15, "The ford": four Gaolers on the whole map as a level writer might leave it,
 // with nothing shaped for the computer players. Each realm is a heart on a patch of
 // claimed floor with eight imps, at the middle of an edge but none at the same place on
-// its edge; a lava river runs across the map from the south-west to the north-east
-// with one ford of earth, so two realms share each bank; gold lies in seams of
-// different sizes 5 to 9 slabs from each heart and in a wide field by the ford; a rock
-// wall parts the realms of each bank; a neutral entrance in each realm's
-// part and one by the ford, long unclaimed corridors, rock outcrops, a pond and a gem seam.
-// The script names the computers' types and the rooms, creatures and start money of an
-// ordinary level, and no SET_COMPUTER line.
+// its edge; a lava river runs straight across the map from west to east with one ford
+// of earth, so two realms share each bank, and no bridge may be built: the ford is the
+// only way over; gold lies in seams of different sizes 5 to 9 slabs from each heart and
+// in a field on each bank by the ford; a rock wall from the edge to the river parts the
+// realms of each bank; a neutral entrance in each realm's part, long unclaimed
+// corridors, rock outcrops, a pond and a gem seam. The script names the computers' types
+// and the rooms, creatures and start money of an ordinary level, and no SET_COMPUTER line.
 #include <cstdlib>
 #include <string>
 
@@ -49,7 +49,7 @@ constexpr Realm kRealms[4] = {
 };
 
 const char* const kRooms[] = {"TREASURE", "LAIR", "GARDEN", "RESEARCH", "TRAINING", "WORKSHOP",
-                              "BRIDGE", "GUARD_POST", "PRISON", "BARRACKS"};
+                              "GUARD_POST", "PRISON", "BARRACKS"};
 const char* const kPowers[] = {"POWER_HAND", "POWER_IMP", "POWER_SLAP", "POWER_SIGHT", "POWER_CALL_TO_ARMS",
                                "POWER_HEAL_CREATURE", "POWER_SPEED"};
 const struct {
@@ -78,12 +78,12 @@ std::string the_ford_script() {
   return s;
 }
 
-// The river's middle row at column x: from row 66 at the west edge to row 18 at the east.
-int river_row(int x) { return 66 - 48 * x / (kSide - 1); }
+// The river's middle row: a straight bank has no steps for a dig to turn about in.
+constexpr int kRiverRow = 42;
 
 void draw_river(const Canvas& c) {
   for (int x = 1; x < kSide - 1; ++x) {
-    const int y = river_row(x);
+    const int y = kRiverRow;
     const bool ford = x >= 40 && x <= 43;
     c.rect(x, y - 1, x, y + 1, ford ? '.' : '~');
   }
@@ -122,25 +122,24 @@ KitLevel the_ford() {
   c.rect(26, 36, 30, 39, '=');
   c.rect(66, 8, 67, 9, 'g');
   // The gold field by the ford, on both banks, and two lone seams far out.
-  c.rect(34, 38, 38, 41, '$');
-  c.rect(46, 44, 50, 47, '$');
+  c.rect(35, 37, 38, 39, '$');
+  c.rect(46, 45, 49, 47, '$');
   c.rect(4, 74, 7, 78, '$');
   c.rect(76, 4, 79, 7, '$');
-  // Long corridors of unclaimed path: along the north bank and the south bank to the
+  // Long corridors of unclaimed path: along the north bank and the south bank toward the
   // ford, and down the west side.
   c.rect(10, 15, 34, 15, '_');
   c.rect(48, 60, 70, 60, '_');
-  c.rect(4, 40, 4, 62, '_');
+  c.rect(4, 18, 4, 38, '_');
   // Rock walls from the edge to the river part the two realms of each bank, so that
-  // a realm's rivals are the ones across the ford or beyond a bridge.
-  c.rect(20, 1, 21, 53, '#');
-  c.rect(62, 33, 63, 83, '#');
-  // A neutral entrance in each realm's part and one by the ford.
+  // a realm's rivals are the ones across the ford.
+  c.rect(20, 1, 21, 40, '#');
+  c.rect(62, 44, 63, 83, '#');
+  // A neutral entrance in each realm's part.
   c.rect(26, 22, 27, 23, 'E');
-  c.rect(70, 44, 71, 45, 'E');
-  c.rect(10, 46, 11, 47, 'E');
-  c.rect(46, 64, 47, 65, 'E');
-  c.rect(48, 36, 49, 37, 'E');
+  c.rect(70, 46, 71, 47, 'E');
+  c.rect(10, 36, 11, 37, 'E');
+  c.rect(46, 68, 47, 69, 'E');
   for (int p = 0; p < 4; ++p) draw_realm(c, p);
 
   for (int p = 0; p < 4; ++p) {

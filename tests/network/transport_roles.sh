@@ -1,0 +1,23 @@
+# Sourced by the runner scripts: sets `roles` to the host's two arguments followed by
+# the joiner's two for a transport, and cleans up "$dir" (and the cable) on exit.
+#   udp      loopback UDP
+#   serial   a serial cable made of pseudo-terminals (the bridge program's two ends)
+#   session  the session service on loopback
+#
+#   transport_roles NAME TRANSPORT SESSION [GH_SERIAL_BRIDGE]
+transport_roles() {
+  local name=$1 transport=$2 session=$3 bridge=${4:-}
+  trap 'rm -rf "$dir"' EXIT INT TERM
+  case $transport in
+    udp) roles=(--udp-host "$session" --udp-join "$session") ;;
+    session) roles=(--session-host "$session" --session-join "$session") ;;
+    serial)
+      [ -n "$bridge" ] || { echo "$name: the serial transport needs the bridge program"; exit 2; }
+      coproc CABLE { exec "$bridge"; }
+      trap 'kill "${CABLE_PID:-}" 2>/dev/null; rm -rf "$dir"' EXIT INT TERM
+      local end_a end_b
+      read -r -u "${CABLE[0]}" end_a && read -r -u "${CABLE[0]}" end_b || { echo "$name: no cable"; exit 1; }
+      roles=(--serial-host "$end_a" --serial-join "$end_b") ;;
+    *) echo "$name: the transport is udp, serial or session"; exit 2 ;;
+  esac
+}
