@@ -48,8 +48,8 @@ constexpr int kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
 int me(const Computer& c) { return computer_player(c); }
 int32_t now() { return game_turn_now(); }
-bool cell_on_map(CellPos p) { return p.x >= 0 && p.y >= 0 && p.x <= 254 && p.y <= 254; }
-CellPos slab_centre(int sx, int sy) { return CellPos{sx * 3 + 1, sy * 3 + 1}; }
+bool cell_inside_border(CellPos p) { return p.x >= 0 && p.y >= 0 && p.x <= 254 && p.y <= 254; }
+CellPos slab_centre_cell_pos(int sx, int sy) { return CellPos{sx * 3 + 1, sy * 3 + 1}; }
 uint16_t slab_cell_number(int sx, int sy) { return static_cast<uint16_t>((sy * 3 + 1) * 256 + sx * 3 + 1); }
 
 template <typename Fn>
@@ -139,7 +139,7 @@ int choose_wall_side(const DigRoute& r, int player, int sx, int sy, int heading)
   for (int round = 0; round < 150; ++round)
     for (int w = 0; w < 2; ++w) {
       Walker& k = walkers[w];
-      const int straight = heading_toward(slab_centre(k.x, k.y), CellPos{r.target_x, r.target_y});
+      const int straight = heading_toward(slab_centre_cell_pos(k.x, k.y), CellPos{r.target_x, r.target_y});
       int dir = passable_for_walk(player, k.x + kSteps[straight][0], k.y + kSteps[straight][1])
                     ? straight
                     : find_wall_step(player, k.x, k.y, k.heading, k.side);
@@ -150,8 +150,8 @@ int choose_wall_side(const DigRoute& r, int player, int sx, int sy, int heading)
       if (at_target(r, k.x, k.y)) return w == 0 ? 1 : 0;
     }
   if (r.chosen_side <= 1) return r.chosen_side;
-  const int d0 = route_distance(r, slab_centre(walkers[0].x, walkers[0].y));
-  const int d1 = route_distance(r, slab_centre(walkers[1].x, walkers[1].y));
+  const int d0 = route_distance(r, slab_centre_cell_pos(walkers[0].x, walkers[0].y));
+  const int d1 = route_distance(r, slab_centre_cell_pos(walkers[1].x, walkers[1].y));
   if (d0 != d1) return d0 < d1 ? 1 : 0;
   return static_cast<int>(game_random(0) & 1);
 }
@@ -249,7 +249,7 @@ int start_wall_follow(Computer& c, DigRoute& r, bool simulate) {
 // ---- spirals
 
 bool cell_suitable_lenient(int player, CellPos cell) {
-  if (!cell_on_map(cell)) return false;
+  if (!cell_inside_border(cell)) return false;
   const int sx = cell.x / 3, sy = cell.y / 3;
   const SlabMap& s = slab_at(sx, sy);
   if (s.slab == kLavaSlab || s.slab == kWaterSlab || s.slab == kGemSlab) return false;
@@ -263,7 +263,7 @@ bool cell_suitable_lenient(int player, CellPos cell) {
 }
 
 bool cell_suitable_strict(int player, CellPos cell) {
-  if (!cell_on_map(cell)) return false;
+  if (!cell_inside_border(cell)) return false;
   const int sx = cell.x / 3, sy = cell.y / 3;
   const SlabMap& s = slab_at(sx, sy);
   if (!slab_solid(s.slab) || !slab_kind_attributes(s.slab).diggable || has_dig_job(player, sx, sy)) return false;
@@ -300,7 +300,7 @@ bool find_room_edge(CellPos centre, int dir, int distance, CellPos& found) {
   }
   sx += kSteps[dir][0] * distance;
   sy += kSteps[dir][1] * distance;
-  found = slab_centre(sx, sy);
+  found = slab_centre_cell_pos(sx, sy);
   return sx >= 0 && sy >= 0 && found.x <= 254 && found.y <= 254;
 }
 
@@ -874,7 +874,7 @@ bool computer_drop_allowed(Computer& c, CellPos& pos) {
   for (const auto& big : kOffsets)
     for (const auto& small : kOffsets) {
       const CellPos cell{pos.x + 3 * big[0] + small[0], pos.y + 3 * big[1] + small[1]};
-      if (!cell_on_map(cell)) continue;
+      if (!cell_inside_border(cell)) continue;
       if (can_drop_thing_at_cell(cell.x, cell.y, me(c), false)) {
         pos = cell;
         return true;

@@ -69,11 +69,38 @@ GH_ASSERT_OFFSET(GameHeader, next_level, 23);
 GH_ASSERT_OFFSET(GameHeader, lens_kind_set_up, 27);
 GH_ASSERT_OFFSET(GameHeader, lens_kind_in_use, 28);
 
+// GameHeader::network_flags
 inline constexpr uint8_t kNetworkGame = 0x01;
 inline constexpr uint8_t kOutOfSync = 0x02;
 inline constexpr uint8_t kSeedOutOfSync = 0x04;
-inline constexpr uint8_t kGamePaused = 0x01;       // flags12
-inline constexpr uint8_t kComputerPlayersRun = 0x04;  // flags13
+// GameHeader::flags12
+inline constexpr uint8_t kGamePaused = 0x01;
+inline constexpr uint8_t kStartWithoutFrontEnd = 0x02;  // the next level; also lets the lenses allocate
+inline constexpr uint8_t kSidePanelShown = 0x20;
+inline constexpr uint8_t kSidePanelRemembered = 0x40;  // shown again after the map or a possession
+inline constexpr uint8_t kGamePausedSilently = 0x80;   // paused by a menu, without the pause notice
+// GameHeader::flags13
+inline constexpr uint8_t kComputerPlayersRun = 0x04;
+inline constexpr uint8_t kOptionsOverPossession = 0x08;  // the pointer is busy meanwhile
+inline constexpr uint8_t kOneTurnASecond = 0x10;
+inline constexpr uint8_t kViewLeavesPanel = 0x20;  // a change of view hides the side panel
+inline constexpr uint8_t kRoomSparklesOn = 0x40;
+// GameHeader::flags14
+inline constexpr uint8_t kBonusBoxFound = 0x02;
+inline constexpr uint8_t kSerialLink = 0x10;  // serial or modem
+inline constexpr uint8_t kTarnSwitch = 0x20;     // "tarn"
+inline constexpr uint8_t kUserSoundFont = 0x40;  // "usersfont"
+inline constexpr uint8_t kExtraLevelGame = 0x80;
+// GameHeader::flags15
+inline constexpr uint8_t kBackToMainMenu = 0x01;
+inline constexpr uint8_t kSpiritInFlight = 0x08;  // a possession spirit floats up from a heart
+// GameHeader::flags18
+inline constexpr uint8_t kReplayRunning = 0x01;
+inline constexpr uint8_t kLensMemoryAvailable = 0x02;  // machine-local
+inline constexpr uint8_t kDeadReturnToPool = 0x08;
+inline constexpr uint8_t kNoCdTracks = 0x10;  // "nocd"
+inline constexpr uint8_t kFirstFrontEndVisit = 0x40;
+inline constexpr uint8_t kStatusUnderPointer = 0x80;  // only the creature under the pointer shows its status
 
 struct SaveCatalogueEntry {
   uint8_t in_use;

@@ -150,18 +150,29 @@ GH_ASSERT_OFFSET(Player, end_screen_turn, 1259);
 
 inline constexpr int kPlayerCount = 5;  // players 0..3 and the heroes (4)
 inline constexpr int kNeutralPlayer = 5;
-inline int neutral_player() { return kNeutralPlayer; }
 
+// Player::flags
 inline constexpr uint8_t kPlayerInUse = 0x01;
-inline constexpr uint8_t kPlayerComputer = 0x40;
+inline constexpr uint8_t kPlayerChatTyping = 0x04;
 inline constexpr uint8_t kPlayerOptionsOverView = 0x08;  // the options menu over a possessed view
 inline constexpr uint8_t kPlayerCameraKeysOff = 0x10;
 inline constexpr uint8_t kPlayerUntagMode = 0x20;      // the drag removes dig tags
+inline constexpr uint8_t kPlayerComputer = 0x40;
 inline constexpr uint8_t kPlayerViewHeld = 0x80;       // a player instance holds the view
-// flags2
+// Player::flags1
+inline constexpr uint8_t kSwipeFromLeft = 0x04;
+// Player::flags2
 inline constexpr uint8_t kPlayerDragFromThing = 0x01;  // a drag that began on a thing tags slabs
-inline constexpr uint8_t kPlayerDigHighlight = 0x02;
+inline constexpr uint8_t kPlayerDigHighlight = 0x02;   // the hand would dig here: the busy hand pointer
+inline constexpr uint8_t kPlayerBluePalette = 0x04;
+inline constexpr uint8_t kPlayerSpecialPalette = 0x08;  // a flash or a lens palette is on
+// One bit, two writers: a won level with a model-6 creature imprisoned earns the torture
+// screen; a network game whose last opponent left goes back to the network screen.
+inline constexpr uint8_t kPlayerTortureEarned = 0x10;
 inline constexpr uint8_t kPlayerBackToNetworkScreen = 0x10;
+// Player::leave_flags
+inline constexpr uint8_t kPointerOverTarget = 0x01;
+inline constexpr uint8_t kPlayerLeftLevel = 0x02;
 inline constexpr uint8_t kPlayerKindGaoler = 1;
 
 inline constexpr uint8_t kVictoryNone = 0;

@@ -335,7 +335,7 @@ int hero_carries_object_state(Thing& hero) {
     return 1;
   }
   if (Thing* dragged = thing_get(p->drag_link)) dragged->flags &= uint8_t(~kThingDragged);
-  kill_creature(hero, nullptr, -1, 1, 0, 0);
+  kill_creature(hero, nullptr, -1, KillFlags::no_remains);
   return -1;
 }
 

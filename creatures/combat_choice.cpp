@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "creatures/combat_choice.h"
 #include "creatures/damage_and_death.h"
 
@@ -58,7 +59,6 @@ constexpr AttackRow kCloseAttacks[] = {{27, 156, kUnlimited}, {28, 0, 284}, {21,
 constexpr int kRangedInstances[] = {4, 5, 6, 9, 12, 17, 19, 20, 27};
 constexpr int kPriorityRanged[] = {5, 4, 19, 20, 9, 27, 26, 12};
 
-bool is_neutral(int owner) { return owner == game.player_numbers.neutral_player_number; }
 
 bool allied_both_ways(int a, int b) {
   const Player* pa = player_get(a);

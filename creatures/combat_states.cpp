@@ -467,7 +467,7 @@ int get_flee_position(const Thing& creature, Coord3d& pos) {
       return 1;
     }
     const Player* player = player_get(owner);
-    if (player && (player->flags & 1) && player->kind == 1 && player->victory_state != 2) {
+    if (player && (player->flags & kPlayerInUse) && player->kind == 1 && player->victory_state != 2) {
       report(__LINE__, "CREATURE HAS NO DUNGEON HEART OR LAIR TO FLEE TO - POSSIBLE DESIGN ERROR");
       return 0;
     }

@@ -184,7 +184,7 @@ int grow_up(Thing& old_creature, int grow_kind) {
     owner->controlled_thing = grown->index;
     owner->controlled_thing_turn = grown->creation_turn;
   }
-  kill_creature(old_creature, nullptr, -1, 1, 0, 1);
+  kill_creature(old_creature, nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
   return -1;
 }
 

@@ -9,6 +9,7 @@
 #include "core/GameStructure.h"
 #include "core/player.h"
 #include "creatures/Anger.h"
+#include "core/local_player.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
@@ -46,10 +47,8 @@ constexpr int kKindFly = 19;
 constexpr int kAngerReasonKill = 4;
 constexpr int kGoldPotModel = 6;
 constexpr int kDeadListSize = 64;
-constexpr uint8_t kDeadReturnToPool = 0x08;
 
 bool has_dungeon(int owner) { return owner >= 0 && owner < kPlayerCount && owner != neutral_player(); }
-bool is_neutral(int player) { return player == neutral_player(); }
 
 uint16_t dead_entry(int kind, int level) { return static_cast<uint16_t>((kind & 0xFF) | ((level & 0xFF) << 8)); }
 
@@ -104,8 +103,8 @@ void clear_spell_companions(Person& person) {
 // player who last wounded the victim. -1: nobody.
 int credited_player(const Thing* killer, int killer_player, int credited, const Person& victim) {
   if (credited && killer != nullptr) return killer->owner;
-  if (credited && killer_player != -1 && !is_neutral(killer_player)) return killer_player;
-  if (victim.killing_player != 255 && !is_neutral(victim.killing_player)) return victim.killing_player;
+  if (credited && killer_player != -1 && !is_neutral_number(killer_player)) return killer_player;
+  if (victim.killing_player != 255 && !is_neutral_number(victim.killing_player)) return victim.killing_player;
   return -1;
 }
 
@@ -150,14 +149,17 @@ int killer_takes_credit(Thing& victim, Thing& killer, int credited, int no_remai
 
 }  // namespace
 
-int kill_creature(Thing& victim, Thing* killer, int killer_player, int no_remains, int credited, int never_imprison) {
+int kill_creature(Thing& victim, Thing* killer, int killer_player, KillFlags how) {
+  const int no_remains = has_flag(how, KillFlags::no_remains);
+  int credited = has_flag(how, KillFlags::credited);
+  const int never_imprison = has_flag(how, KillFlags::never_imprison);
   Person* person = person_of(victim);
   if (person == nullptr) return 1;
   cleanup_creature_state(victim);
   creature_remove_all_attackers(victim);
   if (person->group_next != 0 || person->group_prev != 0 || group_leader_index(*person) != 0)
     remove_creature_from_group(victim);
-  if ((killer != nullptr && is_neutral(killer->owner)) || is_neutral(killer_player)) credited = 0;
+  if ((killer != nullptr && is_neutral_number(killer->owner)) || is_neutral_number(killer_player)) credited = 0;
   kill_events_targeting_thing(victim.index);
   if (has_dungeon(victim.owner)) {
     Dungeon& d = game.dungeons[victim.owner];
@@ -166,7 +168,7 @@ int kill_creature(Thing& victim, Thing* killer, int killer_player, int no_remain
   }
   clear_spell_companions(*person);
   count_kill(victim, credited_player(killer, killer_player, credited, *person));
-  if (killer != nullptr && has_dungeon(killer->owner) && !is_neutral(killer_player) && has_dungeon(victim.owner))
+  if (killer != nullptr && has_dungeon(killer->owner) && !is_neutral_number(killer_player) && has_dungeon(victim.owner))
     if (killer_takes_credit(victim, *killer, credited, no_remains, never_imprison)) return 1;
   if (no_remains && (victim.flags & kThingControlled)) release_possession_on_death(victim);
   make_creature_remains(victim, no_remains);

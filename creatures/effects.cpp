@@ -37,10 +37,8 @@ constexpr const char* kModule = "EFFECT";
 constexpr int kFlashKind = 48;
 constexpr int kMeltingKind = 43;
 constexpr int kSoundSourceKind = 49;
-constexpr uint8_t kPlayerFlashShown = 0x08;
-constexpr uint8_t kPlayerNoCamera = 0x40;
 
-int32_t clamp_cell(int32_t c) { return std::clamp<int32_t>(c, 0, 254); }
+int32_t clamp_cell_inside_border(int32_t c) { return std::clamp<int32_t>(c, 0, 254); }
 
 Coord3d clamped(int32_t x, int32_t y, int32_t z) {
   return Coord3d{uint16_t(std::clamp<int32_t>(x, 0, 65535)), uint16_t(std::clamp<int32_t>(y, 0, 65535)),
@@ -50,8 +48,8 @@ Coord3d clamped(int32_t x, int32_t y, int32_t z) {
 // Walks the things of the map cells in the square around a cell, each once.
 template <typename Fn>
 void for_things_in_cells(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Fn fn) {
-  for (int32_t y = clamp_cell(y0); y <= clamp_cell(y1); ++y) {
-    for (int32_t x = clamp_cell(x0); x <= clamp_cell(x1); ++x) {
+  for (int32_t y = clamp_cell_inside_border(y0); y <= clamp_cell_inside_border(y1); ++y) {
+    for (int32_t x = clamp_cell_inside_border(x0); x <= clamp_cell_inside_border(x1); ++x) {
       Thing* t = thing_get(map_first_thing(map_element_at(uint32_t(x), uint32_t(y))));
       for (int n = 0; t && n < kThingSlots; ++n) {
         Thing* next = thing_get(t->mapwho_next);
@@ -64,7 +62,7 @@ void for_things_in_cells(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Fn fn) 
 
 bool camera_within(int player, const Coord3d& pos, int32_t range) {
   Player* p = player_get(player);
-  if (!p || !(p->flags & kPlayerInUse) || (p->flags & kPlayerNoCamera)) return false;
+  if (!p || !(p->flags & kPlayerInUse) || (p->flags & kPlayerComputer)) return false;
   const Camera* camera = player_camera(*p);
   return camera && chebyshev_distance_ints(camera->x, camera->y, pos.x, pos.y) < range;
 }
@@ -271,7 +269,7 @@ int effect_update(Thing& effect) {
 
 namespace {
 
-int32_t in_range(int32_t lo, int32_t hi) { return lo + int32_t(game_random(uint32_t(std::max(hi - lo + 1, 1)))); }
+int32_t random_in_range(int32_t lo, int32_t hi) { return lo + int32_t(game_random(uint32_t(std::max(hi - lo + 1, 1)))); }
 
 void burst_element(Thing& generator, const EffectGeneratorKind& k) {
   const int32_t range = thing_data_u16(generator, 0);
@@ -295,9 +293,9 @@ void burst_element(Thing& generator, const EffectGeneratorKind& k) {
     delete_thing(*e);
     return;
   }
-  e->velocity_change.x = int16_t(in_range(k.x_min, k.x_max));
-  e->velocity_change.y = int16_t(in_range(k.y_min, k.y_max));
-  e->velocity_change.z = int16_t(in_range(k.z_min, k.z_max));
+  e->velocity_change.x = int16_t(random_in_range(k.x_min, k.x_max));
+  e->velocity_change.y = int16_t(random_in_range(k.y_min, k.y_max));
+  e->velocity_change.z = int16_t(random_in_range(k.z_min, k.z_max));
   e->move_flags |= kMoveVelocityPending;
   if (k.burst_sample) {
     if (Thing* sound = create_effect(e->pos, kSoundSourceKind, uint16_t(uint8_t(generator.owner))))
@@ -329,7 +327,7 @@ int effect_generator_update(Thing& generator) {
     if (!thing_slot_available(0)) break;
     burst_element(generator, k);
   }
-  set_thing_data_u32(generator, 2, uint32_t(in_range(k.delay_min, k.delay_max)));
+  set_thing_data_u32(generator, 2, uint32_t(random_in_range(k.delay_min, k.delay_max)));
   return 1;
 }
 
@@ -356,7 +354,7 @@ void explosion_affecting_area(Thing* parent, const Coord3d& pos, int32_t range_c
     if (t.thing_class == kThingCreature) {
       creature_take_damage(t, explosion_damage_at(damage, range_cells, d), parent ? parent->owner : -1);
       if (t.health < 0) {
-        kill_creature(t, parent, -1, 0, 1, 0);
+        kill_creature(t, parent, -1, KillFlags::credited);
         return;
       }
     }
@@ -493,16 +491,16 @@ bool held_or_flagged(const Thing& t) { return (t.flags & kThingInLimbo) || (t.mo
 
 void show_flash(Player& local, const Thing& shot) {
   if (local.view_type == 3 || local.view_type == 6 || local.view_type == 7) return;
-  if (local.flags2 & kPlayerFlashShown) return;
+  if (local.flags2 & kPlayerSpecialPalette) return;
   if (!camera_within(local_player_number, shot.pos, 11520)) return;
   set_player_palette(local, kPaletteLightning);
-  local.flags2 |= kPlayerFlashShown;
+  local.flags2 |= kPlayerSpecialPalette;
 }
 
 void hide_flash(Player& local, const Thing& shot) {
-  if ((local.flags2 & kPlayerFlashShown) && camera_within(local_player_number, shot.pos, 11520)) {
+  if ((local.flags2 & kPlayerSpecialPalette) && camera_within(local_player_number, shot.pos, 11520)) {
     set_player_palette_normal(local);
-    local.flags2 = uint8_t(local.flags2 & ~kPlayerFlashShown);
+    local.flags2 = uint8_t(local.flags2 & ~kPlayerSpecialPalette);
   }
 }
 
@@ -553,7 +551,7 @@ void effect_lightning_flash(Thing& shot) {
   if (!local) return;
   if (shot.health == 0) {
     set_player_palette_normal(*local);
-    local->flags2 = uint8_t(local->flags2 & ~kPlayerFlashShown);
+    local->flags2 = uint8_t(local->flags2 & ~kPlayerSpecialPalette);
     return;
   }
   if (shot.health % 8 == 7 || shot.health == 1 || (r & 3) == 0) show_flash(*local, shot);
@@ -614,7 +612,7 @@ void process_lightning_effect(Thing& shot) {
     creature_take_damage(*target, shot_model_row(24).damage, shot.owner);
     if (target->health < 0) {
       if (Person* p = person_of(*target)) p->shot_effect = 24;
-      kill_creature(*target, nullptr, shot.owner, 0, 1, 0);
+      kill_creature(*target, nullptr, shot.owner, KillFlags::credited);
     }
     set_thing_data_u16(shot, 2, 0);
   }

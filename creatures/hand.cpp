@@ -9,6 +9,7 @@
 #include "core/GameStructure.h"
 #include "core/player.h"
 #include "creatures/Anger.h"
+#include "core/map_coords.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"
@@ -196,10 +197,6 @@ int pick_up_thing_by_hand(uint16_t index, int player) {
 namespace {
 
 bool cell_in_map(int x, int y) { return x >= 0 && x <= 255 && y >= 0 && y <= 255; }
-
-Coord3d cell_centre(int x, int y) {
-  return Coord3d{static_cast<uint16_t>(x * 256 + 128), static_cast<uint16_t>(y * 256 + 128), 0};
-}
 
 bool drop_allowed(const Thing& thing, int x, int y, int player) {
   if (!cell_in_map(x, y)) return false;

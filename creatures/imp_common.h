@@ -4,6 +4,8 @@
 // and the gold an imp carries.
 #include <cstdint>
 
+#include "core/local_player.h"
+#include "core/map_coords.h"
 #include "creatures/creature_kinds.h"
 #include "core/records/creature_stats.h"
 #include "core/records/person.h"
@@ -34,21 +36,13 @@ inline int thing_cell_x(const Thing& t) { return t.pos.x >> 8; }
 inline int thing_cell_y(const Thing& t) { return t.pos.y >> 8; }
 inline int thing_slab_x(const Thing& t) { return map_to_slab[t.pos.x >> 8]; }
 inline int thing_slab_y(const Thing& t) { return map_to_slab[t.pos.y >> 8]; }
-inline Coord3d cell_centre_pos(int x, int y) {
-  return Coord3d{uint16_t((x & 0xFF) * 256 + 128), uint16_t((y & 0xFF) * 256 + 128), 0};
-}
 
-inline bool cell_revealed_to(int x, int y, int player) {
-  if (player < 0 || player > 3) return false;
-  return (map_revealed_bits(map_element_at(uint32_t(x), uint32_t(y))) >> player) & 1;
-}
 inline bool slab_centre_revealed_to(int sx, int sy, int player) {
-  return cell_revealed_to(3 * sx + 1, 3 * sy + 1, player);
+  return cell_revealed(3 * sx + 1, 3 * sy + 1, player);
 }
 inline int slab_owner_at(int sx, int sy) { return slab_owner(slab_at(uint32_t(sx), uint32_t(sy))); }
 inline int slab_kind_at(int sx, int sy) { return slab_at(uint32_t(sx), uint32_t(sy)).slab; }
 inline int owner_of_cell_slab(int x, int y) { return slab_owner(slab_at_cell(uint32_t(x), uint32_t(y))); }
-inline bool is_neutral(int player) { return player == game.player_numbers.neutral_player_number; }
 
 // Allied each way, both Gaolers and neither the neutral player.
 inline bool gaolers_allied_each_way(int a, int b) {

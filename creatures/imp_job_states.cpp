@@ -91,7 +91,7 @@ int dig_or_mine(Thing& imp) {
   if (!p) return 0;
   if (!dig_task_holds(imp, *p)) return stop_work(imp);
   const uint16_t cell = creature_task_cell(*p);
-  if (creature_turn_to_pos(imp, cell_centre_pos(cell_x(cell), cell_y(cell))) != 0) return 0;
+  if (creature_turn_to_pos(imp, cell_centre(cell_x(cell), cell_y(cell))) != 0) return 0;
   const int kind = imp_task_kind(imp.owner, imp_task_slot(*p));
   if (kind == kTaskFree) return stop_work(imp);
   start_instance_unless_running(imp, kInstanceDig);
@@ -112,7 +112,7 @@ void store_gold(Thing& imp, Room& room) {
     set_gold_carried(imp, gold - add_gold_to_hoard(*hoard, room, gold));
     return;
   }
-  Coord3d pos = cell_centre_pos(x, y);
+  Coord3d pos = cell_centre(x, y);
   pos.z = imp.pos.z;
   if (Thing* hoard = create_gold_hoard(room, pos, gold)) set_gold_carried(imp, gold - thing_gold(*hoard));
 }
@@ -251,7 +251,7 @@ int imp_reinforces_state(Thing& imp) {
   const uint16_t wall = imp_wall_cell(*p);
   switch (slab_is_reinforceable_wall(imp, map_to_slab[cell_x(wall)], map_to_slab[cell_y(wall)])) {
     case 1:
-      if (creature_turn_to_pos(imp, cell_centre_pos(cell_x(wall), cell_y(wall))) == 0)
+      if (creature_turn_to_pos(imp, cell_centre(cell_x(wall), cell_y(wall))) == 0)
         start_instance_unless_running(imp, kInstanceReinforce);
       return 1;
     case -1:

@@ -89,7 +89,7 @@ bool cell_open(int x, int y) {
 }
 
 void route_towards(Thing& imp, int x, int y) {
-  Coord3d pos = cell_centre_pos(x, y);
+  Coord3d pos = cell_centre(x, y);
   pos.z = uint16_t(get_thing_height_at(imp, pos));
   init_creature_route_to(imp, pos, 0);
 }

@@ -32,7 +32,7 @@ constexpr const char* kModule = "impset";
 // North, east, south, west.
 constexpr int kDir[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
-bool in_range(const Thing& imp, const Thing& t, int32_t range) {
+bool within_reach(const Thing& imp, const Thing& t, int32_t range) {
   return range < 0 || chebyshev_distance_2d(imp.pos, t.pos) < range;
 }
 
@@ -197,7 +197,7 @@ int imp_near_prisoner(Thing& imp, int32_t range) {
   if (!reachable_room_with_space(imp, kRoomPrison, 26, true)) return 0;
   int got = 0;
   for_each_of_class(kListCreatures, [&](Thing& t) {
-    if (t.owner == imp.owner || t.state != 67 || thing_is_held(t) || !in_range(imp, t, range) || busy(imp, t))
+    if (t.owner == imp.owner || t.state != 67 || thing_is_held(t) || !within_reach(imp, t, range) || busy(imp, t))
       return true;
     if (route_to_thing(imp, t, 68)) {
       person_of(imp)->captive_target = t.index;
@@ -215,7 +215,7 @@ int imp_near_body(Thing& imp, int32_t range) {
   int got = 0;
   for_each_of_class(kListDeadCreatures, [&](Thing& t) {
     if (thing_is_held(t) || t.state != 2 || thing_data_u8(t, 1) != 0 || !dead_creature_not_held(t)) return true;
-    if (!in_range(imp, t, range) || busy(imp, t)) return true;
+    if (!within_reach(imp, t, range) || busy(imp, t)) return true;
     got = carry_off(imp, t, nullptr, 102);
     return !got;
   });
@@ -230,7 +230,7 @@ int imp_near_book(Thing& imp, int32_t range) {
   for_each_of_class(kListObjects, [&](Thing& t) {
     if (!(object_is_spellbook(t) || object_is_special_box(t)) || t.owner == imp.owner || thing_is_held(t)) return true;
     if (owner_of_cell_slab(thing_cell_x(t), thing_cell_y(t)) != imp.owner) return true;
-    if (!in_range(imp, t, range) || busy(imp, t)) return true;
+    if (!within_reach(imp, t, range) || busy(imp, t)) return true;
     got = carry_off(imp, t, nullptr, 100);
     if (got) raise_carry_event(imp, t);
     return !got;
@@ -244,7 +244,7 @@ int imp_near_workshop_crate(Thing& imp, int32_t range) {
   int got = 0;
   bool no_workshop = false;
   for_each_of_class(kListObjects, [&](Thing& t) {
-    if (!object_is_workshop_box(t) || thing_is_held(t) || !in_range(imp, t, range)) return true;
+    if (!object_is_workshop_box(t) || thing_is_held(t) || !within_reach(imp, t, range)) return true;
     if (owner_of_cell_slab(thing_cell_x(t), thing_cell_y(t)) != imp.owner) return true;
     const Room* here = room_at_thing_position(t);
     if (here && here->kind == kRoomWorkshop) return true;
@@ -273,8 +273,8 @@ int imp_near_gold(Thing& imp, int32_t range) {
   for_each_of_class(kListObjects, [&](Thing& t) {
     if (t.thing_class != kThingObject || thing_is_held(t) || !object_is_gold(t)) return true;
     const int x = thing_cell_x(t), y = thing_cell_y(t), owner = owner_of_cell_slab(x, y);
-    if (!cell_revealed_to(x, y, imp.owner) || (owner != imp.owner && !is_neutral(owner))) return true;
-    if (!in_range(imp, t, range) || busy(imp, t)) return true;
+    if (!cell_revealed(x, y, imp.owner) || (owner != imp.owner && !is_neutral(owner))) return true;
+    if (!within_reach(imp, t, range) || busy(imp, t)) return true;
     got = route_to_thing(imp, t, 70);
     return !got;
   });
@@ -318,12 +318,12 @@ int imp_nearest_claim_job(Thing& imp) {
       continue;
     }
     if (imp_targets_position(imp, cell_x(cell), cell_y(cell))) continue;
-    if (!init_creature_route_to(imp, cell_centre_pos(cell_x(cell), cell_y(cell)), 0)) continue;
+    if (!init_creature_route_to(imp, cell_centre(cell_x(cell), cell_y(cell)), 0)) continue;
     best = i, best_distance = distance;
   }
   if (best < 0) return 0;
   const uint16_t cell = job_stack_cell(*d, best);
-  if (!setup_person_move_to_coord(imp, cell_centre_pos(cell_x(cell), cell_y(cell)), 0)) {
+  if (!setup_person_move_to_coord(imp, cell_centre(cell_x(cell), cell_y(cell)), 0)) {
     report_error(kModule, __LINE__, "IMP CAN NAVIGATE BUT NOT MOVE TO??");
     return 0;
   }
@@ -410,7 +410,7 @@ int imp_nearest_reinforce_job(Thing& imp) {
     best = i, best_distance = distance, best_stand = stand;
   }
   if (best < 0) return 0;
-  if (!setup_person_move_to_coord(imp, cell_centre_pos(cell_x(best_stand), cell_y(best_stand)), 0)) return 0;
+  if (!setup_person_move_to_coord(imp, cell_centre(cell_x(best_stand), cell_y(best_stand)), 0)) return 0;
   imp.pending_state = 97;
   set_imp_wall_cell(*person_of(imp), job_stack_cell(*d, best));
   set_imp_reinforce_progress(*person_of(imp), 0);
@@ -426,7 +426,7 @@ namespace {
 bool fetch_trap_crates_near(Thing& imp) {
   int got = 0;
   for_each_of_class(kListTraps, [&](Thing& trap) {
-    if (trap.owner != imp.owner || thing_data_u8(trap, 0) != 0 || !in_range(imp, trap, kNearRange)) return true;
+    if (trap.owner != imp.owner || thing_data_u8(trap, 0) != 0 || !within_reach(imp, trap, kNearRange)) return true;
     if (trap_is_being_armed(trap)) return true;
     got = imp_fetch_crate_for_trap(imp, trap);
     return !got;

@@ -55,7 +55,7 @@ void push_prisoners(Dungeon& d, int player) {
       announce(player, 26);
       return false;
     }
-    if (cell_revealed_to(thing_cell_x(t), thing_cell_y(t), player)) {
+    if (cell_revealed(thing_cell_x(t), thing_cell_y(t), player)) {
       stack_push(d, cell_number(thing_cell_x(t), thing_cell_y(t)), kJobTakePrisoner);
       ++pushed;
     }
@@ -73,7 +73,7 @@ void push_bodies(Dungeon& d, int player) {
       announce(player, 32);
       return false;
     }
-    if (cell_revealed_to(thing_cell_x(t), thing_cell_y(t), player)) {
+    if (cell_revealed(thing_cell_x(t), thing_cell_y(t), player)) {
       stack_push(d, cell_number(thing_cell_x(t), thing_cell_y(t)), kJobBuryBody);
       ++pushed;
     }
@@ -128,7 +128,7 @@ void push_dig_tasks(Dungeon& d, int player) {
     if (kind != kTaskDig && kind != kTaskMine) continue;
     const uint16_t cell = imp_task_cell(player, i);
     const int sx = map_to_slab[cell_x(cell)], sy = map_to_slab[cell_y(cell)];
-    if (!slab_on_map(sx, sy) || !cell_revealed_to(cell_x(cell), cell_y(cell), player)) continue;
+    if (!slab_on_map(sx, sy) || !cell_revealed(cell_x(cell), cell_y(cell), player)) continue;
     if (!slab_near_owned_claimable(player, sx, sy)) continue;
     stack_push(d, cell, kJobDig);
     ++pushed;
@@ -142,7 +142,7 @@ void push_loose_gold(Dungeon& d, int player) {
     if (t.thing_class != kThingObject || thing_is_held(t) || !object_is_gold(t)) return true;
     const int x = thing_cell_x(t), y = thing_cell_y(t);
     const int owner = owner_of_cell_slab(x, y);
-    if (!cell_revealed_to(x, y, player) || (owner != player && !is_neutral(owner))) return true;
+    if (!cell_revealed(x, y, player) || (owner != player && !is_neutral(owner))) return true;
     stack_push(d, cell_number(x, y), kJobCollectGold);
     return true;
   });

@@ -1,3 +1,5 @@
+#include "core/local_player.h"
+#include "core/map_coords.h"
 #include "creatures/instance_callbacks.h"
 
 #include <algorithm>
@@ -49,10 +51,6 @@ void play_one_of(Thing& thing, int first, int count) {
 
 void claim_effect_at(const Coord3d& pos, int owner) {
   if (owner >= 0 && owner < 4) create_effect(pos, static_cast<uint16_t>(kOwnerClaimEffect[owner]), static_cast<uint16_t>(owner));
-}
-
-Coord3d slab_centre(int sx, int sy, uint16_t z) {
-  return Coord3d{static_cast<uint16_t>((3 * sx + 1) * 256 + 128), static_cast<uint16_t>((3 * sy + 1) * 256 + 128), z};
 }
 
 // Every trap standing on the slab's nine map cells is destroyed.

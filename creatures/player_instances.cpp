@@ -3,6 +3,7 @@
 // zooms). Each row has a start, a step and an end; the player record keeps the running
 // row and its turns left, so they are synchronised. What only this machine sees
 // (palettes, menus, sounds without a place) is done for the local player alone.
+#include "core/local_player.h"
 #include "creatures/player_instances.h"
 
 #include <algorithm>
@@ -61,9 +62,8 @@ constexpr int kStateInHand = 38;
 constexpr int kWorkStateQueryPanel = 15;
 constexpr int kWorkStateNormal = 1;
 
-bool is_local(const Player& player) { return player.player_number == local_player_number; }
 
-void set_transition(Player& player) { player.flags |= kPlayerTransition; }
+void set_transition(Player& player) { player.flags |= kPlayerViewHeld; }
 void set_transition_flags(Player& player) { player.flags |= kPlayerTransitionFlags; }
 void clear_transition_flags(Player& player) { player.flags &= static_cast<uint8_t>(~kPlayerTransitionFlags); }
 
@@ -190,7 +190,7 @@ void slap_thing(Player& player, Thing& target) {
   }
   const Person* person = person_of(target);
   if (person != nullptr && (person->hold_flags & 0x02)) {
-    kill_creature(target, nullptr, -1, 0, 0, 0);
+    kill_creature(target, nullptr, -1, KillFlags::none);
     return;
   }
   slap_creature(p, target);
@@ -225,13 +225,13 @@ int recoil_end(Player& player) {
 
 int enter_start(Player& player) {
   set_transition_flags(player);
-  if (is_local(player)) {
+  if (is_local(player.player_number)) {
     close_all_dialogs();
     close_menu_by_type(31);
     close_menu_by_type(35);
   }
   if (Camera* camera = player_camera(player)) player.saved_zoom = get_camera_zoom(*camera);
-  if (is_local(player)) play_non_3d_sample(39);
+  if (is_local(player.player_number)) play_non_3d_sample(39);
   return 1;
 }
 
@@ -259,7 +259,7 @@ int enter_step(Player& player) {
 
 void restore_dungeon_view(Player& player) {
   if (Camera* camera = player_camera(player)) set_camera_zoom(*camera, player.saved_zoom);
-  if (is_local(player)) set_player_palette_normal(player);
+  if (is_local(player.player_number)) set_player_palette_normal(player);
   clear_transition_flags(player);
 }
 
@@ -271,9 +271,9 @@ int possess_end(Player& player) {
   }
   start_another_unless_uninterruptible(player, kPlayerInstanceEndTransition);
   if (target->thing_class == kThingCreature) {
-    if (is_local(player)) load_swipe_graphics(*target);
+    if (is_local(player.player_number)) load_swipe_graphics(*target);
     Person* person = person_of(*target);
-    if (is_local(player) && person && (person->hold_flags & 0x02)) set_player_palette(player, kPaletteBlue);
+    if (is_local(player.player_number) && person && (person->hold_flags & 0x02)) set_player_palette(player, kPaletteBlue);
     if (person != nullptr) {
       for (uint8_t instance : creature_stats_of(target->model).learned_instances)
         if (instance != 0 && creature_instance_is_available(*target, instance)) {
@@ -282,7 +282,7 @@ int possess_end(Player& player) {
         }
     }
   }
-  if (is_local(player)) open_menu_by_index(31);
+  if (is_local(player.player_number)) open_menu_by_index(31);
   return 1;
 }
 
@@ -300,7 +300,7 @@ int leave_start(Player& player, bool possession) {
   }
   set_transition(player);
   end_lens_effect_for_local(*target);
-  if (is_local(player)) {
+  if (is_local(player.player_number)) {
     set_player_palette_normal(player);
     close_all_dialogs();
     close_menu_by_type(31);
@@ -315,7 +315,7 @@ int leave_start(Player& player, bool possession) {
   set_transition(player);
   player.instance_target = 0;
   light_turn_on(player.pointer_light);
-  if (is_local(player)) play_non_3d_sample(177);
+  if (is_local(player.player_number)) play_non_3d_sample(177);
   return 1;
 }
 int leave_possession_start(Player& player) { return leave_start(player, true); }
@@ -379,7 +379,7 @@ int spirit_rises_start(Player& player) {
   if (Thing* spirit = create_possession_creature(player.player_number, kKindFloatingSpirit, at))
     if (Person* person = person_of(*spirit)) person->person_state_flags |= kPersonCaptive;
   set_transition_flags(player);
-  game.header.flags15 |= 0x08;
+  game.header.flags15 |= kSpiritInFlight;
   return 1;
 }
 
@@ -445,8 +445,8 @@ int spirit_flies_end(Player& player) {
   }
   light_turn_on(player.pointer_light);
   clear_transition_flags(player);
-  game.header.flags15 &= static_cast<uint8_t>(~0x08);
-  if (is_local(player)) set_player_palette_normal(player);
+  game.header.flags15 &= static_cast<uint8_t>(~kSpiritInFlight);
+  if (is_local(player.player_number)) set_player_palette_normal(player);
   return 0;
 }
 
@@ -456,7 +456,7 @@ int end_transition_step(Player& player) {
 }
 
 int end_transition_end(Player& player) {
-  if (is_local(player)) {
+  if (is_local(player.player_number)) {
     if (player.flags2 & kPlayerBluePalette)
       set_player_palette(player, kPaletteBlue);
     else
@@ -478,7 +478,7 @@ int to_parchment_start(Player& player) {
 }
 int to_parchment_end(Player& player) {
   set_player_view_type(player, 4);
-  player.flags &= static_cast<uint8_t>(~kPlayerTransition);
+  player.flags &= static_cast<uint8_t>(~kPlayerViewHeld);
   return 0;
 }
 int from_parchment_start(Player& player) {
@@ -490,7 +490,7 @@ int from_parchment_start(Player& player) {
 }
 int from_parchment_end(Player& player) {
   set_player_view_mode(player, player.dungeon_view_mode);
-  player.flags &= static_cast<uint8_t>(~kPlayerTransition);
+  player.flags &= static_cast<uint8_t>(~kPlayerViewHeld);
   return 0;
 }
 

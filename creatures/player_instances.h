@@ -29,8 +29,7 @@ enum PlayerInstance : int {
 };
 
 // Player::flags: bit 7 alone is the transition flag; bits 4 and 7 together the flags.
-inline constexpr uint8_t kPlayerTransition = 0x80;
-inline constexpr uint8_t kPlayerTransitionFlags = 0x90;
+inline constexpr uint8_t kPlayerTransitionFlags = kPlayerViewHeld | kPlayerCameraKeysOff;
 
 inline constexpr int kKindFloatingSpirit = 31;
 

@@ -1,6 +1,7 @@
 // Looking out of a creature's eyes (riding along) and taking control of it
 // (possession): entering and leaving those views, the possession creature of a lost
 // heart, and who counts as controlled. The hand is in creatures/hand.cpp.
+#include "core/local_player.h"
 #include "creatures/possession_and_hand.h"
 
 #include "core/GameStructure.h"
@@ -36,9 +37,7 @@ namespace {
 constexpr int kFoodModel = 10;
 constexpr int kKindImp = 23;
 constexpr int kWorkStatePossession = 11;
-constexpr uint8_t kPlayerOptionsOverPossession = 0x08;
 
-bool is_local(int player) { return player == local_player_number; }
 
 bool is_food(const Thing& thing) { return thing.thing_class == kThingObject && thing.model == kFoodModel; }
 
@@ -88,7 +87,7 @@ void place_cameras_behind(Player& player, const Thing& thing) {
 
 void restore_view(Player& player, const Thing& thing) {
   set_player_view_type(player, 1);
-  player.flags &= static_cast<uint8_t>(~kPlayerOptionsOverPossession);
+  player.flags &= static_cast<uint8_t>(~kPlayerOptionsOverView);
   set_player_view_mode(player, player.dungeon_view_mode);
   place_cameras_behind(player, thing);
 }
@@ -99,7 +98,7 @@ void fall_back_to_dungeon(Player& player) {
   player.controlled_thing = 0;
   player.controlled_thing_turn = 0;
   set_player_view_type(player, 1);
-  player.flags &= static_cast<uint8_t>(~kPlayerOptionsOverPossession);
+  player.flags &= static_cast<uint8_t>(~kPlayerOptionsOverView);
   set_player_view_mode(player, player.dungeon_view_mode);
   for (uint32_t c : {kCameraIsometric, kCameraFront}) player.cameras[c].x = player.cameras[c].y = 0;
 }
@@ -234,7 +233,8 @@ void release_possession_on_death(Thing& creature) {
     close_menu_by_type(35);
     close_menu_by_type(32);
     open_main_panel();
-    game.header.flags12 = static_cast<uint8_t>((game.header.flags12 & ~0x40) | ((game.header.flags12 & 0x20) << 1));
+    game.header.flags12 = static_cast<uint8_t>((game.header.flags12 & ~kSidePanelRemembered) |
+                                                ((game.header.flags12 & kSidePanelShown) << 1));
   }
   light_turn_on(p->pointer_light);
 }

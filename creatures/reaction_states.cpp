@@ -388,7 +388,7 @@ int tunnel_state_enter_slab(Thing& creature) {
     if (p->role_137[1] & (1u << player)) continue;
     const Thing* heart = thing_get(d->heart_thing);
     if (!creature_has_path_to(creature, heart->pos, 0)) continue;
-    if (!cell_revealed_to(thing_cell_x(creature), thing_cell_y(creature), player)) continue;
+    if (!cell_revealed(thing_cell_x(creature), thing_cell_y(creature), player)) continue;
     p->role_137[1] = uint8_t(p->role_137[1] | (1u << player));
     Dungeon* dm = dungeon_get(player);
     dm->script_counters[5] = uint16_t(dm->script_counters[5] + 1);
@@ -447,7 +447,7 @@ int find_way_out_of_room(Thing& creature, Coord3d& out, Room* room) {
         const SlabMap& s = game.slab_map[other];
         if (!slab_is_safe_land(s.slab) || (s.slab == here.slab && slab_owner(s) == slab_owner(here))) continue;
         const int x = 3 * (other % kSlabsPerSide) + 1, y = 3 * (other / kSlabsPerSide) + 1;
-        out = cell_centre_pos(x, y);
+        out = cell_centre(x, y);
         out.z = uint16_t(get_thing_height_at(creature, out));
         result = init_creature_route_to(creature, out, 0) ? 1 : 0;
         return false;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/GameStructure.h"
+#include "core/local_player.h"
 #include "core/player.h"
 #include "creatures/Anger.h"
 #include "creatures/creature_states.h"
@@ -142,17 +143,6 @@ uint16_t start_after_remembered(Dungeon& d, const PanelQuery& q) {
     return 0;
   }
   return next_in_owner_list(*t);
-}
-
-void send_local_action(uint8_t action, uint16_t a, uint16_t b) {
-  Player* p = player_get(local_player_number);
-  if (p == nullptr) return;
-  if (Packet* packet = player_packet(*p)) set_packet_action(*packet, action, a, b);
-}
-
-bool cell_revealed(int x, int y, int player) {
-  if (player < 0 || player > 3) return false;
-  return (map_revealed_bits(map_element_at(uint32_t(x), uint32_t(y))) >> player) & 1;
 }
 
 template <typename Test>

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/GameStructure.h"
+#include "core/local_player.h"
 #include "core/player.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_states.h"
@@ -195,7 +196,7 @@ namespace {
 bool blood_hidden_by_language(int kind) {
   if (install_language != 3 || kind < 1 || kind > 13 || packet_file::active()) return false;
   int humans = 0;
-  for (const Player& p : game.players) humans += (p.flags & 1) && !(p.flags & 0x40);
+  for (const Player& p : game.players) humans += (p.flags & kPlayerInUse) && !(p.flags & kPlayerComputer);
   return humans <= 1;
 }
 
@@ -230,7 +231,9 @@ void kill_by_shot(Thing& shot, Thing& victim, Thing* parent) {
   victim.health = -1;
   if (Person* p = person_of(victim)) p->shot_effect = shot.model;
   // The shot's death kind is the never-imprison value, which only a killer reads.
-  kill_creature(victim, parent, shot.owner, 0, 1, parent ? model_of(shot).death_kind : 0);
+  const bool never_imprison = parent != nullptr && model_of(shot).death_kind != 0;
+  kill_creature(victim, parent, shot.owner,
+                KillFlags::credited | (never_imprison ? KillFlags::never_imprison : KillFlags::none));
 }
 
 void award_experience(Thing& shot, Thing* parent, const Thing& victim) {

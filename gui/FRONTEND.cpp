@@ -60,14 +60,6 @@ namespace {
 
 void report(int line, const char* message) { report_error("FRONTEND", line, message); }
 
-constexpr uint8_t kDirectStart = 0x02;     // header +12: also "lenses allowed"
-constexpr uint8_t kReplayRunning = 0x01;   // header +18
-constexpr uint8_t kNoCd = 0x10;            // header +18
-constexpr uint8_t kFirstVisit = 0x40;      // header +18
-constexpr uint8_t kExtraLevelGame = 0x80;  // header +14
-constexpr uint8_t kBackToMainMenu = 0x01;  // header +15
-constexpr uint8_t kTortureEarned = 0x10;   // Player +3
-constexpr uint8_t kLeftThroughQuit = 0x02;  // Player +6
 constexpr uint32_t kIdleMs = 30000;
 
 bool leave = false;
@@ -87,10 +79,11 @@ void set_main_menu_notice(int32_t text) {
 uint32_t idle_since = 0;
 int32_t idle_x = 0, idle_y = 0;
 
-bool nocd() { return game.header.flags18 & kNoCd; }
+bool nocd() { return game.header.flags18 & kNoCdTracks; }
 bool key_held(int scan) { return keyboard_state.key_down[scan].load() != 0; }
 
-Player& local_player() { return game.players[local_player_number < kPlayerCount ? local_player_number : 0]; }
+// The front end always has a player to show: the first when the local number names none.
+Player& local_player_or_first() { return game.players[local_player_number < kPlayerCount ? local_player_number : 0]; }
 
 // --- attract table and greetings ------------------------------------------------------
 
@@ -357,8 +350,8 @@ void fade_to_black() {
 int32_t first_state_after_won(Player& p) {
   const uint32_t level = game.level_campaign.current_level;
   if (continue_level() <= 20) {
-    if (p.flags2 & kTortureEarned) {
-      p.flags2 &= uint8_t(~kTortureEarned);
+    if (p.flags2 & kPlayerTortureEarned) {
+      p.flags2 &= uint8_t(~kPlayerTortureEarned);
       return kFrontTorture;
     }
     return is_bonus_level(level) ? kFrontCampaignMap : kFrontStatistics;
@@ -375,7 +368,7 @@ int32_t first_state_one_player(Player& p) {
     game.header.flags15 &= uint8_t(~kBackToMainMenu);
     return kFrontMainMenu;
   }
-  if ((p.leave_flags & kLeftThroughQuit) || p.victory_state == 0) return kFrontCampaignMap;
+  if ((p.leave_flags & kPlayerLeftLevel) || p.victory_state == 0) return kFrontCampaignMap;
   if (game.header.flags18 & kReplayRunning) {
     game.header.flags18 &= uint8_t(~kReplayRunning);
     return kFrontMainMenu;
@@ -426,7 +419,7 @@ void start_first_level_directly() {
 // False when the level or saved game chosen could not start: the front end comes back
 // with its main menu saying so.
 bool start_chosen(int32_t last) {
-  Player& p = local_player();
+  Player& p = local_player_or_first();
   switch (last) {
     case kFrontStartLevel:
       set_local_player(0);
@@ -521,17 +514,17 @@ const char* get_date_greeting() {
 }
 
 int32_t choose_first_state() {
-  Player& p = local_player();
-  if (game.header.flags18 & kFirstVisit) {
+  Player& p = local_player_or_first();
+  if (game.header.flags18 & kFirstFrontEndVisit) {
     if (game.gui_values.full_moon) return kFrontFullMoon;
     return get_date_greeting() ? kFrontGreeting : kFrontMainMenu;
   }
   if (game.header.network_flags & kNetworkGame) {
-    if (p.flags2 & kTortureEarned) {
-      p.flags2 &= uint8_t(~kTortureEarned);
+    if (p.flags2 & kPlayerTortureEarned) {
+      p.flags2 &= uint8_t(~kPlayerTortureEarned);
       return kFrontTorture;
     }
-    if (p.leave_flags & kLeftThroughQuit) return start_selected_network_service() ? kFrontNetSession : kFrontMainMenu;
+    if (p.leave_flags & kPlayerLeftLevel) return start_selected_network_service() ? kFrontNetSession : kFrontMainMenu;
     return kFrontStatistics;
   }
   return first_state_one_player(p);
@@ -604,7 +597,7 @@ bool frontend_start() {
   game.header.load_slot = 0xFF;
   load_list_refresh();
   // After a level the continue file holds the campaign's next level.
-  if (!(game.header.flags18 & kFirstVisit)) {
+  if (!(game.header.flags18 & kFirstFrontEndVisit)) {
     const int32_t level = read_continue_level();
     if (level >= 0) continue_level() = uint8_t(level);
   }
@@ -612,7 +605,7 @@ bool frontend_start() {
     if (setup_play_mode()) packet_replay_start();
     return false;
   }
-  if (game.header.flags12 & kDirectStart) {
+  if (game.header.flags12 & kStartWithoutFrontEnd) {
     start_first_level_directly();
     return false;
   }
@@ -631,7 +624,7 @@ bool frontend_start() {
   install_frontend_menus();
   leave = false;
   frontend_set_state(choose_first_state());
-  game.header.flags18 &= uint8_t(~kFirstVisit);
+  game.header.flags18 &= uint8_t(~kFirstFrontEndVisit);
   return true;
 }
 
@@ -691,7 +684,7 @@ bool frontend_finish() {
     show_loading_screen();
     started = start_chosen(last);
   }
-  local_player().leave_flags &= uint8_t(~kLeftThroughQuit);
+  local_player_or_first().leave_flags &= uint8_t(~kPlayerLeftLevel);
   return started;
 }
 

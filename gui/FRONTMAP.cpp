@@ -110,7 +110,7 @@ void play_speech(bool good) {
   (good ? map.good_speech : map.bad_speech) = true;
 }
 
-bool cd_on() { return !(game.header.flags18 & 0x10); }
+bool cd_on() { return !(game.header.flags18 & kNoCdTracks); }
 
 void start_ambience() {
   map.ambient_mix = 127;
@@ -315,9 +315,9 @@ int frontmap_load() {
   flag_sprites = int(flags_table.size() / sizeof(Sprite));
   const Sprite* first = flag_sprite(0);
   KySpriteSetup(first, first + flag_sprites, flags_data.data(), flags_data.size());
-  if (!(game.header.flags18 & 0x10)) PlayRedbookTrack(2);
+  if (!(game.header.flags18 & kNoCdTracks)) PlayRedbookTrack(2);
   const Player& p = game.players[local_player_number < kPlayerCount ? local_player_number : 0];
-  const bool quit = p.leave_flags & 0x02;
+  const bool quit = p.leave_flags & kPlayerLeftLevel;
   if (quit || (continue_level() != 1 && p.victory_state != 2 && p.victory_state != 3)) {
     const Place& at = kPlaces[quit ? continue_level() : continue_level() - 1];
     map.zooming = true;

@@ -1,5 +1,6 @@
 // The menu and button mechanism: menus on and off, fades and the stack, input and
 // drawing. The catalogue of menus and the callbacks of the panels live elsewhere.
+#include "core/local_player.h"
 #include "gui/NEWGUI.h"
 
 #include <algorithm>
@@ -43,7 +44,6 @@ constexpr uint8_t kPanelMenuTypes[] = {2, 3, 4, 7, 5, 31, 35, 38, 32};
 constexpr uint8_t kBottomBarTypes[] = {16, 34, 27};
 constexpr uint8_t kOptionDialogTypes[] = {13, 14, 10, 17, 16, 30};
 
-constexpr uint8_t kSidePanelShown = 0x20;  // header flags12
 constexpr int kClickSample = 61;
 constexpr int kTabClickSample = 60;
 constexpr uint8_t kScanEnter = 28, kScanEscape = 1, kScanBackspace = 14;
@@ -63,7 +63,6 @@ uint8_t* content_byte(const Button& b) { return static_cast<uint8_t*>(b.content)
 
 void play_click(int id) { play_non_3d_sample(id >= 1 && id <= 5 ? kTabClickSample : kClickSample); }
 
-Player* local_player() { return player_get(local_player_number); }
 
 int32_t clamp_between(int32_t v, int32_t low, int32_t high) { return std::max(low, std::min(v, high)); }
 

@@ -49,7 +49,7 @@ constexpr InstanceButtonLook kInstanceButtons[48] = {
 };
 
 const Thing* controlled_creature() {
-  const Player* p = local_player_record();
+  const Player* p = local_player();
   const Thing* t = p ? thing_get(p->controlled_thing) : nullptr;
   return t && t->thing_class == kThingCreature && person_of(*t) ? t : nullptr;
 }

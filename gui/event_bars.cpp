@@ -9,6 +9,7 @@
 #include <string>
 
 #include "creatures/battle.h"
+#include "core/local_player.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/fight_record.h"
 #include "core/records/person.h"
@@ -42,7 +43,6 @@ constexpr size_t kTextBytes = sizeof(TextScrollWindow::text);
 
 TextScrollWindow& message() { return game.gui_values.message_text; }
 
-bool is_local(int player) { return player == local_player_number; }
 
 int event_in_button(const Button& b) {
   const Dungeon* d = local_dungeon();
@@ -474,7 +474,7 @@ void gui_hover_battle_creature(Button& b) {
 
 void gui_click_battle_creature(Button&) {
   Thing* t = thing_get(gui.panel_hovered_thing);
-  const Player* p = local_player_record();
+  const Player* p = local_player();
   gui.panel_hovered_thing = 0;
   if (!t || !p || t->thing_class != kThingCreature) return;
   if (work_state_is_power(p->work_state)) {

@@ -179,7 +179,7 @@ void row_click(Button& b) {
   const int n = entry_of(b);
   if (n >= int(extra_levels.size())) return;
   game.header.next_level = uint32_t(extra_levels[size_t(n)].level);
-  game.header.flags14 |= 0x80;
+  game.header.flags14 |= kExtraLevelGame;
   std::snprintf(level_name_text, sizeof level_name_text, "%s", extra_levels[size_t(n)].name);
   frontend_set_state(kFrontStartLevel);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/local_player.h"
 #include "gui/menu_records.h"
 #include "core/GameStructure.h"
 #include "kernel/PACKET.h"
@@ -10,14 +11,7 @@
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
 
-inline Player* local_player_record() { return player_get(local_player_number); }
 inline Dungeon* local_dungeon() { return dungeon_get(local_player_number); }
-
-// Writes the local player's packet action; the only way a click reaches the game.
-inline void send_local_action(uint8_t action, uint16_t p1 = 0, uint16_t p2 = 0) {
-  if (Player* p = local_player_record())
-    if (Packet* packet = player_packet(*p)) set_packet_action(*packet, action, p1, p2);
-}
 
 inline intptr_t button_number(const Button& b) { return reinterpret_cast<intptr_t>(b.content); }
 
@@ -45,6 +39,6 @@ inline void copy_text(char* out, size_t size, const char* text) {
 }
 
 inline bool local_player_lost() {
-  const Player* p = local_player_record();
+  const Player* p = local_player();
   return p && p->victory_state == 2;
 }

@@ -63,7 +63,7 @@ bool invalid_reported = false;
 char caption[80];
 LobbyMessage map_blocks_local[4];  // the one-player game's blocks (no exchange)
 
-bool nocd() { return game.header.flags18 & 0x10; }
+bool nocd() { return game.header.flags18 & kNoCdTracks; }
 int local() { return network_map_several ? int(net_front.local_place % kLobbyPlaces) : 0; }
 LobbyMessage* blocks() { return network_map_several ? net_front.blocks : map_blocks_local; }
 

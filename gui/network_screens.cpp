@@ -31,8 +31,6 @@ namespace {
 
 void report(int line, const char* message) { report_error("FRONTEND", line, message); }
 
-constexpr uint8_t kSerialOrModem = 0x10;  // header +14
-constexpr uint8_t kBackToMainMenu = 0x01;  // header +15
 constexpr int kKeyEscape = 1, kKeyEnter = 28, kKeySpace = 57;
 
 // The serial link record KyNetwork_Init hands to the cable's transport; the four
@@ -499,7 +497,7 @@ int start_network_service(int service, const SerialLinkChoice* link) {
   void* settings = nullptr;
   uint32_t max_players = 4;
   if (is_com(service)) {
-    game.header.flags14 |= kSerialOrModem;
+    game.header.flags14 |= kSerialLink;
     max_players = 2;
     link_record = SerialLinkSettings{};
     if (link) {
@@ -509,7 +507,7 @@ int start_network_service(int service, const SerialLinkChoice* link) {
     }
     settings = &link_record;
   } else {
-    game.header.flags14 &= uint8_t(~kSerialOrModem);
+    game.header.flags14 &= uint8_t(~kSerialLink);
   }
   std::memset(net_player_info, 0, sizeof net_player_info);
   net_local_slot = 0;

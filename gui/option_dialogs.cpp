@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/local_player.h"
 #include "gui/NEWGUI.h"
 #include "gui/event_bars.h"
 #include "gui/ingame_gui.h"
@@ -27,7 +28,6 @@ void report(int line, const char* message) { report_error("GUI", line, message);
 constexpr int kEmptySlotText = 342, kSaveFailedText = 887, kSavedMessage = 103, kTestSample = 61;
 constexpr int kFrontEndSoundBarId = 75;
 
-bool network_game() { return game.header.network_flags & kNetworkGame; }
 
 void read_slot_names() {
   load_save_catalogue(game.save_catalogue);
@@ -119,7 +119,7 @@ void gui_set_front_view(Button& b) {
 void gui_set_low_walls(Button&) { send_local_action(PCKT_SET_DISPLAY_OPTION, ingame.edit_low_walls); }
 
 void maintain_low_walls(Button& b) {
-  const Player* p = local_player_record();
+  const Player* p = local_player();
   set_button_enabled(b, !(p && p->view_mode == 5));
 }
 

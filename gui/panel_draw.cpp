@@ -59,7 +59,7 @@ void large_icon(const Button& b, bool short_of, bool current) {
 }
 
 bool local_work_state_is(int state, int argument) {
-  const Player* p = local_player_record();
+  const Player* p = local_player();
   return p && state != 0 && p->work_state == state && (argument < 0 || p->room_kind == argument);
 }
 
@@ -164,7 +164,7 @@ void gui_area_number(Button& b) {
 
 void gui_area_small_sprite(Button& b) {
   const int k = tool_of(b);
-  const Player* me = local_player_record();
+  const Player* me = local_player();
   const Player* other = player_get(k);
   bool allied = false;
   if (me && other && k != 5 && local_player_number != 5)

@@ -40,7 +40,6 @@ void report(int line, const char* message) { report_error("GUI", line, message);
 
 constexpr uint8_t kTabPanelTypes[kTabCount] = {7, 2, 3, 4, 5};
 constexpr uint8_t kPanelsClosedByTab[] = {2, 3, 4, 7, 5, 31, 35, 32, 38};
-constexpr uint8_t kSidePanelShown = 0x20, kViewLeavesPanel = 0x20, kMapReturnBit = 0x40;
 constexpr int32_t kStateTypeToGuiState[15] = {0, 1, 0, 0, 0, 2, 0, 0, 1, 0, 0, 2, 2, 1, 1};
 constexpr int kPanelCreatureKinds = 30;
 constexpr int kWorkStateBuildRoom = 2, kWorkStateSell = 23, kWorkStateQuery = 12;
@@ -67,7 +66,7 @@ void refit_engine_window() {
 }
 
 void apply_panel_shown(bool shown) {
-  const Player* p = local_player_record();
+  const Player* p = local_player();
   if (p && p->view_type == 2)
     set_possession_panel_visible(shown);
   else
@@ -130,7 +129,7 @@ void reset_side_panel_state() {
   ingame.instance_page_flag = 1;
 }
 
-int remembered_panel_state() { return (game.header.flags12 & kMapReturnBit) ? 1 : 0; }
+int remembered_panel_state() { return (game.header.flags12 & kSidePanelRemembered) ? 1 : 0; }
 
 void gui_click_tab(Button& b) {
   const int type = b.index & 0xFF;
@@ -172,7 +171,7 @@ void restore_menus_after_load() {
       report(__LINE__, "Saved tool out of range");
       *t = RememberedTool{};
     }
-  const Player* p = local_player_record();
+  const Player* p = local_player();
   const int view = p ? p->view_type : 1;
   if (view == 2 || view == 3) {
     open_menu_by_index(31);
@@ -230,23 +229,23 @@ void set_possession_panel_visible(int shown) {
 // --- main panel ------------------------------------------------------------------------------------
 
 void gui_zoom_out(Button&) {
-  if (const Player* p = local_player_record(); p && p->map_zoom > 128) send_local_action(PCKT_SET_MAP_ZOOM, uint16_t(p->map_zoom / 2));
+  if (const Player* p = local_player(); p && p->map_zoom > 128) send_local_action(PCKT_SET_MAP_ZOOM, uint16_t(p->map_zoom / 2));
 }
 
 void gui_zoom_in(Button&) {
-  if (const Player* p = local_player_record(); p && p->map_zoom < 2048) send_local_action(PCKT_SET_MAP_ZOOM, uint16_t(p->map_zoom * 2));
+  if (const Player* p = local_player(); p && p->map_zoom < 2048) send_local_action(PCKT_SET_MAP_ZOOM, uint16_t(p->map_zoom * 2));
 }
 
 void gui_open_parchment_map(Button&) {
   close_all_dialogs();
   const bool shown = game.header.flags12 & kSidePanelShown;
-  game.header.flags12 = uint8_t((game.header.flags12 & ~kMapReturnBit) | (shown ? kMapReturnBit : 0));
+  game.header.flags12 = uint8_t((game.header.flags12 & ~kSidePanelRemembered) | (shown ? kSidePanelRemembered : 0));
   const bool network = game.header.network_flags & kNetworkGame;
   if (!network && gui_screen_width() == 320) {
     send_local_action(PCKT_SET_VIEW_TYPE, 5);
   } else {
     const int previous = set_panel_visible(0);
-    game.header.flags12 = uint8_t((game.header.flags12 & ~kMapReturnBit) | (previous ? kMapReturnBit : 0));
+    game.header.flags12 = uint8_t((game.header.flags12 & ~kSidePanelRemembered) | (previous ? kSidePanelRemembered : 0));
     send_local_action(PCKT_SET_VIEW_TYPE_SAVE_MODE, 4);
   }
   close_option_dialogs();
@@ -321,7 +320,7 @@ void gui_click_choose_spell(Button& b) {
     return;
   }
   const PowerInfo& row = power_info[power];
-  const Player* p = local_player_record();
+  const Player* p = local_player();
   const int work_state = p ? p->work_state : 0;
   if (row.work_state == kWorkStateCallToArms && row.panel_action == PCKT_SET_WORK_STATE && work_state == kWorkStateCallToArms) {
     send_local_action(PCKT_CALL_TO_ARMS_OFF);

@@ -1,4 +1,5 @@
 // The game's entry and its main loop.
+#include "core/local_player.h"
 #include "kernel/GAME.h"
 
 #include <cctype>
@@ -55,10 +56,6 @@ namespace {
 constexpr int kSwitchChars = 32;
 constexpr int kErrorLogAppend = 1;
 constexpr uint8_t kGameKindOnePlayer = 2;
-constexpr uint8_t kOneTurnASecond = 0x10;  // flags13
-constexpr uint8_t kSerialLink = 0x10;      // flags14
-constexpr uint8_t kNoCdTracks = 0x10;      // flags18
-constexpr uint8_t kFrontEndFirstPass = 0x40;
 constexpr uint32_t kFastForwardDrawEvery = 64;
 
 // Where the two level-start time fields lie in a Dungeon record: behind the four
@@ -111,9 +108,9 @@ void set_defaults() {
   game.program_values.no_intro = 0;
   game.program_values.skip_frames = 0;
   game.header.one_player_only = 0;
-  game.header.flags14 &= uint8_t(~0x60);
-  game.header.flags18 &= uint8_t(~(0x01 | kNoCdTracks));
-  game.header.flags18 |= kFrontEndFirstPass;
+  game.header.flags14 &= uint8_t(~(kTarnSwitch | kUserSoundFont));
+  game.header.flags18 &= uint8_t(~(kReplayRunning | kNoCdTracks));
+  game.header.flags18 |= kFirstFrontEndVisit;
   game.level_campaign.campaign_level = 1;
   packet_file::set_u8(packet_file::kChecksumActive, 1);
   packet_file::set_u8(packet_file::kReplayViewPlayer, 0);
@@ -181,7 +178,6 @@ bool decide_frame_drawn() {
   return drawn;
 }
 
-bool network_game() { return (game.header.network_flags & kNetworkGame) != 0; }
 
 // Outside a network game a close request ends the program, and an inactive window
 // holds the game until it is active again.
@@ -283,9 +279,9 @@ bool read_switches(int word_count, char** words) {
       if (rate < 1) return bad_switch("%s %s: the turns a second must be a whole number of 1 or more", word, words[i]);
       game.program_values.turns_per_second = rate;
     } else if (same_word(text, "usersfont")) {
-      game.header.flags14 |= 0x40;
+      game.header.flags14 |= kUserSoundFont;
     } else if (same_word(text, "tarn")) {
-      game.header.flags14 |= 0x20;
+      game.header.flags14 |= kTarnSwitch;
     } else {
       return bad_switch("unknown switch %s (%s)", word, kSwitchList);
     }

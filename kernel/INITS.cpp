@@ -392,8 +392,8 @@ void init_game() {
   init_cube_lookup();
   load_texture_animation();
   game.player_numbers.neutral_player_number = kNeutralPlayerNumber;
-  game.header.flags12 = static_cast<uint8_t>(game.header.flags12 | 0x40);
-  game.header.flags13 = static_cast<uint8_t>(game.header.flags13 | 0x60);
+  game.header.flags12 = static_cast<uint8_t>(game.header.flags12 | kSidePanelRemembered);
+  game.header.flags13 = static_cast<uint8_t>(game.header.flags13 | kViewLeavesPanel | kRoomSparklesOn);
 }
 
 // ---- level start ----
@@ -595,7 +595,7 @@ void init_player(int player, int no_reveal) {
   set_engine_window(0, 0, 640, 480);  // the whole screen, as the window's clamps leave it
   const bool local = player == local_player_number;
   if (local) {
-    game.header.flags12 = static_cast<uint8_t>(game.header.flags12 | 0x40);
+    game.header.flags12 = static_cast<uint8_t>(game.header.flags12 | kSidePanelRemembered);
     show_side_panel(1);
     reset_gui_state();
     open_menu_by_index(1);

@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "kernel/PACKET.h"
 
 #include <cstdio>
@@ -27,7 +28,6 @@ char packet_message[128];
 namespace {
 
 constexpr const char* kModule = "PACKET";
-constexpr uint8_t kChatTyping = 0x04;
 constexpr uint32_t kRecordedPacketBytes = kExchangeSlots * sizeof(Packet);
 static_assert(kRecordedPacketBytes + 4 == kPacketFileRecordSize);
 
@@ -94,7 +94,7 @@ void process_player_packet(int player) {
     report_error(kModule, __LINE__, text);
     packet->action = PCKT_NONE;
   }
-  if ((p.flags & kChatTyping) && packet->action == PCKT_CHAT_CHAR) {
+  if ((p.flags & kPlayerChatTyping) && packet->action == PCKT_CHAT_CHAR) {
     process_chat_character(player, packet->param1);
     return;
   }
@@ -140,6 +140,11 @@ void set_packet_action(Packet& packet, uint8_t action, uint16_t param1, uint16_t
   packet.action = action;
   packet.param1 = static_cast<int16_t>(param1);
   packet.param2 = static_cast<int16_t>(param2);
+}
+
+void send_local_action(uint8_t action, uint16_t param1, uint16_t param2) {
+  if (Player* local = local_player())
+    if (Packet* packet = player_packet(*local)) set_packet_action(*packet, action, param1, param2);
 }
 
 void packet_add_control(Packet& packet, uint16_t bits) { packet.control_bits = static_cast<uint16_t>(packet.control_bits | bits); }

@@ -14,6 +14,9 @@ inline constexpr uint32_t kPacketFileHeaderSize = 15;
 
 // Stores the action and its two parameters; nothing else of the packet changes.
 void set_packet_action(Packet& packet, uint8_t action, uint16_t param1, uint16_t param2);
+// The same on the local player's packet, when there is a local player: the only way a
+// click or a key reaches the game.
+void send_local_action(uint8_t action, uint16_t param1 = 0, uint16_t param2 = 0);
 void packet_add_control(Packet& packet, uint16_t bits);
 
 // One turn's packet processing; called once per game turn by update_game_turn.

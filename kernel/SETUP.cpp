@@ -513,7 +513,7 @@ void init_sound_options() {
   o.use_midi = 0;
   o.use_samples = 1;
   o.use_cd_rom = 0;
-  o.user_soundfont = (game.header.flags14 & 0x40) ? 1 : 0;
+  o.user_soundfont = (game.header.flags14 & kUserSoundFont) ? 1 : 0;
   o.reserved_23 = 0;
   o.use_streams = 1;
   o.use_redbook = 1;

@@ -1,3 +1,5 @@
+#include "core/local_player.h"
+#include "core/map_coords.h"
 #include "kernel/UPDATE.h"
 
 #include <cstring>
@@ -49,12 +51,10 @@ namespace {
 constexpr const char* kModule = "UPDATE";
 
 bool game_paused() { return (game.header.flags12 & kGamePaused) != 0; }
-Player* local_player() { return player_get(local_player_number); }
 
 bool player_is_gaoler(const Player& p) { return (p.flags & kPlayerInUse) && p.kind == kPlayerKindGaoler; }
 bool player_is_human(const Player& p) { return (p.flags & kPlayerInUse) && !(p.flags & kPlayerComputer); }
 
-int clamp_cell(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 int32_t chebyshev(const Coord3d& a, const Camera& c) {
   int32_t dx = static_cast<int32_t>(a.x) - c.x;
@@ -463,9 +463,9 @@ void update_game_turn() {
   if (leave_level) return;
   Player* local = local_player();
   if (!paused) {
-    if (local != nullptr && (local->flags2 & 0x08)) {
+    if (local != nullptr && (local->flags2 & kPlayerSpecialPalette)) {
       set_player_palette_normal(*local);
-      local->flags2 = static_cast<uint8_t>(local->flags2 & ~0x08);
+      local->flags2 = static_cast<uint8_t>(local->flags2 & ~kPlayerSpecialPalette);
     }
     clear_dungeon_turn_counts();
     update_creature_pool_flag();
@@ -500,7 +500,7 @@ void update_game_turn() {
   if (!paused) {
     process_announcer_queue();
     if (!sound_off && local != nullptr) {
-      if (!(game.header.flags18 & 0x10) && game.header.cd_track != 0) PlayRedbookTrack(game.header.cd_track);
+      if (!(game.header.flags18 & kNoCdTracks) && game.header.cd_track != 0) PlayRedbookTrack(game.header.cd_track);
       if (const Camera* camera = player_camera(*local)) {
         sound3d_set_listener_position(camera->x, camera->y, camera->z);
         sound3d_set_listener_angles(camera->yaw, camera->pitch, camera->roll);

@@ -67,7 +67,7 @@ bool controlled(const Thing& t) { return (t.flags & kThingControlled) != 0; }
 bool creature_dies_where_it_lies(Thing& c) {
   const bool on_door = c.state == kStateUnconscious && (map_element_of(c.pos).flags & kCellDoor);
   if (!on_door && c.health >= 0) return false;
-  kill_creature(c, nullptr, -1, 0, 0, 1);
+  kill_creature(c, nullptr, -1, KillFlags::never_imprison);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/local_player.h"
 #include "core/player.h"
 #include "creatures/creature_states.h"
 #include "creatures/death.h"
@@ -128,7 +129,7 @@ void creature_leaves_defeated_dungeon(Thing& creature) {
       return;
     }
   }
-  kill_creature(creature, nullptr, -1, 0, 0, 1);
+  kill_creature(creature, nullptr, -1, KillFlags::never_imprison);
 }
 
 // Walks an owner list, bounded; the next link is read before the creature is handled.
@@ -173,7 +174,7 @@ void heart_final_stage(Thing& heart, Dungeon& d) {
     });
     walk_owner_list(d.imp_list, [&](Thing& c) {
       if (creature_held_by_enemy_room(c) || creature_in_limbo(c)) return;
-      kill_creature(c, nullptr, -1, 0, 0, 1);
+      kill_creature(c, nullptr, -1, KillFlags::never_imprison);
     });
   }
   d.heart_thing = 0;

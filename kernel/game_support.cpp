@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "kernel/game_support.h"
 
 #include <cstdio>
@@ -26,8 +27,6 @@
 
 namespace {
 
-bool is_local(const Player& player) { return player.player_number == local_player_number; }
-bool network_game() { return (game.header.network_flags & kNetworkGame) != 0; }
 
 int32_t level_final_score(int32_t score) {
   if (network_game()) return static_cast<int32_t>(static_cast<int64_t>(score) * 2);
@@ -39,15 +38,15 @@ int32_t level_final_score(int32_t score) {
 
 void set_player_as_won(Player& player) {
   if (player.victory_state != kVictoryNone) return;
-  if (is_local(player)) collect_level_statistics();
+  if (is_local(player.player_number)) collect_level_statistics();
   player.victory_state = kVictoryWon;
   if (Dungeon* dungeon = dungeon_get(player.player_number)) {
     dungeon->final_score = level_final_score(dungeon->score);
     dungeon->won = 1;
   }
   if (!network_game()) player.end_screen_turn = game.game_turn + 300;
-  if (is_local(player)) {
-    if (model6_creature_is_imprisoned(player.player_number)) player.flags2 |= 0x10;
+  if (is_local(player.player_number)) {
+    if (model6_creature_is_imprisoned(player.player_number)) player.flags2 |= kPlayerTortureEarned;
     play_announcer_message(106, 0, 1);
     mark_extra_level_completed(game.level_campaign.current_level);
   }
@@ -55,11 +54,11 @@ void set_player_as_won(Player& player) {
 
 void set_player_as_lost(Player& player) {
   if (player.victory_state != kVictoryNone) return;
-  if (is_local(player)) collect_level_statistics();
+  if (is_local(player.player_number)) collect_level_statistics();
   player.victory_state = kVictoryLost;
   Dungeon* dungeon = dungeon_get(player.player_number);
   if (dungeon != nullptr) dungeon->final_score = level_final_score(dungeon->score) / 2;
-  if (is_local(player)) {
+  if (is_local(player.player_number)) {
     play_announcer_message(105, 0, 1);
     close_all_menus();
     game.gui_values.transfer_kind = 0;
@@ -74,7 +73,7 @@ void set_player_as_lost(Player& player) {
     }
     dungeon->held_thing = 0;
   }
-  if (is_local(player)) gui_set_flash_button(0, 0);
+  if (is_local(player.player_number)) gui_set_flash_button(0, 0);
   set_player_view_type(player, 1);
   set_player_work_state(player, 1, 0);
   if (!network_game()) {
@@ -86,7 +85,7 @@ void set_player_as_lost(Player& player) {
 }
 
 void local_player_quits(Player& player) {
-  if (!is_local(player)) return;
+  if (!is_local(player.player_number)) return;
   if (network_game()) {
     KyNetwork_Stop();
     quit_game = true;
@@ -102,7 +101,7 @@ void local_player_quits(Player& player) {
 }
 
 void local_player_leaves(Player& player) {
-  if (!is_local(player)) return;
+  if (!is_local(player.player_number)) return;
   if (network_game()) {
     KyNetwork_Stop();
     quit_game = true;

@@ -725,7 +725,7 @@ int load_level_script_from(const std::vector<uint8_t>* bytes, int32_t level, boo
   // No training limit until the script sets one: 11 is above every level.
   for (Dungeon& d : game.dungeons)
     for (int kind = 1; kind < 32; ++kind) d.max_level_of_kind[kind] = 11;
-  game.header.flags18 = static_cast<uint8_t>(game.header.flags18 | 0x08);
+  game.header.flags18 = static_cast<uint8_t>(game.header.flags18 | kDeadReturnToPool);
   if (!bytes) {
     report(__LINE__, "Cannot load SCRIPT file");
     return 0;

@@ -1,4 +1,5 @@
 // Starting a level for a one-player game.
+#include "core/local_player.h"
 #include "kernel/level_start.h"
 
 #include <cstring>
@@ -23,7 +24,6 @@ void ensure_prepared(int32_t level) {
   prepared_valid = true;
 }
 
-bool shared_game() { return (game.header.network_flags & kNetworkGame) != 0; }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ bool load_level_map_prepared(int32_t level) {
 int load_level_script_prepared(int32_t level) {
   ensure_prepared(level);
   const bool has = prepared.present[kLevelTxt];
-  return load_level_script_from(has ? &prepared.bytes[kLevelTxt] : nullptr, level, shared_game());
+  return load_level_script_from(has ? &prepared.bytes[kLevelTxt] : nullptr, level, network_game());
 }
 
 void prescan_prepared_script(int32_t level) {

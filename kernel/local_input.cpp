@@ -1,5 +1,6 @@
 // The local input, frame by frame: keys and mouse to the local packet. Nothing here
 // decides game rules; the packet is carried out on every machine by process_packets.
+#include "core/local_player.h"
 #include "kernel/local_input.h"
 
 #include <algorithm>
@@ -47,13 +48,6 @@ CameraBookmark camera_bookmarks[kCameraBookmarks];
 
 namespace {
 
-constexpr uint8_t kChatTyping = 0x04;      // Player flags
-constexpr uint8_t kPanelShown = 0x20;      // header flags12
-constexpr uint8_t kPanelToRestore = 0x40;  // header flags12
-constexpr uint8_t kPauseMenuBit = 0x80;    // header flags12
-constexpr uint8_t kOptionsOverView = 0x08; // header flags13
-constexpr uint8_t kDemoPlayback = 0x01;    // header flags18
-constexpr uint8_t kStatusUnderPointer = 0x80;  // header flags18
 constexpr int32_t kChatWidthLimit = 450;
 constexpr int32_t kEdge = 4;
 constexpr uint32_t kFrontTurnMs = 250;
@@ -103,10 +97,9 @@ bool take_binding(int binding) {
 bool binding_held(int binding, bool ignore_modifiers = false) { return key_binding_pressed(binding, nullptr, ignore_modifiers) != 0; }
 
 bool paused() { return (game.header.flags12 & kGamePaused) != 0; }
-bool paused_by_other_than_menu() { return paused() && !(game.header.flags12 & kPauseMenuBit); }
-bool network_game() { return (game.header.network_flags & kNetworkGame) != 0; }
+bool paused_by_other_than_menu() { return paused() && !(game.header.flags12 & kGamePausedSilently); }
 bool one_player_game() { return game_kind == kGameKindOnePlayer; }
-bool panel_shown() { return (game.header.flags12 & kPanelShown) != 0; }
+bool panel_shown() { return (game.header.flags12 & kSidePanelShown) != 0; }
 
 int32_t pointer_x() { return mouse_clicks.pointer_x; }
 int32_t pointer_y() { return get_pointer_y(); }
@@ -157,11 +150,11 @@ void panel_keys(Frame& f) {
     if (f.p.flags & kPlayerOptionsOverView) {
       close_all_dialogs();
       f.p.flags = static_cast<uint8_t>(f.p.flags & ~kPlayerOptionsOverView);
-      game.header.flags13 = static_cast<uint8_t>(game.header.flags13 & ~kOptionsOverView);
+      game.header.flags13 = static_cast<uint8_t>(game.header.flags13 & ~kOptionsOverPossession);
     } else {
       open_menu_by_index(7);
       f.p.flags |= kPlayerOptionsOverView;
-      game.header.flags13 |= kOptionsOverView;
+      game.header.flags13 |= kOptionsOverPossession;
     }
   } else if (f.p.view_type == 1 && right_release && !f.has_action()) {
     dungeon_right_release(f);
@@ -392,8 +385,8 @@ bool camera_bookmark_keys(Frame& f) {
 void open_parchment_map(Frame& f) {
   if (f.p.view_mode == 7 || gui.dragged_bar >= 0) return;
   close_all_dialogs();
-  game.header.flags12 = static_cast<uint8_t>(panel_shown() ? (game.header.flags12 | kPanelToRestore)
-                                                           : (game.header.flags12 & ~kPanelToRestore));
+  game.header.flags12 = static_cast<uint8_t>(panel_shown() ? (game.header.flags12 | kSidePanelRemembered)
+                                                           : (game.header.flags12 & ~kSidePanelRemembered));
   if (one_player_game() && engine_window_is_narrow()) {
     f.send(PCKT_SET_VIEW_TYPE, 5);
   } else {
@@ -408,7 +401,7 @@ void leave_parchment_map(Frame& f) {
     f.send(PCKT_SET_VIEW_TYPE, 6);
     return;
   }
-  set_panel_visible((game.header.flags12 & kPanelToRestore) ? 1 : 0);
+  set_panel_visible((game.header.flags12 & kSidePanelRemembered) ? 1 : 0);
   f.send(PCKT_SET_VIEW_TYPE_AND_MODE, 1);
 }
 
@@ -442,7 +435,7 @@ void parchment_pointer(Frame& f) {
 // ---- keys of every view ----
 
 bool chat_keys(Frame& f) {
-  if (!(f.p.flags & kChatTyping)) return false;
+  if (!(f.p.flags & kPlayerChatTyping)) return false;
   if (take_key(scan::kEnter, 0)) {
     f.send(PCKT_CHAT_END);
     return true;
@@ -636,8 +629,8 @@ void view_type_input(Frame& f, bool taken) {
       break;
     case 5:
       if (f.p.view_mode != 6) {
-        game.header.flags12 = static_cast<uint8_t>(panel_shown() ? (game.header.flags12 | kPanelToRestore)
-                                                                 : (game.header.flags12 & ~kPanelToRestore));
+        game.header.flags12 = static_cast<uint8_t>(panel_shown() ? (game.header.flags12 | kSidePanelRemembered)
+                                                                 : (game.header.flags12 & ~kSidePanelRemembered));
         set_panel_visible(0);
         f.send(PCKT_SET_VIEW_TYPE, 4);
       }
@@ -785,7 +778,7 @@ void read_modifier_keys() {
 }
 
 int process_local_input() {
-  if (game.header.flags18 & kDemoPlayback) {
+  if (game.header.flags18 & kReplayRunning) {
     load_recorded_turn();
     if (any_end_key()) leave_level = true;
     return 0;

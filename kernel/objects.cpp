@@ -5,6 +5,7 @@
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/angles.h"
+#include "core/local_player.h"
 #include "core/player.h"
 #include "kernel/cell_things.h"
 #include "core/model_tables.h"

@@ -1,3 +1,5 @@
+#include "core/local_player.h"
+#include "core/map_coords.h"
 #include "kernel/player_actions.h"
 
 #include <cstdio>
@@ -51,16 +53,9 @@ constexpr int kChatTextMax = 62;
 constexpr uint8_t kThingClassTrap = 8;
 constexpr uint8_t kThingClassDoor = 9;
 constexpr uint8_t kThingClassObject = 1;
-constexpr uint8_t kExtraLevelGame = 0x80;  // flags14
-constexpr uint8_t kChatTyping = 0x04;
-constexpr uint8_t kLeftLevel = 0x02;
-constexpr uint8_t kReturnToNetworkScreen = 0x10;  // flags2
 constexpr size_t kDungeonStatistics = 4503;
 constexpr size_t kDungeonStatisticsSize = 392;
 
-bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
-bool is_local(int player) { return player == local_player_number; }
-bool network_game() { return (game.header.network_flags & kNetworkGame) != 0; }
 bool extra_level_game() { return (game.header.flags14 & kExtraLevelGame) != 0; }
 
 const Thing* thing_in_use(int index) {
@@ -130,7 +125,7 @@ void quit_level(int player) {
     }
     free_swipe_graphics();
   }
-  p.leave_flags |= kLeftLevel;
+  p.leave_flags |= kPlayerLeftLevel;
   player_leave_game(p, 0);
 }
 
@@ -149,7 +144,7 @@ void finish_level(int player) {
   p.flags = static_cast<uint8_t>(p.flags & ~kPlayerInUse);
   if (!is_local(player)) return;
   const uint8_t victory = p.victory_state;
-  const uint8_t flag = p.flags2 & kReturnToNetworkScreen;
+  const uint8_t flag = p.flags2 & kPlayerBackToNetworkScreen;
   uint8_t statistics[kDungeonStatisticsSize];
   uint8_t* dungeon = reinterpret_cast<uint8_t*>(&game.dungeons[player]);
   std::memcpy(statistics, dungeon + kDungeonStatistics, sizeof statistics);
@@ -158,7 +153,7 @@ void finish_level(int player) {
   p.victory_state = victory;
   std::memcpy(dungeon + kDungeonStatistics, statistics, sizeof statistics);
   game.dungeons[player].won = score_pending;
-  p.flags2 = static_cast<uint8_t>((p.flags2 & ~kReturnToNetworkScreen) | flag);
+  p.flags2 = static_cast<uint8_t>((p.flags2 & ~kPlayerBackToNetworkScreen) | flag);
   // As the quit button: a won level goes on with the next one.
   const uint32_t level = game.level_campaign.current_level;
   if (!extra_level_game()) save_continue_game(victory == kVictoryWon ? level + 1 : level, 1);
@@ -316,9 +311,9 @@ uint8_t process_global_packet_action(int player) {
   switch (packet->action) {
     case PCKT_QUIT_LEVEL: quit_level(player); return 1;
     case PCKT_FINISH_LEVEL: finish_level(player); return 0;
-    case PCKT_CHAT_START: p.flags |= kChatTyping; return 0;
+    case PCKT_CHAT_START: p.flags |= kPlayerChatTyping; return 0;
     case PCKT_CHAT_END:
-      p.flags = static_cast<uint8_t>(p.flags & ~kChatTyping);
+      p.flags = static_cast<uint8_t>(p.flags & ~kPlayerChatTyping);
       if (p.chat_text[0] != '\0') add_chat_message(player);
       std::memset(p.chat_text, 0, sizeof p.chat_text);
       return 0;
@@ -459,7 +454,7 @@ void process_view_type_action(int player, int view_type) {
 
 void process_chat_character(int player, int16_t scan_code) {
   Player* p = player_get(player);
-  if (p == nullptr || !(p->flags & kChatTyping) || scan_code < 0 || scan_code > 255) return;
+  if (p == nullptr || !(p->flags & kPlayerChatTyping) || scan_code < 0 || scan_code > 255) return;
   const size_t length = strnlen(p->chat_text, sizeof p->chat_text);
   if (scan_code == 14) {
     if (length > 0) p->chat_text[length - 1] = '\0';

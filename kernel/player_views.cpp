@@ -2,6 +2,7 @@
 // Everything here runs inside process_packets on every machine; what only one machine
 // sees (panel, engine window, samples, volumes, the local pointer) is guarded by a
 // comparison with the local player.
+#include "core/local_player.h"
 #include "kernel/player_views.h"
 
 #include <algorithm>
@@ -51,18 +52,12 @@ constexpr int kAnimHolding = 784;
 constexpr int kAnimSlapDone = 785;
 constexpr int kAnimSlap = 786;
 constexpr int kAnimRecoil = 787;
-constexpr uint8_t kOptionsOverPossession = 0x08;  // header flags13
-constexpr uint8_t kPanelShown = 0x20;             // header flags12
-constexpr uint8_t kPauseMenuBit = 0x80;           // header flags12
-constexpr uint8_t kSpecialPalette = 0x08;         // Player flags2
-constexpr uint8_t kLeftLevel = 0x02;              // Player leave_flags
 constexpr uint8_t kPersonSidewaysSet = 0x80;
 constexpr uint8_t kHeldWhileFed = 0x01;  // Person hold_flags
 constexpr int32_t kPlayWidth = 640;
 constexpr int32_t kPlayHeight = 400;
 constexpr int32_t kPanelWidth = 140;
 
-bool is_local(const Player& p) { return p.player_number == local_player_number; }
 
 Thing* creature_in_use(uint16_t index) {
   Thing* t = index != 0 ? thing_get(index) : nullptr;
@@ -83,7 +78,7 @@ void update_pointer_light(Player& p, const Packet& packet) {
   }
   Coord3d pos{packet.pointer_x, packet.pointer_y, 0};
   pos.z = static_cast<uint16_t>(get_floor_height(pos));
-  if (is_local(p)) game.turn_state.local_pointer = pos;
+  if (is_local(p.player_number)) game.turn_state.local_pointer = pos;
   light_turn_on(p.pointer_light);
   light_set_position(p.pointer_light, pos);
 }
@@ -144,7 +139,6 @@ void mouse_look(Player& p, Thing& c, const Packet& packet) {
 
 // ---- leaving ----
 
-bool network_game() { return (game.header.network_flags & kNetworkGame) != 0; }
 
 bool gaoler_in_use(const Player& p) { return (p.flags & kPlayerInUse) && p.kind == kPlayerKindGaoler; }
 
@@ -241,7 +235,7 @@ void choose_possession_instance(Player& player, int instance) {
       !creature_instance_has_reset(*c, instance))
     return;
   start_instance_at_target(*c, instance);
-  if (is_local(player)) update_instance_panel_scroll(instance);
+  if (is_local(player.player_number)) update_instance_panel_scroll(instance);
 }
 
 void process_parchment_view(int player) {
@@ -260,7 +254,7 @@ void set_player_view_type(Player& p, int view_type) {
   if (p.view_type == view_type) return;
   p.view_type = static_cast<uint8_t>(view_type);
   p.flags = static_cast<uint8_t>(p.flags & ~kPlayerOptionsOverView);
-  const bool local = is_local(p);
+  const bool local = is_local(p.player_number);
   if (local) {
     game.header.flags13 = static_cast<uint8_t>(game.header.flags13 & ~kOptionsOverPossession);
     stop_all_thing_emitters();
@@ -271,7 +265,7 @@ void set_player_view_type(Player& p, int view_type) {
       if (p.dungeon_view_mode == kViewFront) set_player_view_mode(p, kViewFront);
       if (local) {
         set_panel_visible(remembered_panel_state());
-        switch_local_engine_window((game.header.flags12 & kPanelShown) ? kPanelWidth : 0);
+        switch_local_engine_window((game.header.flags12 & kSidePanelShown) ? kPanelWidth : 0);
       }
       break;
     case 2:
@@ -358,7 +352,7 @@ int place_door(int x, int y, int player, int model, int allowed) {
   Player* p = player_get(player);
   if (d == nullptr || p == nullptr || model < 1 || model > 4 || d->door_crates[model] == 0) return 0;
   if (!allowed || x < 0 || y < 0 || x > 254 || y > 254) {
-    if (is_local(*p)) play_non_3d_sample(119);
+    if (is_local(p->player_number)) play_non_3d_sample(119);
     return 0;
   }
   const int sx = x / 3, sy = y / 3;
@@ -367,7 +361,7 @@ int place_door(int x, int y, int player, int model, int allowed) {
   update_rooms_around_slab(sx, sy);
   if (remove_crate_from_dungeon(player, kThingDoor, model)) take_crate_from_workshop(player, door_box_model[model]);
   d->placed_timer = 192;
-  if (is_local(*p)) play_non_3d_sample(117);
+  if (is_local(p->player_number)) play_non_3d_sample(117);
   for (int cy = sy * 3; cy < sy * 3 + 3; ++cy)
     for (int cx = sx * 3; cx < sx * 3 + 3; ++cx)
       walk_cell_things(cx, cy, [](Thing& t) {
@@ -380,12 +374,12 @@ int place_door(int x, int y, int player, int model, int allowed) {
 void player_leave_game(Player& p, int quit) {
   if (!network_game()) {
     p.flags = static_cast<uint8_t>(p.flags & ~kPlayerInUse);
-    if (is_local(p)) end_local_level(quit);
+    if (is_local(p.player_number)) end_local_level(quit);
     return;
   }
   const bool last_opponent = settle_last_opponent(p);
   const bool com_link = network_service_is_com() != 0;
-  if (!is_local(p) && !com_link && !last_opponent) {
+  if (!is_local(p.player_number) && !com_link && !last_opponent) {
     if (p.victory_state == kVictoryNone) {
       p.flags |= kPlayerComputer;
       toggle_computer_assist(p.player_number);
@@ -401,19 +395,19 @@ void player_leave_game(Player& p, int quit) {
   for (Player& other : game.players) {
     if (!(other.flags & kPlayerInUse) || (!com_link && &other != &p)) continue;
     other.flags = static_cast<uint8_t>(other.flags & ~kPlayerInUse);
-    if (com_link) other.leave_flags |= kLeftLevel;
+    if (com_link) other.leave_flags |= kPlayerLeftLevel;
   }
 }
 
 void set_game_paused(int pause, int menu) {
   if (view_change_running()) return;
   uint8_t flags = static_cast<uint8_t>(pause ? (game.header.flags12 | kGamePaused) : (game.header.flags12 & ~kGamePaused));
-  if (pause) flags = static_cast<uint8_t>(menu ? (flags | kPauseMenuBit) : (flags & ~kPauseMenuBit));
+  if (pause) flags = static_cast<uint8_t>(menu ? (flags | kGamePausedSilently) : (flags & ~kGamePausedSilently));
   game.header.flags12 = flags;
   if (!sound_off) set_pause_volumes(pause != 0);
   Player* local = player_get(local_player_number);
-  if (pause && local != nullptr && (local->flags2 & kSpecialPalette)) {
+  if (pause && local != nullptr && (local->flags2 & kPlayerSpecialPalette)) {
     set_player_palette(*local, kPaletteMain);
-    local->flags2 = static_cast<uint8_t>(local->flags2 & ~kSpecialPalette);
+    local->flags2 = static_cast<uint8_t>(local->flags2 & ~kPlayerSpecialPalette);
   }
 }

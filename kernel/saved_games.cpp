@@ -144,7 +144,7 @@ void refresh_after_load() {
   game.gui_values.full_moon = moon_phase > -0.05f && moon_phase < 0.05f;
   for (Player& player : game.players) check_player_palettes(player);
   if (Player* local = player_get(local_player_number)) {
-    local->flags &= static_cast<uint8_t>(~0x0C);  // chat typing, options over possession
+    local->flags &= static_cast<uint8_t>(~(kPlayerChatTyping | kPlayerOptionsOverView));
     local->hand_animation = 0;
     local->hand_hold_turn = 0;
     local->power_charge = 0;
@@ -159,7 +159,7 @@ void refresh_after_load() {
   }
   eyelens_reinit(game.header.lens_kind_in_use);
   free_swipe_graphics();
-  if (game.header.flags14 & 0x80) {  // an extra-level game
+  if (game.header.flags14 & kExtraLevelGame) {  // an extra-level game
     load_extra_levels();
     get_extra_level_name(game.level_campaign.current_level, level_name_text, sizeof level_name_text);
     free_extra_levels();

@@ -98,7 +98,7 @@ void link_thing(Thing& thing, bool mapwho_first) {
 }
 
 // A value in min..max from the given draw; an empty range gives min.
-int32_t in_range(int32_t min, int32_t max, uint32_t draw) {
+int32_t value_in_span(int32_t min, int32_t max, uint32_t draw) {
   const int32_t span = max - min + 1;
   return span > 0 ? min + static_cast<int32_t>(draw % static_cast<uint32_t>(span)) : min;
 }
@@ -257,8 +257,8 @@ Thing* create_effect_element(const Coord3d& pos, int kind, int owner) {
   } else {
     const uint32_t first = game_random(0);
     const uint32_t second = game_random(0);
-    const int32_t speed = in_range(info.min_speed, info.max_speed, second);
-    const int32_t size = in_range(info.min_size, info.max_size, first);
+    const int32_t speed = value_in_span(info.min_speed, info.max_speed, second);
+    const int32_t size = value_in_span(info.min_size, info.max_size, first);
     set_thing_sprite_animation(*thing, info.graphic, speed, size, 255, 0, info.draw_kind);
     set_full_light(*thing, info.full_light != 0);
     set_translucency(*thing, info.translucency);
@@ -271,7 +271,7 @@ Thing* create_effect_element(const Coord3d& pos, int kind, int owner) {
   if (info.physics_flag) thing->physics_flags |= kPhysElementBit;
   int32_t life;
   if (info.min_life > 0) {
-    life = in_range(info.min_life, info.max_life, game_random(0));
+    life = value_in_span(info.min_life, info.max_life, game_random(0));
   } else {
     life = graphic_width_scaled(info.graphic, thing->anim_speed);
   }

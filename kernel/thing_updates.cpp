@@ -175,7 +175,7 @@ void shot_alive_step(Thing& shot) {
       if (shot_is_local_lightning(shot)) {
         Player* local = player_get(local_player_number);
         set_player_palette(*local, kPaletteLightning);
-        local->flags2 |= 0x08;
+        local->flags2 |= kPlayerSpecialPalette;
       }
       break;
     case 6: shot_homes(shot); break;
@@ -203,7 +203,7 @@ void restore_local_palette(Thing& shot) {
   Player* local = player_get(local_player_number);
   if (local == nullptr || shot.owner != local_player_number) return;
   set_player_palette_normal(*local);
-  local->flags2 = static_cast<uint8_t>(local->flags2 & ~0x08);
+  local->flags2 = static_cast<uint8_t>(local->flags2 & ~kPlayerSpecialPalette);
 }
 
 int shot_life_over(Thing& shot) {
@@ -269,7 +269,7 @@ void hazard_cave_in_blow(const Thing& hazard) {
         if (c.thing_class != kThingCreature) return false;
         creature_take_damage(c, rule_cave_in_damage(), hazard.owner);
         if (c.health < 0) {
-          kill_creature(c, nullptr, hazard.owner, 0, 0, 1);
+          kill_creature(c, nullptr, hazard.owner, KillFlags::never_imprison);
           again = true;
           return true;
         }

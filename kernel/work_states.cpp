@@ -116,10 +116,6 @@ void update_charges(Turn& t) {
 
 // ---- slab facts ----
 
-bool cell_revealed(int x, int y, int player) {
-  return player < 4 && ((map_revealed_bits(map_element_at(uint32_t(x), uint32_t(y))) >> player) & 1);
-}
-
 bool own_door_slab(int x, int y, int player) {
   const SlabMap& s = slab_at_cell(uint32_t(x), uint32_t(y));
   return s.slab >= 42 && s.slab <= 47 && slab_owner(s) == player;
@@ -152,7 +148,7 @@ void refund(Turn& t, int32_t amount) {
   t.dungeon.reserve_gold += amount;
 }
 
-Coord3d slab_centre(int x, int y, uint16_t z) {
+Coord3d slab_centre_of_cell(int x, int y, uint16_t z) {
   const int sx = map_to_slab[x & 0xFF], sy = map_to_slab[y & 0xFF];
   return Coord3d{static_cast<uint16_t>(sx * 768 + 384), static_cast<uint16_t>(sy * 768 + 384), z};
 }
@@ -337,7 +333,7 @@ void step_build_room(Turn& t) {
     t.announce(87);
     return;
   }
-  const Coord3d centre = slab_centre(t.cx, t.cy, 384);
+  const Coord3d centre = slab_centre_of_cell(t.cx, t.cy, 384);
   if (place_room_slab(t.player, kind, centre.x >> 8, centre.y >> 8) == nullptr) return;
   if (kind == kBridgeRoom) t.dungeon.bridges_built += 1;
   t.dungeon.placed_timer = kPlacedTimer;
@@ -347,7 +343,7 @@ void step_build_room(Turn& t) {
 
 void step_place_trap(Turn& t) {
   if (!t.valid) return;
-  const Coord3d at = slab_centre(t.cx, t.cy, 0);
+  const Coord3d at = slab_centre_of_cell(t.cx, t.cy, 0);
   const int allowed = cursor_test_place_trap(t.player, t.cx, t.cy);
   const int model = t.p.trap_model;
   if (!t.bit(kControlLeftDown) || !t.cell_ok() || model < 1 || model > 6 || t.dungeon.trap_crates[model] == 0) return;
@@ -386,7 +382,7 @@ void sell_room(Turn& t, const SlabMap& slab) {
   delete_room_slab(map_to_slab[t.cx], map_to_slab[t.cy], 0);
   t.dungeon.placed_timer = kPlacedTimer;
   t.sample(115);
-  show_price(t, slab_centre(t.cx, t.cy, 384), price);
+  show_price(t, slab_centre_of_cell(t.cx, t.cy, 384), price);
   refund(t, price);
 }
 
@@ -424,7 +420,7 @@ void step_sell(Turn& t) {
     const int model = door->model;
     const int32_t price = model >= 0 && model < 5 ? game.settings.doors[model].values[4] : 0;
     destroy_door(*door);
-    show_price(t, slab_centre(t.cx, t.cy, 384), price);
+    show_price(t, slab_centre_of_cell(t.cx, t.cy, 384), price);
     refund(t, price);
   } else {
     sell_traps(t);

@@ -178,7 +178,7 @@ namespace {
 
 // The mask a higher pick level tests, lowered walls applied.
 uint32_t pick_mask(const MapElement& m, int32_t x, int32_t y, bool& skip) {
-  const bool revealed = cell_revealed(m);
+  const bool revealed = element_revealed_to_view(m);
   skip = revealed && map_column_index(m) == 0;
   uint32_t mask = shown_column(m, revealed).solid_mask & 0xFF;
   if (engine_view.low_walls && mask > 7) {

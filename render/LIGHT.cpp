@@ -1,3 +1,4 @@
+#include "core/map_coords.h"
 #include "render/LIGHT.h"
 
 #include <algorithm>
@@ -52,7 +53,6 @@ bool reaches(const Light& light, int x0, int y0, int x1, int y1) {
   return lx + r >= x0 && lx - r <= x1 && ly + r >= y0 && ly - r <= y1;
 }
 
-int clamp_cell(int v) { return std::clamp(v, 0, 255); }
 
 // Marks the static lights whose range reaches the square of range r around a cell.
 // Nothing to mark while the light maps are not kept.

@@ -1,6 +1,8 @@
 // Camera motion, zoom, the local view window, pointer-to-map conversion and the switch
 // between view types. Cameras are synchronised: they change only while packets are
 // processed and once per turn, and never from anything local to one machine.
+#include "core/local_player.h"
+#include "core/map_coords.h"
 #include "render/camera.h"
 
 #include <algorithm>
@@ -27,7 +29,6 @@ namespace {
 constexpr int32_t kPlayWidth = 640;
 constexpr int32_t kPlayHeight = 400;
 constexpr int32_t kSidePanelWidth = 140;
-constexpr uint8_t kSidePanelShown = 0x20;  // flags12
 
 constexpr int32_t kIsometricZoomMin = 4100;
 constexpr int32_t kIsometricZoomMax = 12000;
@@ -36,7 +37,6 @@ constexpr int32_t kFrontZoomMax = 65536;
 constexpr int32_t kMapScaleMin = 16;
 constexpr int32_t kMapScaleMax = 1024;
 
-uint16_t clamp_coord(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535)); }
 
 // A yaw turned by an angle, within a turn; summed as unsigned, so that any yaw or turn
 // (a camera may come from outside) turns by whole turns and never overflows.
@@ -149,7 +149,6 @@ void zoom_by(Camera& camera, int numerator, int denominator, int32_t max, int32_
   }
 }
 
-Player* local_player_record() { return player_get(local_player_number); }
 
 bool side_panel_shown() { return (game.header.flags12 & kSidePanelShown) != 0; }
 
@@ -184,7 +183,7 @@ void rotate_by_key(Camera& camera, int direction) {
 // tool takes it: the wall-top pick, a plane 5 cubes up, lies up to five cells nearer the
 // eye than the floor drawn under the pointer, so a room or a drop would land away from it.
 int engine_map_pos(MapPos& out) {
-  const Player* local = local_player_record();
+  const Player* local = local_player();
   if (local == nullptr) return 0;
   const int32_t units = std::max(pointer_screen.units_per_pixel, 1);
   if (engine_pointer.x < 0 || engine_pointer.y < 0 || engine_pointer.x >= local->view_width / units ||
@@ -294,7 +293,7 @@ void set_engine_window(int32_t x, int32_t y, int32_t width, int32_t height) {
   if (x + width > kPlayWidth) width = kPlayWidth - x;
   if (height < 0) height = 0;
   else if (y + height > kPlayHeight) height = kPlayHeight - y;
-  Player* local = local_player_record();
+  Player* local = local_player();
   if (local == nullptr) return;
   local->view_x = static_cast<uint16_t>(x);
   local->view_y = static_cast<uint16_t>(y);
@@ -303,13 +302,13 @@ void set_engine_window(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 void resize_engine_window(int32_t dw, int32_t dh) {
-  const Player* local = local_player_record();
+  const Player* local = local_player();
   if (local == nullptr) return;
   set_engine_window(local->view_x, local->view_y, local->view_width + dw, local->view_height + dh);
 }
 
 void centre_engine_window() {
-  const Player* local = local_player_record();
+  const Player* local = local_player();
   if (local == nullptr) return;
   const int32_t w = local->view_width;
   const int32_t h = local->view_height;

@@ -101,7 +101,7 @@ FaceVariant face_variant() {
   return engine_view.low_walls ? FaceVariant::low_walls : FaceVariant::ortho;
 }
 
-bool cell_revealed(const MapElement& m) { return (map_revealed_bits(m) & engine_view.revealed_bit) != 0; }
+bool element_revealed_to_view(const MapElement& m) { return (map_revealed_bits(m) & engine_view.revealed_bit) != 0; }
 
 const Column& shown_column(const MapElement& m, bool revealed) {
   const uint32_t index = revealed ? map_column_index(m) : 0;
@@ -113,7 +113,7 @@ uint32_t drawn_mask(int32_t x, int32_t y, bool neighbour) {
   const FaceVariant variant = face_variant();
   if (neighbour && variant == FaceVariant::ortho && (x == 0 || y == 0 || x == 255 || y == 255)) return 0;
   const MapElement& m = map_element_at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-  const bool revealed = cell_revealed(m);
+  const bool revealed = element_revealed_to_view(m);
   const Column& column = shown_column(m, revealed);
   uint32_t mask = column.solid_mask & 0xFF;
   if (variant == FaceVariant::low_walls) {
@@ -146,7 +146,7 @@ int32_t corner_start_light(int32_t x, int32_t y) {
   for (int dy = -1; dy <= 0; ++dy)
     for (int dx = -1; dx <= 0; ++dx) {
       const int32_t cx = std::clamp(x + dx, 0, 255), cy = std::clamp(y + dy, 0, 255);
-      if (!cell_revealed(map_element_at(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy)))) return 0;
+      if (!element_revealed_to_view(map_element_at(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy)))) return 0;
     }
   return game.cell_light_map[((y & 0xFF) << 8) | (x & 0xFF)];
 }
@@ -421,7 +421,7 @@ void emit_row_faces(int32_t y, int32_t first, int32_t last) {
     const int32_t x = engine_view.camera_cell_x + offset;
     if (x < 1 || x > 254) continue;
     const MapElement& m = map_element_at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-    const bool revealed = cell_revealed(m);
+    const bool revealed = element_revealed_to_view(m);
     if (map_first_thing(m) != 0 && revealed) add_things_to_draw_lists(static_cast<uint16_t>(map_first_thing(m)));
     const Column& column = shown_column(m, revealed);
     const uint32_t mask = drawn_mask(x, y, false);

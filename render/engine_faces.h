@@ -31,7 +31,7 @@ void compute_corner_line(int32_t y, int32_t first, int32_t last);
 void emit_row_faces(int32_t y, int32_t first, int32_t last);
 
 // Revealed to the local player, and the column (or the default column) a cell shows.
-bool cell_revealed(const MapElement& m);
+bool element_revealed_to_view(const MapElement& m);
 const Column& shown_column(const MapElement& m, bool revealed);
 // The cell's mask as the frame draws it (lowered walls applied); a neighbour on the
 // map's border counts as empty in the plain isometric view.

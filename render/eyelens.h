@@ -2,11 +2,10 @@
 // The lenses a possessed creature's kind lays over the first-person view: a sine
 // ripple and a fish-eye (an index map), a compound eye (a span table), nine fractal
 // darkenings and two palettes. The buffers, the set-up state and the fractal positions
-// are this machine's alone; the header keeps the availability bit (flags18 0x02) and
+// are this machine's alone; the header keeps the availability bit (kLensMemoryAvailable) and
 // the kinds set up (byte 27) and in use (byte 28), all machine-local.
 #include <cstdint>
 
-inline constexpr uint8_t kLensMemoryAvailable = 0x02;  // header flags18
 inline constexpr int kLensKinds = 14;
 inline constexpr int kFlyeyeRowSpans = 26;
 

@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "render/frame_drawing.h"
 
 #include <algorithm>
@@ -65,7 +66,6 @@ const char* language_text(int n) {
   return n >= 0 && n < kTextStringCount && text_strings[n] ? text_strings[n] : "";
 }
 
-Player* local_player() { return player_get(local_player_number); }
 
 void reset_text_window() { set_text_window(0, 0, graphics_window.screen_width, graphics_window.screen_height); }
 
@@ -87,7 +87,7 @@ const char* level_name() {
   const uint32_t level = game.level_campaign.current_level;
   if (level >= 1 && level <= 20) return language_text(int(level));
   if (is_bonus_level(level)) return language_text(kBonusLevelText);
-  if ((level >= 50 && level <= 79) || (game.header.flags14 & 0x80)) return extra_level_name(level);
+  if ((level >= 50 && level <= 79) || (game.header.flags14 & kExtraLevelGame)) return extra_level_name(level);
   return "";
 }
 
@@ -109,7 +109,7 @@ void draw_map_views(Player& player) {
 }
 
 void draw_chat_input(const Player& player) {
-  if (!(player.flags & kPlayerTyping)) return;
+  if (!(player.flags & kPlayerChatTyping)) return;
   char line[80];
   char typed[65];
   std::memcpy(typed, player.chat_text, 64);

@@ -14,12 +14,6 @@ inline constexpr uint8_t kViewTypeFront = 5;
 inline constexpr uint8_t kViewTypeFadeIn = 6;
 inline constexpr uint8_t kViewTypeFadeOut = 7;
 
-inline constexpr uint8_t kGamePausedSilently = 0x80;  // flags12
-inline constexpr uint8_t kSidePanelShown = 0x20;      // flags12
-inline constexpr uint8_t kPlayerTyping = 0x04;        // Player::flags
-inline constexpr uint8_t kPointerOverTarget = 0x01;   // Player::leave_flags (byte 6)
-inline constexpr uint8_t kSwipeFromLeft = 0x04;       // Player::flags1
-
 struct FrameState {
   int frames_drawn = 0;
   bool map_background_loaded = false;

@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "render/map_fades.h"
 
 #include <algorithm>
@@ -80,7 +81,6 @@ void draw_fade(uint32_t a) {
                   int32_t(a), fade.width, fade.height, graphics_window.pitch);
 }
 
-Player* local_player() { return player_get(local_player_number); }
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "render/minimap_overlays.h"
 
 #include <cstdio>
@@ -31,7 +32,6 @@ constexpr int kCallToArmsRange = 141;
 
 int32_t units() { return gui_units_per_pixel(); }
 int32_t half() { return (kSquare / units()) / 2; }
-const Player* local_player() { return player_get(local_player_number); }
 
 const Camera* local_camera() {
   const Player* p = local_player();

@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "render/palettes.h"
 
 #include <cstdio>
@@ -30,7 +31,6 @@ uint8_t* const* const kLoadedPalettes[kPaletteIds] = {
 
 uint8_t tinted_palette[kPaletteBytes];
 
-bool is_local(const Player& player) { return player.player_number == local_player_number; }
 
 void show_palette(const uint8_t* palette) {
   if (!palette) return;
@@ -119,19 +119,19 @@ void set_player_palette(Player& player, uint32_t palette_id) {
   player.base_palette = palette_id;
   player.damage_tint = 0;
   player.instance_tint = 0;
-  if (is_local(player)) show_palette(palette_of(palette_id));
+  if (is_local(player.player_number)) show_palette(palette_of(palette_id));
 }
 
 void set_player_palette_normal(Player& player) { set_player_palette(player, kPaletteMain); }
 
 void add_palette_tint(Player& player, int32_t amount) {
-  if (!is_local(player)) return;
+  if (!is_local(player.player_number)) return;
   const int64_t d = int64_t{player.damage_tint} + amount;
   player.damage_tint = static_cast<uint32_t>(d < 1 ? 1 : (d > kDamageTintMax ? kDamageTintMax : d));
 }
 
 int update_palette_tint(Player& player) {
-  if (!is_local(player) || (player.damage_tint == 0 && player.instance_tint == 0)) return 0;
+  if (!is_local(player.player_number) || (player.damage_tint == 0 && player.instance_tint == 0)) return 0;
   const int m = 120 - static_cast<int>(tint_share(player.damage_tint, player.instance_tint));
   const uint8_t* base = palette_of(player.base_palette);
   if (!base) base = palette_of(kPaletteMain);

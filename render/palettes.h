@@ -19,7 +19,6 @@ enum PaletteId : uint32_t {
   kPaletteIds = 8,
 };
 
-inline constexpr uint8_t kPlayerBluePalette = 0x04;  // Player::flags2
 inline constexpr uint32_t kDamageTintMax = 10;
 inline constexpr uint32_t kInstanceTintMax = 13;
 

@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "render/pointer_sprite.h"
 
 #include <algorithm>
@@ -36,9 +37,6 @@ PointerChoice pointer_choice;
 namespace {
 
 constexpr const char* kModule = "pointer_sprite";
-constexpr uint8_t kSidePanel = 0x20;      // flags12
-constexpr uint8_t kPointerBusy = 0x08;    // flags13
-constexpr uint8_t kHandBusy = 0x02;       // Player flags2
 constexpr int kHandSlots = 8;
 
 struct Hotspot {
@@ -48,7 +46,6 @@ constexpr Hotspot kPlain{12, 15};
 constexpr Hotspot kTool{12, 38};
 
 int32_t units() { return gui_units_per_pixel(); }
-Player* local_player() { return player_get(local_player_number); }
 bool big_memory() { return memory_class >= 16; }
 int frames_per_pointer() { return big_memory() ? 8 : 1; }
 
@@ -70,7 +67,7 @@ int32_t pointer_units_x() { return draw_state.pointer_x.load() * units(); }
 int32_t pointer_units_y() { return draw_state.pointer_y.load() * units(); }
 
 bool over_minimap(const Player& p) {
-  return (game.header.flags12 & kSidePanel) &&
+  return (game.header.flags12 & kSidePanelShown) &&
          pointer_in_circle_at(pointer_units_x(), get_pointer_y(), p.minimap_x, p.minimap_y);
 }
 
@@ -97,7 +94,7 @@ void pick_up_pointer(Player& p) {
     p.leave_flags |= kPointerOverTarget;
     return;
   }
-  set_pointer((p.flags2 & kHandBusy) ? 2 : 0, kPlain);
+  set_pointer((p.flags2 & kPlayerDigHighlight) ? 2 : 0, kPlain);
 }
 
 void hand_pointer(Player& p) {
@@ -204,7 +201,7 @@ void update_pointer_sprite() {
     case 1: return dungeon_control_pointer(*p);
     case 2:
     case 3:
-      if (game.header.flags13 & kPointerBusy) return set_pointer(1, kPlain);
+      if (game.header.flags13 & kOptionsOverPossession) return set_pointer(1, kPlain);
       return set_pointer(0, {0, 0});
     case 4:
     case 5:
@@ -290,7 +287,7 @@ void draw_hand() {
     draw_at_pointer(*hand, 60, 40);
     return draw_hand_contents(px + 60, py);
   }
-  if (p->flags2 & kHandBusy) return draw_hand_contents(px + 18, py);
+  if (p->flags2 & kPlayerDigHighlight) return draw_hand_contents(px + 18, py);
   if (carrying(*p)) {
     draw_carried(*d);
     if (p->hand_animation == 784) draw_at_pointer(*hand, 58, 6);

@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "render/status_overlays.h"
 
 #include <algorithm>
@@ -34,11 +35,9 @@ namespace {
 
 constexpr int kStatusTurns = 40;
 constexpr int kAngerIcons[5] = {0, 52, 59, 54, 55};
-constexpr uint8_t kOnlyPointedStatus = 0x80;  // game flags byte 18
 constexpr uint8_t kInvisible = 0x20;           // Person spell flags
 
 int32_t units_per_pixel() { return std::max(pointer_screen.units_per_pixel, 1); }
-const Player* local_player() { return player_get(local_player_number); }
 bool neutral(const Thing& t) { return t.owner == static_cast<int8_t>(game.player_numbers.neutral_player_number); }
 uint8_t view_mode() { return sprite_view.view_mode; }
 bool shows_map_marks() { return view_mode() == kViewIsometric || view_mode() == kViewFront; }
@@ -212,7 +211,7 @@ void draw_creature_status(uint16_t index, int32_t x, int32_t y, int32_t zoom) {
   const SavedFlags saved;
   draw_state.draw_flags = 0;
   const Player* local = local_player();
-  if (game.header.flags18 & kOnlyPointedStatus) {
+  if (game.header.flags18 & kStatusUnderPointer) {
     if (local == nullptr || local->pointer_thing != t->index) {
       p->last_status_turn = game.game_turn;
       return;

@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "render/thing_layer.h"
 
 #include <algorithm>
@@ -44,7 +45,6 @@ enum DrawClass : uint8_t { kClassSprite = 2, kClassNone = 3, kClassAmount = 4, k
 
 int32_t units_per_pixel() { return std::max(pointer_screen.units_per_pixel, 1); }
 uint8_t draw_class_of(const Thing& t) { return static_cast<uint8_t>(t.draw_class >> 2); }
-const Player* local_player() { return player_get(local_player_number); }
 
 void transform(ViewVertex& v) {
   if (engine_view.perspective) transform_vertex_lens(v);

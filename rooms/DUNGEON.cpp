@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "rooms/DUNGEON.h"
 
 #include <algorithm>
@@ -50,7 +51,6 @@ constexpr int kPaydayEventKind = 12;
 constexpr int kPaydayMessage = 90;
 constexpr int kLowGoldMessage = 86;
 
-bool network_game() { return (game.header.network_flags & kNetworkGame) != 0; }
 
 bool heart_standing(const Dungeon& d) {
   const Thing* heart = thing_get(d.heart_thing);

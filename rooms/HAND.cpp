@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GameStructure.h"
+#include "core/local_player.h"
 #include "core/player.h"
 #include "creatures/Anger.h"
 #include "creatures/creature_kinds.h"

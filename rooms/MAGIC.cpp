@@ -1,3 +1,4 @@
+#include "core/map_coords.h"
 #include "rooms/MAGIC.h"
 
 #include <algorithm>
@@ -51,17 +52,12 @@ namespace {
 
 bool valid_kind(int kind) { return kind >= 0 && kind < kPowerKinds; }
 int clamp_level(int level) { return std::clamp(level, 0, kPowerMaxLevel); }
-bool cell_on_map(int x, int y) { return x >= 0 && y >= 0 && x < 256 && y < 256; }
 
 void cannot_pay(int player) {
   if (player == local_player_number) play_announcer_message(kCannotPayMessage, 0, 0);
 }
 
 bool cell_solid(int x, int y) { return (map_element_at(uint32_t(x), uint32_t(y)).flags & kCellSolid) != 0; }
-
-bool cell_revealed(int x, int y, int player) {
-  return player >= 0 && player < 4 && (map_revealed_bits(map_element_at(uint32_t(x), uint32_t(y))) >> player) & 1;
-}
 
 bool own_slab(int x, int y, int player) { return slab_owner(slab_at_cell(uint32_t(x), uint32_t(y))) == player; }
 

@@ -5,6 +5,8 @@
 
 #include "core/GameStructure.h"
 #include "core/player.h"
+#include "core/local_player.h"
+#include "core/map_coords.h"
 #include "creatures/combat_states.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
@@ -47,16 +49,11 @@ constexpr int kSlapInstance = 3;
 constexpr int kPossessInstance = 5;
 constexpr int kImpThrownState = 81;
 
-bool is_local(int player) { return player == local_player_number; }
 void refuse(int player) {
   if (is_local(player)) play_non_3d_sample(kRefusedSample);
 }
 void cannot_pay(int player) {
   if (is_local(player)) play_announcer_message(kCannotPayMessage, 0, 0);
-}
-bool cell_on_map(int x, int y) { return x >= 0 && y >= 0 && x < 256 && y < 256; }
-Coord3d cell_centre(int x, int y) {
-  return Coord3d{static_cast<uint16_t>(x * 256 + 128), static_cast<uint16_t>(y * 256 + 128), 0};
 }
 bool pay_exactly(int player, int kind, int level) {
   if (take_money_from_dungeon(player, power_level_cost(kind, level), 1) >= 0) return true;

@@ -8,6 +8,7 @@
 #include "core/GameStructure.h"
 #include "core/player.h"
 #include "creatures/Anger.h"
+#include "core/local_player.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
@@ -46,7 +47,6 @@ constexpr std::size_t kCasterSpacingAt = 1377144;      // GAME rule 67
 constexpr std::size_t kOtherSpacingAt = 1377148;       // GAME rule 68
 constexpr int kOwnerColourEffect[4] = {28, 57, 58, 59};
 
-bool is_local(int player) { return player == local_player_number; }
 
 int32_t game_rule(std::size_t xp_offset) {
   int32_t v;
@@ -257,7 +257,7 @@ void cast_armageddon(int player) {
     Thing* next = thing_get(t->class_next);
     Person* person = person_of(*t);
     if (person != nullptr && (person->creature_flags & kCreatureChicken)) {
-      kill_creature(*t, caster_heart, player, 0, 1, 1);
+      kill_creature(*t, caster_heart, player, KillFlags::credited | KillFlags::never_imprison);
     } else {
       if (person != nullptr) person->armageddon_arrival_turn = static_cast<uint32_t>(own);
       if (t->owner == player) own += game_rule(kCasterSpacingAt);

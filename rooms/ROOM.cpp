@@ -1,4 +1,5 @@
 // Rooms: measures, look-ups, finders, counts and building slab by slab.
+#include "core/local_player.h"
 #include "rooms/ROOM.h"
 
 #include <algorithm>
@@ -127,7 +128,6 @@ Room* random_room(Thing& thing, int player, int kind, int nav_flag, RoomOk room_
 
 bool has_spare_storage(const Room& room) { return room_stored_total(room) < room.total_capacity; }
 
-bool is_neutral(int player) { return player == neutral_player(); }
 
 }  // namespace
 
@@ -568,7 +568,7 @@ Room* add_slab_to_room(int player, int kind, int x, int y) {
 
 void link_room_to_owner(Room& room) {
   Dungeon* dungeon = dungeon_get(room.owner);
-  if (!dungeon || is_neutral(room.owner) || room.kind >= kRoomKinds) return;
+  if (!dungeon || is_neutral_number(room.owner) || room.kind >= kRoomKinds) return;
   room.next_of_kind = dungeon->first_room_of_kind[room.kind];
   room.prev_of_kind = 0;
   if (Room* old = room_get(room.next_of_kind)) old->prev_of_kind = room.index;
@@ -578,7 +578,7 @@ void link_room_to_owner(Room& room) {
 
 void unlink_room_from_owner(Room& room) {
   Dungeon* dungeon = dungeon_get(room.owner);
-  if (dungeon && !is_neutral(room.owner) && room.kind < kRoomKinds) {
+  if (dungeon && !is_neutral_number(room.owner) && room.kind < kRoomKinds) {
     Room* next = room_get(room.next_of_kind);
     Room* prev = room_get(room.prev_of_kind);
     if (dungeon->first_room_of_kind[room.kind] == room.index) {
@@ -618,11 +618,6 @@ namespace {
 
 // Per kind, the local player's room last zoomed to: machine-local, outside the structure.
 uint16_t last_zoomed_room[kRoomKinds];
-
-void send_local_action(uint8_t action, uint16_t param1, uint16_t param2) {
-  const Player* local = player_get(local_player_number);
-  if (Packet* packet = local ? player_packet(*local) : nullptr) set_packet_action(*packet, action, param1, param2);
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/STRUCTS.h"
+#include "core/map_coords.h"
 #include "core/program_state.h"
 #include "kernel/thing_create.h"
 #include "rooms/DUNGEON.h"
@@ -24,7 +25,6 @@ constexpr uint8_t kRecastPending = 0x04;
 constexpr int kHalf = kSightMaskSide / 2;  // the mask spans ox - 13 .. ox + 12
 constexpr int kCloseSteps[kPowerMaxLevel + 1] = {4, 4, 5, 5, 6, 6, 7, 7, 8};
 
-bool cell_on_map(int x, int y) { return x >= 0 && y >= 0 && x < 256 && y < 256; }
 
 // The sight object's map cell, or false when the player has none.
 bool sight_origin(const Dungeon& d, int& ox, int& oy) {

@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "rooms/SPECIALS.h"
 
 #include <vector>
@@ -36,7 +37,6 @@ constexpr int kTransferMenu = 29, kResurrectMenu = 28, kQueryMenu = 27;
 
 SpecialMenuState menu_state{};
 
-bool is_local(int player) { return player == local_player_number; }
 
 void announce(int player, int message) {
   if (is_local(player)) play_announcer_message(message, 0, 1);
@@ -108,7 +108,7 @@ void increase_levels(int player) {
 }
 
 void unlock_bonus_level() {
-  game.header.flags14 = uint8_t(game.header.flags14 | 0x02);
+  game.header.flags14 = uint8_t(game.header.flags14 | kBonusBoxFound);
   switch (game.level_campaign.current_level) {
     case 8: game.gui_values.bonus_flags[0] = 1; break;
     case 9: game.gui_values.bonus_flags[1] = 1; break;
@@ -117,7 +117,7 @@ void unlock_bonus_level() {
     case 18: game.gui_values.bonus_flags[4] = 1; break;
     default: report_error(kModule, 517, "No Bonus level assigned to this level"); break;
   }
-  game.header.flags12 = uint8_t(game.header.flags12 & ~0x02);
+  game.header.flags12 = uint8_t(game.header.flags12 & ~kStartWithoutFrontEnd);
 }
 
 void open_list(int player, int menu, int32_t& scroll, const Thing& box) {
@@ -269,7 +269,7 @@ void special_transfer(uint16_t box_index, uint16_t creature_index, int player) {
     game.gui_values.transfer_level = person ? person->experience_level : 0;
   }
   remove_from_hand(*d, creature->index);
-  kill_creature(*creature, nullptr, player, 1, 0, 1);
+  kill_creature(*creature, nullptr, player, KillFlags::no_remains | KillFlags::never_imprison);
   create_effect(box->pos, kBoxUsedEffect, uint16_t(player));
   kill_events_targeting_thing(box->index);
   release_dragging_imp(*box, player);

@@ -1,3 +1,4 @@
+#include "core/map_coords.h"
 #include "rooms/doors.h"
 
 #include <algorithm>
@@ -161,7 +162,7 @@ void create_door_rubble(const Thing& door) {
 void reveal_around_viewers(const Coord3d& at) {
   for (int p = 0; p < kPlayerCount; ++p) {
     Player* player = player_get(p);
-    if (player == nullptr || !(player->flags & 1)) continue;
+    if (player == nullptr || !(player->flags & kPlayerInUse)) continue;
     Thing* viewer = thing_get(player->controlled_thing);
     if (viewer == nullptr || !(viewer->flags & kThingInUse)) continue;
     const int64_t range = int64_t(view_range_for_thing(*viewer)) * 768;
@@ -176,14 +177,13 @@ int32_t door_cell_on_edge(const Thing& creature, const Coord3d& pos, int axis) {
   const int32_t half = int32_t(thing_footprint_width(creature)) / 2;
   const int32_t dx = int32_t(pos.x) - int32_t(creature.pos.x);
   const int32_t dy = int32_t(pos.y) - int32_t(creature.pos.y);
-  auto clamp_cell = [](int32_t c) { return std::clamp(c / 256, 0, 255); };
   if (axis == 1) {
-    const int32_t ex = clamp_cell(int32_t(pos.x) + (dx > 0 ? half : -half));
-    for (int32_t y = clamp_cell(int32_t(pos.y) - half); y <= clamp_cell(int32_t(pos.y) + half); ++y)
+    const int32_t ex = cell_of_coord(int32_t(pos.x) + (dx > 0 ? half : -half));
+    for (int32_t y = cell_of_coord(int32_t(pos.y) - half); y <= cell_of_coord(int32_t(pos.y) + half); ++y)
       if (map_element_at(uint32_t(ex), uint32_t(y)).flags & kCellDoor) return y * 256 + ex;
   } else {
-    const int32_t ey = clamp_cell(int32_t(pos.y) + (dy > 0 ? half : -half));
-    for (int32_t x = clamp_cell(int32_t(pos.x) - half); x <= clamp_cell(int32_t(pos.x) + half); ++x)
+    const int32_t ey = cell_of_coord(int32_t(pos.y) + (dy > 0 ? half : -half));
+    for (int32_t x = cell_of_coord(int32_t(pos.x) - half); x <= cell_of_coord(int32_t(pos.x) + half); ++x)
       if (map_element_at(uint32_t(x), uint32_t(ey)).flags & kCellDoor) return ey * 256 + x;
   }
   return -1;

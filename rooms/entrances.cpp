@@ -35,7 +35,7 @@ Thing* heart_of(int player) {
 }
 
 int leave_game(Thing& creature, int vanish) {
-  kill_creature(creature, nullptr, -1, vanish, 0, 1);
+  kill_creature(creature, nullptr, -1, (vanish ? KillFlags::no_remains : KillFlags::none) | KillFlags::never_imprison);
   return -1;
 }
 
@@ -98,7 +98,7 @@ int neutral_joins_player_check(Thing& creature) {
   for (int player = 0; player < neutral_number && player < 5; ++player) {
     const Player* pl = player_get(player);
     const Thing* heart = heart_of(player);
-    if (pl == nullptr || !(pl->flags & 1) || pl->kind != 1 || heart == nullptr) continue;
+    if (pl == nullptr || !(pl->flags & kPlayerInUse) || pl->kind != 1 || heart == nullptr) continue;
     if (chebyshev(heart->pos, creature.pos) > 1536) continue;
     change_creature_owner(creature, player);
     announce_first_arrival(creature, player);

@@ -337,7 +337,7 @@ void start_eating_food(Thing& creature, Thing& food, Room* room) {
   set_creature_instance(creature, kEatInstance, 0, nullptr);
   if (const Person* p = person_of(creature)) add_creature_anger(creature, -p->anger[2], 2);
   if (is_chicken_creature(food)) {
-    kill_creature(food, nullptr, -1, 1, 0, 1);
+    kill_creature(food, nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
   } else {
     if (room != nullptr && room->used_capacity == 0) room_kind_report(kModule, __LINE__, "No food to take from room");
     else if (room != nullptr) --room->used_capacity;

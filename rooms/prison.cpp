@@ -55,7 +55,7 @@ int raise_skeleton(Thing& prisoner, const Room& prison) {
     initialise_creature_state(*skeleton);
   }
   if (blood_shown_for(prisoner.model)) create_effects_in_thing_volume(prisoner, 10);
-  kill_creature(prisoner, nullptr, -1, 1, 0, 1);
+  kill_creature(prisoner, nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
   if (skeleton != nullptr) add_dungeon_statistic(prison.owner, kStatSkeletons, 1);
   return -1;
 }

@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "rooms/research.h"
 
 #include <algorithm>
@@ -69,7 +70,6 @@ RoomWork fresh_cycle() {
   return w;
 }
 
-bool is_local(int player) { return player == local_player_number; }
 
 // The first open entry of kind 1 or 2 from index `from`, or -1.
 int next_open_entry(const Dungeon& d, int from) {

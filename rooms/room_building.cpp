@@ -1,4 +1,6 @@
 // Building, selling, splitting and capturing rooms.
+#include "core/local_player.h"
+#include "core/map_coords.h"
 #include "rooms/room_building.h"
 
 #include <algorithm>
@@ -43,17 +45,12 @@ constexpr int kSacrificeStates[] = {kStateSinkInTemplePool, kStateBeingSacrifice
 constexpr int kRefundElement = 41;
 constexpr int kClaimSample = 116;
 
-bool is_neutral(int player) { return player == neutral_player(); }
 uint32_t slab_number(int sx, int sy) { return static_cast<uint32_t>(sy * kSlabsPerSide + sx); }
 int room_health_per_slab() { return game.program_values.unnamed_45[1377152 - 1377140]; }
 
 template <typename Fn>
 void for_each_slab_cell(int sx, int sy, Fn fn) {
   for (int c = 0; c < 9; ++c) fn(sx * 3 + c % 3, sy * 3 + c / 3);
-}
-
-Coord3d cell_centre(int cx, int cy) {
-  return Coord3d{static_cast<uint16_t>(cx * 256 + 128), static_cast<uint16_t>(cy * 256 + 128), 0};
 }
 
 bool is_floor_cell(int cx, int cy) { return get_floor_height(cell_centre(cx, cy)) == 256; }
@@ -103,7 +100,7 @@ void clear_cell_creatures(Room& room, int cx, int cy) {
     if (t.thing_class != kThingCreature) return true;
     for (int state : kSacrificeStates) {
       if (t.state == state) {
-        kill_creature(t, nullptr, -1, 1, 0, 1);
+        kill_creature(t, nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
         return true;
       }
     }
@@ -126,7 +123,7 @@ void clear_cell_objects(Room& room, uint32_t slab, int cx, int cy) {
         break;
       case kRoomResearch:
         if (thing_is_stored_spellbook(t) && !move_stored_item(t, room, slab)) {
-          if (!is_neutral(room.owner)) player_remove_spell(object_class_entry(object_power_kind, t.model), room.owner);
+          if (!is_neutral_number(room.owner)) player_remove_spell(object_class_entry(object_power_kind, t.model), room.owner);
           delete_thing(t);
         }
         break;
@@ -149,7 +146,7 @@ void clear_cell_objects(Room& room, uint32_t slab, int cx, int cy) {
 }
 
 void refund_half_cost(int owner, int kind, int sx, int sy) {
-  if (is_neutral(owner)) return;
+  if (is_neutral_number(owner)) return;
   const int32_t amount = room_config_value(game.game_config, kind, 1) / 2;
   const Coord3d pos{static_cast<uint16_t>(sx * 768 + 128), static_cast<uint16_t>(sy * 768 + 128), 384};
   if (Thing* element = create_effect_element(pos, kRefundElement, owner)) set_thing_data_u32(*element, 0, static_cast<uint32_t>(amount));
@@ -187,7 +184,7 @@ void announce_capture(const Room& room, int old_owner) {
   if (room.kind == kRoomEntrance)
     message = old_owner == local ? 38 : room.owner == local ? 37 : 0;
   else if (room.owner == local)
-    message = is_neutral(old_owner) ? 18 : 17;
+    message = is_neutral_number(old_owner) ? 18 : 17;
   if (message) play_announcer_message(message, 0, 1);
 }
 
@@ -211,15 +208,15 @@ uint16_t guard_flag_model(int owner) {
 void hand_over_unbound(Room& room, Thing& t, int old_owner, int new_owner) {
   if (room.kind == kRoomResearch && object_is_spellbook(t)) {
     t.owner = static_cast<int8_t>(new_owner);
-    if (!is_neutral(old_owner)) player_remove_spell(object_class_entry(object_power_kind, t.model), old_owner);
-    if (!is_neutral(new_owner)) player_add_spell(object_class_entry(object_power_kind, t.model), new_owner);
+    if (!is_neutral_number(old_owner)) player_remove_spell(object_class_entry(object_power_kind, t.model), old_owner);
+    if (!is_neutral_number(new_owner)) player_add_spell(object_class_entry(object_power_kind, t.model), new_owner);
   } else if (room.kind == kRoomWorkshop && object_is_workshop_box(t)) {
     t.owner = static_cast<int8_t>(new_owner);
     remove_crate_from_dungeon(old_owner, object_class_entry(object_box_class, t.model), object_class_entry(object_workshop_kind, t.model));
     add_crate_to_dungeon(new_owner, object_class_entry(object_box_class, t.model), object_class_entry(object_workshop_kind, t.model));
   } else if (room.kind == kRoomTreasure && thing_is_gold_hoard(t)) {
     dungeon_add_total_gold(new_owner, thing_gold(t));
-    if (!is_neutral(old_owner)) dungeon_add_total_gold(old_owner, -thing_gold(t));
+    if (!is_neutral_number(old_owner)) dungeon_add_total_gold(old_owner, -thing_gold(t));
     t.owner = static_cast<int8_t>(new_owner);
   } else if (room.kind == kRoomLair && is_lair_totem(t)) {
     remove_totem_lair(t, room);
@@ -342,7 +339,7 @@ Room* place_room_slab(int player, int kind, int x, int y) {
   game.level_values.routes_changed = 1;
   const uint32_t s = slab_number(sx, sy);
   if (room_of_slab(s) == nullptr) {
-    if (!is_neutral(player)) {
+    if (!is_neutral_number(player)) {
       subtract_dungeon_area(player, 1);
       add_dungeon_counters(player, 1);
     }
@@ -359,7 +356,7 @@ Room* place_room_slab(int player, int kind, int x, int y) {
     place_slab_type_on_map(slab_kind, sx * 3, sy * 3, player, 0);
   update_other_rooms_around_slab(*room, sx, sy);
   recompute_room(*room);
-  if (Dungeon* dungeon = is_neutral(player) ? nullptr : dungeon_get(player)) dungeon->room_slabs_built += 1;
+  if (Dungeon* dungeon = is_neutral_number(player) ? nullptr : dungeon_get(player)) dungeon->room_slabs_built += 1;
   panmap_update_area(sx * 3, sy * 3, 3, 3);
   return room;
 }
@@ -387,7 +384,7 @@ void restore_slab_floor(const Room& room, int sx, int sy, int owner, int to_dug_
   } else if (to_dug_path) {
     kind = 10;
     owner = neutral_player();
-  } else if (!is_neutral(owner)) {
+  } else if (!is_neutral_number(owner)) {
     add_dungeon_area(owner, 1);
   }
   place_slab_type_on_map(kind, sx * 3, sy * 3, owner, 0);
@@ -395,7 +392,7 @@ void restore_slab_floor(const Room& room, int sx, int sy, int owner, int to_dug_
 
 void remove_slab_from_room(Room& room, int sx, int sy, int to_dug_path) {
   const int owner = room.owner;
-  if (!is_neutral(owner)) subtract_dungeon_counters(owner, 1);
+  if (!is_neutral_number(owner)) subtract_dungeon_counters(owner, 1);
   // The slab still names the dying record so that its contents are cleared by kind.
   slab_at(sx, sy).room = static_cast<uint8_t>(room.index);
   clear_room_slab_contents(owner, sx, sy);
@@ -471,7 +468,7 @@ void delete_room_slab(int sx, int sy, int to_dug_path) {
     return;
   }
   const int owner = room->owner;
-  if (!is_neutral(owner)) subtract_dungeon_counters(owner, 1);
+  if (!is_neutral_number(owner)) subtract_dungeon_counters(owner, 1);
   clear_room_slab_contents(owner, sx, sy);
   if (room->slab_count <= 1) {
     delete_last_slab(*room, sx, sy, owner, to_dug_path);
@@ -487,7 +484,7 @@ void delete_room_slab(int sx, int sy, int to_dug_path) {
 }
 
 void reassign_room_creatures(Room& old_room) {
-  if (is_neutral(old_room.owner)) return;
+  if (is_neutral_number(old_room.owner)) return;
   for_each_room_creature(old_room, [](Thing& creature) {
     person_of(creature)->work_room = kWorkRoomPending;
     return true;
@@ -518,7 +515,7 @@ void room_claim_step(Room& room, Thing& claimer) {
     room.health = static_cast<uint16_t>(room.health - 1);
     return;
   }
-  if (is_neutral(room.owner)) {
+  if (is_neutral_number(room.owner)) {
     claim_neutral_room(room, claimer);
     return;
   }
@@ -527,7 +524,7 @@ void room_claim_step(Room& room, Thing& claimer) {
 }
 
 int claim_neutral_room(Room& room, Thing& claimer) {
-  if (!is_neutral(room.owner) || is_neutral(claimer.owner)) return 0;
+  if (!is_neutral_number(room.owner) || is_neutral_number(claimer.owner)) return 0;
   const int old_owner = room.owner;
   take_over(room, claimer, old_owner);
   thing_play_sample(claimer, kClaimSample, 100, 0, 3, 0, 2, 256);
@@ -537,7 +534,7 @@ int claim_neutral_room(Room& room, Thing& claimer) {
 
 int claim_enemy_room(Room& room, Thing& claimer) {
   const int old_owner = room.owner;
-  if (claimer.owner == old_owner || is_neutral(claimer.owner)) return 0;
+  if (claimer.owner == old_owner || is_neutral_number(claimer.owner)) return 0;
   for_each_room_creature(room, [&](Thing& creature) {
     initialise_creature_state(creature);
     remove_creature_from_given_room(creature, room);
@@ -551,8 +548,8 @@ int claim_enemy_room(Room& room, Thing& claimer) {
 
 void change_room_contents_owner(Room& room, int new_owner) {
   const int old_owner = room.first_slab ? slab_owner(game.slab_map[room.first_slab]) : room.owner;
-  if (!is_neutral(old_owner)) subtract_dungeon_counters(old_owner, room.slab_count);
-  if (!is_neutral(new_owner)) add_dungeon_counters(new_owner, room.slab_count);
+  if (!is_neutral_number(old_owner)) subtract_dungeon_counters(old_owner, room.slab_count);
+  if (!is_neutral_number(new_owner)) add_dungeon_counters(new_owner, room.slab_count);
   for_each_room_slab(room, [&](uint32_t slab) {
     const int sx = slab_number_x(slab);
     const int sy = slab_number_y(slab);

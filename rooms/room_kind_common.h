@@ -3,6 +3,7 @@
 // stands in, dungeon statistics by record offset, and the owner's effect kinds.
 #include <cstdint>
 
+#include "core/map_coords.h"
 #include "core/records/person.h"
 #include "core/thing.h"
 #include "core/records/room_record.h"
@@ -41,10 +42,6 @@ bool cell_has_solid_column(int cx, int cy);
 // The thing's map cell.
 inline int cell_x(const Thing& t) { return t.pos.x >> 8; }
 inline int cell_y(const Thing& t) { return t.pos.y >> 8; }
-// The centre of a map cell at height z.
-inline Coord3d cell_centre(int cx, int cy, int z = 0) {
-  return Coord3d{uint16_t(cx * 256 + 128), uint16_t(cy * 256 + 128), uint16_t(z)};
-}
 // Chebyshev distance between two positions.
 int32_t chebyshev(const Coord3d& a, const Coord3d& b);
 // The control record's held flag.

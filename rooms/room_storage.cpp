@@ -5,6 +5,7 @@
 
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
+#include "core/local_player.h"
 #include "core/player.h"
 #include "core/random.h"
 #include "core/report_error.h"
@@ -30,7 +31,7 @@ int32_t treasure_slab_limit(const Room& room) {
   return room.slab_count == 0 ? 0 : (room.total_capacity / room.slab_count) * treasure_unit();
 }
 
-Coord3d slab_centre(int sx, int sy) {
+Coord3d slab_centre_on_floor(int sx, int sy) {
   Coord3d pos{static_cast<uint16_t>(sx * 768 + 384), static_cast<uint16_t>(sy * 768 + 384), 0};
   pos.z = static_cast<uint16_t>(get_floor_height(pos));
   return pos;
@@ -179,7 +180,7 @@ Thing* gather_gold_into_hoard(Room& room, int sx, int sy, Thing* hoard) {
     });
   }
   if (gathered <= 0) return hoard;
-  const Coord3d pos = slab_centre(sx, sy);
+  const Coord3d pos = slab_centre_on_floor(sx, sy);
   int32_t taken = 0;
   if (hoard) {
     taken = add_gold_to_hoard(*hoard, room, gathered);

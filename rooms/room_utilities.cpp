@@ -1,4 +1,5 @@
 // Room utilities and the per-turn room update.
+#include "core/local_player.h"
 #include "rooms/room_utilities.h"
 
 #include <algorithm>
@@ -21,11 +22,9 @@
 
 namespace {
 
-constexpr uint8_t kRoomSparklesOn = 0x40;  // header flags13
 constexpr uint8_t kSpellSpeedFlag = 0x02;  // Person spell_flags: spell 11
 constexpr int kAmbientSlabs = 120;
 
-bool is_neutral(int player) { return player == neutral_player(); }
 
 int used_ratio_part(int player) {
   int used = 0;
@@ -55,7 +54,7 @@ constexpr int kSlabStep[4] = {-kSlabsPerSide, 1, kSlabsPerSide, -1};
 
 int sparkle_element_kind(const Room& room) {
   if (room.owner >= 0 && room.owner <= 3) return 55 + room.owner;
-  if (is_neutral(room.owner)) return 55 + static_cast<int>(game.game_turn % 4);
+  if (is_neutral_number(room.owner)) return 55 + static_cast<int>(game.game_turn % 4);
   return 0;
 }
 
@@ -109,7 +108,7 @@ int32_t scale_creature_value(const Thing& creature, int32_t value) {
   if (!person) return value;
   if (person->spell_flags & kSpellSpeedFlag) value *= 2;
   if (person->slap_haste_turns != 0) value = value * 4 / 3;
-  const Dungeon* dungeon = is_neutral(creature.owner) ? nullptr : dungeon_get(creature.owner);
+  const Dungeon* dungeon = is_neutral_number(creature.owner) ? nullptr : dungeon_get(creature.owner);
   if (dungeon && creature.model < 32 && dungeon->tortured_of_kind[creature.model] > 0) value = value * 4 / 3;
   if (dungeon && dungeon->obey_start_turn != 0) value = value * 6 / 5;
   return value;

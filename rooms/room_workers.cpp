@@ -1,5 +1,6 @@
 // Creatures in rooms: job set-up, points in rooms, the room's creature list.
 #include "rooms/room_workers.h"
+#include "core/local_player.h"
 #include "rooms/creature_work_values.h"
 
 #include <cstdio>

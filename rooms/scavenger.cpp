@@ -291,7 +291,7 @@ int scavenged_transport_state(Thing& creature) {
   Coord3d point{};
   if (room == nullptr || room->kind != kRoomScavenger || !find_random_point_in_room_for_creature(creature, room, &point)) {
     room_kind_report(kModule, __LINE__, "Scavenged room disappeared or no valid position???");
-    kill_creature(creature, nullptr, -1, 1, 0, 1);
+    kill_creature(creature, nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
     return -1;
   }
   const int old_owner = creature.owner;

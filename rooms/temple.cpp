@@ -230,11 +230,11 @@ void offer_object_in_temple(Thing& object, int player) {
   } else if (object_is_gold(object) && thing_gold(object) > 0) {
     if (Dungeon* d = dungeon_get(object.owner)) d->gold_offerings = saturating_add(d->gold_offerings, 1);
     const int g = slab_owner(slab_at_cell(uint32_t(cell_x(object)), uint32_t(cell_y(object))));
-    if (game.header.network_flags & 1) {
+    if (game.header.network_flags & kNetworkGame) {
       int allies[5], count = 0;
       for (int q = 0; q < 5; ++q) {
         const Player* pl = player_get(q);
-        if (q != g && pl != nullptr && (pl->flags & 1) && players_are_mutual_allies(q, g)) allies[count++] = q;
+        if (q != g && pl != nullptr && (pl->flags & kPlayerInUse) && players_are_mutual_allies(q, g)) allies[count++] = q;
       }
       for (int i = 0; i < count; ++i) {
         if (Dungeon* d = dungeon_get(allies[i])) {
@@ -356,7 +356,7 @@ int temple_sink_state(Thing& creature) {
         saturating_add(d->sacrificed_levels_of_kind[kind & 31], p->experience_level + 1);
     add_dungeon_statistic(player, kStatSacrificed, 1);
   }
-  kill_creature(creature, nullptr, -1, 1, 0, 1);
+  kill_creature(creature, nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
   const int result = temple_sacrifice_result(pos, kind, player);
   static constexpr int kMessages[5] = {68, 67, 65, 66, 69};  // results -1..3
   if (result < -1 || result > 3) room_kind_report(kModule, __LINE__, "INVALID SACRIFICE RETURN");

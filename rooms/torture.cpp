@@ -96,7 +96,7 @@ int raise_ghost(Thing& victim, const Room& room) {
   set_creature_level(*ghost, vp ? vp->experience_level : 0);
   if (blood_shown_for(victim.model)) create_effects_in_thing_volume(*ghost, 10);
   initialise_creature_state(*ghost);
-  kill_creature(victim, nullptr, -1, 1, 1, 1);
+  kill_creature(victim, nullptr, -1, KillFlags::no_remains | KillFlags::credited | KillFlags::never_imprison);
   add_dungeon_statistic(room.owner, kStatGhosts, 1);
   if (player_is_local(room.owner)) play_announcer_message(56, 0, 1);
   return -1;

@@ -1,3 +1,4 @@
+#include "core/local_player.h"
 #include "rooms/workshop.h"
 
 #include <algorithm>
@@ -52,7 +53,6 @@ constexpr WorkshopItem kWorkshopRows[kWorkshopItems] = {
     {18, 2, 146, 168, 591}, {18, 3, 148, 170, 592}, {18, 4, 150, 172, 593},
 };
 
-bool is_local(int player) { return player == local_player_number; }
 
 int32_t manufacture_level_of(int thing_class, int kind) {
   if (thing_class == kTrapClass && kind > 0 && kind < kTrapKindCount) return game.settings.traps[kind].values[0];
@@ -118,7 +118,7 @@ void finish_item(int player, Dungeon& d, int32_t points) {
   d.items_made += 1;
 }
 
-Coord3d cell_centre(int cell) {
+Coord3d cell_number_centre(int cell) {
   return Coord3d{uint16_t((cell & 0xFF) * 256 + 128), uint16_t((cell >> 8) * 256 + 128), 0};
 }
 
@@ -153,7 +153,7 @@ void pick_workshop_spot(Thing& creature, RoomWork& w, bool reset);
 
 // Substate 1 with a machine found: walk to the machine's cell; there, substate 2.
 void cycle_walk_to_machine(Thing& creature, RoomWork& w) {
-  const int arrived = creature_move_to(creature, cell_centre(w.machine_cell), get_creature_speed(creature), 0, 0);
+  const int arrived = creature_move_to(creature, cell_number_centre(w.machine_cell), get_creature_speed(creature), 0, 0);
   if (arrived == 0) return;
   if (arrived < 0) {
     pick_workshop_spot(creature, w, false);
@@ -207,7 +207,7 @@ void cycle_choose_place(Thing& creature, Room& room, RoomWork& w) {
 }
 
 void cycle_walk_to_place(Thing& creature, Room& room, RoomWork& w) {
-  const int arrived = creature_move_to(creature, cell_centre(w.spot_cell), get_creature_speed(creature), 0, 0);
+  const int arrived = creature_move_to(creature, cell_number_centre(w.spot_cell), get_creature_speed(creature), 0, 0);
   if (arrived == 0) return;
   if (arrived < 0 || other_worker_on_cell(creature, w.spot_cell)) {
     pick_workshop_spot(creature, w, false);
@@ -217,7 +217,7 @@ void cycle_walk_to_place(Thing& creature, Room& room, RoomWork& w) {
 }
 
 void cycle_face_machine(Thing& creature, RoomWork& w) {
-  if (creature_turn_to_pos(creature, cell_centre(w.machine_cell)) < 56) {
+  if (creature_turn_to_pos(creature, cell_number_centre(w.machine_cell)) < 56) {
     w.substate = 5;
     w.countdown = kWorkCountdown;
   }

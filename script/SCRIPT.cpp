@@ -1,6 +1,7 @@
 // The level script at run time. The tables come from a saved game as much as from the
 // parser, so every index read from them is checked where it is used; a bad one makes
 // its condition false or its record do nothing, with one report.
+#include "core/map_coords.h"
 #include "script/SCRIPT.h"
 
 #include <cstdio>
@@ -53,7 +54,6 @@ void report(int line, const char* format, int32_t value) {
   report_error(kModule, line, text);
 }
 
-bool in_range(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
 int32_t table_count(int32_t count, int32_t max) { return count < 0 ? 0 : (count > max ? max : count); }
 
@@ -454,7 +454,7 @@ void ally_players(int32_t a, int32_t b, int32_t) {
 }
 
 void dead_return_to_pool(int32_t on, int32_t, int32_t) {
-  game.header.flags18 = static_cast<uint8_t>((game.header.flags18 & ~0x08) | ((on & 1) << 3));
+  game.header.flags18 = static_cast<uint8_t>((game.header.flags18 & ~kDeadReturnToPool) | (on & 1 ? kDeadReturnToPool : 0));
 }
 
 void bonus_level_time(int32_t turns, int32_t, int32_t) { game.gui_values.bonus_level_end_turn = turns; }

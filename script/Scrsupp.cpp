@@ -1,6 +1,7 @@
 // Script support: action points, creatures put into the world for a script, tunnellers
 // sent toward their targets and players switched to computer control. Every draw comes
 // from game_seed, so each machine makes the same creatures at the same spots.
+#include "core/map_coords.h"
 #include "script/Scrsupp.h"
 
 #include <algorithm>
@@ -62,7 +63,6 @@ bool list_has_creature_inside(uint16_t first, const ActionPoint& ap) {
   return false;
 }
 
-int32_t clamp_coord(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, kMapCoordMax)); }
 
 // A point on the circle of the range, never outside the map.
 Coord3d point_on_range(const ActionPoint& ap) {

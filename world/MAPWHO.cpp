@@ -6,6 +6,7 @@
 
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
+#include "core/local_player.h"
 #include "core/player.h"
 #include "core/random.h"
 #include "core/report_error.h"

@@ -33,6 +33,11 @@ inline uint32_t map_first_thing(const MapElement& m) { return (m.data >> 11) & 0
 inline uint32_t map_wibble(const MapElement& m) { return (m.data >> 22) & 3; }
 inline uint32_t map_ceiling_bits(const MapElement& m) { return (m.data >> 24) & 0xF; }
 inline uint32_t map_revealed_bits(const MapElement& m) { return m.data >> 28; }
+// Whether the map cell is revealed to the player; only players 0..3 have a bit.
+inline bool cell_revealed(int x, int y, int player) {
+  if (player < 0 || player > 3) return false;
+  return (map_revealed_bits(map_element_at(uint32_t(x), uint32_t(y))) >> player) & 1;
+}
 inline void map_set_field(MapElement& m, int shift, uint32_t mask, uint32_t value) {
   m.data = (m.data & ~(mask << shift)) | ((value & mask) << shift);
 }

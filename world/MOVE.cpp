@@ -1,3 +1,4 @@
+#include "core/map_coords.h"
 #include "world/MOVE.h"
 
 #include <algorithm>
@@ -35,7 +36,6 @@ namespace {
 constexpr const char* kModule = "MOVE";
 constexpr int32_t kMaxStep = 256;
 
-uint16_t clamp_coord(int64_t v) { return uint16_t(std::clamp<int64_t>(v, 0, 65535)); }
 
 Velocity3 clamped_movement(const Thing& thing) {
   auto c = [](int16_t v) { return int16_t(std::clamp<int32_t>(v, -kMaxStep, kMaxStep)); };
@@ -55,7 +55,7 @@ bool same_position(const Coord3d& a, const Coord3d& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-Coord3d cell_centre(const Thing& thing, int cell_x, int cell_y) {
+Coord3d cell_centre_on_floor(const Thing& thing, int cell_x, int cell_y) {
   Coord3d p{uint16_t(std::clamp(cell_x, 0, 255) * 256 + 128),
             uint16_t(std::clamp(cell_y, 0, 255) * 256 + 128), 0};
   p.z = uint16_t(get_thing_height_at(thing, p));
@@ -158,7 +158,7 @@ void slide_and_move(Thing& thing, Coord3d& pos, bool moving_test) {
 bool try_cell(Thing& creature, int x, int y) {
   if (x == (creature.pos.x >> 8) && y == (creature.pos.y >> 8)) return false;
   if (!creature_can_cross_hazard_floor(creature) && cell_has_hazard_floor(uint32_t(x), uint32_t(y))) return false;
-  const Coord3d target = cell_centre(creature, x, y);
+  const Coord3d target = cell_centre_on_floor(creature, x, y);
   if (thing_collides_with_map_at(creature, target)) return false;
   if (!init_creature_route_to(creature, target, 0)) return false;
   Person* person = person_of(creature);
@@ -228,7 +228,7 @@ bool move_thing_to_valid_position(Thing& thing) {
 // ---- set-ups ----
 
 int setup_person_move_to_cell(Thing& creature, int cell_x, int cell_y, uint8_t flags) {
-  return setup_move(creature, cell_centre(creature, cell_x, cell_y), flags, kStateMoveToPosition);
+  return setup_move(creature, cell_centre_on_floor(creature, cell_x, cell_y), flags, kStateMoveToPosition);
 }
 
 int setup_person_move_to_coord(Thing& creature, const Coord3d& pos, uint8_t flags) {
@@ -236,7 +236,7 @@ int setup_person_move_to_coord(Thing& creature, const Coord3d& pos, uint8_t flag
 }
 
 int setup_person_move_to_cell_on_route(Thing& creature, int cell_x, int cell_y, uint8_t flags) {
-  return setup_move_on_route(creature, cell_centre(creature, cell_x, cell_y), flags);
+  return setup_move_on_route(creature, cell_centre_on_floor(creature, cell_x, cell_y), flags);
 }
 
 int setup_person_move_to_coord_on_route(Thing& creature, const Coord3d& pos, uint8_t flags) {
@@ -245,12 +245,12 @@ int setup_person_move_to_coord_on_route(Thing& creature, const Coord3d& pos, uin
 
 int setup_person_tunnel_to_cell(Thing& creature, int cell_x, int cell_y) {
   if (!internal_set_creature_state(creature, kStateTunnel)) return 0;
-  store_target(creature, cell_centre(creature, cell_x, cell_y));
+  store_target(creature, cell_centre_on_floor(creature, cell_x, cell_y));
   return 1;
 }
 
 int setup_person_move_backwards_to_cell(Thing& creature, int cell_x, int cell_y, uint8_t flags) {
-  return setup_move(creature, cell_centre(creature, cell_x, cell_y), flags,
+  return setup_move(creature, cell_centre_on_floor(creature, cell_x, cell_y), flags,
                     kStateMoveBackwardsToPosition);
 }
 

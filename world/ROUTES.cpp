@@ -1,3 +1,4 @@
+#include "core/map_coords.h"
 #include "world/ROUTES.h"
 
 #include <algorithm>
@@ -25,7 +26,6 @@ constexpr int64_t kNoScore = 2147483647;
 
 NavPath route_length_path;
 
-uint16_t clamp_coord(int64_t v) { return uint16_t(std::clamp<int64_t>(v, 0, 65535)); }
 
 int32_t cheb(const Coord3d& a, const Coord3d& b) { return chebyshev_distance_2d(a, b); }
 

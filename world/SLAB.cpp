@@ -6,6 +6,7 @@
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/distance.h"
+#include "core/local_player.h"
 #include "core/player.h"
 #include "core/report_error.h"
 #include "creatures/effects.h"

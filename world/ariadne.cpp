@@ -1,3 +1,4 @@
+#include "core/map_coords.h"
 #include "world/ariadne.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@ constexpr int32_t kDriftAllowance = 1024;
 
 NavPath ariadne_path;
 
-uint16_t clamp_coord(int64_t v) { return uint16_t(std::clamp<int64_t>(v, 0, 65535)); }
 
 bool probe_blocked(Thing& creature, const Coord3d& point, uint8_t) {
   return ariadne_path_blocked(creature, point);

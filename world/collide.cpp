@@ -1,3 +1,4 @@
+#include "core/map_coords.h"
 #include "world/collide.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 
 namespace {
 
-int32_t clamp_cell(int32_t coord) { return std::clamp(coord / 256, 0, 255); }
 
 uint32_t half_footprint(const Thing& thing) { return thing_footprint_width(thing) / 2; }
 
@@ -90,10 +90,10 @@ struct PositionKeeper {
 
 bool overlap_cells_filter(const Thing& thing, const Coord3d& pos, int32_t reach, ThingFilter filter,
                           int32_t a, int32_t b, Thing*& found) {
-  const int32_t x0 = clamp_cell(std::max<int32_t>(int32_t(pos.x) - reach, 0));
-  const int32_t x1 = clamp_cell(int32_t(pos.x) + reach);
-  const int32_t y0 = clamp_cell(std::max<int32_t>(int32_t(pos.y) - reach, 0));
-  const int32_t y1 = clamp_cell(int32_t(pos.y) + reach);
+  const int32_t x0 = cell_of_coord(std::max<int32_t>(int32_t(pos.x) - reach, 0));
+  const int32_t x1 = cell_of_coord(int32_t(pos.x) + reach);
+  const int32_t y0 = cell_of_coord(std::max<int32_t>(int32_t(pos.y) - reach, 0));
+  const int32_t y1 = cell_of_coord(int32_t(pos.y) + reach);
   const Thing* parent =
       thing.parent != 0 && thing.parent < kThingSlots ? &game.things[thing.parent] : nullptr;
   for (int32_t y = y0; y <= y1; ++y)
@@ -122,10 +122,10 @@ bool filter_same_class_model(const Thing& candidate, const Thing*, int32_t a, in
 
 bool thing_collides_with_map_at_radius(const Thing& thing, const Coord3d& pos, uint32_t half) {
   const int32_t h = int32_t(half);
-  const int32_t x0 = clamp_cell(std::max<int32_t>(int32_t(pos.x) - h, 0));
-  const int32_t y0 = clamp_cell(std::max<int32_t>(int32_t(pos.y) - h, 0));
-  const int32_t x1 = clamp_cell(int32_t(pos.x) + h);
-  const int32_t y1 = clamp_cell(int32_t(pos.y) + h);
+  const int32_t x0 = cell_of_coord(std::max<int32_t>(int32_t(pos.x) - h, 0));
+  const int32_t y0 = cell_of_coord(std::max<int32_t>(int32_t(pos.y) - h, 0));
+  const int32_t x1 = cell_of_coord(int32_t(pos.x) + h);
+  const int32_t y1 = cell_of_coord(int32_t(pos.y) + h);
   for (int32_t y = y0; y <= y1; ++y)
     for (int32_t x = x0; x <= x1; ++x)
       if (cell_collides(map_element_at(uint32_t(x), uint32_t(y)), pos.z, thing.solid_height))

@@ -55,8 +55,8 @@ void run(benchmark::State& state, void (*prepare)()) {
     state.SkipWithError("program");
     return;
   }
-  game.header.flags18 &= uint8_t(~0x40);
-  game.header.flags15 |= 0x01;
+  game.header.flags18 &= uint8_t(~kFirstFrontEndVisit);
+  game.header.flags15 |= kBackToMainMenu;
   if (!frontend_start()) {
     state.SkipWithError("front end");
     return;

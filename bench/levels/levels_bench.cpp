@@ -127,7 +127,7 @@ int run_demo_child(const char* dir, uint32_t level, int32_t turns) {
   std::string words[] = {std::string(dir) + "/gloomhold_xp", "-nointro", "-nosound"};
   char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
   if (game_start(3, argv) != kStartReady) return 11;
-  game.header.flags12 |= 0x02;  // the first level without the front end
+  game.header.flags12 |= kStartWithoutFrontEnd;  // the first level without the front end
   game.header.next_level = level;
   packet_file::set_quit_turn(turns);
   game_loop();

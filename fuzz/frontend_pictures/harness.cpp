@@ -39,8 +39,8 @@ struct Program {
     ldata = dir + "/LDATA/";
     for (int i = 0; i < 3; ++i) originals[i] = read(ldata + kFiles[i]);
     ok = datakit::start_program(dir);
-    game.header.flags18 &= uint8_t(~0x40);
-    game.header.flags15 |= 0x01;
+    game.header.flags18 &= uint8_t(~kFirstFrontEndVisit);
+    game.header.flags15 |= kBackToMainMenu;
     if (!ok || !frontend_start()) std::abort();
   }
   // The program's window thread ends before the process does.

@@ -37,8 +37,8 @@ struct Program {
     std::filesystem::current_path(dir);
     file = dir + "/DATA/HISCORES.DAT";
     if (!datakit::start_program(dir)) std::abort();
-    game.header.flags18 &= uint8_t(~0x40);
-    game.header.flags15 |= 0x01;
+    game.header.flags18 &= uint8_t(~kFirstFrontEndVisit);
+    game.header.flags15 |= kBackToMainMenu;
     if (!frontend_start()) std::abort();
     default_high_scores();
     table.assign(reinterpret_cast<const char*>(high_scores), kHighScoreBytes);

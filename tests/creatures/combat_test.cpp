@@ -367,9 +367,9 @@ TEST_F(Combat, CamerasGateElementsAndGenerators) {
   EXPECT_TRUE(near_player_camera(0, Coord3d{uint16_t(1000 + 11519), 1000, 0}));
   EXPECT_FALSE(near_player_camera(0, Coord3d{uint16_t(1000 + 11520), 1000, 0}));
   game.players[1].flags = 0;
-  game.players[0].flags |= 0x40;
+  game.players[0].flags |= kPlayerComputer;
   EXPECT_FALSE(is_near_any_player_camera(Coord3d{1000, 1000, 0}));
-  game.players[0].flags &= ~0x40;
+  game.players[0].flags &= ~kPlayerComputer;
 
   Thing* far = create_effect_generator(Coord3d{60000, 60000, 0}, 1, 256, 0, -1);
   ASSERT_NE(far, nullptr);

@@ -147,11 +147,11 @@ class Death : public Damage {};
 
 TEST_F(Death, DeadListKeepsOneOfEachInARing) {
   Dungeon& d = game.dungeons[0];
-  for (int i = 0; i < 2; ++i) kill_creature(fresh(2, 0, 1), nullptr, -1, 1, 0, 1);
+  for (int i = 0; i < 2; ++i) kill_creature(fresh(2, 0, 1), nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
   EXPECT_EQ(+d.dead_count, 1);
   d.dead_count = 64;
   for (int i = 0; i < 64; ++i) d.dead_creatures[i] = uint16_t(100 + i);
-  kill_creature(fresh(3, 0, 2), nullptr, -1, 1, 0, 1);
+  kill_creature(fresh(3, 0, 2), nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
   EXPECT_EQ(+d.dead_creatures[0], 3 | (2 << 8));
   EXPECT_EQ(+d.dead_first, 1);
   dungeon_dead_list_remove(0, 100 + 5, 0);
@@ -162,7 +162,7 @@ TEST_F(Death, DeadListKeepsOneOfEachInARing) {
   ErrorCapture errors;
   d.dead_count = 900;
   d.dead_first = -4;
-  kill_creature(fresh(4, 0), nullptr, -1, 1, 0, 1);
+  kill_creature(fresh(4, 0), nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
   EXPECT_TRUE(errors.saw("Dead list count out of range"));
   EXPECT_EQ(+d.dead_count, 64);
 }
@@ -172,7 +172,7 @@ TEST_F(Death, KnockOutNeedsAKillerAPrisonAndTheTendency) {
   game.dungeons[0].tendencies = 1;
   Thing& killer = fresh(2, 0);
   Thing& v1 = fresh(3, 1);
-  kill_creature(v1, &killer, 0, 0, 1, 0);
+  kill_creature(v1, &killer, 0, KillFlags::credited);
   EXPECT_EQ(+v1.state, kStateUnconscious);
   EXPECT_EQ(+v1.health, 1);
   EXPECT_EQ(+person(v1).unconscious_turns, 2000);
@@ -182,12 +182,12 @@ TEST_F(Death, KnockOutNeedsAKillerAPrisonAndTheTendency) {
 
   Thing& v2 = fresh(3, 1);
   const uint16_t i2 = v2.index;
-  kill_creature(v2, &killer, 0, 0, 1, 1);
+  kill_creature(v2, &killer, 0, KillFlags::credited | KillFlags::never_imprison);
   EXPECT_EQ(thing_get(i2) == nullptr || thing_get(i2)->thing_class != kThingCreature, true);
 
   Thing& v3 = fresh(3, 1);
   const uint16_t i3 = v3.index;
-  kill_creature(v3, nullptr, 0, 0, 1, 0);
+  kill_creature(v3, nullptr, 0, KillFlags::credited);
   EXPECT_EQ(thing_get(i3) == nullptr || thing_get(i3)->thing_class != kThingCreature, true);
 }
 
@@ -195,7 +195,7 @@ TEST_F(Death, ANeutralKillerIsNotCredited) {
   Thing& killer = fresh(2, 5);
   Thing& v = fresh(3, 1);
   person(v).killing_player = 0;
-  kill_creature(v, &killer, -1, 1, 1, 1);
+  kill_creature(v, &killer, -1, KillFlags::no_remains | KillFlags::credited | KillFlags::never_imprison);
   EXPECT_EQ(+game.dungeons[1].script_counters[1], 0);
   EXPECT_EQ(+game.dungeons[0].script_counters[2], 1);
 }
@@ -203,7 +203,7 @@ TEST_F(Death, ANeutralKillerIsNotCredited) {
 TEST_F(Death, GoldSpillsInPotsOfFourHundred) {
   Thing& v = fresh(3, 1);
   set_thing_gold(v, 1000);
-  kill_creature(v, nullptr, -1, 1, 0, 1);
+  kill_creature(v, nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
   std::vector<int32_t> pots;
   for (Thing& t : game.things)
     if ((t.flags & kThingInUse) && t.thing_class == kThingObject && t.model == 6) pots.push_back(thing_gold(t));
@@ -216,7 +216,7 @@ TEST_F(Death, ResurrectionAtTheLairOneLevelLower) {
   Thing* totem = create_object(at_cell(30, 31), 7, 1, -1);
   ASSERT_NE(totem, nullptr);
   person(v).lair_totem = totem->index;
-  kill_creature(v, nullptr, -1, 0, 0, 0);
+  kill_creature(v, nullptr, -1, KillFlags::none);
   ASSERT_EQ(v.thing_class, kThingCreature);
   EXPECT_EQ(+person(v).experience_level, 3);
   EXPECT_EQ(+v.health, +person(v).max_health);
@@ -226,7 +226,7 @@ TEST_F(Death, ResurrectionAtTheLairOneLevelLower) {
 TEST_F(Death, PossessedCorpseKeepsTheView) {
   Thing& v = fresh(3, 0);
   ASSERT_EQ(control_creature_directly(0, v), 1);
-  kill_creature(v, nullptr, -1, 0, 0, 0);
+  kill_creature(v, nullptr, -1, KillFlags::none);
   Thing* corpse = thing_get(game.players[0].controlled_thing);
   ASSERT_NE(corpse, nullptr);
   EXPECT_EQ(+corpse->thing_class, kThingDeadCreature);
@@ -234,7 +234,7 @@ TEST_F(Death, PossessedCorpseKeepsTheView) {
 
   Thing& w = fresh(3, 0);
   ASSERT_EQ(control_creature_directly(0, w), 1);
-  kill_creature(w, nullptr, -1, 1, 0, 1);
+  kill_creature(w, nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
   EXPECT_EQ(+game.players[0].controlled_thing, 0);
 }
 
@@ -263,7 +263,7 @@ TEST_F(Death, PlainRemainsForHeroesOnlyUnderTheCensoringLanguage) {
     install_language = language;
     Thing& v = fresh(3, 1);
     person(v).shot_effect = 2;
-    kill_creature(v, nullptr, -1, 0, 0, 0);
+    kill_creature(v, nullptr, -1, KillFlags::none);
     int state = -1;
     for (Thing& t : game.things)
       if ((t.flags & kThingInUse) && t.thing_class == kThingDeadCreature) state = t.state;
@@ -277,7 +277,7 @@ TEST_F(Death, PlainRemainsForHeroesOnlyUnderTheCensoringLanguage) {
 TEST_F(Death, TheBurstOfTheRemainsHurtsNoOneAndIsNotReported) {
   ASSERT_EQ(creature_model_info(2).death_kind, 3);  // a column and a burst
   Thing& v = fresh(2, 1);
-  kill_creature(v, nullptr, -1, 0, 0, 0);
+  kill_creature(v, nullptr, -1, KillFlags::none);
   Thing* burst = nullptr;
   for (Thing& t : game.things)
     if ((t.flags & kThingInUse) && t.thing_class == kThingEffect && t.model == 13) burst = &t;

@@ -64,8 +64,8 @@ class FrontendTest : public StartupTest {
     ASSERT_EQ(game_start(int(argv.size()), argv.data()), kStartReady);
     started_ = true;
     if (!first_visit) {
-      game.header.flags18 &= uint8_t(~0x40);
-      game.header.flags15 |= 0x01;  // back to the main menu
+      game.header.flags18 &= uint8_t(~kFirstFrontEndVisit);
+      game.header.flags15 |= kBackToMainMenu;  // back to the main menu
     }
     ASSERT_TRUE(frontend_start());
   }
@@ -251,16 +251,16 @@ TEST_F(FrontendTest, FirstStateTable) {
   for (const Case& c : cases) {
     Player& p = game.players[0];
     p.victory_state = c.victory;
-    p.flags2 = c.torture ? 0x10 : 0;
-    p.leave_flags = c.quit ? 0x02 : 0;
+    p.flags2 = c.torture ? kPlayerTortureEarned : 0;
+    p.leave_flags = c.quit ? kPlayerLeftLevel : 0;
     continue_level() = c.continue_level;
     game.header.flags14 = c.flags14;
     game.header.flags15 = c.flags15;
-    game.header.flags18 &= uint8_t(~0x41);
+    game.header.flags18 &= uint8_t(~(kFirstFrontEndVisit | kReplayRunning));
     game.level_campaign.current_level = c.level;
     EXPECT_EQ(choose_first_state(), c.expected) << c.name;
   }
-  game.header.flags18 |= 0x40;
+  game.header.flags18 |= kFirstFrontEndVisit;
   game.gui_values.full_moon = 1;
   EXPECT_EQ(choose_first_state(), kFrontFullMoon);
 }

@@ -195,7 +195,7 @@ TEST_F(MenuTest, DialogTakesThePointerFromOtherMenus) {
 
 TEST_F(MenuTest, HiddenPanelMenusComeBackWithThePanel) {
   open_menu_by_index(1);
-  game.header.flags12 &= uint8_t(~0x20);
+  game.header.flags12 &= uint8_t(~kSidePanelShown);
   EXPECT_EQ(set_panel_visible(0), 1);
   open_menu_by_index(2);
   EXPECT_EQ(current_panel_type(), 2);
@@ -205,7 +205,7 @@ TEST_F(MenuTest, HiddenPanelMenusComeBackWithThePanel) {
   frame();
   click(20, 220);
   EXPECT_EQ(callback_calls()[8], 0);
-  game.header.flags12 |= 0x20;
+  game.header.flags12 |= kSidePanelShown;
   EXPECT_EQ(set_panel_visible(1), 0);
   EXPECT_EQ(gui.menus[slot].visible, 1);
   EXPECT_EQ(gui.menus[menu_slot_of_type(1)].visible, 1);

@@ -84,8 +84,8 @@ TEST_F(FrontendMoviesTest, TheKitsMoviesPlayWhereTheProgramPlaysThem) {
     SCOPED_TRACE("at start-up");
     expect_movie_shown(datakit::intro_movie());
   }
-  game.header.flags18 &= uint8_t(~0x40);
-  game.header.flags15 |= 0x01;  // the main menu
+  game.header.flags18 &= uint8_t(~kFirstFrontEndVisit);
+  game.header.flags15 |= kBackToMainMenu;  // the main menu
   ASSERT_TRUE(frontend_start());
   frontend_frame();
 

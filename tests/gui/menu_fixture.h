@@ -121,7 +121,7 @@ class MenuTest : public ::testing::Test {
     test_values = TestMenuValues{};
     callback_calls().clear();
     std::memset(&game, 0, sizeof game);
-    game.header.flags12 |= 0x20;  // side panel shown
+    game.header.flags12 |= kSidePanelShown;  // side panel shown
     local_player_number = 0;
     game.players[0].view_width = 640;
     game.players[0].view_height = 400;

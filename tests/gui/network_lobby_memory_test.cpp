@@ -45,8 +45,8 @@ class LobbyOverMemory : public StartupTest {
     std::vector<char*> argv;
     for (auto& w : words_) argv.push_back(w.data());
     ASSERT_EQ(game_start(int(argv.size()), argv.data()), kStartReady);
-    game.header.flags18 &= uint8_t(~0x40);
-    game.header.flags15 |= 0x01;
+    game.header.flags18 &= uint8_t(~kFirstFrontEndVisit);
+    game.header.flags15 |= kBackToMainMenu;
     ASSERT_TRUE(frontend_start());
   }
   void TearDown() override {

@@ -90,7 +90,7 @@ TEST_F(StartupTest, AWordThatIsNoSwitchEndsTheProgramBeforeAnyDisplay) {
   // the defaults were set before the switches were read
   EXPECT_EQ(int32_t(game.program_values.turns_per_second), 20);
   EXPECT_EQ(packet_file::quit_turn(), -1);
-  EXPECT_NE(game.header.flags18 & 0x40, 0);
+  EXPECT_NE(game.header.flags18 & kFirstFrontEndVisit, 0);
   EXPECT_EQ(game.level_campaign.campaign_level, 1);
 }
 
@@ -173,7 +173,7 @@ TEST_F(LoopTest, FramesArePacedByTheTurnRate) {
   EXPECT_EQ(run_frames(10), 500u);
   game.program_values.turns_per_second = 30;
   EXPECT_EQ(run_frames(10), 330u);
-  game.header.flags13 |= 0x10;  // one turn a second
+  game.header.flags13 |= kOneTurnASecond;  // one turn a second
   EXPECT_EQ(run_frames(2), 2000u);
   game.header.flags13 = 0;
   game.program_values.turns_per_second = 20;
@@ -357,7 +357,7 @@ TEST_F(LoopTest, EnteringALevelGivesTheLensesTheirBuffersOnce) {
 
 TEST_F(StartupTest, OuterLoopStartsTheLevelAndRecordsItsStartTime) {
   packet_file::set_quit_turn(2);
-  game.header.flags12 |= 0x02;  // start without the front end
+  game.header.flags12 |= kStartWithoutFrontEnd;  // start without the front end
   game.header.next_level = 1;
   host::null::fake_clock_advance(5000);
   ASSERT_EQ(set_screen_mode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);

@@ -146,7 +146,7 @@ TEST_F(Packets, ChatTypingTakesLettersDigitsAndSpaceInUpperCase) {
   std::strcpy(p.chat_text, "HI");
   set_packet_action(game.packets[0], PCKT_CHAT_END, 0, 0);
   process_packets();
-  EXPECT_EQ(p.flags & 0x04, 0);
+  EXPECT_EQ(p.flags & kPlayerChatTyping, 0);
   EXPECT_STREQ(p.chat_text, "");
   EXPECT_EQ(game.gui_values.chat_count, 1);
   EXPECT_STREQ(game.gui_values.chat_messages[0].text, "HI");

@@ -420,7 +420,7 @@ TEST_F(StartupTest, SoundOptionsAreSentOnlyWhileSoundIsOn) {
 
   sound_off = false;
   memory_class = 8;
-  game.header.flags14 |= 0x40;  // "usersfont"
+  game.header.flags14 |= kUserSoundFont;  // "usersfont"
   init_sound_options();
   EXPECT_TRUE(called("SetupAudioOptionDefaults"));
   EXPECT_TRUE(called("InitAudio"));

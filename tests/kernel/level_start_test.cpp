@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kernel/PACKET.h"
+#include "core/map_coords.h"
 #include "kernel/structure_check.h"
 #include "tests/kernel/level_fixture.h"
 #include "world/SLAB.h"
@@ -15,10 +16,6 @@
 namespace {
 
 using LevelStart = LevelTest;
-
-Coord3d slab_centre(int sx, int sy) {
-  return {static_cast<uint16_t>((3 * sx + 1) * 256 + 128), static_cast<uint16_t>((3 * sy + 1) * 256 + 128), 0};
-}
 
 TEST_F(LevelStart, OnePlayerStartLeavesPlayersCamerasHeartsAndThings) {
   ErrorCapture errors;

@@ -169,7 +169,7 @@ TEST_F(LocalInput, ChatStopsTakingCharactersAt450Units) {
   const Sprite* const saved_font = text_font;
   set_text_font(font.first());
   ASSERT_EQ(get_text_width("A"), 10);
-  me().flags |= 0x04;  // typing
+  me().flags |= kPlayerChatTyping;
   struct Case {
     int scale;
     size_t length;
@@ -197,7 +197,7 @@ TEST_F(LocalInput, ChatStopsTakingCharactersAt450Units) {
 // holds the pointer at the screen centre and moves the camera by each movement; a right
 // release drops there. Pointer y is in game units (the mode's 40-unit strip added back).
 TEST_F(LocalInput, TheSidePanelMapMovesTheCameraOnClickAndDrag) {
-  game.header.flags12 |= 0x20;  // panel shown
+  game.header.flags12 |= kSidePanelShown;  // panel shown
   const uint16_t saved_mode = draw_state.mode_index;
   draw_state.mode_index = MODE_640_480_8;  // a 640 x 480 display: the picture sits 40 lines down
   me().minimap_x = 10;

@@ -5,6 +5,7 @@
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/game_config.h"
+#include "core/local_player.h"
 #include "core/player.h"
 #include "kernel/dungeon_heart.h"
 #include "kernel/kernel_fixture.h"

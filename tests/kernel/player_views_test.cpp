@@ -144,9 +144,9 @@ TEST_F(PlayerViews, PausingIsRefusedDuringPossessionAndASecondPauseOnlyChangesTh
   EXPECT_EQ(game.header.flags12 & kGamePaused, 0);
   me().player_instance = 0;
   set_game_paused(1, 0);
-  EXPECT_EQ(game.header.flags12 & (kGamePaused | 0x80), kGamePaused);
+  EXPECT_EQ(game.header.flags12 & (kGamePaused | kGamePausedSilently), kGamePaused);
   set_game_paused(1, 1);
-  EXPECT_EQ(game.header.flags12 & (kGamePaused | 0x80), kGamePaused | 0x80);
+  EXPECT_EQ(game.header.flags12 & (kGamePaused | kGamePausedSilently), kGamePaused | kGamePausedSilently);
   set_game_paused(0, 0);
   EXPECT_EQ(game.header.flags12 & kGamePaused, 0);
 }

@@ -155,7 +155,7 @@ TEST_F(SavedGames, ResearchListsSurviveASaveAndLoad) {
 TEST_F(SavedGames, LoadClearsThePacketFileAndRefreshesLocalState) {
   game.packet_recording[kPacketFileOpen] = 1;
   game.packet_recording[kPacketFileOpen + 1] = 0x55;
-  game.players[0].flags |= 0x0C;
+  game.players[0].flags |= kPlayerChatTyping | kPlayerOptionsOverView;
   game.players[0].power_charge = 40;
   moon_phase = 0.01f;
   ASSERT_EQ(save_game(0), 1);

@@ -93,7 +93,7 @@ TEST_F(SaveLoadTurns, SavedAndLoadedRunMatchesTheUnbrokenRun) {
     std::memcpy(reinterpret_cast<uint8_t*>(end.get()) + at, reinterpret_cast<const uint8_t*>(&game) + at, 392);
   }
   // The side-panel-shown bit is machine-local: the load sets it afresh from the view.
-  game.header.flags12 = uint8_t((game.header.flags12 & ~0x20) | (end->header.flags12 & 0x20));
+  game.header.flags12 = uint8_t((game.header.flags12 & ~kSidePanelShown) | (end->header.flags12 & kSidePanelShown));
   for (int p = 0; p < kPlayerCount; ++p) {  // and so are the view windows, refitted to the panel
     game.players[p].view_width = end->players[p].view_width;
     game.players[p].view_height = end->players[p].view_height;

@@ -91,7 +91,7 @@ class StartupTest : public ::testing::Test {
     for (auto& w : words_) argv.push_back(w.data());
     const int started = game_start(int(argv.size()), argv.data());
     if (started == kStartReady) {
-      game.header.flags12 |= 0x02;
+      game.header.flags12 |= kStartWithoutFrontEnd;
       game.header.next_level = 1;
       packet_file::set_quit_turn(quit_turn);
       game_loop();

@@ -76,9 +76,9 @@ uint64_t program_turn_one(TempDir& dir, SlabHealth* health) {
   char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
   EXPECT_EQ(game_start(3, argv), kStartReady);
   mouse_update_clicks();
-  game.header.flags12 |= 0x02;  // start without the front end
+  game.header.flags12 |= kStartWithoutFrontEnd;  // start without the front end
   frontend_loop();
-  game.header.flags12 &= uint8_t(~0x02);
+  game.header.flags12 &= uint8_t(~kStartWithoutFrontEnd);
   EXPECT_FALSE(quit_game);
   enter_level();
   *health = slab_health();

@@ -42,7 +42,7 @@ constexpr const char* kProgram = "gloomhold";
   std::string words[] = {dir + "/" + kProgram, "-nointro", "-nosound"};
   char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
   if (game_start(3, argv) != kStartReady) _exit(11);
-  game.header.flags12 |= 0x02;
+  game.header.flags12 |= kStartWithoutFrontEnd;
   game.header.next_level = 1;
   packet_file::set_quit_turn(kQuitTurn);
   game_loop();

@@ -171,7 +171,7 @@ TEST_F(CameraTest, EngineWindowIsClampedToThePlayScreen) {
       {false, 700, 500, -3, -3, 640, 400, 0, 0},
   };
   for (const Case& c : cases) {
-    game.header.flags12 = c.panel ? 0x20 : 0;
+    game.header.flags12 = c.panel ? kSidePanelShown : 0;
     set_engine_window(c.x, c.y, c.w, c.h);
     const Player& p = game.players[0];
     EXPECT_EQ(+p.view_x, c.want_x);
@@ -179,7 +179,7 @@ TEST_F(CameraTest, EngineWindowIsClampedToThePlayScreen) {
     EXPECT_EQ(+p.view_width, c.want_w);
     EXPECT_EQ(+p.view_height, c.want_h);
   }
-  game.header.flags12 = 0x20;
+  game.header.flags12 = kSidePanelShown;
   set_engine_window(0, 0, 300, 200);
   centre_engine_window();
   EXPECT_EQ(+game.players[0].view_x, (640 - 300 - 140) / 2 + 140);

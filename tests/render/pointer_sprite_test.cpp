@@ -114,7 +114,7 @@ TEST_F(PointerSprite, TheHandPointerFollowsItsDetailAndTheGrabIsAnimatedByMemory
   EXPECT_EQ(p.leave_flags & kPointerOverTarget, kPointerOverTarget);
   p.binding28_held = 0;
   p.leave_flags = 0;
-  p.flags2 = 0x02;
+  p.flags2 = kPlayerDigHighlight;
   update_pointer_sprite();
   EXPECT_EQ(pointer_choice.sprite, 2);
   EXPECT_EQ(p.leave_flags, 0);

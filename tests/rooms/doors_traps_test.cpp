@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/map_coords.h"
 #include "creatures/effects.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
@@ -20,7 +21,6 @@ void set_slab(int sx, int sy, int kind, int owner = 0) {
   slab_set_owner(s, uint32_t(owner));
 }
 
-Coord3d slab_centre(int sx, int sy) { return Coord3d{uint16_t(sx * 768 + 384), uint16_t(sy * 768 + 384), 0}; }
 
 class DoorTest : public RoomsTest {
  protected:

@@ -495,7 +495,7 @@ TEST_F(RoomWorkTest, UpdateRoomsCountsRoomsAndSparklesCircleTheBorder) {
   build(kRoomEntrance, 0, 20, 10, 1, 1);
   build(kRoomHeart, 0, 30, 10, 1, 1);
   Room* lair = build(kRoomLair, 0, 40, 10, 2, 2);
-  game.header.flags13 |= 0x40;
+  game.header.flags13 |= kRoomSparklesOn;
   update_rooms();
   EXPECT_EQ(game.dungeons[0].room_total, 2);
   // Around a 2 x 2 room: a slab and a corner each take three turns.

@@ -125,12 +125,12 @@ TEST_F(SpecialsTest, BoxesActOnlyWhenInUseAndTheBonusBoxReportsWithoutABonusLeve
   EXPECT_FALSE(special_box_use_allowed(rock.index));
   ErrorCapture errors;
   game.level_campaign.current_level = 3;
-  game.header.flags12 = 0x02;
+  game.header.flags12 = kStartWithoutFrontEnd;
   Thing* bonus = box(93);
   ASSERT_TRUE(special_box_use_allowed(bonus->index));
   EXPECT_EQ(special_box_use(*bonus, 0), 1);
   EXPECT_TRUE(errors.saw("No Bonus level assigned to this level"));
-  EXPECT_EQ(game.header.flags12 & 0x02, 0);
+  EXPECT_EQ(game.header.flags12 & kStartWithoutFrontEnd, 0);
   // The box's freed slot may already hold the effect that marks where it was used.
   EXPECT_FALSE((bonus->flags & kThingInUse) && bonus->thing_class == kThingObject);
   game.level_campaign.current_level = 9;

@@ -294,11 +294,11 @@ TEST_F(ScriptWorldTest, EveryGameWideCommandWritesItsValue) {
   EXPECT_EQ(row[11], 30);
   EXPECT_EQ(row[12], 5);
   EXPECT_EQ(row[14], 7);
-  game.header.flags18 = 0x08;
+  game.header.flags18 = kDeadReturnToPool;
   run_script_command(kCmdDeadCreaturesReturnToPool, 0, 2, 0, 0);
-  EXPECT_EQ(game.header.flags18 & 0x08, 0);
+  EXPECT_EQ(game.header.flags18 & kDeadReturnToPool, 0);
   run_script_command(kCmdDeadCreaturesReturnToPool, 0, 1, 0, 0);
-  EXPECT_EQ(game.header.flags18 & 0x08, 0x08);
+  EXPECT_EQ(game.header.flags18 & kDeadReturnToPool, kDeadReturnToPool);
   run_script_command(kCmdBonusLevelTime, 0, 6000, 0, 0);
   EXPECT_EQ(+game.gui_values.bonus_level_end_turn, 6000);
   run_script_command(kCmdDisplayInformation, 0, 14, 7, 9);

@@ -107,7 +107,7 @@ TEST(ImpTaskList, LimitsAndSlotReuse) {
 
 TEST_F(BuildTest, DiggingOutRefreshesNavigationAndCeilings) {
   Thing& imp = movement::make_creature(4, 4);
-  EXPECT_EQ(get_creature_route_length(imp, movement::cell_centre(13, 4), 0), INT32_MAX);
+  EXPECT_EQ(get_creature_route_length(imp, cell_centre(13, 4), 0), INT32_MAX);
   reveal_slab_for_player(0, 3, 1);
   ASSERT_EQ(tag_slab(3 * 3, 3, 0), 1);
   ASSERT_EQ(tag_slab(3 * 3, 3, 1), 1);  // player 1 has not seen the slab: its tag stays
@@ -119,7 +119,7 @@ TEST_F(BuildTest, DiggingOutRefreshesNavigationAndCeilings) {
   EXPECT_EQ(marks(3, 1, kCellDigMark), 0);
   EXPECT_EQ(dungeon_slabs_dug(0), 1);
   EXPECT_NE(get_navigation_byte(10, 4) & 15, 15);
-  EXPECT_LT(get_creature_route_length(imp, movement::cell_centre(11, 4), 0), INT32_MAX);
+  EXPECT_LT(get_creature_route_length(imp, cell_centre(11, 4), 0), INT32_MAX);
   // Ceilings over the refreshed rectangle are what a whole pass gives.
   std::vector<uint32_t> after;
   for (int y = 0; y < 12; ++y)

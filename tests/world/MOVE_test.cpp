@@ -23,7 +23,6 @@
 namespace {
 
 using movement::build_level;
-using movement::cell_centre;
 using movement::drive_to;
 using movement::make_creature;
 

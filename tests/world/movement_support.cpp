@@ -28,10 +28,6 @@ void build_level(const std::vector<std::string>& rows) {
   game.level_values.routes_changed = 0;
 }
 
-Coord3d cell_centre(int cell_x, int cell_y) {
-  return Coord3d{uint16_t(cell_x * 256 + 128), uint16_t(cell_y * 256 + 128), 0};
-}
-
 Thing& make_creature(int cell_x, int cell_y, uint16_t solid_width, uint16_t speed) {
   game.creature_stats[1].max_turn_rate = 64;  // turning takes a few turns, as in play
   Thing* t = create_creature(cell_centre(cell_x, cell_y), 1, 0);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/map_coords.h"
 #include "core/thing.h"
 
 namespace movement {
@@ -13,7 +14,6 @@ namespace movement {
 void build_level(const std::vector<std::string>& rows);
 // A creature of player 0 at the centre of cell (x, y), the given box and speed.
 Thing& make_creature(int cell_x, int cell_y, uint16_t solid_width = 150, uint16_t speed = 64);
-Coord3d cell_centre(int cell_x, int cell_y);
 // What the creature update does with a set speed: the movement vector scaled to the
 // speed becomes this turn's movement, and the creature's move step applies it.
 void apply_creature_motion(Thing& creature);

@@ -191,8 +191,9 @@ struct LocalBytes {
 #define GS_RANGE(field) offsetof(GameStructure, field), sizeof(GameStructure::field)
 
 const LocalBytes kLocalBytes[] = {
-    {offsetof(GameStructure, header.flags12), 1, 0x1F},  // side panel and menu bits
-    {offsetof(GameStructure, header.flags13), 1, 0xF7},  // options over a possessed view
+    {offsetof(GameStructure, header.flags12), 1,
+     uint8_t(~(kSidePanelShown | kSidePanelRemembered | kGamePausedSilently))},
+    {offsetof(GameStructure, header.flags13), 1, uint8_t(~kOptionsOverPossession)},
     {offsetof(GameStructure, header.flags18), 1, 0},
     {offsetof(GameStructure, header.load_slot), 1, 0},
     {offsetof(GameStructure, header.level_number), 10, 0},  // the save header a save writes
@@ -234,7 +235,7 @@ const LocalBytes kLocalBytes[] = {
     PLAYER_FADE(0), PLAYER_FADE(1), PLAYER_FADE(2), PLAYER_FADE(3), PLAYER_FADE(4),
 #undef PLAYER_FADE
     {offsetof(GameStructure, header.lens_kind_set_up), 2, 0},  // the local lens
-#define PLAYER_FLASH(p) {offsetof(GameStructure, players) + (p) * sizeof(Player) + offsetof(Player, flags2), 1, 0xF7}
+#define PLAYER_FLASH(p) {offsetof(GameStructure, players) + (p) * sizeof(Player) + offsetof(Player, flags2), 1, uint8_t(~kPlayerSpecialPalette)}
     // the lightning flash shown to the local player
     PLAYER_FLASH(0), PLAYER_FLASH(1), PLAYER_FLASH(2), PLAYER_FLASH(3), PLAYER_FLASH(4),
 #undef PLAYER_FLASH
@@ -275,8 +276,7 @@ const std::vector<uint8_t>& sync_mask() {
                         offsetof(Player, view_width);
       for (size_t i = 0; i < 8; ++i) m[at + i] = 0;  // the local view window
       const size_t player = at - offsetof(Player, view_width);
-      // The blue palette and the lightning shot's special-palette bit (0x08).
-      m[player + offsetof(Player, flags2)] = static_cast<uint8_t>(~(kPlayerBluePalette | 0x08));
+      m[player + offsetof(Player, flags2)] = static_cast<uint8_t>(~(kPlayerBluePalette | kPlayerSpecialPalette));
       for (size_t field : {offsetof(Player, forced_palette), offsetof(Player, damage_tint),
                            offsetof(Player, instance_tint), offsetof(Player, base_palette)})
         for (size_t i = 0; i < 4; ++i) m[player + field + i] = 0;  // palettes and tints

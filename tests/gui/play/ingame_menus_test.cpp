@@ -413,7 +413,7 @@ TEST_F(InGameMenus, ParchmentMapButtonInBothForms) {
     reset_gui_state();
     screen_metrics.width = c.width;
     game.header.network_flags = uint8_t(c.network ? kNetworkGame : 0);
-    game.header.flags12 = uint8_t((game.header.flags12 | kSidePanelShown) & ~0x40);
+    game.header.flags12 = uint8_t((game.header.flags12 | kSidePanelShown) & ~kSidePanelRemembered);
     open_main_panel();
     set_panel_visible(1);
     open_menu_by_index(13);  // an option dialog the button closes
@@ -424,7 +424,7 @@ TEST_F(InGameMenus, ParchmentMapButtonInBothForms) {
     const int action = packet().action, view = packet().param1;
     EXPECT_EQ(action, c.action) << c.width << " " << c.network;
     EXPECT_EQ(view, c.view) << c.width << " " << c.network;
-    EXPECT_TRUE(game.header.flags12 & 0x40) << c.width;  // the map's return shows the panel again
+    EXPECT_TRUE(game.header.flags12 & kSidePanelRemembered) << c.width;  // the map's return shows the panel again
     EXPECT_EQ(menu_is_open(1) && gui.menus[menu_slot_of_type(1)].visible != 0, c.panel_after) << c.width;
     const int dialog = menu_slot_of_type(13);
     EXPECT_TRUE(dialog < 0 || gui.menus[dialog].state == kMenuClosing) << c.width;
