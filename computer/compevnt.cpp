@@ -24,7 +24,6 @@
 namespace {
 
 constexpr const char* kModule = "compevnt";
-constexpr int kNeutral = 5;
 constexpr uint8_t kClaimedSlab = 11;
 constexpr uint8_t kPathSlab = 10;
 constexpr int kListGuard = 2048;

@@ -34,7 +34,6 @@ namespace {
 constexpr const char* kModule = "COMBAT";
 constexpr int32_t kUnlimited = 2147483647;
 constexpr int32_t kScoreRange = 5376;
-constexpr int kImpKind = 23;
 constexpr uint16_t kGuardPostJob = 512;
 constexpr int kGuardPostRoom = 16;
 

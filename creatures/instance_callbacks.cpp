@@ -67,16 +67,6 @@ void destroy_traps_on_slab(int sx, int sy) {
     }
 }
 
-void add_dungeon_u32(int player, std::size_t xp_offset, int32_t n) {
-  Dungeon* d = dungeon_get(player);
-  if (d == nullptr) return;
-  uint8_t* p = reinterpret_cast<uint8_t*>(d) + dungeon_layout::at(xp_offset);
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  v += static_cast<uint32_t>(n);
-  std::memcpy(p, &v, 4);
-}
-
 void pay_dig_gold(Thing& digger, int32_t gold) {
   set_thing_gold(digger, thing_gold(digger) + gold);
   if (Dungeon* d = dungeon_get(digger.owner)) d->gold_mined += gold;

@@ -52,7 +52,6 @@ constexpr int kHandCapacity = 8;
 constexpr int kChatTextMax = 62;
 constexpr uint8_t kThingClassTrap = 8;
 constexpr uint8_t kThingClassDoor = 9;
-constexpr uint8_t kThingClassObject = 1;
 constexpr size_t kDungeonStatistics = 4503;
 constexpr size_t kDungeonStatisticsSize = 392;
 

@@ -35,7 +35,6 @@ constexpr int kHeroGateModel = 49;
 constexpr int kKnight = 6;
 constexpr int kAvatar = 7;
 constexpr int kLookPeriod = 32;
-constexpr int32_t kMapCoordMax = 255 * 256 + 255;
 
 void report(int line, const char* text) { report_error(kModule, line, text); }
 
