@@ -160,45 +160,6 @@ KitLevel a_rival() {
   return l;
 }
 
-// Level 3: two Gaolers in small realms, each to destroy the other's heart.
-KitLevel two_realms() {
-  KitLevel l;
-  l.number = 3;
-  l.name = "Two realms";
-  l.players = 2;
-  l.rows = {
-      "######################",
-      "#....$$.......$$.....#",
-      "#.HHH............HHH.#",
-      "#.HHH....~~~~....HHH.#",
-      "#.HHH....~~~~....HHH.#",
-      "#........====........#",
-      "#....................#",
-      "######################",
-  };
-  paint_owner(l.owners, 2, 2, 4, 4, '0');
-  paint_owner(l.owners, 17, 2, 19, 4, '1');
-  l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      thing_on_slab(18, 3, kObject, kHeartModel, 1),
-      creature_on_slab(5, 3, kImp, 0, 0),
-      creature_on_slab(16, 3, kImp, 1, 0),
-  };
-  l.action_points = {action_point(11, 6, 1)};
-  l.lights = {static_light(3, 3, 2048, 40), static_light(18, 3, 2048, 40)};
-  l.script =
-      "REM Gloomhold data kit: level 3, two realms\r\n"
-      "START_MONEY(ALL_PLAYERS,2000)\r\n"
-      "MAX_CREATURES(ALL_PLAYERS,10)\r\n"
-      "ROOM_AVAILABLE(ALL_PLAYERS,TREASURE,1,1)\r\n"
-      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)\r\n"
-      + rival_win_lines() +
-      "IF(PLAYER0,DUNGEON_DESTROYED,==,1)\r\n"
-      "    LOSE_GAME\r\n"
-      "ENDIF\r\n";
-  return l;
-}
-
 // Level 4: two Gaolers with every power, treasure gold, creatures and heroes among walls
 // and earth, for trying each power by packet.
 KitLevel powers() {
@@ -309,6 +270,45 @@ std::string file_name(int kind, int number) {
 }
 
 }  // namespace
+
+// Level 3: two Gaolers in small realms, each to destroy the other's heart.
+KitLevel two_realms() {
+  KitLevel l;
+  l.number = 3;
+  l.name = "Two realms";
+  l.players = 2;
+  l.rows = {
+      "######################",
+      "#....$$.......$$.....#",
+      "#.HHH............HHH.#",
+      "#.HHH....~~~~....HHH.#",
+      "#.HHH....~~~~....HHH.#",
+      "#........====........#",
+      "#....................#",
+      "######################",
+  };
+  paint_owner(l.owners, 2, 2, 4, 4, '0');
+  paint_owner(l.owners, 17, 2, 19, 4, '1');
+  l.things = {
+      thing_on_slab(3, 3, kObject, kHeartModel, 0),
+      thing_on_slab(18, 3, kObject, kHeartModel, 1),
+      creature_on_slab(5, 3, kImp, 0, 0),
+      creature_on_slab(16, 3, kImp, 1, 0),
+  };
+  l.action_points = {action_point(11, 6, 1)};
+  l.lights = {static_light(3, 3, 2048, 40), static_light(18, 3, 2048, 40)};
+  l.script =
+      "REM Gloomhold data kit: level 3, two realms\r\n"
+      "START_MONEY(ALL_PLAYERS,2000)\r\n"
+      "MAX_CREATURES(ALL_PLAYERS,10)\r\n"
+      "ROOM_AVAILABLE(ALL_PLAYERS,TREASURE,1,1)\r\n"
+      "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)\r\n"
+      + rival_win_lines() +
+      "IF(PLAYER0,DUNGEON_DESTROYED,==,1)\r\n"
+      "    LOSE_GAME\r\n"
+      "ENDIF\r\n";
+  return l;
+}
 
 // Sets the owner digit of every slab in the rectangle.
 void paint_owner(std::vector<std::string>& owners, int x0, int y0, int x1, int y1, char owner) {

@@ -80,6 +80,9 @@ struct PossessionAndHandPlaces {
 };
 KitLevel possession_and_hand();
 
+// Level 3, "Two realms": two Gaolers in small realms, each to destroy the other's heart.
+KitLevel two_realms();
+
 // Level 21, "The last heart" (levels/last_heart.cpp): kit level 3's two realms, and a
 // hero party that the script sets down at the raid slab beside player 1's heart.
 inline constexpr int kLastHeartLevel = 21;

@@ -5,39 +5,12 @@
 
 namespace datakit {
 
-namespace {
-
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kHeart = 5;
-constexpr uint8_t kImp = 23;
-
-}  // namespace
-
 KitLevel last_heart() {
-  KitLevel l;
+  // Level 3's realms, hearts and imps; only the raid and the script are its own.
+  KitLevel l = two_realms();
   l.number = kLastHeartLevel;
   l.name = "The last heart";
-  l.players = 2;
-  l.rows = {
-      "######################",
-      "#....$$.......$$.....#",
-      "#.HHH............HHH.#",
-      "#.HHH....~~~~....HHH.#",
-      "#.HHH....~~~~....HHH.#",
-      "#........====........#",
-      "#....................#",
-      "######################",
-  };
-  paint_owner(l.owners, 2, 2, 4, 4, '0');
-  paint_owner(l.owners, 17, 2, 19, 4, '1');
-  l.things = {
-      thing_on_slab(3, 3, kObject, kHeart, 0),
-      thing_on_slab(18, 3, kObject, kHeart, 1),
-      creature_on_slab(5, 3, kImp, 0, 0),
-      creature_on_slab(16, 3, kImp, 1, 0),
-  };
   l.action_points = {action_point(kLastHeartRaid[0], kLastHeartRaid[1], 1)};
-  l.lights = {static_light(3, 3, 2048, 40), static_light(18, 3, 2048, 40)};
   l.script =
       "REM Gloomhold data kit: level 21, the last heart\r\n"
       "START_MONEY(ALL_PLAYERS,2000)\r\n"
