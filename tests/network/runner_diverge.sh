@@ -26,14 +26,7 @@ timeout -k 5 "$limit" "$runner" "${common[@]}" --local 0 --clock 5 "${roles[@]:0
 host=$!
 timeout -k 5 "$limit" "$runner" "${common[@]}" --local 1 --clock 77777 "${roles[@]:2:2}" >"$dir/m1.txt" 2>"$dir/m1.err" &
 join=$!
-status=0
-wait $host || status=1
-wait $join || status=1
-if [ $status != 0 ]; then
-  tail -n 5 "$dir"/*.err
-  echo "$name: a runner failed or hung"
-  exit 1
-fi
+wait_runners "$name" $host $join
 for i in 0 1; do
   head -n "$turns" "$dir/m$i.txt" >"$dir/m$i.turns"
   [ "$(wc -l <"$dir/m$i.turns")" = "$turns" ] || { echo "$name: runner $i played fewer turns"; exit 1; }

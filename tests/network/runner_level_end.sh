@@ -24,14 +24,7 @@ host=$!
 timeout -k 5 "$limit" "$runner" "${common[@]}" --local 1 --clock 77777 --display-seed 424242 "${roles[@]:2:2}" \
   >"$dir/m1.txt" 2>"$dir/m1.err" &
 join=$!
-status=0
-wait $host || status=1
-wait $join || status=1
-if [ $status != 0 ]; then
-  tail -n 5 "$dir"/*.err
-  echo "$name: a runner failed or hung"
-  exit 1
-fi
+wait_runners "$name" $host $join
 for i in 0 1; do
   end[$i]=$(awk '$1 == "level_end" { print $2 }' "$dir/m$i.txt")
   victory[$i]=$(awk '$1 == "level_end" { print $4 }' "$dir/m$i.txt")

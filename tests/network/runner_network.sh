@@ -31,13 +31,7 @@ for i in $(seq 0 $((processes - 1))); do
   pids+=($!)
   [ "$transport" = session ] && sleep 2  # this one has joined before the next looks
 done
-status=0
-for p in "${pids[@]}"; do wait "$p" || status=1; done
-if [ $status != 0 ]; then
-  cat "$dir"/*.err
-  echo "$name: a runner failed"
-  exit 1
-fi
+wait_runners "$name" "${pids[@]}"
 head -n "$turns" "$dir/m0.txt" >"$dir/m0.turns"
 [ "$(wc -l <"$dir/m0.turns")" = "$turns" ] || { echo "$name: the host played fewer turns"; exit 1; }
 for i in $(seq 0 $((processes - 1))); do

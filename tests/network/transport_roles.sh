@@ -1,5 +1,6 @@
 # Sourced by the runner scripts: sets `roles` to the host's two arguments followed by
-# the joiner's two for a transport, and cleans up "$dir" (and the cable) on exit.
+# the joiner's two for a transport, and cleans up "$dir" (and the cable) on exit; and
+# waits for the runners, whose standard error each script keeps in "$dir"/*.err.
 #   udp      loopback UDP
 #   serial   a serial cable made of pseudo-terminals (the bridge program's two ends)
 #   session  the session service on loopback
@@ -20,4 +21,17 @@ transport_roles() {
       roles=(--serial-host "$end_a" --serial-join "$end_b") ;;
     *) echo "$name: the transport is udp, serial or session"; exit 2 ;;
   esac
+}
+
+# Waits for the runner processes; when one failed or was stopped by its time-out, shows
+# the end of every runner's standard error and ends the script.
+#   wait_runners NAME PID...
+wait_runners() {
+  local name=$1 status=0 p
+  shift
+  for p in "$@"; do wait "$p" || status=1; done
+  [ $status = 0 ] && return
+  tail -n 20 "$dir"/*.err
+  echo "$name: a runner failed or hung"
+  exit 1
 }
