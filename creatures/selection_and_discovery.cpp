@@ -302,10 +302,9 @@ int dead_creature_not_held(const Thing& thing) {
 int creature_has_path_to(Thing& creature, const Coord3d& pos, int ignore_doors) {
   nav_may_cross_hazard = creature_can_cross_hazard_floor(creature);
   nav_route_player = ignore_doors ? -1 : creature.owner;
-  static NavPath path;
-  path_init8(path, creature.pos.x, creature.pos.y, pos.x, pos.y, -2, creature_size_class(creature));
+  const int found = path_exists8(creature.pos.x, creature.pos.y, pos.x, pos.y, creature_size_class(creature));
   nav_may_cross_hazard = 0;
-  return path.count > 0 ? 1 : 0;
+  return found ? 1 : 0;
 }
 
 int init_creature_route_to(Thing& creature, const Coord3d& pos, int ignore_doors) {

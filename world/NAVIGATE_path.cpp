@@ -502,6 +502,49 @@ void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, i
   nav_trace(" c=%d %s", 0, "");
 }
 
+namespace {
+
+bool in_hull_ring(int t) {
+  for (int i = 0; i < hull_ring_count; ++i)
+    if (hull_ring[i] == t) return true;
+  return false;
+}
+
+}  // namespace
+
+int path_exists8(int32_t ax, int32_t ay, int32_t bx, int32_t by, int size_class) {
+  // The trace records the route and its waypoints: only the whole search writes them.
+  if (nav_verbose) {
+    static NavPath path;
+    path_init8(path, ax, ay, bx, by, -2, size_class);
+    return path.count > 0;
+  }
+  query_ax = ax;
+  query_ay = ay;
+  query_bx = bx;
+  query_by = by;
+  nav_route_length = -1;
+  const int s = triangle_find(ax, ay);
+  const int g = triangle_find(bx, by);
+  if (s < 0 || g < 0) {
+    NAV_REPORT("path_init8:triangle not found");
+    return 0;
+  }
+  if (!triangles_connected(s, g)) return 0;
+  fits_thro_init();
+  creature_radius_set(size_class);
+  // path_init8 gives waypoints when both of its searches arrive. Each side of an edge
+  // sees the same edge class and the crossing is judged in the direction of travel, so
+  // both searches cross the same edges; they differ only in the hull ring, which each
+  // search closes except at its own start. The forward search alone therefore arrives
+  // exactly when both would, once the start lies off the ring.
+  if (s != g && in_hull_ring(s)) return 0;
+  swap_query_points();
+  const int fwd = search(s, g, false);
+  swap_query_points();
+  return fwd >= 0;
+}
+
 void set_nearpoint(int t, int j, int32_t& x, int32_t& y) {
   const NavPoint V = nav_points[nav_triangles[t].p[j]];
   auto solid = [](int cx, int cy) {
