@@ -3,6 +3,7 @@
 // that moves corner waypoints off the walls they hug.
 #include "world/NAVIGATE_path.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -132,8 +133,10 @@ bool fits_across(int t, int j) {
 
 // The pass stamp and the size table are read into locals: the stamps are bytes, and a
 // store through a byte pointer would otherwise make the compiler load every global again.
+// Inlined into the search loop, which calls it twice a round: the call's register saves
+// and the loads above cost about as much as a neighbour that is turned away.
 template <bool kBackward, bool kRoutes>
-void expand(int d, int32_t qx, int32_t qy) {
+[[gnu::always_inline]] inline void expand(int d, int32_t qx, int32_t qy) {
   const NavTriangle& D = nav_triangles[d];
   const int bits = nav_edgebits_of(d);
   const uint8_t pass_now = nav_pass;
@@ -438,6 +441,15 @@ int find_route_keeping_funnel(int s, int g) {
   swap_query_points();
   if (fwd < 0) return -1;
   read_route(nav_route, g, fwd, true);
+  // Mostly both searches find the same corridor: its funnel is the one just made, and
+  // with ties going to the forward route the answer is the same. A funnel that ran out
+  // of waypoints reported it, so it is made again to report it again.
+  if (fwd == back && funnels[0].path.count < NAV_WAYPOINTS_MAX &&
+      std::equal(nav_route, nav_route + fwd + 1, other_route)) {
+    nav_route_length = fwd;
+    chosen_funnel = &funnels[0];
+    return fwd;
+  }
   funnel_route(nav_route, fwd, funnels[1], l2);
   if (l1 < l2) {
     for (int i = 0; i <= back; ++i) nav_route[i] = other_route[i];
