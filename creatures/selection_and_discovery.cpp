@@ -3,6 +3,7 @@
 #include "creatures/selection_and_discovery.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 
 #include "core/GameStructure.h"
@@ -411,14 +412,23 @@ struct SightWindow {
   uint8_t flags[kWindowSide * kWindowSide];
   uint8_t visit[kWindowSide * kWindowSide];
 
+  // Read row by row: the part of a row on the map straight from the slab map, the rest
+  // off-map flags. A reveal runs on every slab a creature steps onto, so this is hot.
   SightWindow(int sx, int sy, int range) : x0(sx - range - 1), y0(sy - range - 1) {
     const int side = 2 * range + 3;
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x) {
-        const int i = y * kWindowSide + x;
-        flags[i] = slab_on_map(x0 + x, y0 + y) ? uint8_t(slab_flags(x0 + x, y0 + y)) : kOffMapFlags;
-        visit[i] = kNotReached;
+    const int first = std::max(0, -x0), end = std::min(side, kSlabsPerSide - x0);  // on the map: [first, end)
+    for (int y = 0; y < side; ++y) {
+      uint8_t* row = &flags[y * kWindowSide];
+      std::memset(&visit[y * kWindowSide], kNotReached, size_t(side));
+      if (y0 + y < 0 || y0 + y >= kSlabsPerSide || first >= end) {
+        std::memset(row, kOffMapFlags, size_t(side));
+        continue;
       }
+      const int base = (y0 + y) * kSlabsPerSide + x0;
+      for (int x = 0; x < first; ++x) row[x] = kOffMapFlags;
+      for (int x = first; x < end; ++x) row[x] = uint8_t(slab_kind_attributes(game.slab_map[base + x].slab).tall_flags);
+      for (int x = end; x < side; ++x) row[x] = kOffMapFlags;
+    }
   }
   int at(int sx, int sy) const { return (sy - y0) * kWindowSide + (sx - x0); }
   bool blocks(int i) const { return (flags[i] & kSightBlocking) != 0; }
