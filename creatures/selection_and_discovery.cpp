@@ -3,6 +3,7 @@
 #include "creatures/selection_and_discovery.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cstdlib>
 
@@ -407,6 +408,14 @@ constexpr int kMaxSightRange = 10;  // view_range_for_thing's largest
 constexpr int kWindowSide = 2 * kMaxSightRange + 3;
 constexpr uint8_t kOffMapFlags = kSightBlocking;
 
+// The window's flags of each slab kind byte, as slab_flags gives them (kinds outside the
+// table read as kind 0): one load a slab when the window is filled.
+const std::array<uint8_t, 256> kWindowFlagsOfKind = [] {
+  std::array<uint8_t, 256> t{};
+  for (size_t kind = 0; kind < t.size(); ++kind) t[kind] = uint8_t(slab_kind_attributes(uint32_t(kind)).tall_flags);
+  return t;
+}();
+
 struct SightWindow {
   int x0 = 0, y0 = 0;  // the slab at index 0
   uint8_t flags[kWindowSide * kWindowSide];
@@ -426,7 +435,7 @@ struct SightWindow {
       }
       const int base = (y0 + y) * kSlabsPerSide + x0;
       for (int x = 0; x < first; ++x) row[x] = kOffMapFlags;
-      for (int x = first; x < end; ++x) row[x] = uint8_t(slab_kind_attributes(game.slab_map[base + x].slab).tall_flags);
+      for (int x = first; x < end; ++x) row[x] = kWindowFlagsOfKind[game.slab_map[base + x].slab];
       for (int x = end; x < side; ++x) row[x] = kOffMapFlags;
     }
   }
