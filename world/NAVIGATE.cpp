@@ -3,6 +3,7 @@
 // edges, and the shaping pass.
 #include "world/NAVIGATE.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/report_error.h"
@@ -901,8 +902,14 @@ namespace {
 // Classifies the segment from point a towards point b by walking the triangles it
 // crosses: 0 the edge a->b exists; 1 a mesh point *mid lies on the open segment (the
 // first from a); 2 edges cross it, listed in crossing[] as point pairs; -1 failure.
+// crossing_at[] keeps the triangle and edge index each pair was seen in.
 constexpr int kCrossingMax = 2 * NAV_TRIANGLES_MAX;
 int crossing[kCrossingMax][2];
+struct EdgeAt {
+  int16_t t;
+  int8_t j;
+};
+EdgeAt crossing_at[kCrossingMax];
 
 int segment_probe(int a, int b, int& mid, int& ncross) {
   ncross = 0;
@@ -930,6 +937,7 @@ int segment_probe(int a, int b, int& mid, int& ncross) {
     if (ncross < kCrossingMax) {
       crossing[ncross][0] = c.p[e];
       crossing[ncross][1] = c.p[nav_next(e)];
+      crossing_at[ncross] = EdgeAt{int16_t(cur), int8_t(e)};
       ++ncross;
     }
     const int n = c.n[e];
@@ -959,19 +967,39 @@ bool find_edge(int a, int b, int& t, int& j) {
   return nav_triangles[t].p[nav_next(j)] == b;
 }
 
+// The same, first asking triangle `at.t`, where the edge was last seen: a directed edge
+// lies in one triangle only, so when that one still holds it, it is the answer.
+bool find_edge_from(int a, int b, EdgeAt at, int& t, int& j) {
+  if (nav_triangle_live(at.t) && nav_triangles[at.t].p[at.j] == a && nav_triangles[at.t].p[nav_next(at.j)] == b) {
+    t = at.t;
+    j = at.j;
+    return true;
+  }
+  return find_edge(a, b, t, j);
+}
+
 // Makes the edge a-b where no mesh point lies on the open segment: walks the chain of
 // crossing edges flipping each one that will flip, again while a walk both flips and
-// skips, then works from the other end. A caller that has just probed a -> b and
-// changed nothing since passes that probe's kind and crossing count: probed again, the
-// mesh would answer the same.
-void force_edge(int a, int b, int probed_kind = -2, int probed_ncross = 0) {
+// skips, then works from the other end. A caller that knows what a probe of a -> b
+// would answer with the mesh as it stands passes its kind and crossings.
+void force_edge(int a, int b, int probed_kind = -2, int probed_ncross = 0,
+                const int (*probed_pairs)[2] = crossing, const EdgeAt* probed_at = crossing_at) {
   constexpr int kWalks = 4096;
   int walks = 0;
   while (walks < kWalks) {
     int flipped, skipped;
     do {
       int mid = -1, ncross = probed_ncross;
-      const int kind = probed_kind != -2 ? probed_kind : segment_probe(a, b, mid, ncross);
+      const int (*pairs)[2] = crossing;
+      const EdgeAt* at = crossing_at;
+      int kind;
+      if (probed_kind != -2) {
+        kind = probed_kind;
+        pairs = probed_pairs;
+        at = probed_at;
+      } else {
+        kind = segment_probe(a, b, mid, ncross);
+      }
       probed_kind = -2;
       if (kind == 0 || kind == -1) return;
       if (kind == 1) {
@@ -981,7 +1009,7 @@ void force_edge(int a, int b, int probed_kind = -2, int probed_ncross = 0) {
       flipped = skipped = 0;
       for (int i = 0; i < ncross; ++i) {
         int t, j;
-        if (!find_edge(crossing[i][0], crossing[i][1], t, j)) continue;
+        if (!find_edge_from(pairs[i][0], pairs[i][1], at[i], t, j)) continue;
         if (edge_rotateAC(t, j))
           ++flipped;
         else
@@ -996,20 +1024,39 @@ void force_edge(int a, int b, int probed_kind = -2, int probed_ncross = 0) {
   NAV_REPORT("make_edge : no progress");
 }
 
+// What the probe from one stop of make_edge_between towards b says of the piece up to
+// the next stop: the mesh points on the open segment split it into pieces no triangle
+// crosses two of, so the probe's walk up to the next stop is the piece's own probe
+// (kind 0 when it met the stop at once, else 2 with the crossings met on the way), and
+// making a later piece flips no triangle an earlier piece crosses. kind -2 when the
+// crossings did not fit in the store: then the piece is probed again.
+struct PieceProbe {
+  int kind;
+  int first;  // the piece's crossings in piece_crossing[]
+  int ncross;
+};
+constexpr int kPieceCrossingsMax = 4096;
+int piece_crossing[kPieceCrossingsMax][2];
+EdgeAt piece_crossing_at[kPieceCrossingsMax];
+
 }  // namespace
 
 void make_edge(int ax, int ay, int bx, int by) {
-  const int a = find_point_index(ax, ay);
-  const int b = find_point_index(bx, by);
+  make_edge_between(find_point_index(ax, ay), find_point_index(bx, by));
+}
+
+void make_edge_between(int a, int b) {
   if (a < 0 || b < 0 || a == b) return;
   // Split the segment at the mesh points lying on it, then force each piece from the
   // far end back towards a.
-  static int stops[2 * 1024];
-  int count = 0;
+  constexpr int kStopsMax = 2 * 1024;
+  static int stops[kStopsMax];
+  static PieceProbe pieces[kStopsMax];  // pieces[i]: stops[i] to stops[i + 1]
+  int count = 0, stored = 0;
   stops[count++] = a;
   int from = a;
   int last_kind = -2, last_ncross = 0;  // the probe from the last stop to b, if any
-  for (int guard = 0; guard < 2 * 1024 - 2; ++guard) {
+  for (int guard = 0; guard < kStopsMax - 2; ++guard) {
     int mid = -1, ncross = 0;
     const int kind = segment_probe(from, b, mid, ncross);
     if (kind != 1) {
@@ -1020,12 +1067,25 @@ void make_edge(int ax, int ay, int bx, int by) {
       }
       break;
     }
+    PieceProbe& piece = pieces[count - 1];
+    if (stored + ncross <= kPieceCrossingsMax) {
+      piece = PieceProbe{ncross == 0 ? 0 : 2, stored, ncross};
+      std::copy_n(crossing[0], 2 * ncross, piece_crossing[stored]);
+      std::copy_n(crossing_at, ncross, piece_crossing_at + stored);
+      stored += ncross;
+    } else {
+      piece = PieceProbe{-2, 0, 0};
+    }
     stops[count++] = mid;
     from = mid;
   }
   stops[count++] = b;
   force_edge(stops[count - 2], b, last_kind, last_ncross);
-  for (int i = count - 2; i > 0; --i) force_edge(stops[i - 1], stops[i]);
+  for (int i = count - 2; i > 0; --i) {
+    const PieceProbe& piece = pieces[i - 1];
+    force_edge(stops[i - 1], stops[i], piece.kind, piece.ncross, piece_crossing + piece.first,
+               piece_crossing_at + piece.first);
+  }
 }
 
 void lock_edge(int ax, int ay, int bx, int by) {
