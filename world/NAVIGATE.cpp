@@ -40,8 +40,9 @@ int32_t fy(int p) { return int32_t(nav_points[p].y) * 256; }
                     int64_t(fy(b)) - qy));
 }
 
-// Orientation of three points in cells: negative for a valid triangle.
-int orient(int a, int b, int c) {
+// Orientation of three points in cells: negative for a valid triangle. Inlined: the
+// flip tests ask it twice for every edge they reach.
+[[gnu::always_inline]] inline int orient(int a, int b, int c) {
   const NavPoint& A = nav_points[a];
   const NavPoint& B = nav_points[b];
   const NavPoint& C = nav_points[c];
@@ -1133,10 +1134,12 @@ int edge_wants_flip(int t, int j) {
   const int k = nav_edge_to(n, t);
   if (k < 0) return 0;
   if (!((T.edge_flags >> j) & 1) || !((N.edge_flags >> k) & 1)) return 0;
-  const int a = T.p[j], b = T.p[nav_next(j)], c = T.p[nav_prev(j)];
-  const int d = N.p[nav_prev(k)];
-  if (orient(a, d, c) >= 0 || orient(d, b, c) >= 0) return 0;
-  const NavPoint &A = nav_points[a], &B = nav_points[b], &C = nav_points[c], &D = nav_points[d];
+  // The four corners read once for both orientations (a, d, c) and (d, b, c) and the
+  // two diagonals' lengths.
+  const NavPoint A = nav_points[T.p[j]], B = nav_points[T.p[nav_next(j)]];
+  const NavPoint C = nav_points[T.p[nav_prev(j)]], D = nav_points[N.p[nav_prev(k)]];
+  if (cross(D.x - A.x, D.y - A.y, C.x - A.x, C.y - A.y) >= 0) return 0;
+  if (cross(B.x - D.x, B.y - D.y, C.x - D.x, C.y - D.y) >= 0) return 0;
   const int64_t ab = int64_t(B.x - A.x) * (B.x - A.x) + int64_t(B.y - A.y) * (B.y - A.y);
   const int64_t cd = int64_t(D.x - C.x) * (D.x - C.x) + int64_t(D.y - C.y) * (D.y - C.y);
   return cd < ab;
