@@ -329,12 +329,16 @@ int triangle_find_first_used(int32_t x, int32_t y) {
 
 int rotate_to_wedge(int32_t x, int32_t y, int& t, int& j) {
   const int start = t;
+  const int v = nav_triangles[t].p[j];
+  // side_of(v, b, x, y) with the fan's centre v taken from the query once.
+  const int64_t vx = int64_t(fx(v)) - x, vy = int64_t(fy(v)) - y;
+  auto side = [&](int b) { return sign(cross(vx, vy, int64_t(fx(b)) - x, int64_t(fy(b)) - y)); };
   // The edge leaving the point in one triangle arrives at it in the next one clockwise,
   // so each step reuses the side the step before it worked out.
-  int arriving = side_of(nav_triangles[t].p[j], nav_triangles[t].p[nav_prev(j)], x, y);
+  int arriving = side(nav_triangles[t].p[nav_prev(j)]);
   for (int steps = 0; steps <= tri_live; ++steps) {
     const NavTriangle& tr = nav_triangles[t];
-    const int leaving = side_of(tr.p[j], tr.p[nav_next(j)], x, y);
+    const int leaving = side(tr.p[nav_next(j)]);
     if (arriving > 0 && leaving <= 0) return nav_next(j);
     if (!nav_fan_step_cw(t, j)) return -1;
     if (t == start) return -1;
