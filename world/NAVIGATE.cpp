@@ -52,11 +52,15 @@ int32_t fy(int p) { return int32_t(nav_points[p].y) * 256; }
 uint8_t edge_bits(uint8_t flags, int j) {
   return uint8_t(((flags >> j) & 1) | (((flags >> (j + 3)) & 1) << 1));
 }
+// Edge e's two bits of flags (e and e + 3) at edge pos of an empty byte.
+uint8_t moved_edge(uint8_t flags, int e, int pos) { return uint8_t(((flags >> e) & 9) << pos); }
 uint8_t with_edge_bits(uint8_t flags, int j, uint8_t bits) {
   flags = uint8_t(flags & ~((1 << j) | (1 << (j + 3))));
   return uint8_t(flags | ((bits & 1) << j) | (((bits >> 1) & 1) << (j + 3)));
 }
 constexpr uint8_t kNewEdge = 1;  // flippable, unlocked
+// Its flip bit alone is set, so shifted to edge j it is that edge's bits in a flags byte.
+static_assert(kNewEdge == 1);
 bool edge_locked(int t, int j) { return (nav_triangles[t].edge_flags >> (j + 3)) & 1; }
 
 // Points the neighbour link of n that leads to old_t at new_t instead.
@@ -237,18 +241,25 @@ bool nav_fan_step_ccw(int& t, int& j) {
   return true;
 }
 
+namespace {
+// An edge's cell extent in one axis clamped to 3, without branches: the class is asked
+// for every edge of every triangle an edit makes.
+[[gnu::always_inline]] inline uint32_t extent3(int32_t a, int32_t b) {
+  const int32_t d = a - b;
+  const int32_t m = d >> 31;
+  const uint32_t v = uint32_t((d ^ m) - m);
+  return v > 3 ? 3 : v;
+}
+
+[[gnu::always_inline]] inline uint16_t edge_class(const NavPoint& a, const NavPoint& b) {
+  return kEdgeClass[extent3(a.y, b.y)][extent3(a.x, b.x)];
+}
+}  // namespace
+
 void update_edgebits(int t) {
   NavTriangle& tr = nav_triangles[t];
-  uint16_t bits = 0;
-  for (int j = 0; j < 3; ++j) {
-    const NavPoint& a = nav_points[tr.p[j]];
-    const NavPoint& b = nav_points[tr.p[nav_next(j)]];
-    int dx = a.x > b.x ? a.x - b.x : b.x - a.x;
-    int dy = a.y > b.y ? a.y - b.y : b.y - a.y;
-    if (dx > 3) dx = 3;
-    if (dy > 3) dy = 3;
-    bits = uint16_t(bits | (kEdgeClass[dy][dx] << (2 * j)));
-  }
+  const NavPoint a = nav_points[tr.p[0]], b = nav_points[tr.p[1]], c = nav_points[tr.p[2]];
+  const uint16_t bits = uint16_t(edge_class(a, b) | (edge_class(b, c) << 2) | (edge_class(c, a) << 4));
   tr.region_edgebits = uint16_t((tr.region_edgebits & 0xFFC0) | bits);
 }
 
@@ -563,10 +574,11 @@ int tri_split3(int t, int x, int y) {
   T2.n[0] = old.n[1]; T2.n[1] = int16_t(t3); T2.n[2] = int16_t(t);
   T3.p[0] = uint16_t(c); T3.p[1] = uint16_t(a); T3.p[2] = uint16_t(P);
   T3.n[0] = old.n[2]; T3.n[1] = int16_t(t); T3.n[2] = int16_t(t2);
-  uint8_t f = 0;
-  T1.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(f, 0, edge_bits(old.edge_flags, 0)), 1, kNewEdge), 2, kNewEdge);
-  T2.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(f, 0, edge_bits(old.edge_flags, 1)), 1, kNewEdge), 2, kNewEdge);
-  T3.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(f, 0, edge_bits(old.edge_flags, 2)), 1, kNewEdge), 2, kNewEdge);
+  // Each keeps its outer edge's bits; both edges to P are new.
+  constexpr uint8_t kNewEdges12 = uint8_t((kNewEdge << 1) | (kNewEdge << 2));
+  T1.edge_flags = uint8_t(moved_edge(old.edge_flags, 0, 0) | kNewEdges12);
+  T2.edge_flags = uint8_t(moved_edge(old.edge_flags, 1, 0) | kNewEdges12);
+  T3.edge_flags = uint8_t(moved_edge(old.edge_flags, 2, 0) | kNewEdges12);
   T2.region_edgebits &= 0x003F;
   T3.region_edgebits &= 0x003F;
   keep_hint(c, t, t2);
@@ -588,15 +600,12 @@ int tri_split2(int t, int j, int P) {
   nav_triangles[u] = old;
   NavTriangle& T = nav_triangles[t];
   NavTriangle& U = nav_triangles[u];
-  const uint8_t bj = edge_bits(old.edge_flags, j);
   T.p[0] = uint16_t(a); T.p[1] = uint16_t(P); T.p[2] = uint16_t(c);
   T.n[0] = old.n[j]; T.n[1] = int16_t(u); T.n[2] = old.n[nav_prev(j)];
-  T.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, bj), 1, kNewEdge), 2,
-                                edge_bits(old.edge_flags, nav_prev(j)));
+  T.edge_flags = uint8_t(moved_edge(old.edge_flags, j, 0) | (kNewEdge << 1) | moved_edge(old.edge_flags, nav_prev(j), 2));
   U.p[0] = uint16_t(P); U.p[1] = uint16_t(b); U.p[2] = uint16_t(c);
   U.n[0] = old.n[j]; U.n[1] = old.n[nav_next(j)]; U.n[2] = int16_t(t);
-  U.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, bj), 1,
-                                               edge_bits(old.edge_flags, nav_next(j))), 2, kNewEdge);
+  U.edge_flags = uint8_t(moved_edge(old.edge_flags, j, 0) | moved_edge(old.edge_flags, nav_next(j), 1) | (kNewEdge << 2));
   U.region_edgebits &= 0x003F;
   keep_hint(b, t, u);
   if (!relink(old.n[nav_next(j)], t, u)) NAV_REPORT("tri_split2 : A not found");
@@ -669,20 +678,21 @@ int edge_rotateAC(int t, int j) {
   NavTriangle& B = nav_triangles[n];
   A.p[0] = uint16_t(a); A.p[1] = uint16_t(d); A.p[2] = uint16_t(c);
   A.n[0] = int16_t(n_ad); A.n[1] = int16_t(n); A.n[2] = int16_t(n_ca);
-  A.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, edge_bits(N.edge_flags, nav_next(k))), 1,
-                                               edge_bits(T.edge_flags, j)), 2,
-                                edge_bits(T.edge_flags, nav_prev(j)));
+  A.edge_flags = uint8_t(moved_edge(N.edge_flags, nav_next(k), 0) | moved_edge(T.edge_flags, j, 1) |
+                         moved_edge(T.edge_flags, nav_prev(j), 2));
   B.p[0] = uint16_t(d); B.p[1] = uint16_t(b); B.p[2] = uint16_t(c);
   B.n[0] = int16_t(n_db); B.n[1] = int16_t(n_bc); B.n[2] = int16_t(t);
-  B.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, edge_bits(N.edge_flags, nav_prev(k))), 1,
-                                               edge_bits(T.edge_flags, nav_next(j))), 2,
-                                edge_bits(N.edge_flags, k));
+  B.edge_flags = uint8_t(moved_edge(N.edge_flags, nav_prev(k), 0) | moved_edge(T.edge_flags, nav_next(j), 1) |
+                         moved_edge(N.edge_flags, k, 2));
   if (!relink(n_bc, t, n)) NAV_REPORT("edge_rotateAC : A not found");
   if (!relink(n_ad, n, t)) NAV_REPORT("edge_rotateAC : B not found");
   keep_hint(a, n, t);
   keep_hint(b, t, n);
-  update_edgebits(t);
-  update_edgebits(n);
+  // update_edgebits of both, from the four corners read once: the diagonal is shared.
+  const NavPoint PA = nav_points[a], PB = nav_points[b], PC = nav_points[c], PD = nav_points[d];
+  const uint16_t cd = edge_class(PC, PD);
+  A.region_edgebits = uint16_t((A.region_edgebits & 0xFFC0) | edge_class(PA, PD) | (cd << 2) | (edge_class(PC, PA) << 4));
+  B.region_edgebits = uint16_t((B.region_edgebits & 0xFFC0) | edge_class(PD, PB) | (edge_class(PB, PC) << 2) | (cd << 4));
   return 1;
 }
 
