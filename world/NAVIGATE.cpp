@@ -4,6 +4,7 @@
 #include "world/NAVIGATE.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 
 #include "core/report_error.h"
@@ -1199,10 +1200,24 @@ int delaunay_seeded(int x1, int y1, int x2, int y2) {
       for (int steps = 0; steps <= tri_live && nav_fan_step_ccw(tt, jj) && tt != ft; ++steps) push(tt);
     }
   }
+  // The flip test of an edge gives the same answer from either side, and only a flip
+  // changes a triangle while the pass runs. A triangle whose three tests flipped nothing
+  // is noted with the pass and the flips so far; while no flip follows, its neighbours
+  // need not ask again across their edges to it.
+  static uint64_t asked_at[NAV_TRIANGLES_MAX];
+  static uint32_t pass_count;
+  if (++pass_count == 0) {
+    std::fill(std::begin(asked_at), std::end(asked_at), 0);
+    pass_count = 1;
+  }
+  const uint64_t pass_key = uint64_t(pass_count) << 32;
   int flips = 0;
   while (top > 0) {
     const int t = stack[--top];
+    const int flips_before = flips;
     for (int j = 0; j < 3; ++j) {
+      const int n = nav_triangles[t].n[j];
+      if (n >= 0 && asked_at[n] == (pass_key | uint32_t(flips))) continue;
       if (!edge_wants_flip(t, j)) continue;
       if (!edge_rotateAC(t, j)) continue;
       ++flips;
@@ -1212,6 +1227,7 @@ int delaunay_seeded(int x1, int y1, int x2, int y2) {
         return flips;
       }
     }
+    if (flips == flips_before) asked_at[t] = pass_key | uint32_t(flips);
   }
   return flips;
 }
