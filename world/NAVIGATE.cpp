@@ -1200,10 +1200,11 @@ int delaunay_seeded(int x1, int y1, int x2, int y2) {
       for (int steps = 0; steps <= tri_live && nav_fan_step_ccw(tt, jj) && tt != ft; ++steps) push(tt);
     }
   }
-  // The flip test of an edge gives the same answer from either side, and only a flip
-  // changes a triangle while the pass runs. A triangle whose three tests flipped nothing
-  // is noted with the pass and the flips so far; while no flip follows, its neighbours
-  // need not ask again across their edges to it.
+  // The flip test of an edge gives the same answer from either side, a flip refused
+  // (a locked edge) is refused from either side, and only a flip changes a triangle
+  // while the pass runs. A triangle whose three edges flipped nothing is noted with the
+  // pass and the flips so far; while no flip follows, its neighbours need not ask again
+  // across their edges to it.
   static uint64_t asked_at[NAV_TRIANGLES_MAX];
   static uint32_t pass_count;
   if (++pass_count == 0) {
