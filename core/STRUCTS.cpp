@@ -20,7 +20,18 @@ uint32_t thing_index(const Thing& thing) { return static_cast<uint32_t>(&thing -
 
 }  // namespace
 
+namespace {
+// Bumped whenever a class list gains or loses a thing, and for every list when the game
+// structure is replaced (a load or a resynchronisation calls init_thing_tables).
+thread_local uint32_t list_versions[kThingListCount];
+}  // namespace
+
+uint32_t class_list_version(int list) {
+  return list >= 0 && list < kThingListCount ? list_versions[list] : 0;
+}
+
 void init_thing_tables() {
+  for (uint32_t& v : list_versions) ++v;
   for (int i = 0; i <= kThingSlots; ++i) thing_pointers[i] = game.things + i;
   for (int i = 0; i <= kPersonSlots; ++i) person_pointers[i] = game.persons + i;
   for (int i = 0; i <= kColumnSlots; ++i) column_pointers[i] = game.columns + i;
@@ -212,6 +223,7 @@ void add_thing_to_class_list(Thing& thing, int list) {
     return;
   }
   const uint16_t self = static_cast<uint16_t>(thing_index(thing));
+  ++list_versions[list];
   l->count += 1;
   thing.flags |= kThingInClassList;
   thing.class_prev = 0;
@@ -224,6 +236,7 @@ void remove_thing_from_class_list(Thing& thing, int list) {
   ThingList* l = thing_list_get(list);
   if (l == nullptr || !(thing.flags & kThingInClassList)) return;
   const uint32_t self = thing_index(thing);
+  ++list_versions[list];
   Thing* next = thing_get(thing.class_next);
   Thing* prev = thing_get(thing.class_prev);
   if (static_cast<uint32_t>(l->head) == self) {

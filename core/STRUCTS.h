@@ -60,6 +60,10 @@ void free_room(Room* room);
 ActionPoint* alloc_action_point(int32_t number);
 
 void add_thing_to_class_list(Thing& thing, int list);
+// Changes whenever the list may have changed (a thing joined or left it, or the game
+// structure was replaced): what a walk of the list found stays true while it is the same.
+// Local to this machine.
+uint32_t class_list_version(int list);
 void remove_thing_from_class_list(Thing& thing, int list);
 
 int32_t get_thing_checksum(const Thing& thing);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "creatures/battle.h"
 #include "creatures/damage_and_death.h"
@@ -172,12 +174,30 @@ int state_of_interest(const Thing& creature) {
   return creature.state == kStateMoveToPosition ? creature.pending_state : creature.state;
 }
 
-Thing* heart_in_sight(Thing& creature) {
-  return walk_class_list(kListObjects, [&](const Thing& t) {
-    if (t.model != kHeartModel || t.owner == creature.owner || t.state == kDestroyedObjectState) return false;
-    if (t.owner == game.player_numbers.neutral_player_number) return false;
-    return creature_can_see_within_range(creature, t, get_combat_distance(creature, t)) != 0;
+// The hearts among the objects, in the list's order. Only a thing joining or leaving the
+// list can change which objects are hearts (an object's model changes only between gold
+// hoard sizes), so they are taken again from a walk of the list only when its version,
+// head or count moved. Local to this machine.
+struct HeartsSeen {
+  bool taken = false;
+  uint32_t version = 0;
+  ThingList list{};
+  std::vector<uint16_t> hearts;
+};
+
+const std::vector<uint16_t>& hearts_in_list_order() {
+  thread_local HeartsSeen seen;
+  const ThingList& list = *thing_list_get(kListObjects);
+  const uint32_t version = class_list_version(kListObjects);
+  if (seen.taken && seen.version == version && seen.list.head == list.head && seen.list.count == list.count)
+    return seen.hearts;
+  seen.hearts.clear();
+  walk_class_list(kListObjects, [&](const Thing& t) {
+    if (t.model == kHeartModel) seen.hearts.push_back(uint16_t(&t - game.things));
+    return false;
   });
+  seen = HeartsSeen{true, version, list, std::move(seen.hearts)};
+  return seen.hearts;
 }
 
 // Sub-modes of state 49.
@@ -209,7 +229,7 @@ int combat_waiting_substate(Thing& creature, Thing& enemy) {
   if (((game.game_turn + creature.index) & 7) == 0) {
     if (process_creature_fight(creature)) return 1;
     if (creature.model != kImpKind) {
-      if (Thing* heart = heart_in_sight(creature); heart && start_object_combat(creature, *heart)) return 1;
+      if (Thing* heart = enemy_heart_in_sight(creature); heart && start_object_combat(creature, *heart)) return 1;
     }
   }
   const int type = creature_choose_attack_check(creature, enemy);
@@ -267,6 +287,16 @@ int start_thing_fight(Thing& creature, Thing& target, int state, uint8_t flag) {
 
 }  // namespace
 
+Thing* enemy_heart_in_sight(Thing& creature) {
+  for (const uint16_t index : hearts_in_list_order()) {
+    Thing& t = game.things[index];
+    if (t.model != kHeartModel || t.owner == creature.owner || t.state == kDestroyedObjectState) continue;
+    if (t.owner == game.player_numbers.neutral_player_number) continue;
+    if (creature_can_see_within_range(creature, t, get_combat_distance(creature, t))) return &t;
+  }
+  return nullptr;
+}
+
 int creature_choose_combat(Thing& creature) {
   Person* pp = person_of(creature);
   if (!pp) return 0;
@@ -303,7 +333,7 @@ void creature_combat_check(Thing& creature) {
   if (!p) return;
   if (creature_should_look_for_enemy(creature) && creature_choose_combat(creature) == 0 && p->combat_flags == 0 &&
       creature.model != kImpKind) {
-    if (Thing* heart = heart_in_sight(creature)) start_object_combat(creature, *heart);
+    if (Thing* heart = enemy_heart_in_sight(creature)) start_object_combat(creature, *heart);
   }
   if (!(creature.flags & kThingInUse) || person_of(creature) != p || p->blocking_door_cell == 0) return;
   Thing* door = find_door_on_slab(p->blocking_door_cell & 0xFF, p->blocking_door_cell >> 8);

@@ -10,6 +10,9 @@ int creature_choose_combat(Thing& creature);
 // finding no fight, for an enemy heart in sight; a door of another player recorded in
 // its way is attacked.
 void creature_combat_check(Thing& creature);
+// The first heart of another player, in the objects' list order, that the creature sees
+// within its combat distance, or none.
+Thing* enemy_heart_in_sight(Thing& creature);
 void creature_engage_enemy(Thing& creature, Thing& enemy, int attack_type);
 // Attacker slots of the enemy: 1 when a slot was taken.
 int add_melee_attacker(Thing& creature, Thing& enemy);

@@ -235,18 +235,18 @@ uint32_t get_thing_height_at(const Thing& thing, const Coord3d& pos) {
   return height_at(thing, pos, thing_footprint_width(thing) >> 1);
 }
 
-MapFit thing_map_fit_at(const Thing& thing, const Coord3d& pos) {
+FootprintCells thing_footprint_cells_at(const Thing& thing, const Coord3d& pos) {
   uint8_t flags = 0;
   const FloorAndCeiling fc = footprint_walk<true>(pos, thing_footprint_width(thing) >> 1, flags);
-  const int32_t floor = static_cast<int32_t>(fc.floor << 8);
-  const int32_t ceiling = static_cast<int32_t>(fc.ceiling << 8);
+  return FootprintCells{static_cast<int32_t>(fc.floor << 8), static_cast<int32_t>(fc.ceiling << 8), flags};
+}
+
+MapFit thing_map_fit_at(const Thing& thing, const Coord3d& pos) {
   // A cell collides when solid, above the thing's base or below its top: over the
   // footprint, when any is solid, the highest floor is above the base or the lowest
   // ceiling below the top.
-  const int32_t z = pos.z;
-  const bool collides = (flags & kCellSolid) || z < floor || z + thing.solid_height > ceiling;
-  const bool fits = floor + thing.solid_height < ceiling;
-  return MapFit{collides, static_cast<uint16_t>(fits ? floor : z)};
+  const FootprintCells cells = thing_footprint_cells_at(thing, pos);
+  return MapFit{footprint_collides(thing, cells, pos.z), footprint_height(thing, cells, pos.z)};
 }
 
 uint32_t get_thing_height_at_radius(const Thing& thing, const Coord3d& pos, uint32_t half_size) {

@@ -99,6 +99,22 @@ struct MapFit {
   uint16_t height;
 };
 MapFit thing_map_fit_at(const Thing& thing, const Coord3d& pos);
+// The cells under the thing's footprint at a point, from one walk: the highest floor and
+// the lowest ceiling (map units) and the cells' flags OR-ed, from which the questions
+// above are answered at any height.
+struct FootprintCells {
+  int32_t floor;
+  int32_t ceiling;
+  uint8_t flags;
+};
+FootprintCells thing_footprint_cells_at(const Thing& thing, const Coord3d& pos);
+// get_thing_height_at and thing_collides_with_map_at, at height z, from the cells.
+inline uint16_t footprint_height(const Thing& thing, const FootprintCells& cells, uint16_t z) {
+  return cells.floor + thing.solid_height < cells.ceiling ? uint16_t(cells.floor) : z;
+}
+inline bool footprint_collides(const Thing& thing, const FootprintCells& cells, int32_t z) {
+  return (cells.flags & kCellSolid) || z < cells.floor || z + thing.solid_height > cells.ceiling;
+}
 uint16_t get_top_cube_at(uint32_t x, uint32_t y);
 uint16_t get_top_cube_at_index(uint32_t cell_number);
 uint16_t get_top_texture_at(const MapElement& cell, int local_player, uint32_t unrevealed_column);

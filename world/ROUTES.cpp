@@ -466,10 +466,14 @@ int resolve_route_step(Thing& creature, const Coord3d&, uint8_t flags) {
 
 // ---- shared geometry ----
 
-Coord3d route_step(const Thing& creature, const Coord3d& from, int32_t heading, int32_t length) {
+Coord3d route_step_xy(const Coord3d& from, int32_t heading, int32_t length) {
   const int64_t dx = int64_t(length) * angle_sin(heading) / 65536;
   const int64_t dy = -int64_t(length) * angle_cos(heading) / 65536;
-  Coord3d p{clamp_coord(from.x + dx), clamp_coord(from.y + dy), 0};
+  return Coord3d{clamp_coord(from.x + dx), clamp_coord(from.y + dy), 0};
+}
+
+Coord3d route_step(const Thing& creature, const Coord3d& from, int32_t heading, int32_t length) {
+  Coord3d p = route_step_xy(from, heading, length);
   p.z = uint16_t(get_thing_height_at(creature, p));
   return p;
 }

@@ -113,6 +113,8 @@ extern const int8_t axis_offsets[4][2];  // north, east, south, west
 // One step of the length from the point along the heading; z at the creature's height
 // there.
 Coord3d route_step(const Thing& creature, const Coord3d& from, int32_t heading, int32_t length);
+// The same step's x and y, at height 0.
+Coord3d route_step_xy(const Coord3d& from, int32_t heading, int32_t length);
 int route_blocked_axes(Thing& creature, const Coord3d& point, RouteProbe probe, uint8_t flags);
 Coord3d route_flush_position(const Thing& creature, const Coord3d& point, int axes);
 int32_t route_next_wall_direction(Thing& creature, int32_t step, int side, RouteProbe probe,

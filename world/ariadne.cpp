@@ -36,14 +36,33 @@ bool on_xy(const Coord3d& a, const Coord3d& b) { return a.x == b.x && a.y == b.y
 
 int32_t approx(const Coord3d& a, const Coord3d& b) { return int32_t(approx_distance_2d(a, b)); }
 
-Coord3d step_towards(const Thing& creature, const Coord3d& to, int32_t length) {
-  return route_step(creature, creature.pos, get_angle_xy(creature.pos, to), length);
+// A point the creature may step onto, at the height it would stand at there (as
+// route_step gives it), and whether ariadne_path_blocked holds for it. A step
+// within one row or column of cells, as most are, takes both from one walk of the
+// footprint at the point, and the floor under the creature only when the point is in
+// its way.
+struct Step {
+  Coord3d point;
+  bool blocked;
+};
+
+Step probe_step(Thing& creature, const Coord3d& xy) {
+  Step s{Coord3d{xy.x, xy.y, 0}, false};
+  if (!path_within_row_or_column(creature.pos, s.point)) {
+    s.point.z = uint16_t(get_thing_height_at(creature, s.point));
+    s.blocked = ariadne_path_blocked(creature, s.point);
+    return s;
+  }
+  const FootprintCells cells = thing_footprint_cells_at(creature, s.point);
+  s.point.z = footprint_height(creature, cells, 0);
+  s.blocked = footprint_collides(creature, cells, s.point.z) &&
+              footprint_blocks_step(creature, cells,
+                                    int32_t(get_floor_height_under_thing_at(creature, creature.pos)));
+  return s;
 }
 
-Coord3d xy_of(const Thing& creature, const Coord3d& p) {
-  Coord3d q{p.x, p.y, 0};
-  q.z = uint16_t(get_thing_height_at(creature, q));
-  return q;
+Coord3d step_xy_towards(const Thing& creature, const Coord3d& to, int32_t length) {
+  return route_step_xy(creature.pos, get_angle_xy(creature.pos, to), length);
 }
 
 int blocked_axes(Thing& creature, const Coord3d& p) {
@@ -162,8 +181,9 @@ void start_straight(Thing& creature, AriadneRoute& a) {
     a.state = 1;
     return;
   }
-  const Coord3d st = step_towards(creature, a.subgoal, a.speed);
-  if (ariadne_path_blocked(creature, st)) {
+  const Step step = probe_step(creature, step_xy_towards(creature, a.subgoal, a.speed));
+  const Coord3d& st = step.point;
+  if (step.blocked) {
     const int axes = blocked_axes(creature, st);
     if (!creature_touches_door(creature, st, axes & 3)) {
       const Coord3d f = route_flush_position(creature, st, axes);
@@ -190,9 +210,10 @@ int step_straight(Thing& creature, AriadneRoute& a) {
     a.next = creature.pos;
     return remake(creature, a);
   }
-  a.next = d <= a.speed ? xy_of(creature, a.subgoal) : step_towards(creature, a.subgoal, a.speed);
+  const Step step = probe_step(creature, d <= a.speed ? a.subgoal : step_xy_towards(creature, a.subgoal, a.speed));
+  a.next = step.point;
   keep_best(a, d);
-  if (!ariadne_path_blocked(creature, a.next)) return kAriadneMoving;
+  if (!step.blocked) return kAriadneMoving;
   if (a.replan) return remake(creature, a);
   if (!creature_touches_door(creature, a.next, blocked_axes(creature, a.next) & 3))
     go_flush(creature, a, a.next, 1);
@@ -235,8 +256,9 @@ bool passes_manoeuvre_start(const Thing& creature, const AriadneRoute& a) {
   return c.y == n.y && c.y == s.y && between(s.x, c.x, n.x);
 }
 
-int judge_wall_step(Thing& creature, AriadneRoute& a, uint8_t at_flush) {
-  if (!ariadne_path_blocked(creature, a.next)) return kAriadneMoving;
+// The wall step to a.next, which is blocked or not as `blocked` says.
+int judge_wall_step(Thing& creature, AriadneRoute& a, bool blocked, uint8_t at_flush) {
+  if (!blocked) return kAriadneMoving;
   if (a.replan) return remake(creature, a);
   go_flush(creature, a, a.next, at_flush);
   return kAriadneMoving;
@@ -249,8 +271,9 @@ int step_wall(Thing& creature, AriadneRoute& a) {
     return remake(creature, a);
   }
   if (d <= a.speed) {
-    a.next = xy_of(creature, a.subgoal);
-    return judge_wall_step(creature, a, 1);
+    const Step step = probe_step(creature, a.subgoal);
+    a.next = step.point;
+    return judge_wall_step(creature, a, step.blocked, 1);
   }
   if (get_angle_difference(creature.heading, a.wall_heading) != 0) return kAriadneMoving;
   if (!on_xy(creature.pos, a.next)) {
@@ -260,13 +283,15 @@ int step_wall(Thing& creature, AriadneRoute& a) {
   if (d < a.best_distance) {
     const int32_t dx = int32_t(a.subgoal.x) - creature.pos.x, dy = int32_t(a.subgoal.y) - creature.pos.y;
     const int32_t sx = std::clamp<int32_t>(dx, -a.speed, a.speed), sy = std::clamp<int32_t>(dy, -a.speed, a.speed);
-    const Coord3d tries[3] = {xy_of(creature, Coord3d{clamp_coord(creature.pos.x + sx), creature.pos.y, 0}),
-                              xy_of(creature, Coord3d{creature.pos.x, clamp_coord(creature.pos.y + sy), 0}),
-                              step_towards(creature, a.subgoal, a.speed)};
+    const Coord3d tries[3] = {Coord3d{clamp_coord(creature.pos.x + sx), creature.pos.y, 0},
+                              Coord3d{creature.pos.x, clamp_coord(creature.pos.y + sy), 0},
+                              step_xy_towards(creature, a.subgoal, a.speed)};
     for (const Coord3d& t : tries) {
-      if ((t.x == creature.pos.x && t.y == creature.pos.y) || ariadne_path_blocked(creature, t)) continue;
+      if (t.x == creature.pos.x && t.y == creature.pos.y) continue;
+      const Step step = probe_step(creature, t);
+      if (step.blocked) continue;
       a.best_distance = d;
-      a.next = t;
+      a.next = step.point;
       a.state = 1;
       return kAriadneMoving;
     }
@@ -278,7 +303,8 @@ int step_wall(Thing& creature, AriadneRoute& a) {
     start_straight(creature, a);
     return kAriadneMoving;
   }
-  a.next = route_step(creature, creature.pos, heading, a.speed);
+  const Step step = probe_step(creature, route_step_xy(creature.pos, heading, a.speed));
+  a.next = step.point;
   Coord3d cut = a.next;
   if (heading == creature.heading && wall_ends(creature, a, heading, cut)) {
     a.next = cut;
@@ -292,7 +318,7 @@ int step_wall(Thing& creature, AriadneRoute& a) {
     a.next = creature.pos;
     return remake(creature, a);
   }
-  return judge_wall_step(creature, a, 2);
+  return judge_wall_step(creature, a, step.blocked, 2);
 }
 
 int move_record(Thing& creature, AriadneRoute& a, const Coord3d& target, int32_t speed,

@@ -53,7 +53,7 @@ uint16_t interpolate(int32_t from, int32_t d, int32_t along, int32_t total) {
 
 WalkPoints walk_points(const Coord3d& from, const Coord3d& to) {
   WalkPoints w{};
-  if ((from.x >> 8) == (to.x >> 8) || (from.y >> 8) == (to.y >> 8)) {
+  if (path_within_row_or_column(from, to)) {
     w.points[w.count++] = to;
     return w;
   }
@@ -193,6 +193,12 @@ bool axis_y_first(const Coord3d& from, const Coord3d& to) {
   const int64_t ex = dx >= 0 ? 255 - (from.x & 255) : (from.x & 255);
   const int64_t ey = dy >= 0 ? 255 - (from.y & 255) : (from.y & 255);
   return std::llabs(ex * dy) > std::llabs(ey * dx);
+}
+
+bool footprint_blocks_step(const Thing& thing, const FootprintCells& cells, int32_t z) {
+  if (cells.floor < z) return true;
+  if (footprint_height(thing, cells, 0xFFFF) == 0xFFFF) return true;
+  return cells.floor - z > 256;
 }
 
 bool thing_path_blocked(Thing& thing, const Coord3d& dest) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/thing.h"
+#include "world/MAPWHO.h"
 
 // Blocked-axes mask bits.
 inline constexpr int kBlockedX = 1;
@@ -31,6 +32,15 @@ int32_t find_blocking_cell_in_box(const Thing& thing, const Coord3d& pos, uint8_
 bool axis_x_first(const Coord3d& from, const Coord3d& to);
 bool axis_y_first(const Coord3d& from, const Coord3d& to);
 bool thing_path_blocked(Thing& thing, const Coord3d& dest);
+// Whether the straight move from `from` to `to` stays within one row or one column of
+// cells: thing_path_blocked then tests the destination alone, as the two answers below
+// give it from the destination's footprint cells.
+inline bool path_within_row_or_column(const Coord3d& from, const Coord3d& to) {
+  return (from.x >> 8) == (to.x >> 8) || (from.y >> 8) == (to.y >> 8);
+}
+// Whether a thing standing at height z cannot step onto a point its box meets there: the
+// floor is below it or more than a cube above it, or leaves the thing no room.
+bool footprint_blocks_step(const Thing& thing, const FootprintCells& cells, int32_t z);
 int thing_path_check(Thing& thing, const Coord3d& dest, uint8_t flag_mask, uint8_t owner_mask);
 int32_t find_blocking_cell_on_line(Thing& thing, const Coord3d& from, const Coord3d& to,
                                    uint8_t flag_mask, uint8_t owner_mask);

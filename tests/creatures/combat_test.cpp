@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -890,6 +891,38 @@ TEST_F(CombatOnMap, ABoulderAtACorridorEndTurnsAlongTheWall) {
   }
   shot_model[15] = saved[0];
   shot_model[20] = saved[1];
+}
+
+// The look for an enemy heart keeps the hearts it found in the objects' list between
+// looks; it must follow every change of the list (hearts made and deleted, the newest
+// first in list order) and a game structure replaced as a load or resynchronisation
+// replaces it, even one whose list has the same head and length.
+TEST_F(Combat, TheLookForAnEnemyHeartFollowsTheObjectsList) {
+  for (uint32_t x = 5; x < 16; ++x)  // open air, so the hearts are in sight
+    for (uint32_t y = 5; y < 16; ++y) map_element_at(x, y).data |= 8u << 24;
+  Thing& seer = make(kMelee, 0, 10, 10);
+  Thing& food = *create_object(at_cell(13, 10), 10, 1, -1);
+  EXPECT_EQ(enemy_heart_in_sight(seer), nullptr);
+  Thing& own = *create_object(at_cell(11, 10), 5, 0, -1);
+  EXPECT_EQ(enemy_heart_in_sight(seer), nullptr);
+  Thing& far_heart = *create_object(at_cell(12, 10), 5, 1, -1);
+  EXPECT_EQ(enemy_heart_in_sight(seer), &far_heart);
+  Thing& near_heart = *create_object(at_cell(11, 11), 5, 2, -1);
+  EXPECT_EQ(enemy_heart_in_sight(seer), &near_heart);  // the newest is first in the list
+  delete_thing(near_heart);
+  EXPECT_EQ(enemy_heart_in_sight(seer), &far_heart);
+  delete_thing(far_heart);
+  delete_thing(own);
+  EXPECT_EQ(enemy_heart_in_sight(seer), nullptr);
+  // A saved game whose list is this one but whose food is a heart of player 1.
+  const uint16_t food_index = food.index;
+  auto saved = std::make_unique<uint8_t[]>(sizeof game);
+  std::memcpy(saved.get(), &game, sizeof game);
+  Thing* saved_things = reinterpret_cast<GameStructure*>(saved.get())->things;
+  saved_things[food_index].model = 5;
+  std::memcpy(&game, saved.get(), sizeof game);
+  init_thing_tables();
+  EXPECT_EQ(enemy_heart_in_sight(seer), &game.things[food_index]);
 }
 
 }  // namespace

@@ -72,6 +72,43 @@ TEST_F(CollideTest, ClimbingOneCubeIsFreeTwoAreBlocked) {
   EXPECT_EQ(+thing.pos.y, 6 * 256 + 128);  // position restored
 }
 
+// A route step within one row or column of cells is judged from one walk of the cells
+// at its end: the height it gives and the step it blocks must be those of the height
+// query and the straight-move test, over floors one and two cubes up and down, own
+// ceilings, solid cells, and every height the thing may stand at.
+TEST_F(CollideTest, AStepWithinARowOrColumnIsJudgedFromTheCellsAtItsEnd) {
+  for (int y = 3; y < 9; ++y)
+    for (int x = 3; x < 9; ++x) {
+      const int k = (x * 7 + y * 3) % 9;
+      if (k < 4) floor_cell(x, y, k);
+      if (k == 4) floor_cell(x, y, 1, 3);  // a ceiling low over the floor
+      if (k == 5) map_element_at(x, y).flags |= kCellSolid;
+    }
+  const Coord3d start{5 * 256 + 128, 5 * 256 + 128, 0};
+  int blocked = 0, clear = 0;
+  for (const uint16_t width : {60, 206, 500})
+    for (const uint16_t height : {100, 300, 700})
+      for (const int stand : {0, 256, 512, 768})
+        for (const int dx : {-300, -129, -40, 0, 40, 127, 128, 300})
+          for (const int dy : {-200, -128, 0, 120, 128, 260}) {
+            thing.solid_width = width;
+            thing.solid_height = height;
+            thing.pos = Coord3d{start.x, start.y, uint16_t(stand)};
+            Coord3d dest{uint16_t(start.x + dx), uint16_t(start.y + dy), 0};
+            if (!path_within_row_or_column(thing.pos, dest)) continue;
+            const FootprintCells cells = thing_footprint_cells_at(thing, dest);
+            const uint16_t z = footprint_height(thing, cells, 0);
+            ASSERT_EQ(z, get_thing_height_at(thing, dest)) << width << " " << dx << "," << dy;
+            dest.z = z;
+            const bool from_cells = footprint_collides(thing, cells, z) && footprint_blocks_step(thing, cells, stand);
+            ASSERT_EQ(from_cells, thing_path_blocked(thing, dest))
+                << width << " " << height << " " << stand << " " << dx << "," << dy;
+            ++(from_cells ? blocked : clear);
+          }
+  EXPECT_GT(blocked, 0);
+  EXPECT_GT(clear, 0);
+}
+
 TEST_F(CollideTest, BorderOrderOfADiagonalMove) {
   EXPECT_TRUE(axis_y_first(Coord3d{100, 100, 0}, Coord3d{300, 700, 0}));
   EXPECT_FALSE(axis_x_first(Coord3d{100, 100, 0}, Coord3d{300, 700, 0}));
