@@ -77,7 +77,7 @@ void free_catalogue_slot(int slot) {
 
 // Reads the slot's file into a side buffer; none unless it is whole.
 std::unique_ptr<uint8_t[]> read_whole_save(int32_t handle) {
-  auto buffer = std::make_unique<uint8_t[]>(kGameBytes);
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kGameBytes);
   if (KyFileSeek(handle, 0, 0) != 0) return nullptr;
   if (KyFileRead(handle, buffer.get(), kGameBytes) != kGameBytes) return nullptr;
   return buffer;
@@ -279,11 +279,16 @@ int load_game(int slot) {
   std::unique_ptr<uint8_t[]> saved = read_whole_save(handle);
   KyFileClose(handle);
   if (!saved) return 0;
+  return load_saved_structure(saved.get());
+}
+
+int load_saved_structure(const uint8_t* saved) {
   // The sanity pass reads the game structure itself: check the save in place and put
-  // the running game back when it is refused.
-  auto running = std::make_unique<uint8_t[]>(kGameBytes);
+  // the running game back when it is refused. The buffer is kept from one load to the
+  // next: fresh pages for each took longer than the copies.
+  static const auto running = std::make_unique_for_overwrite<uint8_t[]>(kGameBytes);
   std::memcpy(running.get(), &game, kGameBytes);
-  std::memcpy(&game, saved.get(), kGameBytes);
+  std::memcpy(&game, saved, kGameBytes);
   if (!game_structure_indices_valid()) {
     std::memcpy(&game, running.get(), kGameBytes);
     report_error("FILE", __LINE__, "Saved game refused: indices out of range");
@@ -293,7 +298,7 @@ int load_game(int slot) {
   // the running game's header, so they are freed there before the saved game comes in.
   std::memcpy(&game, running.get(), kGameBytes);
   eyelens_free_memory();
-  std::memcpy(&game, saved.get(), kGameBytes);
+  std::memcpy(&game, saved, kGameBytes);
   revealed_map_forgotten();
   // The recording's file belonged to the machine that saved the game.
   game.packet_recording[kPacketFileOpen] = 0;

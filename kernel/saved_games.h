@@ -34,6 +34,9 @@ int save_game(int slot);
 // be used or the saved level cannot start. A save is read into a side buffer and checked
 // before it replaces the game; a refused one leaves the running game as it was.
 int load_game(int slot);
+// The part of a load after the file was read whole: `saved` is one game structure of
+// this version. It is checked, and replaces the running game (1) or is refused (0).
+int load_saved_structure(const uint8_t* saved);
 int file_exists(const char* name);
 bool saved_game_file_name(int slot, char* out, int size);
 

@@ -94,7 +94,7 @@ void draw_gui_frame() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  std::string file;
+  static std::string file;  // kept, so that a whole save is copied rather than allocated
   if (data[0] == 1) {
     file = valid_save();
     apply_patches(file, data + 1, size - 1);

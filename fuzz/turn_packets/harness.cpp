@@ -4,7 +4,8 @@
 // without packets; the game is saved every kSnapshotTurns turns, one save slot for each
 // point. An input picks the point its game is loaded from with its first byte, so a
 // few turns of it reach as deep into the game as the hundreds of turns before that
-// point. Then come records of 19 bytes: the number of turns to wait (the low four bits:
+// point (read from its file once, then loaded from memory as the file's bytes would
+// be). Then come records of 19 bytes: the number of turns to wait (the low four bits:
 // 0-15), the player (bits 0-1) and the 17 packet bytes (its checksum byte stays the
 // game's own). At most kMaxTurns turns run, kTail past the last packet. Before a turn,
 // every packet whose action is not valid is carried out once on its own: it must be
@@ -30,6 +31,8 @@
 #include "core/program_state.h"
 #include "core/report_error.h"
 #include "kernel/saved_games.h"
+#include "platform/Kyfile.h"
+#include "core/install_config.h"
 #include "network/KyNetwork.h"
 #include "network/memory_peers.h"
 #include "network/net_player_slots.h"
@@ -51,6 +54,7 @@ struct Scheduled {
 };
 
 std::vector<Scheduled> schedule;
+std::vector<uint8_t> saves[kSnapshots];
 uint32_t current_turn = 0;
 
 int reports_seen = 0;
@@ -133,6 +137,19 @@ bool start_level_once() {
     for (int slot = 0; slot < kSnapshots; ++slot) {
       if (slot > 0) play_turns(kSnapshotTurns);
       if (leave_level || quit_game || save_game(slot) == 0) return false;
+      char name[kProgramDirectoryChars + 32];
+      saves[slot].resize(sizeof game);
+      if (!saved_game_file_name(slot, name, sizeof name) ||
+          KyFileLoad(name, saves[slot].data(), sizeof game) != static_cast<int32_t>(sizeof game))
+        return false;
+    }
+    // The file loaded and the bytes loaded give one structure.
+    static auto from_file = std::make_unique<uint8_t[]>(sizeof game);
+    for (int slot = 0; slot < kSnapshots; ++slot) {
+      if (!load_game(slot)) return false;
+      std::memcpy(from_file.get(), &game, sizeof game);
+      if (!load_saved_structure(saves[slot].data()) || std::memcmp(from_file.get(), &game, sizeof game) != 0)
+        std::abort();
     }
     return true;
   }();
@@ -161,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     schedule.clear();  // the level starts the same whatever the first input holds
     const bool started = start_level_once();
     schedule = std::move(input);
-    if (!started || !load_game(snapshot)) return;
+    if (!started || !load_saved_structure(saves[snapshot].data())) return;
     played = true;
     KyNetwork_ChangeExchangeBuffer(game.packets, sizeof(Packet));  // as the level's start does
     play_turns(schedule.empty() ? 1 : std::min(kMaxTurns, schedule.back().turn + kTail));
