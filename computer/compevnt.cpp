@@ -621,7 +621,48 @@ int computer_process_checks(Computer& c) {
   return 1;
 }
 
+namespace {
+
+// The event slots in use for one player, in slot order: each reacting row of a computer
+// would otherwise read all the slots. Taken again after anything that may change the
+// events (a reaction or a test).
+static_assert(kEventSlots <= 256, "a slot number fits a byte");
+struct PlayerEvents {
+  uint8_t slot[kEventSlots];
+  int count = -1;  // -1: to be taken
+
+  void take(int player) {
+    count = 0;
+    for (int i = 1; i < kEventSlots; ++i)
+      if ((game.events[i].flags & 1) && game.events[i].player == player) slot[count++] = uint8_t(i);
+  }
+};
+
+bool event_suits(const Computer& c, const ComputerEvent& row, const Event& e) {
+  return (e.flags & 1) && e.player == me(c) && e.kind == row.kind && e.lifetime == row.lifetime_or_period;
+}
+
+// A reacting row: every slot in use whose event suits the row, in slot order. From the
+// first reaction on, the events may change, so the rest of the slots are read afresh.
+void react_to_events(Computer& c, ComputerEvent& row, PlayerEvents& mine) {
+  if (mine.count < 0) mine.take(me(c));
+  for (int k = 0; k < mine.count; ++k) {
+    const int first = mine.slot[k];
+    if (!event_suits(c, row, game.events[first])) continue;
+    mine.count = -1;
+    for (int i = first; i < kEventSlots; ++i) {
+      const Event& e = game.events[i];
+      if (!event_suits(c, row, e)) continue;
+      if (react(c, row, e) == 1) row.last_turn = now();
+    }
+    return;
+  }
+}
+
+}  // namespace
+
 void computer_process_events(Computer& c) {
+  PlayerEvents mine;
   for (ComputerEvent& row : c.events) {
     if (row.name == 0) break;
     if (row.name > kEventRows) {
@@ -629,14 +670,11 @@ void computer_process_events(Computer& c) {
       break;
     }
     if (row.mode == 0) {
-      for (int i = 1; i < kEventSlots; ++i) {
-        const Event& e = game.events[i];
-        if (!(e.flags & 1) || e.player != me(c) || e.kind != row.kind || e.lifetime != row.lifetime_or_period) continue;
-        if (react(c, row, e) == 1) row.last_turn = now();
-      }
+      react_to_events(c, row, mine);
     } else if (row.mode >= 1 && row.mode <= 4) {
       if (int64_t{now()} < int64_t{row.last_turn} + row.lifetime_or_period) continue;
       run_test(c, row);
+      mine.count = -1;
       row.last_turn = now();
     } else {
       report_error(kModule, __LINE__, "Unhandled Event Type");

@@ -700,18 +700,34 @@ void register_gaoler_job_states() {
 
 // ---- wander lists ----
 
-int wander_slab_qualifies(int player, int list, uint32_t cell) {
+namespace {
+
+// What a slab's centre cell must pass before the one costly test, the path from the
+// heart, is asked: only map reads, so a refresh may ask it first of every slab it scans.
+bool wander_slab_may_qualify(int player, int list, uint32_t cell) {
   const int x = int(cell & 0xFF), y = int((cell >> 8) & 0xFF);
   const MapElement& m = map_element_at(uint32_t(x), uint32_t(y));
   const bool heroes = player == game.player_numbers.hero_player_number;
   const bool revealed = player >= 0 && player < 4 && ((map_revealed_bits(m) >> player) & 1);
-  if ((m.flags & 0x10) || (get_navigation_byte(x, y) & 0x10)) return 0;
-  if (list == 1) return heroes || revealed ? 1 : 0;
-  if (heroes || revealed) return 0;
+  if ((m.flags & 0x10) || (get_navigation_byte(x, y) & 0x10)) return false;
+  if (list == 1) return heroes || revealed;
+  return !heroes && !revealed;
+}
+
+// The rest of the test, for a cell that passed wander_slab_may_qualify.
+bool wander_slab_reachable(int player, int list, uint32_t cell) {
+  if (list == 1) return true;
   const Dungeon* d = dungeon_get(player);
   const Thing* heart = d != nullptr ? thing_get(d->heart_thing) : nullptr;
-  if (heart == nullptr) return 0;
-  return can_navigate_between(heart->pos, Coord3d{uint16_t(x * 256), uint16_t(y * 256), 0}) ? 1 : 0;
+  if (heart == nullptr) return false;
+  const int x = int(cell & 0xFF), y = int((cell >> 8) & 0xFF);
+  return can_navigate_between(heart->pos, Coord3d{uint16_t(x * 256), uint16_t(y * 256), 0}) != 0;
+}
+
+}  // namespace
+
+int wander_slab_qualifies(int player, int list, uint32_t cell) {
+  return wander_slab_may_qualify(player, list, cell) && wander_slab_reachable(player, list, cell) ? 1 : 0;
 }
 
 static uint32_t slab_centre_cell(int slab) {
@@ -747,13 +763,21 @@ void build_wander_list(int player, int list) {
 void refresh_wander_list(Player& player, int list) {
   WanderList& w = player.wander_lists[list == 1 ? 0 : 1];
   if (!wander_list_sane(w)) return;
-  const uint32_t held = held_in_scan(w, w.scan_slab);
+  // Most scans find no slab that could join, and then which of them the list holds
+  // (a pass over its two hundred points) need not be asked.
+  uint32_t candidates = 0;
+  int slab = w.scan_slab;
+  for (int i = 0; i < kRefreshScan; ++i, slab = (slab + 1) % kSlabCount)
+    if (wander_slab_may_qualify(player.player_number, list, slab_centre_cell(slab))) candidates |= 1u << i;
   uint16_t found[kRefreshScan];
   int m = 0;
-  int slab = w.scan_slab;
-  for (int i = 0; i < kRefreshScan; ++i, slab = (slab + 1) % kSlabCount) {
-    if (!(held & (1u << i)) && wander_slab_qualifies(player.player_number, list, slab_centre_cell(slab)))
-      found[m++] = uint16_t(slab);
+  if (candidates != 0) {
+    const uint32_t held = held_in_scan(w, w.scan_slab);
+    for (int i = 0; i < kRefreshScan; ++i) {
+      const int at = (w.scan_slab + i) % kSlabCount;
+      if ((candidates & ~held & (1u << i)) && wander_slab_reachable(player.player_number, list, slab_centre_cell(at)))
+        found[m++] = uint16_t(at);
+    }
   }
   w.scan_slab = slab;
   if (m <= 4) {

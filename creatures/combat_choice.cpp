@@ -144,18 +144,34 @@ int find_enemy_within(Thing& creature, Thing*& enemy, int32_t bound) {
     enemy = attacker.enemy;
     return attacker.type;
   }
-  Best best;
+  // The walk visits every creature and turns away nearly all of them by distance, so it
+  // only gathers the near ones, in list order, for the costly tests after it: a visit
+  // that may call nothing keeps the searcher's place in registers. The tests read no
+  // place and change no list, so the gathered creatures are the ones they would see.
   const int64_t limit = std::min<int64_t>(int64_t{bound} - 1, attack_reach(creature));
-  walk_class_list(kListCreatures, [&](Thing& t) {
-    const int32_t d = get_combat_distance(creature, t);
-    if (d > limit) return false;
-    if (!creature_will_attack_creature(creature, t) || creature_is_fighting_thing(t, creature)) return false;
-    const int type = creature_can_attack_from_here(creature, t, d, 0, 0);
-    if (type <= 0) return false;
-    const int32_t score = score_enemy(creature, t, type, d);
-    if (score > best.score) best = Best{&t, type, score};
+  // No two places are further apart than 65,535 on an axis.
+  if (limit < -65536) return 0;
+  const int32_t near_limit = int32_t(limit), cx = creature.pos.x, cy = creature.pos.y;
+  const int32_t cw = creature.solid_width;
+  uint16_t near[kThingSlots];
+  int near_count = 0;
+  walk_class_list(kListCreatures, [&](const Thing& t) {
+    // Far on either axis is a combat distance above the limit.
+    const int32_t reach = near_limit + ((cw + t.solid_width) >> 1);
+    if (std::abs(int32_t(t.pos.x) - cx) <= reach && std::abs(int32_t(t.pos.y) - cy) <= reach)
+      near[near_count++] = uint16_t(&t - game.things);
     return false;
   });
+  Best best;
+  for (int i = 0; i < near_count; ++i) {
+    Thing& t = game.things[near[i]];
+    const int32_t d = get_combat_distance(creature, t);
+    if (!creature_will_attack_creature(creature, t) || creature_is_fighting_thing(t, creature)) continue;
+    const int type = creature_can_attack_from_here(creature, t, d, 0, 0);
+    if (type <= 0) continue;
+    const int32_t score = score_enemy(creature, t, type, d);
+    if (score > best.score) best = Best{&t, type, score};
+  }
   enemy = best.enemy;
   return best.type;
 }

@@ -3,6 +3,8 @@
 #include "creatures/selection_and_discovery.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdlib>
 
 #include "core/GameStructure.h"
@@ -302,10 +304,9 @@ int dead_creature_not_held(const Thing& thing) {
 int creature_has_path_to(Thing& creature, const Coord3d& pos, int ignore_doors) {
   nav_may_cross_hazard = creature_can_cross_hazard_floor(creature);
   nav_route_player = ignore_doors ? -1 : creature.owner;
-  static NavPath path;
-  path_init8(path, creature.pos.x, creature.pos.y, pos.x, pos.y, -2, creature_size_class(creature));
+  const int found = path_exists8(creature.pos.x, creature.pos.y, pos.x, pos.y, creature_size_class(creature));
   nav_may_cross_hazard = 0;
-  return path.count > 0 ? 1 : 0;
+  return found ? 1 : 0;
 }
 
 int init_creature_route_to(Thing& creature, const Coord3d& pos, int ignore_doors) {
@@ -406,19 +407,36 @@ constexpr int kMaxSightRange = 10;  // view_range_for_thing's largest
 constexpr int kWindowSide = 2 * kMaxSightRange + 3;
 constexpr uint8_t kOffMapFlags = kSightBlocking;
 
+// The window's flags of each slab kind byte, as slab_flags gives them (kinds outside the
+// table read as kind 0): one load a slab when the window is filled.
+const std::array<uint8_t, 256> kWindowFlagsOfKind = [] {
+  std::array<uint8_t, 256> t{};
+  for (size_t kind = 0; kind < t.size(); ++kind) t[kind] = uint8_t(slab_kind_attributes(uint32_t(kind)).tall_flags);
+  return t;
+}();
+
 struct SightWindow {
   int x0 = 0, y0 = 0;  // the slab at index 0
   uint8_t flags[kWindowSide * kWindowSide];
   uint8_t visit[kWindowSide * kWindowSide];
 
+  // Read row by row: the part of a row on the map straight from the slab map, the rest
+  // off-map flags. A reveal runs on every slab a creature steps onto, so this is hot.
   SightWindow(int sx, int sy, int range) : x0(sx - range - 1), y0(sy - range - 1) {
     const int side = 2 * range + 3;
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x) {
-        const int i = y * kWindowSide + x;
-        flags[i] = slab_on_map(x0 + x, y0 + y) ? uint8_t(slab_flags(x0 + x, y0 + y)) : kOffMapFlags;
-        visit[i] = kNotReached;
+    const int first = std::max(0, -x0), end = std::min(side, kSlabsPerSide - x0);  // on the map: [first, end)
+    for (int y = 0; y < side; ++y) {
+      uint8_t* row = &flags[y * kWindowSide];
+      std::memset(&visit[y * kWindowSide], kNotReached, size_t(side));
+      if (y0 + y < 0 || y0 + y >= kSlabsPerSide || first >= end) {
+        std::memset(row, kOffMapFlags, size_t(side));
+        continue;
       }
+      const int base = (y0 + y) * kSlabsPerSide + x0;
+      for (int x = 0; x < first; ++x) row[x] = kOffMapFlags;
+      for (int x = first; x < end; ++x) row[x] = kWindowFlagsOfKind[game.slab_map[base + x].slab];
+      for (int x = end; x < side; ++x) row[x] = kOffMapFlags;
+    }
   }
   int at(int sx, int sy) const { return (sy - y0) * kWindowSide + (sx - x0); }
   bool blocks(int i) const { return (flags[i] & kSightBlocking) != 0; }

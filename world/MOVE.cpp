@@ -435,27 +435,36 @@ int creature_move_step(Thing& creature) {
   const Coord3d start = creature.pos;
   if (!no_movement(v)) {
     Coord3d pos = moved_by(creature.pos, v);
+    // One walk of the footprint at `pos` tells both whether the map stops the thing and,
+    // when it lets it stand there, the floor height it is placed at, as long as it stays
+    // at `pos` and nothing that may change the map runs in between.
+    const MapFit fit = thing_map_fit_at(creature, pos);
+    bool fitted = !fit.collides;
     if (creature.physics_flags & kPhysNoGravity) {
-      if (thing_collides_with_map_at(creature, pos))
+      if (fit.collides)
         slide_and_report(creature, pos, get_thing_blocked_flags_at(creature, pos));
-    } else if (thing_collides_with_map_at(creature, pos)) {
+    } else if (fit.collides) {
       if (thing_path_blocked(creature, pos))
         slide_and_report(creature, pos, get_thing_blocked_flags_at_moving(creature, pos));
       else
         pos.z = uint16_t(get_thing_height_at(creature, pos));
     }
     if (person && (creature_motion_flags(*person) & kCreatureAvoidsCreatures) &&
-        find_thing_overlapping(creature, pos, filter_class_model, kThingCreature, -1))
+        find_thing_overlapping(creature, pos, filter_class_model, kThingCreature, -1)) {
       pos = creature.pos;
+      fitted = false;
+    }
     if ((pos.x >> 8) != (creature.pos.x >> 8) || (pos.y >> 8) != (creature.pos.y >> 8)) {
       if (creature.model == 8) hero_record_visited_cell(creature);
       if (map_to_slab[pos.x >> 8] != map_to_slab[creature.pos.x >> 8] ||
           map_to_slab[pos.y >> 8] != map_to_slab[creature.pos.y >> 8]) {
         reveal_area_at_slab(creature, pos.x >> 8, pos.y >> 8);
         creature_state_new_slab(creature, creature.state);
+        fitted = false;  // a state's new-slab step may change the map
       }
     }
-    move_thing_in_map(creature, pos);
+    if (fitted) move_fitted_thing(creature, pos, fit);
+    else move_thing_in_map(creature, pos);
   }
   update_signed_speed(creature, start);
   return 1;

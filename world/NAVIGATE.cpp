@@ -3,6 +3,8 @@
 // edges, and the shaping pass.
 #include "world/NAVIGATE.h"
 
+#include <algorithm>
+#include <iterator>
 #include <cstdio>
 
 #include "core/report_error.h"
@@ -39,8 +41,9 @@ int32_t fy(int p) { return int32_t(nav_points[p].y) * 256; }
                     int64_t(fy(b)) - qy));
 }
 
-// Orientation of three points in cells: negative for a valid triangle.
-int orient(int a, int b, int c) {
+// Orientation of three points in cells: negative for a valid triangle. Inlined: the
+// flip tests ask it twice for every edge they reach.
+[[gnu::always_inline]] inline int orient(int a, int b, int c) {
   const NavPoint& A = nav_points[a];
   const NavPoint& B = nav_points[b];
   const NavPoint& C = nav_points[c];
@@ -50,11 +53,15 @@ int orient(int a, int b, int c) {
 uint8_t edge_bits(uint8_t flags, int j) {
   return uint8_t(((flags >> j) & 1) | (((flags >> (j + 3)) & 1) << 1));
 }
+// Edge e's two bits of flags (e and e + 3) at edge pos of an empty byte.
+uint8_t moved_edge(uint8_t flags, int e, int pos) { return uint8_t(((flags >> e) & 9) << pos); }
 uint8_t with_edge_bits(uint8_t flags, int j, uint8_t bits) {
   flags = uint8_t(flags & ~((1 << j) | (1 << (j + 3))));
   return uint8_t(flags | ((bits & 1) << j) | (((bits >> 1) & 1) << (j + 3)));
 }
 constexpr uint8_t kNewEdge = 1;  // flippable, unlocked
+// Its flip bit alone is set, so shifted to edge j it is that edge's bits in a flags byte.
+static_assert(kNewEdge == 1);
 bool edge_locked(int t, int j) { return (nav_triangles[t].edge_flags >> (j + 3)) & 1; }
 
 // Points the neighbour link of n that leads to old_t at new_t instead.
@@ -235,18 +242,25 @@ bool nav_fan_step_ccw(int& t, int& j) {
   return true;
 }
 
+namespace {
+// An edge's cell extent in one axis clamped to 3, without branches: the class is asked
+// for every edge of every triangle an edit makes.
+[[gnu::always_inline]] inline uint32_t extent3(int32_t a, int32_t b) {
+  const int32_t d = a - b;
+  const int32_t m = d >> 31;
+  const uint32_t v = uint32_t((d ^ m) - m);
+  return v > 3 ? 3 : v;
+}
+
+[[gnu::always_inline]] inline uint16_t edge_class(const NavPoint& a, const NavPoint& b) {
+  return kEdgeClass[extent3(a.y, b.y)][extent3(a.x, b.x)];
+}
+}  // namespace
+
 void update_edgebits(int t) {
   NavTriangle& tr = nav_triangles[t];
-  uint16_t bits = 0;
-  for (int j = 0; j < 3; ++j) {
-    const NavPoint& a = nav_points[tr.p[j]];
-    const NavPoint& b = nav_points[tr.p[nav_next(j)]];
-    int dx = a.x > b.x ? a.x - b.x : b.x - a.x;
-    int dy = a.y > b.y ? a.y - b.y : b.y - a.y;
-    if (dx > 3) dx = 3;
-    if (dy > 3) dy = 3;
-    bits = uint16_t(bits | (kEdgeClass[dy][dx] << (2 * j)));
-  }
+  const NavPoint a = nav_points[tr.p[0]], b = nav_points[tr.p[1]], c = nav_points[tr.p[2]];
+  const uint16_t bits = uint16_t(edge_class(a, b) | (edge_class(b, c) << 2) | (edge_class(c, a) << 4));
   tr.region_edgebits = uint16_t((tr.region_edgebits & 0xFFC0) | bits);
 }
 
@@ -327,12 +341,16 @@ int triangle_find_first_used(int32_t x, int32_t y) {
 
 int rotate_to_wedge(int32_t x, int32_t y, int& t, int& j) {
   const int start = t;
+  const int v = nav_triangles[t].p[j];
+  // side_of(v, b, x, y) with the fan's centre v taken from the query once.
+  const int64_t vx = int64_t(fx(v)) - x, vy = int64_t(fy(v)) - y;
+  auto side = [&](int b) { return sign(cross(vx, vy, int64_t(fx(b)) - x, int64_t(fy(b)) - y)); };
   // The edge leaving the point in one triangle arrives at it in the next one clockwise,
   // so each step reuses the side the step before it worked out.
-  int arriving = side_of(nav_triangles[t].p[j], nav_triangles[t].p[nav_prev(j)], x, y);
+  int arriving = side(nav_triangles[t].p[nav_prev(j)]);
   for (int steps = 0; steps <= tri_live; ++steps) {
     const NavTriangle& tr = nav_triangles[t];
-    const int leaving = side_of(tr.p[j], tr.p[nav_next(j)], x, y);
+    const int leaving = side(tr.p[nav_next(j)]);
     if (arriving > 0 && leaving <= 0) return nav_next(j);
     if (!nav_fan_step_cw(t, j)) return -1;
     if (t == start) return -1;
@@ -557,10 +575,11 @@ int tri_split3(int t, int x, int y) {
   T2.n[0] = old.n[1]; T2.n[1] = int16_t(t3); T2.n[2] = int16_t(t);
   T3.p[0] = uint16_t(c); T3.p[1] = uint16_t(a); T3.p[2] = uint16_t(P);
   T3.n[0] = old.n[2]; T3.n[1] = int16_t(t); T3.n[2] = int16_t(t2);
-  uint8_t f = 0;
-  T1.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(f, 0, edge_bits(old.edge_flags, 0)), 1, kNewEdge), 2, kNewEdge);
-  T2.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(f, 0, edge_bits(old.edge_flags, 1)), 1, kNewEdge), 2, kNewEdge);
-  T3.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(f, 0, edge_bits(old.edge_flags, 2)), 1, kNewEdge), 2, kNewEdge);
+  // Each keeps its outer edge's bits; both edges to P are new.
+  constexpr uint8_t kNewEdges12 = uint8_t((kNewEdge << 1) | (kNewEdge << 2));
+  T1.edge_flags = uint8_t(moved_edge(old.edge_flags, 0, 0) | kNewEdges12);
+  T2.edge_flags = uint8_t(moved_edge(old.edge_flags, 1, 0) | kNewEdges12);
+  T3.edge_flags = uint8_t(moved_edge(old.edge_flags, 2, 0) | kNewEdges12);
   T2.region_edgebits &= 0x003F;
   T3.region_edgebits &= 0x003F;
   keep_hint(c, t, t2);
@@ -582,15 +601,12 @@ int tri_split2(int t, int j, int P) {
   nav_triangles[u] = old;
   NavTriangle& T = nav_triangles[t];
   NavTriangle& U = nav_triangles[u];
-  const uint8_t bj = edge_bits(old.edge_flags, j);
   T.p[0] = uint16_t(a); T.p[1] = uint16_t(P); T.p[2] = uint16_t(c);
   T.n[0] = old.n[j]; T.n[1] = int16_t(u); T.n[2] = old.n[nav_prev(j)];
-  T.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, bj), 1, kNewEdge), 2,
-                                edge_bits(old.edge_flags, nav_prev(j)));
+  T.edge_flags = uint8_t(moved_edge(old.edge_flags, j, 0) | (kNewEdge << 1) | moved_edge(old.edge_flags, nav_prev(j), 2));
   U.p[0] = uint16_t(P); U.p[1] = uint16_t(b); U.p[2] = uint16_t(c);
   U.n[0] = old.n[j]; U.n[1] = old.n[nav_next(j)]; U.n[2] = int16_t(t);
-  U.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, bj), 1,
-                                               edge_bits(old.edge_flags, nav_next(j))), 2, kNewEdge);
+  U.edge_flags = uint8_t(moved_edge(old.edge_flags, j, 0) | moved_edge(old.edge_flags, nav_next(j), 1) | (kNewEdge << 2));
   U.region_edgebits &= 0x003F;
   keep_hint(b, t, u);
   if (!relink(old.n[nav_next(j)], t, u)) NAV_REPORT("tri_split2 : A not found");
@@ -663,20 +679,21 @@ int edge_rotateAC(int t, int j) {
   NavTriangle& B = nav_triangles[n];
   A.p[0] = uint16_t(a); A.p[1] = uint16_t(d); A.p[2] = uint16_t(c);
   A.n[0] = int16_t(n_ad); A.n[1] = int16_t(n); A.n[2] = int16_t(n_ca);
-  A.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, edge_bits(N.edge_flags, nav_next(k))), 1,
-                                               edge_bits(T.edge_flags, j)), 2,
-                                edge_bits(T.edge_flags, nav_prev(j)));
+  A.edge_flags = uint8_t(moved_edge(N.edge_flags, nav_next(k), 0) | moved_edge(T.edge_flags, j, 1) |
+                         moved_edge(T.edge_flags, nav_prev(j), 2));
   B.p[0] = uint16_t(d); B.p[1] = uint16_t(b); B.p[2] = uint16_t(c);
   B.n[0] = int16_t(n_db); B.n[1] = int16_t(n_bc); B.n[2] = int16_t(t);
-  B.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, edge_bits(N.edge_flags, nav_prev(k))), 1,
-                                               edge_bits(T.edge_flags, nav_next(j))), 2,
-                                edge_bits(N.edge_flags, k));
+  B.edge_flags = uint8_t(moved_edge(N.edge_flags, nav_prev(k), 0) | moved_edge(T.edge_flags, nav_next(j), 1) |
+                         moved_edge(N.edge_flags, k, 2));
   if (!relink(n_bc, t, n)) NAV_REPORT("edge_rotateAC : A not found");
   if (!relink(n_ad, n, t)) NAV_REPORT("edge_rotateAC : B not found");
   keep_hint(a, n, t);
   keep_hint(b, t, n);
-  update_edgebits(t);
-  update_edgebits(n);
+  // update_edgebits of both, from the four corners read once: the diagonal is shared.
+  const NavPoint PA = nav_points[a], PB = nav_points[b], PC = nav_points[c], PD = nav_points[d];
+  const uint16_t cd = edge_class(PC, PD);
+  A.region_edgebits = uint16_t((A.region_edgebits & 0xFFC0) | edge_class(PA, PD) | (cd << 2) | (edge_class(PC, PA) << 4));
+  B.region_edgebits = uint16_t((B.region_edgebits & 0xFFC0) | edge_class(PD, PB) | (edge_class(PB, PC) << 2) | (cd << 4));
   return 1;
 }
 
@@ -901,8 +918,14 @@ namespace {
 // Classifies the segment from point a towards point b by walking the triangles it
 // crosses: 0 the edge a->b exists; 1 a mesh point *mid lies on the open segment (the
 // first from a); 2 edges cross it, listed in crossing[] as point pairs; -1 failure.
+// crossing_at[] keeps the triangle and edge index each pair was seen in.
 constexpr int kCrossingMax = 2 * NAV_TRIANGLES_MAX;
 int crossing[kCrossingMax][2];
+struct EdgeAt {
+  int16_t t;
+  int8_t j;
+};
+EdgeAt crossing_at[kCrossingMax];
 
 int segment_probe(int a, int b, int& mid, int& ncross) {
   ncross = 0;
@@ -930,6 +953,7 @@ int segment_probe(int a, int b, int& mid, int& ncross) {
     if (ncross < kCrossingMax) {
       crossing[ncross][0] = c.p[e];
       crossing[ncross][1] = c.p[nav_next(e)];
+      crossing_at[ncross] = EdgeAt{int16_t(cur), int8_t(e)};
       ++ncross;
     }
     const int n = c.n[e];
@@ -959,19 +983,39 @@ bool find_edge(int a, int b, int& t, int& j) {
   return nav_triangles[t].p[nav_next(j)] == b;
 }
 
+// The same, first asking triangle `at.t`, where the edge was last seen: a directed edge
+// lies in one triangle only, so when that one still holds it, it is the answer.
+bool find_edge_from(int a, int b, EdgeAt at, int& t, int& j) {
+  if (nav_triangle_live(at.t) && nav_triangles[at.t].p[at.j] == a && nav_triangles[at.t].p[nav_next(at.j)] == b) {
+    t = at.t;
+    j = at.j;
+    return true;
+  }
+  return find_edge(a, b, t, j);
+}
+
 // Makes the edge a-b where no mesh point lies on the open segment: walks the chain of
 // crossing edges flipping each one that will flip, again while a walk both flips and
-// skips, then works from the other end. A caller that has just probed a -> b and
-// changed nothing since passes that probe's kind and crossing count: probed again, the
-// mesh would answer the same.
-void force_edge(int a, int b, int probed_kind = -2, int probed_ncross = 0) {
+// skips, then works from the other end. A caller that knows what a probe of a -> b
+// would answer with the mesh as it stands passes its kind and crossings.
+void force_edge(int a, int b, int probed_kind = -2, int probed_ncross = 0,
+                const int (*probed_pairs)[2] = crossing, const EdgeAt* probed_at = crossing_at) {
   constexpr int kWalks = 4096;
   int walks = 0;
   while (walks < kWalks) {
     int flipped, skipped;
     do {
       int mid = -1, ncross = probed_ncross;
-      const int kind = probed_kind != -2 ? probed_kind : segment_probe(a, b, mid, ncross);
+      const int (*pairs)[2] = crossing;
+      const EdgeAt* at = crossing_at;
+      int kind;
+      if (probed_kind != -2) {
+        kind = probed_kind;
+        pairs = probed_pairs;
+        at = probed_at;
+      } else {
+        kind = segment_probe(a, b, mid, ncross);
+      }
       probed_kind = -2;
       if (kind == 0 || kind == -1) return;
       if (kind == 1) {
@@ -981,7 +1025,7 @@ void force_edge(int a, int b, int probed_kind = -2, int probed_ncross = 0) {
       flipped = skipped = 0;
       for (int i = 0; i < ncross; ++i) {
         int t, j;
-        if (!find_edge(crossing[i][0], crossing[i][1], t, j)) continue;
+        if (!find_edge_from(pairs[i][0], pairs[i][1], at[i], t, j)) continue;
         if (edge_rotateAC(t, j))
           ++flipped;
         else
@@ -996,20 +1040,39 @@ void force_edge(int a, int b, int probed_kind = -2, int probed_ncross = 0) {
   NAV_REPORT("make_edge : no progress");
 }
 
+// What the probe from one stop of make_edge_between towards b says of the piece up to
+// the next stop: the mesh points on the open segment split it into pieces no triangle
+// crosses two of, so the probe's walk up to the next stop is the piece's own probe
+// (kind 0 when it met the stop at once, else 2 with the crossings met on the way), and
+// making a later piece flips no triangle an earlier piece crosses. kind -2 when the
+// crossings did not fit in the store: then the piece is probed again.
+struct PieceProbe {
+  int kind;
+  int first;  // the piece's crossings in piece_crossing[]
+  int ncross;
+};
+constexpr int kPieceCrossingsMax = 4096;
+int piece_crossing[kPieceCrossingsMax][2];
+EdgeAt piece_crossing_at[kPieceCrossingsMax];
+
 }  // namespace
 
 void make_edge(int ax, int ay, int bx, int by) {
-  const int a = find_point_index(ax, ay);
-  const int b = find_point_index(bx, by);
+  make_edge_between(find_point_index(ax, ay), find_point_index(bx, by));
+}
+
+void make_edge_between(int a, int b) {
   if (a < 0 || b < 0 || a == b) return;
   // Split the segment at the mesh points lying on it, then force each piece from the
   // far end back towards a.
-  static int stops[2 * 1024];
-  int count = 0;
+  constexpr int kStopsMax = 2 * 1024;
+  static int stops[kStopsMax];
+  static PieceProbe pieces[kStopsMax];  // pieces[i]: stops[i] to stops[i + 1]
+  int count = 0, stored = 0;
   stops[count++] = a;
   int from = a;
   int last_kind = -2, last_ncross = 0;  // the probe from the last stop to b, if any
-  for (int guard = 0; guard < 2 * 1024 - 2; ++guard) {
+  for (int guard = 0; guard < kStopsMax - 2; ++guard) {
     int mid = -1, ncross = 0;
     const int kind = segment_probe(from, b, mid, ncross);
     if (kind != 1) {
@@ -1020,12 +1083,25 @@ void make_edge(int ax, int ay, int bx, int by) {
       }
       break;
     }
+    PieceProbe& piece = pieces[count - 1];
+    if (stored + ncross <= kPieceCrossingsMax) {
+      piece = PieceProbe{ncross == 0 ? 0 : 2, stored, ncross};
+      std::copy_n(crossing[0], 2 * ncross, piece_crossing[stored]);
+      std::copy_n(crossing_at, ncross, piece_crossing_at + stored);
+      stored += ncross;
+    } else {
+      piece = PieceProbe{-2, 0, 0};
+    }
     stops[count++] = mid;
     from = mid;
   }
   stops[count++] = b;
   force_edge(stops[count - 2], b, last_kind, last_ncross);
-  for (int i = count - 2; i > 0; --i) force_edge(stops[i - 1], stops[i]);
+  for (int i = count - 2; i > 0; --i) {
+    const PieceProbe& piece = pieces[i - 1];
+    force_edge(stops[i - 1], stops[i], piece.kind, piece.ncross, piece_crossing + piece.first,
+               piece_crossing_at + piece.first);
+  }
 }
 
 void lock_edge(int ax, int ay, int bx, int by) {
@@ -1073,10 +1149,12 @@ int edge_wants_flip(int t, int j) {
   const int k = nav_edge_to(n, t);
   if (k < 0) return 0;
   if (!((T.edge_flags >> j) & 1) || !((N.edge_flags >> k) & 1)) return 0;
-  const int a = T.p[j], b = T.p[nav_next(j)], c = T.p[nav_prev(j)];
-  const int d = N.p[nav_prev(k)];
-  if (orient(a, d, c) >= 0 || orient(d, b, c) >= 0) return 0;
-  const NavPoint &A = nav_points[a], &B = nav_points[b], &C = nav_points[c], &D = nav_points[d];
+  // The four corners read once for both orientations (a, d, c) and (d, b, c) and the
+  // two diagonals' lengths.
+  const NavPoint A = nav_points[T.p[j]], B = nav_points[T.p[nav_next(j)]];
+  const NavPoint C = nav_points[T.p[nav_prev(j)]], D = nav_points[N.p[nav_prev(k)]];
+  if (cross(D.x - A.x, D.y - A.y, C.x - A.x, C.y - A.y) >= 0) return 0;
+  if (cross(B.x - D.x, B.y - D.y, C.x - D.x, C.y - D.y) >= 0) return 0;
   const int64_t ab = int64_t(B.x - A.x) * (B.x - A.x) + int64_t(B.y - A.y) * (B.y - A.y);
   const int64_t cd = int64_t(D.x - C.x) * (D.x - C.x) + int64_t(D.y - C.y) * (D.y - C.y);
   return cd < ab;
@@ -1122,10 +1200,25 @@ int delaunay_seeded(int x1, int y1, int x2, int y2) {
       for (int steps = 0; steps <= tri_live && nav_fan_step_ccw(tt, jj) && tt != ft; ++steps) push(tt);
     }
   }
+  // The flip test of an edge gives the same answer from either side, a flip refused
+  // (a locked edge) is refused from either side, and only a flip changes a triangle
+  // while the pass runs. A triangle whose three edges flipped nothing is noted with the
+  // pass and the flips so far; while no flip follows, its neighbours need not ask again
+  // across their edges to it.
+  static uint64_t asked_at[NAV_TRIANGLES_MAX];
+  static uint32_t pass_count;
+  if (++pass_count == 0) {
+    std::fill(std::begin(asked_at), std::end(asked_at), 0);
+    pass_count = 1;
+  }
+  const uint64_t pass_key = uint64_t(pass_count) << 32;
   int flips = 0;
   while (top > 0) {
     const int t = stack[--top];
+    const int flips_before = flips;
     for (int j = 0; j < 3; ++j) {
+      const int n = nav_triangles[t].n[j];
+      if (n >= 0 && asked_at[n] == (pass_key | uint32_t(flips))) continue;
       if (!edge_wants_flip(t, j)) continue;
       if (!edge_rotateAC(t, j)) continue;
       ++flips;
@@ -1135,6 +1228,7 @@ int delaunay_seeded(int x1, int y1, int x2, int y2) {
         return flips;
       }
     }
+    if (flips == flips_before) asked_at[t] = pass_key | uint32_t(flips);
   }
   return flips;
 }

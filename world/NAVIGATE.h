@@ -84,6 +84,8 @@ int make_3or4point(int& t, int& j);
 int delete_point(int t, int j);
 int delete_point_on_straight_boundary(int t, int j);
 void make_edge(int ax, int ay, int bx, int by);
+// make_edge between two mesh points given by index (-1: nothing is made).
+void make_edge_between(int a, int b);
 void lock_edge(int ax, int ay, int bx, int by);
 void edge_setlock_record(int ax, int ay, int bx, int by);
 int edge_wants_flip(int t, int j);

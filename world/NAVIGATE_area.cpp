@@ -341,14 +341,16 @@ void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
 void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
   if (x1 > x2) { const int s = x1; x1 = x2; x2 = s; }
   if (y1 > y2) { const int s = y1; y1 = y2; y2 = s; }
-  insert_point(x1, y1);
-  insert_point(x1, y2);
-  insert_point(x2, y2);
-  insert_point(x2, y1);
-  make_edge(x1, y1, x1, y2);
-  make_edge(x1, y2, x2, y2);
-  make_edge(x2, y2, x2, y1);
-  make_edge(x2, y1, x1, y1);
+  // The sides are made between the points the insertions give: a point is found by its
+  // place, and no edit of the sides moves or deletes one.
+  const int top_left = insert_point(x1, y1);
+  const int bottom_left = insert_point(x1, y2);
+  const int bottom_right = insert_point(x2, y2);
+  const int top_right = insert_point(x2, y1);
+  make_edge_between(top_left, bottom_left);
+  make_edge_between(bottom_left, bottom_right);
+  make_edge_between(bottom_right, top_right);
+  make_edge_between(top_right, top_left);
   colour_rectangle(x1, y1, x2, y2, colour);
 }
 

@@ -3,6 +3,7 @@
 // that moves corner waypoints off the walls they hug.
 #include "world/NAVIGATE_path.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -132,8 +133,10 @@ bool fits_across(int t, int j) {
 
 // The pass stamp and the size table are read into locals: the stamps are bytes, and a
 // store through a byte pointer would otherwise make the compiler load every global again.
+// Inlined into the search loop, which calls it twice a round: the call's register saves
+// and the loads above cost about as much as a neighbour that is turned away.
 template <bool kBackward, bool kRoutes>
-void expand(int d, int32_t qx, int32_t qy) {
+[[gnu::always_inline]] inline void expand(int d, int32_t qx, int32_t qy) {
   const NavTriangle& D = nav_triangles[d];
   const int bits = nav_edgebits_of(d);
   const uint8_t pass_now = nav_pass;
@@ -438,6 +441,15 @@ int find_route_keeping_funnel(int s, int g) {
   swap_query_points();
   if (fwd < 0) return -1;
   read_route(nav_route, g, fwd, true);
+  // Mostly both searches find the same corridor: its funnel is the one just made, and
+  // with ties going to the forward route the answer is the same. A funnel that ran out
+  // of waypoints reported it, so it is made again to report it again.
+  if (fwd == back && funnels[0].path.count < NAV_WAYPOINTS_MAX &&
+      std::equal(nav_route, nav_route + fwd + 1, other_route)) {
+    nav_route_length = fwd;
+    chosen_funnel = &funnels[0];
+    return fwd;
+  }
   funnel_route(nav_route, fwd, funnels[1], l2);
   if (l1 < l2) {
     for (int i = 0; i <= back; ++i) nav_route[i] = other_route[i];
@@ -500,6 +512,49 @@ void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, i
     nav_trace(" way=%d", int(path.count));
   }
   nav_trace(" c=%d %s", 0, "");
+}
+
+namespace {
+
+bool in_hull_ring(int t) {
+  for (int i = 0; i < hull_ring_count; ++i)
+    if (hull_ring[i] == t) return true;
+  return false;
+}
+
+}  // namespace
+
+int path_exists8(int32_t ax, int32_t ay, int32_t bx, int32_t by, int size_class) {
+  // The trace records the route and its waypoints: only the whole search writes them.
+  if (nav_verbose) {
+    static NavPath path;
+    path_init8(path, ax, ay, bx, by, -2, size_class);
+    return path.count > 0;
+  }
+  query_ax = ax;
+  query_ay = ay;
+  query_bx = bx;
+  query_by = by;
+  nav_route_length = -1;
+  const int s = triangle_find(ax, ay);
+  const int g = triangle_find(bx, by);
+  if (s < 0 || g < 0) {
+    NAV_REPORT("path_init8:triangle not found");
+    return 0;
+  }
+  if (!triangles_connected(s, g)) return 0;
+  fits_thro_init();
+  creature_radius_set(size_class);
+  // path_init8 gives waypoints when both of its searches arrive. Each side of an edge
+  // sees the same edge class and the crossing is judged in the direction of travel, so
+  // both searches cross the same edges; they differ only in the hull ring, which each
+  // search closes except at its own start. The forward search alone therefore arrives
+  // exactly when both would, once the start lies off the ring.
+  if (s != g && in_hull_ring(s)) return 0;
+  swap_query_points();
+  const int fwd = search(s, g, false);
+  swap_query_points();
+  return fwd >= 0;
 }
 
 void set_nearpoint(int t, int j, int32_t& x, int32_t& y) {

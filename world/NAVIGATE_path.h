@@ -8,6 +8,8 @@
 
 void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, int mode,
                 int size_class);
+// Whether path_init8 in its path mode (-2) would give any waypoint, without making them.
+int path_exists8(int32_t ax, int32_t ay, int32_t bx, int32_t by, int size_class);
 void nearest_search(int size_class, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t& x,
                     int32_t& y);
 void set_nearpoint(int t, int j, int32_t& x, int32_t& y);

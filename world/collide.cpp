@@ -14,12 +14,6 @@ namespace {
 
 uint32_t half_footprint(const Thing& thing) { return thing_footprint_width(thing) / 2; }
 
-bool cell_collides(const MapElement& m, int32_t z, int32_t height) {
-  if (m.flags & kCellSolid) return true;
-  if (z < int32_t(cell_floor_level(m) << 8)) return true;
-  return z + height > int32_t(cell_ceiling_level(m) << 8);
-}
-
 Coord3d with_z(const Coord3d& p, uint16_t z) { return Coord3d{p.x, p.y, z}; }
 
 // A point blocks a straight move of a thing standing at height z when the box collides
@@ -126,10 +120,22 @@ bool thing_collides_with_map_at_radius(const Thing& thing, const Coord3d& pos, u
   const int32_t y0 = cell_of_coord(std::max<int32_t>(int32_t(pos.y) - h, 0));
   const int32_t x1 = cell_of_coord(int32_t(pos.x) + h);
   const int32_t y1 = cell_of_coord(int32_t(pos.y) + h);
-  for (int32_t y = y0; y <= y1; ++y)
-    for (int32_t x = x0; x <= x1; ++x)
-      if (cell_collides(map_element_at(uint32_t(x), uint32_t(y)), pos.z, thing.solid_height))
-        return true;
+  // A cell collides when solid, when its floor is above the thing's base or its ceiling
+  // below the thing's top; each cell's column is read once (the 11-bit column index
+  // always names a slot, and both ceiling forms are at most 15).
+  static_assert(kColumnSlots == 0x800, "every 11-bit column index names a slot");
+  const int32_t z = pos.z, top = z + thing.solid_height;
+  for (int32_t y = y0; y <= y1; ++y) {
+    const MapElement* row = &game.map[y << 8];
+    for (int32_t x = x0; x <= x1; ++x) {
+      const MapElement& m = row[x];
+      if (m.flags & kCellSolid) return true;
+      const uint32_t bits = game.columns[m.data & 0x7FF].height_bits;
+      const uint32_t code = (bits >> 1) & 7;
+      const int32_t ceiling = int32_t(code != 0 ? 8 - code : (m.data >> 24) & 0xF);
+      if (z < int32_t(bits >> 4) << 8 || top > ceiling << 8) return true;
+    }
+  }
   return false;
 }
 

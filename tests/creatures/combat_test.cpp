@@ -7,6 +7,7 @@
 
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
+#include "core/class_list_walk.h"
 #include "core/distance.h"
 #include "core/player.h"
 #include "creature_fixture.h"
@@ -744,6 +745,50 @@ TEST_F(CombatOnMap, AFreedTargetWhoseSlotIsReusedSendsTheAttackerToItsDefaultSta
   EXPECT_EQ(thing_is_valid_enemy(a, *other), 0);
   creature_in_combat_state(a);
   EXPECT_EQ(+a.state, default_state);
+}
+
+// The enemy search takes an enemy whose combat distance (the larger axis less half the
+// two widths, rounded down) lies below the bound and within sight, and of two equal
+// enemies the one met first in the creature list.
+TEST_F(CombatOnMap, EnemySearchBoundsAndTies) {
+  std::vector<std::string> rows(11, "#" + std::string(17, '_') + "#");
+  rows.front() = rows.back() = std::string(19, '#');
+  level(rows);
+  Thing& a = stand(kMelee, 0, 9, 5);
+  Thing& foe = stand(kMelee, 1, 1, 1);
+  a.solid_width = 101;
+  foe.solid_width = 100;  // half the widths: 100
+  const Coord3d centre = a.pos;
+  struct Case {
+    int32_t dx, dy, bound;
+    bool found;
+  } cases[] = {
+      {2403, 0, 2304, true},       {2404, 0, 2304, false},     {-2403, 0, 2304, true},
+      {0, 2403, 2304, true},       {-1000, -2404, 2304, false}, {2403, -2403, 2304, true},
+      {5220, 0, INT32_MAX, true},  {5221, 0, INT32_MAX, false}, {-5220, 300, INT32_MAX, true},
+  };
+  for (const Case& c : cases) {
+    Coord3d at = centre;
+    at.x = uint16_t(centre.x + c.dx);
+    at.y = uint16_t(centre.y + c.dy);
+    move_thing_in_map(foe, at);
+    Thing* enemy = nullptr;
+    const int type = c.bound == INT32_MAX ? find_best_enemy(a, enemy) : combat_find_enemy(a, enemy, c.bound);
+    EXPECT_EQ(enemy, c.found ? &foe : nullptr) << c.dx << "," << c.dy << " below " << c.bound;
+    EXPECT_EQ(type, c.found ? 1 : 0) << c.dx << "," << c.dy;
+  }
+  // A mirror image of the foe scores the same: the earlier in the list wins.
+  Coord3d east = centre, west = centre;
+  east.x = uint16_t(centre.x + 1000);
+  west.x = uint16_t(centre.x - 1000);
+  move_thing_in_map(foe, east);
+  Thing& twin = stand(kMelee, 1, 1, 3);
+  twin.solid_width = 100;
+  move_thing_in_map(twin, west);
+  const Thing* first = walk_class_list(kListCreatures, [&](const Thing& t) { return &t == &foe || &t == &twin; });
+  Thing* enemy = nullptr;
+  find_best_enemy(a, enemy);
+  EXPECT_EQ(enemy, first);
 }
 
 // Two creatures at the same distance from an explosion's centre: the one behind rock

@@ -173,6 +173,50 @@ TEST(NavArea, AResumedWholeMapBuildIsTheFreshBuild) {
   EXPECT_EQ(nav_mesh_check(m.data()), "");
 }
 
+uint64_t fnv1a(uint64_t h, const std::string& bytes) {
+  for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// The mesh decides every route, so a build or an edit that leaves one byte of it
+// otherwise changes the game: the images a fixed run of builds and edits leaves are
+// pinned, with the hull ring and the regions.
+TEST(NavArea, BuildsAndEditsLeaveTheMeshesTheyAlwaysLeft) {
+  TestNavMap m = cave_map(21);
+  nav_forget_whole_map_builds();
+  uint64_t h = 1469598103934665603ull;
+  auto take = [&]() {
+    h = fnv1a(h, mesh_image());
+    h = fnv1a(h, std::string(reinterpret_cast<const char*>(hull_ring), sizeof(int32_t) * size_t(hull_ring_count)));
+    for (const NavRegion& r : nav_regions)  // field by field: the record has a padding byte
+      h = fnv1a(h, std::to_string(r.count) + "," + std::to_string(r.valid) + ";");
+  };
+  triangulate_map(m.data());
+  take();
+  uint32_t seed = 17;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) & 0x7FFF);
+  };
+  static const uint8_t kBytes[] = {15, 0, 1, 2, 3, 0x11, 97};
+  for (int i = 0; i < 24; ++i) {
+    const int w = 1 + next() % 7, h2 = 1 + next() % 7;
+    const int x = 2 + next() % (250 - w), y = 2 + next() % (250 - h2);
+    const uint8_t b = kBytes[next() % 7];
+    for (int yy = y; yy < y + h2; ++yy)
+      for (int xx = x; xx < x + w; ++xx) m.at(xx, yy) = b;
+    triangulate_area(m.data(), x - 1, y - 1, x + w + 1, y + h2 + 1);
+    take();
+    // A route search between the edits fills regions and widens edges, as the game's do.
+    nav_same_component(cell(x), cell(y), cell(128), cell(128));
+    if (i % 3 == 2) {
+      triangulate_map(m.data());
+      take();
+    }
+  }
+  EXPECT_EQ(h, 2682350764758645750ull);
+}
+
 TEST(NavArea, AFullTableLeavesASoundMeshAndNoLocks) {
   // A level-sized maze is close to the table limits; noise pushes it over.
   std::vector<uint8_t> m = datakit::navigation_map_of_slabs(datakit::build_maze_slabs(3));

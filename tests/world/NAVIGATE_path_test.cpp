@@ -278,3 +278,53 @@ TEST(NavPath, FixedQueriesGiveTheSameWaypoints) {
   EXPECT_EQ(waypoint_digest(maze, 400), 1580895837u);
   EXPECT_EQ(waypoint_digest(kit, 400), 2660565621u);
 }
+
+// The bare question "is there a path" runs one search instead of two and no funnel; its
+// answer must be path_init8's on every kind of query: open and closed maps, every size,
+// locked doors of either player, hazards, starts and finishes on the hull ring.
+TEST(NavPath, PathExistsAgreesWithTheWholeSearch) {
+  ErrorCapture errors;
+  std::vector<std::string> corridor(12, std::string(30, '#'));
+  for (int y = 1; y <= 10; ++y)
+    for (int x = 1; x <= 7; ++x) corridor[y][x] = corridor[y][x + 21] = '.';
+  for (int x = 8; x <= 21; ++x) corridor[4][x] = corridor[5][x] = '.';
+  const std::vector<std::vector<uint8_t>> maps = {
+      datakit::navigation_map_of_slabs(datakit::build_maze_slabs(85)),
+      datakit::navigation_map_of_slabs(datakit::kit_level(2).rows),
+      nav_map_from_art(corridor).bytes,
+      nav_map_from_art({"#########", "#...D...#", "#..hhh..#", "#...#...#", "#########"}).bytes,
+      // Floor up to the last column but one, beside the map's edge column and its hull.
+      nav_map_from_art(std::vector<std::string>(12, std::string(16, '.')), 239, 100).bytes,
+  };
+  uint32_t seed = 7;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return int(seed >> 8);
+  };
+  int agreed[2] = {0, 0};
+  for (const auto& map : maps) {
+    triangulate_map(map.data());
+    nav_passability_test = route_passability;
+    for (int q = 0; q < 600; ++q) {
+      // Mostly points near the map's open corner, where the small maps lie.
+      const int span = q % 2 ? 65536 : 40 * 256;
+      int32_t ax = next() % span, ay = next() % span, bx = next() % span, by = next() % span;
+      if (q % 7 == 3) {  // by the hull
+        ax = 65535 - next() % 1024;
+        ay = 100 * 256 + next() % (12 * 256);
+      }
+      nav_route_player = q % 4 - 1;
+      nav_may_cross_hazard = q % 5 == 0;
+      const int size = q % 3;
+      NavPath path;
+      path_init8(path, ax, ay, bx, by, -2, size);
+      const int exists = path_exists8(ax, ay, bx, by, size);
+      ASSERT_EQ(exists, path.count > 0) << ax << "," << ay << " " << bx << "," << by << " size " << size;
+      ++agreed[exists];
+    }
+  }
+  nav_route_player = -1;
+  nav_may_cross_hazard = 0;
+  EXPECT_GT(agreed[0], 100);
+  EXPECT_GT(agreed[1], 100);
+}

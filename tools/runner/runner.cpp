@@ -18,6 +18,7 @@
 #include "kernel/INITS.h"
 #include "kernel/PACKET.h"
 #include "core/STRUCTS.h"
+#include "core/class_list_walk.h"
 #include "kernel/UPDATE.h"
 #include "kernel/game_support.h"
 #include "core/install_config.h"
@@ -172,12 +173,15 @@ int walking_near_local_camera() {
   Player* local = player_get(local_player_number);
   const Camera* camera = local != nullptr ? player_camera(*local) : nullptr;
   if (camera == nullptr) return 0;
+  // Every creature in use is on the creatures' list: walking it, not every thing slot,
+  // keeps this count from costing the runner as much as a small part of the turn.
   int n = 0;
-  for (const Thing& t : game.things) {
-    if (!(t.flags & kThingInUse) || t.thing_class != kThingCreature || !creature_shows_walk_anim(t)) continue;
+  walk_class_list(kListCreatures, [&](const Thing& t) {
+    if (t.thing_class != kThingCreature || !creature_shows_walk_anim(t)) return false;
     const int dx = std::abs(int(t.pos.x >> 8) - int(camera->x >> 8)), dy = std::abs(int(t.pos.y >> 8) - int(camera->y >> 8));
     n += dx <= 9 && dy <= 9;
-  }
+    return false;
+  });
   return n;
 }
 
