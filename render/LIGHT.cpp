@@ -2,6 +2,8 @@
 #include "render/LIGHT.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -67,8 +69,27 @@ void mark_static_lights_around(const Light& light) {
 
 bool is_static(const Light& light) { return (light.flags & kLightDynamic) == 0; }
 
-bool column_at_cell(int x, int y) {
-  return (game.map[(clamp_cell(y) << 8) | clamp_cell(x)].data & 0x7FF) != 0;
+// A row of the map, a bit for each cell.
+using RowBits = std::array<uint64_t, 4>;
+
+// The cells of row y from x0 to x1 that hold a column.
+RowBits row_columns(int y, int x0, int x1) {
+  RowBits bits{};
+  const MapElement* row = &game.map[y << 8];
+  for (int x = x0; x <= x1; ++x) bits[x >> 6] |= uint64_t{(row[x].data & 0x7FF) != 0} << (x & 63);
+  return bits;
+}
+
+// The cells of a row that, with their left neighbours (the first cell its own), hold
+// columns in it and in the row above.
+RowBits lit_cells(const RowBits& here, const RowBits& above) {
+  RowBits both, lit;
+  for (int k = 0; k < 4; ++k) both[k] = here[k] & above[k];
+  for (int k = 0; k < 4; ++k) {
+    const uint64_t from_left = k > 0 ? both[k - 1] >> 63 : both[0] & 1;
+    lit[k] = both[k] & (both[k] << 1 | from_left);
+  }
+  return lit;
 }
 
 }  // namespace
@@ -185,14 +206,23 @@ void mark_dynamic_lights_in_area(int x0, int y0, int x1, int y1) {
   mark_static_lights_in_area(x0, y0, x1, y1);
 }
 
+// A cell is lit when it and its neighbours to the left, above and above-left hold
+// columns (a neighbour past the map's edge is the edge cell itself). The test runs on
+// rows of bits, each row's read once: the level start relights the whole map twice.
 void reset_static_base_light(int x0, int y0, int x1, int y1) {
-  const uint32_t base = static_cast<uint32_t>(game.light_work.light_ambient_step) * 256u;
-  for (int y = clamp_cell(y0); y <= clamp_cell(y1); ++y)
-    for (int x = clamp_cell(x0); x <= clamp_cell(x1); ++x) {
-      const bool lit = column_at_cell(x, y) && column_at_cell(x - 1, y) &&
-                       column_at_cell(x, y - 1) && column_at_cell(x - 1, y - 1);
-      game.light_work.static_light_map[y * 256 + x] = static_cast<uint16_t>(lit ? base : 0);
-    }
+  const int xa = clamp_cell(x0), xb = clamp_cell(x1);
+  const int ya = clamp_cell(y0), yb = clamp_cell(y1);
+  if (xa > xb || ya > yb) return;
+  const auto base = static_cast<uint16_t>(static_cast<uint32_t>(game.light_work.light_ambient_step) * 256u);
+  const int left = std::max(xa - 1, 0);
+  RowBits above = row_columns(std::max(ya - 1, 0), left, xb);
+  for (int y = ya; y <= yb; ++y) {
+    const RowBits here = row_columns(y, left, xb);
+    const RowBits lit = lit_cells(here, above);
+    uint16_t* light = &game.light_work.static_light_map[y * 256];
+    for (int x = xa; x <= xb; ++x) light[x] = static_cast<uint16_t>(base * ((lit[x >> 6] >> (x & 63)) & 1));
+    above = here;
+  }
 }
 
 void light_list_remove(Light& light, ThingList& list) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -94,12 +95,14 @@ std::vector<std::string> texts() {
           std::string(300, 'W') + "\n\n" + std::string(40, ' ') + "end"};
 }
 
+// The rows above and below the screen still hold only canaries (compared whole: a
+// check after every drawing, byte by byte, took most of an input's time).
 void check_canaries(const std::vector<uint8_t>& screen) {
-  for (int y = 0; y < kHeight + 2 * kMargin; ++y)
-    for (int x = 0; x < kPitch; ++x) {
-      const bool inside = y >= kMargin && y < kMargin + kHeight;
-      if (!inside && screen[size_t(y) * kPitch + size_t(x)] != kCanary) std::abort();
-    }
+  static const std::vector<uint8_t> canaries(size_t(kPitch) * kMargin, kCanary);
+  const uint8_t* below = screen.data() + size_t(kMargin + kHeight) * kPitch;
+  if (std::memcmp(screen.data(), canaries.data(), canaries.size()) != 0 ||
+      std::memcmp(below, canaries.data(), canaries.size()) != 0)
+    std::abort();
 }
 
 void draw_texts(const std::vector<uint8_t>& screen) {

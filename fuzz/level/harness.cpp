@@ -32,6 +32,7 @@
 #include "core/program_state.h"
 #include "kernel/structure_check.h"
 #include "tools/datakit/demo.h"
+#include "world/NAVIGATE_area.h"
 
 namespace {
 
@@ -85,6 +86,17 @@ void choose_level() {
   game.players[0].kind = kPlayerKindGaoler;
 }
 
+// The navigation mesh keeps states of its whole-map builds (to resume the next build)
+// outside the structure. Every input leaves them as they are after a build of an empty
+// map, so an input frees what the input before it kept and keeps as much again: the
+// fuzzer then runs its leak check only on an input that leaked, and an input's level
+// starts from the same kept states whatever ran before it.
+void reset_kept_mesh() {
+  static const uint8_t no_map[256 * 256] = {};
+  nav_forget_whole_map_builds();
+  triangulate_map(no_map);
+}
+
 const Prepared& prepared() {
   static Prepared* p = nullptr;
   if (p) return *p;
@@ -111,6 +123,7 @@ const Prepared& prepared() {
   }
   choose_level();
   p->chosen = std::make_unique<GameStructure>(game);
+  reset_kept_mesh();
   return *p;
 }
 
@@ -153,5 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   }
   write_level_file(kind, p.files[kind]);
+  reset_kept_mesh();
   return 0;
 }

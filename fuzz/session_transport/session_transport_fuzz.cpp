@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "host/null/fake_clock.h"
+#include "host/clock.h"
 #include "host/null/session_null.h"
 #include "network/KyNetwork.h"
 #include "network/session_link.h"
@@ -21,6 +21,12 @@ struct Machine {
 };
 
 SessionLink* links[2];
+
+// A clock that moves only when slept on, as the test clock does, without the moment of
+// real time the test clock's sleeps leave for a window thread: there is none here, and
+// an input's hundreds of waits made it sleep longer than it ran.
+uint32_t clock_now = 0;
+const host::ClockOps kClock{[] { return clock_now; }, [](uint32_t ms) { clock_now += ms; }};
 
 void start(Machine* m, int machine) {
   session_link_select_machine(machine);
@@ -76,7 +82,8 @@ void feed(Machine* target, uint8_t kind, const uint8_t* bytes, uint32_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 14) return 0;
-  host::null::fake_clock_install(1000);
+  clock_now = 1000;
+  host::set_clock(&kClock);
   host::null::session_null_install();
   host::null::session_null_set_idle([](void*) {
     for (SessionLink* l : links)
@@ -109,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   session_link_select_machine(0);
   host::null::session_null_uninstall();
-  host::null::fake_clock_uninstall();
+  host::set_clock(nullptr);
   return 0;
 }

@@ -109,6 +109,23 @@ void apply_patches(std::string& file, const uint8_t* d, size_t n) {
   }
 }
 
+// The margin around the screen still holds only canaries: the rows above and below
+// compared whole, then each row's left and right margins.
+bool canaries_whole(const std::vector<uint8_t>& screen) {
+  static const std::vector<uint8_t> canaries(size_t(kPitch) * kMargin, kCanary);
+  const uint8_t* below = screen.data() + size_t(kMargin + kHeight) * kPitch;
+  if (std::memcmp(screen.data(), canaries.data(), canaries.size()) != 0 ||
+      std::memcmp(below, canaries.data(), canaries.size()) != 0)
+    return false;
+  for (int y = kMargin; y < kMargin + kHeight; ++y) {
+    const uint8_t* row = screen.data() + size_t(y) * kPitch;
+    if (std::memcmp(row, canaries.data(), kMargin) != 0 ||
+        std::memcmp(row + kMargin + kWidth, canaries.data(), kMargin) != 0)
+      return false;
+  }
+  return true;
+}
+
 void draw_scene() {
   std::vector<uint8_t> screen(size_t(kPitch) * (kHeight + 2 * kMargin), kCanary);
   graphics_window = GraphicsWindow{};
@@ -132,11 +149,7 @@ void draw_scene() {
     if (c.camera.view_mode == kViewFront) draw_map_view(c.camera);
     else render_3d_view(c.camera);
   }
-  for (int y = 0; y < kHeight + 2 * kMargin; ++y)
-    for (int x = 0; x < kPitch; ++x) {
-      const bool inside = y >= kMargin && y < kMargin + kHeight && x >= kMargin && x < kMargin + kWidth;
-      if (!inside && screen[size_t(y) * kPitch + size_t(x)] != kCanary) std::abort();
-    }
+  if (!canaries_whole(screen)) std::abort();
   graphics_window = GraphicsWindow{};
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "render/LIGHT.h"
@@ -84,6 +85,32 @@ TEST_F(LightTest, MarkingReachesLightsByRange) {
   EXPECT_FALSE(light_get(far)->flags & kLightRecast);
   EXPECT_EQ(+game.light_work.static_light_map[22 * 256 + 25], 2560);
   EXPECT_EQ(+game.light_work.static_light_map[20 * 256 + 25], 0);  // the row above has no column
+}
+
+// Edges, a box touching them and one inside: a cell is lit when it and its left, upper
+// and upper-left neighbours hold columns, a neighbour past the edge being the edge cell.
+TEST_F(LightTest, BaseLightFollowsTheColumnsAroundEachCell) {
+  uint32_t seed = 12345;
+  for (MapElement& m : game.map) {
+    seed = seed * 1103515245u + 12345u;
+    m.data = (seed >> 16) % 5 == 0 ? 0 : 0x400;  // most cells hold a column
+  }
+  game.light_work.light_ambient_step = 32;
+  const auto column = [](int x, int y) {
+    return (game.map[std::clamp(y, 0, 255) * 256 + std::clamp(x, 0, 255)].data & 0x7FF) != 0;
+  };
+  const struct { int x0, y0, x1, y1; } boxes[] = {{0, 0, 255, 255}, {-5, 250, 3, 300}, {100, 40, 120, 41}};
+  for (const auto& b : boxes) {
+    std::memset(game.light_work.static_light_map, 0xAB, sizeof game.light_work.static_light_map);
+    reset_static_base_light(b.x0, b.y0, b.x1, b.y1);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const bool inside = x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1;
+        const bool lit = column(x, y) && column(x - 1, y) && column(x, y - 1) && column(x - 1, y - 1);
+        ASSERT_EQ(+game.light_work.static_light_map[y * 256 + x], !inside ? 0xABAB : lit ? 8192 : 0)
+            << x << "," << y << " in box from " << b.x0 << "," << b.y0;
+      }
+  }
 }
 
 }  // namespace
