@@ -174,6 +174,9 @@ int client_complete(NetworkState& s) {
     }
     if (elapsed_since(s.exchangeStart) <= s.waitLimit) continue;
     ++r;
+    // The silent host is already out of this machine's table and no other host was
+    // announced: nobody is left to complete the exchange with, so it fails.
+    if (r > kGiveUpRetries + 1 && active_slot(s, s.hostId) < 0) return -1;
     if (r > kGiveUpRetries) {
       send_to_self_delete(s, s.hostId);
       s.hostChangePending = 1;
