@@ -465,6 +465,25 @@ int find_route_keeping_funnel(int s, int g) {
 
 int find_route(int s, int g) { return find_route_keeping_funnel(s, g); }
 
+namespace {
+
+// Sets the query's two ends and finds the triangles they lie in; false, reported, when
+// either lies in none.
+bool begin_query(int32_t ax, int32_t ay, int32_t bx, int32_t by, int& s, int& g) {
+  query_ax = ax;
+  query_ay = ay;
+  query_bx = bx;
+  query_by = by;
+  nav_route_length = -1;
+  s = triangle_find(ax, ay);
+  g = triangle_find(bx, by);
+  if (s >= 0 && g >= 0) return true;
+  NAV_REPORT("path_init8:triangle not found");
+  return false;
+}
+
+}  // namespace
+
 void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, int mode,
                 int size_class) {
   nav_trace("\nF=%d Path    %03d,%03d %03d,%03d", int(nav_game_turn()), int(ax), int(ay),
@@ -474,17 +493,8 @@ void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, i
   path.finish_x = bx;
   path.finish_y = by;
   path.count = 0;
-  query_ax = ax;
-  query_ay = ay;
-  query_bx = bx;
-  query_by = by;
-  nav_route_length = -1;
-  const int s = triangle_find(ax, ay);
-  const int g = triangle_find(bx, by);
-  if (s < 0 || g < 0) {
-    NAV_REPORT("path_init8:triangle not found");
-    return;
-  }
+  int s, g;
+  if (!begin_query(ax, ay, bx, by, s, g)) return;
   if (!triangles_connected(s, g)) {
     nav_trace(" c=%d %s", 0, " retC");
     return;
@@ -531,17 +541,8 @@ int path_exists8(int32_t ax, int32_t ay, int32_t bx, int32_t by, int size_class)
     path_init8(path, ax, ay, bx, by, -2, size_class);
     return path.count > 0;
   }
-  query_ax = ax;
-  query_ay = ay;
-  query_bx = bx;
-  query_by = by;
-  nav_route_length = -1;
-  const int s = triangle_find(ax, ay);
-  const int g = triangle_find(bx, by);
-  if (s < 0 || g < 0) {
-    NAV_REPORT("path_init8:triangle not found");
-    return 0;
-  }
+  int s, g;
+  if (!begin_query(ax, ay, bx, by, s, g)) return 0;
   if (!triangles_connected(s, g)) return 0;
   fits_thro_init();
   creature_radius_set(size_class);
