@@ -9,6 +9,10 @@ int report_error(const char* module, int line, const char* message);
 // Installs a sink that receives every report; nullptr removes it.
 void set_error_sink(ErrorSink sink);
 
+// How many reports were made so far (notes included); lets a cache keep only answers
+// whose making reported nothing, so that a kept answer reports what a fresh one would.
+unsigned report_error_count();
+
 // A report the game makes on a path that is no fault (a display mode left as it should
 // be): it goes to the note sink when one is installed, else to the error sink, so a
 // test's sink sees it as any other while the program can keep it off the terminal.

@@ -13,6 +13,7 @@
 #include "core/report_error.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_path.h"
 
 NavRegion nav_regions[NAV_REGIONS_MAX];
 int32_t hull_ring[NAV_HULL_RING_MAX];
@@ -182,6 +183,7 @@ void widen_interior_edges(int t) {
 }
 
 void region_fill(int t) {
+  ++nav_mesh_version;
   const int region = region_alloc();
   if (nav_regions[region].count != 0) {
     nav_trace(" garbage");
@@ -816,6 +818,7 @@ void build_whole_map(const uint8_t* map) {
 }  // namespace
 
 void triangulate_area(const uint8_t* map, int x1, int y1, int x2, int y2) {
+  ++nav_mesh_version;
   nav_trace("\nF=%d Area %03d,%03d %03d,%03d T=%04d", int(nav_game_turn()), x1, y1, x2, y2,
             int(tri_live));
   if (x1 > x2) { const int s = x1; x1 = x2; x2 = s; }

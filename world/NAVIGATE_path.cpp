@@ -14,6 +14,7 @@
 
 int32_t nav_route[NAV_TRIANGLES_MAX];
 int32_t nav_route_length = -1;
+uint64_t nav_mesh_version = 1;
 
 namespace {
 
@@ -482,33 +483,102 @@ bool begin_query(int32_t ax, int32_t ay, int32_t bx, int32_t by, int& s, int& g)
   return false;
 }
 
-}  // namespace
+// Answers kept from earlier searches. About one search in six asks again what an
+// earlier one asked, with no change to the mesh between (a creature remaking its route, a room
+// asked after again); the answer and what the search leaves behind are the same, so
+// they are given from the kept copy. An answer is kept only when making it reported
+// nothing, and holds while the mesh version (which a build or a region fill bumps), the
+// route filters and the passability test are those it was made under.
+enum class Asked : uint8_t { kPath, kExists };
 
-void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, int mode,
-                int size_class) {
-  nav_trace("\nF=%d Path    %03d,%03d %03d,%03d", int(nav_game_turn()), int(ax), int(ay),
-            int(bx), int(by));
-  path.start_x = ax;
-  path.start_y = ay;
-  path.finish_x = bx;
-  path.finish_y = by;
-  path.count = 0;
+struct PathQuestion {
+  int32_t ax, ay, bx, by;
+  int32_t size_class;
+  Asked asked;
+};
+
+struct KeptAnswer {
+  uint64_t mesh_version = 0;  // 0: empty
+  PathQuestion q;
+  int32_t route_player, may_cross_hazard;
+  NavPassability test;
+  bool radius_set;        // the search went as far as selecting the size table
+  int32_t count;          // waypoints, or whether a path exists
+  int32_t route_length;   // nav_route_length as the search left it
+  static constexpr int kWaypoints = 32, kRoute = 96;
+  NavWaypoint waypoints[kWaypoints];
+  int32_t route[kRoute];  // nav_route[0..route_length] when a path was found
+};
+
+constexpr int kKeptAnswers = 128;
+KeptAnswer kept_answers[kKeptAnswers];
+
+KeptAnswer& kept_slot(const PathQuestion& q) {
+  uint32_t h = uint32_t(q.ax) * 0x9E3779B1u ^ uint32_t(q.ay) * 0x85EBCA77u;
+  h ^= uint32_t(q.bx) * 0xC2B2AE3Du ^ uint32_t(q.by) * 0x27D4EB2Fu;
+  h ^= uint32_t(q.size_class) * 0x165667B1u ^ uint32_t(q.asked);
+  h ^= h >> 15;
+  return kept_answers[(h ^ (h >> 7)) % kKeptAnswers];
+}
+
+const KeptAnswer* kept_answer_to(const PathQuestion& q) {
+  if (nav_verbose) return nullptr;
+  const KeptAnswer& k = kept_slot(q);
+  const bool holds = k.mesh_version == nav_mesh_version && k.q.ax == q.ax && k.q.ay == q.ay &&
+                     k.q.bx == q.bx && k.q.by == q.by && k.q.size_class == q.size_class &&
+                     k.q.asked == q.asked && k.route_player == nav_route_player &&
+                     k.may_cross_hazard == nav_may_cross_hazard && k.test == nav_passability_test;
+  return holds ? &k : nullptr;
+}
+
+// What the search left behind for the next one and for its caller: the query points,
+// the route and its length, and the size table.
+void restore_answer(const KeptAnswer& k) {
+  query_ax = k.q.ax;
+  query_ay = k.q.ay;
+  query_bx = k.q.bx;
+  query_by = k.q.by;
+  nav_route_length = k.route_length;
+  if (k.q.asked == Asked::kPath && k.count > 0)
+    std::copy(k.route, k.route + k.route_length + 1, nav_route);
+  if (k.radius_set) {
+    fits_thro_init();
+    creature_radius_set(k.q.size_class);
+  }
+}
+
+// Keeps the answer just made, unless making it reported anything (`reports` is the
+// report count before) or it is too long to keep. `path` holds a path's waypoints.
+void keep_answer(const PathQuestion& q, bool radius_set, int32_t count, const NavPath* path,
+                 unsigned reports) {
+  if (nav_verbose || report_error_count() != reports) return;
+  const bool route_kept = path && count > 0;
+  if (path && count > KeptAnswer::kWaypoints) return;
+  if (route_kept && nav_route_length + 1 > KeptAnswer::kRoute) return;
+  KeptAnswer& k = kept_slot(q);
+  k.mesh_version = nav_mesh_version;
+  k.q = q;
+  k.route_player = nav_route_player;
+  k.may_cross_hazard = nav_may_cross_hazard;
+  k.test = nav_passability_test;
+  k.radius_set = radius_set;
+  k.count = count;
+  k.route_length = nav_route_length;
+  if (path) std::copy(path->waypoints, path->waypoints + count, k.waypoints);
+  if (route_kept) std::copy(nav_route, nav_route + nav_route_length + 1, k.route);
+}
+
+// path_init8 in its path mode, made afresh; whether it got as far as selecting the size
+// table.
+bool make_path(NavPath& path, const PathQuestion& q) {
   int s, g;
-  if (!begin_query(ax, ay, bx, by, s, g)) return;
+  if (!begin_query(q.ax, q.ay, q.bx, q.by, s, g)) return false;
   if (!triangles_connected(s, g)) {
     nav_trace(" c=%d %s", 0, " retC");
-    return;
+    return false;
   }
   fits_thro_init();
-  creature_radius_set(size_class);
-  if (mode != -2) {
-    if (mode == -1) NAV_REPORT("path_init8 : implement random externally");
-    nav_trace(" gate");
-    static NavGateRoute gates;
-    gate_path_init(gates, ax, ay, bx, by);
-    gate_path_to_waypoints(gates, path, mode < 0 ? 0 : mode);
-    return;
-  }
+  creature_radius_set(q.size_class);
   const int length = find_route_keeping_funnel(s, g);
   nav_trace(" route=%d", length);
   if (length >= 0) {
@@ -522,9 +592,8 @@ void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, i
     nav_trace(" way=%d", int(path.count));
   }
   nav_trace(" c=%d %s", 0, "");
+  return true;
 }
-
-namespace {
 
 bool in_hull_ring(int t) {
   for (int i = 0; i < hull_ring_count; ++i)
@@ -532,20 +601,15 @@ bool in_hull_ring(int t) {
   return false;
 }
 
-}  // namespace
-
-int path_exists8(int32_t ax, int32_t ay, int32_t bx, int32_t by, int size_class) {
-  // The trace records the route and its waypoints: only the whole search writes them.
-  if (nav_verbose) {
-    static NavPath path;
-    path_init8(path, ax, ay, bx, by, -2, size_class);
-    return path.count > 0;
-  }
+// path_exists8 made afresh; `radius_set` as make_path gives it.
+int make_exists(const PathQuestion& q, bool& radius_set) {
+  radius_set = false;
   int s, g;
-  if (!begin_query(ax, ay, bx, by, s, g)) return 0;
+  if (!begin_query(q.ax, q.ay, q.bx, q.by, s, g)) return 0;
   if (!triangles_connected(s, g)) return 0;
   fits_thro_init();
-  creature_radius_set(size_class);
+  creature_radius_set(q.size_class);
+  radius_set = true;
   // path_init8 gives waypoints when both of its searches arrive. Each side of an edge
   // sees the same edge class and the crossing is judged in the direction of travel, so
   // both searches cross the same edges; they differ only in the hull ring, which each
@@ -556,6 +620,64 @@ int path_exists8(int32_t ax, int32_t ay, int32_t bx, int32_t by, int size_class)
   const int fwd = search(s, g, false);
   swap_query_points();
   return fwd >= 0;
+}
+
+}  // namespace
+
+void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, int mode,
+                int size_class) {
+  nav_trace("\nF=%d Path    %03d,%03d %03d,%03d", int(nav_game_turn()), int(ax), int(ay),
+            int(bx), int(by));
+  path.start_x = ax;
+  path.start_y = ay;
+  path.finish_x = bx;
+  path.finish_y = by;
+  path.count = 0;
+  if (mode == -2) {
+    const PathQuestion q{ax, ay, bx, by, size_class, Asked::kPath};
+    if (const KeptAnswer* k = kept_answer_to(q)) {
+      restore_answer(*k);
+      path.count = k->count;
+      std::copy(k->waypoints, k->waypoints + k->count, path.waypoints);
+      return;
+    }
+    const unsigned reports = report_error_count();
+    const bool radius_set = make_path(path, q);
+    keep_answer(q, radius_set, path.count, &path, reports);
+    return;
+  }
+  int s, g;
+  if (!begin_query(ax, ay, bx, by, s, g)) return;
+  if (!triangles_connected(s, g)) {
+    nav_trace(" c=%d %s", 0, " retC");
+    return;
+  }
+  fits_thro_init();
+  creature_radius_set(size_class);
+  if (mode == -1) NAV_REPORT("path_init8 : implement random externally");
+  nav_trace(" gate");
+  static NavGateRoute gates;
+  gate_path_init(gates, ax, ay, bx, by);
+  gate_path_to_waypoints(gates, path, mode < 0 ? 0 : mode);
+}
+
+int path_exists8(int32_t ax, int32_t ay, int32_t bx, int32_t by, int size_class) {
+  // The trace records the route and its waypoints: only the whole search writes them.
+  if (nav_verbose) {
+    static NavPath path;
+    path_init8(path, ax, ay, bx, by, -2, size_class);
+    return path.count > 0;
+  }
+  const PathQuestion q{ax, ay, bx, by, size_class, Asked::kExists};
+  if (const KeptAnswer* k = kept_answer_to(q)) {
+    restore_answer(*k);
+    return k->count;
+  }
+  const unsigned reports = report_error_count();
+  bool radius_set;
+  const int exists = make_exists(q, radius_set);
+  keep_answer(q, radius_set, exists, nullptr, reports);
+  return exists;
 }
 
 void set_nearpoint(int t, int j, int32_t& x, int32_t& y) {

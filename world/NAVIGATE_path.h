@@ -20,6 +20,11 @@ int route_search(int from, int to);
 void gate_path_init(NavGateRoute& gates, int32_t ax, int32_t ay, int32_t bx, int32_t by);
 void gate_path_to_waypoints(const NavGateRoute& gates, NavPath& path, int fraction);
 
+// Bumped by whatever changes the mesh, its colours or its regions (an area or
+// whole-map build, a region fill). Answers kept from earlier path searches hold only
+// while it stands; it is not part of the game, only of this machine's memory.
+extern uint64_t nav_mesh_version;
+
 // The triangle sequence of the last route found (start first) and its length in edges
 // (-1 none).
 extern int32_t nav_route[NAV_TRIANGLES_MAX];

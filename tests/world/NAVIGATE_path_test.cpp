@@ -328,3 +328,81 @@ TEST(NavPath, PathExistsAgreesWithTheWholeSearch) {
   EXPECT_GT(agreed[0], 100);
   EXPECT_GT(agreed[1], 100);
 }
+
+namespace {
+
+struct Answer {
+  std::vector<int32_t> waypoints;
+  std::vector<int32_t> route;  // nav_route_length, then the route
+  int exists;
+};
+
+Answer ask(int32_t ax, int32_t ay, int32_t bx, int32_t by, int size) {
+  NavPath path;
+  path_init8(path, ax, ay, bx, by, -2, size);
+  Answer a;
+  a.waypoints.push_back(path.count);
+  for (int w = 0; w < path.count; ++w) {
+    a.waypoints.push_back(path.waypoints[w].x);
+    a.waypoints.push_back(path.waypoints[w].y);
+  }
+  a.route.push_back(nav_route_length);
+  if (path.count > 0)
+    for (int i = 0; i <= nav_route_length; ++i) a.route.push_back(nav_route[i]);
+  a.exists = path_exists8(ax, ay, bx, by, size);
+  return a;
+}
+
+}  // namespace
+
+// A question asked again on an unchanged mesh is answered from the answer kept from the
+// first time: the waypoints, the route left behind and the bare question's answer must
+// be those a search made afresh gives, whatever filters were asked under in between.
+TEST(NavPath, AQuestionAskedAgainGetsTheAnswerMadeAfresh) {
+  ErrorCapture errors;
+  const auto kit = datakit::navigation_map_of_slabs(datakit::kit_level(2).rows);
+  triangulate_map(kit.data());
+  nav_passability_test = route_passability;
+  uint32_t seed = 11;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return int(seed >> 8);
+  };
+  int paths = 0;
+  for (int q = 0; q < 300; ++q) {
+    const int32_t ax = next() % 65536, ay = next() % 65536, bx = next() % 65536, by = next() % 65536;
+    const int size = q % 3;
+    nav_may_cross_hazard = 0;
+    nav_route_player = q % 3 - 1;
+    const Answer first = ask(ax, ay, bx, by, size);
+    nav_route_player = (q + 1) % 3 - 1;  // another filter between: its own answer
+    ask(ax, ay, bx, by, size);
+    nav_route_player = q % 3 - 1;
+    const Answer kept = ask(ax, ay, bx, by, size);
+    ++nav_mesh_version;  // nothing kept holds: made afresh
+    const Answer fresh = ask(ax, ay, bx, by, size);
+    ASSERT_EQ(first.waypoints, fresh.waypoints) << q;
+    ASSERT_EQ(kept.waypoints, fresh.waypoints) << q;
+    ASSERT_EQ(kept.route, fresh.route) << q;
+    ASSERT_EQ(kept.exists, fresh.exists) << q;
+    paths += fresh.exists;
+  }
+  nav_route_player = -1;
+  EXPECT_GT(paths, 50);
+}
+
+// A kept answer holds only for the mesh it was made on: an area edit or a whole-map
+// build (as a load or a resynchronisation makes) that closes or opens the way changes it.
+TEST(NavPath, AKeptAnswerGoesWithTheMeshItWasMadeOn) {
+  const TestNavMap open = nav_map_from_art({"##########", "#........#", "##########"});
+  const TestNavMap closed = nav_map_from_art({"##########", "#....#...#", "##########"});
+  build(open);
+  EXPECT_EQ(ask(cell(11), cell(11), cell(18), cell(11), 0).exists, 1);
+  triangulate_area(closed.data(), 14, 10, 17, 13);
+  EXPECT_EQ(ask(cell(11), cell(11), cell(18), cell(11), 0).exists, 0);
+  EXPECT_EQ(ask(cell(11), cell(11), cell(18), cell(11), 0).waypoints[0], 0);
+  triangulate_map(open.data());
+  EXPECT_EQ(ask(cell(11), cell(11), cell(18), cell(11), 0).exists, 1);
+  triangulate_map(closed.data());
+  EXPECT_EQ(ask(cell(11), cell(11), cell(18), cell(11), 0).waypoints[0], 0);
+}
