@@ -183,9 +183,12 @@ bool search_loop(int to) {
   }
 }
 
+// The last search's route, `to` first, then each triangle's parent back to `from`.
+int32_t search_chain[NAV_TRIANGLES_MAX + 1];
+
 // Best-first search from `from` until `to` is on top of the heap; the route length in
-// edges, or -1.
-int search(int from, int to, bool backward) {
+// edges, or -1, with the route in search_chain.
+int search_afresh(int from, int to, bool backward) {
   nav_new_pass();
   for (int i = 0; i < hull_ring_count; ++i)
     if (hull_ring[i] >= 0 && hull_ring[i] < NAV_TRIANGLES_MAX) nav_pass_stamp[hull_ring[i]] = nav_pass;
@@ -202,18 +205,72 @@ int search(int from, int to, bool backward) {
     found = routes ? search_loop<false, true>(to) : search_loop<false, false>(to);
   if (!found) return -1;
   int length = 0;
-  for (int t = to; t != from && length < NAV_TRIANGLES_MAX; t = search_parent[t]) ++length;
+  search_chain[0] = to;
+  for (int t = to; t != from && length < NAV_TRIANGLES_MAX;) {
+    t = search_parent[t];
+    search_chain[++length] = t;
+  }
   return length;
 }
 
-// Route list, start first, from a search: the backward search's parents lead from the
-// start to the finish; the forward search's lead back.
-void read_route(int32_t* route, int to, int length, bool reverse) {
-  int t = to;
-  for (int i = 0; i <= length; ++i) {
-    route[reverse ? length - i : i] = t;
-    t = search_parent[t];
+// Searches kept from earlier ones. A search's answer depends only on its two triangles,
+// the cell its estimate is measured to, its direction, the size table, the route
+// filters and the mesh (a build or a region fill bumps the mesh version); more than a
+// quarter of the searches repeat one made since the mesh last changed (a creature still
+// in the same triangle asking after the same place, a question asked again from
+// another point of the same cell). A search leaves nothing behind that is read after
+// its route, so the kept route is its whole answer. Searches that reported anything are
+// not kept.
+struct KeptSearch {
+  uint64_t mesh_version = 0;  // 0: empty
+  int32_t from, to, qx, qy;
+  bool backward;
+  const int32_t* fits;
+  NavPassability test;
+  int32_t route_player, may_cross_hazard;
+  int32_t length;  // -1: no route
+  static constexpr int kChain = 128;
+  int32_t chain[kChain];  // search_chain[0..length]
+};
+
+constexpr int kKeptSearches = 256;
+KeptSearch kept_searches[kKeptSearches];
+
+int search(int from, int to, bool backward) {
+  const int32_t qx = query_ax >> 8, qy = query_ay >> 8;
+  uint32_t h = uint32_t(from) * 0x9E3779B1u ^ uint32_t(to) * 0x85EBCA77u;
+  h ^= uint32_t(qx) * 0xC2B2AE3Du ^ uint32_t(qy) * 0x27D4EB2Fu ^ uint32_t(backward);
+  h ^= h >> 15;
+  KeptSearch& k = kept_searches[(h ^ (h >> 8)) % kKeptSearches];
+  if (k.mesh_version == nav_mesh_version && k.from == from && k.to == to && k.qx == qx &&
+      k.qy == qy && k.backward == backward && k.fits == fits_thro_table &&
+      k.test == nav_passability_test && k.route_player == nav_route_player &&
+      k.may_cross_hazard == nav_may_cross_hazard) {
+    if (k.length >= 0) std::copy(k.chain, k.chain + k.length + 1, search_chain);
+    return k.length;
   }
+  const unsigned reports = report_error_count();
+  const int length = search_afresh(from, to, backward);
+  if (report_error_count() != reports || length >= KeptSearch::kChain) return length;
+  k.mesh_version = nav_mesh_version;
+  k.from = from;
+  k.to = to;
+  k.qx = qx;
+  k.qy = qy;
+  k.backward = backward;
+  k.fits = fits_thro_table;
+  k.test = nav_passability_test;
+  k.route_player = nav_route_player;
+  k.may_cross_hazard = nav_may_cross_hazard;
+  k.length = length;
+  if (length >= 0) std::copy(search_chain, search_chain + length + 1, k.chain);
+  return length;
+}
+
+// Route list, start first, from the last search: the backward search's chain leads from
+// the start to the finish; the forward search's leads back.
+void read_route(int32_t* route, int length, bool reverse) {
+  for (int i = 0; i <= length; ++i) route[reverse ? length - i : i] = search_chain[i];
 }
 
 // Appends a waypoint made at route edge `edge` while the funnel stood at edge `current`.
@@ -433,7 +490,7 @@ int find_route_keeping_funnel(int s, int g) {
   // Backward: expand from the finish, estimate towards the start.
   const int back = search(g, s, true);
   if (back < 0) return -1;
-  read_route(other_route, s, back, false);
+  read_route(other_route, back, false);
   uint32_t l1 = 0, l2 = 0;
   funnel_route(other_route, back, funnels[0], l1);
   // Forward: expand from the start, estimate towards the finish.
@@ -441,7 +498,7 @@ int find_route_keeping_funnel(int s, int g) {
   const int fwd = search(s, g, false);
   swap_query_points();
   if (fwd < 0) return -1;
-  read_route(nav_route, g, fwd, true);
+  read_route(nav_route, fwd, true);
   // Mostly both searches find the same corridor: its funnel is the one just made, and
   // with ties going to the forward route the answer is the same. A funnel that ran out
   // of waypoints reported it, so it is made again to report it again.

@@ -356,8 +356,9 @@ Answer ask(int32_t ax, int32_t ay, int32_t bx, int32_t by, int size) {
 }  // namespace
 
 // A question asked again on an unchanged mesh is answered from the answer kept from the
-// first time: the waypoints, the route left behind and the bare question's answer must
-// be those a search made afresh gives, whatever filters were asked under in between.
+// first time, and one asked from other points of the same cells from the searches kept:
+// the waypoints, the route left behind and the bare question's answer must be those a
+// search made afresh gives, whatever filters were asked under in between.
 TEST(NavPath, AQuestionAskedAgainGetsTheAnswerMadeAfresh) {
   ErrorCapture errors;
   const auto kit = datakit::navigation_map_of_slabs(datakit::kit_level(2).rows);
@@ -379,8 +380,15 @@ TEST(NavPath, AQuestionAskedAgainGetsTheAnswerMadeAfresh) {
     ask(ax, ay, bx, by, size);
     nav_route_player = q % 3 - 1;
     const Answer kept = ask(ax, ay, bx, by, size);
+    const int32_t nx = ax ^ 7, ny = ay ^ 5, nbx = bx ^ 3, nby = by ^ 6;  // the same cells
+    const Answer near = ask(nx, ny, nbx, nby, size);
     ++nav_mesh_version;  // nothing kept holds: made afresh
     const Answer fresh = ask(ax, ay, bx, by, size);
+    ++nav_mesh_version;
+    const Answer near_fresh = ask(nx, ny, nbx, nby, size);
+    ASSERT_EQ(near.waypoints, near_fresh.waypoints) << q;
+    ASSERT_EQ(near.route, near_fresh.route) << q;
+    ASSERT_EQ(near.exists, near_fresh.exists) << q;
     ASSERT_EQ(first.waypoints, fresh.waypoints) << q;
     ASSERT_EQ(kept.waypoints, fresh.waypoints) << q;
     ASSERT_EQ(kept.route, fresh.route) << q;
@@ -400,9 +408,25 @@ TEST(NavPath, AKeptAnswerGoesWithTheMeshItWasMadeOn) {
   EXPECT_EQ(ask(cell(11), cell(11), cell(18), cell(11), 0).exists, 1);
   triangulate_area(closed.data(), 14, 10, 17, 13);
   EXPECT_EQ(ask(cell(11), cell(11), cell(18), cell(11), 0).exists, 0);
+  EXPECT_EQ(ask(cell(11) + 9, cell(11), cell(18) - 9, cell(11), 0).exists, 0);
   EXPECT_EQ(ask(cell(11), cell(11), cell(18), cell(11), 0).waypoints[0], 0);
   triangulate_map(open.data());
   EXPECT_EQ(ask(cell(11), cell(11), cell(18), cell(11), 0).exists, 1);
+  EXPECT_EQ(ask(cell(11) + 9, cell(11), cell(18) - 9, cell(11), 0).exists, 1);
   triangulate_map(closed.data());
   EXPECT_EQ(ask(cell(11), cell(11), cell(18), cell(11), 0).waypoints[0], 0);
+  // A change below both ends, which keeps their triangles, that leaves a longer way
+  // round: the searches between the same triangles must be made again.
+  const TestNavMap near_way = nav_map_from_art(
+      {"##########", "#.######.#", "#.######.#", "#........#", "#.######.#", "#........#", "##########"});
+  const TestNavMap far_way = nav_map_from_art(
+      {"##########", "#.######.#", "#.######.#", "#....#...#", "#.######.#", "#........#", "##########"});
+  build(near_way);
+  const int s = triangle_find(cell(11), cell(11)), g = triangle_find(cell(18), cell(11));
+  const Answer near = ask(cell(11), cell(11), cell(18), cell(11), 0);
+  triangulate_map(far_way.data());
+  ASSERT_EQ(triangle_find(cell(11), cell(11)), s);
+  ASSERT_EQ(triangle_find(cell(18), cell(11)), g);
+  const Answer far = ask(cell(11) + 9, cell(11), cell(18) - 9, cell(11), 0);
+  EXPECT_GT(far.route[0], near.route[0]);
 }
