@@ -119,15 +119,15 @@ int region_alloc() {
   return 1;
 }
 
+// A fill puts each triangle in the queue at most once and the queue holds every
+// triangle, so within a fill its ends only grow and never wrap round.
 bool region_put(int t) {
-  const int next = (queue_write + 1) % kQueueSize;
-  if (next == queue_read) {
+  if (queue_write + 1 >= kQueueSize) {
     NAV_REPORT("region_put:Q overflow");
     return false;
   }
-  region_queue[queue_write] = t;
-  queue_write = next;
-  const int depth = (queue_write - queue_read + kQueueSize) % kQueueSize;
+  region_queue[queue_write++] = t;
+  const int depth = queue_write - queue_read;
   if (depth > region_queue_max_depth) region_queue_max_depth = depth;
   return true;
 }
@@ -199,8 +199,7 @@ void region_fill(int t) {
   widen_new_pass();
   widen_corners_once(t);
   while (queue_read != queue_write) {
-    const int d = region_queue[queue_read];
-    queue_read = (queue_read + 1) % kQueueSize;
+    const int d = region_queue[queue_read++];
     bool widened = false;
     for (int j = 0; j < 3; ++j) {
       const int n = nav_triangles[d].n[j];
