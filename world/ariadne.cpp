@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
@@ -22,6 +23,14 @@ constexpr const char* kModule = "ariadne";
 constexpr int32_t kDriftAllowance = 1024;
 
 NavPath ariadne_path;
+
+// The route record where it lies in the control record. The follower works on it in
+// place: copying the whole record out and back cost about as much as a step that
+// meets no wall. The record's bytes are an array of unsigned char, which may hold an
+// object of the packed record type.
+AriadneRoute& ariadne_record_in(Person& person) {
+  return std::launder(reinterpret_cast<CreatureRoute*>(person.route))->ariadne;
+}
 
 
 bool probe_blocked(Thing& creature, const Coord3d& point, uint8_t) {
@@ -434,30 +443,20 @@ int init_ariadne_record(Thing& creature, AriadneRoute& a, const Coord3d& target,
 int init_ariadne_route(Thing& creature, const Coord3d& target, int32_t speed, int ignore_doors) {
   Person* person = person_of(creature);
   if (!person) return kAriadneNoRoute;
-  CreatureRoute r = load_creature_route(*person);
-  const int result = init_ariadne_record(creature, r.ariadne, target, speed, ignore_doors);
-  store_creature_route(*person, r);
-  return result;
+  return init_ariadne_record(creature, ariadne_record_in(*person), target, speed, ignore_doors);
 }
 
 int ariadne_move(Thing& creature, const Coord3d& target, int32_t speed, Coord3d& next,
                  int ignore_doors) {
   Person* person = person_of(creature);
   if (!person) return kAriadneFailed;
-  CreatureRoute r = load_creature_route(*person);
-  const int result = move_record(creature, r.ariadne, target, speed, next, ignore_doors);
-  store_creature_route(*person, r);
-  return result;
+  return move_record(creature, ariadne_record_in(*person), target, speed, next, ignore_doors);
 }
 
 int follow_route(Thing& creature, const Coord3d& target, Coord3d& next, int32_t speed,
                  int ignore_doors) {
   if (game.level_values.routes_changed) {
-    if (Person* person = person_of(creature)) {
-      CreatureRoute r = load_creature_route(*person);
-      r.ariadne.replan = 1;
-      store_creature_route(*person, r);
-    }
+    if (Person* person = person_of(creature)) ariadne_record_in(*person).replan = 1;
   }
   return ariadne_move(creature, target, speed, next, ignore_doors);
 }
