@@ -275,7 +275,7 @@ void read_route(int32_t* route, int length, bool reverse) {
 
 // Appends a waypoint made at route edge `edge` while the funnel stood at edge `current`.
 bool add_waypoint(NavPath& path, int32_t x, int32_t y, int edge, int current, int route_length,
-                  char side, uint32_t& length, int32_t& apex_x, int32_t& apex_y) {
+                  char side, int32_t& apex_x, int32_t& apex_y) {
   if (path.count >= NAV_WAYPOINTS_MAX) {
     char text[128];
     if (side == 0) {
@@ -288,7 +288,6 @@ bool add_waypoint(NavPath& path, int32_t x, int32_t y, int edge, int current, in
     NAV_REPORT(text);
     return false;
   }
-  length += distance(apex_x, apex_y, x, y);
   path.waypoints[path.count] = NavWaypoint{x, y};
   waypoint_edge[path.count] = edge;
   ++path.count;
@@ -300,9 +299,8 @@ bool add_waypoint(NavPath& path, int32_t x, int32_t y, int edge, int current, in
 // The funnel over the shared edges of a route of n edges; fills the path's waypoints
 // and returns their count.
 int rtp(int32_t ax, int32_t ay, int32_t bx, int32_t by, const int32_t* route, int n,
-        NavPath& path, uint32_t& length) {
+        NavPath& path) {
   path.count = 0;
-  length = 0;
   int32_t Ax = ax, Ay = ay;
   if (n > 0) {
     // The funnel returns to earlier edges after each waypoint: look each edge up once.
@@ -347,10 +345,10 @@ int rtp(int32_t ax, int32_t ay, int32_t bx, int32_t by, const int32_t* route, in
           k1 = k;
         }
         if (q1_crosses) {
-          if (!add_waypoint(path, P0x, P0y, k0, k, n, 'L', length, Ax, Ay)) return path.count;
+          if (!add_waypoint(path, P0x, P0y, k0, k, n, 'L', Ax, Ay)) return path.count;
           restart(k0);
         } else if (q0_crosses) {
-          if (!add_waypoint(path, P1x, P1y, k1, k, n, 'R', length, Ax, Ay)) return path.count;
+          if (!add_waypoint(path, P1x, P1y, k1, k, n, 'R', Ax, Ay)) return path.count;
           restart(k1);
         } else {
           ++k;
@@ -359,17 +357,17 @@ int rtp(int32_t ax, int32_t ay, int32_t bx, int32_t by, const int32_t* route, in
       }
       const int64_t gx = int64_t(bx) - Ax, gy = int64_t(by) - Ay;
       if (cross(int64_t(P0x) - Ax, int64_t(P0y) - Ay, gx, gy) < 0) {
-        if (!add_waypoint(path, P0x, P0y, k0, k, n, 'L', length, Ax, Ay)) return path.count;
+        if (!add_waypoint(path, P0x, P0y, k0, k, n, 'L', Ax, Ay)) return path.count;
         restart(k0);
       } else if (cross(int64_t(P1x) - Ax, int64_t(P1y) - Ay, gx, gy) > 0) {
-        if (!add_waypoint(path, P1x, P1y, k1, k, n, 'R', length, Ax, Ay)) return path.count;
+        if (!add_waypoint(path, P1x, P1y, k1, k, n, 'R', Ax, Ay)) return path.count;
         restart(k1);
       } else {
         break;
       }
     }
   }
-  add_waypoint(path, bx, by, n, n, n, 0, length, Ax, Ay);
+  add_waypoint(path, bx, by, n, n, n, 0, Ax, Ay);
   return path.count;
 }
 
@@ -468,13 +466,27 @@ struct Funnel {
 Funnel funnels[2];
 const Funnel* chosen_funnel = &funnels[0];
 
-void funnel_route(const int32_t* route, int length, Funnel& funnel, uint32_t& waypoint_length) {
+// The length of a funnel's path from its start through its waypoints, as 32-bit sums of
+// whole units. Only two different corridors' funnels are compared, so it is worked out
+// then and not as each waypoint is made.
+uint32_t funnel_length(const NavPath& path) {
+  uint32_t length = 0;
+  int32_t x = path.start_x, y = path.start_y;
+  for (int w = 0; w < path.count; ++w) {
+    length += distance(x, y, path.waypoints[w].x, path.waypoints[w].y);
+    x = path.waypoints[w].x;
+    y = path.waypoints[w].y;
+  }
+  return length;
+}
+
+void funnel_route(const int32_t* route, int length, Funnel& funnel) {
   funnel.path.start_x = query_ax;
   funnel.path.start_y = query_ay;
   funnel.path.finish_x = query_bx;
   funnel.path.finish_y = query_by;
   nav_route_length = length;
-  rtp(query_ax, query_ay, query_bx, query_by, route, length, funnel.path, waypoint_length);
+  rtp(query_ax, query_ay, query_bx, query_by, route, length, funnel.path);
   for (int w = 0; w < funnel.path.count; ++w) funnel.waypoint_edge[w] = waypoint_edge[w];
 }
 
@@ -491,8 +503,7 @@ int find_route_keeping_funnel(int s, int g) {
   const int back = search(g, s, true);
   if (back < 0) return -1;
   read_route(other_route, back, false);
-  uint32_t l1 = 0, l2 = 0;
-  funnel_route(other_route, back, funnels[0], l1);
+  funnel_route(other_route, back, funnels[0]);
   // Forward: expand from the start, estimate towards the finish.
   swap_query_points();
   const int fwd = search(s, g, false);
@@ -508,8 +519,8 @@ int find_route_keeping_funnel(int s, int g) {
     chosen_funnel = &funnels[0];
     return fwd;
   }
-  funnel_route(nav_route, fwd, funnels[1], l2);
-  if (l1 < l2) {
+  funnel_route(nav_route, fwd, funnels[1]);
+  if (funnel_length(funnels[0].path) < funnel_length(funnels[1].path)) {
     for (int i = 0; i <= back; ++i) nav_route[i] = other_route[i];
     nav_route_length = back;
     chosen_funnel = &funnels[0];
@@ -878,8 +889,7 @@ void gate_route_to_coords(NavGateRoute& gates, const int32_t* route, int n, int6
   funnel.start_y = gates.start_y;
   funnel.finish_x = gates.finish_x;
   funnel.finish_y = gates.finish_y;
-  uint32_t length = 0;
-  rtp(gates.start_x, gates.start_y, gates.finish_x, gates.finish_y, route, n, funnel, length);
+  rtp(gates.start_x, gates.start_y, gates.finish_x, gates.finish_y, route, n, funnel);
   const int m = funnel.count;
   gates.count = 0;
   int32_t g0x = gates.start_x, g0y = gates.start_y, g1x = g0x, g1y = g0y;
