@@ -556,7 +556,11 @@ bool begin_query(int32_t ax, int32_t ay, int32_t bx, int32_t by, int& s, int& g)
 // asked after again); the answer and what the search leaves behind are the same, so
 // they are given from the kept copy. An answer is kept only when making it reported
 // nothing, and holds while the mesh version (which a build or a region fill bumps), the
-// route filters and the passability test are those it was made under.
+// route filters and the passability test are those it was made under. The ends are
+// still located as a fresh search locates them, and the answer holds only for the same
+// two triangles: a point on an edge goes to one of the edge's triangles by a rule that,
+// when the edge's line runs through the rule's far point, depends on where the walk
+// from the last point found stopped.
 enum class Asked : uint8_t { kPath, kExists };
 
 struct PathQuestion {
@@ -568,6 +572,7 @@ struct PathQuestion {
 struct KeptAnswer {
   uint64_t mesh_version = 0;  // 0: empty
   PathQuestion q;
+  int32_t s, g;  // the triangles the ends were found in
   int32_t route_player, may_cross_hazard;
   NavPassability test;
   bool radius_set;        // the search went as far as selecting the size table
@@ -589,11 +594,12 @@ KeptAnswer& kept_slot(const PathQuestion& q) {
   return kept_answers[(h ^ (h >> 7)) % kKeptAnswers];
 }
 
-const KeptAnswer* kept_answer_to(const PathQuestion& q) {
+const KeptAnswer* kept_answer_to(const PathQuestion& q, int s, int g) {
   if (nav_verbose) return nullptr;
   const KeptAnswer& k = kept_slot(q);
   const bool holds = k.mesh_version == nav_mesh_version && k.q.ax == q.ax && k.q.ay == q.ay &&
                      k.q.bx == q.bx && k.q.by == q.by && k.q.size_class == q.size_class &&
+                     k.s == s && k.g == g &&
                      k.q.asked == q.asked && k.route_player == nav_route_player &&
                      k.may_cross_hazard == nav_may_cross_hazard && k.test == nav_passability_test;
   return holds ? &k : nullptr;
@@ -617,8 +623,8 @@ void restore_answer(const KeptAnswer& k) {
 
 // Keeps the answer just made, unless making it reported anything (`reports` is the
 // report count before) or it is too long to keep. `path` holds a path's waypoints.
-void keep_answer(const PathQuestion& q, bool radius_set, int32_t count, const NavPath* path,
-                 unsigned reports) {
+void keep_answer(const PathQuestion& q, int s, int g, bool radius_set, int32_t count,
+                 const NavPath* path, unsigned reports) {
   if (nav_verbose || report_error_count() != reports) return;
   const bool route_kept = path && count > 0;
   if (path && count > KeptAnswer::kWaypoints) return;
@@ -626,6 +632,8 @@ void keep_answer(const PathQuestion& q, bool radius_set, int32_t count, const Na
   KeptAnswer& k = kept_slot(q);
   k.mesh_version = nav_mesh_version;
   k.q = q;
+  k.s = s;
+  k.g = g;
   k.route_player = nav_route_player;
   k.may_cross_hazard = nav_may_cross_hazard;
   k.test = nav_passability_test;
@@ -636,11 +644,9 @@ void keep_answer(const PathQuestion& q, bool radius_set, int32_t count, const Na
   if (route_kept) std::copy(nav_route, nav_route + nav_route_length + 1, k.route);
 }
 
-// path_init8 in its path mode, made afresh; whether it got as far as selecting the size
-// table.
-bool make_path(NavPath& path, const PathQuestion& q) {
-  int s, g;
-  if (!begin_query(q.ax, q.ay, q.bx, q.by, s, g)) return false;
+// path_init8 in its path mode made afresh from the ends' triangles; whether it got as
+// far as selecting the size table.
+bool make_path(NavPath& path, const PathQuestion& q, int s, int g) {
   if (!triangles_connected(s, g)) {
     nav_trace(" c=%d %s", 0, " retC");
     return false;
@@ -669,11 +675,9 @@ bool in_hull_ring(int t) {
   return false;
 }
 
-// path_exists8 made afresh; `radius_set` as make_path gives it.
-int make_exists(const PathQuestion& q, bool& radius_set) {
+// path_exists8 made afresh from the ends' triangles; `radius_set` as make_path gives it.
+int make_exists(const PathQuestion& q, int s, int g, bool& radius_set) {
   radius_set = false;
-  int s, g;
-  if (!begin_query(q.ax, q.ay, q.bx, q.by, s, g)) return 0;
   if (!triangles_connected(s, g)) return 0;
   fits_thro_init();
   creature_radius_set(q.size_class);
@@ -703,15 +707,17 @@ void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, i
   path.count = 0;
   if (mode == -2) {
     const PathQuestion q{ax, ay, bx, by, size_class, Asked::kPath};
-    if (const KeptAnswer* k = kept_answer_to(q)) {
+    const unsigned reports = report_error_count();
+    int s, g;
+    if (!begin_query(ax, ay, bx, by, s, g)) return;
+    if (const KeptAnswer* k = kept_answer_to(q, s, g)) {
       restore_answer(*k);
       path.count = k->count;
       std::copy(k->waypoints, k->waypoints + k->count, path.waypoints);
       return;
     }
-    const unsigned reports = report_error_count();
-    const bool radius_set = make_path(path, q);
-    keep_answer(q, radius_set, path.count, &path, reports);
+    const bool radius_set = make_path(path, q, s, g);
+    keep_answer(q, s, g, radius_set, path.count, &path, reports);
     return;
   }
   int s, g;
@@ -737,14 +743,16 @@ int path_exists8(int32_t ax, int32_t ay, int32_t bx, int32_t by, int size_class)
     return path.count > 0;
   }
   const PathQuestion q{ax, ay, bx, by, size_class, Asked::kExists};
-  if (const KeptAnswer* k = kept_answer_to(q)) {
+  const unsigned reports = report_error_count();
+  int s, g;
+  if (!begin_query(ax, ay, bx, by, s, g)) return 0;
+  if (const KeptAnswer* k = kept_answer_to(q, s, g)) {
     restore_answer(*k);
     return k->count;
   }
-  const unsigned reports = report_error_count();
   bool radius_set;
-  const int exists = make_exists(q, radius_set);
-  keep_answer(q, radius_set, exists, nullptr, reports);
+  const int exists = make_exists(q, s, g, radius_set);
+  keep_answer(q, s, g, radius_set, exists, nullptr, reports);
   return exists;
 }
 

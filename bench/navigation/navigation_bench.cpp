@@ -186,6 +186,9 @@ void run_path_searches(benchmark::State& state, const Map& map) {
   for (auto _ : state) {
     const auto t0 = Clock::now();
     for (const Pair& p : map.pairs) {
+      // Every pass asks the same pairs: the answers kept from the last pass would be given
+      // back without a search, so each search is made afresh as on a changed mesh.
+      ++nav_mesh_version;
       path_init8(path, p.ax * 256 + 128, p.ay * 256 + 128, p.bx * 256 + 128, p.by * 256 + 128,
                  -2, 0);
       found += path.count > 0;
