@@ -376,19 +376,19 @@ int locate(int32_t x, int32_t y, int& corner, int side[3], int start) {
       dx[k] = int64_t(fx(tr.p[k])) - x;
       dy[k] = int64_t(fy(tr.p[k])) - y;
     }
-    corner = -1;
-    for (int k = 0; k < 3 && corner < 0; ++k)
-      if (dx[k] == 0 && dy[k] == 0) corner = k;
     int code = 0;
-    // A corner lies on two edges and strictly inside the third of a sound triangle.
-    if (corner < 0) {
-      for (int e = 0; e < 3; ++e) {
-        const int n = nav_next(e);
-        side[e] = e == entry ? -1 : sign(cross(dx[e], dy[e], dx[n], dy[n]));
-        if (side[e] > 0) code |= 1 << e;
-      }
+    for (int e = 0; e < 3; ++e) {
+      const int n = nav_next(e);
+      side[e] = e == entry ? -1 : sign(cross(dx[e], dy[e], dx[n], dy[n]));
+      if (side[e] > 0) code |= 1 << e;
     }
     if (code == 0) {
+      // A corner lies on two edges and strictly inside the third of a sound triangle, so
+      // a walk stops at the first triangle with the point as a corner: it is looked for
+      // only here.
+      corner = -1;
+      for (int k = 0; k < 3 && corner < 0; ++k)
+        if (dx[k] == 0 && dy[k] == 0) corner = k;
       triangle_find_cache[sy][sx] = t;
       if (corner >= 0) note_point(tr.p[corner], t);
       return t;
