@@ -332,17 +332,25 @@ int triangle_find_first_used(int32_t x, int32_t y) {
 int rotate_to_wedge(int32_t x, int32_t y, int& t, int& j) {
   const int start = t;
   const int v = nav_triangles[t].p[j];
-  // side_of(v, b, x, y) with the fan's centre v taken from the query once.
+  // side_of(v, b, x, y) with the fan's centre v taken from the query once, kept as the
+  // cross product itself: only its sign is asked.
   const int64_t vx = int64_t(fx(v)) - x, vy = int64_t(fy(v)) - y;
-  auto side = [&](int b) { return sign(cross(vx, vy, int64_t(fx(b)) - x, int64_t(fy(b)) - y)); };
+  auto side = [&](int b) { return cross(vx, vy, int64_t(fx(b)) - x, int64_t(fy(b)) - y); };
   // The edge leaving the point in one triangle arrives at it in the next one clockwise,
   // so each step reuses the side the step before it worked out.
-  int arriving = side(nav_triangles[t].p[nav_prev(j)]);
+  int64_t arriving = side(nav_triangles[t].p[nav_prev(j)]);
   for (int steps = 0; steps <= tri_live; ++steps) {
     const NavTriangle& tr = nav_triangles[t];
-    const int leaving = side(tr.p[nav_next(j)]);
+    const int64_t leaving = side(tr.p[nav_next(j)]);
     if (arriving > 0 && leaving <= 0) return nav_next(j);
-    if (!nav_fan_step_cw(t, j)) return -1;
+    // One step clockwise round v, which is not read again from the triangle.
+    const int n = tr.n[j];
+    if (n < 0) return -1;
+    const NavTriangle& nt = nav_triangles[n];
+    const int k = nt.p[0] == v ? 0 : nt.p[1] == v ? 1 : nt.p[2] == v ? 2 : -1;
+    if (k < 0) return -1;
+    t = n;
+    j = k;
     if (t == start) return -1;
     arriving = leaving;
   }
