@@ -184,6 +184,16 @@ int hinted_corner(int32_t x, int32_t y, int& corner) {
   return corner >= 0 ? t : -1;
 }
 
+// Whether live triangle h has corner v with the direction from v towards (x, y) in its
+// wedge, as rotate_to_wedge tests it.
+bool wedge_holds(int h, int v, int32_t x, int32_t y) {
+  if (!nav_triangle_live(h)) return false;
+  const int k = nav_corner_of(h, v);
+  if (k < 0) return false;
+  const NavTriangle& tr = nav_triangles[h];
+  return side_of(v, tr.p[nav_prev(k)], x, y) > 0 && side_of(v, tr.p[nav_next(k)], x, y) <= 0;
+}
+
 }  // namespace
 
 bool nav_triangle_live(int t) {
@@ -426,36 +436,19 @@ int triangle_find_cache_get(int32_t x, int32_t y) {
 
 namespace {
 
-// Whether live triangle h has corner v with the direction from v towards (x, y) in its
-// wedge, as rotate_to_wedge tests it; k is then v's corner in h.
-bool wedge_holds_at(int h, int v, int32_t x, int32_t y, int& k) {
-  if (!nav_triangle_live(h)) return false;
-  k = nav_corner_of(h, v);
-  if (k < 0) return false;
-  const NavTriangle& tr = nav_triangles[h];
-  return side_of(v, tr.p[nav_prev(k)], x, y) > 0 && side_of(v, tr.p[nav_next(k)], x, y) <= 0;
-}
-
-// The triangle triangle_find gives for a point that locate stopped at in t. When locate
-// stopped at a corner, *tied_corner is that point's corner in the answer.
-int break_tie(int t, int corner, const int side[3], int* tied_corner = nullptr) {
+// The triangle triangle_find gives for a point that locate stopped at in t.
+int break_tie(int t, int corner, const int side[3]) {
   const int32_t gx = 257 * 256, gy = 257 * 256;
   const NavTriangle& tr = nav_triangles[t];
   if (corner >= 0) {
     const int v = tr.p[corner];
     const int hint = vertex_wedge_hint[v];
-    int k;
-    if (vertex_inside_hull(v) && wedge_holds_at(hint, v, gx, gy, k)) {
-      if (tied_corner) *tied_corner = k;
-      return hint;
-    }
+    if (vertex_inside_hull(v) && wedge_holds(hint, v, gx, gy)) return hint;
     int tt = t, jj = corner;
     if (rotate_to_wedge(gx, gy, tt, jj) >= 0) {
       vertex_wedge_hint[v] = int16_t(tt);
-      if (tied_corner) *tied_corner = jj;
       return tt;
     }
-    if (tied_corner) *tied_corner = corner;
     return t;
   }
   for (int j = 0; j < 3; ++j) {
@@ -497,22 +490,6 @@ int triangle_find(int32_t x, int32_t y) {
   if (t < 0) return t;
   return break_tie(t, corner, side);
 }
-
-namespace {
-// triangle_find's triangle for the cell corner (x, y), with j the corner of t there, or
-// -1 when no mesh point lies there.
-int triangle_find_at_corner(int x, int y, int& j) {
-  int corner, side[3];
-  const int t = locate(x * 256, y * 256, corner, side);
-  j = -1;
-  if (t < 0) return t;
-  if (corner >= 0) return break_tie(t, corner, side, &j);
-  const int f = break_tie(t, corner, side);
-  for (int k = 0; k < 3; ++k)
-    if (nav_points[nav_triangles[f].p[k]].x == x && nav_points[nav_triangles[f].p[k]].y == y) j = k;
-  return f;
-}
-}  // namespace
 
 int triangle_find_corner(int x, int y, int& t, int& j) {
   const int f = triangle_find(x * 256, y * 256);
@@ -691,10 +668,11 @@ int insert_point(int x, int y) {
   return tri_split3(t, x, y);
 }
 
-namespace {
-// Flips edge j of t, edge k of its neighbour n, when neither side locks it and the two
-// share it; `convex` says the caller has found both new triangles strictly valid.
-int rotate_edge(int t, int j, int n, int k, bool convex) {
+int edge_rotateAC(int t, int j) {
+  const int n = nav_triangles[t].n[j];
+  if (n < 0) return 0;
+  const int k = nav_edge_to(n, t);
+  if (k < 0) return 0;
   if (edge_locked(t, j) || edge_locked(n, k)) return 0;
   const NavTriangle T = nav_triangles[t];
   const NavTriangle N = nav_triangles[n];
@@ -702,7 +680,7 @@ int rotate_edge(int t, int j, int n, int k, bool convex) {
   const int d = N.p[nav_prev(k)];
   if (N.p[k] != b || N.p[nav_next(k)] != a) return 0;
   // The new diagonal c-d must cross a-b strictly: both new triangles strictly valid.
-  if (!convex && (orient(a, d, c) >= 0 || orient(d, b, c) >= 0)) return 0;
+  if (orient(a, d, c) >= 0 || orient(d, b, c) >= 0) return 0;
   const int n_bc = T.n[nav_next(j)], n_ca = T.n[nav_prev(j)];
   const int n_ad = N.n[nav_next(k)], n_db = N.n[nav_prev(k)];
   NavTriangle& A = nav_triangles[t];
@@ -725,15 +703,6 @@ int rotate_edge(int t, int j, int n, int k, bool convex) {
   A.region_edgebits = uint16_t((A.region_edgebits & 0xFFC0) | edge_class(PA, PD) | (cd << 2) | (edge_class(PC, PA) << 4));
   B.region_edgebits = uint16_t((B.region_edgebits & 0xFFC0) | edge_class(PD, PB) | (edge_class(PB, PC) << 2) | (cd << 4));
   return 1;
-}
-}  // namespace
-
-int edge_rotateAC(int t, int j) {
-  const int n = nav_triangles[t].n[j];
-  if (n < 0) return 0;
-  const int k = nav_edge_to(n, t);
-  if (k < 0) return 0;
-  return rotate_edge(t, j, n, k, false);
 }
 
 namespace {
@@ -1195,40 +1164,24 @@ void edge_setlock_record(int ax, int ay, int bx, int by) {
   }
 }
 
-namespace {
-// Whether edge j of t, shared with its neighbour n (n >= 0), would flip: both sides of one
-// colour and flippable, the quadrilateral strictly convex (so the flip may be made without
-// testing it again) and the other diagonal shorter. k is then the edge's index in n.
-[[gnu::always_inline]] inline bool flip_wanted(const NavTriangle& T, int j, int n, int t, int& k) {
+int edge_wants_flip(int t, int j) {
+  const NavTriangle& T = nav_triangles[t];
+  const int n = T.n[j];
+  if (n < 0) return 0;
   const NavTriangle& N = nav_triangles[n];
-  if (N.colour != T.colour) return false;
-  k = nav_edge_to(n, t);
-  if (k < 0) return false;
-  if (!((T.edge_flags >> j) & 1) || !((N.edge_flags >> k) & 1)) return false;
+  if (N.colour != T.colour) return 0;
+  const int k = nav_edge_to(n, t);
+  if (k < 0) return 0;
+  if (!((T.edge_flags >> j) & 1) || !((N.edge_flags >> k) & 1)) return 0;
   // The four corners read once for both orientations (a, d, c) and (d, b, c) and the
   // two diagonals' lengths.
   const NavPoint A = nav_points[T.p[j]], B = nav_points[T.p[nav_next(j)]];
   const NavPoint C = nav_points[T.p[nav_prev(j)]], D = nav_points[N.p[nav_prev(k)]];
-  if (cross(D.x - A.x, D.y - A.y, C.x - A.x, C.y - A.y) >= 0) return false;
-  if (cross(B.x - D.x, B.y - D.y, C.x - D.x, C.y - D.y) >= 0) return false;
+  if (cross(D.x - A.x, D.y - A.y, C.x - A.x, C.y - A.y) >= 0) return 0;
+  if (cross(B.x - D.x, B.y - D.y, C.x - D.x, C.y - D.y) >= 0) return 0;
   const int64_t ab = int64_t(B.x - A.x) * (B.x - A.x) + int64_t(B.y - A.y) * (B.y - A.y);
   const int64_t cd = int64_t(D.x - C.x) * (D.x - C.x) + int64_t(D.y - C.y) * (D.y - C.y);
   return cd < ab;
-}
-
-// Whether the flip pass takes triangle t: live and not solid. A free slot's colour
-// reads as solid, so one test of the colour covers both.
-[[gnu::always_inline]] inline bool flip_candidate(int t) {
-  static_assert((NAV_COLOUR_FREE & 0x0F) == 0x0F);
-  return uint32_t(t) < uint32_t(tri_high) && !nav_colour_solid(nav_triangles[t].colour);
-}
-}  // namespace
-
-int edge_wants_flip(int t, int j) {
-  const NavTriangle& T = nav_triangles[t];
-  const int n = T.n[j];
-  int k;
-  return n >= 0 && flip_wanted(T, j, n, t, k);
 }
 
 int delaunay_seeded(int x1, int y1, int x2, int y2) {
@@ -1236,7 +1189,8 @@ int delaunay_seeded(int x1, int y1, int x2, int y2) {
   static int stack[NAV_FLIP_STACK_MAX];
   int top = 0;
   auto push = [&](int t) {
-    if (!flip_candidate(t)) return;
+    if (!nav_triangle_live(t)) return;
+    if (nav_colour_solid(nav_triangles[t].colour)) return;
     if (nav_pass_stamp[t] == nav_pass) return;
     if (top >= NAV_FLIP_STACK_MAX) return;
     nav_pass_stamp[t] = nav_pass;
@@ -1244,13 +1198,15 @@ int delaunay_seeded(int x1, int y1, int x2, int y2) {
   };
   const int corners[4][2] = {{x1, y1}, {x1, y2}, {x2, y1}, {x2, y2}};
   for (auto& c : corners) {
-    int fj;
-    const int t = triangle_find_at_corner(c[0], c[1], fj);
+    const int t = triangle_find(c[0] * 256, c[1] * 256);
     if (t < 0) continue;
     push(t);
     for (int k = 0; k < 3; ++k) push(nav_triangles[t].n[k]);
     // Asked again with the mesh as it is, the search would give t once more.
     const int ft = t;
+    int fj = -1;
+    for (int k = 0; k < 3; ++k)
+      if (nav_points[nav_triangles[t].p[k]].x == c[0] && nav_points[nav_triangles[t].p[k]].y == c[1]) fj = k;
     if (fj < 0) continue;
     int tt = ft, jj = fj;
     bool closed = false;
@@ -1285,14 +1241,12 @@ int delaunay_seeded(int x1, int y1, int x2, int y2) {
     const int t = stack[--top];
     const int flips_before = flips;
     for (int j = 0; j < 3; ++j) {
-      const NavTriangle& T = nav_triangles[t];
-      const int n = T.n[j];
-      int k;
-      if (n < 0 || asked_at[n] == (pass_key | uint32_t(flips))) continue;
-      if (!flip_wanted(T, j, n, t, k)) continue;
-      if (!rotate_edge(t, j, n, k, true)) continue;
+      const int n = nav_triangles[t].n[j];
+      if (n >= 0 && asked_at[n] == (pass_key | uint32_t(flips))) continue;
+      if (!edge_wants_flip(t, j)) continue;
+      if (!edge_rotateAC(t, j)) continue;
       ++flips;
-      for (int m = 0; m < 3; ++m) push(nav_triangles[t].n[m]);
+      for (int k = 0; k < 3; ++k) push(nav_triangles[t].n[k]);
       if (top >= NAV_FLIP_STACK_MAX - 4) {
         NAV_REPORT("delaunay_seeded:stack full");
         return flips;
