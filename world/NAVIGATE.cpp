@@ -482,34 +482,23 @@ int find_corner_any(int x, int y, int& t, int& j) {
   return 1;
 }
 
-}  // namespace
-
-int triangle_find(int32_t x, int32_t y) {
-  int corner, side[3];
-  const int t = locate(x, y, corner, side);
-  if (t < 0) return t;
-  return break_tie(t, corner, side);
-}
-
-int triangle_find_corner(int x, int y, int& t, int& j) {
-  const int f = triangle_find(x * 256, y * 256);
-  if (f < 0) return 0;
-  for (int k = 0; k < 3; ++k) {
-    const NavPoint& p = nav_points[nav_triangles[f].p[k]];
-    if (p.x == x && p.y == y) {
-      t = f;
-      j = k;
-      return 1;
+// find_corner_any for mesh point a, from a's own hint when that still has a as a corner.
+[[gnu::always_inline]] inline bool find_corner_of_point(int a, int& t, int& j) {
+  const int h = vertex_wedge_hint[a];
+  if (vertex_inside_hull(a) && nav_triangle_live(h)) {
+    j = nav_corner_of(h, a);
+    if (j >= 0) {
+      t = h;
+      return true;
     }
   }
-  return 0;
+  return find_corner_any(nav_points[a].x, nav_points[a].y, t, j);
 }
 
-int triangle_find_edge_towards(int ax, int ay, int bx, int by, int& t, int& j) {
+// The edge leaving corner j0 of t0, the point (ax, ay), along the ray towards (bx, by):
+// round a point inside the hull the one triangle holding it, wherever the walk starts.
+int edge_towards_from(int t0, int j0, int ax, int ay, int bx, int by, int& t, int& j) {
   const int dx = bx - ax, dy = by - ay;
-  if (dx == 0 && dy == 0) return 0;
-  int t0, j0;
-  if (!find_corner_any(ax, ay, t0, j0)) return 0;
   auto on_ray = [&](int tt, int jj) {
     const NavPoint& q = nav_points[nav_triangles[tt].p[nav_next(jj)]];
     const int ex = q.x - ax, ey = q.y - ay;
@@ -538,6 +527,44 @@ int triangle_find_edge_towards(int ax, int ay, int bx, int by, int& t, int& j) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int triangle_find(int32_t x, int32_t y) {
+  int corner, side[3];
+  const int t = locate(x, y, corner, side);
+  if (t < 0) return t;
+  return break_tie(t, corner, side);
+}
+
+int triangle_find_corner(int x, int y, int& t, int& j) {
+  const int f = triangle_find(x * 256, y * 256);
+  if (f < 0) return 0;
+  for (int k = 0; k < 3; ++k) {
+    const NavPoint& p = nav_points[nav_triangles[f].p[k]];
+    if (p.x == x && p.y == y) {
+      t = f;
+      j = k;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int triangle_find_edge_towards(int ax, int ay, int bx, int by, int& t, int& j) {
+  if (ax == bx && ay == by) return 0;
+  int t0, j0;
+  if (!find_corner_any(ax, ay, t0, j0)) return 0;
+  return edge_towards_from(t0, j0, ax, ay, bx, by, t, j);
+}
+
+int triangle_find_edge_from_point(int a, int bx, int by, int& t, int& j) {
+  const NavPoint A = nav_points[a];
+  if (A.x == bx && A.y == by) return 0;
+  int t0, j0;
+  if (!find_corner_of_point(a, t0, j0)) return 0;
+  return edge_towards_from(t0, j0, A.x, A.y, bx, by, t, j);
 }
 
 void edge_points(int t, int n, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
@@ -934,19 +961,6 @@ struct EdgeAt {
   int8_t j;
 };
 EdgeAt crossing_at[kCrossingMax];
-
-// find_corner_any for mesh point a, from a's own hint when that still has a as a corner.
-bool find_corner_of_point(int a, int& t, int& j) {
-  const int h = vertex_wedge_hint[a];
-  if (vertex_inside_hull(a) && nav_triangle_live(h)) {
-    j = nav_corner_of(h, a);
-    if (j >= 0) {
-      t = h;
-      return true;
-    }
-  }
-  return find_corner_any(nav_points[a].x, nav_points[a].y, t, j);
-}
 
 int segment_probe(int a, int b, int& mid, int& ncross) {
   ncross = 0;

@@ -74,6 +74,8 @@ int rotate_to_wedge(int32_t x, int32_t y, int& t, int& j);
 int triangle_find(int32_t x, int32_t y);
 int triangle_find_corner(int x, int y, int& t, int& j);
 int triangle_find_edge_towards(int ax, int ay, int bx, int by, int& t, int& j);
+// The same from mesh point a, found by its index rather than its place.
+int triangle_find_edge_from_point(int a, int bx, int by, int& t, int& j);
 void edge_points(int t, int n, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1);
 int32_t triangle_area2(int t);
 int tri_split3(int t, int x, int y);
