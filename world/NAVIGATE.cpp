@@ -1198,7 +1198,18 @@ int edge_wants_flip(int t, int j) {
   return cd < ab;
 }
 
-int delaunay_seeded(int x1, int y1, int x2, int y2) {
+namespace {
+// triangle_find's answer for the mesh point v at a cell corner inside the hull: the
+// tie-break of any triangle of its fan.
+int triangle_find_point(int v) {
+  int t, j;
+  if (!find_corner_of_point(v, t, j)) return -1;
+  const int unused_side[3] = {0, 0, 0};
+  return break_tie(t, j, unused_side);
+}
+}  // namespace
+
+int delaunay_seeded(int x1, int y1, int x2, int y2, const int* corner_points) {
   nav_new_pass();
   static int stack[NAV_FLIP_STACK_MAX];
   int top = 0;
@@ -1211,8 +1222,11 @@ int delaunay_seeded(int x1, int y1, int x2, int y2) {
     stack[top++] = t;
   };
   const int corners[4][2] = {{x1, y1}, {x1, y2}, {x2, y1}, {x2, y2}};
-  for (auto& c : corners) {
-    const int t = triangle_find(c[0] * 256, c[1] * 256);
+  for (int i = 0; i < 4; ++i) {
+    const int* c = corners[i];
+    const int t = corner_points != nullptr && corner_points[i] >= 0 && vertex_inside_hull(corner_points[i])
+                      ? triangle_find_point(corner_points[i])
+                      : triangle_find(c[0] * 256, c[1] * 256);
     if (t < 0) continue;
     push(t);
     for (int k = 0; k < 3; ++k) push(nav_triangles[t].n[k]);

@@ -91,7 +91,10 @@ void make_edge_between(int a, int b);
 void lock_edge(int ax, int ay, int bx, int by);
 void edge_setlock_record(int ax, int ay, int bx, int by);
 int edge_wants_flip(int t, int j);
-int delaunay_seeded(int x1, int y1, int x2, int y2);
+// The shaping pass round the rectangle's corners. corner_points, when given, holds the mesh
+// points at (x1, y1), (x1, y2), (x2, y1) and (x2, y2) (-1 for one not known), which are
+// then found by index rather than by place.
+int delaunay_seeded(int x1, int y1, int x2, int y2, const int* corner_points = nullptr);
 
 // The corner index of point p in triangle t, or -1.
 int nav_corner_of(int t, int p);

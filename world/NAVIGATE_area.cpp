@@ -351,7 +351,7 @@ void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
   colour_rectangle_at(x1, y1, x2, y2, colour, none);
 }
 
-void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
+void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour, int* corner_points) {
   if (x1 > x2) { const int s = x1; x1 = x2; x2 = s; }
   if (y1 > y2) { const int s = y1; y1 = y2; y2 = s; }
   // The sides are made between the points the insertions give: a point is found by its
@@ -366,6 +366,12 @@ void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
   make_edge_between(top_right, top_left);
   const int corners[4] = {top_left, bottom_right, top_right, bottom_left};
   colour_rectangle_at(x1, y1, x2, y2, colour, corners);
+  if (corner_points != nullptr) {
+    corner_points[0] = top_left;
+    corner_points[1] = bottom_left;
+    corner_points[2] = top_right;
+    corner_points[3] = bottom_right;
+  }
 }
 
 // ---------------------------------------------------------------- hull ring
@@ -816,8 +822,9 @@ void build_whole_map(const uint8_t* map) {
       checkpoints.push_back(std::move(c));
     }
     const AreaRect& r = rects[next];
-    insert_rectangle(r.x1, r.y1, r.x2, r.y2, r.colour);
-    delaunay_seeded(r.x1, r.y1, r.x2, r.y2);
+    int corner_points[4];
+    insert_rectangle(r.x1, r.y1, r.x2, r.y2, r.colour, corner_points);
+    delaunay_seeded(r.x1, r.y1, r.x2, r.y2, corner_points);
   }
   built_rects.swap(rects);
   std::memcpy(built_map, map, sizeof built_map);
@@ -893,8 +900,9 @@ void triangulate_area(const uint8_t* map, int x1, int y1, int x2, int y2) {
     insert_rectangle(x1, y1, x2, y2, colour);
   } else if (local) {
     cut_area(map, x1, y1, x2, y2, [&](int rx1, int ry1, int rx2, int ry2, uint8_t e) {
-      insert_rectangle(rx1, ry1, rx2, ry2, e);
-      delaunay_seeded(rx1, ry1, rx2, ry2);
+      int corner_points[4];
+      insert_rectangle(rx1, ry1, rx2, ry2, e, corner_points);
+      delaunay_seeded(rx1, ry1, rx2, ry2, corner_points);
     });
   }
   delaunay_seeded(x1, y1, x2, y2);
