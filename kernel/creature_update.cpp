@@ -327,7 +327,7 @@ void move_dragged_thing(Thing& c, const Person& p) {
 int creature_end_of_turn(Thing& c, Person& p) {
   process_creature_disease(c);
   if (!(c.flags & kThingInUse)) return 0;
-  move_thing_in_map(c, c.pos);
+  settle_creature_in_map(c);
   update_creature_graphics(c);
   if (p.effect_timer[0] != 0) process_creature_effect_timer(c);
   const uint16_t countdown = thing_data_u16(c, kCreatureCountdownAt);

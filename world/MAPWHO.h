@@ -41,10 +41,20 @@ inline bool cell_revealed(int x, int y, int player) {
 inline void map_set_field(MapElement& m, int shift, uint32_t mask, uint32_t value) {
   m.data = (m.data & ~(mask << shift)) | ((value & mask) << shift);
 }
-inline void map_set_column_index(MapElement& m, uint32_t v) { map_set_field(m, 0, 0x7FF, v); }
+// Counts the writes that can move a cell's floor or ceiling (its column index, its
+// ceiling bits, the columns themselves), so that a footprint walk kept from a moment ago
+// is known to hold still when the count has not moved. Machine-local, never saved.
+extern uint32_t map_height_writes;
+inline void map_set_column_index(MapElement& m, uint32_t v) {
+  ++map_height_writes;
+  map_set_field(m, 0, 0x7FF, v);
+}
 inline void map_set_first_thing(MapElement& m, uint32_t v) { map_set_field(m, 11, 0x7FF, v); }
 inline void map_set_wibble(MapElement& m, uint32_t v) { map_set_field(m, 22, 3, v); }
-inline void map_set_ceiling_bits(MapElement& m, uint32_t v) { map_set_field(m, 24, 0xF, v); }
+inline void map_set_ceiling_bits(MapElement& m, uint32_t v) {
+  ++map_height_writes;
+  map_set_field(m, 24, 0xF, v);
+}
 
 // Per-cell floor (cube levels filled from the bottom) and ceiling (cube levels).
 uint32_t cell_floor_level(const MapElement& m);

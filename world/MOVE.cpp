@@ -89,6 +89,23 @@ int setup_move_on_route(Thing& creature, const Coord3d& pos, uint8_t flags) {
   return 1;
 }
 
+// The cells under a creature where its move step left it, from the walk that step made
+// there, kept for the floor height its turn ends with: they hold while it stands at the
+// same point with the same footprint and no cell's column or ceiling has been written.
+struct KeptFootprint {
+  uint16_t thing = 0;  // 0: nothing kept
+  uint16_t x = 0, y = 0;
+  uint32_t half = 0;
+  uint32_t height_writes = 0;
+  FootprintCells cells{};
+};
+KeptFootprint kept_footprint;
+
+void keep_footprint(const Thing& creature, const Coord3d& pos, const FootprintCells& cells) {
+  kept_footprint = KeptFootprint{creature.index, pos.x, pos.y, thing_footprint_width(creature) >> 1,
+                                 map_height_writes, cells};
+}
+
 // Relinks as move_thing_in_map does, but keeps the physics of the caller.
 void slide_and_report(Thing& creature, Coord3d& pos, int mask) {
   Person* person = person_of(creature);
@@ -423,7 +440,10 @@ int tunnel_state(Thing& creature) {
 int creature_move_step(Thing& creature) {
   Person* person = person_of(creature);
   if (person) set_creature_motion_flags(*person, uint8_t(creature_motion_flags(*person) & ~kCreaturePutBack));
-  if (thing_collides_with_map_at(creature, creature.pos)) {
+  kept_footprint.thing = 0;
+  const FootprintCells here = thing_footprint_cells_at(creature, creature.pos);
+  const bool put_back = footprint_collides(creature, here, creature.pos.z);
+  if (put_back) {
     if (person) set_creature_motion_flags(*person, uint8_t(creature_motion_flags(*person) | kCreaturePutBack));
     move_thing_to_valid_position(creature);
   }
@@ -433,12 +453,14 @@ int creature_move_step(Thing& creature) {
     v.y = 0;
   }
   const Coord3d start = creature.pos;
+  if (no_movement(v) && !put_back) keep_footprint(creature, start, here);
   if (!no_movement(v)) {
     Coord3d pos = moved_by(creature.pos, v);
     // One walk of the footprint at `pos` tells both whether the map stops the thing and,
     // when it lets it stand there, the floor height it is placed at, as long as it stays
     // at `pos` and nothing that may change the map runs in between.
-    const MapFit fit = thing_map_fit_at(creature, pos);
+    const FootprintCells cells = thing_footprint_cells_at(creature, pos);
+    const MapFit fit{footprint_collides(creature, cells, pos.z), footprint_height(creature, cells, pos.z)};
     bool fitted = !fit.collides;
     if (creature.physics_flags & kPhysNoGravity) {
       if (fit.collides)
@@ -463,11 +485,25 @@ int creature_move_step(Thing& creature) {
         fitted = false;  // a state's new-slab step may change the map
       }
     }
-    if (fitted) move_fitted_thing(creature, pos, fit);
-    else move_thing_in_map(creature, pos);
+    if (fitted) {
+      move_fitted_thing(creature, pos, fit);
+      keep_footprint(creature, pos, cells);
+    } else {
+      move_thing_in_map(creature, pos);
+    }
   }
   update_signed_speed(creature, start);
   return 1;
+}
+
+void settle_creature_in_map(Thing& creature) {
+  const KeptFootprint k = kept_footprint;
+  kept_footprint.thing = 0;
+  if (k.thing != creature.index || k.x != creature.pos.x || k.y != creature.pos.y ||
+      k.height_writes != map_height_writes || k.half != thing_footprint_width(creature) >> 1)
+    return move_thing_in_map(creature, creature.pos);
+  // Where it stands it is linked already: only the floor height is set again.
+  creature.floor_height = footprint_height(creature, k.cells, creature.pos.z);
 }
 
 int shot_move_step(Thing& shot) {
