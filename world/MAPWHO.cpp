@@ -126,7 +126,6 @@ uint16_t pile_size(int32_t gold) {
 }  // namespace
 
 uint16_t cube_by_top_texture[kCubeLookupSize];
-uint32_t map_height_writes = 0;
 const uint8_t hoard_model_by_size[5] = {52, 53, 54, 55, 56};
 
 uint32_t thing_footprint_width(const Thing& thing) {
@@ -314,7 +313,7 @@ void clear_cube_table() {
 }
 
 void clear_map() {
-  ++map_height_writes;
+  ++map_shape_writes;
   for (int i = 0; i < kMapCellsPerSide * kMapCellsPerSide; ++i) {
     game.cell_light_map[i] = 8192;
     MapElement& m = game.map[i];

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 
 inline constexpr int kMapCellsPerSide = 256;
 inline constexpr int kCubeLookupSize = 592;
@@ -41,18 +42,14 @@ inline bool cell_revealed(int x, int y, int player) {
 inline void map_set_field(MapElement& m, int shift, uint32_t mask, uint32_t value) {
   m.data = (m.data & ~(mask << shift)) | ((value & mask) << shift);
 }
-// Counts the writes that can move a cell's floor or ceiling (its column index, its
-// ceiling bits, the columns themselves), so that a footprint walk kept from a moment ago
-// is known to hold still when the count has not moved. Machine-local, never saved.
-extern uint32_t map_height_writes;
 inline void map_set_column_index(MapElement& m, uint32_t v) {
-  ++map_height_writes;
+  ++map_shape_writes;
   map_set_field(m, 0, 0x7FF, v);
 }
 inline void map_set_first_thing(MapElement& m, uint32_t v) { map_set_field(m, 11, 0x7FF, v); }
 inline void map_set_wibble(MapElement& m, uint32_t v) { map_set_field(m, 22, 3, v); }
 inline void map_set_ceiling_bits(MapElement& m, uint32_t v) {
-  ++map_height_writes;
+  ++map_shape_writes;
   map_set_field(m, 24, 0xF, v);
 }
 

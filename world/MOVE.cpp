@@ -89,21 +89,35 @@ int setup_move_on_route(Thing& creature, const Coord3d& pos, uint8_t flags) {
   return 1;
 }
 
-// The cells under a creature where its move step left it, from the walk that step made
-// there, kept for the floor height its turn ends with: they hold while it stands at the
-// same point with the same footprint and no cell's column or ceiling has been written.
+// The cells under each thing slot's footprint where it was last walked: the highest
+// floor, the lowest ceiling and whether any is solid, all that the move steps ask of
+// them. Most things stand still or end their turn where their move step put them, so the
+// same walk is asked for again and again; it holds while the point and the footprint's
+// size are the same and no write that can change a cell's shape has been counted since.
 struct KeptFootprint {
-  uint16_t thing = 0;  // 0: nothing kept
-  uint16_t x = 0, y = 0;
-  uint32_t half = 0;
-  uint32_t height_writes = 0;
-  FootprintCells cells{};
+  uint64_t key = ~uint64_t{0};  // the point and the half-width; this one matches none
+  uint32_t shape_writes = 0;
+  uint16_t floor = 0, ceiling = 0;
+  uint8_t solid = 0;  // the other flags are not counted as shape writes
 };
-KeptFootprint kept_footprint;
+KeptFootprint kept_footprints[kThingSlots];
 
-void keep_footprint(const Thing& creature, const Coord3d& pos, const FootprintCells& cells) {
-  kept_footprint = KeptFootprint{creature.index, pos.x, pos.y, thing_footprint_width(creature) >> 1,
-                                 map_height_writes, cells};
+FootprintCells footprint_cells(const Thing& thing, const Coord3d& pos) {
+  if (thing.index >= kThingSlots) return thing_footprint_cells_at(thing, pos);
+  const uint64_t half = thing_footprint_width(thing) >> 1;  // at most 32767
+  const uint64_t key = pos.x | uint64_t{pos.y} << 16 | half << 32;
+  KeptFootprint& k = kept_footprints[thing.index];
+  if (k.key != key || k.shape_writes != map_shape_writes) {
+    const FootprintCells cells = thing_footprint_cells_at(thing, pos);
+    k = KeptFootprint{key, map_shape_writes, uint16_t(cells.floor), uint16_t(cells.ceiling),
+                      uint8_t(cells.flags & kCellSolid)};
+  }
+  return FootprintCells{k.floor, k.ceiling, k.solid};
+}
+
+// move_thing_in_map at the thing's own position: it is linked there already.
+void settle_thing_in_map(Thing& thing) {
+  thing.floor_height = footprint_height(thing, footprint_cells(thing, thing.pos), thing.pos.z);
 }
 
 // Relinks as move_thing_in_map does, but keeps the physics of the caller.
@@ -440,10 +454,7 @@ int tunnel_state(Thing& creature) {
 int creature_move_step(Thing& creature) {
   Person* person = person_of(creature);
   if (person) set_creature_motion_flags(*person, uint8_t(creature_motion_flags(*person) & ~kCreaturePutBack));
-  kept_footprint.thing = 0;
-  const FootprintCells here = thing_footprint_cells_at(creature, creature.pos);
-  const bool put_back = footprint_collides(creature, here, creature.pos.z);
-  if (put_back) {
+  if (footprint_collides(creature, footprint_cells(creature, creature.pos), creature.pos.z)) {
     if (person) set_creature_motion_flags(*person, uint8_t(creature_motion_flags(*person) | kCreaturePutBack));
     move_thing_to_valid_position(creature);
   }
@@ -453,13 +464,12 @@ int creature_move_step(Thing& creature) {
     v.y = 0;
   }
   const Coord3d start = creature.pos;
-  if (no_movement(v) && !put_back) keep_footprint(creature, start, here);
   if (!no_movement(v)) {
     Coord3d pos = moved_by(creature.pos, v);
     // One walk of the footprint at `pos` tells both whether the map stops the thing and,
     // when it lets it stand there, the floor height it is placed at, as long as it stays
     // at `pos` and nothing that may change the map runs in between.
-    const FootprintCells cells = thing_footprint_cells_at(creature, pos);
+    const FootprintCells cells = footprint_cells(creature, pos);
     const MapFit fit{footprint_collides(creature, cells, pos.z), footprint_height(creature, cells, pos.z)};
     bool fitted = !fit.collides;
     if (creature.physics_flags & kPhysNoGravity) {
@@ -485,26 +495,14 @@ int creature_move_step(Thing& creature) {
         fitted = false;  // a state's new-slab step may change the map
       }
     }
-    if (fitted) {
-      move_fitted_thing(creature, pos, fit);
-      keep_footprint(creature, pos, cells);
-    } else {
-      move_thing_in_map(creature, pos);
-    }
+    if (fitted) move_fitted_thing(creature, pos, fit);
+    else move_thing_in_map(creature, pos);
   }
   update_signed_speed(creature, start);
   return 1;
 }
 
-void settle_creature_in_map(Thing& creature) {
-  const KeptFootprint k = kept_footprint;
-  kept_footprint.thing = 0;
-  if (k.thing != creature.index || k.x != creature.pos.x || k.y != creature.pos.y ||
-      k.height_writes != map_height_writes || k.half != thing_footprint_width(creature) >> 1)
-    return move_thing_in_map(creature, creature.pos);
-  // Where it stands it is linked already: only the floor height is set again.
-  creature.floor_height = footprint_height(creature, k.cells, creature.pos.z);
-}
+void settle_creature_in_map(Thing& creature) { settle_thing_in_map(creature); }
 
 int shot_move_step(Thing& shot) {
   const Coord3d pos = moved_by(shot.pos, clamped_movement(shot));
@@ -555,7 +553,7 @@ int object_move_step(Thing& object) {
     move_thing_in_map(object, pos);  // sets the floor height
     return 1;
   }
-  object.floor_height = uint16_t(get_thing_height_at(object, object.pos));
+  settle_thing_in_map(object);
   return 1;
 }
 
@@ -593,7 +591,7 @@ int dead_creature_move_step(Thing& body) {
       return 1;
     }
   }
-  body.floor_height = uint16_t(get_thing_height_at(body, body.pos));
+  settle_thing_in_map(body);
   return 1;
 }
 

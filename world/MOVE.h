@@ -37,8 +37,8 @@ void register_movement_states();
 // Move steps, once a turn per thing of the class; 1 when the thing may be touched
 // further (the shot step gives 0 when the shot hit something).
 int creature_move_step(Thing& creature);
-// move_thing_in_map at the creature's own position, as its turn ends; takes the floor
-// height from the cells its move step walked when they still hold.
+// move_thing_in_map at the creature's own position, as its turn ends. The move steps
+// keep the cells they walk under each thing and take them again while they hold.
 void settle_creature_in_map(Thing& creature);
 int shot_move_step(Thing& shot);
 int object_move_step(Thing& object);

@@ -2,6 +2,8 @@
 // by the data kit's map builder: a corridor, a pillar, a maze and a tunneller digging.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/STRUCTS.h"
 #include "core/distance.h"
 #include "core/records/person.h"
@@ -159,6 +161,25 @@ TEST(MoveStep, TheTurnEndsAtTheFloorUnderTheFootprintAsItIsThen) {
     EXPECT_EQ(+c.floor_height, get_thing_height_at(c, c.pos));
     EXPECT_EQ(c.floor_height != moved, k.changes);
   }
+}
+
+// A game put in place whole (a load, a resynchronisation) may have other cells under a
+// thing standing where it stood: the cells kept from before it are not taken again.
+TEST(MoveStep, AGameReplacedWholeIsWalkedAgain) {
+  build_level(kPillarRoom);
+  Thing& c = make_creature(7, 7);
+  const auto flat = std::make_unique<GameStructure>(game);
+  raise_floor(7, 7);
+  const auto raised = std::make_unique<GameStructure>(game);
+  game = *flat;
+  init_thing_tables();
+  creature_move_step(c);
+  settle_creature_in_map(c);
+  EXPECT_EQ(+c.floor_height, 256);
+  game = *raised;
+  init_thing_tables();
+  settle_creature_in_map(c);
+  EXPECT_EQ(+c.floor_height, 512);
 }
 
 TEST(MoveSetups, RefusedTargetsChangeNothing) {
