@@ -207,7 +207,7 @@ int32_t steer_sideways_of(const Thing& c) {
 }
 
 void steer_flier(const Thing& c, Velocity3& velocity) {
-  const int32_t floor = static_cast<int32_t>(get_floor_height_under_thing_at(c, c.pos));
+  const int32_t floor = static_cast<int32_t>(floor_height_under_thing(c));
   const int32_t d = floor - static_cast<int32_t>(c.pos.z) + 256;
   if (d > 0) velocity.z = wrap16(velocity.z + std::min(d, 32));
   else if (d < 0) velocity.z = wrap16(velocity.z - std::min(-d, 32));

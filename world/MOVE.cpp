@@ -130,6 +130,10 @@ void slide_and_report(Thing& creature, Coord3d& pos, int mask) {
 void update_signed_speed(Thing& creature, const Coord3d& start) {
   Person* person = person_of(creature);
   if (!person) return;
+  if (start.x == creature.pos.x && start.y == creature.pos.y) {
+    person->distance_moved = 0;  // what the distance and its sign give for no move
+    return;
+  }
   int32_t speed = int32_t(approx_distance_2d(start, creature.pos));
   const Velocity3 v = creature_movement_vector(*person);
   const int32_t angle = KyArcTan(v.x, v.y) & 2047;
@@ -503,6 +507,8 @@ int creature_move_step(Thing& creature) {
 }
 
 void settle_creature_in_map(Thing& creature) { settle_thing_in_map(creature); }
+
+uint32_t floor_height_under_thing(const Thing& thing) { return uint32_t(footprint_cells(thing, thing.pos).floor); }
 
 int shot_move_step(Thing& shot) {
   const Coord3d pos = moved_by(shot.pos, clamped_movement(shot));
