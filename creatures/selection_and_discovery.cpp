@@ -459,7 +459,7 @@ void ray_step(SightWindow& w, Ray& ray, int i, bool diagonal, int side_a, int si
     w.note(i, kStoppedAtCorner);
     return;
   }
-  w.note(i, kMarked);
+  w.visit[i] = kMarked;  // note(i, kMarked): no visit is above it
   if (w.blocks(i)) ray.alive = false;
 }
 
@@ -478,9 +478,10 @@ void cast_rays(SightWindow& w, int sx, int sy, int range, bool across_columns) {
     const int lateral = (i < 0 ? 1 : -1) * along_stride;  // the neighbour across the ray's drift
     int a = 128;
     Ray minus, plus;
-    for (int k = 1; k <= range && (minus.alive || plus.alive); ++k) {
+    // Past the first step that would leave the map on either side, every step would.
+    const int steps = std::min({range, centre_out, kLastSlab - centre_out});
+    for (int k = 1; k <= steps && (minus.alive || plus.alive); ++k) {
       a += step;
-      if (centre_out - k < 0 || centre_out + k > kLastSlab) continue;
       const int along = centre + (a >> 8) * along_stride;
       ray_step(w, minus, along - k * out_stride, i != 0, lateral, out_stride);
       ray_step(w, plus, along + k * out_stride, i != 0, lateral, -out_stride);
