@@ -26,12 +26,15 @@ namespace {
 thread_local uint32_t list_versions[kThingListCount];
 }  // namespace
 
+uint32_t map_shape_writes = 0;
+
 uint32_t class_list_version(int list) {
   return list >= 0 && list < kThingListCount ? list_versions[list] : 0;
 }
 
 void init_thing_tables() {
   for (uint32_t& v : list_versions) ++v;
+  ++map_shape_writes;
   for (int i = 0; i <= kThingSlots; ++i) thing_pointers[i] = game.things + i;
   for (int i = 0; i <= kPersonSlots; ++i) person_pointers[i] = game.persons + i;
   for (int i = 0; i <= kColumnSlots; ++i) column_pointers[i] = game.columns + i;

@@ -64,6 +64,11 @@ void add_thing_to_class_list(Thing& thing, int list);
 // structure was replaced): what a walk of the list found stays true while it is the same.
 // Local to this machine.
 uint32_t class_list_version(int list);
+// Counts the writes that can change a cell's floor, ceiling or solidity (its column
+// index, its ceiling bits, its flags from its slab, the columns themselves) and every
+// replacement of the game structure, so that a walk of the cells under a thing kept from
+// earlier is known to hold while the count has not moved. Machine-local, never saved.
+extern uint32_t map_shape_writes;
 void remove_thing_from_class_list(Thing& thing, int list);
 
 int32_t get_thing_checksum(const Thing& thing);

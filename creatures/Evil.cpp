@@ -353,9 +353,9 @@ int creature_go_damage_room_at(Thing& c, int cell_x, int cell_y) {
 int choose_idle_self_spell(Thing& c) {
   const Person* p = person_of(c);
   if (p == nullptr) return 0;
-  auto ready = [&](int instance) {
-    return creature_instance_is_available(c, instance) && creature_instance_has_reset(c, instance);
-  };
+  // creature_instance_is_available and creature_instance_has_reset with the record read
+  // once: the instances asked about are valid numbers.
+  auto ready = [&](int instance) { return p->instances_known[instance] && instance_reset_passed(c, *p, instance); };
   if (!(p->spell_flags & 0x40) && ready(25)) return 25;
   if (c.health < int32_t(p->max_health) * 2 / 3 && ready(11)) return 11;
   if (c.state >= kStateArriveAtPrison && c.state <= kStateBeingTortured) return 0;

@@ -178,10 +178,14 @@ int creature_instance_is_available(const Thing& creature, int instance) {
 int creature_instance_has_reset(const Thing& creature, int instance) {
   const Person* person = person_of(creature);
   if (person == nullptr || !instance_number_valid(instance)) return 0;
+  return instance_reset_passed(creature, *person, instance) ? 1 : 0;
+}
+
+bool instance_reset_passed(const Thing& creature, const Person& person, int instance) {
   const InstanceInfo& row = instance_info[instance];
   const int64_t reset = directly_controlled(creature) ? row.reset_time_possessed : row.reset_time;
-  const int64_t since = int64_t{game.game_turn} - int64_t{person->instance_last_used[instance]};
-  return since >= reset ? 1 : 0;
+  const int64_t since = int64_t{game.game_turn} - int64_t{person.instance_last_used[instance]};
+  return since >= reset;
 }
 
 int creature_instance_count() { return kInstanceInfoRows; }

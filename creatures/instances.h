@@ -22,6 +22,8 @@ void clear_creature_instance(Thing& creature);
 void process_creature_instance(Thing& creature);
 int creature_instance_is_available(const Thing& creature, int instance);
 int creature_instance_has_reset(const Thing& creature, int instance);
+// creature_instance_has_reset for the creature's own record and a valid instance number.
+bool instance_reset_passed(const Thing& creature, const Person& person, int instance);
 inline bool creature_is_using_instance(const Thing& creature) {
   const Person* person = person_of(creature);
   return person && person->current_instance != 0;

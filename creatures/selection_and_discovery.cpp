@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <cstdlib>
 
@@ -425,9 +426,9 @@ struct SightWindow {
   SightWindow(int sx, int sy, int range) : x0(sx - range - 1), y0(sy - range - 1) {
     const int side = 2 * range + 3;
     const int first = std::max(0, -x0), end = std::min(side, kSlabsPerSide - x0);  // on the map: [first, end)
+    std::memset(visit, kNotReached, sizeof visit);  // whole: the reached slabs are read a word at a time
     for (int y = 0; y < side; ++y) {
       uint8_t* row = &flags[y * kWindowSide];
-      std::memset(&visit[y * kWindowSide], kNotReached, size_t(side));
       if (y0 + y < 0 || y0 + y >= kSlabsPerSide || first >= end) {
         std::memset(row, kOffMapFlags, size_t(side));
         continue;
@@ -458,7 +459,7 @@ void ray_step(SightWindow& w, Ray& ray, int i, bool diagonal, int side_a, int si
     w.note(i, kStoppedAtCorner);
     return;
   }
-  w.note(i, kMarked);
+  w.visit[i] = kMarked;  // note(i, kMarked): no visit is above it
   if (w.blocks(i)) ray.alive = false;
 }
 
@@ -477,9 +478,10 @@ void cast_rays(SightWindow& w, int sx, int sy, int range, bool across_columns) {
     const int lateral = (i < 0 ? 1 : -1) * along_stride;  // the neighbour across the ray's drift
     int a = 128;
     Ray minus, plus;
-    for (int k = 1; k <= range && (minus.alive || plus.alive); ++k) {
+    // Past the first step that would leave the map on either side, every step would.
+    const int steps = std::min({range, centre_out, kLastSlab - centre_out});
+    for (int k = 1; k <= steps && (minus.alive || plus.alive); ++k) {
       a += step;
-      if (centre_out - k < 0 || centre_out + k > kLastSlab) continue;
       const int along = centre + (a >> 8) * along_stride;
       ray_step(w, minus, along - k * out_stride, i != 0, lateral, out_stride);
       ray_step(w, plus, along + k * out_stride, i != 0, lateral, -out_stride);
@@ -530,10 +532,22 @@ void reveal_area_at_slab(Thing& creature, int cell_x, int cell_y) {
   cast_rays(w, sx, sy, range, false);
   const bool has_tasks = imp_task_used_length(player) > 0;
   bool revealed = false;
-  for (int y = sy - range; y <= sy + range; ++y)
-    for (int x = sx - range; x <= sx + range; ++x) {
-      const int i = w.at(x, y);
-      if (w.visit[i] != kNotReached) revealed |= apply_visit(player, x, y, w.flags[i], RayVisit(w.visit[i]), has_tasks);
+  // The reached slabs in row order, found eight visit bytes at a time (most are not
+  // reached); the bytes past a row's end are masked off.
+  const int across = 2 * range + 1;
+  for (int y = sy - range; y <= sy + range; ++y) {
+    const int row = w.at(sx - range, y);
+    for (int k = 0; k < across; k += 8) {
+      uint64_t reached;
+      std::memcpy(&reached, &w.visit[row + k], sizeof reached);
+      if (across - k < 8) reached &= ~uint64_t{0} >> (8 * (8 - (across - k)));
+      while (reached != 0) {
+        const int b = std::countr_zero(reached) >> 3;
+        reached &= ~(uint64_t{0xFF} << (8 * b));
+        const int i = row + k + b;
+        revealed |= apply_visit(player, sx - range + k + b, y, w.flags[i], RayVisit(w.visit[i]), has_tasks);
+      }
     }
+  }
   if (revealed) panmap_mark_changed(3 * (sx - range), 3 * (sy - range), 3 * (2 * range + 1), 3 * (2 * range + 1));
 }

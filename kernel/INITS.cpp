@@ -229,6 +229,7 @@ int room_kind_of_slab(int kind) {
 
 // Record 0 is the default column: the content every cell without its own column shows.
 void set_default_column(uint16_t index) {
+  ++map_shape_writes;
   Column c = column_at(index);
   c.use_count = game.columns[0].use_count;
   c.height_bits = static_cast<uint8_t>((c.height_bits & 0xF0) | (game.columns[0].height_bits & 0x0F));

@@ -207,7 +207,7 @@ int32_t steer_sideways_of(const Thing& c) {
 }
 
 void steer_flier(const Thing& c, Velocity3& velocity) {
-  const int32_t floor = static_cast<int32_t>(get_floor_height_under_thing_at(c, c.pos));
+  const int32_t floor = static_cast<int32_t>(floor_height_under_thing(c));
   const int32_t d = floor - static_cast<int32_t>(c.pos.z) + 256;
   if (d > 0) velocity.z = wrap16(velocity.z + std::min(d, 32));
   else if (d < 0) velocity.z = wrap16(velocity.z - std::min(-d, 32));
@@ -327,7 +327,7 @@ void move_dragged_thing(Thing& c, const Person& p) {
 int creature_end_of_turn(Thing& c, Person& p) {
   process_creature_disease(c);
   if (!(c.flags & kThingInUse)) return 0;
-  move_thing_in_map(c, c.pos);
+  settle_creature_in_map(c);
   update_creature_graphics(c);
   if (p.effect_timer[0] != 0) process_creature_effect_timer(c);
   const uint16_t countdown = thing_data_u16(c, kCreatureCountdownAt);

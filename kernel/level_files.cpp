@@ -207,6 +207,7 @@ bool level_file_set_usable(const LevelFileSet& set) {
 // ---- the level map ----
 
 void load_map_cells(const std::vector<uint8_t>& dat) {
+  ++map_shape_writes;
   // Cells keep only their column here; flags and wibble come from their own files.
   for (uint32_t i = 0; i < kMapCells && 2 * i + 1 < dat.size(); ++i) {
     const int32_t value = static_cast<int16_t>(u16_at(dat, 2 * i));
@@ -218,11 +219,13 @@ void load_map_cells(const std::vector<uint8_t>& dat) {
 }
 
 void load_cell_flags(const std::vector<uint8_t>& flg) {
+  ++map_shape_writes;
   for (uint32_t i = 0; i < kMapCells && 2 * i + 1 < flg.size(); ++i)
     game.map[i].flags = flg[2 * i];
 }
 
 void load_columns(const std::vector<uint8_t>& clm) {
+  ++map_shape_writes;
   clear_columns();
   if (clm.size() < 8) return;
   const int32_t count = static_cast<int32_t>(u32_at(clm, 0));

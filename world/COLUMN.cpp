@@ -145,6 +145,7 @@ void set_cell_column(const Column& column_template, int x, int y) {
 }
 
 void column_update_all() {
+  ++map_shape_writes;
   for (int i = 1; i < kColumnSlots; ++i)
     if (game.columns[i].use_count != 0) column_update_derived(game.columns[i]);
 }
@@ -180,6 +181,7 @@ void recolour_column_for_owner(int16_t column_ref, int x, int y) {
 }
 
 void clear_columns() {
+  ++map_shape_writes;
   for (int i = 0; i < kColumnSlots - 1; ++i) {
     reset_to_empty(game.columns[i]);
     column_update_solid_mask(game.columns[i]);

@@ -313,6 +313,7 @@ void clear_cube_table() {
 }
 
 void clear_map() {
+  ++map_shape_writes;
   for (int i = 0; i < kMapCellsPerSide * kMapCellsPerSide; ++i) {
     game.cell_light_map[i] = 8192;
     MapElement& m = game.map[i];

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/GameStructure.h"
+#include "core/STRUCTS.h"
 
 inline constexpr int kMapCellsPerSide = 256;
 inline constexpr int kCubeLookupSize = 592;
@@ -41,10 +42,16 @@ inline bool cell_revealed(int x, int y, int player) {
 inline void map_set_field(MapElement& m, int shift, uint32_t mask, uint32_t value) {
   m.data = (m.data & ~(mask << shift)) | ((value & mask) << shift);
 }
-inline void map_set_column_index(MapElement& m, uint32_t v) { map_set_field(m, 0, 0x7FF, v); }
+inline void map_set_column_index(MapElement& m, uint32_t v) {
+  ++map_shape_writes;
+  map_set_field(m, 0, 0x7FF, v);
+}
 inline void map_set_first_thing(MapElement& m, uint32_t v) { map_set_field(m, 11, 0x7FF, v); }
 inline void map_set_wibble(MapElement& m, uint32_t v) { map_set_field(m, 22, 3, v); }
-inline void map_set_ceiling_bits(MapElement& m, uint32_t v) { map_set_field(m, 24, 0xF, v); }
+inline void map_set_ceiling_bits(MapElement& m, uint32_t v) {
+  ++map_shape_writes;
+  map_set_field(m, 24, 0xF, v);
+}
 
 // Per-cell floor (cube levels filled from the bottom) and ceiling (cube levels).
 uint32_t cell_floor_level(const MapElement& m);

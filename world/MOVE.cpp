@@ -89,6 +89,37 @@ int setup_move_on_route(Thing& creature, const Coord3d& pos, uint8_t flags) {
   return 1;
 }
 
+// The cells under each thing slot's footprint where it was last walked: the highest
+// floor, the lowest ceiling and whether any is solid, all that the move steps ask of
+// them. Most things stand still or end their turn where their move step put them, so the
+// same walk is asked for again and again; it holds while the point and the footprint's
+// size are the same and no write that can change a cell's shape has been counted since.
+struct KeptFootprint {
+  uint64_t key = ~uint64_t{0};  // the point and the half-width; this one matches none
+  uint32_t shape_writes = 0;
+  uint16_t floor = 0, ceiling = 0;
+  uint8_t solid = 0;  // the other flags are not counted as shape writes
+};
+KeptFootprint kept_footprints[kThingSlots];
+
+FootprintCells footprint_cells(const Thing& thing, const Coord3d& pos) {
+  if (thing.index >= kThingSlots) return thing_footprint_cells_at(thing, pos);
+  const uint64_t half = thing_footprint_width(thing) >> 1;  // at most 32767
+  const uint64_t key = pos.x | uint64_t{pos.y} << 16 | half << 32;
+  KeptFootprint& k = kept_footprints[thing.index];
+  if (k.key != key || k.shape_writes != map_shape_writes) {
+    const FootprintCells cells = thing_footprint_cells_at(thing, pos);
+    k = KeptFootprint{key, map_shape_writes, uint16_t(cells.floor), uint16_t(cells.ceiling),
+                      uint8_t(cells.flags & kCellSolid)};
+  }
+  return FootprintCells{k.floor, k.ceiling, k.solid};
+}
+
+// move_thing_in_map at the thing's own position: it is linked there already.
+void settle_thing_in_map(Thing& thing) {
+  thing.floor_height = footprint_height(thing, footprint_cells(thing, thing.pos), thing.pos.z);
+}
+
 // Relinks as move_thing_in_map does, but keeps the physics of the caller.
 void slide_and_report(Thing& creature, Coord3d& pos, int mask) {
   Person* person = person_of(creature);
@@ -99,6 +130,10 @@ void slide_and_report(Thing& creature, Coord3d& pos, int mask) {
 void update_signed_speed(Thing& creature, const Coord3d& start) {
   Person* person = person_of(creature);
   if (!person) return;
+  if (start.x == creature.pos.x && start.y == creature.pos.y) {
+    person->distance_moved = 0;  // what the distance and its sign give for no move
+    return;
+  }
   int32_t speed = int32_t(approx_distance_2d(start, creature.pos));
   const Velocity3 v = creature_movement_vector(*person);
   const int32_t angle = KyArcTan(v.x, v.y) & 2047;
@@ -423,7 +458,7 @@ int tunnel_state(Thing& creature) {
 int creature_move_step(Thing& creature) {
   Person* person = person_of(creature);
   if (person) set_creature_motion_flags(*person, uint8_t(creature_motion_flags(*person) & ~kCreaturePutBack));
-  if (thing_collides_with_map_at(creature, creature.pos)) {
+  if (footprint_collides(creature, footprint_cells(creature, creature.pos), creature.pos.z)) {
     if (person) set_creature_motion_flags(*person, uint8_t(creature_motion_flags(*person) | kCreaturePutBack));
     move_thing_to_valid_position(creature);
   }
@@ -438,7 +473,8 @@ int creature_move_step(Thing& creature) {
     // One walk of the footprint at `pos` tells both whether the map stops the thing and,
     // when it lets it stand there, the floor height it is placed at, as long as it stays
     // at `pos` and nothing that may change the map runs in between.
-    const MapFit fit = thing_map_fit_at(creature, pos);
+    const FootprintCells cells = footprint_cells(creature, pos);
+    const MapFit fit{footprint_collides(creature, cells, pos.z), footprint_height(creature, cells, pos.z)};
     bool fitted = !fit.collides;
     if (creature.physics_flags & kPhysNoGravity) {
       if (fit.collides)
@@ -469,6 +505,10 @@ int creature_move_step(Thing& creature) {
   update_signed_speed(creature, start);
   return 1;
 }
+
+void settle_creature_in_map(Thing& creature) { settle_thing_in_map(creature); }
+
+uint32_t floor_height_under_thing(const Thing& thing) { return uint32_t(footprint_cells(thing, thing.pos).floor); }
 
 int shot_move_step(Thing& shot) {
   const Coord3d pos = moved_by(shot.pos, clamped_movement(shot));
@@ -519,7 +559,7 @@ int object_move_step(Thing& object) {
     move_thing_in_map(object, pos);  // sets the floor height
     return 1;
   }
-  object.floor_height = uint16_t(get_thing_height_at(object, object.pos));
+  settle_thing_in_map(object);
   return 1;
 }
 
@@ -557,7 +597,7 @@ int dead_creature_move_step(Thing& body) {
       return 1;
     }
   }
-  body.floor_height = uint16_t(get_thing_height_at(body, body.pos));
+  settle_thing_in_map(body);
   return 1;
 }
 

@@ -37,6 +37,11 @@ void register_movement_states();
 // Move steps, once a turn per thing of the class; 1 when the thing may be touched
 // further (the shot step gives 0 when the shot hit something).
 int creature_move_step(Thing& creature);
+// move_thing_in_map at the creature's own position, as its turn ends. The move steps
+// keep the cells they walk under each thing and take them again while they hold.
+void settle_creature_in_map(Thing& creature);
+// get_floor_height_under_thing_at at the thing's own position, from the cells kept.
+uint32_t floor_height_under_thing(const Thing& thing);
 int shot_move_step(Thing& shot);
 int object_move_step(Thing& object);
 int effect_element_move_step(Thing& element);

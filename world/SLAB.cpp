@@ -289,6 +289,7 @@ void set_slab_cells(int kind, int cell_x, int cell_y, const int16_t refs[9]) {
     MapElement& cell = map_element_at(x, y);
     const uint32_t flags = tall ? attr.tall_flags : attr.low_flags;
     cell.flags = static_cast<uint8_t>((cell.flags & 0x84) | (flags & 0xFF));
+    ++map_shape_writes;
     set_cell_wibble(kind, x, y);
   }
 }
@@ -608,6 +609,7 @@ void place_animating_slab_type_on_map(int kind, int frame, int cell_x, int cell_
 }
 
 void init_cell_flags_from_slabs() {
+  ++map_shape_writes;
   for (int y = 0; y < 255; ++y)
     for (int x = 0; x < 255; ++x) {
       const SlabAttributes& attr = slab_kind_attributes(slab_at_cell(x, y).slab);

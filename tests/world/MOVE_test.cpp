@@ -2,6 +2,8 @@
 // by the data kit's map builder: a corridor, a pillar, a maze and a tunneller digging.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/STRUCTS.h"
 #include "core/distance.h"
 #include "core/records/person.h"
@@ -11,6 +13,7 @@
 #include "support/error_capture.h"
 #include "tools/datakit/maze_builder.h"
 #include "world/BUILD.h"
+#include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE.h"
@@ -108,6 +111,75 @@ TEST(MoveStep, PutsACreatureStuckInRockBackOnFreeGround) {
   creature_move_step(c);
   EXPECT_FALSE(thing_collides_with_map_at(c, c.pos));
   EXPECT_TRUE(creature_motion_flags(*person_of(c)) & kCreaturePutBack);
+}
+
+// Raises the floor of a cell by two cube levels (to level 2 on the kit's dug floor).
+void raise_floor(int x, int y) {
+  Column col = column_at(map_column_index(map_element_at(uint32_t(x), uint32_t(y))));
+  col.cubes[0] = col.cubes[1] = 1;
+  set_cell_column(col, x, y);
+}
+
+// The floor height a creature's turn ends with is what a fresh walk of its footprint
+// gives there, whatever ran between its move step and the end of its turn: the walk the
+// move step made is taken over only while nothing it read can have changed.
+TEST(MoveStep, TheTurnEndsAtTheFloorUnderTheFootprintAsItIsThen) {
+  struct Case {
+    const char* what;
+    int16_t dx;                // the turn's movement
+    void (*before)(Thing&);    // before the move step
+    void (*between)(Thing&);   // between the move step and the end of the turn
+    bool changes;              // the floor height differs from the move step's
+  };
+  const auto nothing = [](Thing&) {};
+  const Case cases[] = {
+      {"standing", 0, nothing, nothing, false},
+      {"walking", 40, nothing, nothing, false},
+      {"standing, floor raised under it", 0, nothing, [](Thing& c) { raise_floor(c.pos.x >> 8, c.pos.y >> 8); }, true},
+      {"walking, floor raised under it", 40, nothing, [](Thing& c) { raise_floor(c.pos.x >> 8, c.pos.y >> 8); }, true},
+      {"in the air, ceiling lowered onto it", 0, nothing,
+       [](Thing& c) {
+         c.pos.z = 700;
+         map_set_ceiling_bits(map_element_of(c.pos), 1);
+       },
+       true},
+      {"put within reach of a raised cell", 0, [](Thing& c) { raise_floor((c.pos.x >> 8) + 1, c.pos.y >> 8); },
+       [](Thing& c) { c.pos.x = uint16_t(c.pos.x + 60); }, true},
+      {"grown to reach a raised cell", 0, [](Thing& c) { raise_floor((c.pos.x >> 8) + 1, c.pos.y >> 8); },
+       [](Thing& c) { c.solid_width = 500; }, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build_level(kPillarRoom);
+    Thing& c = make_creature(7, 7);
+    k.before(c);
+    c.movement = Velocity3{k.dx, 0, 0};
+    creature_move_step(c);
+    const uint16_t moved = c.floor_height;
+    k.between(c);
+    settle_creature_in_map(c);
+    EXPECT_EQ(+c.floor_height, get_thing_height_at(c, c.pos));
+    EXPECT_EQ(c.floor_height != moved, k.changes);
+  }
+}
+
+// A game put in place whole (a load, a resynchronisation) may have other cells under a
+// thing standing where it stood: the cells kept from before it are not taken again.
+TEST(MoveStep, AGameReplacedWholeIsWalkedAgain) {
+  build_level(kPillarRoom);
+  Thing& c = make_creature(7, 7);
+  const auto flat = std::make_unique<GameStructure>(game);
+  raise_floor(7, 7);
+  const auto raised = std::make_unique<GameStructure>(game);
+  game = *flat;
+  init_thing_tables();
+  creature_move_step(c);
+  settle_creature_in_map(c);
+  EXPECT_EQ(+c.floor_height, 256);
+  game = *raised;
+  init_thing_tables();
+  settle_creature_in_map(c);
+  EXPECT_EQ(+c.floor_height, 512);
 }
 
 TEST(MoveSetups, RefusedTargetsChangeNothing) {
