@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/GameStructure.h"
 #include "core/player.h"
@@ -255,6 +256,50 @@ uint32_t held_in_scan(const WanderList& w, int first) {
     if (at < 0) at += kSlabCount;
     if (at < kRefreshScan) held |= 1u << at;
   }
+  return held;
+}
+
+// The slab a list position is the centre of, or -1.
+int centre_slab_of(const uint8_t position[2]) {
+  const int sx = kCentreSlab[position[0]], sy = kCentreSlab[position[1]];
+  return sx < 0 || sy < 0 ? -1 : sy * kSlabsPerSide + sx;
+}
+
+// How many of a list's points lie on each slab, with the points and count it was counted
+// from: a refresh that finds a slab which could join asks which of its twenty the list
+// holds, and a pass over all two hundred points cost more than the rest of the refresh.
+// It is machine-local and never read before it is compared with the list itself, so a
+// list changed by anything else (a build, a load, a resynchronisation) is counted again.
+struct HeldCount {
+  uint8_t on_slab[kSlabCount];
+  uint8_t positions[200][2];
+  int32_t count;
+};
+HeldCount held_counts[kPlayerCount][2];
+
+void held_count_step(HeldCount& h, int slot, int old_count, const uint8_t now[2], int new_count) {
+  const int was = slot < old_count ? centre_slab_of(h.positions[slot]) : -1;
+  const int is = slot < new_count ? centre_slab_of(now) : -1;
+  if (was == is) return;
+  if (was >= 0) --h.on_slab[was];
+  if (is >= 0) ++h.on_slab[is];
+}
+
+// Brings the counts to the list as it is now.
+void held_count_sync(HeldCount& h, const WanderList& w) {
+  const int n = std::clamp(int(w.count), 0, 200);
+  if (n == h.count && std::memcmp(h.positions, w.positions, size_t(2 * n)) == 0) return;
+  for (int i = 0; i < std::max(n, int(h.count)); ++i) held_count_step(h, i, h.count, w.positions[i], n);
+  std::memcpy(h.positions, w.positions, sizeof h.positions);
+  h.count = n;
+}
+
+// held_in_scan from the counts, which must be in step with the list.
+uint32_t held_in_scan_counted(const HeldCount& h, int first) {
+  uint32_t held = 0;
+  int slab = first;
+  for (int i = 0; i < kRefreshScan; ++i, slab = slab + 1 == kSlabCount ? 0 : slab + 1)
+    if (h.on_slab[slab] != 0) held |= 1u << i;
   return held;
 }
 
@@ -771,8 +816,11 @@ void refresh_wander_list(Player& player, int list) {
     if (wander_slab_may_qualify(player.player_number, list, slab_centre_cell(slab))) candidates |= 1u << i;
   uint16_t found[kRefreshScan];
   int m = 0;
+  const ptrdiff_t index = &player - game.players;
+  HeldCount* counted = index >= 0 && index < kPlayerCount ? &held_counts[index][list == 1 ? 0 : 1] : nullptr;
   if (candidates != 0) {
-    const uint32_t held = held_in_scan(w, w.scan_slab);
+    if (counted != nullptr) held_count_sync(*counted, w);
+    const uint32_t held = counted != nullptr ? held_in_scan_counted(*counted, w.scan_slab) : held_in_scan(w, w.scan_slab);
     for (int i = 0; i < kRefreshScan; ++i) {
       const int at = (w.scan_slab + i) % kSlabCount;
       if ((candidates & ~held & (1u << i)) && wander_slab_reachable(player.player_number, list, slab_centre_cell(at)))
@@ -780,15 +828,24 @@ void refresh_wander_list(Player& player, int list) {
     }
   }
   w.scan_slab = slab;
+  // The counts were brought to the list above whenever m > 0; each add moves them with it.
+  auto add = [&](int found_slab) {
+    const int slot = std::clamp(int(w.write_slot), 0, 199), before = w.count;
+    wander_add(w, found_slab % kSlabsPerSide, found_slab / kSlabsPerSide);
+    if (counted == nullptr) return;
+    held_count_step(*counted, slot, before, w.positions[slot], w.count);
+    // A list whose write slot lies past its count takes in the point at the old count.
+    if (w.count != before && slot != before) held_count_step(*counted, before, before, w.positions[before], w.count);
+    counted->positions[slot][0] = w.positions[slot][0];
+    counted->positions[slot][1] = w.positions[slot][1];
+    counted->count = w.count;
+  };
   if (m <= 4) {
-    for (int i = 0; i < m; ++i) wander_add(w, found[i] % kSlabsPerSide, found[i] / kSlabsPerSide);
+    for (int i = 0; i < m; ++i) add(found[i]);
     return;
   }
   const double s = m / 4.0;
-  for (int i = 0; i < 4; ++i) {
-    const int at = int(i * s);
-    wander_add(w, found[at] % kSlabsPerSide, found[at] / kSlabsPerSide);
-  }
+  for (int i = 0; i < 4; ++i) add(found[int(i * s)]);
 }
 
 int get_random_wander_point(int player, int list, int32_t& x, int32_t& y) {

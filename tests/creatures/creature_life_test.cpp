@@ -212,6 +212,32 @@ TEST_F(Life, ARefreshThatFindsSevenSlabsAddsTheFirstSecondFourthAndSixth) {
   EXPECT_EQ(+w.count, 4) << "held positions are not added again";
 }
 
+// A list replaced whole between refreshes (a load, a resynchronisation) is read afresh:
+// the slabs it now holds are skipped, those it held before are found again.
+TEST_F(Life, ARefreshAfterTheListWasReplacedSkipsTheSlabsItNowHolds) {
+  map({"_#_#__#_#___"});
+  game.players[4].player_number = 4;
+  WanderList& w = game.players[4].wander_lists[0];
+  refresh_wander_list(game.players[4], 1);
+  ASSERT_EQ(+w.count, 4);
+  const int replaced[3] = {2, 5, 9};
+  for (int i = 0; i < 3; ++i) {
+    w.positions[i][0] = uint8_t(3 * replaced[i] + 1);
+    w.positions[i][1] = 1;
+  }
+  w.count = 3;
+  w.write_slot = 3;
+  w.scan_slab = 0;
+  refresh_wander_list(game.players[4], 1);
+  ASSERT_EQ(+w.count, 7);
+  const int expected_x[4] = {0, 4, 7, 10};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(+w.positions[3 + i][0], 3 * expected_x[i] + 1) << i;
+  w.scan_slab = 0;
+  refresh_wander_list(game.players[4], 1);
+  EXPECT_EQ(+w.count, 8) << "only slab 11 is still unheld";
+  EXPECT_EQ(+w.positions[7][0], 3 * 11 + 1);
+}
+
 // The scan runs from the map's last slabs on to its first: slabs held on either side of
 // the end are still skipped.
 TEST_F(Life, ARefreshRoundTheEndOfTheMapSkipsTheSlabsHeldOnBothSides) {
