@@ -627,14 +627,25 @@ namespace {
 // would otherwise read all the slots. Taken again after anything that may change the
 // events (a reaction or a test).
 static_assert(kEventSlots <= 256, "a slot number fits a byte");
+// With them, which event kinds they hold: most reacting rows ask after a kind the player
+// has no event of, and need not look at the slots.
 struct PlayerEvents {
   uint8_t slot[kEventSlots];
   int count = -1;  // -1: to be taken
+  uint64_t kinds[4];
 
   void take(int player) {
     count = 0;
-    for (int i = 1; i < kEventSlots; ++i)
-      if ((game.events[i].flags & 1) && game.events[i].player == player) slot[count++] = uint8_t(i);
+    kinds[0] = kinds[1] = kinds[2] = kinds[3] = 0;
+    for (int i = 1; i < kEventSlots; ++i) {
+      const Event& e = game.events[i];
+      if (!(e.flags & 1) || e.player != player) continue;
+      slot[count++] = uint8_t(i);
+      kinds[e.kind >> 6] |= uint64_t{1} << (e.kind & 63);
+    }
+  }
+  bool holds_kind(int32_t kind) const {
+    return kind >= 0 && kind < 256 && ((kinds[kind >> 6] >> (kind & 63)) & 1) != 0;
   }
 };
 
@@ -646,6 +657,7 @@ bool event_suits(const Computer& c, const ComputerEvent& row, const Event& e) {
 // first reaction on, the events may change, so the rest of the slots are read afresh.
 void react_to_events(Computer& c, ComputerEvent& row, PlayerEvents& mine) {
   if (mine.count < 0) mine.take(me(c));
+  if (!mine.holds_kind(row.kind)) return;
   for (int k = 0; k < mine.count; ++k) {
     const int first = mine.slot[k];
     if (!event_suits(c, row, game.events[first])) continue;
