@@ -3,6 +3,7 @@
 // self-spells, and every player's two wander lists.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -749,14 +750,44 @@ namespace {
 
 // What a slab's centre cell must pass before the one costly test, the path from the
 // heart, is asked: only map reads, so a refresh may ask it first of every slab it scans.
-bool wander_slab_may_qualify(int player, int list, uint32_t cell) {
-  const int x = int(cell & 0xFF), y = int((cell >> 8) & 0xFF);
+// The player's part of it is worked out once for a whole scan.
+struct WanderTest {
+  int list;
+  bool heroes;
+  uint32_t revealed_bit;  // the player's bit of a cell's data, 0 for a player without one
+};
+
+WanderTest wander_test(int player, int list) {
+  return WanderTest{list, player == game.player_numbers.hero_player_number,
+                    player >= 0 && player < 4 ? 1u << (28 + player) : 0u};
+}
+
+bool wander_cell_may_qualify(const WanderTest& test, int x, int y) {
   const MapElement& m = map_element_at(uint32_t(x), uint32_t(y));
-  const bool heroes = player == game.player_numbers.hero_player_number;
-  const bool revealed = player >= 0 && player < 4 && ((map_revealed_bits(m) >> player) & 1);
   if ((m.flags & 0x10) || (get_navigation_byte(x, y) & 0x10)) return false;
-  if (list == 1) return heroes || revealed;
-  return !heroes && !revealed;
+  const bool revealed = (m.data & test.revealed_bit) != 0;
+  if (test.list == 1) return test.heroes || revealed;
+  return !test.heroes && !revealed;
+}
+
+bool wander_slab_may_qualify(int player, int list, uint32_t cell) {
+  return wander_cell_may_qualify(wander_test(player, list), int(cell & 0xFF), int((cell >> 8) & 0xFF));
+}
+
+// The kRefreshScan slabs from `first` (round the end of the map) that may qualify, as
+// bits by their place in that run.
+uint32_t scan_candidates(int player, int list, int first) {
+  const WanderTest test = wander_test(player, list);
+  int sx = first % kSlabsPerSide, sy = first / kSlabsPerSide;
+  uint32_t candidates = 0;
+  for (int i = 0; i < kRefreshScan; ++i) {
+    if (wander_cell_may_qualify(test, 3 * sx + 1, 3 * sy + 1)) candidates |= 1u << i;
+    if (++sx == kSlabsPerSide) {
+      sx = 0;
+      if (++sy == kSlabsPerSide) sy = 0;
+    }
+  }
+  return candidates;
 }
 
 // The rest of the test, for a cell that passed wander_slab_may_qualify.
@@ -810,10 +841,7 @@ void refresh_wander_list(Player& player, int list) {
   if (!wander_list_sane(w)) return;
   // Most scans find no slab that could join, and then which of them the list holds
   // (a pass over its two hundred points) need not be asked.
-  uint32_t candidates = 0;
-  int slab = w.scan_slab;
-  for (int i = 0; i < kRefreshScan; ++i, slab = (slab + 1) % kSlabCount)
-    if (wander_slab_may_qualify(player.player_number, list, slab_centre_cell(slab))) candidates |= 1u << i;
+  const uint32_t candidates = scan_candidates(player.player_number, list, w.scan_slab);
   uint16_t found[kRefreshScan];
   int m = 0;
   const ptrdiff_t index = &player - game.players;
@@ -821,13 +849,13 @@ void refresh_wander_list(Player& player, int list) {
   if (candidates != 0) {
     if (counted != nullptr) held_count_sync(*counted, w);
     const uint32_t held = counted != nullptr ? held_in_scan_counted(*counted, w.scan_slab) : held_in_scan(w, w.scan_slab);
-    for (int i = 0; i < kRefreshScan; ++i) {
+    for (uint32_t open = candidates & ~held; open != 0; open &= open - 1) {
+      const int i = std::countr_zero(open);
       const int at = (w.scan_slab + i) % kSlabCount;
-      if ((candidates & ~held & (1u << i)) && wander_slab_reachable(player.player_number, list, slab_centre_cell(at)))
-        found[m++] = uint16_t(at);
+      if (wander_slab_reachable(player.player_number, list, slab_centre_cell(at))) found[m++] = uint16_t(at);
     }
   }
-  w.scan_slab = slab;
+  w.scan_slab = (w.scan_slab + kRefreshScan) % kSlabCount;
   // The counts were brought to the list above whenever m > 0; each add moves them with it.
   auto add = [&](int found_slab) {
     const int slot = std::clamp(int(w.write_slot), 0, 199), before = w.count;
