@@ -130,6 +130,40 @@ class NearestBearingRing {
   static inline uint8_t ring_[kRow * kRow];
 };
 
+// The same ring for the cells of a box of heights, from the bearing cells in the box
+// alone: an area refresh's box reaches as far round each changed cell as its spiral
+// searches, and inside a box a cell r steps away is r steps of a king's walk away, so
+// the ring found is the spiral's own for every cell whose search stays in the box.
+class BoxBearingRing {
+ public:
+  BoxBearingRing(const WallHeights& heights, int x0, int y0, int x1, int y1)
+      : x0_(x0), y0_(y0), row_(x1 - x0 + 3) {
+    const int rows = y1 - y0 + 3;
+    std::fill(ring_, ring_ + row_ * rows, uint8_t{255});
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (heights.bears(x, y)) ring_[at(x, y)] = 0;
+    const int before[] = {-1, -row_ - 1, -row_, -row_ + 1};
+    const int after[] = {1, row_ + 1, row_, row_ - 1};
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) relax(at(x, y), before);
+    for (int y = y1; y >= y0; --y)
+      for (int x = x1; x >= x0; --x) relax(at(x, y), after);
+  }
+  int operator()(int x, int y) const { return ring_[at(x, y)]; }
+
+ private:
+  int at(int x, int y) const { return (y - y0_ + 1) * row_ + x - x0_ + 1; }
+  static void relax(int i, const int (&neighbours)[4]) {
+    if (ring_[i] == 0) return;
+    int r = ring_[i];
+    for (int n : neighbours) r = std::min(r, ring_[i + n] + 1);
+    ring_[i] = static_cast<uint8_t>(std::min(r, 255));
+  }
+  static inline uint8_t ring_[258 * 258];
+  int x0_, y0_, row_;
+};
+
 }  // namespace
 
 bool cell_is_solid(uint32_t x, uint32_t y) {
@@ -186,9 +220,18 @@ void ceiling_update_area(int x0, int y0, int x1, int y1) {
   const int ax1 = std::min(x1 + w, 256) - 1;
   const int ay1 = std::min(y1 + w, 256) - 1;
   if (ax0 > ax1 || ay0 > ay1) return;
-  WallHeights heights(std::max(ax0 - distance, 0), std::max(ay0 - distance, 0),
-                      std::min(ax1 + distance, 255), std::min(ay1 + distance, 255));
+  const int bx0 = std::max(ax0 - distance, 0), by0 = std::max(ay0 - distance, 0);
+  const int bx1 = std::min(ax1 + distance, 255), by1 = std::min(ay1 + distance, 255);
+  WallHeights heights(bx0, by0, bx1, by1);
+  // A search longer than the box is wide (counts from a saved game) starts at its first step.
+  const int32_t count = params().search_count;
+  if (count > (2 * distance + 1) * (2 * distance + 1)) {
+    for (int y = ay0; y <= ay1; ++y)
+      for (int x = ax0; x <= ax1; ++x) map_set_ceiling_bits(map_element_at(x, y), compute_cell_ceiling(x, y, heights));
+    return;
+  }
+  const BoxBearingRing ring(heights, bx0, by0, bx1, by1);
   for (int y = ay0; y <= ay1; ++y)
     for (int x = ax0; x <= ax1; ++x)
-      map_set_ceiling_bits(map_element_at(x, y), compute_cell_ceiling(x, y, heights));
+      map_set_ceiling_bits(map_element_at(x, y), compute_cell_ceiling(x, y, heights, ring_start(ring(x, y))));
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "support/error_capture.h"
 #include "thing_fakes.h"
+#include "kernel/INITS.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/ceiling.h"
@@ -117,9 +120,27 @@ TEST_F(CeilingTest, EdgesAndAreaUpdatesMatchTheFullPass) {
   EXPECT_EQ(ceiling_of(255, 40), 3u);
 }
 
-// The full pass searches each cell's spiral from the ring of its nearest wall on; the
-// area update searches from the cell itself. Both must give every cell the same height,
-// on maps of scattered and of dense walls, with near and far searches.
+// The height of a cell as the spiral search from the cell itself finds it: what both
+// passes, which skip the rings nearer than the nearest wall, must give.
+uint32_t spiral_ceiling(int x, int y) {
+  const CeilingParameters p = game.turn_state.ceiling;
+  for (int i = 0; i < p.search_count; ++i) {
+    const int cx = x + spiral_offsets[i].dx, cy = y + spiral_offsets[i].dy;
+    if (cx < 0 || cy < 0 || cx > 255 || cy > 255) continue;
+    const int h = slab_wall_height(0, uint32_t(cx), uint32_t(cy));
+    if (h < 0) continue;
+    const int64_t r = std::max(std::abs(spiral_offsets[i].dx), std::abs(spiral_offsets[i].dy));
+    if (h < p.maximum) return uint32_t(std::min<int64_t>(h + r * p.step, p.maximum)) & 0xF;
+    if (h > p.maximum) return uint32_t(std::max<int64_t>(h - r * p.step, p.minimum)) & 0xF;
+    return uint32_t(p.maximum) & 0xF;
+  }
+  return uint32_t(p.maximum) & 0xF;
+}
+
+// The full pass and the area update each search a cell's spiral from the ring of its
+// nearest wall on (the area update finding the rings within its own box). Both must give
+// every cell the spiral search's height, on maps of scattered and of dense walls, with
+// near and far searches, for areas in the open and against the map's edges.
 TEST_F(CeilingTest, FullPassMatchesTheSpiralSearchOnWholeMaps) {
   struct Case {
     int max, min, step;
@@ -142,6 +163,20 @@ TEST_F(CeilingTest, FullPassMatchesTheSpiralSearchOnWholeMaps) {
     size_t i = 0;
     for (int y = 0; y < 255; ++y)
       for (int x = 0; x < 255; ++x) ASSERT_EQ(full[i++], ceiling_of(x, y)) << c.max << " " << x << "," << y;
+    for (int y = 0; y < 255; y += 7)
+      for (int x = 0; x < 255; x += 7) ASSERT_EQ(spiral_ceiling(x, y), ceiling_of(x, y)) << c.max << " " << x << "," << y;
+    const int areas[][4] = {{0, 0, 2, 2}, {120, 80, 128, 88}, {247, 250, 256, 256}, {0, 200, 5, 208}};
+    const int w = std::min<int>(game.turn_state.ceiling.search_distance, 4);  // the margin updated
+    for (const auto& a : areas) {
+      const int x0 = std::max(a[0] - w, 0), y0 = std::max(a[1] - w, 0);
+      const int x1 = std::min(a[2] + w, 256) - 1, y1 = std::min(a[3] + w, 256) - 1;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) map_set_ceiling_bits(map_element_at(x, y), 0);
+      ceiling_update_area(a[0], a[1], a[2], a[3]);
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+          ASSERT_EQ(spiral_ceiling(x, y), ceiling_of(x, y)) << c.max << " area " << a[0] << ": " << x << "," << y;
+    }
   }
 }
 
