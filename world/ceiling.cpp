@@ -140,13 +140,15 @@ class BoxBearingRing {
       : x0_(x0), y0_(y0), row_(x1 - x0 + 3) {
     const int rows = y1 - y0 + 3;
     std::fill(ring_, ring_ + row_ * rows, uint8_t{255});
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x)
-        if (heights.bears(x, y)) ring_[at(x, y)] = 0;
     const int before[] = {-1, -row_ - 1, -row_, -row_ + 1};
     const int after[] = {1, row_ + 1, row_, row_ - 1};
+    // The first pass marks the bearing cells as it goes: the neighbours it reads are done.
     for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) relax(at(x, y), before);
+      for (int x = x0; x <= x1; ++x) {
+        const int i = at(x, y);
+        if (heights.bears(x, y)) ring_[i] = 0;
+        else relax(i, before);
+      }
     for (int y = y1; y >= y0; --y)
       for (int x = x1; x >= x0; --x) relax(at(x, y), after);
   }
