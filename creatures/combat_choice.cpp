@@ -28,6 +28,7 @@
 #include "world/MOVE.h"
 #include "world/ROUTES.h"
 #include "world/collide.h"
+#include "world/creature_places.h"
 
 namespace {
 
@@ -144,24 +145,22 @@ int find_enemy_within(Thing& creature, Thing*& enemy, int32_t bound) {
     enemy = attacker.enemy;
     return attacker.type;
   }
-  // The walk visits every creature and turns away nearly all of them by distance, so it
-  // only gathers the near ones, in list order, for the costly tests after it: a visit
-  // that may call nothing keeps the searcher's place in registers. The tests read no
-  // place and change no list, so the gathered creatures are the ones they would see.
+  // Only the creatures near enough on both axes can be attacked: they are gathered, in
+  // list order, from the blocks round the searcher before the costly tests. The tests
+  // read no place and change no list, so the gathered creatures are the ones they would
+  // see.
   const int64_t limit = std::min<int64_t>(int64_t{bound} - 1, attack_reach(creature));
   // No two places are further apart than 65,535 on an axis.
   if (limit < -65536) return 0;
   const int32_t near_limit = int32_t(limit), cx = creature.pos.x, cy = creature.pos.y;
   const int32_t cw = creature.solid_width;
+  const int32_t box = int32_t(std::min<int64_t>(near_limit + int64_t{(cw + creature_places().widest) >> 1}, 1 << 17));
   uint16_t near[kThingSlots];
-  int near_count = 0;
-  walk_class_list(kListCreatures, [&](const Thing& t) {
+  const int near_count = creatures_in_box(cx - box, cy - box, cx + box, cy + box, [&](const Thing& t) {
     // Far on either axis is a combat distance above the limit.
     const int32_t reach = near_limit + ((cw + t.solid_width) >> 1);
-    if (std::abs(int32_t(t.pos.x) - cx) <= reach && std::abs(int32_t(t.pos.y) - cy) <= reach)
-      near[near_count++] = uint16_t(&t - game.things);
-    return false;
-  });
+    return std::abs(int32_t(t.pos.x) - cx) <= reach && std::abs(int32_t(t.pos.y) - cy) <= reach;
+  }, near);
   Best best;
   for (int i = 0; i < near_count; ++i) {
     Thing& t = game.things[near[i]];
