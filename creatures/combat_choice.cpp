@@ -216,13 +216,15 @@ bool possessed_or_guarding(Thing& creature, const Thing& enemy, int continue_sta
   return p && (p->room_job_flags & kGuardPostJob) && setup_move_to_guard_post(creature, continue_state);
 }
 
+// Whether another creature closer than 768 on both axes has settled in the same fight.
 bool is_settled_melee_neighbour(const Thing& creature) {
   const Person* p = person_of(creature);
-  return walk_class_list(kListCreatures, [&](const Thing& t) {
-           if (t.index == creature.index || chebyshev_distance_2d(t.pos, creature.pos) >= 768) return false;
-           const Person* q = person_of(t);
-           return q && melee_settled(*q) && q->combat_flags == p->combat_flags;
-         }) != nullptr;
+  const int32_t x = creature.pos.x, y = creature.pos.y;
+  return visit_creatures_in_box(x - 767, y - 767, x + 767, y + 767, [&](const Thing& t) {
+    if (t.index == creature.index || chebyshev_distance_2d(t.pos, creature.pos) >= 768) return false;
+    const Person* q = person_of(t);
+    return q && melee_settled(*q) && q->combat_flags == p->combat_flags;
+  });
 }
 
 constexpr int8_t kSectorSteps[16][2] = {{1, 0},  {1, 1},   {1, 1},   {0, 1},   {0, 1},  {-1, 1},

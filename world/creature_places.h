@@ -50,10 +50,44 @@ inline int place_block(uint32_t x, uint32_t y) {
   return int((y >> kPlaceBlockShift) * kPlaceBlocksPerSide + (x >> kPlaceBlockShift));
 }
 
+// The blocks that cover the box [x0, x1] x [y0, y1] (map units) within the map: none when
+// the box is empty.
+struct PlaceBlockSpan {
+  int x0, y0, x1, y1;
+};
+inline PlaceBlockSpan place_blocks_of_box(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  x0 = x0 < 0 ? 0 : x0;
+  y0 = y0 < 0 ? 0 : y0;
+  x1 = x1 > 65535 ? 65535 : x1;
+  y1 = y1 > 65535 ? 65535 : y1;
+  if (x0 > x1 || y0 > y1) return PlaceBlockSpan{0, 0, -1, -1};
+  return PlaceBlockSpan{x0 >> kPlaceBlockShift, y0 >> kPlaceBlockShift, x1 >> kPlaceBlockShift,
+                        y1 >> kPlaceBlockShift};
+}
+
+// Calls `visit` on each creature of the list standing in the blocks that cover the box
+// [x0, x1] x [y0, y1] (map units) and on each off the map, in no particular order, until
+// it gives true; gives whether it did. `visit` must not change the list or any place.
+template <typename Visit>
+bool visit_creatures_in_box(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit visit) {
+  const CreaturePlaces& p = creature_places();
+  auto shelf = [&](int block) {
+    for (uint32_t i = p.first[block]; i != 0; i = p.next[i])
+      if (visit(game.things[i])) return true;
+    return false;
+  };
+  if (shelf(kOffMapShelf)) return true;
+  const PlaceBlockSpan span = place_blocks_of_box(x0, y0, x1, y1);
+  for (int by = span.y0; by <= span.y1; ++by)
+    for (int bx = span.x0; bx <= span.x1; ++bx)
+      if (shelf(by * kPlaceBlocksPerSide + bx)) return true;
+  return false;
+}
+
 // Gives in `out`, in the list's order, the index of every creature of the list that
-// `keep` accepts among those standing in the blocks that cover the box [x0, x1] x [y0, y1]
-// (map units) and those off the map; the count is returned. `keep` is asked in no
-// particular order and must not change the list or any place.
+// `keep` accepts among those visit_creatures_in_box visits; the count is returned. `keep`
+// is asked in no particular order and must not change the list or any place. (Its own
+// loops, not a visit that never stops: the enemy search runs it tens of times a turn.)
 template <typename Keep>
 int creatures_in_box(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Keep keep, uint16_t* out) {
   const CreaturePlaces& p = creature_places();
@@ -61,19 +95,13 @@ int creatures_in_box(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Keep keep, 
   const int words = (p.members + 63) / 64;
   for (int w = 0; w < words; ++w) kept[w] = 0;
   auto shelf = [&](int block) {
-    for (uint32_t i = p.first[block]; i != 0; i = p.next[i]) {
+    for (uint32_t i = p.first[block]; i != 0; i = p.next[i])
       if (keep(game.things[i])) kept[p.rank[i] >> 6] |= uint64_t{1} << (p.rank[i] & 63);
-    }
   };
   shelf(kOffMapShelf);
-  if (x0 < 0) x0 = 0;
-  if (y0 < 0) y0 = 0;
-  if (x1 > 65535) x1 = 65535;
-  if (y1 > 65535) y1 = 65535;
-  if (x0 <= x1 && y0 <= y1) {
-    for (int by = y0 >> kPlaceBlockShift; by <= y1 >> kPlaceBlockShift; ++by)
-      for (int bx = x0 >> kPlaceBlockShift; bx <= x1 >> kPlaceBlockShift; ++bx) shelf(by * kPlaceBlocksPerSide + bx);
-  }
+  const PlaceBlockSpan span = place_blocks_of_box(x0, y0, x1, y1);
+  for (int by = span.y0; by <= span.y1; ++by)
+    for (int bx = span.x0; bx <= span.x1; ++bx) shelf(by * kPlaceBlocksPerSide + bx);
   int n = 0;
   for (int w = 0; w < words; ++w) {
     for (uint64_t bits = kept[w]; bits != 0; bits &= bits - 1) out[n++] = p.by_rank[w * 64 + std::countr_zero(bits)];

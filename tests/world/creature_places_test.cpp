@@ -3,6 +3,7 @@
 // game structure is replaced as a load or a resynchronisation replaces it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -53,15 +54,29 @@ class CreaturePlacesTest : public ::testing::Test {
     return std::vector<uint16_t>(out, out + n);
   }
 
-  // Both searches agree with the walks at a spread of points and boxes.
+  // The creatures of the box a visit that never stops meets, by index.
+  static std::vector<uint16_t> visited_in_box(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    std::vector<uint16_t> found;
+    visit_creatures_in_box(x0, y0, x1, y1, [&](const Thing& t) {
+      if (t.pos.x >= x0 && t.pos.x <= x1 && t.pos.y >= y0 && t.pos.y <= y1) found.push_back(uint16_t(&t - game.things));
+      return false;
+    });
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  // The searches agree with the walks at a spread of points and boxes.
   static void expect_as_walked(const char* when) {
     for (uint16_t y = 0; y < 60000; y += 7919) {
       for (uint16_t x = 0; x < 60000; x += 6007) {
         ASSERT_EQ(nearest_creature_to(x, y), find_nearest_thing_of_class_model(x, y, kThingCreature, -1))
             << when << " nearest (" << x << ", " << y << ")";
-        const int32_t r = 3000 + (x ^ y) % 5000;
-        ASSERT_EQ(filed_in_box(x - r, y - r, x + r, y + r), walked_in_box(x - r, y - r, x + r, y + r))
-            << when << " box round (" << x << ", " << y << ")";
+        const int32_t r = 3000 + (x ^ y) % 5000, x0 = x - r, y0 = y - r, x1 = x + r, y1 = y + r;
+        const std::vector<uint16_t> walked = walked_in_box(x0, y0, x1, y1);
+        ASSERT_EQ(filed_in_box(x0, y0, x1, y1), walked) << when << " box round (" << x << ", " << y << ")";
+        std::vector<uint16_t> by_index = walked;
+        std::sort(by_index.begin(), by_index.end());
+        ASSERT_EQ(visited_in_box(x0, y0, x1, y1), by_index) << when << " visit round (" << x << ", " << y << ")";
       }
     }
   }
