@@ -77,7 +77,9 @@ int ranged_count(const Person& p) { return p.ranged_attacker_count; }
 
 bool is_concealed(const Person& p) { return (p.spell_flags & kSpellConcealed) && conceal_counter(p) <= 0; }
 
-bool may_attack(const Thing& a, const Thing& b, bool till_death_friends) {
+// Inlined where it is asked: the enemy search asks it of every creature near the searcher,
+// and as a call it cost more than its tests.
+[[gnu::always_inline]] inline bool may_attack(const Thing& a, const Thing& b, bool till_death_friends) {
   if (a.index == b.index) return false;
   const Person* pa = person_of(a);
   const Person* pb = person_of(b);
@@ -165,7 +167,7 @@ int find_enemy_within(Thing& creature, Thing*& enemy, int32_t bound) {
   for (int i = 0; i < near_count; ++i) {
     Thing& t = game.things[near[i]];
     const int32_t d = get_combat_distance(creature, t);
-    if (!creature_will_attack_creature(creature, t) || creature_is_fighting_thing(t, creature)) continue;
+    if (!may_attack(creature, t, false) || creature_is_fighting_thing(t, creature)) continue;
     const int type = creature_can_attack_from_here(creature, t, d, 0, 0);
     if (type <= 0) continue;
     const int32_t score = score_enemy(creature, t, type, d);
