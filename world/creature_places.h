@@ -1,9 +1,10 @@
 #pragma once
 // The creatures of the creatures' list filed by place: each under the block of 8 x 8 map
 // cells it stands in, or, while it is off the map-who lists (in a hand, carried off), on
-// a shelf of its own. The searches for creatures near a place (an enemy within reach, the
-// creature nearest a hatchery's chicken) read the blocks round it instead of walking every
-// creature, and see what the walk sees: the same creatures, in the list's order.
+// a shelf of its own. The searches for creatures near a place (an enemy within reach, a
+// settled neighbour in a melee, the creature nearest a hatchery's chicken) read the blocks
+// round it instead of walking every creature, and see what the walk sees: the same
+// creatures, in the list's order.
 //
 // Every change of a thing's cell goes through the map-who lists, and MAPWHO tells the
 // filing (the two calls below), so a creature is always filed under the block of its
