@@ -148,9 +148,10 @@ int find_enemy_within(Thing& creature, Thing*& enemy, int32_t bound) {
     return attacker.type;
   }
   // Only the creatures near enough on both axes can be attacked: they are gathered, in
-  // list order, from the blocks round the searcher before the costly tests. The tests
-  // read no place and change no list, so the gathered creatures are the ones they would
-  // see.
+  // list order, from the blocks round the searcher, with those it may not attack left
+  // out, before the costly tests. Every test here only reads (no place, list or record
+  // changes), so gathering them out of order and testing these in list order sees what
+  // a walk of the list saw.
   const int64_t limit = std::min<int64_t>(int64_t{bound} - 1, attack_reach(creature));
   // No two places are further apart than 65,535 on an axis.
   if (limit < -65536) return 0;
@@ -161,13 +162,13 @@ int find_enemy_within(Thing& creature, Thing*& enemy, int32_t bound) {
   const int near_count = creatures_in_box(cx - box, cy - box, cx + box, cy + box, [&](const Thing& t) {
     // Far on either axis is a combat distance above the limit.
     const int32_t reach = near_limit + ((cw + t.solid_width) >> 1);
-    return std::abs(int32_t(t.pos.x) - cx) <= reach && std::abs(int32_t(t.pos.y) - cy) <= reach;
+    return std::abs(int32_t(t.pos.x) - cx) <= reach && std::abs(int32_t(t.pos.y) - cy) <= reach &&
+           may_attack(creature, t, false) && !creature_is_fighting_thing(t, creature);
   }, near);
   Best best;
   for (int i = 0; i < near_count; ++i) {
     Thing& t = game.things[near[i]];
     const int32_t d = get_combat_distance(creature, t);
-    if (!may_attack(creature, t, false) || creature_is_fighting_thing(t, creature)) continue;
     const int type = creature_can_attack_from_here(creature, t, d, 0, 0);
     if (type <= 0) continue;
     const int32_t score = score_enemy(creature, t, type, d);
