@@ -38,6 +38,17 @@ int active_slot(const NetworkState& s, uint32_t id) {
   return -1;
 }
 
+// Whether a block under the unknown number from this slot's player is one the host
+// has already played (a host that never learnt a number itself cannot tell).
+bool block_taken_before(const NetworkState& s, int slot) {
+  return s.sequenceNumber != kUnknownSequence && s.blockTaken[slot] && s.blockTakenFrom[slot] == s.players[slot].id;
+}
+
+void note_block_taken(NetworkState& s, int slot) {
+  s.blockTaken[slot] = 1;
+  s.blockTakenFrom[slot] = s.players[slot].id;
+}
+
 void write_single_stub(const NetworkState& s, uint8_t* block) {
   ServiceProvider::EncodeMessageStub(block, s.exchangeBlockSize - kStubBytes, kMsgUserData, s.sequenceNumber);
 }
@@ -340,6 +351,11 @@ void* UserDataMsgCallback(uint32_t sender, uint32_t length, uint32_t sequence, v
     const int slot = active_slot(s, sender);
     if (length != block || sender == s.hostId || slot < 0) return nullptr;
     if (sequence != s.sequenceNumber && sequence != kUnknownSequence) return nullptr;
+    // A joiner sends under the unknown number until its first composite: once one of
+    // its blocks was taken, another such block is its first one again (answering a
+    // request for a later exchange), and taking it would play it a second time.
+    if (sequence == kUnknownSequence && block_taken_before(s, slot)) return nullptr;
+    note_block_taken(s, slot);
     s.players[slot].received = 1;
     return s.exchangeBuffer + uint32_t(slot) * block;
   }
@@ -353,6 +369,7 @@ void* UserDataMsgCallback(uint32_t sender, uint32_t length, uint32_t sequence, v
   if (length == block) {
     const int slot = active_slot(s, sender);
     if (sender == s.localPlayerId || slot < 0) return nullptr;
+    note_block_taken(s, slot);
     s.players[slot].received = 1;
     return s.exchangeBuffer + uint32_t(slot) * block;
   }
@@ -362,8 +379,10 @@ void* UserDataMsgCallback(uint32_t sender, uint32_t length, uint32_t sequence, v
 void RequestExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void* user) {
   NetworkState& s = st(user);
   if (s.localBlock == nullptr) return;
-  if (s.sequenceNumber == kUnknownSequence) s.sequenceNumber = sequence;
-  if (sequence != s.sequenceNumber) return;
+  // A joiner that has not yet had a composite cannot tell whether the host took its
+  // block in an earlier exchange (and this request is for the next one) or lost it:
+  // it sends the block again under the unknown number and lets the host judge.
+  if (s.sequenceNumber != kUnknownSequence && sequence != s.sequenceNumber) return;
   write_single_stub(s, s.localBlock);
   s.provider->Send(requester, s.localBlock);
 }
@@ -371,6 +390,12 @@ void RequestExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void*
 void RequestCompositeExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void* user) {
   NetworkState& s = st(user);
   if (!is_host(s) || s.compositeBuffer == nullptr) return;
+  // A joiner takes its number from the first composite it gets: one from before the
+  // host took its block would set it an exchange behind.
+  if (sequence == kUnknownSequence && s.sequenceNumber != kUnknownSequence) {
+    const int slot = active_slot(s, requester);
+    if (slot < 0 || !block_taken_before(s, slot)) return;
+  }
   const uint32_t size = s.maxPlayers * s.exchangeBlockSize;
   if (size < kStubBytes || message_size(s.compositeBuffer) != size) return;  // nothing broadcast yet
   const uint32_t previous = (s.sequenceNumber + kUnknownSequence - 1) % kUnknownSequence;

@@ -37,6 +37,11 @@ struct NetworkState {
   uint32_t compositeReceived = 0;
   uint32_t hostChangePending = 0;
   uint8_t* localBlock = nullptr;  // the running exchange's block, for resend requests
+  // The host's note of whose blocks it has taken (by slot, with the player's id, so a
+  // slot taken over by a new player starts unnoted): a joiner's block under the unknown
+  // sequence number belongs to the first exchange that takes one from it, and no other.
+  uint32_t blockTakenFrom[kNetPlayerSlots] = {};
+  uint8_t blockTaken[kNetPlayerSlots] = {};
   uint8_t lastCompositeCopy[kMaxExchangeBytes] = {};
   uint32_t exchangesCompleted = 0;  // for peers that follow this machine's turns
 

@@ -342,17 +342,25 @@ int triangle_find_first_used(int32_t x, int32_t y) {
 int rotate_to_wedge(int32_t x, int32_t y, int& t, int& j) {
   const int start = t;
   const int v = nav_triangles[t].p[j];
-  // side_of(v, b, x, y) with the fan's centre v taken from the query once.
+  // side_of(v, b, x, y) with the fan's centre v taken from the query once, kept as the
+  // cross product itself: only its sign is asked.
   const int64_t vx = int64_t(fx(v)) - x, vy = int64_t(fy(v)) - y;
-  auto side = [&](int b) { return sign(cross(vx, vy, int64_t(fx(b)) - x, int64_t(fy(b)) - y)); };
+  auto side = [&](int b) { return cross(vx, vy, int64_t(fx(b)) - x, int64_t(fy(b)) - y); };
   // The edge leaving the point in one triangle arrives at it in the next one clockwise,
   // so each step reuses the side the step before it worked out.
-  int arriving = side(nav_triangles[t].p[nav_prev(j)]);
+  int64_t arriving = side(nav_triangles[t].p[nav_prev(j)]);
   for (int steps = 0; steps <= tri_live; ++steps) {
     const NavTriangle& tr = nav_triangles[t];
-    const int leaving = side(tr.p[nav_next(j)]);
+    const int64_t leaving = side(tr.p[nav_next(j)]);
     if (arriving > 0 && leaving <= 0) return nav_next(j);
-    if (!nav_fan_step_cw(t, j)) return -1;
+    // One step clockwise round v, which is not read again from the triangle.
+    const int n = tr.n[j];
+    if (n < 0) return -1;
+    const NavTriangle& nt = nav_triangles[n];
+    const int k = nt.p[0] == v ? 0 : nt.p[1] == v ? 1 : nt.p[2] == v ? 2 : -1;
+    if (k < 0) return -1;
+    t = n;
+    j = k;
     if (t == start) return -1;
     arriving = leaving;
   }
@@ -386,19 +394,19 @@ int locate(int32_t x, int32_t y, int& corner, int side[3], int start) {
       dx[k] = int64_t(fx(tr.p[k])) - x;
       dy[k] = int64_t(fy(tr.p[k])) - y;
     }
-    corner = -1;
-    for (int k = 0; k < 3 && corner < 0; ++k)
-      if (dx[k] == 0 && dy[k] == 0) corner = k;
     int code = 0;
-    // A corner lies on two edges and strictly inside the third of a sound triangle.
-    if (corner < 0) {
-      for (int e = 0; e < 3; ++e) {
-        const int n = nav_next(e);
-        side[e] = e == entry ? -1 : sign(cross(dx[e], dy[e], dx[n], dy[n]));
-        if (side[e] > 0) code |= 1 << e;
-      }
+    for (int e = 0; e < 3; ++e) {
+      const int n = nav_next(e);
+      side[e] = e == entry ? -1 : sign(cross(dx[e], dy[e], dx[n], dy[n]));
+      if (side[e] > 0) code |= 1 << e;
     }
     if (code == 0) {
+      // A corner lies on two edges and strictly inside the third of a sound triangle, so
+      // a walk stops at the first triangle with the point as a corner: it is looked for
+      // only here.
+      corner = -1;
+      for (int k = 0; k < 3 && corner < 0; ++k)
+        if (dx[k] == 0 && dy[k] == 0) corner = k;
       triangle_find_cache[sy][sx] = t;
       if (corner >= 0) note_point(tr.p[corner], t);
       return t;
@@ -474,34 +482,23 @@ int find_corner_any(int x, int y, int& t, int& j) {
   return 1;
 }
 
-}  // namespace
-
-int triangle_find(int32_t x, int32_t y) {
-  int corner, side[3];
-  const int t = locate(x, y, corner, side);
-  if (t < 0) return t;
-  return break_tie(t, corner, side);
-}
-
-int triangle_find_corner(int x, int y, int& t, int& j) {
-  const int f = triangle_find(x * 256, y * 256);
-  if (f < 0) return 0;
-  for (int k = 0; k < 3; ++k) {
-    const NavPoint& p = nav_points[nav_triangles[f].p[k]];
-    if (p.x == x && p.y == y) {
-      t = f;
-      j = k;
-      return 1;
+// find_corner_any for mesh point a, from a's own hint when that still has a as a corner.
+[[gnu::always_inline]] inline bool find_corner_of_point(int a, int& t, int& j) {
+  const int h = vertex_wedge_hint[a];
+  if (vertex_inside_hull(a) && nav_triangle_live(h)) {
+    j = nav_corner_of(h, a);
+    if (j >= 0) {
+      t = h;
+      return true;
     }
   }
-  return 0;
+  return find_corner_any(nav_points[a].x, nav_points[a].y, t, j);
 }
 
-int triangle_find_edge_towards(int ax, int ay, int bx, int by, int& t, int& j) {
+// The edge leaving corner j0 of t0, the point (ax, ay), along the ray towards (bx, by):
+// round a point inside the hull the one triangle holding it, wherever the walk starts.
+int edge_towards_from(int t0, int j0, int ax, int ay, int bx, int by, int& t, int& j) {
   const int dx = bx - ax, dy = by - ay;
-  if (dx == 0 && dy == 0) return 0;
-  int t0, j0;
-  if (!find_corner_any(ax, ay, t0, j0)) return 0;
   auto on_ray = [&](int tt, int jj) {
     const NavPoint& q = nav_points[nav_triangles[tt].p[nav_next(jj)]];
     const int ex = q.x - ax, ey = q.y - ay;
@@ -530,6 +527,44 @@ int triangle_find_edge_towards(int ax, int ay, int bx, int by, int& t, int& j) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int triangle_find(int32_t x, int32_t y) {
+  int corner, side[3];
+  const int t = locate(x, y, corner, side);
+  if (t < 0) return t;
+  return break_tie(t, corner, side);
+}
+
+int triangle_find_corner(int x, int y, int& t, int& j) {
+  const int f = triangle_find(x * 256, y * 256);
+  if (f < 0) return 0;
+  for (int k = 0; k < 3; ++k) {
+    const NavPoint& p = nav_points[nav_triangles[f].p[k]];
+    if (p.x == x && p.y == y) {
+      t = f;
+      j = k;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int triangle_find_edge_towards(int ax, int ay, int bx, int by, int& t, int& j) {
+  if (ax == bx && ay == by) return 0;
+  int t0, j0;
+  if (!find_corner_any(ax, ay, t0, j0)) return 0;
+  return edge_towards_from(t0, j0, ax, ay, bx, by, t, j);
+}
+
+int triangle_find_edge_from_point(int a, int bx, int by, int& t, int& j) {
+  const NavPoint A = nav_points[a];
+  if (A.x == bx && A.y == by) return 0;
+  int t0, j0;
+  if (!find_corner_of_point(a, t0, j0)) return 0;
+  return edge_towards_from(t0, j0, A.x, A.y, bx, by, t, j);
 }
 
 void edge_points(int t, int n, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
@@ -931,7 +966,7 @@ int segment_probe(int a, int b, int& mid, int& ncross) {
   ncross = 0;
   const NavPoint A = nav_points[a], B = nav_points[b];
   int t, j;
-  if (!find_corner_any(A.x, A.y, t, j)) return -1;
+  if (!find_corner_of_point(a, t, j)) return -1;
   if (rotate_to_wedge(B.x * 256, B.y * 256, t, j) < 0) {
     NAV_REPORT("make_edge : border point");
     return -1;
@@ -1031,6 +1066,9 @@ void force_edge(int a, int b, int probed_kind = -2, int probed_ncross = 0,
         else
           ++skipped;
       }
+      // The one edge crossing a-b is the diagonal of the two triangles whose far corners
+      // are a and b: flipped, it is a-b, which a probe from b would only confirm.
+      if (ncross == 1 && flipped == 1) return;
       ++walks;
     } while (flipped && skipped && walks < kWalks);
     const int swap = a;
@@ -1160,7 +1198,18 @@ int edge_wants_flip(int t, int j) {
   return cd < ab;
 }
 
-int delaunay_seeded(int x1, int y1, int x2, int y2) {
+namespace {
+// triangle_find's answer for the mesh point v at a cell corner inside the hull: the
+// tie-break of any triangle of its fan.
+int triangle_find_point(int v) {
+  int t, j;
+  if (!find_corner_of_point(v, t, j)) return -1;
+  const int unused_side[3] = {0, 0, 0};
+  return break_tie(t, j, unused_side);
+}
+}  // namespace
+
+int delaunay_seeded(int x1, int y1, int x2, int y2, const int* corner_points) {
   nav_new_pass();
   static int stack[NAV_FLIP_STACK_MAX];
   int top = 0;
@@ -1173,8 +1222,11 @@ int delaunay_seeded(int x1, int y1, int x2, int y2) {
     stack[top++] = t;
   };
   const int corners[4][2] = {{x1, y1}, {x1, y2}, {x2, y1}, {x2, y2}};
-  for (auto& c : corners) {
-    const int t = triangle_find(c[0] * 256, c[1] * 256);
+  for (int i = 0; i < 4; ++i) {
+    const int* c = corners[i];
+    const int t = corner_points != nullptr && corner_points[i] >= 0 && vertex_inside_hull(corner_points[i])
+                      ? triangle_find_point(corner_points[i])
+                      : triangle_find(c[0] * 256, c[1] * 256);
     if (t < 0) continue;
     push(t);
     for (int k = 0; k < 3; ++k) push(nav_triangles[t].n[k]);

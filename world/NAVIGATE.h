@@ -74,6 +74,8 @@ int rotate_to_wedge(int32_t x, int32_t y, int& t, int& j);
 int triangle_find(int32_t x, int32_t y);
 int triangle_find_corner(int x, int y, int& t, int& j);
 int triangle_find_edge_towards(int ax, int ay, int bx, int by, int& t, int& j);
+// The same from mesh point a, found by its index rather than its place.
+int triangle_find_edge_from_point(int a, int bx, int by, int& t, int& j);
 void edge_points(int t, int n, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1);
 int32_t triangle_area2(int t);
 int tri_split3(int t, int x, int y);
@@ -89,7 +91,10 @@ void make_edge_between(int a, int b);
 void lock_edge(int ax, int ay, int bx, int by);
 void edge_setlock_record(int ax, int ay, int bx, int by);
 int edge_wants_flip(int t, int j);
-int delaunay_seeded(int x1, int y1, int x2, int y2);
+// The shaping pass round the rectangle's corners. corner_points, when given, holds the mesh
+// points at (x1, y1), (x1, y2), (x2, y1) and (x2, y2) (-1 for one not known), which are
+// then found by index rather than by place.
+int delaunay_seeded(int x1, int y1, int x2, int y2, const int* corner_points = nullptr);
 
 // The corner index of point p in triangle t, or -1.
 int nav_corner_of(int t, int p);

@@ -309,15 +309,22 @@ bool colour_rectangle_from(int from, int x1, int y1, int x2, int y2, uint8_t col
 
 }  // namespace
 
-void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
+namespace {
+// colour_rectangle, given the mesh points at its corners when the insertion made them
+// (top left, bottom right, top right, bottom left; -1 when not), which find the
+// triangles along its sides without looking the corners up by place.
+void colour_rectangle_at(int x1, int y1, int x2, int y2, uint8_t colour, const int corners[4]) {
   const int32_t target = 2 * (x2 - x1) * (y2 - y1);
   const int sides[4][4] = {{x1, y1, x1, y2}, {x2, y2, x2, y1}, {x2, y1, x1, y1}, {x1, y2, x2, y2}};
   int seen[4];
   int nseen = 0;
   int32_t sum = 0;
-  for (auto& s : sides) {
+  for (int i = 0; i < 4; ++i) {
+    const int* s = sides[i];
     int t, j;
-    if (!triangle_find_edge_towards(s[0], s[1], s[2], s[3], t, j)) continue;
+    const bool found = corners[i] >= 0 ? triangle_find_edge_from_point(corners[i], s[2], s[3], t, j)
+                                        : triangle_find_edge_towards(s[0], s[1], s[2], s[3], t, j);
+    if (!found) continue;
     // A side that could not be made (a table was full) leads out of the rectangle.
     bool inside = true;
     for (int k = 0; k < 3; ++k) {
@@ -337,8 +344,14 @@ void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
   if (nseen > 0 && colour_rectangle_from(seen[0], x1, y1, x2, y2, colour)) return;
   colour_rectangle_scan(x1, y1, x2, y2, colour);
 }
+}  // namespace
 
-void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
+void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
+  const int none[4] = {-1, -1, -1, -1};
+  colour_rectangle_at(x1, y1, x2, y2, colour, none);
+}
+
+void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour, int* corner_points) {
   if (x1 > x2) { const int s = x1; x1 = x2; x2 = s; }
   if (y1 > y2) { const int s = y1; y1 = y2; y2 = s; }
   // The sides are made between the points the insertions give: a point is found by its
@@ -351,7 +364,14 @@ void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
   make_edge_between(bottom_left, bottom_right);
   make_edge_between(bottom_right, top_right);
   make_edge_between(top_right, top_left);
-  colour_rectangle(x1, y1, x2, y2, colour);
+  const int corners[4] = {top_left, bottom_right, top_right, bottom_left};
+  colour_rectangle_at(x1, y1, x2, y2, colour, corners);
+  if (corner_points != nullptr) {
+    corner_points[0] = top_left;
+    corner_points[1] = bottom_left;
+    corner_points[2] = top_right;
+    corner_points[3] = bottom_right;
+  }
 }
 
 // ---------------------------------------------------------------- hull ring
@@ -802,8 +822,9 @@ void build_whole_map(const uint8_t* map) {
       checkpoints.push_back(std::move(c));
     }
     const AreaRect& r = rects[next];
-    insert_rectangle(r.x1, r.y1, r.x2, r.y2, r.colour);
-    delaunay_seeded(r.x1, r.y1, r.x2, r.y2);
+    int corner_points[4];
+    insert_rectangle(r.x1, r.y1, r.x2, r.y2, r.colour, corner_points);
+    delaunay_seeded(r.x1, r.y1, r.x2, r.y2, corner_points);
   }
   built_rects.swap(rects);
   std::memcpy(built_map, map, sizeof built_map);
@@ -879,8 +900,9 @@ void triangulate_area(const uint8_t* map, int x1, int y1, int x2, int y2) {
     insert_rectangle(x1, y1, x2, y2, colour);
   } else if (local) {
     cut_area(map, x1, y1, x2, y2, [&](int rx1, int ry1, int rx2, int ry2, uint8_t e) {
-      insert_rectangle(rx1, ry1, rx2, ry2, e);
-      delaunay_seeded(rx1, ry1, rx2, ry2);
+      int corner_points[4];
+      insert_rectangle(rx1, ry1, rx2, ry2, e, corner_points);
+      delaunay_seeded(rx1, ry1, rx2, ry2, corner_points);
     });
   }
   delaunay_seeded(x1, y1, x2, y2);

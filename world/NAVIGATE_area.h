@@ -25,7 +25,9 @@ void triangulate_map(const uint8_t* map);
 // Drops the states kept from earlier whole-map builds: the next build starts afresh.
 // A resumed build and a fresh one give the same mesh; the tests compare the two.
 void nav_forget_whole_map_builds();
-void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour);
+// corner_points, when given, receives the mesh points at the rectangle's corners in the
+// order delaunay_seeded takes them.
+void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour, int* corner_points = nullptr);
 void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour);
 void colour_rectangle_scan(int x1, int y1, int x2, int y2, uint8_t colour);
 int triangulation_border_start(int& t, int& j);

@@ -140,13 +140,11 @@ TEST_F(Exchange, ASilentPlayerIsAskedAlongTheWaitLadderAndRemovedAtThe101stTimeO
   EXPECT_EQ(tap.count(0, 3, kMsgUserData), 0);
 }
 
-// A joiner starts at sequence 15, is heard whatever its stub says and takes the
-// host's number from the first composite; 14 is followed by 0.
-TEST_F(Exchange, AJoinerTakesTheHostsSequenceNumberWhichWrapsFrom14To0) {
-  MemoryNetwork network;
+// A host plays turns 0-8 alone, then a joiner (sequence 15) plays turns 9-15 with it.
+// Each machine's sequence number after each of those turns goes into `after`.
+void play_host_then_joiner(MemoryNetwork& network, std::vector<uint32_t> (&after)[2]) {
   MachineSet machines(network);
   bool host_alone_done = false, joined = false;
-  std::vector<uint32_t> after[2];
   NetPlayerInfo info[2][4];
   machines.add([&] {
     uint8_t buffer[4 * kBlock] = {};
@@ -162,6 +160,7 @@ TEST_F(Exchange, AJoinerTakesTheHostsSequenceNumberWhichWrapsFrom14To0) {
       expect_turn(buffer, turn);
       after[0].push_back(network_state().sequenceNumber);
     }
+    while (network_player(1)->active) network_provider()->Receive(kMaskAll);  // answer late requests
     KyNetwork_Stop();
   });
   machines.add([&] {
@@ -181,9 +180,55 @@ TEST_F(Exchange, AJoinerTakesTheHostsSequenceNumberWhichWrapsFrom14To0) {
     KyNetwork_Stop();
   });
   machines.run();
+}
+
+// A joiner starts at sequence 15, is heard whatever its stub says and takes the
+// host's number from the first composite; 14 is followed by 0.
+TEST_F(Exchange, AJoinerTakesTheHostsSequenceNumberWhichWrapsFrom14To0) {
+  MemoryNetwork network;
+  std::vector<uint32_t> after[2];
+  play_host_then_joiner(network, after);
   const std::vector<uint32_t> expected{10, 11, 12, 13, 14, 0, 1};
   EXPECT_EQ(after[0], expected);
   EXPECT_EQ(after[1], expected);
+}
+
+// Until its first composite a joiner cannot tell a request for the exchange that lost
+// its block from one for the exchange after the one that took it; nor can it tell an
+// old composite from its first. Losses that put each question to it: it must still
+// play turn 9 in turn 9 on both machines.
+TEST_F(Exchange, AJoinerWhoseFirstMessagesAreLostPlaysInStepWithTheHost) {
+  const bool kComposite = true;
+  struct Case {
+    const char* what;
+    bool composite;    // the lost messages from the host to the joiner: composites, or requests
+    uint32_t lost;     // how many of them from the host
+    bool first_block;  // the joiner's first block is lost too
+  } cases[] = {
+    // The host took the joiner's block, the composite and the answer to the joiner's
+    // request for it are lost: the host's request for turn 10 reaches the joiner first.
+    {"composite of the turn that took its block", kComposite, 2, false},
+    // The joiner's block and the host's first request are lost: the joiner asks for the
+    // composite while the host still holds turn 8's.
+    {"block, then the host's request", !kComposite, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryNetwork network;
+    uint32_t host_lost = 0, block_lost = 0;
+    network.set_post_hook([&](uint32_t from, uint32_t to, const uint8_t* m, uint32_t size) {
+      const uint32_t type = stub_type(read_u32le(m));
+      if (from == 1 && to == 0 && type == kMsgUserData && c.first_block && block_lost == 0) return !++block_lost;
+      if (from != 0 || to != 1 || host_lost >= c.lost) return true;
+      const bool composite = type == kMsgUserData && size == 4 * kBlock;
+      if (c.composite ? !composite : type != kMsgRequestExchangeData) return true;
+      return !++host_lost;
+    });
+    std::vector<uint32_t> after[2];
+    play_host_then_joiner(network, after);
+    EXPECT_EQ(host_lost, c.lost);
+    EXPECT_EQ(after[1], after[0]);
+  }
 }
 
 // The host leaves while the others wait on it: the lowest remaining id hosts, and

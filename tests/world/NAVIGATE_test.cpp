@@ -64,6 +64,18 @@ TEST(NavMesh, MakeEdgeForcesASegmentThroughTheMesh) {
   EXPECT_EQ(nav_mesh_check(nullptr), "");
 }
 
+// A segment that crosses one edge is that edge flipped, and nothing more.
+TEST(NavMesh, MakeEdgeAcrossOneEdgeFlipsIt) {
+  fresh_mesh();
+  make_edge(-256, -256, 512, 512);  // across the fresh mesh's diagonal
+  EXPECT_TRUE(has_edge(-256, -256, 512, 512));
+  EXPECT_TRUE(has_edge(512, 512, -256, -256));
+  EXPECT_FALSE(has_edge(-256, 512, 512, -256));
+  EXPECT_EQ(tri_live, 2);
+  triangulation_border_init();
+  EXPECT_EQ(nav_mesh_check(nullptr), "");
+}
+
 TEST(NavMesh, LockedEdgeIsNeverFlippedFromEitherSide) {
   fresh_mesh();
   insert_point(100, 100);
