@@ -28,6 +28,7 @@
 #include "world/MOVE.h"
 #include "world/ROUTES.h"
 #include "world/collide.h"
+#include "world/creature_places.h"
 
 namespace {
 
@@ -76,7 +77,9 @@ int ranged_count(const Person& p) { return p.ranged_attacker_count; }
 
 bool is_concealed(const Person& p) { return (p.spell_flags & kSpellConcealed) && conceal_counter(p) <= 0; }
 
-bool may_attack(const Thing& a, const Thing& b, bool till_death_friends) {
+// Inlined where it is asked: the enemy search asks it of every creature near the searcher,
+// and as a call it cost more than its tests.
+[[gnu::always_inline]] inline bool may_attack(const Thing& a, const Thing& b, bool till_death_friends) {
   if (a.index == b.index) return false;
   const Person* pa = person_of(a);
   const Person* pb = person_of(b);
@@ -144,29 +147,28 @@ int find_enemy_within(Thing& creature, Thing*& enemy, int32_t bound) {
     enemy = attacker.enemy;
     return attacker.type;
   }
-  // The walk visits every creature and turns away nearly all of them by distance, so it
-  // only gathers the near ones, in list order, for the costly tests after it: a visit
-  // that may call nothing keeps the searcher's place in registers. The tests read no
-  // place and change no list, so the gathered creatures are the ones they would see.
+  // Only the creatures near enough on both axes can be attacked: they are gathered, in
+  // list order, from the blocks round the searcher, with those it may not attack left
+  // out, before the costly tests. Every test here only reads (no place, list or record
+  // changes), so gathering them out of order and testing these in list order sees what
+  // a walk of the list saw.
   const int64_t limit = std::min<int64_t>(int64_t{bound} - 1, attack_reach(creature));
   // No two places are further apart than 65,535 on an axis.
   if (limit < -65536) return 0;
   const int32_t near_limit = int32_t(limit), cx = creature.pos.x, cy = creature.pos.y;
   const int32_t cw = creature.solid_width;
+  const int32_t box = int32_t(std::min<int64_t>(near_limit + int64_t{(cw + creature_places().widest) >> 1}, 1 << 17));
   uint16_t near[kThingSlots];
-  int near_count = 0;
-  walk_class_list(kListCreatures, [&](const Thing& t) {
+  const int near_count = creatures_in_box(cx - box, cy - box, cx + box, cy + box, [&](const Thing& t) {
     // Far on either axis is a combat distance above the limit.
     const int32_t reach = near_limit + ((cw + t.solid_width) >> 1);
-    if (std::abs(int32_t(t.pos.x) - cx) <= reach && std::abs(int32_t(t.pos.y) - cy) <= reach)
-      near[near_count++] = uint16_t(&t - game.things);
-    return false;
-  });
+    return std::abs(int32_t(t.pos.x) - cx) <= reach && std::abs(int32_t(t.pos.y) - cy) <= reach &&
+           may_attack(creature, t, false) && !creature_is_fighting_thing(t, creature);
+  }, near);
   Best best;
   for (int i = 0; i < near_count; ++i) {
     Thing& t = game.things[near[i]];
     const int32_t d = get_combat_distance(creature, t);
-    if (!creature_will_attack_creature(creature, t) || creature_is_fighting_thing(t, creature)) continue;
     const int type = creature_can_attack_from_here(creature, t, d, 0, 0);
     if (type <= 0) continue;
     const int32_t score = score_enemy(creature, t, type, d);
@@ -217,13 +219,15 @@ bool possessed_or_guarding(Thing& creature, const Thing& enemy, int continue_sta
   return p && (p->room_job_flags & kGuardPostJob) && setup_move_to_guard_post(creature, continue_state);
 }
 
+// Whether another creature closer than 768 on both axes has settled in the same fight.
 bool is_settled_melee_neighbour(const Thing& creature) {
   const Person* p = person_of(creature);
-  return walk_class_list(kListCreatures, [&](const Thing& t) {
-           if (t.index == creature.index || chebyshev_distance_2d(t.pos, creature.pos) >= 768) return false;
-           const Person* q = person_of(t);
-           return q && melee_settled(*q) && q->combat_flags == p->combat_flags;
-         }) != nullptr;
+  const int32_t x = creature.pos.x, y = creature.pos.y;
+  return visit_creatures_in_box(x - 767, y - 767, x + 767, y + 767, [&](const Thing& t) {
+    if (t.index == creature.index || chebyshev_distance_2d(t.pos, creature.pos) >= 768) return false;
+    const Person* q = person_of(t);
+    return q && melee_settled(*q) && q->combat_flags == p->combat_flags;
+  });
 }
 
 constexpr int8_t kSectorSteps[16][2] = {{1, 0},  {1, 1},   {1, 1},   {0, 1},   {0, 1},  {-1, 1},

@@ -32,6 +32,7 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/collide.h"
+#include "world/creature_places.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ Thing* nearest_creature_cached(Room& room, const Thing& chicken) {
   std::memcpy(&stamp, room.kind_data, 4);
   uint16_t index;
   if (stamp != game.game_turn) {
-    const Thing* t = find_nearest_thing_of_class_model(chicken.pos.x, chicken.pos.y, kThingCreature, -1);
+    const Thing* t = nearest_creature_to(chicken.pos.x, chicken.pos.y);
     index = t ? t->index : 0;
     stamp = game.game_turn;
     std::memcpy(room.kind_data, &stamp, 4);

@@ -19,6 +19,7 @@
 #include "rooms/ROOM.h"
 #include "world/COLUMN.h"
 #include "world/SLAB.h"
+#include "world/creature_places.h"
 #include "world/revealed_slabs.h"
 
 namespace {
@@ -154,6 +155,7 @@ void place_thing_in_mapwho(Thing& thing) {
   map_set_first_thing(cell, thing.index);
   thing.mapwho_prev = 0;
   thing.flags = static_cast<uint8_t>(thing.flags | kThingInMap);
+  file_placed_creature(thing);
 }
 
 void remove_thing_from_mapwho(Thing& thing) {
@@ -168,6 +170,7 @@ void remove_thing_from_mapwho(Thing& thing) {
   thing.mapwho_next = 0;
   thing.mapwho_prev = 0;
   thing.flags = static_cast<uint8_t>(thing.flags & ~kThingInMap);
+  file_removed_creature(thing);
 }
 
 void clear_all_mapwho_lists() {
