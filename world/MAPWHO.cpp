@@ -46,17 +46,15 @@ Thing* first_in_cell(uint32_t x, uint32_t y, Pred pred) {
   return nullptr;
 }
 
-// The footprint pass: every cell under a square of the given half-size, with the flags
-// of those cells OR-ed into `flags` when asked. Each cell gives what cell_floor_level and
-// cell_ceiling_level give (the 11-bit column index is always a slot, and both ceiling
-// forms are at most 15), read once from the cell and its column.
+// The footprint pass: every cell of the box, with the flags of those cells OR-ed into
+// `flags` when asked. Each cell gives what cell_floor_level and cell_ceiling_level give
+// (the 11-bit column index is always a slot, and both ceiling forms are at most 15), read
+// once from the cell and its column.
 static_assert(kColumnSlots == 0x800, "every 11-bit column index names a slot");
 template <bool kWithFlags>
-FloorAndCeiling footprint_walk(const Coord3d& pos, uint32_t half, uint8_t& flags) {
-  const uint32_t x0 = (pos.x > half ? pos.x - half : 0) >> 8;
-  const uint32_t y0 = (pos.y > half ? pos.y - half : 0) >> 8;
-  const uint32_t x1 = std::min<uint32_t>(pos.x + half, 65535) >> 8;
-  const uint32_t y1 = std::min<uint32_t>(pos.y + half, 65535) >> 8;
+FloorAndCeiling footprint_walk_box(uint32_t box, uint8_t& flags) {
+  const uint32_t x0 = box & 0xFF, y0 = (box >> 8) & 0xFF;
+  const uint32_t x1 = (box >> 16) & 0xFF, y1 = box >> 24;
   uint32_t floor = 0, ceiling = 15;
   uint8_t seen = 0;
   auto visit = [&](const MapElement& cell) {
@@ -79,6 +77,11 @@ FloorAndCeiling footprint_walk(const Coord3d& pos, uint32_t half, uint8_t& flags
   }
   flags = static_cast<uint8_t>(flags | seen);
   return FloorAndCeiling{floor, ceiling};
+}
+
+template <bool kWithFlags>
+FloorAndCeiling footprint_walk(const Coord3d& pos, uint32_t half, uint8_t& flags) {
+  return footprint_walk_box<kWithFlags>(footprint_box(pos, half), flags);
 }
 
 FloorAndCeiling footprint_floor_and_ceiling(const Coord3d& pos, uint32_t half) {
@@ -126,6 +129,7 @@ uint16_t pile_size(int32_t gold) {
 
 }  // namespace
 
+KeptFootprint kept_footprints[kThingSlots][2];
 uint16_t cube_by_top_texture[kCubeLookupSize];
 const uint8_t hoard_model_by_size[5] = {52, 53, 54, 55, 56};
 
@@ -238,10 +242,50 @@ uint32_t get_thing_height_at(const Thing& thing, const Coord3d& pos) {
   return height_at(thing, pos, thing_footprint_width(thing) >> 1);
 }
 
-FootprintCells thing_footprint_cells_at(const Thing& thing, const Coord3d& pos) {
+FootprintCells footprint_cells_in_box(uint32_t box) {
   uint8_t flags = 0;
-  const FloorAndCeiling fc = footprint_walk<true>(pos, thing_footprint_width(thing) >> 1, flags);
-  return FootprintCells{static_cast<int32_t>(fc.floor << 8), static_cast<int32_t>(fc.ceiling << 8), flags};
+  const FloorAndCeiling fc = footprint_walk_box<true>(box, flags);
+  return FootprintCells{static_cast<int16_t>(fc.floor << 8), static_cast<int16_t>(fc.ceiling << 8), flags};
+}
+
+namespace {
+
+// The run of points along one axis whose square has this first and last cell.
+BoxRun run_of_cells(uint32_t first, uint32_t last, uint32_t half) {
+  // The points with the same first cell, then those with the same last cell.
+  const uint32_t from_first = first == 0 ? 0 : 256 * first + half;
+  const uint32_t to_first = 256 * first + 255 + half;
+  const uint32_t last_start = last == 255 ? 65280 : 256 * last;
+  const uint32_t from_last = last_start > half ? last_start - half : 0;
+  const uint32_t to_last = last == 255 ? 65535 : 256 * last + 255 - half;
+  const uint32_t from = std::max(from_first, from_last);
+  const uint32_t to = std::min(to_first, to_last);
+  return BoxRun{uint16_t(from), uint16_t(to - from)};
+}
+
+}  // namespace
+
+BoxRun footprint_box_run(uint32_t p, uint32_t half) {
+  const uint32_t box = footprint_box(Coord3d{uint16_t(p), 0, 0}, half);
+  return run_of_cells(box & 0xFF, (box >> 16) & 0xFF, half);
+}
+
+FootprintCells walk_and_keep_footprint(const Thing& thing, const Coord3d& pos, uint32_t half) {
+  const uint32_t box = footprint_box(pos, half);
+  uint8_t flags = 0;
+  const FloorAndCeiling fc = footprint_walk_box<true>(box, flags);
+  const FootprintCells cells{int16_t(fc.floor << 8), int16_t(fc.ceiling << 8), uint8_t(flags & kCellSolid)};
+  if (thing.index >= kThingSlots) return cells;
+  KeptFootprint* k = kept_footprints[thing.index];
+  k[1] = k[0];
+  k[0] = KeptFootprint{run_of_cells(box & 0xFF, (box >> 16) & 0xFF, half),
+                       run_of_cells((box >> 8) & 0xFF, box >> 24, half), map_shape_writes, uint16_t(half),
+                       uint8_t(fc.floor | fc.ceiling << 4), cells.flags};
+  return cells;
+}
+
+FootprintCells thing_footprint_cells_at(const Thing& thing, const Coord3d& pos) {
+  return footprint_cells_in_box(footprint_box(pos, thing_footprint_width(thing) >> 1));
 }
 
 MapFit thing_map_fit_at(const Thing& thing, const Coord3d& pos) {

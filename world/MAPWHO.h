@@ -110,11 +110,58 @@ MapFit thing_map_fit_at(const Thing& thing, const Coord3d& pos);
 // the lowest ceiling (map units) and the cells' flags OR-ed, from which the questions
 // above are answered at any height.
 struct FootprintCells {
-  int32_t floor;
-  int32_t ceiling;
+  int16_t floor;
+  int16_t ceiling;
   uint8_t flags;
 };
 FootprintCells thing_footprint_cells_at(const Thing& thing, const Coord3d& pos);
+// The cells a square of the given half-size round a point touches, by its corner cells
+// packed x0 | y0 << 8 | x1 << 16 | y1 << 24.
+inline uint32_t footprint_box(const Coord3d& pos, uint32_t half) {
+  const uint32_t x0 = (pos.x > half ? pos.x - half : 0) >> 8;
+  const uint32_t y0 = (pos.y > half ? pos.y - half : 0) >> 8;
+  const uint32_t x1 = (pos.x + half > 65535 ? 65535 : pos.x + half) >> 8;
+  const uint32_t y1 = (pos.y + half > 65535 ? 65535 : pos.y + half) >> 8;
+  return x0 | y0 << 8 | x1 << 16 | y1 << 24;
+}
+FootprintCells footprint_cells_in_box(uint32_t box);
+// Along one axis, the points whose square of this half-size touches the same cells as
+// the square round `p` (its first and last cell are both monotone in the point, so
+// these are one run): from `from` to `from + span`.
+struct BoxRun {
+  uint16_t from;
+  uint16_t span;
+};
+BoxRun footprint_box_run(uint32_t p, uint32_t half);
+
+// The walks kept under each thing slot: thing_footprint_cells_at with only the solid
+// flag. Most things stand still or move within the same cells from turn to turn, so the
+// same walk is asked for again and again. A kept walk holds while the point lies in the
+// runs of points with its box, the footprint's half-width is the same and no write that
+// can change a cell's shape (`map_shape_writes`) has been counted since; the other flags
+// are not counted as shape writes. A slot keeps its last two walks: a creature's route
+// step asks where it is going before its move step asks where it stands.
+struct KeptFootprint {
+  BoxRun x{0, 0}, y{0, 0};
+  uint32_t shape_writes = 0;
+  uint16_t half = 0xFFFF;  // no footprint is this wide: holds nothing yet
+  uint8_t levels = 0;      // floor level | ceiling level << 4
+  uint8_t solid = 0;
+};
+extern KeptFootprint kept_footprints[kThingSlots][2];
+FootprintCells walk_and_keep_footprint(const Thing& thing, const Coord3d& pos, uint32_t half);
+
+[[gnu::always_inline]] inline FootprintCells kept_footprint_cells_at(const Thing& thing, const Coord3d& pos) {
+  const uint32_t half = thing_footprint_width(thing) >> 1;
+  if (thing.index < kThingSlots) {
+    const uint32_t writes = map_shape_writes;
+    for (const KeptFootprint& k : kept_footprints[thing.index])
+      if (k.half == half && k.shape_writes == writes && uint16_t(pos.x - k.x.from) <= k.x.span &&
+          uint16_t(pos.y - k.y.from) <= k.y.span)
+        return FootprintCells{int16_t((k.levels & 15) << 8), int16_t((k.levels >> 4) << 8), k.solid};
+  }
+  return walk_and_keep_footprint(thing, pos, half);
+}
 // get_thing_height_at and thing_collides_with_map_at, at height z, from the cells.
 inline uint16_t footprint_height(const Thing& thing, const FootprintCells& cells, uint16_t z) {
   return cells.floor + thing.solid_height < cells.ceiling ? uint16_t(cells.floor) : z;

@@ -89,30 +89,14 @@ int setup_move_on_route(Thing& creature, const Coord3d& pos, uint8_t flags) {
   return 1;
 }
 
-// The cells under each thing slot's footprint where it was last walked: the highest
-// floor, the lowest ceiling and whether any is solid, all that the move steps ask of
-// them. Most things stand still or end their turn where their move step put them, so the
-// same walk is asked for again and again; it holds while the point and the footprint's
-// size are the same and no write that can change a cell's shape has been counted since.
-struct KeptFootprint {
-  uint64_t key = ~uint64_t{0};  // the point and the half-width; this one matches none
-  uint32_t shape_writes = 0;
-  uint16_t floor = 0, ceiling = 0;
-  uint8_t solid = 0;  // the other flags are not counted as shape writes
-};
-KeptFootprint kept_footprints[kThingSlots];
+[[gnu::always_inline]] inline FootprintCells footprint_cells(const Thing& thing, const Coord3d& pos) {
+  return kept_footprint_cells_at(thing, pos);
+}
 
-FootprintCells footprint_cells(const Thing& thing, const Coord3d& pos) {
-  if (thing.index >= kThingSlots) return thing_footprint_cells_at(thing, pos);
-  const uint64_t half = thing_footprint_width(thing) >> 1;  // at most 32767
-  const uint64_t key = pos.x | uint64_t{pos.y} << 16 | half << 32;
-  KeptFootprint& k = kept_footprints[thing.index];
-  if (k.key != key || k.shape_writes != map_shape_writes) {
-    const FootprintCells cells = thing_footprint_cells_at(thing, pos);
-    k = KeptFootprint{key, map_shape_writes, uint16_t(cells.floor), uint16_t(cells.ceiling),
-                      uint8_t(cells.flags & kCellSolid)};
-  }
-  return FootprintCells{k.floor, k.ceiling, k.solid};
+// thing_map_fit_at from the cells kept under the thing's slot.
+MapFit kept_map_fit_at(const Thing& thing, const Coord3d& pos) {
+  const FootprintCells cells = kept_footprint_cells_at(thing, pos);
+  return MapFit{footprint_collides(thing, cells, pos.z), footprint_height(thing, cells, pos.z)};
 }
 
 // move_thing_in_map at the thing's own position: it is linked there already.
@@ -184,7 +168,7 @@ void move_fitted_thing(Thing& thing, const Coord3d& pos, const MapFit& fit) {
 // The move of a thing that slides along what it meets: when the map lets it stand at
 // `pos`, the one walk of its footprint that tested it gives its floor height too.
 void slide_and_move(Thing& thing, Coord3d& pos, bool moving_test) {
-  const MapFit fit = thing_map_fit_at(thing, pos);
+  const MapFit fit = kept_map_fit_at(thing, pos);
   if (!fit.collides) return move_fitted_thing(thing, pos, fit);
   slide_against_map(thing, pos, moving_test);
   move_thing_in_map(thing, pos);
@@ -533,7 +517,7 @@ int shot_move_step(Thing& shot) {
     }
     if (hit && shot_hit_thing(shot, *hit, pos) != 0) return 0;
   }
-  const MapFit fit = thing_map_fit_at(shot, pos);
+  const MapFit fit = kept_map_fit_at(shot, pos);
   if (shot.physics_flags & kPhysElementBit) {
     if (shot_kind_hits_map(shot) && fit.collides && shot_hit_map_simple(shot, pos) != 0) return 0;
   } else if (fit.collides && shot_hit_map(shot, pos) != 0) {
@@ -549,7 +533,7 @@ int object_move_step(Thing& object) {
   const Velocity3 v = clamped_movement(object);
   if (!no_movement(v)) {
     Coord3d pos = moved_by(object.pos, v);
-    const MapFit fit = thing_map_fit_at(object, pos);
+    const MapFit fit = kept_map_fit_at(object, pos);
     if (!fit.collides) {
       move_fitted_thing(object, pos, fit);
       return 1;
@@ -566,7 +550,7 @@ int object_move_step(Thing& object) {
 int effect_element_move_step(Thing& element) {
   Coord3d pos = moved_by(element.pos, clamped_movement(element));
   if (same_position(pos, element.pos)) return 1;
-  const MapFit fit = thing_map_fit_at(element, pos);
+  const MapFit fit = kept_map_fit_at(element, pos);
   if (!fit.collides || (element.physics_flags & kPhysElementBit) ||
       thing_box_in_same_cells(element, element.pos, pos)) {
     move_fitted_thing(element, pos, fit);

@@ -62,11 +62,10 @@ Step probe_step(Thing& creature, const Coord3d& xy) {
     s.blocked = ariadne_path_blocked(creature, s.point);
     return s;
   }
-  const FootprintCells cells = thing_footprint_cells_at(creature, s.point);
+  const FootprintCells cells = kept_footprint_cells_at(creature, s.point);
   s.point.z = footprint_height(creature, cells, 0);
   s.blocked = footprint_collides(creature, cells, s.point.z) &&
-              footprint_blocks_step(creature, cells,
-                                    int32_t(get_floor_height_under_thing_at(creature, creature.pos)));
+              footprint_blocks_step(creature, cells, kept_footprint_cells_at(creature, creature.pos).floor);
   return s;
 }
 

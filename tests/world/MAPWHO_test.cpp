@@ -169,6 +169,69 @@ TEST_F(MapwhoTest, AMovesFitAnswersAsTheCollisionTestAndTheThingHeight) {
   EXPECT_GT(fits, 0);
 }
 
+// A walk kept under a thing's slot is taken again for every point in its runs: each run
+// must hold exactly the points whose square touches the same cells.
+TEST_F(MapwhoTest, AFootprintsRunHoldsExactlyThePointsWithItsCells) {
+  auto cells_along = [](uint32_t p, uint32_t half) {
+    return footprint_box(at(int(p), 0), half) & 0x00FF00FF;  // first and last cell along x
+  };
+  for (const uint32_t half : {0u, 1u, 103u, 128u, 200u, 231u, 255u, 256u, 487u, 1000u, 32767u})
+    for (uint32_t p = 0; p <= 65535; ++p) {
+      const BoxRun run = footprint_box_run(p, half);
+      const uint32_t from = run.from, to = uint32_t(run.from) + run.span, cells = cells_along(p, half);
+      ASSERT_TRUE(from <= p && p <= to && to <= 65535) << half << " " << p;
+      ASSERT_EQ(cells_along(from, half), cells) << half << " " << p;
+      ASSERT_EQ(cells_along(to, half), cells) << half << " " << p;
+      if (from > 0) ASSERT_NE(cells_along(from - 1, half), cells) << half << " " << p;
+      if (to < 65535) ASSERT_NE(cells_along(to + 1, half), cells) << half << " " << p;
+    }
+}
+
+// The kept walks answer as a fresh walk does, for a slot moving to and fro between cells,
+// changing its width and standing on cells whose shape changes under it.
+TEST_F(MapwhoTest, KeptFootprintsAnswerAsAFreshWalk) {
+  for (int x = 0; x < 8; ++x)
+    for (const int y : {0, 1, 2, 253, 254, 255}) {
+      if ((x + y) % 3 == 0) shape_cell(x, y, {0, 1, 2}, 6 + x);
+      if ((x + y) % 4 == 1) map_element_at(x, y).flags |= kCellSolid;
+      if (x == 4) shape_cell(255 - x, y, {0, 5}, 7);
+    }
+  Thing t{};
+  t.index = 9;
+  int differ = 0;
+  FootprintCells last{};
+  auto check = [&](const Coord3d& p) {
+    const FootprintCells kept = kept_footprint_cells_at(t, p);
+    const FootprintCells fresh = thing_footprint_cells_at(t, p);
+    ASSERT_EQ(kept.floor, fresh.floor) << t.solid_width << " " << p.x << "," << p.y;
+    ASSERT_EQ(kept.ceiling, fresh.ceiling) << t.solid_width << " " << p.x << "," << p.y;
+    ASSERT_EQ(kept.flags, fresh.flags & kCellSolid) << t.solid_width << " " << p.x << "," << p.y;
+    differ += kept.floor != last.floor || kept.ceiling != last.ceiling || kept.flags != last.flags;
+    last = kept;
+  };
+  for (const uint8_t thing_class : {kThingObject, kThingCreature})
+    for (const uint16_t width : {0, 120, 300, 700}) {
+      t.thing_class = thing_class;
+      t.solid_width = width;
+      for (const int y : {0, 300, 65200, 65535})
+        for (int x = 0; x < 2048; x += 37) {
+          check(at(x, y));
+          check(at(65535 - x, 65535 - y));  // the slot's other walk
+        }
+    }
+  EXPECT_GT(differ, 100);
+  // A shape write under a kept walk (cell 3, 2 alone): the next answer is walked again.
+  t.thing_class = kThingCreature;
+  t.solid_width = 120;
+  check(at(900, 640));
+  map_set_ceiling_bits(map_element_at(3, 2), 4);
+  check(at(900, 640));
+  EXPECT_EQ(last.ceiling, 4 * 256);
+  shape_cell(3, 2, {0, 1, 2, 3}, 9);
+  check(at(900, 640));
+  EXPECT_EQ(last.floor, 4 * 256);
+}
+
 TEST_F(MapwhoTest, TopCubeAndHazard) {
   shape_cell(3, 3, {0, 1});
   EXPECT_EQ(get_top_cube_at(3, 3), 5);
