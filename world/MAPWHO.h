@@ -42,14 +42,15 @@ inline bool cell_revealed(int x, int y, int player) {
 inline void map_set_field(MapElement& m, int shift, uint32_t mask, uint32_t value) {
   m.data = (m.data & ~(mask << shift)) | ((value & mask) << shift);
 }
+// A write that leaves the cell's shape as it was is not counted: it cannot change a walk.
 inline void map_set_column_index(MapElement& m, uint32_t v) {
-  ++map_shape_writes;
+  if (((m.data ^ v) & 0x7FF) != 0) ++map_shape_writes;
   map_set_field(m, 0, 0x7FF, v);
 }
 inline void map_set_first_thing(MapElement& m, uint32_t v) { map_set_field(m, 11, 0x7FF, v); }
 inline void map_set_wibble(MapElement& m, uint32_t v) { map_set_field(m, 22, 3, v); }
 inline void map_set_ceiling_bits(MapElement& m, uint32_t v) {
-  ++map_shape_writes;
+  if (((m.data >> 24 ^ v) & 0xF) != 0) ++map_shape_writes;
   map_set_field(m, 24, 0xF, v);
 }
 

@@ -230,6 +230,18 @@ TEST_F(MapwhoTest, KeptFootprintsAnswerAsAFreshWalk) {
   shape_cell(3, 2, {0, 1, 2, 3}, 9);
   check(at(900, 640));
   EXPECT_EQ(last.floor, 4 * 256);
+  // A slab's kind made solid and then open again over cells whose columns stay.
+  shape_cell(200, 200, {0, 1, 2, 3, 4, 5});
+  int16_t refs[9];
+  for (int16_t& ref : refs) ref = int16_t(-int32_t(map_column_index(map_element_at(200, 200))));
+  const Coord3d centre = at(31 * 256 + 128, 31 * 256 + 128);
+  check(centre);
+  set_slab_cells(0, 30, 30, refs);  // rock, tall: solid
+  check(centre);
+  EXPECT_EQ(last.flags, kCellSolid);
+  set_slab_cells(10, 30, 30, refs);  // dug floor
+  check(centre);
+  EXPECT_EQ(last.flags, 0);
 }
 
 TEST_F(MapwhoTest, TopCubeAndHazard) {
