@@ -182,8 +182,12 @@ TEST_F(MapwhoTest, AFootprintsRunHoldsExactlyThePointsWithItsCells) {
       ASSERT_TRUE(from <= p && p <= to && to <= 65535) << half << " " << p;
       ASSERT_EQ(cells_along(from, half), cells) << half << " " << p;
       ASSERT_EQ(cells_along(to, half), cells) << half << " " << p;
-      if (from > 0) ASSERT_NE(cells_along(from - 1, half), cells) << half << " " << p;
-      if (to < 65535) ASSERT_NE(cells_along(to + 1, half), cells) << half << " " << p;
+      if (from > 0) {
+        ASSERT_NE(cells_along(from - 1, half), cells) << half << " " << p;
+      }
+      if (to < 65535) {
+        ASSERT_NE(cells_along(to + 1, half), cells) << half << " " << p;
+      }
     }
 }
 
