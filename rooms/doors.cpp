@@ -232,14 +232,18 @@ bool door_slab_between_walls(const Thing& door) {
 bool door_has_friend_nearby(const Thing& door) {
   if (door_locked(door)) return false;
   const int cx = cell_x_of(door), cy = cell_y_of(door);
-  // Most closed doors have no friend anywhere near: the creatures filed in the blocks round
-  // the searched cells (and those off the map) say so without walking the cells' things.
-  // A friend in any searched cell is filed there, so this turns no friend away.
+  // Most closed doors have no friend anywhere near. The searched cells lie in a box round
+  // the door, and a creature in a cell's list stands in that cell (a move to another cell
+  // relinks it) and is filed in that cell's block: when no friend filed in the box's blocks
+  // (or off the map) stands in the box, no searched cell holds one.
   static const int reach = friend_search_reach();
-  const int x0 = std::clamp(cx - reach, 0, 254) * 256, x1 = std::clamp(cx + reach, 0, 254) * 256 + 255;
-  const int y0 = std::clamp(cy - reach, 0, 254) * 256, y1 = std::clamp(cy + reach, 0, 254) * 256 + 255;
-  if (!visit_creatures_in_box(x0, y0, x1, y1, [&](const Thing& t) { return creature_is_friend_of(t, door.owner); }))
-    return false;
+  const int x0 = std::clamp(cx - reach, 0, 254), x1 = std::clamp(cx + reach, 0, 254);
+  const int y0 = std::clamp(cy - reach, 0, 254), y1 = std::clamp(cy + reach, 0, 254);
+  auto friend_in_box = [&](const Thing& t) {
+    const int x = t.pos.x >> 8, y = t.pos.y >> 8;
+    return x >= x0 && x <= x1 && y >= y0 && y <= y1 && creature_is_friend_of(t, door.owner);
+  };
+  if (!visit_creatures_in_box(x0 * 256, y0 * 256, x1 * 256 + 255, y1 * 256 + 255, friend_in_box)) return false;
   for (int i = 0; i < kFriendSearchSteps; ++i) {
     const int x = std::clamp(cx + spiral_offsets[i].dx, 0, 254);
     const int y = std::clamp(cy + spiral_offsets[i].dy, 0, 254);
