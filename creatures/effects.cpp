@@ -412,10 +412,12 @@ void create_effect_element_line(const Coord3d& from, const Coord3d& to, int32_t 
   // near enough to any point the line can reach (its ends, the start's offset and the
   // jitter, with a margin), every element of it is refused, and only the jitter's three
   // display draws a step are made.
+  // The ends' fields are copied out: std::min takes references, and Coord3d is packed.
   const int32_t margin = quarter + 256;
+  const int32_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
   const bool seen = element_kind <= 0 || element_kind >= kEffectElementKinds ||
-                    any_camera_within_box(std::min(from.x, to.x) - margin, std::min(from.y, to.y) - margin,
-                                          std::max(from.x, to.x) + margin, std::max(from.y, to.y) + margin,
+                    any_camera_within_box(std::min(x0, x1) - margin, std::min(y0, y1) - margin,
+                                          std::max(x0, x1) + margin, std::max(y0, y1) + margin,
                                           kElementCameraRange);
   if (!seen || !thing_slot_available(0)) {
     for (int32_t i = 0; i < 3 * (s.count + 1); ++i) display_random(0);
