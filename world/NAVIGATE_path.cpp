@@ -234,7 +234,7 @@ struct KeptSearch {
   int32_t chain[kChain];  // search_chain[0..length]
 };
 
-constexpr int kKeptSearches = 1024;
+constexpr int kKeptSearches = 256;
 KeptSearch kept_searches[kKeptSearches];
 
 int search(int from, int to, bool backward) {
@@ -587,7 +587,7 @@ struct KeptAnswer {
   int32_t route[kRoute];  // nav_route[0..route_length] when a path was found
 };
 
-constexpr int kKeptAnswers = 512;
+constexpr int kKeptAnswers = 128;
 KeptAnswer kept_answers[kKeptAnswers];
 
 KeptAnswer& kept_slot(const PathQuestion& q) {
