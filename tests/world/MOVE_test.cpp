@@ -211,6 +211,20 @@ TEST(MoveStep, CellsKeptAheadAreTakenOnlyWhileTheyHold) {
     EXPECT_EQ(kept.ceiling, fresh.ceiling);
     EXPECT_EQ(kept.flags & kCellSolid, fresh.flags & kCellSolid);
   }
+  // A game put in place whole (a load, a resynchronisation) with the cell ahead raised.
+  build_level(kPillarRoom);
+  Thing& c = make_creature(7, 7);
+  const auto flat = std::make_unique<GameStructure>(game);
+  raise_floor(8, 7);
+  const auto raised = std::make_unique<GameStructure>(game);
+  game = *flat;
+  init_thing_tables();
+  const Coord3d ahead{uint16_t(c.pos.x + 200), c.pos.y, 0};
+  EXPECT_EQ(footprint_cells_ahead(c, ahead).floor, 256);
+  game = *raised;
+  init_thing_tables();
+  c.pos.x = ahead.x;
+  EXPECT_EQ(floor_height_under_thing(c), 512u);
 }
 
 TEST(MoveSetups, RefusedTargetsChangeNothing) {
