@@ -457,7 +457,17 @@ struct SightWindow {
       }
       const int base = (y0 + y) * kSlabsPerSide + x0;
       for (int x = 0; x < first; ++x) row[x] = kOffMapFlags;
-      for (int x = first; x < end; ++x) row[x] = kWindowFlagsOfKind[game.slab_map[base + x].slab];
+      // Four at a time through pointers: the loop's own steps cost as much as a read.
+      const SlabMap* slab = &game.slab_map[base + first];
+      uint8_t* out = row + first;
+      int n = end - first;
+      for (; n >= 4; n -= 4, slab += 4, out += 4) {
+        out[0] = kWindowFlagsOfKind[slab[0].slab];
+        out[1] = kWindowFlagsOfKind[slab[1].slab];
+        out[2] = kWindowFlagsOfKind[slab[2].slab];
+        out[3] = kWindowFlagsOfKind[slab[3].slab];
+      }
+      for (; n > 0; --n) *out++ = kWindowFlagsOfKind[(slab++)->slab];
       for (int x = end; x < side; ++x) row[x] = kOffMapFlags;
     }
   }
