@@ -526,7 +526,7 @@ void cast_rays(const SightWindow& w, RayVisits& v, int sx, int sy, int range, bo
 // set of slabs are kept with the window they were cast in, and taken again only when the
 // whole window reads the same: the kept visits are then what the rays would give.
 struct KeptRays {
-  int sx = -1, sy = -1, range = 0;
+  int sx = 0, sy = 0, range = 0;  // range 0: a slot never cast from (the rays divide by it)
   uint8_t flags[kWindowSlabs];
   RayVisits visits;
 };
