@@ -99,6 +99,14 @@ MapFit kept_map_fit_at(const Thing& thing, const Coord3d& pos) {
   return MapFit{footprint_collides(thing, cells, pos.z), footprint_height(thing, cells, pos.z)};
 }
 
+}  // namespace
+
+FootprintCells footprint_cells_ahead(const Thing& thing, const Coord3d& pos) {
+  return kept_footprint_cells_at(thing, pos);
+}
+
+namespace {
+
 // move_thing_in_map at the thing's own position: it is linked there already.
 void settle_thing_in_map(Thing& thing) {
   thing.floor_height = footprint_height(thing, footprint_cells(thing, thing.pos), thing.pos.z);
