@@ -4,34 +4,6 @@
 
 #include "core/STRUCTS.h"
 
-CombatKindValues combat_kind_values(int kind) {
-  const CreatureStats& s = creature_stats_of(kind);
-  CombatKindValues v{};
-  v.strength = s.strength;
-  v.dexterity = s.dexterity;
-  v.defence = s.defence;
-  v.luck = s.luck;
-  v.flee_fraction = s.fear;
-  v.recovery_fraction = s.heal_threshold;
-  v.attack_preference = s.attack_preference;
-  v.sight_range = s.sight_range;
-  v.sees_concealed = s.sees_concealed;
-  v.area_immune = s.area_immune;
-  v.blown = s.blown;
-  v.bleeds = s.bleeds;
-  v.attack_arc = s.attack_arc;
-  v.experience_value = s.experience_value;
-  v.wear = s.wear;
-  v.melee_reach = s.melee_reach;
-  v.eye_height = s.eye_height;
-  v.avoids_hazards = s.avoids_hazards;
-  v.base_health = s.health;
-  v.turn_rate = s.max_turn_rate;
-  v.gold_hold = s.gold_hold;
-  v.waking_value = s.anger_sleeping;
-  return v;
-}
-
 int creature_level(const Thing& creature) {
   const Person* p = person_of(creature);
   return p ? p->experience_level : 0;
