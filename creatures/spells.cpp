@@ -418,7 +418,7 @@ void update_creature_spell_timers(Thing& creature) {
   Person* pp = person_of(creature);
   if (!pp) return;
   Person& p = *pp;
-  for (int i = 0; i < kSpellSlots; ++i) {
+  for (int i = spell_slots_empty(p) ? kSpellSlots : 0; i < kSpellSlots; ++i) {
     const int kind = spell_slot_kind(p, i);
     if (kind == 0) continue;
     // Kinds outside the spell table (from a damaged save) only free their slot.

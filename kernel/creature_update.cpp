@@ -17,6 +17,7 @@
 #include "creatures/damage_and_death.h"
 #include "creatures/death.h"
 #include "creatures/effects.h"
+#include "creatures/fight_record.h"
 #include "creatures/Evil.h"
 #include "creatures/group.h"
 #include "creatures/hand.h"
@@ -382,7 +383,7 @@ void creature_steps_on_corpse(Thing& c) {
 
 void process_creature_disease(Thing& c) {
   Person* p = person_of(c);
-  if (p == nullptr || get_spell_duration_left(c, kDiseaseSpell) <= 0) return;
+  if (p == nullptr || spell_turns_left(*p, kDiseaseSpell) <= 0) return;
   if (static_cast<int32_t>(game_random(100)) < rule_disease_chance()) {
     const int32_t cx = c.pos.x >> 8, cy = c.pos.y >> 8;
     for (int i = 0; i < 9; ++i) {

@@ -432,6 +432,27 @@ TEST_F(Combat, SpellSlotsReplaceTheShortestAndUndoIt) {
   EXPECT_EQ(+spell_slot_kind(person(c), 1), 0);
 }
 
+// A spell in any one of the five slots, alone: it counts down, and it is the one asked
+// after (the disease check of every turn reads the slots as words first).
+TEST_F(Combat, ASpellInAnySlotCountsDownAndIsFound) {
+  Thing& c = make(kMelee, 0);
+  Person& p = person(c);
+  for (int slot = 0; slot < kSpellSlots; ++slot) {
+    std::memset(p.spell_slots, 0, sizeof p.spell_slots);
+    EXPECT_TRUE(spell_slots_empty(p));
+    set_spell_slot(p, slot, 26, 9);
+    EXPECT_FALSE(spell_slots_empty(p)) << slot;
+    EXPECT_EQ(spell_turns_left(p, 26), 9) << slot;
+    EXPECT_EQ(spell_turns_left(p, 25), 0) << slot;
+    update_creature_spell_timers(c);
+    EXPECT_EQ(spell_slot_turns(p, slot), 8) << slot;
+    // The turns bytes of a free slot are not kinds.
+    set_spell_slot(p, slot, 0, 0x1A1A);
+    EXPECT_TRUE(spell_slots_empty(p)) << slot;
+    EXPECT_EQ(spell_turns_left(p, 26), 0) << slot;
+  }
+}
+
 TEST_F(Combat, FrozenFlyerFallsAndFliesAgain) {
   Thing& c = make(kMelee, 0);
   game.settings.spell_values[3] = 1;
@@ -790,6 +811,86 @@ TEST_F(CombatOnMap, EnemySearchBoundsAndTies) {
   Thing* enemy = nullptr;
   find_best_enemy(a, enemy);
   EXPECT_EQ(enemy, first);
+}
+
+// The enemy search keeps a creature near it exactly when it may attack it and is not
+// already fighting it: sides, alliances, madness, concealment, a hand, being out of action.
+TEST_F(CombatOnMap, TheEnemySearchTakesWhomItMayAttack) {
+  level({"#########", "#_______#", "#_______#", "#########"});
+  struct Case {
+    const char* what;
+    int owner;
+    void (*set)(Thing& a, Thing& b);
+    bool found;
+  } cases[] = {
+      {"an enemy", 1, nullptr, true},
+      {"its own side", 0, nullptr, false},
+      {"the neutral player", 5, nullptr, false},
+      {"no player's", 6, nullptr, true},
+      {"an owner past the players", 40, nullptr, true},
+      {"allied one way", 1, [](Thing&, Thing&) { game.players[0].alliances = 0x02; }, true},
+      {"allied both ways", 1, [](Thing&, Thing&) { game.players[0].alliances = 0x02; game.players[1].alliances = 0x01; },
+       false},
+      {"own side, searcher mad", 0, [](Thing& a, Thing&) { person(a).possession_flags |= kBehaviourMad; }, true},
+      {"own side, mad", 0, [](Thing&, Thing& b) { person(b).possession_flags |= kBehaviourMad; }, true},
+      {"ally, mad", 1,
+       [](Thing&, Thing& b) {
+         game.players[0].alliances = 0x02;
+         game.players[1].alliances = 0x01;
+         person(b).possession_flags |= kBehaviourMad;
+       },
+       true},
+      {"the enemy it fights", 1,
+       [](Thing& a, Thing& b) {
+         person(a).combat_flags = kFightMelee;
+         set_fight_target(person(a), b.index);
+       },
+       false},
+      {"own side it fights, mad", 0,
+       [](Thing& a, Thing& b) {
+         person(a).possession_flags |= kBehaviourMad;
+         person(a).combat_flags = kFightMelee;
+         set_fight_target(person(a), b.index);
+       },
+       false},
+      {"its target is another", 1,
+       [](Thing& a, Thing& b) {
+         person(a).combat_flags = kFightMelee;
+         set_fight_target(person(a), uint16_t(b.index + 1));
+       },
+       true},
+      {"concealed", 1, [](Thing&, Thing& b) { person(b).spell_flags |= kSpellConcealed; }, false},
+      {"concealed, seen by a spell", 1,
+       [](Thing& a, Thing& b) {
+         person(b).spell_flags |= kSpellConcealed;
+         person(a).spell_flags |= kSpellSeesConcealed;
+       },
+       true},
+      {"concealed, seen by its kind", 1,
+       [](Thing&, Thing& b) {
+         person(b).spell_flags |= kSpellConcealed;
+         game.creature_stats[kMelee].sees_concealed = 1;
+       },
+       true},
+      {"in a hand", 1, [](Thing&, Thing& b) { b.flags |= kThingInLimbo; }, false},
+      {"out of action", 1, [](Thing&, Thing& b) { person(b).person_state_flags |= kStatusOutOfAction; }, false},
+      {"not live", 1, [](Thing&, Thing& b) { person(b).person_state_flags &= uint8_t(~kStatusLive); }, false},
+  };
+  for (const Case& c : cases) {
+    Thing& a = stand(kMelee, 0, 2, 1);
+    Thing& b = stand(kMelee, 1, 5, 1);
+    b.owner = int8_t(c.owner);
+    if (c.set) c.set(a, b);
+    Thing* enemy = nullptr;
+    find_best_enemy(a, enemy);
+    EXPECT_EQ(enemy, c.found ? &b : nullptr) << c.what;
+    game.players[0].alliances = game.players[1].alliances = 0;
+    game.creature_stats[kMelee].sees_concealed = 0;
+    b.flags &= ~kThingInLimbo;
+    b.owner = 1;
+    delete_thing(a);
+    delete_thing(b);
+  }
 }
 
 // Two creatures at the same distance from an explosion's centre: the one behind rock
