@@ -124,9 +124,12 @@ void creature_takes_gold_pile(Thing& c, Thing& pile) {
 
 void creature_picks_up_nearby(Thing& c) {
   const int32_t cx = c.pos.x >> 8, cy = c.pos.y >> 8;
+  // Away from the map's edges every cell round it is on the map.
+  const bool inside = cx > 0 && cy > 0 && cx < 255 && cy < 255;
   for (const auto& offset : kAround) {
     const int32_t x = cx + offset[0], y = cy + offset[1];
-    if (x < 0 || y < 0 || x > 255 || y > 255 || (map_element_at(uint32_t(x), uint32_t(y)).flags & kCellSolid)) continue;
+    if (!inside && (x < 0 || y < 0 || x > 255 || y > 255)) continue;
+    if (map_element_at(uint32_t(x), uint32_t(y)).flags & kCellSolid) continue;
     Thing* found = walk_cell_things(x, y, [](Thing& t) { return gold_pile_with_gold(t) || food_outside_rooms(t); });
     if (found == nullptr) continue;
     if (found->model == kModelGoldPile) creature_takes_gold_pile(c, *found);
