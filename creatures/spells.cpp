@@ -442,6 +442,10 @@ void process_creature_spell_effects(Thing& creature) {
   Person* pp = person_of(creature);
   if (!pp) return;
   Person& p = *pp;
+  // Most creatures carry none of these marks.
+  if (!(p.spell_flags & (kSpellRebound | kSpellSlowed | kSpellFlying | kSpellHasted)) && !(p.hold_flags & kHoldTeleport) &&
+      !(p.creature_flags & kCreatureArriving))
+    return;
   const int32_t height = creature.solid_height + creature.solid_height / 4;
   const int32_t width = creature.solid_width;
   const uint32_t age = game.game_turn - creature.creation_turn;

@@ -129,8 +129,20 @@ void creature_picks_up_nearby(Thing& c) {
   for (const auto& offset : kAround) {
     const int32_t x = cx + offset[0], y = cy + offset[1];
     if (!inside && (x < 0 || y < 0 || x > 255 || y > 255)) continue;
-    if (map_element_at(uint32_t(x), uint32_t(y)).flags & kCellSolid) continue;
-    Thing* found = walk_cell_things(x, y, [](Thing& t) { return gold_pile_with_gold(t) || food_outside_rooms(t); });
+    const MapElement& cell = map_element_at(uint32_t(x), uint32_t(y));
+    if (cell.flags & kCellSolid) continue;
+    // The cell's things as walk_cell_things walks them, from the cell read above.
+    Thing* found = nullptr;
+    uint32_t index = map_first_thing(cell);
+    for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
+      Thing* t = thing_get(index);
+      if (t == nullptr) break;
+      index = t->mapwho_next;
+      if (gold_pile_with_gold(*t) || food_outside_rooms(*t)) {
+        found = t;
+        break;
+      }
+    }
     if (found == nullptr) continue;
     if (found->model == kModelGoldPile) creature_takes_gold_pile(c, *found);
     else creature_eat_food(*found, c);

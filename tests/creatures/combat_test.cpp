@@ -453,6 +453,39 @@ TEST_F(Combat, ASpellInAnySlotCountsDownAndIsFound) {
   }
 }
 
+// Each mark a spell leaves on a creature shows elements round it every turn; a creature
+// with none shows nothing.
+TEST_F(Combat, EachSpellMarkShowsElements) {
+  struct Case {
+    const char* what;
+    uint8_t spells, hold, flags;
+    bool shows;
+  } cases[] = {
+      {"none", 0, 0, 0, false},
+      {"rebound", kSpellRebound, 0, 0, true},
+      {"slowed", kSpellSlowed, 0, 0, true},
+      {"flying", kSpellFlying, 0, 0, true},
+      {"hasted", kSpellHasted, 0, 0, true},
+      {"teleport", 0, kHoldTeleport, 0, true},
+      {"arriving", 0, 0, kCreatureArriving, true},
+      {"armoured, concealed", kSpellArmoured | kSpellConcealed, 0, 0, false},
+  };
+  game.settings.spell_values[10] = 40;
+  for (const Case& c : cases) {
+    Thing& t = make(kMelee, 0);
+    t.solid_height = 300;
+    Person& p = person(t);
+    p.spell_flags = c.spells;
+    p.hold_flags = c.hold;
+    p.creature_flags = c.flags;
+    set_spell_slot(p, 0, 10, 30);  // the teleport's time: more than half left
+    const int32_t before = game.thing_lists[kListEffectElements].count;
+    process_creature_spell_effects(t);
+    EXPECT_EQ(game.thing_lists[kListEffectElements].count > before, c.shows) << c.what;
+    delete_thing(t);
+  }
+}
+
 TEST_F(Combat, FrozenFlyerFallsAndFliesAgain) {
   Thing& c = make(kMelee, 0);
   game.settings.spell_values[3] = 1;
