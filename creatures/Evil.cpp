@@ -417,7 +417,12 @@ int choose_idle_self_spell(Thing& c) {
 
 int creature_cast_idle_self_spell(Thing& c) {
   const Person* p = person_of(c);
-  if (p == nullptr || (c.flags & kThingControlled) || c.state == kStateUnconscious || (p->hold_flags & kHoldHungerStopped))
+  return p != nullptr ? creature_cast_idle_self_spell(c, *p) : 0;
+}
+
+int creature_cast_idle_self_spell(Thing& c, const Person& person) {
+  const Person* p = &person;
+  if ((c.flags & kThingControlled) || c.state == kStateUnconscious || (p->hold_flags & kHoldHungerStopped))
     return 0;
   if (get_creature_state_row(c).state_type == 0 || creature_is_using_instance(c)) return 0;
   const int instance = choose_idle_self_spell(c);

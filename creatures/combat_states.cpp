@@ -335,7 +335,8 @@ void creature_combat_check(Thing& creature) {
       creature.model != kImpKind) {
     if (Thing* heart = enemy_heart_in_sight(creature)) start_object_combat(creature, *heart);
   }
-  if (!(creature.flags & kThingInUse) || person_of(creature) != p || p->blocking_door_cell == 0) return;
+  // The record is read first (the records stay in place): most creatures have met no door.
+  if (p->blocking_door_cell == 0 || !(creature.flags & kThingInUse) || person_of(creature) != p) return;
   Thing* door = find_door_on_slab(p->blocking_door_cell & 0xFF, p->blocking_door_cell >> 8);
   if (!door || door->owner == creature.owner || (p->combat_flags & kFightDoor)) return;
   // Once the fight is on the record is spent: the mover records the next door met. An

@@ -142,8 +142,11 @@ void choose_tint(Thing& t, const Person& p) {
 }  // namespace
 
 void update_creature_graphics(Thing& creature) {
-  Person* p = person_of(creature);
-  if (p == nullptr) return;
+  if (Person* p = person_of(creature)) update_creature_graphics(creature, *p);
+}
+
+void update_creature_graphics(Thing& creature, Person& person) {
+  Person* p = &person;
   choose_visibility(creature, *p);
   if (creature.draw_class & kSkipAnimationOnce) {
     creature.draw_class &= uint8_t(~kSkipAnimationOnce);

@@ -415,9 +415,10 @@ void owner_colour_mark(Thing& creature) {
 }  // namespace
 
 void update_creature_spell_timers(Thing& creature) {
-  Person* pp = person_of(creature);
-  if (!pp) return;
-  Person& p = *pp;
+  if (Person* p = person_of(creature)) update_creature_spell_timers(creature, *p);
+}
+
+void update_creature_spell_timers(Thing& creature, Person& p) {
   for (int i = spell_slots_empty(p) ? kSpellSlots : 0; i < kSpellSlots; ++i) {
     const int kind = spell_slot_kind(p, i);
     if (kind == 0) continue;

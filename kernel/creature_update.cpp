@@ -46,6 +46,9 @@
 #include "world/MOVE.h"
 #include "world/SLAB.h"
 
+// process_creature_disease for a creature whose record the turn holds.
+void creature_disease_step(Thing& c, Person& person);
+
 namespace {
 
 constexpr char kModule[] = "CREATURE";
@@ -341,21 +344,21 @@ void move_dragged_thing(Thing& c, const Person& p) {
 
 // Gives 0 when the creature is gone.
 int creature_end_of_turn(Thing& c, Person& p) {
-  process_creature_disease(c);
+  creature_disease_step(c, p);
   if (!(c.flags & kThingInUse)) return 0;
   settle_creature_in_map(c);
-  update_creature_graphics(c);
+  update_creature_graphics(c, p);
   if (p.effect_timer[0] != 0) process_creature_effect_timer(c);
   const uint16_t countdown = thing_data_u16(c, kCreatureCountdownAt);
   if (static_cast<int16_t>(countdown) > 0) set_thing_data_u16(c, kCreatureCountdownAt, uint16_t(countdown - 1));
   if (creature_is_group_leader(c)) update_group_formation(c);
   move_dragged_thing(c, p);
   if (creature_process_level_up(c) == -1) return 0;
-  creature_cast_idle_self_spell(c);
+  creature_cast_idle_self_spell(c, p);
   set_creature_movement_vector(p, Velocity3{0, 0, 0});
   p.person_state_flags = static_cast<uint8_t>(p.person_state_flags & ~(kKeepForwardSpeed | kKeepSidewaysSpeed));
   p.spell_flags = static_cast<uint8_t>(p.spell_flags & ~0x04);
-  update_creature_spell_timers(c);
+  update_creature_spell_timers(c, p);
   return 1;
 }
 
@@ -397,8 +400,12 @@ void creature_steps_on_corpse(Thing& c) {
 }
 
 void process_creature_disease(Thing& c) {
-  Person* p = person_of(c);
-  if (p == nullptr || spell_turns_left(*p, kDiseaseSpell) <= 0) return;
+  if (Person* p = person_of(c)) creature_disease_step(c, *p);
+}
+
+void creature_disease_step(Thing& c, Person& person) {
+  Person* p = &person;
+  if (spell_turns_left(*p, kDiseaseSpell) <= 0) return;
   if (static_cast<int32_t>(game_random(100)) < rule_disease_chance()) {
     const int32_t cx = c.pos.x >> 8, cy = c.pos.y >> 8;
     for (int i = 0; i < 9; ++i) {
