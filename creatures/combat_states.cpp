@@ -103,6 +103,11 @@ void become_waiting_fighter(Thing& creature, Thing& enemy) {
 void mend_attacker_slots(Thing& creature) {
   Person* p = person_of(creature);
   if (!p) return;
+  // No attacker and no count (most fighters): nothing to mend.
+  uint64_t melee, ranged;
+  std::memcpy(&melee, p->melee_attackers, sizeof melee);
+  std::memcpy(&ranged, p->ranged_attackers, sizeof ranged);
+  if ((melee | ranged) == 0 && p->melee_attacker_count == 0 && p->ranged_attacker_count == 0) return;
   for (int ranged = 0; ranged < 2; ++ranged) {
     uint16_t slots[kMaxAttackers];
     std::memcpy(slots, ranged ? p->ranged_attackers : p->melee_attackers, sizeof slots);

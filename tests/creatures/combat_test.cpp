@@ -698,6 +698,43 @@ TEST_F(CombatRecords, SlotsFromADamagedRecordAreMended) {
   EXPECT_EQ(+person(foe).melee_attackers[2], 0);
 }
 
+// Any one damaged field of either side's slots is mended when the record is next used,
+// the other side's fields included.
+TEST_F(CombatRecords, EachDamagedSlotOrCountIsMended) {
+  struct Case {
+    const char* what;
+    int ranged, slot;
+    uint16_t index;
+    uint8_t count;
+    bool reported;  // a count that disagrees with its slots is reported
+  } cases[] = {
+      {"a melee slot with no thing", 0, 3, 1999, 0, false},
+      {"a ranged slot with no thing", 1, 0, 1999, 0, false},
+      {"a melee count with empty slots", 0, -1, 0, 2, true},
+      {"a ranged count with empty slots", 1, -1, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    Thing& a = make(kMelee, 0);
+    Thing& foe = make(kMelee, 1);
+    Person& p = person(foe);
+    // The record is packed: its fields are written by name, never through a pointer.
+    if (c.slot >= 0 && c.ranged) p.ranged_attackers[c.slot] = c.index;
+    if (c.slot >= 0 && !c.ranged) p.melee_attackers[c.slot] = c.index;
+    if (c.ranged) p.ranged_attacker_count = c.count;
+    else p.melee_attacker_count = c.count;
+    ErrorCapture errors;
+    EXPECT_EQ(add_melee_attacker(a, foe), 1) << c.what;
+    EXPECT_EQ(errors.saw("Attacker count does not match its slots"), c.reported) << c.what;
+    EXPECT_EQ(+p.ranged_attacker_count, 0) << c.what;
+    for (int i = 0; i < kMaxAttackers; ++i) EXPECT_EQ(+p.ranged_attackers[i], 0) << c.what;
+    EXPECT_EQ(+p.melee_attacker_count, 1) << c.what;
+    EXPECT_EQ(+p.melee_attackers[3], 0) << c.what;
+    remove_melee_attacker(a, foe);
+    delete_thing(a);
+    delete_thing(foe);
+  }
+}
+
 }  // namespace
 
 namespace {
