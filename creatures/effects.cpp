@@ -37,6 +37,8 @@ constexpr const char* kModule = "EFFECT";
 constexpr int kFlashKind = 48;
 constexpr int kMeltingKind = 43;
 constexpr int kSoundSourceKind = 49;
+// An effect element is made only nearer than this to a camera (on the larger axis).
+constexpr int32_t kElementCameraRange = 6145;
 
 int32_t clamp_cell_inside_border(int32_t c) { return std::clamp<int32_t>(c, 0, 254); }
 
@@ -70,6 +72,21 @@ bool camera_within(int player, const Coord3d& pos, int32_t range) {
 bool any_camera_within(const Coord3d& pos, int32_t range) {
   for (int p = 0; p < kPlayerCount; ++p)
     if (camera_within(p, pos, range)) return true;
+  return false;
+}
+
+// Whether a camera that counts for effects lies within `range` of some point of the box
+// [x0, x1] x [y0, y1]: no point of the box is nearer a camera than the box itself.
+bool any_camera_within_box(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t range) {
+  for (int player = 0; player < kPlayerCount; ++player) {
+    Player* p = player_get(player);
+    if (!p || !(p->flags & kPlayerInUse) || (p->flags & kPlayerComputer)) continue;
+    const Camera* camera = player_camera(*p);
+    if (!camera) continue;
+    const int32_t cx = camera->x, cy = camera->y;
+    const int32_t dx = std::max({x0 - cx, cx - x1, 0}), dy = std::max({y0 - cy, cy - y1, 0});
+    if (std::max(dx, dy) < range) return true;
+  }
   return false;
 }
 
@@ -391,9 +408,18 @@ void create_effect_element_line(const Coord3d& from, const Coord3d& to, int32_t 
   int64_t x = int64_t(from.x + int32_t(game_random(uint32_t(quarter)))) << 16;
   int64_t y = int64_t(from.y + int32_t(game_random(uint32_t(quarter)))) << 16;
   int64_t z = int64_t(from.z + int32_t(game_random(uint32_t(quarter)))) << 16;
-  // Laying the line frees no slot: with the pool full every element of it is refused, and
-  // only the jitter's three display draws a step are made.
-  if (!thing_slot_available(0)) {
+  // Laying the line frees no slot and moves no camera: with the pool full, or with no camera
+  // near enough to any point the line can reach (its ends, the start's offset and the
+  // jitter, with a margin), every element of it is refused, and only the jitter's three
+  // display draws a step are made.
+  // The ends' fields are copied out: std::min takes references, and Coord3d is packed.
+  const int32_t margin = quarter + 256;
+  const int32_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
+  const bool seen = element_kind <= 0 || element_kind >= kEffectElementKinds ||
+                    any_camera_within_box(std::min(x0, x1) - margin, std::min(y0, y1) - margin,
+                                          std::max(x0, x1) + margin, std::max(y0, y1) + margin,
+                                          kElementCameraRange);
+  if (!seen || !thing_slot_available(0)) {
     for (int32_t i = 0; i < 3 * (s.count + 1); ++i) display_random(0);
     return;
   }
@@ -618,6 +644,6 @@ void process_lightning_effect(Thing& shot) {
   }
 }
 
-bool is_near_any_player_camera(const Coord3d& pos) { return any_camera_within(pos, 6145); }
+bool is_near_any_player_camera(const Coord3d& pos) { return any_camera_within(pos, kElementCameraRange); }
 
 bool near_player_camera(int player, const Coord3d& pos) { return camera_within(player, pos, 11520); }

@@ -138,8 +138,8 @@ struct CombatKindValues {
   int32_t gold_hold;          // field 28
   int32_t waking_value;       // field 95
 };
-// Inline, so that a caller reading one value loads only that field of the kind's row (it
-// is asked several times a creature a turn).
+// Inline: a caller reads one or two of the values, asked thousands of times a turn, and
+// the copies of the others are then left out.
 inline CombatKindValues combat_kind_values(int kind) {
   const CreatureStats& s = creature_stats_of(kind);
   CombatKindValues v{};

@@ -359,11 +359,11 @@ bool apply_visit(int player, int sx, int sy, uint32_t flags, RayVisit visit, boo
   if (visit == kStoppedAtCorner) {  // marked only by its own flags
     if (!(flags & 0x20)) return false;
     drop_invalid_dig_tag(sx, sy, player);
-    return (flags & 0x10) && reveal_slab_for_player(player, sx, sy);
+    return (flags & 0x10) && !revealed_to(player, sx, sy) && reveal_slab_for_player(player, sx, sy);
   }
   if (flags & kSolidFlags) {
     drop_invalid_dig_tag(sx, sy, player);
-    return reveal_slab_for_player(player, sx, sy);
+    return !revealed_to(player, sx, sy) && reveal_slab_for_player(player, sx, sy);
   }
   if (revealed_to(player, sx, sy)) return false;
   if (reveal_cells(player, sx, sy) || player_has_tasks) untag_slab(3 * sx, 3 * sy, player);
@@ -406,6 +406,8 @@ void neutrals_join(int player, int sx, int sy, int range, const Coord3d& eye) {
 // only on that slab, so the effects are applied once per slab after the rays are cast.
 constexpr int kMaxSightRange = 10;  // view_range_for_thing's largest
 constexpr int kWindowSide = 2 * kMaxSightRange + 3;
+constexpr int kWindowSlabs = kWindowSide * kWindowSide;
+constexpr int kWindowWords = (kWindowSlabs + 63) / 64;
 constexpr uint8_t kOffMapFlags = kSightBlocking;
 
 // The window's flags of each slab kind byte, as slab_flags gives them (kinds outside the
@@ -416,17 +418,37 @@ const std::array<uint8_t, 256> kWindowFlagsOfKind = [] {
   return t;
 }();
 
+// The map cell at the top left of each window slab, from that of window slab 0.
+const std::array<uint16_t, kWindowSlabs> kWindowCellOffset = [] {
+  std::array<uint16_t, kWindowSlabs> t{};
+  for (int i = 0; i < kWindowSlabs; ++i) t[size_t(i)] = uint16_t(3 * (i / kWindowSide) * 256 + 3 * (i % kWindowSide));
+  return t;
+}();
+
+// A bit a window slab, by index: the slabs in row order are the bits in ascending order.
+struct WindowBits {
+  uint64_t words[kWindowWords] = {};
+  void set(int i) { words[i >> 6] |= uint64_t{1} << (i & 63); }
+  bool has(int i) const { return (words[i >> 6] >> (i & 63)) & 1; }
+};
+
+// Where the rays went: the slabs they stepped onto, and those where one stopped at a
+// corner and no other stepped (a step is the stronger visit). `open` is the open ground
+// stepped onto, which a reveal only has to reveal if it is not yet.
+struct RayVisits {
+  WindowBits marked, corner, open;
+};
+
 struct SightWindow {
   int x0 = 0, y0 = 0;  // the slab at index 0
-  uint8_t flags[kWindowSide * kWindowSide];
-  uint8_t visit[kWindowSide * kWindowSide];
+  int side = 0;
+  uint8_t flags[kWindowSlabs];  // zero outside the square, so that windows compare whole
 
   // Read row by row: the part of a row on the map straight from the slab map, the rest
   // off-map flags. A reveal runs on every slab a creature steps onto, so this is hot.
-  SightWindow(int sx, int sy, int range) : x0(sx - range - 1), y0(sy - range - 1) {
-    const int side = 2 * range + 3;
+  SightWindow(int sx, int sy, int range) : x0(sx - range - 1), y0(sy - range - 1), side(2 * range + 3) {
     const int first = std::max(0, -x0), end = std::min(side, kSlabsPerSide - x0);  // on the map: [first, end)
-    std::memset(visit, kNotReached, sizeof visit);  // whole: the reached slabs are read a word at a time
+    std::memset(flags, 0, sizeof flags);
     for (int y = 0; y < side; ++y) {
       uint8_t* row = &flags[y * kWindowSide];
       if (y0 + y < 0 || y0 + y >= kSlabsPerSide || first >= end) {
@@ -435,15 +457,24 @@ struct SightWindow {
       }
       const int base = (y0 + y) * kSlabsPerSide + x0;
       for (int x = 0; x < first; ++x) row[x] = kOffMapFlags;
-      for (int x = first; x < end; ++x) row[x] = kWindowFlagsOfKind[game.slab_map[base + x].slab];
+      // Four at a time through pointers: the loop's own steps cost as much as a read.
+      const SlabMap* slab = &game.slab_map[base + first];
+      uint8_t* out = row + first;
+      int n = end - first;
+      for (; n >= 4; n -= 4, slab += 4, out += 4) {
+        out[0] = kWindowFlagsOfKind[slab[0].slab];
+        out[1] = kWindowFlagsOfKind[slab[1].slab];
+        out[2] = kWindowFlagsOfKind[slab[2].slab];
+        out[3] = kWindowFlagsOfKind[slab[3].slab];
+      }
+      for (; n > 0; --n) *out++ = kWindowFlagsOfKind[(slab++)->slab];
       for (int x = end; x < side; ++x) row[x] = kOffMapFlags;
     }
   }
   int at(int sx, int sy) const { return (sy - y0) * kWindowSide + (sx - x0); }
   bool blocks(int i) const { return (flags[i] & kSightBlocking) != 0; }
-  void note(int i, RayVisit v) {
-    if (v > visit[i]) visit[i] = v;
-  }
+  // The bytes up to the last slab of the square: all the rays can read.
+  size_t used_bytes() const { return size_t((side - 1) * kWindowSide + side); }
 };
 
 struct Ray {
@@ -452,21 +483,21 @@ struct Ray {
 
 // One step of a ray onto window slab i. A diagonal step stops at a corner where both
 // slabs beside it (at i + side_a and i + side_b) block.
-void ray_step(SightWindow& w, Ray& ray, int i, bool diagonal, int side_a, int side_b) {
+void ray_step(const SightWindow& w, RayVisits& v, Ray& ray, int i, bool diagonal, int side_a, int side_b) {
   if (!ray.alive) return;
   if (diagonal && w.blocks(i + side_a) && w.blocks(i + side_b)) {
     ray.alive = false;
-    w.note(i, kStoppedAtCorner);
+    v.corner.set(i);
     return;
   }
-  w.visit[i] = kMarked;  // note(i, kMarked): no visit is above it
+  v.marked.set(i);
   if (w.blocks(i)) ray.alive = false;
 }
 
 // Rays fanning out along one axis. `across_columns` walks rows up and down from each
 // column offset; otherwise columns left and right from each row offset. The rays keep
 // to the map: only the corner slabs beside them may lie off it.
-void cast_rays(SightWindow& w, int sx, int sy, int range, bool across_columns) {
+void cast_rays(const SightWindow& w, RayVisits& v, int sx, int sy, int range, bool across_columns) {
   const int centre_along = across_columns ? sx : sy;
   const int centre_out = across_columns ? sy : sx;
   const int along_stride = across_columns ? 1 : kWindowSide;  // window index steps
@@ -483,10 +514,44 @@ void cast_rays(SightWindow& w, int sx, int sy, int range, bool across_columns) {
     for (int k = 1; k <= steps && (minus.alive || plus.alive); ++k) {
       a += step;
       const int along = centre + (a >> 8) * along_stride;
-      ray_step(w, minus, along - k * out_stride, i != 0, lateral, out_stride);
-      ray_step(w, plus, along + k * out_stride, i != 0, lateral, -out_stride);
+      ray_step(w, v, minus, along - k * out_stride, i != 0, lateral, out_stride);
+      ray_step(w, v, plus, along + k * out_stride, i != 0, lateral, -out_stride);
     }
   }
+}
+
+// Where the rays from a slab go depends only on the slab, the range and the window's
+// flags, and most reveals are cast again from a slab whose window has not changed (a
+// creature walking back and forth, imps at work). So the last rays cast from each of a
+// set of slabs are kept with the window they were cast in, and taken again only when the
+// whole window reads the same: the kept visits are then what the rays would give.
+struct KeptRays {
+  int sx = 0, sy = 0, range = 0;  // range 0: a slot never cast from (the rays divide by it)
+  uint8_t flags[kWindowSlabs];
+  RayVisits visits;
+};
+constexpr int kKeptRaySlots = 1024;
+std::array<KeptRays, kKeptRaySlots> kept_rays;
+
+RayVisits cast_all_rays(const SightWindow& w, int sx, int sy, int range) {
+  KeptRays& kept = kept_rays[size_t(sy * kSlabsPerSide + sx) % kKeptRaySlots];
+  const size_t used = w.used_bytes();
+  if (kept.sx == sx && kept.sy == sy && kept.range == range && std::memcmp(kept.flags, w.flags, used) == 0)
+    return kept.visits;
+  RayVisits v;
+  v.marked.set(w.at(sx, sy));
+  cast_rays(w, v, sx, sy, range, true);
+  cast_rays(w, v, sx, sy, range, false);
+  for (int k = 0; k < kWindowWords; ++k) v.corner.words[k] &= ~v.marked.words[k];
+  for (int k = 0; k < kWindowWords; ++k)
+    for (uint64_t m = v.marked.words[k]; m != 0; m &= m - 1)
+      if (const int i = 64 * k + std::countr_zero(m); !(w.flags[i] & kSolidFlags)) v.open.set(i);
+  kept.sx = sx;
+  kept.sy = sy;
+  kept.range = range;
+  std::memcpy(kept.flags, w.flags, used);
+  kept.visits = v;
+  return v;
 }
 
 }  // namespace
@@ -526,27 +591,30 @@ void reveal_area_at_slab(Thing& creature, int cell_x, int cell_y) {
   Coord3d eye{uint16_t((cell_x & 0xFF) * 256 + 128), uint16_t((cell_y & 0xFF) * 256 + 128), 0};
   eye.z = uint16_t(get_floor_height(eye));
   neutrals_join(player, sx, sy, range, eye);
-  SightWindow w(sx, sy, range);
-  w.note(w.at(sx, sy), kMarked);
-  cast_rays(w, sx, sy, range, true);
-  cast_rays(w, sx, sy, range, false);
+  const SightWindow w(sx, sy, range);
+  const RayVisits visits = cast_all_rays(w, sx, sy, range);
   const bool has_tasks = imp_task_used_length(player) > 0;
-  bool revealed = false;
-  // The reached slabs in row order, found eight visit bytes at a time (most are not
-  // reached); the bytes past a row's end are masked off.
-  const int across = 2 * range + 1;
-  for (int y = sy - range; y <= sy + range; ++y) {
-    const int row = w.at(sx - range, y);
-    for (int k = 0; k < across; k += 8) {
-      uint64_t reached;
-      std::memcpy(&reached, &w.visit[row + k], sizeof reached);
-      if (across - k < 8) reached &= ~uint64_t{0} >> (8 * (8 - (across - k)));
-      while (reached != 0) {
-        const int b = std::countr_zero(reached) >> 3;
-        reached &= ~(uint64_t{0xFF} << (8 * b));
-        const int i = row + k + b;
-        revealed |= apply_visit(player, sx - range + k + b, y, w.flags[i], RayVisit(w.visit[i]), has_tasks);
+  // Open ground already revealed to the player is left as it is by apply_visit, and
+  // nothing the other slabs do reveals or hides it: when all of it is revealed, only the
+  // other slabs are visited.
+  const uint32_t revealed_bit = 1u << (28 + player);
+  const int first_cell = 3 * w.y0 * 256 + 3 * w.x0;  // the map cell of window slab 0's corner
+  uint64_t skipped = ~uint64_t{0};
+  for (int k = 0; k < kWindowWords && skipped != 0; ++k)
+    for (uint64_t m = visits.open.words[k]; m != 0; m &= m - 1)
+      if (!(game.map[first_cell + kWindowCellOffset[64 * k + std::countr_zero(m)]].data & revealed_bit)) {
+        skipped = 0;
+        break;
       }
+  bool revealed = false;
+  // The reached slabs in row order: the bits of the visits in ascending order.
+  for (int k = 0; k < kWindowWords; ++k) {
+    uint64_t reached = (visits.marked.words[k] | visits.corner.words[k]) & ~(visits.open.words[k] & skipped);
+    while (reached != 0) {
+      const int i = 64 * k + std::countr_zero(reached);
+      reached &= reached - 1;
+      const RayVisit visit = visits.marked.has(i) ? kMarked : kStoppedAtCorner;
+      revealed |= apply_visit(player, w.x0 + i % kWindowSide, w.y0 + i / kWindowSide, w.flags[i], visit, has_tasks);
     }
   }
   if (revealed) panmap_mark_changed(3 * (sx - range), 3 * (sy - range), 3 * (2 * range + 1), 3 * (2 * range + 1));

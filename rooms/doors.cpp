@@ -2,6 +2,7 @@
 #include "rooms/doors.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/player.h"
 #include "creatures/effects.h"
@@ -26,6 +27,7 @@
 #include "world/NAVIGATE_map_build.h"
 #include "world/SLAB.h"
 #include "world/ceiling.h"
+#include "world/creature_places.h"
 
 namespace {
 
@@ -80,6 +82,14 @@ void refresh_door_area(Thing& door) {
 bool creature_is_friend_of(const Thing& t, int owner) {
   if (t.thing_class != kThingCreature) return false;
   return t.owner == owner || players_are_mutual_allies(t.owner, owner);
+}
+
+// How far the friend search's spiral steps reach from the door's cell on either axis.
+int friend_search_reach() {
+  int reach = 0;
+  for (int i = 0; i < kFriendSearchSteps; ++i)
+    reach = std::max({reach, std::abs(int(spiral_offsets[i].dx)), std::abs(int(spiral_offsets[i].dy))});
+  return reach;
 }
 
 bool cell_has_friend(int x, int y, int owner) {
@@ -221,9 +231,22 @@ bool door_slab_between_walls(const Thing& door) {
 
 bool door_has_friend_nearby(const Thing& door) {
   if (door_locked(door)) return false;
+  const int cx = cell_x_of(door), cy = cell_y_of(door);
+  // Most closed doors have no friend anywhere near. The searched cells lie in a box round
+  // the door, and a creature in a cell's list stands in that cell (a move to another cell
+  // relinks it) and is filed in that cell's block: when no friend filed in the box's blocks
+  // (or off the map) stands in the box, no searched cell holds one.
+  static const int reach = friend_search_reach();
+  const int x0 = std::clamp(cx - reach, 0, 254), x1 = std::clamp(cx + reach, 0, 254);
+  const int y0 = std::clamp(cy - reach, 0, 254), y1 = std::clamp(cy + reach, 0, 254);
+  auto friend_in_box = [&](const Thing& t) {
+    const int x = t.pos.x >> 8, y = t.pos.y >> 8;
+    return x >= x0 && x <= x1 && y >= y0 && y <= y1 && creature_is_friend_of(t, door.owner);
+  };
+  if (!visit_creatures_in_box(x0 * 256, y0 * 256, x1 * 256 + 255, y1 * 256 + 255, friend_in_box)) return false;
   for (int i = 0; i < kFriendSearchSteps; ++i) {
-    const int x = std::clamp(cell_x_of(door) + spiral_offsets[i].dx, 0, 254);
-    const int y = std::clamp(cell_y_of(door) + spiral_offsets[i].dy, 0, 254);
+    const int x = std::clamp(cx + spiral_offsets[i].dx, 0, 254);
+    const int y = std::clamp(cy + spiral_offsets[i].dy, 0, 254);
     if (cell_has_friend(x, y, door.owner)) return true;
   }
   return false;

@@ -101,19 +101,48 @@ struct KeptFootprint {
   uint8_t solid = 0;  // the other flags are not counted as shape writes
 };
 KeptFootprint kept_footprints[kThingSlots];
+// The cells at the point the route follower last looked at for the thing's next step,
+// which is mostly where the move step then puts it.
+KeptFootprint kept_steps[kThingSlots];
+
+uint64_t footprint_key(const Thing& thing, const Coord3d& pos) {
+  const uint64_t half = thing_footprint_width(thing) >> 1;  // at most 32767
+  return pos.x | uint64_t{pos.y} << 16 | half << 32;
+}
+
+bool footprint_holds(const KeptFootprint& k, uint64_t key) {
+  return k.key == key && k.shape_writes == map_shape_writes;
+}
+
+void walk_footprint(KeptFootprint& k, const Thing& thing, const Coord3d& pos, uint64_t key) {
+  const FootprintCells cells = thing_footprint_cells_at(thing, pos);
+  k = KeptFootprint{key, map_shape_writes, uint16_t(cells.floor), uint16_t(cells.ceiling),
+                    uint8_t(cells.flags & kCellSolid)};
+}
 
 FootprintCells footprint_cells(const Thing& thing, const Coord3d& pos) {
   if (thing.index >= kThingSlots) return thing_footprint_cells_at(thing, pos);
-  const uint64_t half = thing_footprint_width(thing) >> 1;  // at most 32767
-  const uint64_t key = pos.x | uint64_t{pos.y} << 16 | half << 32;
+  const uint64_t key = footprint_key(thing, pos);
   KeptFootprint& k = kept_footprints[thing.index];
-  if (k.key != key || k.shape_writes != map_shape_writes) {
-    const FootprintCells cells = thing_footprint_cells_at(thing, pos);
-    k = KeptFootprint{key, map_shape_writes, uint16_t(cells.floor), uint16_t(cells.ceiling),
-                      uint8_t(cells.flags & kCellSolid)};
+  if (!footprint_holds(k, key)) {
+    const KeptFootprint& step = kept_steps[thing.index];
+    if (footprint_holds(step, key)) k = step;
+    else walk_footprint(k, thing, pos, key);
   }
   return FootprintCells{k.floor, k.ceiling, k.solid};
 }
+
+}  // namespace
+
+FootprintCells footprint_cells_ahead(const Thing& thing, const Coord3d& pos) {
+  if (thing.index >= kThingSlots) return thing_footprint_cells_at(thing, pos);
+  const uint64_t key = footprint_key(thing, pos);
+  KeptFootprint& k = kept_steps[thing.index];
+  if (!footprint_holds(k, key)) walk_footprint(k, thing, pos, key);
+  return FootprintCells{k.floor, k.ceiling, k.solid};
+}
+
+namespace {
 
 // move_thing_in_map at the thing's own position: it is linked there already.
 void settle_thing_in_map(Thing& thing) {

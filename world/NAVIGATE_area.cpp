@@ -137,7 +137,8 @@ bool region_put(int t) {
 namespace {
 
 // Gives every edge leaving corner j of t class 3 on both of its sides when no solid
-// triangle or hull edge is round the point.
+// triangle or hull edge is round the point. The searches read the classes, so a
+// widening that changes one bumps the mesh version.
 void widen_corner(int t, int j) {
   int tt = t, jj = j;
   for (int steps = 0; steps <= tri_live; ++steps) {
@@ -148,8 +149,12 @@ void widen_corner(int t, int j) {
   tt = t;
   jj = j;
   do {
-    nav_triangles[tt].region_edgebits |= uint16_t(3 << (2 * jj));
-    nav_triangles[tt].region_edgebits |= uint16_t(3 << (2 * nav_prev(jj)));
+    const uint16_t bits = nav_triangles[tt].region_edgebits;
+    const uint16_t wide = uint16_t(bits | (3 << (2 * jj)) | (3 << (2 * nav_prev(jj))));
+    if (wide != bits) {
+      nav_triangles[tt].region_edgebits = wide;
+      ++nav_mesh_version;
+    }
     if (!nav_fan_step_cw(tt, jj)) break;
   } while (tt != t);
 }
@@ -182,8 +187,9 @@ void widen_interior_edges(int t) {
   for (int j = 0; j < 3; ++j) widen_corner(t, j);
 }
 
+// Regions are read only by triangles_connected, which a kept path answer asks again,
+// so a fill leaves the mesh version alone unless it widens an edge.
 void region_fill(int t) {
-  ++nav_mesh_version;
   const int region = region_alloc();
   if (nav_regions[region].count != 0) {
     nav_trace(" garbage");

@@ -215,7 +215,8 @@ int search_afresh(int from, int to, bool backward) {
 
 // Searches kept from earlier ones. A search's answer depends only on its two triangles,
 // the cell its estimate is measured to, its direction, the size table, the route
-// filters and the mesh (a build or a region fill bumps the mesh version); more than a
+// filters and the mesh, its colours and edge classes (a build or a fill that widens an
+// edge bumps the mesh version; the regions a fill numbers are not read); more than a
 // quarter of the searches repeat one made since the mesh last changed (a creature still
 // in the same triangle asking after the same place, a question asked again from
 // another point of the same cell). A search leaves nothing behind that is read after
@@ -555,12 +556,15 @@ bool begin_query(int32_t ax, int32_t ay, int32_t bx, int32_t by, int& s, int& g)
 // earlier one asked, with no change to the mesh between (a creature remaking its route, a room
 // asked after again); the answer and what the search leaves behind are the same, so
 // they are given from the kept copy. An answer is kept only when making it reported
-// nothing, and holds while the mesh version (which a build or a region fill bumps), the
-// route filters and the passability test are those it was made under. The ends are
-// still located as a fresh search locates them, and the answer holds only for the same
-// two triangles: a point on an edge goes to one of the edge's triangles by a rule that,
-// when the edge's line runs through the rule's far point, depends on where the walk
-// from the last point found stopped.
+// nothing, and holds while the mesh version (which a build or a region fill that widens
+// an edge bumps), the route filters and the passability test are those it was made
+// under. The ends are still located as a fresh search locates them, and the answer
+// holds only for the same two triangles: a point on an edge goes to one of the edge's
+// triangles by a rule that, when the edge's line runs through the rule's far point,
+// depends on where the walk from the last point found stopped. Whether the two
+// triangles are connected is asked again too, as a fresh search asks it first: the
+// regions change with every fill, which the mesh version leaves out, and a fill the
+// question makes is then made as a fresh search makes it.
 enum class Asked : uint8_t { kPath, kExists };
 
 struct PathQuestion {
@@ -594,12 +598,14 @@ KeptAnswer& kept_slot(const PathQuestion& q) {
   return kept_answers[(h ^ (h >> 7)) % kKeptAnswers];
 }
 
-const KeptAnswer* kept_answer_to(const PathQuestion& q, int s, int g) {
+// `connected`: what triangles_connected gave for the ends just now. An answer is made
+// past that test exactly when it selected the size table.
+const KeptAnswer* kept_answer_to(const PathQuestion& q, int s, int g, bool connected) {
   if (nav_verbose) return nullptr;
   const KeptAnswer& k = kept_slot(q);
   const bool holds = k.mesh_version == nav_mesh_version && k.q.ax == q.ax && k.q.ay == q.ay &&
                      k.q.bx == q.bx && k.q.by == q.by && k.q.size_class == q.size_class &&
-                     k.s == s && k.g == g &&
+                     k.s == s && k.g == g && k.radius_set == connected &&
                      k.q.asked == q.asked && k.route_player == nav_route_player &&
                      k.may_cross_hazard == nav_may_cross_hazard && k.test == nav_passability_test;
   return holds ? &k : nullptr;
@@ -644,10 +650,11 @@ void keep_answer(const PathQuestion& q, int s, int g, bool radius_set, int32_t c
   if (route_kept) std::copy(nav_route, nav_route + nav_route_length + 1, k.route);
 }
 
-// path_init8 in its path mode made afresh from the ends' triangles; whether it got as
-// far as selecting the size table.
-bool make_path(NavPath& path, const PathQuestion& q, int s, int g) {
-  if (!triangles_connected(s, g)) {
+// path_init8 in its path mode made afresh from the ends' triangles, once
+// triangles_connected gave `connected` for them; whether it got as far as selecting
+// the size table.
+bool make_path(NavPath& path, const PathQuestion& q, int s, int g, bool connected) {
+  if (!connected) {
     nav_trace(" c=%d %s", 0, " retC");
     return false;
   }
@@ -675,10 +682,11 @@ bool in_hull_ring(int t) {
   return false;
 }
 
-// path_exists8 made afresh from the ends' triangles; `radius_set` as make_path gives it.
-int make_exists(const PathQuestion& q, int s, int g, bool& radius_set) {
+// path_exists8 made afresh from the ends' triangles, connected or not as
+// triangles_connected gave them; `radius_set` as make_path gives it.
+int make_exists(const PathQuestion& q, int s, int g, bool connected, bool& radius_set) {
   radius_set = false;
-  if (!triangles_connected(s, g)) return 0;
+  if (!connected) return 0;
   fits_thro_init();
   creature_radius_set(q.size_class);
   radius_set = true;
@@ -710,13 +718,14 @@ void path_init8(NavPath& path, int32_t ax, int32_t ay, int32_t bx, int32_t by, i
     const unsigned reports = report_error_count();
     int s, g;
     if (!begin_query(ax, ay, bx, by, s, g)) return;
-    if (const KeptAnswer* k = kept_answer_to(q, s, g)) {
+    const bool connected = triangles_connected(s, g);
+    if (const KeptAnswer* k = kept_answer_to(q, s, g, connected)) {
       restore_answer(*k);
       path.count = k->count;
       std::copy(k->waypoints, k->waypoints + k->count, path.waypoints);
       return;
     }
-    const bool radius_set = make_path(path, q, s, g);
+    const bool radius_set = make_path(path, q, s, g, connected);
     keep_answer(q, s, g, radius_set, path.count, &path, reports);
     return;
   }
@@ -746,12 +755,13 @@ int path_exists8(int32_t ax, int32_t ay, int32_t bx, int32_t by, int size_class)
   const unsigned reports = report_error_count();
   int s, g;
   if (!begin_query(ax, ay, bx, by, s, g)) return 0;
-  if (const KeptAnswer* k = kept_answer_to(q, s, g)) {
+  const bool connected = triangles_connected(s, g);
+  if (const KeptAnswer* k = kept_answer_to(q, s, g, connected)) {
     restore_answer(*k);
     return k->count;
   }
   bool radius_set;
-  const int exists = make_exists(q, s, g, radius_set);
+  const int exists = make_exists(q, s, g, connected, radius_set);
   keep_answer(q, s, g, radius_set, exists, nullptr, reports);
   return exists;
 }

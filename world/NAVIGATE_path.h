@@ -20,8 +20,9 @@ int route_search(int from, int to);
 void gate_path_init(NavGateRoute& gates, int32_t ax, int32_t ay, int32_t bx, int32_t by);
 void gate_path_to_waypoints(const NavGateRoute& gates, NavPath& path, int fraction);
 
-// Bumped by whatever changes the mesh, its colours or its regions (an area or
-// whole-map build, a region fill). Answers kept from earlier path searches hold only
+// Bumped by whatever changes what a search reads: the mesh, its colours or its edge
+// classes (an area or whole-map build, a region fill that widens an edge); a fill that
+// only renumbers regions leaves it. Answers kept from earlier path searches hold only
 // while it stands; it is not part of the game, only of this machine's memory.
 extern uint64_t nav_mesh_version;
 

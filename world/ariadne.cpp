@@ -12,6 +12,7 @@
 #include "core/report_error.h"
 #include "rooms/doors.h"
 #include "world/MAPWHO.h"
+#include "world/MOVE.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"
 #include "world/NAVIGATE_path.h"
@@ -48,8 +49,8 @@ int32_t approx(const Coord3d& a, const Coord3d& b) { return int32_t(approx_dista
 // A point the creature may step onto, at the height it would stand at there (as
 // route_step gives it), and whether ariadne_path_blocked holds for it. A step
 // within one row or column of cells, as most are, takes both from one walk of the
-// footprint at the point, and the floor under the creature only when the point is in
-// its way.
+// footprint at the point (kept for the move step, which mostly puts the creature
+// there), and the floor under the creature only when the point is in its way.
 struct Step {
   Coord3d point;
   bool blocked;
@@ -62,7 +63,7 @@ Step probe_step(Thing& creature, const Coord3d& xy) {
     s.blocked = ariadne_path_blocked(creature, s.point);
     return s;
   }
-  const FootprintCells cells = thing_footprint_cells_at(creature, s.point);
+  const FootprintCells cells = footprint_cells_ahead(creature, s.point);
   s.point.z = footprint_height(creature, cells, 0);
   s.blocked = footprint_collides(creature, cells, s.point.z) &&
               footprint_blocks_step(creature, cells,

@@ -407,6 +407,25 @@ TEST_F(Combat, ALineRefusedByAFullPoolDrawsAsOneNoCameraSees) {
   EXPECT_EQ(after, before);
 }
 
+// A camera within reach of only one end of a line (on either axis) still sees that end's
+// elements; one beyond the line's reach sees none.
+TEST_F(Combat, ALineIsSeenFromACameraNearEitherEndOnly) {
+  game.players[0].current_camera = 0;
+  const Coord3d from{40000, 40000, 0}, to{43000, 41000, 256};
+  struct Case {
+    uint16_t x, y;
+    bool seen;
+  } cases[] = {{43000 + 6000, 41000, true}, {40000 - 6000, 40000, true}, {43000, 41000 + 6000, true},
+               {40000, 40000 - 6000, true}, {43000 + 6500, 41000, false}, {40000, 40000 - 6500, false}};
+  for (const Case& c : cases) {
+    game.players[0].cameras[0].x = c.x;
+    game.players[0].cameras[0].y = c.y;
+    const int32_t before = game.thing_lists[kListEffectElements].count;
+    create_effect_element_line(from, to, 96, 60);
+    EXPECT_EQ(game.thing_lists[kListEffectElements].count > before, c.seen) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(Combat, SpellSlotsReplaceTheShortestAndUndoIt) {
   Thing& c = make(kMelee, 0);
   for (int row : {6, 12, 20, 21, 3}) game.settings.spell_values[row] = 100 + row;

@@ -131,6 +131,66 @@ TEST_F(Life, RaysStopAfterAWallAndAtDiagonalCorners) {
             " ##      \n");
 }
 
+// Reveals cast again and again from one slab (a creature pacing, imps at work) must see
+// the map as it is at each, whatever was seen from there before: a wall dug out and put
+// back, and an open slab hidden again after it was revealed.
+TEST_F(Life, ARevealFromTheSameSlabSeesTheMapAsItIsNow) {
+  map(lines("#########\n"
+            "#_______#\n"
+            "#_______#\n"
+            "#_______#\n"
+            "#___#w__#\n"
+            "#_______#\n"
+            "#__#_#__#\n"
+            "#___#___#\n"
+            "#########\n"));
+  const uint8_t floor = slab_at(1, 1).slab, wall = slab_at(5, 4).slab, rock = slab_at(4, 4).slab;
+  const std::string as_drawn =
+      " ####### \n"
+      "  .....  \n"
+      "# .....  \n"
+      "#.....   \n"
+      "#...#    \n"
+      "#.....   \n"
+      "#..#.#.  \n"
+      "# . #    \n"
+      " ##      \n";
+  const std::string dug_out =
+      " ####### \n"
+      "  .....  \n"
+      "# .....  \n"
+      "#......  \n"
+      "#......  \n"
+      "#......  \n"
+      "#..#.#.  \n"
+      "# . #    \n"
+      " ##      \n";
+  struct Step {
+    const char* what;
+    uint8_t at_4_4, at_5_4;
+    int hide_x, hide_y;  // an open slab hidden again before the reveal, -1 none
+    const std::string& seen;
+  };
+  const Step steps[] = {
+      {"as drawn", rock, wall, -1, -1, as_drawn},
+      {"one open slab hidden again", rock, wall, 2, 3, as_drawn},
+      {"the walls east dug out", floor, floor, -1, -1, dug_out},
+      {"the walls put back", rock, wall, -1, -1, as_drawn},
+  };
+  Thing& c = make(1, 0, 3 * 3 + 1, 3 * 4 + 1);
+  for (const Step& step : steps) {
+    slab_at(4, 4).slab = step.at_4_4;
+    slab_at(5, 4).slab = step.at_5_4;
+    if (step.hide_x < 0)
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) set_slab_revealed_mask(0, x, y);
+    else
+      set_slab_revealed_mask(0, step.hide_x, step.hide_y);
+    reveal_from_slab(c, 3, 4);
+    EXPECT_EQ(seen(0, 0, 9, 9), step.seen) << step.what;
+  }
+}
+
 TEST_F(Life, NearTheMapEdgeColumnRaysSkipStepsThatLeaveTheMap) {
   map(lines(open_rows(12, 6)));
   Thing& c = make(1, 0, 3 * 5 + 1, 3 * 1 + 1);

@@ -2,6 +2,7 @@
 
 #include "core/map_coords.h"
 #include "creatures/effects.h"
+#include "kernel/INITS.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 #include "rooms/doors.h"
@@ -67,6 +68,24 @@ TEST_F(DoorTest, AnEnemyOrOneSidedAllyDoesNotOpenItAMutualAllyDoes) {
   EXPECT_EQ(door_passable_by(*door_, *other), 1);
   update_door(*door_);
   EXPECT_EQ(door_->state, kDoorOpening);
+}
+
+// A friend opens the door from any cell of the search's 32 spiral steps round it, across
+// the edges of the blocks creatures are filed by, and from no cell beyond them.
+TEST_F(DoorTest, AFriendIsSeenOnEverySearchedCellAndNoOther) {
+  Thing* door = create_door(slab_centre(3, 3), 1, 0, 0, 0);  // cell (10, 10): its searched
+  ASSERT_NE(door, nullptr);                                  // row 7 lies in other blocks
+  const int cx = 10, cy = 10;
+  bool searched[9][9] = {};
+  for (int i = 0; i < 32; ++i) searched[4 + spiral_offsets[i].dy][4 + spiral_offsets[i].dx] = true;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -4; dx <= 4; ++dx) {
+      Thing* other = creature_at(cx + dx, cy + dy, 0);
+      ASSERT_NE(other, nullptr);
+      const bool open = !(map_element_at(uint32_t(cx + dx), uint32_t(cy + dy)).flags & kCellSolid);
+      EXPECT_EQ(door_has_friend_nearby(*door), searched[4 + dy][4 + dx] && open) << dx << "," << dy;
+      delete_thing(*other);
+    }
 }
 
 TEST_F(DoorTest, ALockedDoorNeverOpensNorPassesItsOwnersCreatures) {

@@ -182,6 +182,51 @@ TEST(MoveStep, AGameReplacedWholeIsWalkedAgain) {
   EXPECT_EQ(+c.floor_height, 512);
 }
 
+// The cells kept at the point the route follower looked at for a creature's next step
+// are taken by the move step that puts it there only while a fresh walk would give the
+// same: not after a cell there changed shape or the creature changed size.
+TEST(MoveStep, CellsKeptAheadAreTakenOnlyWhileTheyHold) {
+  struct Case {
+    const char* what;
+    void (*between)(Thing&);
+  };
+  const Case cases[] = {
+      {"nothing", [](Thing&) {}},
+      {"floor raised ahead", [](Thing&) { raise_floor(8, 7); }},
+      {"grown over a raised cell", [](Thing& c) { c.solid_width = 700; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build_level(kPillarRoom);
+    raise_floor(9, 7);
+    Thing& c = make_creature(7, 7);
+    const Coord3d ahead{uint16_t(c.pos.x + 200), c.pos.y, 0};
+    footprint_cells_ahead(c, ahead);
+    k.between(c);
+    c.pos.x = ahead.x;  // where the move step puts it
+    const FootprintCells fresh = thing_footprint_cells_at(c, c.pos);
+    EXPECT_EQ(floor_height_under_thing(c), uint32_t(fresh.floor));
+    const FootprintCells kept = footprint_cells_ahead(c, ahead);
+    EXPECT_EQ(kept.floor, fresh.floor);
+    EXPECT_EQ(kept.ceiling, fresh.ceiling);
+    EXPECT_EQ(kept.flags & kCellSolid, fresh.flags & kCellSolid);
+  }
+  // A game put in place whole (a load, a resynchronisation) with the cell ahead raised.
+  build_level(kPillarRoom);
+  Thing& c = make_creature(7, 7);
+  const auto flat = std::make_unique<GameStructure>(game);
+  raise_floor(8, 7);
+  const auto raised = std::make_unique<GameStructure>(game);
+  game = *flat;
+  init_thing_tables();
+  const Coord3d ahead{uint16_t(c.pos.x + 200), c.pos.y, 0};
+  EXPECT_EQ(footprint_cells_ahead(c, ahead).floor, 256);
+  game = *raised;
+  init_thing_tables();
+  c.pos.x = ahead.x;
+  EXPECT_EQ(floor_height_under_thing(c), 512u);
+}
+
 TEST(MoveSetups, RefusedTargetsChangeNothing) {
   build_level(kCorridor);
   Thing& c = make_creature(4, 4);

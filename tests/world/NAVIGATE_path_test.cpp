@@ -430,3 +430,35 @@ TEST(NavPath, AKeptAnswerGoesWithTheMeshItWasMadeOn) {
   const Answer far = ask(cell(11) + 9, cell(11), cell(18) - 9, cell(11), 0);
   EXPECT_GT(far.route[0], near.route[0]);
 }
+
+// Regions change with every fill, but the searches read only the edge classes, so only
+// a fill that widens an edge changes the mesh version; an answer kept across a fill
+// asks its connection again and is still the answer made afresh.
+TEST(NavPath, AFillKeepsTheMeshVersionUnlessItWidensAnEdge) {
+  // Two rooms apart: the left one plain, the right one with a raised cell inside,
+  // whose corners are points with no wall round them.
+  const TestNavMap rooms = nav_map_from_art({"###############",
+                                             "#....#.......##",
+                                             "#....#...2...##",
+                                             "#....#.......##",
+                                             "###############"});
+  build(rooms);
+  const uint64_t built = nav_mesh_version;
+  const Answer left = ask(cell(11), cell(11), cell(14), cell(13), 0);
+  EXPECT_EQ(nav_mesh_version, built) << "the plain room's fill widens nothing";
+  const Answer right = ask(cell(17), cell(11), cell(22), cell(13), 0);
+  EXPECT_GT(nav_mesh_version, built) << "the raised cell's corners are widened";
+  const uint64_t widened = nav_mesh_version;
+  EXPECT_EQ(ask(cell(17), cell(11), cell(22), cell(13), 0).waypoints, right.waypoints);
+  EXPECT_EQ(nav_mesh_version, widened) << "asked again: nothing filled, nothing widened";
+  // Across the rooms: not connected, and asked again the same.
+  EXPECT_EQ(ask(cell(11), cell(11), cell(22), cell(13), 0).exists, 0);
+  EXPECT_EQ(ask(cell(11), cell(11), cell(22), cell(13), 0).exists, 0);
+  const Answer kept = ask(cell(11), cell(11), cell(14), cell(13), 0);
+  ++nav_mesh_version;
+  const Answer fresh = ask(cell(11), cell(11), cell(14), cell(13), 0);
+  EXPECT_EQ(kept.waypoints, fresh.waypoints);
+  EXPECT_EQ(kept.route, fresh.route);
+  EXPECT_EQ(left.waypoints, fresh.waypoints);
+  EXPECT_EQ(fresh.exists, 1);
+}
