@@ -402,6 +402,9 @@ int choose_idle_self_spell(Thing& c) {
   // creature_instance_is_available and creature_instance_has_reset with the record read
   // once: the instances asked about are valid numbers.
   auto ready = [&](int instance) { return p->instances_known[instance] && instance_reset_passed(c, *p, instance); };
+  // Most creatures know none of the six: then none is ready.
+  const uint8_t* known = p->instances_known;
+  if ((known[25] | known[11] | known[22] | known[15] | known[24] | known[13]) == 0) return 0;
   if (!(p->spell_flags & 0x40) && ready(25)) return 25;
   if (c.health < int32_t(p->max_health) * 2 / 3 && ready(11)) return 11;
   if (c.state >= kStateArriveAtPrison && c.state <= kStateBeingTortured) return 0;
@@ -414,7 +417,12 @@ int choose_idle_self_spell(Thing& c) {
 
 int creature_cast_idle_self_spell(Thing& c) {
   const Person* p = person_of(c);
-  if (p == nullptr || (c.flags & kThingControlled) || c.state == kStateUnconscious || (p->hold_flags & kHoldHungerStopped))
+  return p != nullptr ? creature_cast_idle_self_spell(c, *p) : 0;
+}
+
+int creature_cast_idle_self_spell(Thing& c, const Person& person) {
+  const Person* p = &person;
+  if ((c.flags & kThingControlled) || c.state == kStateUnconscious || (p->hold_flags & kHoldHungerStopped))
     return 0;
   if (get_creature_state_row(c).state_type == 0 || creature_is_using_instance(c)) return 0;
   const int instance = choose_idle_self_spell(c);

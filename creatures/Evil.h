@@ -14,6 +14,9 @@ int creature_goto_room_job(Thing& creature, Room& room);
 int creature_go_damage_room_at(Thing& creature, int cell_x, int cell_y);
 int choose_idle_self_spell(Thing& creature);
 int creature_cast_idle_self_spell(Thing& creature);
+// The same, for a creature whose control record the caller holds (the creature's turn).
+struct Person;
+int creature_cast_idle_self_spell(Thing& creature, const Person& person);
 
 // Wander lists: list 0 or 1 of a player.
 void build_wander_list(int player, int list);

@@ -97,6 +97,41 @@ bool is_concealed(const Person& p) { return (p.spell_flags & kSpellConcealed) &&
   return true;
 }
 
+// may_attack(searcher, b, false) && b is not the searcher's fight target, with what
+// depends on the searcher alone worked out once for a search: the enemy search asks it
+// of every creature near the searcher, most of them its friends.
+struct NearTest {
+  int32_t index = 0;
+  int32_t target = -1;  // its fight target, -1 when not fighting
+  int owner = 0;
+  uint32_t friends = 0;  // owners 0..31 that are friends
+  bool mad = false;
+  bool sees_concealed = false;
+
+  NearTest(const Thing& a, const Person& pa) : index(a.index), owner(a.owner) {
+    if (pa.combat_flags != 0) target = fight_target(pa);
+    mad = (pa.possession_flags & kBehaviourMad) != 0;
+    sees_concealed = creature_stats_of(a.model).sees_concealed || (pa.spell_flags & kSpellSeesConcealed);
+    // are_friends for the owners a mask can hold: the neutral player, its own, allies.
+    for (int b = 0; b < kPlayerCount; ++b)
+      if (allied_both_ways(owner, b)) friends |= 1u << b;
+    const int neutral = game.player_numbers.neutral_player_number;
+    if (neutral >= 0 && neutral < 32) friends |= 1u << neutral;
+    if (owner >= 0 && owner < 32) friends |= 1u << owner;
+  }
+  bool friend_of(int b) const { return (b >= 0 && b < 32) ? (friends >> b) & 1u : are_friends(owner, b); }
+
+  [[gnu::always_inline]] bool keeps(const Thing& b) const {
+    if (b.index == index || b.index == target) return false;
+    const Person* pb = person_of(b);
+    if (!pb || b.thing_class != kThingCreature) return false;
+    if (!mad && !(pb->possession_flags & kBehaviourMad) && friend_of(b.owner)) return false;
+    if (!(pb->person_state_flags & kStatusLive) || (pb->person_state_flags & kStatusOutOfAction)) return false;
+    if ((b.flags & kThingInLimbo) || (b.move_flags & kMoveCarriedOff)) return false;
+    return !(is_concealed(*pb) && !sees_concealed);
+  }
+};
+
 // The score of each attacker in the slots, by their attack type from here.
 struct Best {
   Thing* enemy = nullptr;
@@ -158,12 +193,15 @@ int find_enemy_within(Thing& creature, Thing*& enemy, int32_t bound) {
   const int32_t near_limit = int32_t(limit), cx = creature.pos.x, cy = creature.pos.y;
   const int32_t cw = creature.solid_width;
   const int32_t box = int32_t(std::min<int64_t>(near_limit + int64_t{(cw + creature_places().widest) >> 1}, 1 << 17));
+  const Person* pa = person_of(creature);
+  if (!pa) return 0;
+  const NearTest test(creature, *pa);
   uint16_t near[kThingSlots];
   const int near_count = creatures_in_box(cx - box, cy - box, cx + box, cy + box, [&](const Thing& t) {
     // Far on either axis is a combat distance above the limit.
     const int32_t reach = near_limit + ((cw + t.solid_width) >> 1);
     return std::abs(int32_t(t.pos.x) - cx) <= reach && std::abs(int32_t(t.pos.y) - cy) <= reach &&
-           may_attack(creature, t, false) && !creature_is_fighting_thing(t, creature);
+           test.keeps(t);
   }, near);
   Best best;
   for (int i = 0; i < near_count; ++i) {

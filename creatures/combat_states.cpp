@@ -103,6 +103,11 @@ void become_waiting_fighter(Thing& creature, Thing& enemy) {
 void mend_attacker_slots(Thing& creature) {
   Person* p = person_of(creature);
   if (!p) return;
+  // No attacker and no count (most fighters): nothing to mend.
+  uint64_t melee, ranged;
+  std::memcpy(&melee, p->melee_attackers, sizeof melee);
+  std::memcpy(&ranged, p->ranged_attackers, sizeof ranged);
+  if ((melee | ranged) == 0 && p->melee_attacker_count == 0 && p->ranged_attacker_count == 0) return;
   for (int ranged = 0; ranged < 2; ++ranged) {
     uint16_t slots[kMaxAttackers];
     std::memcpy(slots, ranged ? p->ranged_attackers : p->melee_attackers, sizeof slots);
@@ -335,7 +340,8 @@ void creature_combat_check(Thing& creature) {
       creature.model != kImpKind) {
     if (Thing* heart = enemy_heart_in_sight(creature)) start_object_combat(creature, *heart);
   }
-  if (!(creature.flags & kThingInUse) || person_of(creature) != p || p->blocking_door_cell == 0) return;
+  // The record is read first (the records stay in place): most creatures have met no door.
+  if (p->blocking_door_cell == 0 || !(creature.flags & kThingInUse) || person_of(creature) != p) return;
   Thing* door = find_door_on_slab(p->blocking_door_cell & 0xFF, p->blocking_door_cell >> 8);
   if (!door || door->owner == creature.owner || (p->combat_flags & kFightDoor)) return;
   // Once the fight is on the record is spent: the mover records the next door met. An

@@ -68,23 +68,26 @@ void show_walk(Thing& t, int graphic, int32_t w, bool fixed_speed) {
   else if (!fixed_speed) t.anim_speed = uint16_t(w);
 }
 
+// What the creature moved this turn; the speeds of its walk follow from it, and are worked
+// out only for a creature that moved (most stand still).
 struct Motion {
-  int32_t moved;       // distance moved this turn
-  int32_t walk_speed;  // the walk animation speed
-  int32_t drag_speed;
-  bool fixed_speed;
+  int32_t moved;  // distance moved this turn
   bool in_air;
 };
 
-Motion motion_of(const Thing& t, const Person& p) {
-  Motion m{};
-  m.moved = p.distance_moved;
-  m.fixed_speed = creature_model_info(t.model).walk_anim_mode == kWalkModeFixed;
+Motion motion_of(const Thing& t, const Person& p) { return Motion{p.distance_moved, t.floor_height < t.pos.z}; }
+
+bool walks_at_fixed_speed(const Thing& t) { return creature_model_info(t.model).walk_anim_mode == kWalkModeFixed; }
+
+int32_t drag_speed_of(const Thing& t, int32_t moved) {
   const uint16_t divisor = uint16_t(creature_stats_of(t.model).walk_anim_base + 1);
-  m.drag_speed = divisor == 0 ? 256 : m.moved * 256 / divisor;
-  m.walk_speed = m.fixed_speed ? 256 : m.drag_speed;
-  m.in_air = t.floor_height < t.pos.z;
-  return m;
+  return divisor == 0 ? 256 : moved * 256 / divisor;
+}
+
+// Shows the walking graphic at the walk animation's speed.
+void show_walk_of(Thing& t, int graphic, int32_t moved) {
+  const bool fixed_speed = walks_at_fixed_speed(t);
+  show_walk(t, graphic, fixed_speed ? 256 : drag_speed_of(t, moved), fixed_speed);
 }
 
 bool dragging(const Person& p) {
@@ -113,7 +116,7 @@ void choose_animation(Thing& t, const Person& p) {
   const Motion m = motion_of(t, p);
   if (p.creature_flags & kCreatureChicken) {
     set_translucency_mode(t, 0);
-    if (m.moved != 0 && !m.in_air) show_walk(t, kChickenWalkGraphic, m.walk_speed, m.fixed_speed);
+    if (m.moved != 0 && !m.in_air) show_walk_of(t, kChickenWalkGraphic, m.moved);
     else show_graphic(t, kChickenStillGraphic, 256);
     return;
   }
@@ -126,8 +129,8 @@ void choose_animation(Thing& t, const Person& p) {
   if (p.hold_flags & kHeldWhileFed) return show_slot(t, kAnimIdle, 256);
   if (show_by_state(t)) return;
   if (m.moved == 0 || m.in_air) return show_slot(t, kAnimIdle, 256);
-  if (dragging(p)) return show_slot(t, kAnimDragWalk, m.drag_speed);
-  show_walk(t, creature_anim_sprite(t, kAnimWalk), m.walk_speed, m.fixed_speed);
+  if (dragging(p)) return show_slot(t, kAnimDragWalk, drag_speed_of(t, m.moved));
+  show_walk_of(t, creature_anim_sprite(t, kAnimWalk), m.moved);
 }
 
 void choose_tint(Thing& t, const Person& p) {
@@ -139,8 +142,11 @@ void choose_tint(Thing& t, const Person& p) {
 }  // namespace
 
 void update_creature_graphics(Thing& creature) {
-  Person* p = person_of(creature);
-  if (p == nullptr) return;
+  if (Person* p = person_of(creature)) update_creature_graphics(creature, *p);
+}
+
+void update_creature_graphics(Thing& creature, Person& person) {
+  Person* p = &person;
   choose_visibility(creature, *p);
   if (creature.draw_class & kSkipAnimationOnce) {
     creature.draw_class &= uint8_t(~kSkipAnimationOnce);

@@ -5,6 +5,9 @@
 #include "core/thing.h"
 
 void update_creature_graphics(Thing& creature);
+// The same, for a creature whose control record the caller holds (the creature's turn).
+struct Person;
+void update_creature_graphics(Thing& creature, Person& person);
 int creature_shows_walk_anim(const Thing& creature);
 // 1 at walk frame 1, 2 at frame 4, on the turn the frame changes; else 0.
 int creature_walk_frame_reached(const Thing& creature);

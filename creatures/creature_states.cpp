@@ -402,7 +402,8 @@ int process_creature_state(Thing& creature) {
   registrations_sealed = true;
   if (refuse_bad_state(creature, creature.state, __LINE__)) return 0;
   if (creature.pending_state != 0 && refuse_bad_state(creature, creature.pending_state, __LINE__)) return 0;
-  const StateFunctions& functions = functions_of(creature.state);
+  // The state is valid here, and the registrations are done.
+  const StateFunctions& functions = state_functions[creature.state];
   return functions.process ? functions.process(creature) : 0;
 }
 

@@ -84,6 +84,24 @@ inline void set_spell_slot(Person& p, int i, uint8_t kind, int16_t turns) {
   p.spell_slots[4 * i] = kind;
   fight_detail::put_u16(p.spell_slots + 4 * i + 1, uint16_t(turns));
 }
+// Whether all five slots are free: their kind bytes (every fourth) read as three words.
+// Most creatures carry no spell, and their turn asks this first.
+inline bool spell_slots_empty(const Person& p) {
+  static_assert(kSpellSlots == 5);
+  uint64_t a, b;
+  std::memcpy(&a, p.spell_slots, 8);
+  std::memcpy(&b, p.spell_slots + 8, 8);
+  constexpr uint64_t kKinds = 0x000000FF000000FFull;  // bytes 0 and 4 (little-endian)
+  return ((a | b) & kKinds) == 0 && p.spell_slots[16] == 0;
+}
+// The turns left of the first slot holding the kind, 0 when none does. Inline: every
+// creature's turn asks it (is it diseased?).
+inline int spell_turns_left(const Person& p, int kind) {
+  if (spell_slots_empty(p)) return 0;
+  for (int i = 0; i < kSpellSlots; ++i)
+    if (spell_slot_kind(p, i) == kind) return spell_slot_turns(p, i);
+  return 0;
+}
 // The effect timer: turns left and its kind (0 none).
 inline int16_t effect_timer_turns(const Person& p) { return int16_t(fight_detail::get_u16(p.effect_timer)); }
 inline uint8_t effect_timer_kind(const Person& p) { return p.effect_timer[2]; }

@@ -415,10 +415,11 @@ void owner_colour_mark(Thing& creature) {
 }  // namespace
 
 void update_creature_spell_timers(Thing& creature) {
-  Person* pp = person_of(creature);
-  if (!pp) return;
-  Person& p = *pp;
-  for (int i = 0; i < kSpellSlots; ++i) {
+  if (Person* p = person_of(creature)) update_creature_spell_timers(creature, *p);
+}
+
+void update_creature_spell_timers(Thing& creature, Person& p) {
+  for (int i = spell_slots_empty(p) ? kSpellSlots : 0; i < kSpellSlots; ++i) {
     const int kind = spell_slot_kind(p, i);
     if (kind == 0) continue;
     // Kinds outside the spell table (from a damaged save) only free their slot.
@@ -442,6 +443,10 @@ void process_creature_spell_effects(Thing& creature) {
   Person* pp = person_of(creature);
   if (!pp) return;
   Person& p = *pp;
+  // Most creatures carry none of these marks.
+  if (!(p.spell_flags & (kSpellRebound | kSpellSlowed | kSpellFlying | kSpellHasted)) && !(p.hold_flags & kHoldTeleport) &&
+      !(p.creature_flags & kCreatureArriving))
+    return;
   const int32_t height = creature.solid_height + creature.solid_height / 4;
   const int32_t width = creature.solid_width;
   const uint32_t age = game.game_turn - creature.creation_turn;

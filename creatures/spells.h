@@ -16,6 +16,9 @@ void cast_spell_shot(Thing& caster, Thing& target, int spell_kind, int level);
 // at a place.
 bool spell_is_aimed_at_thing(int spell_kind);
 void update_creature_spell_timers(Thing& creature);
+// The same, for a creature whose control record the caller holds (the creature's turn).
+struct Person;
+void update_creature_spell_timers(Thing& creature, Person& person);
 void process_creature_spell_effects(Thing& creature);
 void process_creature_effect_timer(Thing& creature);
 // The slot holding the spell kind, or -1.

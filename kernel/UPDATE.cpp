@@ -322,16 +322,22 @@ int update_thing(Thing& thing) {
       thing.thing_class < kThingClassCount ? thing_update_table[thing.thing_class] : nullptr;
   if (update == nullptr || update(thing) <= 0) return 0;
   if (moves) {
+    // Friction scales the velocity: one at rest (most things) stays at rest.
+    const bool still = thing.velocity.x == 0 && thing.velocity.y == 0;
     if (thing.floor_height < thing.pos.z) {
-      thing.velocity.x = static_cast<int16_t>(thing.velocity.x * (256 - thing.air_friction) / 256);
-      thing.velocity.y = static_cast<int16_t>(thing.velocity.y * (256 - thing.air_friction) / 256);
+      if (!still) {
+        thing.velocity.x = static_cast<int16_t>(thing.velocity.x * (256 - thing.air_friction) / 256);
+        thing.velocity.y = static_cast<int16_t>(thing.velocity.y * (256 - thing.air_friction) / 256);
+      }
       if (!(thing.physics_flags & kPhysNoGravity)) {
         thing.velocity_change.z = static_cast<int16_t>(thing.velocity_change.z - thing.fall_acceleration);
         thing.move_flags |= kMoveVelocityPending;
       }
     } else {
-      thing.velocity.x = static_cast<int16_t>(thing.velocity.x * (256 - thing.ground_friction) / 256);
-      thing.velocity.y = static_cast<int16_t>(thing.velocity.y * (256 - thing.ground_friction) / 256);
+      if (!still) {
+        thing.velocity.x = static_cast<int16_t>(thing.velocity.x * (256 - thing.ground_friction) / 256);
+        thing.velocity.y = static_cast<int16_t>(thing.velocity.y * (256 - thing.ground_friction) / 256);
+      }
       thing.pos.z = thing.floor_height;
       if (thing.physics_flags & kPhysStopOnGround) thing.velocity.z = 0;
     }

@@ -17,6 +17,7 @@
 #include "creatures/damage_and_death.h"
 #include "creatures/death.h"
 #include "creatures/effects.h"
+#include "creatures/fight_record.h"
 #include "creatures/Evil.h"
 #include "creatures/group.h"
 #include "creatures/hand.h"
@@ -44,6 +45,9 @@
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
 #include "world/SLAB.h"
+
+// process_creature_disease for a creature whose record the turn holds.
+void creature_disease_step(Thing& c, Person& person);
 
 namespace {
 
@@ -123,10 +127,25 @@ void creature_takes_gold_pile(Thing& c, Thing& pile) {
 
 void creature_picks_up_nearby(Thing& c) {
   const int32_t cx = c.pos.x >> 8, cy = c.pos.y >> 8;
+  // Away from the map's edges every cell round it is on the map.
+  const bool inside = cx > 0 && cy > 0 && cx < 255 && cy < 255;
   for (const auto& offset : kAround) {
     const int32_t x = cx + offset[0], y = cy + offset[1];
-    if (x < 0 || y < 0 || x > 255 || y > 255 || (map_element_at(uint32_t(x), uint32_t(y)).flags & kCellSolid)) continue;
-    Thing* found = walk_cell_things(x, y, [](Thing& t) { return gold_pile_with_gold(t) || food_outside_rooms(t); });
+    if (!inside && (x < 0 || y < 0 || x > 255 || y > 255)) continue;
+    const MapElement& cell = map_element_at(uint32_t(x), uint32_t(y));
+    if (cell.flags & kCellSolid) continue;
+    // The cell's things as walk_cell_things walks them, from the cell read above.
+    Thing* found = nullptr;
+    uint32_t index = map_first_thing(cell);
+    for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
+      Thing* t = thing_get(index);
+      if (t == nullptr) break;
+      index = t->mapwho_next;
+      if (gold_pile_with_gold(*t) || food_outside_rooms(*t)) {
+        found = t;
+        break;
+      }
+    }
     if (found == nullptr) continue;
     if (found->model == kModelGoldPile) creature_takes_gold_pile(c, *found);
     else creature_eat_food(*found, c);
@@ -325,21 +344,21 @@ void move_dragged_thing(Thing& c, const Person& p) {
 
 // Gives 0 when the creature is gone.
 int creature_end_of_turn(Thing& c, Person& p) {
-  process_creature_disease(c);
+  creature_disease_step(c, p);
   if (!(c.flags & kThingInUse)) return 0;
   settle_creature_in_map(c);
-  update_creature_graphics(c);
+  update_creature_graphics(c, p);
   if (p.effect_timer[0] != 0) process_creature_effect_timer(c);
   const uint16_t countdown = thing_data_u16(c, kCreatureCountdownAt);
   if (static_cast<int16_t>(countdown) > 0) set_thing_data_u16(c, kCreatureCountdownAt, uint16_t(countdown - 1));
   if (creature_is_group_leader(c)) update_group_formation(c);
   move_dragged_thing(c, p);
   if (creature_process_level_up(c) == -1) return 0;
-  creature_cast_idle_self_spell(c);
+  creature_cast_idle_self_spell(c, p);
   set_creature_movement_vector(p, Velocity3{0, 0, 0});
   p.person_state_flags = static_cast<uint8_t>(p.person_state_flags & ~(kKeepForwardSpeed | kKeepSidewaysSpeed));
   p.spell_flags = static_cast<uint8_t>(p.spell_flags & ~0x04);
-  update_creature_spell_timers(c);
+  update_creature_spell_timers(c, p);
   return 1;
 }
 
@@ -381,8 +400,12 @@ void creature_steps_on_corpse(Thing& c) {
 }
 
 void process_creature_disease(Thing& c) {
-  Person* p = person_of(c);
-  if (p == nullptr || get_spell_duration_left(c, kDiseaseSpell) <= 0) return;
+  if (Person* p = person_of(c)) creature_disease_step(c, *p);
+}
+
+void creature_disease_step(Thing& c, Person& person) {
+  Person* p = &person;
+  if (spell_turns_left(*p, kDiseaseSpell) <= 0) return;
   if (static_cast<int32_t>(game_random(100)) < rule_disease_chance()) {
     const int32_t cx = c.pos.x >> 8, cy = c.pos.y >> 8;
     for (int i = 0; i < 9; ++i) {

@@ -451,6 +451,60 @@ TEST_F(Combat, SpellSlotsReplaceTheShortestAndUndoIt) {
   EXPECT_EQ(+spell_slot_kind(person(c), 1), 0);
 }
 
+// A spell in any one of the five slots, alone: it counts down, and it is the one asked
+// after (the disease check of every turn reads the slots as words first).
+TEST_F(Combat, ASpellInAnySlotCountsDownAndIsFound) {
+  Thing& c = make(kMelee, 0);
+  Person& p = person(c);
+  for (int slot = 0; slot < kSpellSlots; ++slot) {
+    std::memset(p.spell_slots, 0, sizeof p.spell_slots);
+    EXPECT_TRUE(spell_slots_empty(p));
+    set_spell_slot(p, slot, 26, 9);
+    EXPECT_FALSE(spell_slots_empty(p)) << slot;
+    EXPECT_EQ(spell_turns_left(p, 26), 9) << slot;
+    EXPECT_EQ(spell_turns_left(p, 25), 0) << slot;
+    update_creature_spell_timers(c);
+    EXPECT_EQ(spell_slot_turns(p, slot), 8) << slot;
+    // The turns bytes of a free slot are not kinds.
+    set_spell_slot(p, slot, 0, 0x1A1A);
+    EXPECT_TRUE(spell_slots_empty(p)) << slot;
+    EXPECT_EQ(spell_turns_left(p, 26), 0) << slot;
+  }
+}
+
+// Each mark a spell leaves on a creature shows elements round it every turn; a creature
+// with none shows nothing.
+TEST_F(Combat, EachSpellMarkShowsElements) {
+  struct Case {
+    const char* what;
+    uint8_t spells, hold, flags;
+    bool shows;
+  } cases[] = {
+      {"none", 0, 0, 0, false},
+      {"rebound", kSpellRebound, 0, 0, true},
+      {"slowed", kSpellSlowed, 0, 0, true},
+      {"flying", kSpellFlying, 0, 0, true},
+      {"hasted", kSpellHasted, 0, 0, true},
+      {"teleport", 0, kHoldTeleport, 0, true},
+      {"arriving", 0, 0, kCreatureArriving, true},
+      {"armoured, concealed", kSpellArmoured | kSpellConcealed, 0, 0, false},
+  };
+  game.settings.spell_values[10] = 40;
+  for (const Case& c : cases) {
+    Thing& t = make(kMelee, 0);
+    t.solid_height = 300;
+    Person& p = person(t);
+    p.spell_flags = c.spells;
+    p.hold_flags = c.hold;
+    p.creature_flags = c.flags;
+    set_spell_slot(p, 0, 10, 30);  // the teleport's time: more than half left
+    const int32_t before = game.thing_lists[kListEffectElements].count;
+    process_creature_spell_effects(t);
+    EXPECT_EQ(game.thing_lists[kListEffectElements].count > before, c.shows) << c.what;
+    delete_thing(t);
+  }
+}
+
 TEST_F(Combat, FrozenFlyerFallsAndFliesAgain) {
   Thing& c = make(kMelee, 0);
   game.settings.spell_values[3] = 1;
@@ -663,6 +717,43 @@ TEST_F(CombatRecords, SlotsFromADamagedRecordAreMended) {
   EXPECT_EQ(+person(foe).melee_attackers[2], 0);
 }
 
+// Any one damaged field of either side's slots is mended when the record is next used,
+// the other side's fields included.
+TEST_F(CombatRecords, EachDamagedSlotOrCountIsMended) {
+  struct Case {
+    const char* what;
+    int ranged, slot;
+    uint16_t index;
+    uint8_t count;
+    bool reported;  // a count that disagrees with its slots is reported
+  } cases[] = {
+      {"a melee slot with no thing", 0, 3, 1999, 0, false},
+      {"a ranged slot with no thing", 1, 0, 1999, 0, false},
+      {"a melee count with empty slots", 0, -1, 0, 2, true},
+      {"a ranged count with empty slots", 1, -1, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    Thing& a = make(kMelee, 0);
+    Thing& foe = make(kMelee, 1);
+    Person& p = person(foe);
+    // The record is packed: its fields are written by name, never through a pointer.
+    if (c.slot >= 0 && c.ranged) p.ranged_attackers[c.slot] = c.index;
+    if (c.slot >= 0 && !c.ranged) p.melee_attackers[c.slot] = c.index;
+    if (c.ranged) p.ranged_attacker_count = c.count;
+    else p.melee_attacker_count = c.count;
+    ErrorCapture errors;
+    EXPECT_EQ(add_melee_attacker(a, foe), 1) << c.what;
+    EXPECT_EQ(errors.saw("Attacker count does not match its slots"), c.reported) << c.what;
+    EXPECT_EQ(+p.ranged_attacker_count, 0) << c.what;
+    for (int i = 0; i < kMaxAttackers; ++i) EXPECT_EQ(+p.ranged_attackers[i], 0) << c.what;
+    EXPECT_EQ(+p.melee_attacker_count, 1) << c.what;
+    EXPECT_EQ(+p.melee_attackers[3], 0) << c.what;
+    remove_melee_attacker(a, foe);
+    delete_thing(a);
+    delete_thing(foe);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -809,6 +900,86 @@ TEST_F(CombatOnMap, EnemySearchBoundsAndTies) {
   Thing* enemy = nullptr;
   find_best_enemy(a, enemy);
   EXPECT_EQ(enemy, first);
+}
+
+// The enemy search keeps a creature near it exactly when it may attack it and is not
+// already fighting it: sides, alliances, madness, concealment, a hand, being out of action.
+TEST_F(CombatOnMap, TheEnemySearchTakesWhomItMayAttack) {
+  level({"#########", "#_______#", "#_______#", "#########"});
+  struct Case {
+    const char* what;
+    int owner;
+    void (*set)(Thing& a, Thing& b);
+    bool found;
+  } cases[] = {
+      {"an enemy", 1, nullptr, true},
+      {"its own side", 0, nullptr, false},
+      {"the neutral player", 5, nullptr, false},
+      {"no player's", 6, nullptr, true},
+      {"an owner past the players", 40, nullptr, true},
+      {"allied one way", 1, [](Thing&, Thing&) { game.players[0].alliances = 0x02; }, true},
+      {"allied both ways", 1, [](Thing&, Thing&) { game.players[0].alliances = 0x02; game.players[1].alliances = 0x01; },
+       false},
+      {"own side, searcher mad", 0, [](Thing& a, Thing&) { person(a).possession_flags |= kBehaviourMad; }, true},
+      {"own side, mad", 0, [](Thing&, Thing& b) { person(b).possession_flags |= kBehaviourMad; }, true},
+      {"ally, mad", 1,
+       [](Thing&, Thing& b) {
+         game.players[0].alliances = 0x02;
+         game.players[1].alliances = 0x01;
+         person(b).possession_flags |= kBehaviourMad;
+       },
+       true},
+      {"the enemy it fights", 1,
+       [](Thing& a, Thing& b) {
+         person(a).combat_flags = kFightMelee;
+         set_fight_target(person(a), b.index);
+       },
+       false},
+      {"own side it fights, mad", 0,
+       [](Thing& a, Thing& b) {
+         person(a).possession_flags |= kBehaviourMad;
+         person(a).combat_flags = kFightMelee;
+         set_fight_target(person(a), b.index);
+       },
+       false},
+      {"its target is another", 1,
+       [](Thing& a, Thing& b) {
+         person(a).combat_flags = kFightMelee;
+         set_fight_target(person(a), uint16_t(b.index + 1));
+       },
+       true},
+      {"concealed", 1, [](Thing&, Thing& b) { person(b).spell_flags |= kSpellConcealed; }, false},
+      {"concealed, seen by a spell", 1,
+       [](Thing& a, Thing& b) {
+         person(b).spell_flags |= kSpellConcealed;
+         person(a).spell_flags |= kSpellSeesConcealed;
+       },
+       true},
+      {"concealed, seen by its kind", 1,
+       [](Thing&, Thing& b) {
+         person(b).spell_flags |= kSpellConcealed;
+         game.creature_stats[kMelee].sees_concealed = 1;
+       },
+       true},
+      {"in a hand", 1, [](Thing&, Thing& b) { b.flags |= kThingInLimbo; }, false},
+      {"out of action", 1, [](Thing&, Thing& b) { person(b).person_state_flags |= kStatusOutOfAction; }, false},
+      {"not live", 1, [](Thing&, Thing& b) { person(b).person_state_flags &= uint8_t(~kStatusLive); }, false},
+  };
+  for (const Case& c : cases) {
+    Thing& a = stand(kMelee, 0, 2, 1);
+    Thing& b = stand(kMelee, 1, 5, 1);
+    b.owner = int8_t(c.owner);
+    if (c.set) c.set(a, b);
+    Thing* enemy = nullptr;
+    find_best_enemy(a, enemy);
+    EXPECT_EQ(enemy, c.found ? &b : nullptr) << c.what;
+    game.players[0].alliances = game.players[1].alliances = 0;
+    game.creature_stats[kMelee].sees_concealed = 0;
+    b.flags &= ~kThingInLimbo;
+    b.owner = 1;
+    delete_thing(a);
+    delete_thing(b);
+  }
 }
 
 // Two creatures at the same distance from an explosion's centre: the one behind rock

@@ -354,6 +354,37 @@ TEST_F(Life, SleepNeedsFollowTheHealthThresholdsAndTheLair) {
   }
 }
 
+// The idle self spell is the first of six that the creature knows, has not on it and has
+// waited out; a creature that knows none casts none.
+TEST_F(Life, TheIdleSelfSpellIsTheFirstKnownThatSuits) {
+  struct Case {
+    std::vector<int> known;
+    uint8_t spells;
+    bool hurt, may_22;
+    int chosen;
+  } cases[] = {
+      {{}, 0, true, true, 0},        {{25}, 0, false, false, 25},  {{25}, 0x40, false, false, 0},
+      {{11}, 0, true, false, 11},    {{11}, 0, false, false, 0},   {{22}, 0, false, true, 22},
+      {{22}, 0, false, false, 0},    {{15}, 0, false, false, 15},  {{15}, 0x02, false, false, 0},
+      {{24}, 0, false, false, 24},   {{13}, 0, false, false, 13},  {{13}, 0x20, false, false, 0},
+      {{13, 15}, 0, false, false, 15}, {{10, 12, 14}, 0, true, true, 0},
+  };
+  for (const Case& k : cases) {
+    Thing& c = make(1, 0);
+    Person& p = person(c);
+    std::memset(p.instances_known, 0, sizeof p.instances_known);
+    std::memset(p.instance_last_used, 0, sizeof p.instance_last_used);
+    for (int i : k.known) p.instances_known[i] = 1;
+    p.spell_flags = k.spells;
+    p.max_health = 300;
+    c.health = int16_t(k.hurt ? 100 : 300);
+    p.creature_flags = k.may_22 ? kCreatureMaySelfSpell22 : 0;
+    game.game_turn = 100000;
+    EXPECT_EQ(choose_idle_self_spell(c), k.chosen) << k.known.size() << " " << int(k.spells);
+    delete_thing(c);
+  }
+}
+
 TEST_F(Life, AnUnpaidPayDayIsForfeitedOnceWithAnger) {
   game.creature_stats[1].pay = 100;
   game.creature_stats[1].annoy_level = 1000;
