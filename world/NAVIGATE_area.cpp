@@ -855,6 +855,21 @@ void map_made_slots(TakeoverPlan& plan, const NavRectRecord& old, int32_t tri_be
   for (int32_t i = 0; i < old.pts_made; ++i) plan.map.bind_point(old.pt_high + i, pt_before + i);
 }
 
+// Records no longer read, whose storage the next records reuse: a build makes and drops a
+// few hundred, and allocating each anew cost more than most checks.
+std::vector<RecordPtr> spare_records;
+
+RecordPtr spare_record() {
+  if (spare_records.empty()) return std::make_unique<NavRectRecord>();
+  RecordPtr r = std::move(spare_records.back());
+  spare_records.pop_back();
+  return r;
+}
+
+void drop_record(RecordPtr r) {
+  if (r != nullptr && spare_records.size() < 1024) spare_records.push_back(std::move(r));
+}
+
 // Inserts the rectangle, recording what the insertion read and wrote.
 RecordPtr insert_recorded(const AreaRect& r) {
   const unsigned reports = report_error_count();
@@ -863,7 +878,7 @@ RecordPtr insert_recorded(const AreaRect& r) {
   int corner_points[4];
   insert_rectangle(r.x1, r.y1, r.x2, r.y2, r.colour, corner_points);
   delaunay_seeded(r.x1, r.y1, r.x2, r.y2, corner_points);
-  auto record = std::make_unique<NavRectRecord>();
+  RecordPtr record = spare_record();
   nav_trace_end(*record);
   if (report_error_count() != reports || nav_table_full_count != full) record->takeable = false;
   return record;
@@ -985,6 +1000,7 @@ void build_whole_map(const uint8_t* map) {
   }
   static std::vector<RecordPtr> records;
   // The leading records are this build's too; the last build's are read from `first` on.
+  for (RecordPtr& r : records) drop_record(std::move(r));
   records.clear();
   for (size_t i = 0; i < next; ++i) records.push_back(i < built_records.size() ? std::move(built_records[i]) : nullptr);
   const size_t resumed_at = next;
@@ -1004,7 +1020,7 @@ void build_whole_map(const uint8_t* map) {
     RecordPtr record;
     static RecordPtr fitted;
     if (old != nullptr) {
-      if (fitted == nullptr) fitted = std::make_unique<NavRectRecord>();
+      if (fitted == nullptr) fitted = spare_record();
       if (nav_record_fits(*old, plan.map, *fitted)) {
         nav_take_over(*fitted);
         record = std::move(fitted);
@@ -1014,6 +1030,8 @@ void build_whole_map(const uint8_t* map) {
     if (record == nullptr) record = insert_recorded(rects[next]);
     if (old != nullptr && record->tris_made == old->tris_made && record->pts_made == old->pts_made)
       map_made_slots(plan, *old, tri_before, pt_before);
+    // The last build's record is not read again.
+    if (old != nullptr) drop_record(std::move(built_records[next - plan.first + plan.old_first]));
     records.push_back(std::move(record));
   }
   nav_takeover_count += taken;

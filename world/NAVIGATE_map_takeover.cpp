@@ -90,7 +90,6 @@ void nav_trace_begin() {
   }
   NavRectRecord& r = nav_tracer.record;
   r.entries.clear();
-  r.entries.reserve(256);
   r.tri_high = tri_high;
   r.pt_high = pt_high;
   r.takeable = tri_free < 0 && pt_free < 0 && tri_live == tri_high && pt_live == pt_high;
@@ -133,7 +132,7 @@ void nav_trace_end(NavRectRecord& out) {
   out.tris_made = r.tris_made;
   out.pts_made = r.pts_made;
   out.takeable = r.takeable;
-  out.entries.swap(r.entries);
+  out.entries.assign(r.entries.begin(), r.entries.end());
 }
 
 bool NavRenumber::bind_triangle(int32_t old_slot, int32_t new_slot) {
