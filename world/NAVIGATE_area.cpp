@@ -1007,6 +1007,15 @@ void build_whole_map(const uint8_t* map) {
   static MeshState start;
   if (nav_verify_takeovers) save_state(start);
   int32_t taken = 0;
+  static std::vector<uint8_t> taken_at;
+  taken_at.assign(rects.size(), 0);
+  std::fill(std::begin(nav_tracer.writer), std::end(nav_tracer.writer), -1);
+  static uint32_t lead_checked[NAV_TRIANGLES_MAX];
+  static uint32_t lead_stamp;
+  if (++lead_stamp == 0) {
+    std::fill(std::begin(lead_checked), std::end(lead_checked), 0);
+    lead_stamp = 1;
+  }
   for (; next < rects.size(); ++next) {
     if (next % kCheckpointEvery == 0 && (checkpoints.empty() || size_t(checkpoints.back().rect_index) < next)) {
       MeshCheckpoint c;
@@ -1021,9 +1030,12 @@ void build_whole_map(const uint8_t* map) {
     static RecordPtr fitted;
     if (old != nullptr) {
       if (fitted == nullptr) fitted = spare_record();
-      if (nav_record_fits(*old, plan.map, *fitted)) {
+      const NavSameWriters same_writers{int32_t(plan.lead), int32_t(plan.old_first), int32_t(plan.first),
+                                        taken_at.data(), lead_checked, lead_stamp};
+      if (nav_record_fits(*old, plan.map, same_writers, *fitted)) {
         nav_take_over(*fitted);
         record = std::move(fitted);
+        taken_at[next] = 1;
         ++taken;
       }
     }
@@ -1032,6 +1044,8 @@ void build_whole_map(const uint8_t* map) {
       map_made_slots(plan, *old, tri_before, pt_before);
     // The last build's record is not read again.
     if (old != nullptr) drop_record(std::move(built_records[next - plan.first + plan.old_first]));
+    for (const NavTraceEntry& e : record->entries)
+      if (e.kind == NavTraceKind::kTriangle && e.changed) nav_tracer.writer[e.at] = int32_t(next);
     records.push_back(std::move(record));
   }
   nav_takeover_count += taken;

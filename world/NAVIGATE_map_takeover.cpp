@@ -53,7 +53,9 @@ NavTraceEntry& new_entry(NavTraceKind kind, int at, bool read) {
 
 void nav_trace_triangle(int t) {
   nav_tracer.triangle_seen[t] = nav_tracer.stamp;
-  new_entry(NavTraceKind::kTriangle, t, true).before.triangle = nav_triangles[t];
+  NavTraceEntry& e = new_entry(NavTraceKind::kTriangle, t, true);
+  e.before.triangle = nav_triangles[t];
+  e.writer = nav_tracer.writer[t];
 }
 
 void nav_trace_value(NavTraceKind kind, int at, int32_t value, bool read) {
@@ -238,7 +240,14 @@ class Matcher {
 };
 
 // Checks one entry's before-contents against the tables, renumbering it into `n`.
-[[gnu::always_inline]] inline bool entry_fits(const NavTraceEntry& e, Matcher& m, NavTraceEntry& n) {
+// Whether the same rectangle last wrote old triangle entry e and new slot n.at.
+[[gnu::always_inline]] inline bool same_writer(const NavTraceEntry& e, const NavTraceEntry& n, const NavSameWriters& w) {
+  if (e.writer < w.lead && n.writer < w.lead) return w.lead_checked[n.at] == w.stamp;
+  return e.writer >= w.old_first && n.writer == e.writer - w.old_first + w.first && w.taken[n.writer];
+}
+
+[[gnu::always_inline]] inline bool entry_fits(const NavTraceEntry& e, Matcher& m, const NavSameWriters& w,
+                                              NavTraceEntry& n) {
   n.kind = e.kind;
   n.read = e.read;
   n.written = e.written;
@@ -249,7 +258,11 @@ class Matcher {
       if (n.at < 0 || n.at >= NAV_TRIANGLES_MAX) return false;
       n.before.triangle = nav_triangles[n.at];
       n.after.triangle = n.before.triangle;
-      return m.match_triangle(e.before.triangle, n.before.triangle);
+      n.writer = nav_tracer.writer[n.at];
+      if (same_writer(e, n, w)) return true;
+      if (!m.match_triangle(e.before.triangle, n.before.triangle)) return false;
+      if (e.writer < w.lead && n.writer < w.lead) w.lead_checked[n.at] = w.stamp;
+      return true;
     case NavTraceKind::kPoint:
       n.at = m.pt(e.at);
       n.after.point = e.after.point;
@@ -295,7 +308,7 @@ bool entry_after(const NavTraceEntry& e, const Matcher& m, NavTraceEntry& n) {
 
 }  // namespace
 
-bool nav_record_fits(const NavRectRecord& old, NavRenumber& map, NavRectRecord& out) {
+bool nav_record_fits(const NavRectRecord& old, NavRenumber& map, const NavSameWriters& same, NavRectRecord& out) {
   if (!old.takeable) return false;
   if (tri_free >= 0 || pt_free >= 0 || tri_live != tri_high || pt_live != pt_high) return false;
   if (tri_high + old.tris_made > NAV_TRIANGLES_MAX || pt_high + old.pts_made > NAV_POINTS_MAX) return false;
@@ -310,7 +323,7 @@ bool nav_record_fits(const NavRectRecord& old, NavRenumber& map, NavRectRecord& 
   NavTraceEntry* to = out.entries.data();
   const size_t count = old.entries.size();
   for (size_t i = 0; i < count; ++i)
-    if (!entry_fits(from[i], m, to[i])) return false;
+    if (!entry_fits(from[i], m, same, to[i])) return false;
   // An entry left as it was stays as the tables hold it.
   for (size_t i = 0; i < count; ++i)
     if (from[i].changed && !entry_after(from[i], m, to[i])) return false;

@@ -35,6 +35,7 @@ struct NavTraceEntry {
   bool written;
   bool changed;  // after differs from before
   int32_t at;
+  int32_t writer;  // a triangle's: the rectangle of its build that last wrote it, or -1
   NavTraceContents before, after;
 };
 
@@ -58,6 +59,9 @@ struct NavTracer {
   uint32_t hint_seen[NAV_POINTS_MAX];
   uint32_t cache_seen[16];
   NavRectRecord record;
+  // Which rectangle of the build running last wrote each triangle slot (-1: none since the
+  // build put its tables back).
+  int32_t writer[NAV_TRIANGLES_MAX];
 };
 extern NavTracer nav_tracer;
 
@@ -148,6 +152,18 @@ struct NavRenumber {
 // Whether the record's reads find, renumbered, what the tables hold now; then `out` is the
 // record renumbered, ready for nav_take_over, and `map` has learned the slots it met.
 // When not, `map` is as it was.
-bool nav_record_fits(const NavRectRecord& old, NavRenumber& map, NavRectRecord& out);
+//
+// A triangle needs no comparison when the same rectangle wrote it last in both builds:
+// a rectangle of the leading run (once a comparison showed the slot alike at the first
+// changed rectangle, where neither build wrote it since), or a trailing one this build
+// took over (which wrote the old contents renumbered, under the same renumbering).
+struct NavSameWriters {
+  int32_t lead;                // the leading run's length
+  int32_t old_first, first;    // where the trailing run starts in the last build and this
+  const uint8_t* taken;        // per rectangle of this build: taken over
+  uint32_t* lead_checked;      // per slot: stamp when compared alike
+  uint32_t stamp;
+};
+bool nav_record_fits(const NavRectRecord& old, NavRenumber& map, const NavSameWriters& same, NavRectRecord& out);
 // Writes a fitting record's effect: what inserting the rectangle would have done.
 void nav_take_over(const NavRectRecord& record);
