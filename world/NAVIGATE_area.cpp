@@ -806,6 +806,8 @@ void start_whole_map() {
 // rectangles equals the last one's takes a rectangle over when its record fits.
 using RecordPtr = std::unique_ptr<NavRectRecord>;
 std::vector<RecordPtr> built_records;
+uint32_t built_serial;    // numbers the builds that make records
+int32_t built_resumed_at;  // where the last of them resumed
 std::vector<NavPoint> built_points;  // the points it left
 
 // How the last build's trailing rectangles are looked for in this one: its rectangle
@@ -816,36 +818,62 @@ struct TakeoverPlan {
   bool usable = false;
   size_t lead = 0, first = 0, old_first = 0;
   int32_t lead_tri_high = 0, lead_pt_high = 0;
+  uint32_t old_build = 0;   // the last build's number
+  int32_t old_resumed = 0;  // where it resumed
   NavRenumber map;
 };
+
+// The high marks the last build had before its rectangle i (after its last one for i past
+// them); false when its record is missing.
+bool last_highs(size_t i, int32_t& tri, int32_t& pt) {
+  if (i < built_records.size()) {
+    if (built_records[i] == nullptr) return false;
+    tri = built_records[i]->tri_high;
+    pt = built_records[i]->pt_high;
+    return true;
+  }
+  const NavRectRecord& last = *built_records.back();
+  tri = last.tri_high + last.tris_made;
+  pt = last.pt_high + last.pts_made;
+  return true;
+}
 
 void plan_takeover(TakeoverPlan& plan, const std::vector<AreaRect>& rects, size_t same, bool last_sound) {
   plan.usable = false;
   const size_t no = built_rects.size(), nn = rects.size();
-  if (!last_sound || built_records.size() != no || same >= no || same >= nn) return;
+  if (!last_sound || no == 0 || built_records.size() != no || built_records.back() == nullptr) return;
   size_t k = 0;
   while (k < no - same && k < nn - same && rects[nn - 1 - k] == built_rects[no - 1 - k]) ++k;
-  if (k == 0 || built_records[same] == nullptr || built_records.back() == nullptr) return;
   plan.lead = same;
-  plan.first = nn - k;
+  plan.first = nn - k;  // nn when no trailing run is shared
   plan.old_first = no - k;
-  plan.lead_tri_high = built_records[same]->tri_high;
-  plan.lead_pt_high = built_records[same]->pt_high;
+  if (!last_highs(same, plan.lead_tri_high, plan.lead_pt_high)) return;
   NavRenumber& m = plan.map;
   m.tri_map.assign(NAV_TRIANGLES_MAX, NavRenumber::kUnmapped);
   m.pt_map.assign(NAV_POINTS_MAX, NavRenumber::kUnmapped);
   m.tri_inv.assign(NAV_TRIANGLES_MAX, NavRenumber::kUnmapped);
   m.pt_inv.assign(NAV_POINTS_MAX, NavRenumber::kUnmapped);
   m.old_points.swap(built_points);
+  plan.old_build = built_serial;
+  plan.old_resumed = built_resumed_at;
   plan.usable = true;
 }
 
-// At the first changed rectangle, where this build's tables are the last one's: the slots
-// made so far are the same ones.
-void map_leading_slots(TakeoverPlan& plan) {
-  plan.usable = tri_high == plan.lead_tri_high && pt_high == plan.lead_pt_high;
+// Where this build resumed: its tables are the last build's at that rectangle (a pure
+// function of the rectangles before), so the slots made so far are the same ones.
+void map_resumed_slots(TakeoverPlan& plan, size_t next) {
+  int32_t tri, pt;
+  plan.usable = last_highs(next, tri, pt) && tri == tri_high && pt == pt_high;
   for (int32_t s = 0; plan.usable && s < tri_high; ++s) plan.usable = plan.map.bind_triangle(s, s);
   for (int32_t s = 0; plan.usable && s < pt_high; ++s) plan.usable = plan.map.bind_point(s, s);
+}
+
+// The last build's rectangle that this build's rectangle `next` is: the same one in the
+// leading run, its counterpart in the trailing run; SIZE_MAX for none.
+size_t old_index(const TakeoverPlan& plan, size_t next) {
+  if (!plan.usable) return SIZE_MAX;
+  if (next < plan.lead) return next;
+  return next >= plan.first ? next - plan.first + plan.old_first : SIZE_MAX;
 }
 
 // After this build's counterpart of `old` made as many slots from the high marks
@@ -1022,28 +1050,35 @@ void build_whole_map(const uint8_t* map) {
       take_checkpoint(c, int(next), checkpoints.empty() ? nullptr : &checkpoints.back());
       checkpoints.push_back(std::move(c));
     }
-    if (plan.usable && next == plan.lead) map_leading_slots(plan);
-    const NavRectRecord* old = nullptr;
-    if (plan.usable && next >= plan.first) old = built_records[next - plan.first + plan.old_first].get();
+    if (plan.usable && next == resumed_at) map_resumed_slots(plan, next);
+    if (plan.usable && next == plan.lead)
+      plan.usable = tri_high == plan.lead_tri_high && pt_high == plan.lead_pt_high;
+    const size_t old_at = old_index(plan, next);
+    const NavRectRecord* old = old_at != SIZE_MAX ? built_records[old_at].get() : nullptr;
     const int32_t tri_before = tri_high, pt_before = pt_high;
     RecordPtr record;
     static RecordPtr fitted;
     if (old != nullptr) {
       if (fitted == nullptr) fitted = spare_record();
-      const NavSameWriters same_writers{int32_t(plan.lead), int32_t(plan.old_first), int32_t(plan.first),
+      const NavSameWriters same_writers{old->build == plan.old_build, plan.old_resumed, int32_t(next),
+                                        int32_t(plan.lead), int32_t(plan.old_first), int32_t(plan.first),
                                         taken_at.data(), lead_checked, lead_stamp};
       if (nav_record_fits(*old, plan.map, same_writers, *fitted)) {
         nav_take_over(*fitted);
         record = std::move(fitted);
+        record->build = built_serial + 1;
         taken_at[next] = 1;
         ++taken;
       }
     }
-    if (record == nullptr) record = insert_recorded(rects[next]);
+    if (record == nullptr) {
+      record = insert_recorded(rects[next]);
+      record->build = built_serial + 1;
+    }
     if (old != nullptr && record->tris_made == old->tris_made && record->pts_made == old->pts_made)
       map_made_slots(plan, *old, tri_before, pt_before);
     // The last build's record is not read again.
-    if (old != nullptr) drop_record(std::move(built_records[next - plan.first + plan.old_first]));
+    if (old != nullptr) drop_record(std::move(built_records[old_at]));
     for (const NavTraceEntry& e : record->entries)
       if (e.kind == NavTraceKind::kTriangle && e.changed) nav_tracer.writer[e.at] = int32_t(next);
     records.push_back(std::move(record));
@@ -1051,6 +1086,8 @@ void build_whole_map(const uint8_t* map) {
   nav_takeover_count += taken;
   built_rects.swap(rects);
   built_records.swap(records);
+  ++built_serial;
+  built_resumed_at = int32_t(resumed_at);
   built_points.assign(nav_points, nav_points + pt_high);
   std::memcpy(built_map, map, sizeof built_map);
   if (nav_table_full_count == full_before) {

@@ -240,10 +240,22 @@ class Matcher {
 };
 
 // Checks one entry's before-contents against the tables, renumbering it into `n`.
-// Whether the same rectangle last wrote old triangle entry e and new slot n.at.
+// Whether old triangle entry e and new slot n.at hold the same contents by who wrote them.
+// Neither build wrote the slot since the leading run (the last build's -1 says so only
+// when it resumed within the run).
+[[gnu::always_inline]] inline bool unwritten_since_lead(const NavTraceEntry& e, const NavTraceEntry& n,
+                                                       const NavSameWriters& w) {
+  return w.current >= w.lead && e.writer < w.lead && n.writer < w.lead && (e.writer >= 0 || w.old_resumed <= w.lead);
+}
+
 [[gnu::always_inline]] inline bool same_writer(const NavTraceEntry& e, const NavTraceEntry& n, const NavSameWriters& w) {
-  if (e.writer < w.lead && n.writer < w.lead) return w.lead_checked[n.at] == w.stamp;
-  return e.writer >= w.old_first && n.writer == e.writer - w.old_first + w.first && w.taken[n.writer];
+  if (!w.own) return false;
+  if (unwritten_since_lead(e, n, w)) return w.lead_checked[n.at] == w.stamp;
+  const int32_t counterpart = e.writer < 0         ? -1
+                              : e.writer < w.lead    ? e.writer
+                              : e.writer >= w.old_first ? e.writer - w.old_first + w.first
+                                                        : -1;
+  return counterpart >= 0 && n.writer == counterpart && w.taken[n.writer];
 }
 
 [[gnu::always_inline]] inline bool entry_fits(const NavTraceEntry& e, Matcher& m, const NavSameWriters& w,
@@ -261,7 +273,7 @@ class Matcher {
       n.writer = nav_tracer.writer[n.at];
       if (same_writer(e, n, w)) return true;
       if (!m.match_triangle(e.before.triangle, n.before.triangle)) return false;
-      if (e.writer < w.lead && n.writer < w.lead) w.lead_checked[n.at] = w.stamp;
+      if (w.own && unwritten_since_lead(e, n, w)) w.lead_checked[n.at] = w.stamp;
       return true;
     case NavTraceKind::kPoint:
       n.at = m.pt(e.at);

@@ -42,6 +42,7 @@ struct NavTraceEntry {
 // One rectangle's insertion: the high marks it found, the slots it made, and every entry
 // it touched with the contents before and after.
 struct NavRectRecord {
+  uint32_t build = 0;  // which whole-map build made it (the writers are that build's)
   int32_t tri_high = 0, pt_high = 0;
   int32_t tris_made = 0, pts_made = 0;
   bool takeable = false;  // nothing it did reported, scanned the tables or left a region
@@ -153,11 +154,15 @@ struct NavRenumber {
 // record renumbered, ready for nav_take_over, and `map` has learned the slots it met.
 // When not, `map` is as it was.
 //
-// A triangle needs no comparison when the same rectangle wrote it last in both builds:
-// a rectangle of the leading run (once a comparison showed the slot alike at the first
-// changed rectangle, where neither build wrote it since), or a trailing one this build
-// took over (which wrote the old contents renumbered, under the same renumbering).
+// A triangle needs no comparison when the rectangles that last wrote it in the two builds
+// are a pair this build took over (the one wrote the other's contents renumbered, under
+// the renumbering that holds now), or, for a rectangle at or past the leading run, when
+// neither build wrote it since the leading run and a comparison showed it alike then.
+// Only a record the last build made itself knows its writers in that build.
 struct NavSameWriters {
+  bool own;                    // the record checked was made by the last build
+  int32_t old_resumed;         // where the last build resumed (writer -1: before it)
+  int32_t current;             // the rectangle checked
   int32_t lead;                // the leading run's length
   int32_t old_first, first;    // where the trailing run starts in the last build and this
   const uint8_t* taken;        // per rectangle of this build: taken over
