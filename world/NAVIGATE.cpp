@@ -9,7 +9,6 @@
 
 #include "core/report_error.h"
 #include "world/NAVIGATE_area.h"
-#include "world/NAVIGATE_map_takeover.h"
 
 NavPoint nav_points[NAV_POINTS_MAX];
 NavTriangle nav_triangles[NAV_TRIANGLES_MAX];
@@ -32,8 +31,8 @@ constexpr uint8_t kEdgeClass[4][4] = {{1, 1, 2, 3}, {1, 1, 2, 3}, {2, 2, 2, 3}, 
 int64_t cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
 int sign(int64_t v) { return (v > 0) - (v < 0); }
 
-int32_t fx(int p) { return int32_t(pt_at(p).x) * 256; }
-int32_t fy(int p) { return int32_t(pt_at(p).y) * 256; }
+int32_t fx(int p) { return int32_t(nav_points[p].x) * 256; }
+int32_t fy(int p) { return int32_t(nav_points[p].y) * 256; }
 
 // Sign of cross(a - q, b - q) with points a, b and the fixed-point query q: > 0 when q
 // lies strictly outside the edge a -> b.
@@ -45,9 +44,9 @@ int32_t fy(int p) { return int32_t(pt_at(p).y) * 256; }
 // Orientation of three points in cells: negative for a valid triangle. Inlined: the
 // flip tests ask it twice for every edge they reach.
 [[gnu::always_inline]] inline int orient(int a, int b, int c) {
-  const NavPoint& A = pt_at(a);
-  const NavPoint& B = pt_at(b);
-  const NavPoint& C = pt_at(c);
+  const NavPoint& A = nav_points[a];
+  const NavPoint& B = nav_points[b];
+  const NavPoint& C = nav_points[c];
   return sign(cross(B.x - A.x, B.y - A.y, C.x - A.x, C.y - A.y));
 }
 
@@ -63,15 +62,14 @@ uint8_t with_edge_bits(uint8_t flags, int j, uint8_t bits) {
 constexpr uint8_t kNewEdge = 1;  // flippable, unlocked
 // Its flip bit alone is set, so shifted to edge j it is that edge's bits in a flags byte.
 static_assert(kNewEdge == 1);
-bool edge_locked(int t, int j) { return (tri_at(t).edge_flags >> (j + 3)) & 1; }
+bool edge_locked(int t, int j) { return (nav_triangles[t].edge_flags >> (j + 3)) & 1; }
 
 // Points the neighbour link of n that leads to old_t at new_t instead.
 bool relink(int n, int old_t, int new_t) {
   if (n < 0) return true;
-  NavTriangle& tr = tri_at(n);
   for (int k = 0; k < 3; ++k) {
-    if (tr.n[k] == old_t) {
-      tr.n[k] = int16_t(new_t);
+    if (nav_triangles[n].n[k] == old_t) {
+      nav_triangles[n].n[k] = int16_t(new_t);
       return true;
     }
   }
@@ -81,7 +79,7 @@ bool relink(int n, int old_t, int new_t) {
 // Points the link of n across its edge p -> q at new_t.
 bool relink_edge(int n, int p, int q, int new_t) {
   if (n < 0) return true;
-  NavTriangle& tr = tri_at(n);
+  NavTriangle& tr = nav_triangles[n];
   for (int k = 0; k < 3; ++k) {
     if (tr.p[k] == p && tr.p[nav_next(k)] == q) {
       tr.n[k] = int16_t(new_t);
@@ -108,7 +106,7 @@ bool reserve(int triangles, int points) {
 
 void tri_release(int t) {
   nav_triangle_leave_region(t);
-  NavTriangle& tr = tri_at(t);
+  NavTriangle& tr = nav_triangles[t];
   tr.colour = NAV_COLOUR_FREE;
   tr.n[0] = int16_t(tri_free);
   tri_free = t;
@@ -116,8 +114,8 @@ void tri_release(int t) {
 }
 
 void point_release(int p) {
-  pt_at(p).x = int16_t(pt_free);
-  pt_at(p).y = int16_t(-32768);
+  nav_points[p].x = int16_t(pt_free);
+  nav_points[p].y = int16_t(-32768);
   pt_free = p;
   --pt_live;
 }
@@ -134,7 +132,7 @@ int locate(int32_t x, int32_t y, int& corner, int side[3], int start = -1);
 int find_point_index(int x, int y) {
   int corner, side[3];
   const int t = locate(x * 256, y * 256, corner, side);
-  return t >= 0 && corner >= 0 ? tri_at(t).p[corner] : -1;
+  return t >= 0 && corner >= 0 ? nav_triangles[t].p[corner] : -1;
 }
 
 // The bounds triangulation_init was given: a point strictly inside them has a closed
@@ -143,7 +141,7 @@ int find_point_index(int x, int y) {
 int32_t hull_x1, hull_y1, hull_x2, hull_y2;
 
 bool vertex_inside_hull(int v) {
-  const NavPoint& p = pt_at(v);
+  const NavPoint& p = nav_points[v];
   return p.x > hull_x1 && p.x < hull_x2 && p.y > hull_y1 && p.y < hull_y2;
 }
 
@@ -152,25 +150,23 @@ bool vertex_inside_hull(int v) {
 // changes, and a check of the one triangle replaces the walk round the fan. Until then
 // it holds any triangle found with the point as a corner, which point location starts
 // from instead of walking to the point.
-}  // namespace
 int16_t vertex_wedge_hint[NAV_POINTS_MAX];
 
 // The mesh point last made at each cell corner of the map. Checked against the point
 // table when read, so nothing clears it when points go or a kept mesh is put back.
 int16_t point_at_corner[257][257];
-namespace {
 
 bool hint_has_corner(int t, int v) { return nav_triangle_live(t) && nav_corner_of(t, v) >= 0; }
 
 void note_point(int p, int t) {
-  const NavPoint& P = pt_at(p);
-  if (P.x >= 0 && P.x <= 256 && P.y >= 0 && P.y <= 256) corner_point_set(P.x, P.y, p);
-  if (!hint_has_corner(hint_get(p), p)) hint_set(p, t);
+  const NavPoint& P = nav_points[p];
+  if (P.x >= 0 && P.x <= 256 && P.y >= 0 && P.y <= 256) point_at_corner[P.y][P.x] = int16_t(p);
+  if (!hint_has_corner(vertex_wedge_hint[p], p)) vertex_wedge_hint[p] = int16_t(t);
 }
 
 // After an edit took point p out of triangle from, which handed it to triangle to.
 void keep_hint(int p, int from, int to) {
-  if (hint_get(p) == from) hint_set(p, to);
+  if (vertex_wedge_hint[p] == from) vertex_wedge_hint[p] = int16_t(to);
 }
 
 // A triangle with its corner at the mesh point (x, y) inside the hull, found from the
@@ -180,9 +176,9 @@ int hinted_corner(int32_t x, int32_t y, int& corner) {
   if ((x | y) & 255) return -1;
   const int cx = x >> 8, cy = y >> 8;
   if (cx < 0 || cx > 256 || cy < 0 || cy > 256) return -1;
-  const int v = corner_point_get(cx, cy);
-  if (v < 0 || !vertex_inside_hull(v)) return -1;
-  const int t = hint_get(v);
+  const int v = point_at_corner[cy][cx];
+  if (v >= pt_high || nav_points[v].x != cx || nav_points[v].y != cy || !vertex_inside_hull(v)) return -1;
+  const int t = vertex_wedge_hint[v];
   if (!nav_triangle_live(t)) return -1;
   corner = nav_corner_of(t, v);
   return corner >= 0 ? t : -1;
@@ -194,14 +190,14 @@ bool wedge_holds(int h, int v, int32_t x, int32_t y) {
   if (!nav_triangle_live(h)) return false;
   const int k = nav_corner_of(h, v);
   if (k < 0) return false;
-  const NavTriangle& tr = tri_at(h);
+  const NavTriangle& tr = nav_triangles[h];
   return side_of(v, tr.p[nav_prev(k)], x, y) > 0 && side_of(v, tr.p[nav_next(k)], x, y) <= 0;
 }
 
 }  // namespace
 
 bool nav_triangle_live(int t) {
-  return t >= 0 && t < tri_high && tri_at(t).colour != NAV_COLOUR_FREE;
+  return t >= 0 && t < tri_high && nav_triangles[t].colour != NAV_COLOUR_FREE;
 }
 
 void nav_new_pass() {
@@ -213,23 +209,20 @@ void nav_new_pass() {
 }
 
 int nav_corner_of(int t, int p) {
-  const NavTriangle& tr = tri_at(t);
   for (int k = 0; k < 3; ++k)
-    if (tr.p[k] == p) return k;
+    if (nav_triangles[t].p[k] == p) return k;
   return -1;
 }
 
 int nav_edge_to(int t, int n) {
-  const NavTriangle& tr = tri_at(t);
   for (int k = 0; k < 3; ++k)
-    if (tr.n[k] == n) return k;
+    if (nav_triangles[t].n[k] == n) return k;
   return -1;
 }
 
 bool nav_fan_step_cw(int& t, int& j) {
-  const NavTriangle& tr = tri_at(t);
-  const int v = tr.p[j];
-  const int n = tr.n[j];
+  const int v = nav_triangles[t].p[j];
+  const int n = nav_triangles[t].n[j];
   if (n < 0) return false;
   const int k = nav_corner_of(n, v);
   if (k < 0) return false;
@@ -239,9 +232,8 @@ bool nav_fan_step_cw(int& t, int& j) {
 }
 
 bool nav_fan_step_ccw(int& t, int& j) {
-  const NavTriangle& tr = tri_at(t);
-  const int v = tr.p[j];
-  const int n = tr.n[nav_prev(j)];
+  const int v = nav_triangles[t].p[j];
+  const int n = nav_triangles[t].n[nav_prev(j)];
   if (n < 0) return false;
   const int k = nav_corner_of(n, v);
   if (k < 0) return false;
@@ -266,8 +258,8 @@ namespace {
 }  // namespace
 
 void update_edgebits(int t) {
-  NavTriangle& tr = tri_at(t);
-  const NavPoint a = pt_at(tr.p[0]), b = pt_at(tr.p[1]), c = pt_at(tr.p[2]);
+  NavTriangle& tr = nav_triangles[t];
+  const NavPoint a = nav_points[tr.p[0]], b = nav_points[tr.p[1]], c = nav_points[tr.p[2]];
   const uint16_t bits = uint16_t(edge_class(a, b) | (edge_class(b, c) << 2) | (edge_class(c, a) << 4));
   tr.region_edgebits = uint16_t((tr.region_edgebits & 0xFFC0) | bits);
 }
@@ -283,12 +275,12 @@ void triangulation_init(int x1, int y1, int x2, int y2) {
   for (auto& p : nav_points) p = NavPoint{0, int16_t(-32768)};
   pt_high = pt_live = 4;
   pt_free = -1;
-  pt_at(0) = NavPoint{int16_t(x1), int16_t(y1)};
-  pt_at(1) = NavPoint{int16_t(x2), int16_t(y1)};
-  pt_at(2) = NavPoint{int16_t(x2), int16_t(y2)};
-  pt_at(3) = NavPoint{int16_t(x1), int16_t(y2)};
-  tri_at(0) = NavTriangle{{3, 1, 0}, {1, -1, -1}, 15, 7, 0};
-  tri_at(1) = NavTriangle{{1, 3, 2}, {0, -1, -1}, 15, 7, 0};
+  nav_points[0] = NavPoint{int16_t(x1), int16_t(y1)};
+  nav_points[1] = NavPoint{int16_t(x2), int16_t(y1)};
+  nav_points[2] = NavPoint{int16_t(x2), int16_t(y2)};
+  nav_points[3] = NavPoint{int16_t(x1), int16_t(y2)};
+  nav_triangles[0] = NavTriangle{{3, 1, 0}, {1, -1, -1}, 15, 7, 0};
+  nav_triangles[1] = NavTriangle{{1, 3, 2}, {0, -1, -1}, 15, 7, 0};
   update_edgebits(0);
   update_edgebits(1);
   nav_regions_clear();
@@ -301,7 +293,7 @@ int tri_new() {
   int t;
   if (tri_free >= 0) {
     t = tri_free;
-    tri_free = tri_at(t).n[0];
+    tri_free = nav_triangles[t].n[0];
   } else if (tri_high < NAV_TRIANGLES_MAX) {
     t = tri_high++;
   } else {
@@ -317,7 +309,7 @@ int point_new(int x, int y) {
   int p;
   if (pt_free >= 0) {
     p = pt_free;
-    pt_free = pt_at(p).x;
+    pt_free = nav_points[p].x;
   } else if (pt_high < NAV_POINTS_MAX) {
     p = pt_high++;
   } else {
@@ -326,10 +318,7 @@ int point_new(int x, int y) {
     return -1;
   }
   ++pt_live;
-  pt_at(p) = NavPoint{int16_t(x), int16_t(y)};
-  // A new point starts without a hint: one left in the slot from an earlier mesh would
-  // make what is found round the point depend on meshes since gone.
-  hint_set(p, -1);
+  nav_points[p] = NavPoint{int16_t(x), int16_t(y)};
   return p;
 }
 
@@ -338,13 +327,12 @@ int triangle_find_first_used(int32_t x, int32_t y) {
   const int around[4][2] = {{sx - 1, sy}, {sx + 1, sy}, {sx, sy - 1}, {sx, sy + 1}};
   for (auto& a : around) {
     if (a[0] < 0 || a[0] > 3 || a[1] < 0 || a[1] > 3) continue;
-    const int t = cache_get(a[1], a[0]);
+    const int t = triangle_find_cache[a[1]][a[0]];
     if (nav_triangle_live(t)) return t;
   }
-  for (int sy2 = 0; sy2 < 4; ++sy2)
-    for (int sx2 = 0; sx2 < 4; ++sx2)
-      if (const int t = cache_get(sy2, sx2); nav_triangle_live(t)) return t;
-  nav_trace_spoil();  // a scan of the whole table reads every slot
+  for (auto& row : triangle_find_cache)
+    for (int t : row)
+      if (nav_triangle_live(t)) return t;
   for (int t = 0; t < tri_high; ++t)
     if (nav_triangle_live(t)) return t;
   NAV_REPORT("triangle_find_first_used:not found!!");
@@ -353,22 +341,22 @@ int triangle_find_first_used(int32_t x, int32_t y) {
 
 int rotate_to_wedge(int32_t x, int32_t y, int& t, int& j) {
   const int start = t;
-  const int v = tri_at(t).p[j];
+  const int v = nav_triangles[t].p[j];
   // side_of(v, b, x, y) with the fan's centre v taken from the query once, kept as the
   // cross product itself: only its sign is asked.
   const int64_t vx = int64_t(fx(v)) - x, vy = int64_t(fy(v)) - y;
   auto side = [&](int b) { return cross(vx, vy, int64_t(fx(b)) - x, int64_t(fy(b)) - y); };
   // The edge leaving the point in one triangle arrives at it in the next one clockwise,
   // so each step reuses the side the step before it worked out.
-  int64_t arriving = side(tri_at(t).p[nav_prev(j)]);
+  int64_t arriving = side(nav_triangles[t].p[nav_prev(j)]);
   for (int steps = 0; steps <= tri_live; ++steps) {
-    const NavTriangle& tr = tri_at(t);
+    const NavTriangle& tr = nav_triangles[t];
     const int64_t leaving = side(tr.p[nav_next(j)]);
     if (arriving > 0 && leaving <= 0) return nav_next(j);
     // One step clockwise round v, which is not read again from the triangle.
     const int n = tr.n[j];
     if (n < 0) return -1;
-    const NavTriangle& nt = tri_at(n);
+    const NavTriangle& nt = nav_triangles[n];
     const int k = nt.p[0] == v ? 0 : nt.p[1] == v ? 1 : nt.p[2] == v ? 2 : -1;
     if (k < 0) return -1;
     t = n;
@@ -389,7 +377,7 @@ namespace {
 int locate(int32_t x, int32_t y, int& corner, int side[3], int start) {
   if (const int h = hinted_corner(x, y, corner); h >= 0) return h;
   const int sx = square_of(x), sy = square_of(y);
-  int t = nav_triangle_live(start) ? start : cache_get(sy, sx);
+  int t = nav_triangle_live(start) ? start : triangle_find_cache[sy][sx];
   if (t < 0 || t >= NAV_TRIANGLES_MAX) {
     NAV_REPORT("triangle_find_cache_get:overflow");
     t = triangle_find_first_used(x, y);
@@ -400,7 +388,7 @@ int locate(int32_t x, int32_t y, int& corner, int side[3], int start) {
   int entry = -1;
   // A walk in a valid mesh ends long before this; the bound only guards a broken one.
   for (int steps = 0; steps < 4 * NAV_TRIANGLES_MAX; ++steps) {
-    const NavTriangle& tr = tri_at(t);
+    const NavTriangle& tr = nav_triangles[t];
     int64_t dx[3], dy[3];
     for (int k = 0; k < 3; ++k) {
       dx[k] = int64_t(fx(tr.p[k])) - x;
@@ -419,7 +407,7 @@ int locate(int32_t x, int32_t y, int& corner, int side[3], int start) {
       corner = -1;
       for (int k = 0; k < 3 && corner < 0; ++k)
         if (dx[k] == 0 && dy[k] == 0) corner = k;
-      cache_set(sy, sx, t);
+      triangle_find_cache[sy][sx] = t;
       if (corner >= 0) note_point(tr.p[corner], t);
       return t;
     }
@@ -451,14 +439,14 @@ namespace {
 // The triangle triangle_find gives for a point that locate stopped at in t.
 int break_tie(int t, int corner, const int side[3]) {
   const int32_t gx = 257 * 256, gy = 257 * 256;
-  const NavTriangle& tr = tri_at(t);
+  const NavTriangle& tr = nav_triangles[t];
   if (corner >= 0) {
     const int v = tr.p[corner];
-    const int hint = hint_get(v);
+    const int hint = vertex_wedge_hint[v];
     if (vertex_inside_hull(v) && wedge_holds(hint, v, gx, gy)) return hint;
     int tt = t, jj = corner;
     if (rotate_to_wedge(gx, gy, tt, jj) >= 0) {
-      hint_set(v, tt);
+      vertex_wedge_hint[v] = int16_t(tt);
       return tt;
     }
     return t;
@@ -479,12 +467,12 @@ int find_corner_any(int x, int y, int& t, int& j) {
   int corner, side[3];
   int f = locate(x * 256, y * 256, corner, side);
   if (f < 0) return 0;
-  if (corner < 0 || !vertex_inside_hull(tri_at(f).p[corner])) {
+  if (corner < 0 || !vertex_inside_hull(nav_triangles[f].p[corner])) {
     // As triangle_find_corner has it.
     f = break_tie(f, corner, side);
     corner = -1;
     for (int k = 0; k < 3 && corner < 0; ++k) {
-      const NavPoint& p = pt_at(tri_at(f).p[k]);
+      const NavPoint& p = nav_points[nav_triangles[f].p[k]];
       if (p.x == x && p.y == y) corner = k;
     }
     if (corner < 0) return 0;
@@ -496,7 +484,7 @@ int find_corner_any(int x, int y, int& t, int& j) {
 
 // find_corner_any for mesh point a, from a's own hint when that still has a as a corner.
 [[gnu::always_inline]] inline bool find_corner_of_point(int a, int& t, int& j) {
-  const int h = hint_get(a);
+  const int h = vertex_wedge_hint[a];
   if (vertex_inside_hull(a) && nav_triangle_live(h)) {
     j = nav_corner_of(h, a);
     if (j >= 0) {
@@ -504,7 +492,7 @@ int find_corner_any(int x, int y, int& t, int& j) {
       return true;
     }
   }
-  return find_corner_any(pt_at(a).x, pt_at(a).y, t, j);
+  return find_corner_any(nav_points[a].x, nav_points[a].y, t, j);
 }
 
 // The edge leaving corner j0 of t0, the point (ax, ay), along the ray towards (bx, by):
@@ -512,7 +500,7 @@ int find_corner_any(int x, int y, int& t, int& j) {
 int edge_towards_from(int t0, int j0, int ax, int ay, int bx, int by, int& t, int& j) {
   const int dx = bx - ax, dy = by - ay;
   auto on_ray = [&](int tt, int jj) {
-    const NavPoint& q = pt_at(tri_at(tt).p[nav_next(jj)]);
+    const NavPoint& q = nav_points[nav_triangles[tt].p[nav_next(jj)]];
     const int ex = q.x - ax, ey = q.y - ay;
     return cross(ex, ey, dx, dy) == 0 && sign(ex) == sign(dx) && sign(ey) == sign(dy);
   };
@@ -554,7 +542,7 @@ int triangle_find_corner(int x, int y, int& t, int& j) {
   const int f = triangle_find(x * 256, y * 256);
   if (f < 0) return 0;
   for (int k = 0; k < 3; ++k) {
-    const NavPoint& p = pt_at(tri_at(f).p[k]);
+    const NavPoint& p = nav_points[nav_triangles[f].p[k]];
     if (p.x == x && p.y == y) {
       t = f;
       j = k;
@@ -572,7 +560,7 @@ int triangle_find_edge_towards(int ax, int ay, int bx, int by, int& t, int& j) {
 }
 
 int triangle_find_edge_from_point(int a, int bx, int by, int& t, int& j) {
-  const NavPoint A = pt_at(a);
+  const NavPoint A = nav_points[a];
   if (A.x == bx && A.y == by) return 0;
   int t0, j0;
   if (!find_corner_of_point(a, t0, j0)) return 0;
@@ -588,7 +576,7 @@ void edge_points(int t, int n, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y
     x0 = y0 = x1 = y1 = 0;
     return;
   }
-  const NavTriangle& tr = tri_at(t);
+  const NavTriangle& tr = nav_triangles[t];
   x0 = fx(tr.p[nav_next(j)]);
   y0 = fy(tr.p[nav_next(j)]);
   x1 = fx(tr.p[j]);
@@ -596,10 +584,10 @@ void edge_points(int t, int n, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y
 }
 
 int32_t triangle_area2(int t) {
-  const NavTriangle& tr = tri_at(t);
-  const NavPoint& a = pt_at(tr.p[0]);
-  const NavPoint& b = pt_at(tr.p[1]);
-  const NavPoint& c = pt_at(tr.p[2]);
+  const NavTriangle& tr = nav_triangles[t];
+  const NavPoint& a = nav_points[tr.p[0]];
+  const NavPoint& b = nav_points[tr.p[1]];
+  const NavPoint& c = nav_points[tr.p[2]];
   const int64_t v = cross(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
   return int32_t(v < 0 ? -v : v);
 }
@@ -609,13 +597,13 @@ int tri_split3(int t, int x, int y) {
   const int P = point_new(x, y);
   const int t2 = tri_new();
   const int t3 = tri_new();
-  NavTriangle old = tri_at(t);
+  NavTriangle old = nav_triangles[t];
   const int a = old.p[0], b = old.p[1], c = old.p[2];
-  tri_at(t2) = old;
-  tri_at(t3) = old;
-  NavTriangle& T1 = tri_at(t);
-  NavTriangle& T2 = tri_at(t2);
-  NavTriangle& T3 = tri_at(t3);
+  nav_triangles[t2] = old;
+  nav_triangles[t3] = old;
+  NavTriangle& T1 = nav_triangles[t];
+  NavTriangle& T2 = nav_triangles[t2];
+  NavTriangle& T3 = nav_triangles[t3];
   T1.p[0] = uint16_t(a); T1.p[1] = uint16_t(b); T1.p[2] = uint16_t(P);
   T1.n[0] = old.n[0]; T1.n[1] = int16_t(t2); T1.n[2] = int16_t(t3);
   T2.p[0] = uint16_t(b); T2.p[1] = uint16_t(c); T2.p[2] = uint16_t(P);
@@ -643,11 +631,11 @@ int tri_split3(int t, int x, int y) {
 int tri_split2(int t, int j, int P) {
   const int u = tri_new();
   if (u < 0) return -1;
-  const NavTriangle old = tri_at(t);
+  const NavTriangle old = nav_triangles[t];
   const int a = old.p[j], b = old.p[nav_next(j)], c = old.p[nav_prev(j)];
-  tri_at(u) = old;
-  NavTriangle& T = tri_at(t);
-  NavTriangle& U = tri_at(u);
+  nav_triangles[u] = old;
+  NavTriangle& T = nav_triangles[t];
+  NavTriangle& U = nav_triangles[u];
   T.p[0] = uint16_t(a); T.p[1] = uint16_t(P); T.p[2] = uint16_t(c);
   T.n[0] = old.n[j]; T.n[1] = int16_t(u); T.n[2] = old.n[nav_prev(j)];
   T.edge_flags = uint8_t(moved_edge(old.edge_flags, j, 0) | (kNewEdge << 1) | moved_edge(old.edge_flags, nav_prev(j), 2));
@@ -666,22 +654,22 @@ int tri_split2(int t, int j, int P) {
 namespace {
 // Where the last insertion found its point: rectangles are inserted corner by corner
 // and one after the next along the map, so the next point is near.
+int last_insertion = -1;
 }  // namespace
-int32_t last_insertion = -1;
 
 int insert_point(int x, int y) {
   int corner, side[3];
-  const int f = locate(x * 256, y * 256, corner, side, last_insertion_get());
-  last_insertion_set(f);
+  const int f = locate(x * 256, y * 256, corner, side, last_insertion);
+  last_insertion = f;
   if (f < 0) {
     NAV_REPORT("insert_point : triangle not found");
     return -1;
   }
-  if (corner >= 0) return tri_at(f).p[corner];  // there already
+  if (corner >= 0) return nav_triangles[f].p[corner];  // there already
   const int t = break_tie(f, corner, side);
-  const NavTriangle& tr = tri_at(t);
+  const NavTriangle& tr = nav_triangles[t];
   for (int k = 0; k < 3; ++k) {
-    const NavPoint& p = pt_at(tr.p[k]);
+    const NavPoint& p = nav_points[tr.p[k]];
     if (p.x == x && p.y == y) return tr.p[k];
   }
   for (int j = 0; j < 3; ++j) {
@@ -693,13 +681,13 @@ int insert_point(int x, int y) {
     const int u = tri_split2(t, j, P);  // t keeps a->P, u takes P->b
     if (k >= 0) {
       const int v = tri_split2(s, k, P);  // s keeps b->P, v takes P->a
-      tri_at(t).n[0] = int16_t(v);
-      tri_at(v).n[0] = int16_t(t);
-      tri_at(u).n[0] = int16_t(s);
-      tri_at(s).n[0] = int16_t(u);
+      nav_triangles[t].n[0] = int16_t(v);
+      nav_triangles[v].n[0] = int16_t(t);
+      nav_triangles[u].n[0] = int16_t(s);
+      nav_triangles[s].n[0] = int16_t(u);
     } else {
-      tri_at(t).n[0] = -1;
-      tri_at(u).n[0] = -1;
+      nav_triangles[t].n[0] = -1;
+      nav_triangles[u].n[0] = -1;
     }
     note_point(P, t);
     return P;
@@ -708,13 +696,13 @@ int insert_point(int x, int y) {
 }
 
 int edge_rotateAC(int t, int j) {
-  const int n = tri_at(t).n[j];
+  const int n = nav_triangles[t].n[j];
   if (n < 0) return 0;
   const int k = nav_edge_to(n, t);
   if (k < 0) return 0;
   if (edge_locked(t, j) || edge_locked(n, k)) return 0;
-  const NavTriangle T = tri_at(t);
-  const NavTriangle N = tri_at(n);
+  const NavTriangle T = nav_triangles[t];
+  const NavTriangle N = nav_triangles[n];
   const int a = T.p[j], b = T.p[nav_next(j)], c = T.p[nav_prev(j)];
   const int d = N.p[nav_prev(k)];
   if (N.p[k] != b || N.p[nav_next(k)] != a) return 0;
@@ -722,8 +710,8 @@ int edge_rotateAC(int t, int j) {
   if (orient(a, d, c) >= 0 || orient(d, b, c) >= 0) return 0;
   const int n_bc = T.n[nav_next(j)], n_ca = T.n[nav_prev(j)];
   const int n_ad = N.n[nav_next(k)], n_db = N.n[nav_prev(k)];
-  NavTriangle& A = tri_at(t);
-  NavTriangle& B = tri_at(n);
+  NavTriangle& A = nav_triangles[t];
+  NavTriangle& B = nav_triangles[n];
   A.p[0] = uint16_t(a); A.p[1] = uint16_t(d); A.p[2] = uint16_t(c);
   A.n[0] = int16_t(n_ad); A.n[1] = int16_t(n); A.n[2] = int16_t(n_ca);
   A.edge_flags = uint8_t(moved_edge(N.edge_flags, nav_next(k), 0) | moved_edge(T.edge_flags, j, 1) |
@@ -737,7 +725,7 @@ int edge_rotateAC(int t, int j) {
   keep_hint(a, n, t);
   keep_hint(b, t, n);
   // update_edgebits of both, from the four corners read once: the diagonal is shared.
-  const NavPoint PA = pt_at(a), PB = pt_at(b), PC = pt_at(c), PD = pt_at(d);
+  const NavPoint PA = nav_points[a], PB = nav_points[b], PC = nav_points[c], PD = nav_points[d];
   const uint16_t cd = edge_class(PC, PD);
   A.region_edgebits = uint16_t((A.region_edgebits & 0xFFC0) | edge_class(PA, PD) | (cd << 2) | (edge_class(PC, PA) << 4));
   B.region_edgebits = uint16_t((B.region_edgebits & 0xFFC0) | edge_class(PD, PB) | (edge_class(PB, PC) << 2) | (cd << 4));
@@ -760,7 +748,7 @@ int fan_count(int t, int j) {
 // Rewrites triangle slot with its corners, neighbours and edge bits.
 void set_triangle(int slot, int p0, int p1, int p2, int n0, uint8_t b0, int n1, uint8_t b1, int n2,
                   uint8_t b2) {
-  NavTriangle& tr = tri_at(slot);
+  NavTriangle& tr = nav_triangles[slot];
   tr.p[0] = uint16_t(p0); tr.p[1] = uint16_t(p1); tr.p[2] = uint16_t(p2);
   tr.n[0] = int16_t(n0); tr.n[1] = int16_t(n1); tr.n[2] = int16_t(n2);
   tr.edge_flags = with_edge_bits(with_edge_bits(with_edge_bits(0, 0, b0), 1, b1), 2, b2);
@@ -786,7 +774,7 @@ void join_quad_into_pair(int a, int b, const int* X, const int* outer, int spare
 }  // namespace
 
 int make_3or4point(int& t, int& j) {
-  const int v = tri_at(t).p[j];
+  const int v = nav_triangles[t].p[j];
   int count = fan_count(t, j);
   if (count < 0) return -1;
   while (count > 4) {
@@ -819,7 +807,7 @@ int delete_point(int t, int j) {
     NAV_REPORT("delete_point : make_3or4point failure");
     return 0;
   }
-  const int v = tri_at(t).p[j];
+  const int v = nav_triangles[t].p[j];
   int fan[4], corner[4];
   int tt = t, jj = j;
   for (int i = 0; i < r; ++i) {
@@ -831,7 +819,7 @@ int delete_point(int t, int j) {
   int X[4], outer[4];
   uint8_t bits[4];
   for (int i = 0; i < r; ++i) {
-    const NavTriangle& tr = tri_at(fan[i]);
+    const NavTriangle& tr = nav_triangles[fan[i]];
     const int e = nav_next(corner[i]);
     X[i] = tr.p[e];
     outer[i] = tr.n[e];
@@ -876,7 +864,7 @@ int delete_point(int t, int j) {
 // down to two triangles a side by flips inside each colour, then the four become two
 // along the line. 0 (mesh sound, point kept) when the point is not such a point.
 int delete_point_on_straight_boundary(int t, int j) {
-  const int v = tri_at(t).p[j];
+  const int v = nav_triangles[t].p[j];
   auto fan_of = [&](int* fan, int* corner, int max) {
     int tt = t, jj = j, count = 0;
     do {
@@ -892,7 +880,7 @@ int delete_point_on_straight_boundary(int t, int j) {
   auto colour_runs = [](const int* fan, int count) {
     int changes = 0;
     for (int i = 0; i < count; ++i)
-      if (tri_at(fan[i]).colour != tri_at(fan[(i + 1) % count]).colour) ++changes;
+      if (nav_triangles[fan[i]].colour != nav_triangles[fan[(i + 1) % count]].colour) ++changes;
     return changes;
   };
   constexpr int kFanMax = 64;
@@ -903,12 +891,12 @@ int delete_point_on_straight_boundary(int t, int j) {
     // The two edges the colour changes across must run on in a straight line.
     int ends[2], found = 0;
     for (int i = 0; i < count; ++i)
-      if (tri_at(fan[i]).colour != tri_at(fan[(i + 1) % count]).colour) {
+      if (nav_triangles[fan[i]].colour != nav_triangles[fan[(i + 1) % count]].colour) {
         const int e = nav_next(corner[i]);
         if (edge_locked(fan[i], corner[i])) return 0;
-        ends[found++] = tri_at(fan[i]).p[e];
+        ends[found++] = nav_triangles[fan[i]].p[e];
       }
-    const NavPoint &V = pt_at(v), &A = pt_at(ends[0]), &B = pt_at(ends[1]);
+    const NavPoint &V = nav_points[v], &A = nav_points[ends[0]], &B = nav_points[ends[1]];
     const int64_t ax = A.x - V.x, ay = A.y - V.y, bx = B.x - V.x, by = B.y - V.y;
     if (cross(ax, ay, bx, by) != 0 || ax * bx + ay * by >= 0) return 0;
   }
@@ -916,7 +904,7 @@ int delete_point_on_straight_boundary(int t, int j) {
     int flipped = -1;
     for (int i = 0; i < count && flipped < 0; ++i) {
       const int a = fan[i], b = fan[(i + 1) % count];
-      if (tri_at(a).colour != tri_at(b).colour) continue;
+      if (nav_triangles[a].colour != nav_triangles[b].colour) continue;
       // Each colour keeps at least two triangles: one would be flat against the line.
       if (edge_rotateAC(a, corner[i])) flipped = a;
     }
@@ -933,16 +921,16 @@ int delete_point_on_straight_boundary(int t, int j) {
   // Start the fan at the first triangle of a colour: fan 0 and 1 one colour, 2 and 3
   // the other.
   int start = 0;
-  while (tri_at(fan[start]).colour != tri_at(fan[(start + 1) % 4]).colour) ++start;
+  while (nav_triangles[fan[start]].colour != nav_triangles[fan[(start + 1) % 4]].colour) ++start;
   int F[4], C[4], X[4], outer[4];
   uint8_t bits[4];
   for (int i = 0; i < 4; ++i) {
     F[i] = fan[(start + i) % 4];
     C[i] = corner[(start + i) % 4];
     const int e = nav_next(C[i]);
-    X[i] = tri_at(F[i]).p[e];
-    outer[i] = tri_at(F[i]).n[e];
-    bits[i] = edge_bits(tri_at(F[i]).edge_flags, e);
+    X[i] = nav_triangles[F[i]].p[e];
+    outer[i] = nav_triangles[F[i]].n[e];
+    bits[i] = edge_bits(nav_triangles[F[i]].edge_flags, e);
   }
   // The line runs X3 - v - X1; X2 lies on the side of fans 2 and 3, X0 on the other.
   if (orient(X[3], X[2], X[1]) >= 0 || orient(X[3], X[1], X[0]) >= 0) {
@@ -951,7 +939,7 @@ int delete_point_on_straight_boundary(int t, int j) {
   }
   const int a = F[0], b = F[1];
   // a takes the side of fans 2 and 3: their colour and region.
-  tri_at(a).colour = tri_at(F[2]).colour;
+  nav_triangles[a].colour = nav_triangles[F[2]].colour;
   nav_triangle_set_region(a, nav_region_of(F[2]));
   set_triangle(a, X[3], X[2], X[1], outer[3], bits[3], outer[2], bits[2], b, kNewEdge);
   set_triangle(b, X[3], X[1], X[0], a, kNewEdge, outer[1], bits[1], outer[0], bits[0]);
@@ -976,7 +964,7 @@ EdgeAt crossing_at[kCrossingMax];
 
 int segment_probe(int a, int b, int& mid, int& ncross) {
   ncross = 0;
-  const NavPoint A = pt_at(a), B = pt_at(b);
+  const NavPoint A = nav_points[a], B = nav_points[b];
   int t, j;
   if (!find_corner_of_point(a, t, j)) return -1;
   if (rotate_to_wedge(B.x * 256, B.y * 256, t, j) < 0) {
@@ -984,10 +972,10 @@ int segment_probe(int a, int b, int& mid, int& ncross) {
     return -1;
   }
   auto s = [&](int p) {
-    const NavPoint& P = pt_at(p);
+    const NavPoint& P = nav_points[p];
     return sign(cross(B.x - A.x, B.y - A.y, P.x - A.x, P.y - A.y));
   };
-  const NavTriangle& tr = tri_at(t);
+  const NavTriangle& tr = nav_triangles[t];
   const int X = tr.p[nav_next(j)], Y = tr.p[nav_prev(j)];
   if (X == b) return 0;
   if (s(X) == 0) {
@@ -996,7 +984,7 @@ int segment_probe(int a, int b, int& mid, int& ncross) {
   }
   int cur = t, e = nav_next(j);
   for (int steps = 0; steps < NAV_TRIANGLES_MAX; ++steps) {
-    const NavTriangle& c = tri_at(cur);
+    const NavTriangle& c = nav_triangles[cur];
     if (ncross < kCrossingMax) {
       crossing[ncross][0] = c.p[e];
       crossing[ncross][1] = c.p[nav_next(e)];
@@ -1007,7 +995,7 @@ int segment_probe(int a, int b, int& mid, int& ncross) {
     if (n < 0) return -1;
     const int m = nav_edge_to(n, cur);
     if (m < 0) return -1;
-    const NavTriangle& nt = tri_at(n);
+    const NavTriangle& nt = nav_triangles[n];
     const int W = nt.p[nav_prev(m)];
     if (W == b) return 2;
     const int sw = s(W);
@@ -1024,16 +1012,16 @@ int segment_probe(int a, int b, int& mid, int& ncross) {
 
 // Finds the triangle holding the directed edge a -> b.
 bool find_edge(int a, int b, int& t, int& j) {
-  const NavPoint& A = pt_at(a);
-  const NavPoint& B = pt_at(b);
+  const NavPoint& A = nav_points[a];
+  const NavPoint& B = nav_points[b];
   if (!triangle_find_edge_towards(A.x, A.y, B.x, B.y, t, j)) return false;
-  return tri_at(t).p[nav_next(j)] == b;
+  return nav_triangles[t].p[nav_next(j)] == b;
 }
 
 // The same, first asking triangle `at.t`, where the edge was last seen: a directed edge
 // lies in one triangle only, so when that one still holds it, it is the answer.
 bool find_edge_from(int a, int b, EdgeAt at, int& t, int& j) {
-  if (nav_triangle_live(at.t) && tri_at(at.t).p[at.j] == a && tri_at(at.t).p[nav_next(at.j)] == b) {
+  if (nav_triangle_live(at.t) && nav_triangles[at.t].p[at.j] == a && nav_triangles[at.t].p[nav_next(at.j)] == b) {
     t = at.t;
     j = at.j;
     return true;
@@ -1162,8 +1150,8 @@ void lock_edge(int ax, int ay, int bx, int by) {
       NAV_REPORT("lock_edge : not found");
       return;
     }
-    tri_at(t).edge_flags = uint8_t(tri_at(t).edge_flags | (1 << (j + 3)));
-    const NavPoint& q = pt_at(tri_at(t).p[nav_next(j)]);
+    nav_triangles[t].edge_flags = uint8_t(nav_triangles[t].edge_flags | (1 << (j + 3)));
+    const NavPoint& q = nav_points[nav_triangles[t].p[nav_next(j)]];
     cx = q.x;
     cy = q.y;
   }
@@ -1182,27 +1170,27 @@ void edge_setlock_record(int ax, int ay, int bx, int by) {
     } else {
       NAV_REPORT("edge_setlock_record:overflow");
     }
-    tri_at(t).edge_flags = uint8_t(tri_at(t).edge_flags & ~(1 << (j + 3)));
+    nav_triangles[t].edge_flags = uint8_t(nav_triangles[t].edge_flags & ~(1 << (j + 3)));
     nav_triangle_region_stale(t);
-    const NavPoint& q = pt_at(tri_at(t).p[nav_next(j)]);
+    const NavPoint& q = nav_points[nav_triangles[t].p[nav_next(j)]];
     cx = q.x;
     cy = q.y;
   }
 }
 
 int edge_wants_flip(int t, int j) {
-  const NavTriangle& T = tri_at(t);
+  const NavTriangle& T = nav_triangles[t];
   const int n = T.n[j];
   if (n < 0) return 0;
-  const NavTriangle& N = tri_at(n);
+  const NavTriangle& N = nav_triangles[n];
   if (N.colour != T.colour) return 0;
-  const int k = N.n[0] == t ? 0 : N.n[1] == t ? 1 : N.n[2] == t ? 2 : -1;
+  const int k = nav_edge_to(n, t);
   if (k < 0) return 0;
   if (!((T.edge_flags >> j) & 1) || !((N.edge_flags >> k) & 1)) return 0;
   // The four corners read once for both orientations (a, d, c) and (d, b, c) and the
   // two diagonals' lengths.
-  const NavPoint A = pt_at(T.p[j]), B = pt_at(T.p[nav_next(j)]);
-  const NavPoint C = pt_at(T.p[nav_prev(j)]), D = pt_at(N.p[nav_prev(k)]);
+  const NavPoint A = nav_points[T.p[j]], B = nav_points[T.p[nav_next(j)]];
+  const NavPoint C = nav_points[T.p[nav_prev(j)]], D = nav_points[N.p[nav_prev(k)]];
   if (cross(D.x - A.x, D.y - A.y, C.x - A.x, C.y - A.y) >= 0) return 0;
   if (cross(B.x - D.x, B.y - D.y, C.x - D.x, C.y - D.y) >= 0) return 0;
   const int64_t ab = int64_t(B.x - A.x) * (B.x - A.x) + int64_t(B.y - A.y) * (B.y - A.y);
@@ -1227,7 +1215,7 @@ int delaunay_seeded(int x1, int y1, int x2, int y2, const int* corner_points) {
   int top = 0;
   auto push = [&](int t) {
     if (!nav_triangle_live(t)) return;
-    if (nav_colour_solid(tri_at(t).colour)) return;
+    if (nav_colour_solid(nav_triangles[t].colour)) return;
     if (nav_pass_stamp[t] == nav_pass) return;
     if (top >= NAV_FLIP_STACK_MAX) return;
     nav_pass_stamp[t] = nav_pass;
@@ -1241,12 +1229,12 @@ int delaunay_seeded(int x1, int y1, int x2, int y2, const int* corner_points) {
                       : triangle_find(c[0] * 256, c[1] * 256);
     if (t < 0) continue;
     push(t);
-    for (int k = 0; k < 3; ++k) push(tri_at(t).n[k]);
+    for (int k = 0; k < 3; ++k) push(nav_triangles[t].n[k]);
     // Asked again with the mesh as it is, the search would give t once more.
     const int ft = t;
     int fj = -1;
     for (int k = 0; k < 3; ++k)
-      if (pt_at(tri_at(t).p[k]).x == c[0] && pt_at(tri_at(t).p[k]).y == c[1]) fj = k;
+      if (nav_points[nav_triangles[t].p[k]].x == c[0] && nav_points[nav_triangles[t].p[k]].y == c[1]) fj = k;
     if (fj < 0) continue;
     int tt = ft, jj = fj;
     bool closed = false;
@@ -1281,12 +1269,12 @@ int delaunay_seeded(int x1, int y1, int x2, int y2, const int* corner_points) {
     const int t = stack[--top];
     const int flips_before = flips;
     for (int j = 0; j < 3; ++j) {
-      const int n = tri_at(t).n[j];
+      const int n = nav_triangles[t].n[j];
       if (n >= 0 && asked_at[n] == (pass_key | uint32_t(flips))) continue;
       if (!edge_wants_flip(t, j)) continue;
       if (!edge_rotateAC(t, j)) continue;
       ++flips;
-      for (int k = 0; k < 3; ++k) push(tri_at(t).n[k]);
+      for (int k = 0; k < 3; ++k) push(nav_triangles[t].n[k]);
       if (top >= NAV_FLIP_STACK_MAX - 4) {
         NAV_REPORT("delaunay_seeded:stack full");
         return flips;

@@ -13,7 +13,6 @@
 #include "core/report_error.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"
-#include "world/NAVIGATE_map_takeover.h"
 #include "world/NAVIGATE_path.h"
 
 NavRegion nav_regions[NAV_REGIONS_MAX];
@@ -24,10 +23,6 @@ int32_t nav_recorded_count;
 NavPoint nav_recorded_points[NAV_RECORDED_POINTS_MAX];
 int32_t nav_verbose;
 const uint8_t* nav_map_in_use;
-int32_t nav_verify_takeovers;
-
-int64_t nav_takeover_count;
-int32_t nav_takeover_mismatch_count;
 
 namespace {
 
@@ -259,19 +254,18 @@ int nav_same_component(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
 void colour_rectangle_scan(int x1, int y1, int x2, int y2, uint8_t colour) {
   const int32_t target = 2 * (x2 - x1) * (y2 - y1);
   int32_t sum = 0;
-  nav_trace_spoil();  // reads slots by number, which a renumbering does not keep in order
   for (int t = tri_high - 1; t >= 0 && sum != target; --t) {
     if (!nav_triangle_live(t)) continue;
     bool inside = true;
     for (int k = 0; k < 3; ++k) {
-      const NavPoint& p = pt_at(tri_at(t).p[k]);
+      const NavPoint& p = nav_points[nav_triangles[t].p[k]];
       if (p.x < x1 || p.x > x2 || p.y < y1 || p.y > y2) inside = false;
     }
     if (!inside) continue;
     // Every triangle of a rebuilt area leaves its region: its shape or colour may have
     // changed since the region was filled, so the region must be filled afresh.
     nav_triangle_leave_region(t);
-    tri_at(t).colour = colour;
+    nav_triangles[t].colour = colour;
     sum += triangle_area2(t);
   }
 }
@@ -280,7 +274,7 @@ namespace {
 
 bool triangle_in_box(int t, int x1, int y1, int x2, int y2) {
   for (int k = 0; k < 3; ++k) {
-    const NavPoint& p = pt_at(tri_at(t).p[k]);
+    const NavPoint& p = nav_points[nav_triangles[t].p[k]];
     if (p.x < x1 || p.x > x2 || p.y < y1 || p.y > y2) return false;
   }
   return true;
@@ -306,7 +300,7 @@ bool colour_rectangle_from(int from, int x1, int y1, int x2, int y2, uint8_t col
     const int t = found[read];
     sum += triangle_area2(t);
     for (int j = 0; j < 3; ++j) {
-      const int n = tri_at(t).n[j];
+      const int n = nav_triangles[t].n[j];
       if (n < 0 || stamp[n] == pass || !triangle_in_box(n, x1, y1, x2, y2)) continue;
       stamp[n] = pass;
       found[count++] = n;
@@ -315,7 +309,7 @@ bool colour_rectangle_from(int from, int x1, int y1, int x2, int y2, uint8_t col
   if (sum != target) return false;
   for (int i = 0; i < count; ++i) {
     nav_triangle_leave_region(found[i]);
-    tri_at(found[i]).colour = colour;
+    nav_triangles[found[i]].colour = colour;
   }
   return true;
 }
@@ -341,7 +335,7 @@ void colour_rectangle_at(int x1, int y1, int x2, int y2, uint8_t colour, const i
     // A side that could not be made (a table was full) leads out of the rectangle.
     bool inside = true;
     for (int k = 0; k < 3; ++k) {
-      const NavPoint& p = pt_at(tri_at(t).p[k]);
+      const NavPoint& p = nav_points[nav_triangles[t].p[k]];
       if (p.x < x1 || p.x > x2 || p.y < y1 || p.y > y2) inside = false;
     }
     if (!inside) continue;
@@ -350,7 +344,7 @@ void colour_rectangle_at(int x1, int y1, int x2, int y2, uint8_t colour, const i
     if (before) continue;
     seen[nseen++] = t;
     nav_triangle_leave_region(t);
-    tri_at(t).colour = colour;
+    nav_triangles[t].colour = colour;
     sum += triangle_area2(t);
     if (sum == target) return;
   }
@@ -752,11 +746,6 @@ struct MeshCheckpoint {
   int32_t cache[4][4] = {};
   KeptTable<NavTriangle> triangles;
   KeptTable<NavPoint> points;
-  // The hints and the last insertion's triangle too: put back with the tables, a resumed
-  // build reads what the build that kept them read there, so its rectangles' records
-  // match the last build's more often.
-  std::vector<int16_t> hints;
-  int32_t last = -1;
 };
 
 constexpr int kCheckpointEvery = 32;
@@ -777,8 +766,6 @@ void take_checkpoint(MeshCheckpoint& c, int rect_index, const MeshCheckpoint* be
   c.pt_live = pt_live;
   c.pt_free = pt_free;
   std::memcpy(c.cache, triangle_find_cache, sizeof c.cache);
-  c.hints.assign(vertex_wedge_hint, vertex_wedge_hint + pt_high);
-  c.last = last_insertion;
   keep_table(c.triangles, nav_triangles, tri_high, before != nullptr ? &before->triangles : nullptr);
   keep_table(c.points, nav_points, pt_high, before != nullptr ? &before->points : nullptr);
 }
@@ -797,8 +784,6 @@ void restore_checkpoint(const MeshCheckpoint& c) {
   pt_live = c.pt_live;
   pt_free = c.pt_free;
   std::memcpy(triangle_find_cache, c.cache, sizeof c.cache);
-  std::copy(c.hints.begin(), c.hints.end(), vertex_wedge_hint);
-  last_insertion = c.last;
   nav_regions_clear();
 }
 
@@ -807,201 +792,8 @@ void start_whole_map() {
   insert_rectangle(0, 0, 256, 256, 0);
 }
 
-// Each rectangle of the last whole-map build with the record of its insertion (null
-// when none was kept), in that build's numbering: a later build whose trailing run of
-// rectangles equals the last one's takes a rectangle over when its record fits.
-using RecordPtr = std::unique_ptr<NavRectRecord>;
-std::vector<RecordPtr> built_records;
-uint32_t built_serial;    // numbers the builds that make records
-int32_t built_resumed_at;  // where the last of them resumed
-std::vector<NavPoint> built_points;  // the points it left
-
-// How the last build's trailing rectangles are looked for in this one: its rectangle
-// `first` and on are the last build's `old_first` and on. The last build's slots below
-// its high marks at the first changed rectangle are this build's; the slots each
-// trailing rectangle made are mapped to the ones its counterpart here made.
-struct TakeoverPlan {
-  bool usable = false;
-  size_t lead = 0, first = 0, old_first = 0;
-  int32_t lead_tri_high = 0, lead_pt_high = 0;
-  uint32_t old_build = 0;   // the last build's number
-  int32_t old_resumed = 0;  // where it resumed
-  NavRenumber map;
-};
-
-// The high marks the last build had before its rectangle i (after its last one for i past
-// them); false when its record is missing.
-bool last_highs(size_t i, int32_t& tri, int32_t& pt) {
-  if (i < built_records.size()) {
-    if (built_records[i] == nullptr) return false;
-    tri = built_records[i]->tri_high;
-    pt = built_records[i]->pt_high;
-    return true;
-  }
-  const NavRectRecord& last = *built_records.back();
-  tri = last.tri_high + last.tris_made;
-  pt = last.pt_high + last.pts_made;
-  return true;
-}
-
-void plan_takeover(TakeoverPlan& plan, const std::vector<AreaRect>& rects, size_t same, bool last_sound) {
-  plan.usable = false;
-  const size_t no = built_rects.size(), nn = rects.size();
-  if (!last_sound || no == 0 || built_records.size() != no || built_records.back() == nullptr) return;
-  size_t k = 0;
-  while (k < no - same && k < nn - same && rects[nn - 1 - k] == built_rects[no - 1 - k]) ++k;
-  plan.lead = same;
-  plan.first = nn - k;  // nn when no trailing run is shared
-  plan.old_first = no - k;
-  if (!last_highs(same, plan.lead_tri_high, plan.lead_pt_high)) return;
-  NavRenumber& m = plan.map;
-  m.tri_map.assign(NAV_TRIANGLES_MAX, NavRenumber::kUnmapped);
-  m.pt_map.assign(NAV_POINTS_MAX, NavRenumber::kUnmapped);
-  m.tri_inv.assign(NAV_TRIANGLES_MAX, NavRenumber::kUnmapped);
-  m.pt_inv.assign(NAV_POINTS_MAX, NavRenumber::kUnmapped);
-  m.old_points.swap(built_points);
-  plan.old_build = built_serial;
-  plan.old_resumed = built_resumed_at;
-  plan.usable = true;
-}
-
-// Where this build resumed: its tables are the last build's at that rectangle (a pure
-// function of the rectangles before), so the slots made so far are the same ones.
-void map_resumed_slots(TakeoverPlan& plan, size_t next) {
-  int32_t tri, pt;
-  plan.usable = last_highs(next, tri, pt) && tri == tri_high && pt == pt_high;
-  for (int32_t s = 0; plan.usable && s < tri_high; ++s) plan.usable = plan.map.bind_triangle(s, s);
-  for (int32_t s = 0; plan.usable && s < pt_high; ++s) plan.usable = plan.map.bind_point(s, s);
-}
-
-// The last build's rectangle that this build's rectangle `next` is: the same one in the
-// leading run, its counterpart in the trailing run; SIZE_MAX for none.
-size_t old_index(const TakeoverPlan& plan, size_t next) {
-  if (!plan.usable) return SIZE_MAX;
-  if (next < plan.lead) return next;
-  return next >= plan.first ? next - plan.first + plan.old_first : SIZE_MAX;
-}
-
-// After this build's counterpart of `old` made as many slots from the high marks
-// tri_before and pt_before: the old slots are taken to be those.
-void map_made_slots(TakeoverPlan& plan, const NavRectRecord& old, int32_t tri_before, int32_t pt_before) {
-  for (int32_t i = 0; i < old.tris_made; ++i) plan.map.bind_triangle(old.tri_high + i, tri_before + i);
-  for (int32_t i = 0; i < old.pts_made; ++i) plan.map.bind_point(old.pt_high + i, pt_before + i);
-}
-
-// Records no longer read, whose storage the next records reuse: a build makes and drops a
-// few hundred, and allocating each anew cost more than most checks.
-std::vector<RecordPtr> spare_records;
-
-RecordPtr spare_record() {
-  if (spare_records.empty()) return std::make_unique<NavRectRecord>();
-  RecordPtr r = std::move(spare_records.back());
-  spare_records.pop_back();
-  return r;
-}
-
-void drop_record(RecordPtr r) {
-  if (r != nullptr && spare_records.size() < 1024) spare_records.push_back(std::move(r));
-}
-
-// Inserts the rectangle, recording what the insertion read and wrote.
-RecordPtr insert_recorded(const AreaRect& r) {
-  const unsigned reports = report_error_count();
-  const int32_t full = nav_table_full_count;
-  nav_trace_begin();
-  int corner_points[4];
-  insert_rectangle(r.x1, r.y1, r.x2, r.y2, r.colour, corner_points);
-  delaunay_seeded(r.x1, r.y1, r.x2, r.y2, corner_points);
-  RecordPtr record = spare_record();
-  nav_trace_end(*record);
-  if (report_error_count() != reports || nav_table_full_count != full) record->takeable = false;
-  return record;
-}
-
-// Everything of the mesh an insertion reads or writes but the pass stamps, for the
-// verifying builds.
-struct MeshState {
-  std::vector<NavTriangle> triangles;
-  std::vector<NavPoint> points;
-  std::vector<int16_t> hints, corners;
-  int32_t cache[4][4];
-  int32_t last, highs[6];
-};
-
-void save_state(MeshState& s) {
-  s.triangles.assign(std::begin(nav_triangles), std::end(nav_triangles));
-  s.points.assign(std::begin(nav_points), std::end(nav_points));
-  s.hints.assign(std::begin(vertex_wedge_hint), std::end(vertex_wedge_hint));
-  s.corners.assign(&point_at_corner[0][0], &point_at_corner[0][0] + 257 * 257);
-  std::memcpy(s.cache, triangle_find_cache, sizeof s.cache);
-  s.last = last_insertion;
-  const int32_t highs[6] = {tri_high, tri_live, tri_free, pt_high, pt_live, pt_free};
-  std::copy_n(highs, 6, s.highs);
-}
-
-void load_state(const MeshState& s) {
-  std::copy(s.triangles.begin(), s.triangles.end(), nav_triangles);
-  std::copy(s.points.begin(), s.points.end(), nav_points);
-  std::copy(s.hints.begin(), s.hints.end(), vertex_wedge_hint);
-  std::copy(s.corners.begin(), s.corners.end(), &point_at_corner[0][0]);
-  std::memcpy(triangle_find_cache, s.cache, sizeof s.cache);
-  last_insertion = s.last;
-  tri_high = s.highs[0];
-  tri_live = s.highs[1];
-  tri_free = s.highs[2];
-  pt_high = s.highs[3];
-  pt_live = s.highs[4];
-  pt_free = s.highs[5];
-}
-
-bool same_state(const MeshState& a, const MeshState& b) {
-  return std::memcmp(a.triangles.data(), b.triangles.data(), a.triangles.size() * sizeof(NavTriangle)) == 0 &&
-         std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(NavPoint)) == 0 &&
-         a.hints == b.hints && a.corners == b.corners && std::memcmp(a.cache, b.cache, sizeof a.cache) == 0 &&
-         a.last == b.last && std::equal(a.highs, a.highs + 6, b.highs);
-}
-
-// The mesh alone: what a build from nothing must give whatever the hints it starts with.
-bool same_mesh(const MeshState& a, const MeshState& b) {
-  return std::memcmp(a.triangles.data(), b.triangles.data(), a.triangles.size() * sizeof(NavTriangle)) == 0 &&
-         std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(NavPoint)) == 0 &&
-         std::equal(a.highs, a.highs + 6, b.highs);
-}
-
-// Builds the rectangles from `from` on by inserting each, as before takeovers, from the
-// state `start`, and reports when the tables, hints and caches then differ from `built`;
-// then the same from an empty mesh for the tables alone. Leaves `built` in place.
-void verify_takeovers(const std::vector<AreaRect>& rects, size_t from, const MeshState& start, const MeshState& built) {
-  MeshState again;
-  load_state(start);
-  for (size_t i = from; i < rects.size(); ++i) {
-    const AreaRect& r = rects[i];
-    int corner_points[4];
-    insert_rectangle(r.x1, r.y1, r.x2, r.y2, r.colour, corner_points);
-    delaunay_seeded(r.x1, r.y1, r.x2, r.y2, corner_points);
-  }
-  save_state(again);
-  if (!same_state(again, built)) {
-    ++nav_takeover_mismatch_count;
-    NAV_REPORT("build_whole_map:takeover differs from insertion");
-  }
-  start_whole_map();
-  for (const AreaRect& r : rects) {
-    int corner_points[4];
-    insert_rectangle(r.x1, r.y1, r.x2, r.y2, r.colour, corner_points);
-    delaunay_seeded(r.x1, r.y1, r.x2, r.y2, corner_points);
-  }
-  save_state(again);
-  if (!same_mesh(again, built)) {
-    ++nav_takeover_mismatch_count;
-    NAV_REPORT("build_whole_map:takeover differs from a fresh build");
-  }
-  load_state(built);
-}
-
 // The rectangles of a whole-map build, then the mesh from the last checkpoint that
-// the unchanged leading rectangles reach, then each rectangle taken over from the last
-// build when its record fits, else inserted.
+// the unchanged leading rectangles reach.
 void build_whole_map(const uint8_t* map) {
   // The rectangles are a function of the map, so an unchanged map cuts into the last ones.
   static uint8_t built_map[256 * 256];
@@ -1020,8 +812,6 @@ void build_whole_map(const uint8_t* map) {
     restore_checkpoint(built_mesh);
     return;
   }
-  static TakeoverPlan plan;
-  plan_takeover(plan, rects, same, built_mesh_kept);
   built_mesh_kept = false;
   const int32_t full_before = nav_table_full_count;
   while (!checkpoints.empty() && size_t(checkpoints.back().rect_index) > same) checkpoints.pop_back();
@@ -1032,78 +822,22 @@ void build_whole_map(const uint8_t* map) {
     restore_checkpoint(checkpoints.back());
     next = size_t(checkpoints.back().rect_index);
   }
-  static std::vector<RecordPtr> records;
-  // The leading records are this build's too; the last build's are read from `first` on.
-  for (RecordPtr& r : records) drop_record(std::move(r));
-  records.clear();
-  for (size_t i = 0; i < next; ++i) records.push_back(i < built_records.size() ? std::move(built_records[i]) : nullptr);
-  const size_t resumed_at = next;
-  static MeshState start;
-  if (nav_verify_takeovers) save_state(start);
-  int32_t taken = 0;
-  static std::vector<uint8_t> taken_at;
-  taken_at.assign(rects.size(), 0);
-  std::fill(std::begin(nav_tracer.writer), std::end(nav_tracer.writer), -1);
-  static uint32_t lead_checked[NAV_TRIANGLES_MAX];
-  static uint32_t lead_stamp;
-  if (++lead_stamp == 0) {
-    std::fill(std::begin(lead_checked), std::end(lead_checked), 0);
-    lead_stamp = 1;
-  }
   for (; next < rects.size(); ++next) {
     if (next % kCheckpointEvery == 0 && (checkpoints.empty() || size_t(checkpoints.back().rect_index) < next)) {
       MeshCheckpoint c;
       take_checkpoint(c, int(next), checkpoints.empty() ? nullptr : &checkpoints.back());
       checkpoints.push_back(std::move(c));
     }
-    if (plan.usable && next == resumed_at) map_resumed_slots(plan, next);
-    if (plan.usable && next == plan.lead)
-      plan.usable = tri_high == plan.lead_tri_high && pt_high == plan.lead_pt_high;
-    const size_t old_at = old_index(plan, next);
-    const NavRectRecord* old = old_at != SIZE_MAX ? built_records[old_at].get() : nullptr;
-    const int32_t tri_before = tri_high, pt_before = pt_high;
-    RecordPtr record;
-    static RecordPtr fitted;
-    if (old != nullptr) {
-      if (fitted == nullptr) fitted = spare_record();
-      const NavSameWriters same_writers{old->build == plan.old_build, plan.old_resumed, int32_t(next),
-                                        int32_t(plan.lead), int32_t(plan.old_first), int32_t(plan.first),
-                                        taken_at.data(), lead_checked, lead_stamp};
-      if (nav_record_fits(*old, plan.map, same_writers, *fitted)) {
-        nav_take_over(*fitted);
-        record = std::move(fitted);
-        record->build = built_serial + 1;
-        taken_at[next] = 1;
-        ++taken;
-      }
-    }
-    if (record == nullptr) {
-      record = insert_recorded(rects[next]);
-      record->build = built_serial + 1;
-    }
-    if (old != nullptr && record->tris_made == old->tris_made && record->pts_made == old->pts_made)
-      map_made_slots(plan, *old, tri_before, pt_before);
-    // The last build's record is not read again.
-    if (old != nullptr) drop_record(std::move(built_records[old_at]));
-    for (const NavTraceEntry& e : record->entries)
-      if (e.kind == NavTraceKind::kTriangle && e.changed) nav_tracer.writer[e.at] = int32_t(next);
-    records.push_back(std::move(record));
+    const AreaRect& r = rects[next];
+    int corner_points[4];
+    insert_rectangle(r.x1, r.y1, r.x2, r.y2, r.colour, corner_points);
+    delaunay_seeded(r.x1, r.y1, r.x2, r.y2, corner_points);
   }
-  nav_takeover_count += taken;
   built_rects.swap(rects);
-  built_records.swap(records);
-  ++built_serial;
-  built_resumed_at = int32_t(resumed_at);
-  built_points.assign(nav_points, nav_points + pt_high);
   std::memcpy(built_map, map, sizeof built_map);
   if (nav_table_full_count == full_before) {
     take_checkpoint(built_mesh, int(built_rects.size()), checkpoints.empty() ? nullptr : &checkpoints.back());
     built_mesh_kept = true;
-  }
-  if (nav_verify_takeovers && taken > 0) {
-    static MeshState built;
-    save_state(built);
-    verify_takeovers(built_rects, resumed_at, start, built);
   }
 }
 
@@ -1195,7 +929,6 @@ void triangulate_map(const uint8_t* map) { triangulate_area(map, 0, 0, 256, 256)
 
 void nav_forget_whole_map_builds() {
   built_rects.clear();
-  built_records.clear();
   checkpoints.clear();
   built_mesh_kept = false;
 }

@@ -25,13 +25,6 @@ void triangulate_map(const uint8_t* map);
 // Drops the states kept from earlier whole-map builds: the next build starts afresh.
 // A resumed build and a fresh one give the same mesh; the tests compare the two.
 void nav_forget_whole_map_builds();
-// Rectangles of whole-map builds taken over from the build before rather than inserted.
-extern int64_t nav_takeover_count;
-// Machine-local switch for tests: after each build that took rectangles over, the same
-// build is made again by inserting them, from where it started and from nothing, and each
-// difference is counted here and reported.
-extern int32_t nav_verify_takeovers;
-extern int32_t nav_takeover_mismatch_count;
 // corner_points, when given, receives the mesh points at the rectangle's corners in the
 // order delaunay_seeded takes them.
 void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour, int* corner_points = nullptr);

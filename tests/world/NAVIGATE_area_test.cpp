@@ -138,16 +138,11 @@ std::string mesh_image() {
   return image;
 }
 
-// A build that resumes from an earlier build's saved state, and takes rectangles over
-// from the build before, must leave the mesh a fresh build of the same map leaves, or a
-// loaded game would route apart from the unbroken one; the verifying builds also hold
-// each takeover to the tables, hints and caches that inserting its rectangles leaves.
+// A build that resumes from an earlier build's saved state must leave the mesh a fresh
+// build of the same map leaves, or a loaded game would route apart from the unbroken one.
 TEST(NavArea, AResumedWholeMapBuildIsTheFreshBuild) {
   TestNavMap m = cave_map(3);
   nav_forget_whole_map_builds();
-  const int64_t taken_before = nav_takeover_count;
-  const int32_t mismatches_before = nav_takeover_mismatch_count;
-  nav_verify_takeovers = 1;
   triangulate_map(m.data());
   uint32_t seed = 9;
   auto next = [&]() {
@@ -175,10 +170,7 @@ TEST(NavArea, AResumedWholeMapBuildIsTheFreshBuild) {
     triangulate_map(m.data());
     ASSERT_TRUE(mesh_image() == resumed) << "change " << i;
   }
-  nav_verify_takeovers = 0;
   EXPECT_EQ(nav_mesh_check(m.data()), "");
-  EXPECT_GT(nav_takeover_count, taken_before + 1000);
-  EXPECT_EQ(nav_takeover_mismatch_count, mismatches_before);
 }
 
 uint64_t fnv1a(uint64_t h, const std::string& bytes) {
