@@ -9,10 +9,11 @@
 #include "core/thing.h"
 #include "world/MAPWHO.h"
 
+// The things of a map cell in list order until the visitor stops on one, which is given,
+// or null; for a caller that has read the cell already.
 template <typename Visit>
-Thing* walk_cell_things(int32_t x, int32_t y, Visit visit) {
-  if (x < 0 || y < 0 || x > 255 || y > 255) return nullptr;
-  uint32_t index = map_first_thing(map_element_at(uint32_t(x), uint32_t(y)));
+Thing* walk_things_of_cell(const MapElement& cell, Visit visit) {
+  uint32_t index = map_first_thing(cell);
   for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
     Thing* thing = thing_get(index);
     if (thing == nullptr) break;
@@ -20,6 +21,12 @@ Thing* walk_cell_things(int32_t x, int32_t y, Visit visit) {
     if (visit(*thing)) return thing;
   }
   return nullptr;
+}
+
+template <typename Visit>
+Thing* walk_cell_things(int32_t x, int32_t y, Visit visit) {
+  if (x < 0 || y < 0 || x > 255 || y > 255) return nullptr;
+  return walk_things_of_cell(map_element_at(uint32_t(x), uint32_t(y)), visit);
 }
 
 // walk_cell_things over every cell of the rectangle (x0, y0)-(x1, y1), clamped to the map,

@@ -46,10 +46,10 @@
 #include "world/MOVE.h"
 #include "world/SLAB.h"
 
+namespace {
+
 // process_creature_disease for a creature whose record the turn holds.
 void creature_disease_step(Thing& c, Person& person);
-
-namespace {
 
 constexpr char kModule[] = "CREATURE";
 constexpr uint8_t kPhysOnWater = 0x01, kPhysOnLava = 0x02, kPhysOnPath = 0x80;
@@ -134,18 +134,7 @@ void creature_picks_up_nearby(Thing& c) {
     if (!inside && (x < 0 || y < 0 || x > 255 || y > 255)) continue;
     const MapElement& cell = map_element_at(uint32_t(x), uint32_t(y));
     if (cell.flags & kCellSolid) continue;
-    // The cell's things as walk_cell_things walks them, from the cell read above.
-    Thing* found = nullptr;
-    uint32_t index = map_first_thing(cell);
-    for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
-      Thing* t = thing_get(index);
-      if (t == nullptr) break;
-      index = t->mapwho_next;
-      if (gold_pile_with_gold(*t) || food_outside_rooms(*t)) {
-        found = t;
-        break;
-      }
-    }
+    Thing* found = walk_things_of_cell(cell, [](Thing& t) { return gold_pile_with_gold(t) || food_outside_rooms(t); });
     if (found == nullptr) continue;
     if (found->model == kModelGoldPile) creature_takes_gold_pile(c, *found);
     else creature_eat_food(*found, c);
@@ -403,6 +392,8 @@ void process_creature_disease(Thing& c) {
   if (Person* p = person_of(c)) creature_disease_step(c, *p);
 }
 
+namespace {
+
 void creature_disease_step(Thing& c, Person& person) {
   Person* p = &person;
   if (spell_turns_left(*p, kDiseaseSpell) <= 0) return;
@@ -424,6 +415,8 @@ void creature_disease_step(Thing& c, Person& person) {
   if (period > 0 && ill_for != 0 && ill_for % uint32_t(period) == 0)
     creature_take_damage(c, p->max_health * rule_disease_percent() / 100, p->disease_source);
 }
+
+}  // namespace
 
 int update_creature(Thing& c) {
   Person* person = person_of(c);

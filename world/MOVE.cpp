@@ -89,27 +89,15 @@ int setup_move_on_route(Thing& creature, const Coord3d& pos, uint8_t flags) {
   return 1;
 }
 
-[[gnu::always_inline]] inline FootprintCells footprint_cells(const Thing& thing, const Coord3d& pos) {
-  return kept_footprint_cells_at(thing, pos);
-}
-
 // thing_map_fit_at from the cells kept under the thing's slot.
 MapFit kept_map_fit_at(const Thing& thing, const Coord3d& pos) {
   const FootprintCells cells = kept_footprint_cells_at(thing, pos);
   return MapFit{footprint_collides(thing, cells, pos.z), footprint_height(thing, cells, pos.z)};
 }
 
-}  // namespace
-
-FootprintCells footprint_cells_ahead(const Thing& thing, const Coord3d& pos) {
-  return kept_footprint_cells_at(thing, pos);
-}
-
-namespace {
-
 // move_thing_in_map at the thing's own position: it is linked there already.
 void settle_thing_in_map(Thing& thing) {
-  thing.floor_height = footprint_height(thing, footprint_cells(thing, thing.pos), thing.pos.z);
+  thing.floor_height = footprint_height(thing, kept_footprint_cells_at(thing, thing.pos), thing.pos.z);
 }
 
 // Relinks as move_thing_in_map does, but keeps the physics of the caller.
@@ -450,7 +438,7 @@ int tunnel_state(Thing& creature) {
 int creature_move_step(Thing& creature) {
   Person* person = person_of(creature);
   if (person) set_creature_motion_flags(*person, uint8_t(creature_motion_flags(*person) & ~kCreaturePutBack));
-  if (footprint_collides(creature, footprint_cells(creature, creature.pos), creature.pos.z)) {
+  if (footprint_collides(creature, kept_footprint_cells_at(creature, creature.pos), creature.pos.z)) {
     if (person) set_creature_motion_flags(*person, uint8_t(creature_motion_flags(*person) | kCreaturePutBack));
     move_thing_to_valid_position(creature);
   }
@@ -465,7 +453,7 @@ int creature_move_step(Thing& creature) {
     // One walk of the footprint at `pos` tells both whether the map stops the thing and,
     // when it lets it stand there, the floor height it is placed at, as long as it stays
     // at `pos` and nothing that may change the map runs in between.
-    const FootprintCells cells = footprint_cells(creature, pos);
+    const FootprintCells cells = kept_footprint_cells_at(creature, pos);
     const MapFit fit{footprint_collides(creature, cells, pos.z), footprint_height(creature, cells, pos.z)};
     bool fitted = !fit.collides;
     if (creature.physics_flags & kPhysNoGravity) {
@@ -500,7 +488,9 @@ int creature_move_step(Thing& creature) {
 
 void settle_creature_in_map(Thing& creature) { settle_thing_in_map(creature); }
 
-uint32_t floor_height_under_thing(const Thing& thing) { return uint32_t(footprint_cells(thing, thing.pos).floor); }
+uint32_t floor_height_under_thing(const Thing& thing) {
+  return uint32_t(kept_footprint_cells_at(thing, thing.pos).floor);
+}
 
 int shot_move_step(Thing& shot) {
   const Coord3d pos = moved_by(shot.pos, clamped_movement(shot));

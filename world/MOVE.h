@@ -42,11 +42,6 @@ int creature_move_step(Thing& creature);
 void settle_creature_in_map(Thing& creature);
 // get_floor_height_under_thing_at at the thing's own position, from the cells kept.
 uint32_t floor_height_under_thing(const Thing& thing);
-// The floor, ceiling and whether any is solid of the cells under the thing's footprint
-// at a point the route follower may step it to, from the walks kept under its slot, so
-// that the move step that puts it there does not walk them again.
-struct FootprintCells;
-FootprintCells footprint_cells_ahead(const Thing& thing, const Coord3d& pos);
 int shot_move_step(Thing& shot);
 int object_move_step(Thing& object);
 int effect_element_move_step(Thing& element);

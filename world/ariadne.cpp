@@ -12,7 +12,6 @@
 #include "core/report_error.h"
 #include "rooms/doors.h"
 #include "world/MAPWHO.h"
-#include "world/MOVE.h"
 #include "world/NAVIGATE.h"
 #include "world/NAVIGATE_map.h"
 #include "world/NAVIGATE_path.h"
@@ -63,7 +62,7 @@ Step probe_step(Thing& creature, const Coord3d& xy) {
     s.blocked = ariadne_path_blocked(creature, s.point);
     return s;
   }
-  const FootprintCells cells = footprint_cells_ahead(creature, s.point);
+  const FootprintCells cells = kept_footprint_cells_at(creature, s.point);
   s.point.z = footprint_height(creature, cells, 0);
   s.blocked = footprint_collides(creature, cells, s.point.z) &&
               footprint_blocks_step(creature, cells, kept_footprint_cells_at(creature, creature.pos).floor);

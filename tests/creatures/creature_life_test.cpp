@@ -106,55 +106,43 @@ TEST_F(Life, ACreatureInADoorRevealsOnlyTheDoorsInLineWithIt) {
             "     \n");
 }
 
+// A wall two slabs east of (3, 4) in a room that rock boxes in at distance 4, and what a
+// creature at (3, 4) sees of it.
+constexpr const char* kWalledRoom =
+    "#########\n"
+    "#_______#\n"
+    "#_______#\n"
+    "#_______#\n"
+    "#___#w__#\n"
+    "#_______#\n"
+    "#__#_#__#\n"
+    "#___#___#\n"
+    "#########\n";
+constexpr const char* kWalledRoomSeenFrom3_4 =
+    " ####### \n"
+    "  .....  \n"
+    "# .....  \n"
+    "#.....   \n"
+    "#...#    \n"
+    "#.....   \n"
+    "#..#.#.  \n"
+    "# . #    \n"
+    " ##      \n";
+
 TEST_F(Life, RaysStopAfterAWallAndAtDiagonalCorners) {
-  // A wall two slabs east of the creature; rock boxes it in at distance 4.
-  map(lines("#########\n"
-            "#_______#\n"
-            "#_______#\n"
-            "#_______#\n"
-            "#___#w__#\n"
-            "#_______#\n"
-            "#__#_#__#\n"
-            "#___#___#\n"
-            "#########\n"));
+  map(lines(kWalledRoom));
   Thing& c = make(1, 0, 3 * 4 + 1, 3 * 4 + 1);
   reveal_from_slab(c, 3, 4);
-  EXPECT_EQ(seen(0, 0, 9, 9),
-            " ####### \n"
-            "  .....  \n"
-            "# .....  \n"
-            "#.....   \n"
-            "#...#    \n"
-            "#.....   \n"
-            "#..#.#.  \n"
-            "# . #    \n"
-            " ##      \n");
+  EXPECT_EQ(seen(0, 0, 9, 9), kWalledRoomSeenFrom3_4);
 }
 
 // Reveals cast again and again from one slab (a creature pacing, imps at work) must see
 // the map as it is at each, whatever was seen from there before: a wall dug out and put
 // back, and an open slab hidden again after it was revealed.
 TEST_F(Life, ARevealFromTheSameSlabSeesTheMapAsItIsNow) {
-  map(lines("#########\n"
-            "#_______#\n"
-            "#_______#\n"
-            "#_______#\n"
-            "#___#w__#\n"
-            "#_______#\n"
-            "#__#_#__#\n"
-            "#___#___#\n"
-            "#########\n"));
+  map(lines(kWalledRoom));
   const uint8_t floor = slab_at(1, 1).slab, wall = slab_at(5, 4).slab, rock = slab_at(4, 4).slab;
-  const std::string as_drawn =
-      " ####### \n"
-      "  .....  \n"
-      "# .....  \n"
-      "#.....   \n"
-      "#...#    \n"
-      "#.....   \n"
-      "#..#.#.  \n"
-      "# . #    \n"
-      " ##      \n";
+  const std::string as_drawn = kWalledRoomSeenFrom3_4;
   const std::string dug_out =
       " ####### \n"
       "  .....  \n"

@@ -120,6 +120,19 @@ void raise_floor(int x, int y) {
   set_cell_column(col, x, y);
 }
 
+// Copies of the game as it stands and with the floor of cell (x, y) raised, for tests
+// that put a game in place whole (a load, a resynchronisation); the game is left raised.
+struct FlatAndRaised {
+  std::unique_ptr<GameStructure> flat, raised;
+};
+FlatAndRaised flat_and_raised(int x, int y) {
+  FlatAndRaised games;
+  games.flat = std::make_unique<GameStructure>(game);
+  raise_floor(x, y);
+  games.raised = std::make_unique<GameStructure>(game);
+  return games;
+}
+
 // The floor height a creature's turn ends with is what a fresh walk of its footprint
 // gives there, whatever ran between its move step and the end of its turn: the walk the
 // move step made is taken over only while nothing it read can have changed.
@@ -168,15 +181,13 @@ TEST(MoveStep, TheTurnEndsAtTheFloorUnderTheFootprintAsItIsThen) {
 TEST(MoveStep, AGameReplacedWholeIsWalkedAgain) {
   build_level(kPillarRoom);
   Thing& c = make_creature(7, 7);
-  const auto flat = std::make_unique<GameStructure>(game);
-  raise_floor(7, 7);
-  const auto raised = std::make_unique<GameStructure>(game);
-  game = *flat;
+  const FlatAndRaised games = flat_and_raised(7, 7);
+  game = *games.flat;
   init_thing_tables();
   creature_move_step(c);
   settle_creature_in_map(c);
   EXPECT_EQ(+c.floor_height, 256);
-  game = *raised;
+  game = *games.raised;
   init_thing_tables();
   settle_creature_in_map(c);
   EXPECT_EQ(+c.floor_height, 512);
@@ -201,12 +212,12 @@ TEST(MoveStep, CellsKeptAheadAreTakenOnlyWhileTheyHold) {
     raise_floor(9, 7);
     Thing& c = make_creature(7, 7);
     const Coord3d ahead{uint16_t(c.pos.x + 200), c.pos.y, 0};
-    footprint_cells_ahead(c, ahead);
+    kept_footprint_cells_at(c, ahead);
     k.between(c);
     c.pos.x = ahead.x;  // where the move step puts it
     const FootprintCells fresh = thing_footprint_cells_at(c, c.pos);
     EXPECT_EQ(floor_height_under_thing(c), uint32_t(fresh.floor));
-    const FootprintCells kept = footprint_cells_ahead(c, ahead);
+    const FootprintCells kept = kept_footprint_cells_at(c, ahead);
     EXPECT_EQ(kept.floor, fresh.floor);
     EXPECT_EQ(kept.ceiling, fresh.ceiling);
     EXPECT_EQ(kept.flags & kCellSolid, fresh.flags & kCellSolid);
@@ -214,14 +225,12 @@ TEST(MoveStep, CellsKeptAheadAreTakenOnlyWhileTheyHold) {
   // A game put in place whole (a load, a resynchronisation) with the cell ahead raised.
   build_level(kPillarRoom);
   Thing& c = make_creature(7, 7);
-  const auto flat = std::make_unique<GameStructure>(game);
-  raise_floor(8, 7);
-  const auto raised = std::make_unique<GameStructure>(game);
-  game = *flat;
+  const FlatAndRaised games = flat_and_raised(8, 7);
+  game = *games.flat;
   init_thing_tables();
   const Coord3d ahead{uint16_t(c.pos.x + 200), c.pos.y, 0};
-  EXPECT_EQ(footprint_cells_ahead(c, ahead).floor, 256);
-  game = *raised;
+  EXPECT_EQ(kept_footprint_cells_at(c, ahead).floor, 256);
+  game = *games.raised;
   init_thing_tables();
   c.pos.x = ahead.x;
   EXPECT_EQ(floor_height_under_thing(c), 512u);
