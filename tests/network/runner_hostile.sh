@@ -19,7 +19,7 @@ name=runner_hostile_${case_}_$transport
 turns=6000
 playing=200
 limit=240
-grow_limit_kb=$((32 * 1024))
+grow_limit_kb=$((16 * 1024))
 dir=$(mktemp -d "/tmp/$name.XXXXXX")
 . "$(dirname "$0")/transport_roles.sh"
 transport_roles "$name" "$transport" "guarded$$"
@@ -68,8 +68,8 @@ cat "$dir/peer.txt"
 for p in "${pids[@]}"; do
   kill -0 "$p" 2>/dev/null || { echo "$name: a runner ended before the stranger was done: play more turns"; exit 1; }
 done
-[ "$peer_status" = 0 ] || { kill "${pids[@]}" 2>/dev/null; echo "$name: the game let the stranger in"; exit 1; }
 echo "$name: joiner memory ${before} kB before the stranger, ${after} kB after"
+[ "$peer_status" = 0 ] || { kill "${pids[@]}" 2>/dev/null; echo "$name: the game let the stranger in"; exit 1; }
 [ $((after - before)) -lt $grow_limit_kb ] || { kill "${pids[@]}" 2>/dev/null; echo "$name: the joiner's memory grew"; exit 1; }
 
 wait_runners "$name" "${pids[@]}"
