@@ -59,9 +59,11 @@ int load_frontend_art() {
       KyFileLoad(path, frontend_background, kFrontBackgroundBytes) != kFrontBackgroundBytes)
     return refuse_front_file("FRONT.RAW", "is not a 640 x 480 picture");
   std::vector<uint8_t> data, table;
-  if (!read_ldata("FRONTBIT.DAT", data, 1 << 24)) return refuse_front_file("FRONTBIT.DAT", "cannot be read or is not valid");
-  if (!read_ldata("FRONTBIT.TAB", table, 1 << 16)) return refuse_front_file("FRONTBIT.TAB", "cannot be read or is not valid");
-  if (table.size() % sizeof(Sprite) != 0) return refuse_front_file("FRONTBIT.TAB", "is not whole 6-byte sprite records");
+  const char* const unreadable = "cannot be read or is not valid";
+  if (!read_ldata("FRONTBIT.DAT", data, 1 << 24)) return refuse_front_file("FRONTBIT.DAT", unreadable);
+  if (!read_ldata("FRONTBIT.TAB", table, 1 << 16)) return refuse_front_file("FRONTBIT.TAB", unreadable);
+  if (table.size() % sizeof(Sprite) != 0)
+    return refuse_front_file("FRONTBIT.TAB", "is not whole 6-byte sprite records");
   if (!KySpriteSetWhole(table.data(), table.size(), data.data(), data.size()))
     return refuse_front_file("FRONTBIT.TAB", "has sprites outside LDATA\\FRONTBIT.DAT");
   front_set = std::move(data);

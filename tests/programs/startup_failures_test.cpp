@@ -137,7 +137,8 @@ struct DataCut {
 };
 
 const DataCut kDataCuts[] = {
-    {"LDATA/FRONTBIT.TAB", 34, "{dir}\\LDATA\\FRONTBIT.TAB is not whole 6-byte sprite records ({dir}/LDATA/FRONTBIT.TAB)"},
+    {"LDATA/FRONTBIT.TAB", 34,
+     "{dir}\\LDATA\\FRONTBIT.TAB is not whole 6-byte sprite records ({dir}/LDATA/FRONTBIT.TAB)"},
     {"LDATA/FRONTBIT.TAB", -1, "{dir}\\LDATA\\FRONTBIT.TAB is missing (looked for {dir}/LDATA/FRONTBIT.TAB)"},
     {"LDATA/FRONTBIT.TAB", 0, "{dir}\\LDATA\\FRONTBIT.TAB cannot be read or is not valid ({dir}/LDATA/FRONTBIT.TAB)"},
     {"LDATA/FRONTBIT.DAT", 90001,
@@ -172,10 +173,11 @@ TEST(ProgramStart, ARefusedDataFileIsOneLineNamingItAndExit1) {
   std::vector<pid_t> children;
   for (const DataCut& c : kDataCuts) {
     dirs.push_back(std::make_unique<TempDir>());
-    std::filesystem::copy(kit.path(), dirs.back()->path(), std::filesystem::copy_options::recursive);
-    dirs.back()->write("gaoler.cfg", "INSTALL_PATH=" + dirs.back()->path() + "\r\nINSTALL_TYPE=MAX\r\nLANGUAGE=ENG\r\n");
-    cut_file(*dirs.back(), c);
-    children.push_back(start_program(*dirs.back(), {"-nointro"}, "dummy"));
+    const TempDir& dir = *dirs.back();
+    std::filesystem::copy(kit.path(), dir.path(), std::filesystem::copy_options::recursive);
+    dir.write("gaoler.cfg", "INSTALL_PATH=" + dir.path() + "\r\nINSTALL_TYPE=MAX\r\nLANGUAGE=ENG\r\n");
+    cut_file(dir, c);
+    children.push_back(start_program(dir, {"-nointro"}, "dummy"));
   }
   for (size_t i = 0; i < children.size(); ++i) {
     const DataCut& c = kDataCuts[i];
@@ -186,8 +188,8 @@ TEST(ProgramStart, ARefusedDataFileIsOneLineNamingItAndExit1) {
     for (const auto& l : run.lines) all << l << "\n";
     const std::string what = std::string(c.file) + " kept " + std::to_string(c.keep) + ":\n" + all.str();
     EXPECT_EQ(run.exit_code, 1) << what;
-    ASSERT_EQ(run.lines.size(), 1u) << what;
-    EXPECT_EQ(run.lines[0], "gloomhold_xp: " + with_dir(c.line, real)) << what;
+    EXPECT_EQ(run.lines.size(), 1u) << what;
+    if (!run.lines.empty()) EXPECT_EQ(run.lines[0], "gloomhold_xp: " + with_dir(c.line, real)) << what;
   }
 }
 
