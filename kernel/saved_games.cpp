@@ -312,7 +312,7 @@ int load_saved_structure(const uint8_t* saved) {
   std::memcpy(&game, saved, kGameBytes);
   if (!game_structure_indices_valid()) {
     std::memcpy(&game, running.get(), kGameBytes);
-    report_error("FILE", __LINE__, "Saved game refused: indices out of range");
+    report_error("FILE", __LINE__, "Saved game refused: an index out of range or a broken list");
     return 0;
   }
   // The running game keeps its lens buffers until the save is accepted; their state is in

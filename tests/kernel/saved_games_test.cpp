@@ -17,6 +17,7 @@
 #include "render/palettes.h"
 #include "rooms/research.h"
 #include "support/error_capture.h"
+#include "world/MAPWHO.h"
 #include "world/NAVIGATE_map_build.h"
 
 namespace {
@@ -56,6 +57,7 @@ class SavedGames : public ProgramDirectoryTest {
     for (size_t i = 0; i < sizeof game.map; ++i) reinterpret_cast<uint8_t*>(game.map)[i] = uint8_t(i * 7);
     // The dig-mark bits are rebuilt from the imp tasks on load; there are none here.
     for (MapElement& m : game.map) m.flags = static_cast<uint8_t>(m.flags & ~0x84u);
+    clear_all_mapwho_lists();  // no thing stands anywhere
     init_navigation_map();  // derived from the map, as a running game has it
     game.level_campaign.current_level = 7;
     game.game_turn = 1234;
