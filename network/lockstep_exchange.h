@@ -13,9 +13,10 @@ int KyNetwork_Exchange(void* local_block);
 // How long a peer may send nothing at all before the exchange gives it up (after
 // KyNetwork_Init, which sets 30 s); 0 restores 30 s. For tests, which cannot wait so long.
 void KyNetwork_SetSilenceLimit(uint32_t ms);
-// Whether the player with transport id `id` is gone: its transport says so, or nothing
-// came from it for the silence limit, counted from `waiting_since` at the earliest.
-bool network_peer_gone(const NetworkState& s, uint32_t id, uint32_t waiting_since);
+// Whether nothing came from the player with transport id `id` for the silence limit,
+// counted from `since` at the earliest; gone: that, or its transport says it is gone.
+bool network_peer_silent(const NetworkState& s, uint32_t id, uint32_t since);
+bool network_peer_gone(const NetworkState& s, uint32_t id, uint32_t since);
 // Whether the player of this slot is out of the table, reported gone by its transport,
 // or silent for the silence limit: for the kernel, which should stop waiting for it.
 bool KyNetwork_PlayerGone(uint32_t slot);

@@ -37,11 +37,14 @@ struct NetworkState {
   uint32_t exchangeStart = 0;
   uint32_t compositeReceived = 0;
   uint32_t hostChangePending = 0;
-  // Bounded silence: a peer the exchange waits for is given up once nothing came from
-  // it for `silenceLimit` ms since `silenceFrom` (the exchange's start, or the host's
-  // change), or its transport reports it gone; the looks in a row that found it so.
+  // Bounded silence: a peer the exchange waits for is given up once its transport
+  // reports it gone, or once it answered none of at least three requests of this
+  // exchange and nothing at all came from it for `silenceLimit` ms since the first
+  // (per slot: when the first went and how many went); the looks in a row that found
+  // a peer so.
   uint32_t silenceLimit = kDefaultSilenceLimit;
-  uint32_t silenceFrom = 0;
+  uint32_t firstAsked[kNetPlayerSlots] = {};
+  uint32_t timesAsked[kNetPlayerSlots] = {};
   uint32_t silentLooks = 0;
   uint8_t* localBlock = nullptr;  // the running exchange's block, for resend requests
   // The host's note of whose blocks it has taken (by slot, with the player's id, so a
