@@ -38,7 +38,6 @@
 #include "rooms/SPECIALS.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
-#include "core/standin_journal.h"
 #include "rooms/room_utilities.h"
 #include "sound/announcer.h"
 
