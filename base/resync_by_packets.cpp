@@ -14,6 +14,7 @@
 #include "kernel/saved_games.h"
 #include "kernel/structure_check.h"
 #include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
 #include "network/paged_transfer.h"
 #include "platform/Kyerror.h"
 #include "render/camera.h"
@@ -54,20 +55,23 @@ void report(int line, const char* format, int a, int b = 0, int c = 0) {
 }
 
 // Each piece goes to every other player before the next piece; a player whose send
-// failed still gets the pieces after it.
+// failed still gets the pieces after it, unless it is gone (the next exchange then
+// removes it on every machine): each piece would wait for it in vain.
 void send_structure(int32_t left) {
+  bool gone[kPlayerCount] = {};
   for (uint32_t piece = 0; piece < kResyncPieceCount; ++piece) {
     const uint32_t length = piece_length(piece);
     for (int slot = 0; slot < kPlayerCount; ++slot) {
-      if (slot == local_player_number || !takes_part(slot)) continue;
-      if (KyNetwork_Send(uint32_t(slot), structure_bytes() + piece * kResyncPieceBytes, length) != 0)
-        report(__LINE__, "Unable to send game structure packet(%d) in resync to player %d", int(piece), slot);
+      if (slot == local_player_number || !takes_part(slot) || gone[slot]) continue;
+      if (KyNetwork_Send(uint32_t(slot), structure_bytes() + piece * kResyncPieceBytes, length) == 0) continue;
+      report(__LINE__, "Unable to send game structure packet(%d) in resync to player %d", int(piece), slot);
+      gone[slot] = KyNetwork_PlayerGone(uint32_t(slot));
     }
     draw_resync_progress(int(piece) + 1, kResyncProgressSteps, left);
   }
 }
 
-// Receives every piece; false when any came short.
+// Receives every piece; false when any came short. A host that is gone sends no more.
 bool receive_pieces(int host, int32_t left) {
   bool whole = true;
   for (uint32_t piece = 0; piece < kResyncPieceCount; ++piece) {
@@ -77,6 +81,7 @@ bool receive_pieces(int host, int32_t left) {
       report(__LINE__, "Unable to receive game structure packet(%d) in resync (rc = %d, expecting %d)", int(piece), got,
              int(length));
       whole = false;
+      if (KyNetwork_PlayerGone(uint32_t(host))) return false;
     }
     draw_resync_progress(int(piece) + 1, kResyncProgressSteps, left);
   }

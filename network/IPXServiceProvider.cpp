@@ -165,6 +165,19 @@ void IPXServiceProvider::RebuildPlayers() {
   if (mode == kIPXHost) host_info.player_count = uint16_t(UsedSlotCount());
 }
 
+// The interface's migration chose the new host (the leaver's slot may already be
+// clear): the transport follows it, so that a rebuilt list keeps that host and its
+// session packets and deletes are taken.
+void IPXServiceProvider::HostChanged(uint32_t new_host) { host_id = new_host; }
+
+// A player the interface removed itself (the exchange gave it up) is out of the slot
+// table too: nothing more is sent to it, and leaving does not wait for its answer.
+void IPXServiceProvider::PlayerDeleted(uint32_t id) {
+  if (id == own_id || !SlotUsed(id)) return;
+  ClearSlot(id);
+  RebuildPlayers();
+}
+
 // --- The incoming queue ----------------------------------------------------
 
 void IPXServiceProvider::QueueMessage(uint32_t sender, const uint8_t* message, uint32_t size) {

@@ -130,6 +130,8 @@ class IPXServiceProvider : public ServiceProvider {
   void StoreSlot(const IPXSlot& record);
   void ClearSlot(uint32_t id);
   void RebuildPlayers();
+  void HostChanged(uint32_t new_host) override;
+  void PlayerDeleted(uint32_t id) override;
   uint32_t UsedSlotCount() const;
   void QueueMessage(uint32_t sender, const uint8_t* message, uint32_t size);
   void QueueAddPlayer(const IPXSlot& record, uint32_t sender);

@@ -20,6 +20,9 @@ namespace {
 constexpr uint32_t kGiveUpRetries = 100;
 constexpr uint32_t kCleanExchangesPerUpdate = 50;
 constexpr uint32_t kWaitGrowth = 100;
+// A peer found gone must stay so over this many looks at the queue in a row, so that
+// whatever it sent while this machine stood still is read first.
+constexpr uint32_t kSilentLooks = 32;
 
 constexpr bool kBaseBuild = !variant::kExpansion;
 constexpr uint32_t kAnswerPauseMs = 2;
@@ -76,6 +79,69 @@ void send_to_self_delete(NetworkState& s, uint32_t id) {
   s.provider->Send(s.localPlayerId, message);
 }
 
+// --- Bounded silence ----------------------------------------------------------------
+// The ladder of time-outs waits hours for a peer before it gives it up. A peer its
+// transport reports gone, or one that answers no request (a live peer answers each at
+// once) while nothing at all comes from it for the silence limit, is given up at once,
+// by the same path. Counting from the first request, not from the exchange's start,
+// keeps a peer that simply had nothing to send (the wait before the first request can
+// be long) from counting as silent.
+
+}  // namespace
+
+bool network_peer_silent(const NetworkState& s, uint32_t id, uint32_t since) {
+  if (s.provider == nullptr || elapsed_since(since) <= s.silenceLimit) return false;
+  uint32_t heard = 0;
+  return !s.provider->HeardFrom(id, &heard) || elapsed_since(heard) > s.silenceLimit;
+}
+
+bool network_peer_gone(const NetworkState& s, uint32_t id, uint32_t since) {
+  return s.provider == nullptr || s.provider->PeerGone(id) || network_peer_silent(s, id, since);
+}
+
+namespace {
+
+constexpr uint32_t kSilentRequests = 6;
+
+void start_silence_clock(NetworkState& s) {
+  for (uint32_t& n : s.timesAsked) n = 0;
+  s.silentLooks = 0;
+}
+
+// Whether anything came from the slot's player since its first unanswered request.
+bool heard_since_asked(const NetworkState& s, int slot) {
+  uint32_t heard = 0;
+  return s.provider->HeardFrom(s.players[slot].id, &heard) &&
+         elapsed_since(heard) <= elapsed_since(s.firstAsked[slot]);
+}
+
+// Requests are counted from the first one after the player was last heard from.
+void note_asked(NetworkState& s, int slot) {
+  if (slot < 0 || slot >= int(kNetPlayerSlots)) return;
+  if (s.timesAsked[slot] > 0 && heard_since_asked(s, slot)) s.timesAsked[slot] = 0;
+  if (s.timesAsked[slot]++ == 0) s.firstAsked[slot] = network_now();
+}
+
+bool peer_gone(const NetworkState& s, int slot) {
+  if (slot < 0 || slot >= int(kNetPlayerSlots)) return false;
+  const uint32_t id = s.players[slot].id;
+  if (s.provider->PeerGone(id)) return true;
+  return s.timesAsked[slot] >= kSilentRequests && !heard_since_asked(s, slot) &&
+         network_peer_silent(s, id, s.firstAsked[slot]);
+}
+
+// Counts the looks that found some awaited peer gone; true once enough in a row did.
+bool gone_for_good(NetworkState& s, bool found_gone) {
+  s.silentLooks = found_gone ? s.silentLooks + 1 : 0;
+  return s.silentLooks >= kSilentLooks;
+}
+
+bool missing_player_gone(const NetworkState& s) {
+  for (uint32_t i = 0; i < s.maxPlayers; ++i)
+    if (s.players[i].active && !s.players[i].received && peer_gone(s, int(i))) return true;
+  return false;
+}
+
 void retry_wait(NetworkState& s, uint32_t r) {
   s.exchangeStart = network_now();
   s.waitLimit = (r + 1) * s.baseWait;
@@ -96,6 +162,7 @@ int multi_start(NetworkState& s, uint8_t* local_block) {
   s.waitLimit = s.baseWait;
   s.compositeReceived = 0;
   s.hostChangePending = 0;
+  start_silence_clock(s);
   if (is_host(s)) return 0;
   write_single_stub(s, local_block);
   return s.provider->Send(s.hostId, local_block) == 0 ? 0 : -1;
@@ -107,12 +174,15 @@ bool all_received(const NetworkState& s) {
   return true;
 }
 
-// Removes on every machine, this one included, each player whose block never came.
-void give_up_on_missing(NetworkState& s) {
+// Removes on every machine, this one included, each player whose block never came
+// (or, with `gone_only`, each of them that is gone).
+void give_up_on_missing(NetworkState& s, bool gone_only) {
   uint32_t missing[kNetPlayerSlots];
   uint32_t count = 0;
-  for (uint32_t i = 0; i < s.maxPlayers; ++i)
-    if (s.players[i].active && !s.players[i].received) missing[count++] = s.players[i].id;
+  for (uint32_t i = 0; i < s.maxPlayers; ++i) {
+    const NetPlayer& p = s.players[i];
+    if (p.active && !p.received && (!gone_only || peer_gone(s, int(i)))) missing[count++] = p.id;
+  }
   for (uint32_t m = 0; m < count; ++m) {
     uint8_t message[8];
     ServiceProvider::BuildDeletePlayerMessage(message, missing[m]);
@@ -127,8 +197,11 @@ void give_up_on_missing(NetworkState& s) {
 void request_missing_blocks(NetworkState& s) {
   uint8_t message[8];
   ServiceProvider::BuildRequestExchangeMessage(message, s.hostId, s.sequenceNumber);
-  for (uint32_t i = 0; i < s.maxPlayers; ++i)
-    if (s.players[i].active && !s.players[i].received) s.provider->Send(s.players[i].id, message);
+  for (uint32_t i = 0; i < s.maxPlayers; ++i) {
+    if (!s.players[i].active || s.players[i].received) continue;
+    s.provider->Send(s.players[i].id, message);
+    note_asked(s, int(i));
+  }
 }
 
 int HostDataCollection(NetworkState& s) {
@@ -137,10 +210,12 @@ int HostDataCollection(NetworkState& s) {
       if (r == 0) adaptive_update(s, s.longestExchange, 4, elapsed_since(s.exchangeStart));
       return 0;
     }
-    if (elapsed_since(s.exchangeStart) > s.waitLimit) {
+    const bool gone = gone_for_good(s, missing_player_gone(s));
+    if (gone || elapsed_since(s.exchangeStart) > s.waitLimit) {
       ++r;
-      if (r > kGiveUpRetries) give_up_on_missing(s);
-      else request_missing_blocks(s);
+      if (r > kGiveUpRetries) give_up_on_missing(s, false);
+      else if (gone) give_up_on_missing(s, true);
+      request_missing_blocks(s);
       retry_wait(s, r);
     }
     s.provider->Receive(kMaskAll);
@@ -163,6 +238,7 @@ int HostDataBroadcast(NetworkState& s) {
 // A client after the host changed: collect as the new host, or send the block to it.
 bool follow_new_host(NetworkState& s, int& result) {
   s.hostChangePending = 0;
+  start_silence_clock(s);  // the new host has had nothing to say to this machine yet
   if (is_host(s)) {
     result = HostDataCollection(s) != 0 ? -1 : HostDataBroadcast(s);
     return true;
@@ -183,8 +259,13 @@ int client_complete(NetworkState& s) {
       if (r == 0) adaptive_update(s, s.longestExchange, 4, elapsed_since(s.exchangeStart));
       return 0;
     }
-    if (elapsed_since(s.exchangeStart) <= s.waitLimit) continue;
+    // A host that is gone, or already out of the table with no other announced, is
+    // given up without waiting out the ladder.
+    const bool host_here = active_slot(s, s.hostId) >= 0;
+    const bool host_gone = gone_for_good(s, host_here && peer_gone(s, active_slot(s, s.hostId)));
+    if (host_here && !host_gone && elapsed_since(s.exchangeStart) <= s.waitLimit) continue;
     ++r;
+    if (!host_here || host_gone) r = std::max(r, kGiveUpRetries + 1);
     // The silent host is already out of this machine's table and no other host was
     // announced: nobody is left to complete the exchange with, so it fails.
     if (r > kGiveUpRetries + 1 && active_slot(s, s.hostId) < 0) return -1;
@@ -195,6 +276,7 @@ int client_complete(NetworkState& s) {
       uint8_t message[8];
       ServiceProvider::BuildRequestCompositeMessage(message, s.localPlayerId, s.sequenceNumber);
       s.provider->Send(s.hostId, message);
+      note_asked(s, active_slot(s, s.hostId));
     }
     retry_wait(s, r);
   }
@@ -223,6 +305,7 @@ int two_player_start(NetworkState& s, uint8_t* local_block) {
   if (s.localPlayerIndex >= s.maxPlayers || s.exchangeBlockSize < kStubBytes) return -1;
   std::memmove(s.exchangeBuffer + s.localPlayerIndex * s.exchangeBlockSize, local_block, s.exchangeBlockSize);
   if (!remote_active(s)) return 0;
+  start_silence_clock(s);
   write_single_stub(s, local_block);
   if (s.provider->Send(s.remotePlayerId, local_block) != 0) return -1;
   s.twoPlayerStart = network_now();
@@ -253,15 +336,17 @@ int two_player_complete(NetworkState& s, const uint8_t* local_block) {
       if (r == 0) adaptive_update(s, s.longestTwoPlayerExchange, 3, elapsed_since(s.twoPlayerStart));
       break;
     }
-    if (elapsed_since(s.twoPlayerStart) > s.twoPlayerWait) {
+    const bool gone = gone_for_good(s, peer_gone(s, int(s.remotePlayerIndex)));
+    if (gone || elapsed_since(s.twoPlayerStart) > s.twoPlayerWait) {
       ++r;
-      if (r > kGiveUpRetries) {
+      if (gone || r > kGiveUpRetries) {
         send_to_self_delete(s, s.remotePlayerId);
         return -1;
       }
       uint8_t message[8];
       ServiceProvider::BuildRequestExchangeMessage(message, s.localPlayerId, s.sequenceNumber);
       s.provider->Send(s.remotePlayerId, message);
+      note_asked(s, int(s.remotePlayerIndex));
       s.twoPlayerStart = network_now();
       s.twoPlayerWait = two_player_wait(s, r);
     }
@@ -339,9 +424,34 @@ void counter_request(NetworkState& s) {
   send_request_exchange(s);
 }
 
+// Asked for the block after this side's: the other side took this side's block and
+// moved on, so its block for this exchange was lost; it is asked for at once (so a
+// side that is there always answers a request, which the bounded silence relies on).
+void ask_back_when_behind(NetworkState& s, uint32_t sequence) {
+  if (kBaseBuild || s.sequenceNumber == kUnknownSequence || sequence != (s.sequenceNumber + 1) % kUnknownSequence)
+    return;
+  send_request_exchange(s);
+}
+
 }  // namespace
 
 // --- Callbacks -------------------------------------------------------------------
+
+namespace {
+
+// A request for the exchange after this client's: the host has moved on, so the
+// composite that ends this client's exchange was lost; it is asked for at once (so a
+// client that is there always answers the host, which the bounded silence relies on).
+void ask_for_missed_composite(NetworkState& s, uint32_t sequence) {
+  if (is_host(s) || s.compositeReceived || s.sequenceNumber == kUnknownSequence ||
+      sequence != (s.sequenceNumber + 1) % kUnknownSequence)
+    return;
+  uint8_t message[8];
+  ServiceProvider::BuildRequestCompositeMessage(message, s.localPlayerId, s.sequenceNumber);
+  s.provider->Send(s.hostId, message);
+}
+
+}  // namespace
 
 void* UserDataMsgCallback(uint32_t sender, uint32_t length, uint32_t sequence, void* user) {
   NetworkState& s = st(user);
@@ -384,7 +494,10 @@ void RequestExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void*
   // A joiner that has not yet had a composite cannot tell whether the host took its
   // block in an earlier exchange (and this request is for the next one) or lost it:
   // it sends the block again under the unknown number and lets the host judge.
-  if (s.sequenceNumber != kUnknownSequence && sequence != s.sequenceNumber) return;
+  if (s.sequenceNumber != kUnknownSequence && sequence != s.sequenceNumber) {
+    ask_for_missed_composite(s, sequence);
+    return;
+  }
   write_single_stub(s, s.localBlock);
   s.provider->Send(requester, s.localBlock);
 }
@@ -431,6 +544,7 @@ void TwoPlayerReqExDataMsgCallback(uint32_t requester, uint32_t sequence, void* 
     }
   } else {
     counter_request(s);
+    ask_back_when_behind(s, sequence);
   }
   s.twoPlayerStart = network_now();
 }
@@ -449,6 +563,14 @@ int KyNetwork_CompleteExchange(void* local_block) {
   if (s.provider == nullptr) return -1;
   return s.twoPlayerMode ? two_player_complete(s, static_cast<const uint8_t*>(local_block)) : multi_complete(s);
 }
+
+bool KyNetwork_PlayerGone(uint32_t slot) {
+  const NetworkState& s = network_state();
+  if (slot >= s.maxPlayers || !s.players[slot].active) return true;
+  return network_peer_gone(s, s.players[slot].id, network_now() - s.silenceLimit - 1);
+}
+
+void KyNetwork_SetSilenceLimit(uint32_t ms) { network_state().silenceLimit = ms != 0 ? ms : kDefaultSilenceLimit; }
 
 int KyNetwork_Exchange(void* local_block) {
   if (KyNetwork_StartExchange(local_block) != 0) {

@@ -10,6 +10,16 @@
 int KyNetwork_StartExchange(void* local_block);
 int KyNetwork_CompleteExchange(void* local_block);
 int KyNetwork_Exchange(void* local_block);
+// How long a peer may send nothing at all before the exchange gives it up (after
+// KyNetwork_Init, which sets 30 s); 0 restores 30 s. For tests, which cannot wait so long.
+void KyNetwork_SetSilenceLimit(uint32_t ms);
+// Whether nothing came from the player with transport id `id` for the silence limit,
+// counted from `since` at the earliest; gone: that, or its transport says it is gone.
+bool network_peer_silent(const NetworkState& s, uint32_t id, uint32_t since);
+bool network_peer_gone(const NetworkState& s, uint32_t id, uint32_t since);
+// Whether the player of this slot is out of the table, reported gone by its transport,
+// or silent for the silence limit: for the kernel, which should stop waiting for it.
+bool KyNetwork_PlayerGone(uint32_t slot);
 
 // Exchange internals shared by the interface's callbacks (lockstep_exchange.cpp).
 void* UserDataMsgCallback(uint32_t sender, uint32_t length, uint32_t sequence, void* user);

@@ -9,6 +9,7 @@
 inline constexpr uint32_t kUnknownSequence = 15;
 inline constexpr uint32_t kStartBaseWait = 250;
 inline constexpr uint32_t kPagedMessageBytes = 524;
+inline constexpr uint32_t kDefaultSilenceLimit = 30000;
 
 struct NetworkState {
   ServiceProvider* provider = nullptr;
@@ -36,6 +37,15 @@ struct NetworkState {
   uint32_t exchangeStart = 0;
   uint32_t compositeReceived = 0;
   uint32_t hostChangePending = 0;
+  // Bounded silence: a peer the exchange waits for is given up once its transport
+  // reports it gone, or once it answered none of at least three requests of this
+  // exchange and nothing at all came from it for `silenceLimit` ms since the first
+  // (per slot: when the first went and how many went); the looks in a row that found
+  // a peer so.
+  uint32_t silenceLimit = kDefaultSilenceLimit;
+  uint32_t firstAsked[kNetPlayerSlots] = {};
+  uint32_t timesAsked[kNetPlayerSlots] = {};
+  uint32_t silentLooks = 0;
   uint8_t* localBlock = nullptr;  // the running exchange's block, for resend requests
   // The host's note of whose blocks it has taken (by slot, with the player's id, so a
   // slot taken over by a new player starts unnoted): a joiner's block under the unknown

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
 #include "network/net_debug.h"
 #include "network/network_state.h"
 
@@ -104,7 +105,8 @@ int KyNetwork_Send(uint32_t slot, const void* data, uint32_t size) {
   for (;;) {
     Command c;
     if (!take_command(s, receiver, c)) {
-      if (elapsed_since(progress) > kSenderWaitMs) return -1;
+      // A receiver that is gone (or has said nothing for the silence limit) asks for nothing more.
+      if (elapsed_since(progress) > kSenderWaitMs || network_peer_gone(s, receiver, progress)) return -1;
       continue;
     }
     if (c.code == kEND) return 0;
@@ -123,7 +125,9 @@ namespace {
 bool wait_for_rts(NetworkState& s, uint32_t sender, uint32_t started, Command& c) {
   for (;;) {
     if (take_command(s, sender, c) && c.code == kRTS && c.size == 20) return true;
-    if (elapsed_since(started) > kReceiverWaitForRtsMs) return false;
+    // The sender may be busy with another player for a while: only its transport's
+    // news that it is gone ends the wait early.
+    if (elapsed_since(started) > kReceiverWaitForRtsMs || s.provider->PeerGone(sender)) return false;
   }
 }
 
@@ -151,7 +155,7 @@ bool receive_window(NetworkState& s, uint32_t sender, uint8_t* buffer, uint32_t 
         net_debug_print("  Warning: unexpected paged command %u\n", c.code);
       }
     }
-    if (left > 0 && elapsed_since(progress) > kReceiverWindowWaitMs) return false;
+    if (left > 0 && (elapsed_since(progress) > kReceiverWindowWaitMs || s.provider->PeerGone(sender))) return false;
   }
   return true;
 }

@@ -340,7 +340,11 @@ int SerialSP::SendGuaranteed(const uint8_t* message, uint32_t length) {
     if (host::clock_ms() - sent_at > kResendMs) {
       if (repeats == kResendLimit ||
           commHandler->WriteBytes(frame, frame_length) != static_cast<int32_t>(frame_length)) {
+        // The frame may have arrived with only its acknowledgements lost: the receiver
+        // then expects the next sequence and would drop a new message under this one
+        // as a repeat.
         awaitingAck = 0;
+        ++sendSequence;
         return -1;
       }
       ++repeats;

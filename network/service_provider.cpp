@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/clock.h"
 #include "network/IPXServiceProvider.h"
 #include "network/net_debug.h"
 
@@ -88,6 +89,7 @@ int ServiceProvider::Init(const ServiceProviderCallbacks* record, void* user) {
   ClearPlayers();
   ClearSessions();
   userWord = user;
+  for (Heard& h : heard) h = {};
   if (record != nullptr) callbacks = record;
   connected = 0;
   initialised = 0;
@@ -171,19 +173,61 @@ int ServiceProvider::EnumeratePlayersForSessionRunning(PlayerCallback callback, 
   return EnumeratePlayersFromTable(callback, user);
 }
 
+// A transport may already have taken the leaver out of its list when the interface
+// reads its delete message (the datagram transport rebuilds its list from its slot
+// table as the packet arrives): a leaver that is no longer listed while nobody listed
+// is host was the host.
 void ServiceProvider::host_migrate(const uint8_t* delete_message) {
   const uint32_t leaver = read_u32le(delete_message + kStubBytes);
   ServiceProviderPlayer* old_host = nullptr;
   ServiceProviderPlayer* next = nullptr;
+  bool host_listed = false, leaver_listed = false;
   for (uint32_t i = 0; i < playerCount; ++i) {
     ServiceProviderPlayer& p = players[i];
+    host_listed = host_listed || p.isHost;
+    leaver_listed = leaver_listed || p.id == leaver;
     if (p.id == leaver && p.isHost) old_host = &p;
-    else if (!p.isHost && (next == nullptr || p.id < next->id)) next = &p;
+    else if (!p.isHost && p.id != leaver && (next == nullptr || p.id < next->id)) next = &p;
   }
-  if (old_host == nullptr || next == nullptr) return;
+  const bool host_left = old_host != nullptr || (!leaver_listed && !host_listed);
+  if (!host_left || next == nullptr) return;
   next->isHost = 1;
-  old_host->isHost = 0;
-  callbacks->hostMsgCallback(next->id, userWord);
+  if (old_host != nullptr) old_host->isHost = 0;
+  const uint32_t new_host = next->id;
+  HostChanged(new_host);
+  callbacks->hostMsgCallback(new_host, userWord);
+}
+
+void ServiceProvider::HostChanged(uint32_t) {}
+
+void ServiceProvider::PlayerDeleted(uint32_t) {}
+
+// --- Peer presence -------------------------------------------------------------
+
+bool ServiceProvider::PeerGone(uint32_t) const { return false; }
+
+bool ServiceProvider::HeardFrom(uint32_t id, uint32_t* at) const {
+  for (const Heard& h : heard)
+    if (h.used && h.id == id) {
+      *at = h.at;
+      return true;
+    }
+  return false;
+}
+
+// The entry of the sender, else a free one, else the one heard from longest ago.
+void ServiceProvider::NoteHeard(uint32_t sender) {
+  if (sender == localPlayerId) return;
+  const uint32_t now = host::clock_ms();
+  Heard* slot = nullptr;
+  for (Heard& h : heard) {
+    if (h.used && h.id == sender) {
+      slot = &h;
+      break;
+    }
+    if (slot == nullptr || (slot->used && (!h.used || now - h.at > now - slot->at))) slot = &h;
+  }
+  *slot = {sender, now, true};
 }
 
 // --- Messages ----------------------------------------------------------------
@@ -271,6 +315,7 @@ void ServiceProvider::Deliver(uint32_t sender, const uint8_t* message, uint32_t 
       const uint32_t id = read_u32le(body);
       host_migrate(message);
       DeletePlayer(id);
+      PlayerDeleted(id);
       callbacks->deleteMsgCallback(id, userWord);
       return;
     }
@@ -308,6 +353,7 @@ int ServiceProvider::Receive(uint32_t mask) {
       if (size > sizeof scratch && Discard("longer than the reader's buffer", size)) continue;
       return 0;
     }
+    NoteHeard(sender);
     if (size < kStubBytes || message_size(scratch) != size) {
       if (Discard("its stub does not match its size", size)) continue;
       return 0;

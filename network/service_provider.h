@@ -120,6 +120,13 @@ class ServiceProvider {
   bool IsConnected() const { return connected != 0; }
   bool IsInitialised() const { return initialised != 0; }
 
+  // Whether a peer is still there, for the exchange's bounded silence: when anything
+  // last came from it (false when nothing ever did), and whether the transport knows it
+  // is gone (its connection ended, the line hung up). A transport without such news
+  // keeps the answer false.
+  bool HeardFrom(uint32_t id, uint32_t* at) const;
+  virtual bool PeerGone(uint32_t id) const;
+
  protected:
   int Init(const ServiceProviderCallbacks* callbacks, void* user);
   int AddPlayer(uint32_t id, const char* name, uint32_t is_local, uint32_t is_host);
@@ -134,6 +141,12 @@ class ServiceProvider {
   // Before a delete message's player is removed: when it was host, the listed
   // non-host player with the lowest id becomes host (hostMsgCallback).
   void host_migrate(const uint8_t* delete_message);
+  // After host_migrate chose a new host: a transport that keeps its own note of the
+  // host follows here.
+  virtual void HostChanged(uint32_t new_host);
+  // After a delete message took a player out of the list (this machine's own decision
+  // included): a transport that keeps its own table follows here.
+  virtual void PlayerDeleted(uint32_t id);
 
   uint32_t localPlayerId = 0;
   ServiceProviderSession sessions[kMaxProviderSessions] = {};
@@ -152,4 +165,12 @@ class ServiceProvider {
   bool Discard(const char* why, uint32_t size);
   int ReadIntoCallbackBuffer(uint32_t type, uint32_t sender, uint8_t* scratch, uint32_t size);
   int DeliverLocally(const void* message);
+  void NoteHeard(uint32_t sender);
+
+  struct Heard {
+    uint32_t id = 0;
+    uint32_t at = 0;
+    bool used = false;
+  };
+  Heard heard[kMaxProviderPlayers] = {};
 };

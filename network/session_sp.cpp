@@ -255,6 +255,15 @@ int SessionServiceProvider::SendMessage(uint32_t receiver, const void* message, 
   return 0;
 }
 
+// The service's notice that a connection ended (the peer left, crashed or stopped
+// answering) takes that member out of the link: a player without a connection is gone.
+bool SessionServiceProvider::PeerGone(uint32_t id) const {
+  if (link == nullptr || !connected || id == localPlayerId) return false;
+  for (const LinkPeer& p : link->peers)
+    if (p.inUse && p.member.id == id) return false;
+  return true;
+}
+
 // The joining and leaving pauses: the service keeps running while the game thread sleeps.
 void SessionServiceProvider::PauseServing(uint32_t ms) {
   const uint32_t start = host::clock_ms();

@@ -42,6 +42,7 @@ class SessionServiceProvider : public ServiceProvider {
   int ReadMessage(uint32_t* sender, void* buffer, uint32_t* size) override;
   int PeekMessage(uint32_t* sender, void* buffer, uint32_t* size) override;
   int SendMessage(uint32_t receiver, const void* message, uint32_t mode) override;
+  bool PeerGone(uint32_t id) const override;
 
   const char* FormalName() const { return formalName; }
 

@@ -93,7 +93,8 @@ TEST_F(Exchange, FourPlayersAgreeOnEveryCompositeDespiteLossAndReordering) {
 }
 
 // The host asks a silent player again after 250 ms, then after (r + 1) times a
-// base that grows by 100 ms, and removes it everywhere at the 101st time-out.
+// base that grows by 100 ms, and removes it everywhere at the 101st time-out (the
+// ladder alone: the silence limit is put out of its reach).
 TEST_F(Exchange, ASilentPlayerIsAskedAlongTheWaitLadderAndRemovedAtThe101stTimeOut) {
   MemoryPeers session(0x0F, 0);
   Tap tap;
@@ -103,6 +104,7 @@ TEST_F(Exchange, ASilentPlayerIsAskedAlongTheWaitLadderAndRemovedAtThe101stTimeO
   ASSERT_TRUE(run_session(session, [&](int slot) {
     uint8_t buffer[4 * kBlock] = {};
     KyNetwork_ChangeExchangeBuffer(buffer, kBlock);
+    KyNetwork_SetSilenceLimit(0x40000000);
     if (slot == 3) {
       session.network().set_silent(3, true);
       while (!host_done) session.yield();
@@ -139,6 +141,45 @@ TEST_F(Exchange, ASilentPlayerIsAskedAlongTheWaitLadderAndRemovedAtThe101stTimeO
     EXPECT_EQ(tap.count(0, to, kMsgUserData), 1) << to;  // the composite
   }
   EXPECT_EQ(tap.count(0, 3, kMsgUserData), 0);
+}
+
+// A player that vanishes (sends nothing more) is given up on every machine once it
+// answered none of the host's requests for the silence limit, by the ladder's own
+// path (the host tells the others), long before the ladder's end; the others' turn
+// completes. With a host that vanishes, each client gives it up alike and the lowest
+// remaining id hosts the turn.
+TEST_F(Exchange, AVanishedPlayerIsGivenUpEverywhereAfterTheSilenceLimit) {
+  for (const int vanished : {3, 0}) {
+    MemoryPeers session(0x0F, 0);
+    Tap tap;
+    tap.attach(session.network());
+    int finished = 0;
+    uint32_t started = 0, took[4] = {};
+    ASSERT_TRUE(run_session(session, [&](int slot) {
+      uint8_t buffer[4 * kBlock] = {};
+      KyNetwork_ChangeExchangeBuffer(buffer, kBlock);
+      ASSERT_EQ(KyNetwork_Exchange(fill_block(buffer, slot, 0)), 0);
+      if (slot == vanished) {
+        session.network().set_silent(uint32_t(vanished), true);
+        while (finished < 3) session.yield();
+        return;
+      }
+      if (slot == (vanished == 0 ? 1 : 0)) started = host::clock_ms();
+      ASSERT_EQ(KyNetwork_Exchange(fill_block(buffer, slot, 1)), 0);
+      took[slot] = host::clock_ms() - started;
+      expect_turn(buffer, 1);
+      EXPECT_EQ(network_player(uint32_t(vanished))->active, 0u) << slot;
+      ++finished;
+      while (finished < 3) network_provider()->Receive(kMaskAll);  // answer late requests
+    }));
+    for (int slot = 0; slot < 4; ++slot) {
+      if (slot == vanished) continue;
+      EXPECT_GE(took[slot], kDefaultSilenceLimit) << "vanished " << vanished << ", slot " << slot;
+      EXPECT_LT(took[slot], 4 * kDefaultSilenceLimit) << "vanished " << vanished << ", slot " << slot;
+    }
+    if (vanished == 3)
+      for (uint32_t to : {1u, 2u}) EXPECT_EQ(tap.deletes(0, to, 3), 1) << to;
+  }
 }
 
 // A late copy of the client's block of the turn before reaches the host while it

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,12 +138,26 @@ inline pid_t start_process(std::vector<std::string> args, const std::string& out
 }
 
 struct Ending {
-  int failed = 0;          // machines that did not exit with 0
+  int failed = 0;          // machines that did not exit with 0 (the one killed on purpose aside)
   bool out_of_time = false;  // the rest were killed
 };
 
+// Kills machine `pid` with SIGKILL once its output `out` holds `lines` lines (or after
+// `limit_ms`): a player that vanishes without a word.
+inline void kill_at_line(pid_t pid, const std::string& out, uint32_t lines, uint32_t limit_ms) {
+  const uint32_t start = host::clock_ms();
+  while (host::clock_ms() - start < limit_ms) {
+    std::ifstream f(out);
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (size_t(std::count(text.begin(), text.end(), '\n')) >= lines) break;
+    host::sleep_ms(5);
+  }
+  kill(pid, SIGKILL);
+}
+
 // Waits for the machines, for at most `limit_ms`; then kills those still running.
-inline Ending wait_for_machines(const char* program, const std::vector<pid_t>& machines, uint32_t limit_ms) {
+inline Ending wait_for_machines(const char* program, const std::vector<pid_t>& machines, uint32_t limit_ms,
+                                pid_t killed = 0) {
   Ending e;
   std::vector<pid_t> running = machines;
   const uint32_t start = host::clock_ms();
@@ -152,7 +167,7 @@ inline Ending wait_for_machines(const char* program, const std::vector<pid_t>& m
     const auto it = std::find(running.begin(), running.end(), done);
     if (done > 0 && it != running.end()) {
       running.erase(it);
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++e.failed;
+      if (done != killed && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) ++e.failed;
       continue;
     }
     if (host::clock_ms() - start > limit_ms) {
@@ -168,13 +183,20 @@ inline Ending wait_for_machines(const char* program, const std::vector<pid_t>& m
 }
 
 // Compares the machines' outputs (dir/machine<i>.txt), says how they came out and, when
-// `tidy`, removes them and the directory; 0 when all agree over every turn.
+// `tidy`, removes them and the directory; 0 when all agree over every turn. Machine
+// `short_one` (when not -1) left or was killed early: its turns must be the first
+// turns of the others.
 inline int compare_machines(const char* program, const std::string& dir, int machines, uint32_t turns, int failed,
-                            bool tidy) {
+                            bool tidy, int short_one = -1) {
   auto output = [&](int i) { return dir + "/machine" + std::to_string(i) + ".txt"; };
-  const std::string first = slurp(output(0));
+  const int reference = short_one == 0 ? 1 : 0;
+  const std::string first = slurp(output(reference));
   int differ = 0;
-  for (int i = 1; i < machines; ++i) differ += slurp(output(i)) != first;
+  for (int i = 0; i < machines; ++i) {
+    if (i == reference) continue;
+    const std::string other = slurp(output(i));
+    differ += i == short_one ? first.compare(0, other.size(), other) != 0 : other != first;
+  }
   const size_t lines = size_t(std::count(first.begin(), first.end(), '\n'));
   std::printf("%s: %d machines, %zu turns each, %d failed, %d differ\n", program, machines, lines, failed, differ);
   if (tidy) {
@@ -202,7 +224,52 @@ struct CommonOptions {
   uint32_t limit_s = 120;
   std::string bind, broadcast = "127.255.255.255";
   std::string self;
+  // Players who go: the host leaves cleanly after `host_leaves_after` turns; machine
+  // `kill` is killed once it has printed `kill_at` turns; `silence_ms` shortens the
+  // time after which a silent peer is given up.
+  uint32_t host_leaves_after = 0;
+  int kill = -1;
+  uint32_t kill_at = 0;
+  uint32_t silence_ms = 0;
 };
+
+// The arguments a spawned machine takes for the players who go.
+inline void add_leaving_arguments(const CommonOptions& o, int machine, std::vector<std::string>* args) {
+  if (o.silence_ms > 0) args->insert(args->end(), {"--silence", std::to_string(o.silence_ms)});
+  if (machine == 0 && o.host_leaves_after > 0)
+    args->insert(args->end(), {"--host-leaves-after", std::to_string(o.host_leaves_after)});
+}
+
+// The turns this machine plays.
+inline uint32_t turns_to_play(const CommonOptions& o) {
+  return !o.join && o.host_leaves_after > 0 ? std::min(o.turns, o.host_leaves_after) : o.turns;
+}
+
+// The machine that hosts at the end (and does not leave early) stays until the others
+// have gone, so that one whose last composite was lost can still ask for it.
+inline bool stays_for_the_others(const CommonOptions& o) {
+  return network_local_id() == network_host_id() && (o.join || o.host_leaves_after == 0);
+}
+
+// After KyNetwork_Init.
+inline void apply_silence(const CommonOptions& o) {
+  if (o.silence_ms > 0) KyNetwork_SetSilenceLimit(o.silence_ms);
+}
+
+// Starts the spawned machines' watch: machine `o.kill` is killed at its turn; the
+// others are waited for. Returns how they ended.
+inline Ending watch_machines(const char* program, const CommonOptions& o, const std::vector<pid_t>& machines,
+                             const std::string& dir) {
+  pid_t killed = 0;
+  if (o.kill >= 0 && o.kill < int(machines.size())) {
+    killed = machines[size_t(o.kill)];
+    kill_at_line(killed, dir + "/machine" + std::to_string(o.kill) + ".txt", o.kill_at, o.limit_s * 1000);
+  }
+  return wait_for_machines(program, machines, o.limit_s * 1000, killed);
+}
+
+// Which machine's output may end early: the killed one, or the host that left.
+inline int short_machine(const CommonOptions& o) { return o.kill >= 0 ? o.kill : o.host_leaves_after > 0 ? 0 : -1; }
 
 // Takes argv[*i] (and its value) when it is a common switch: 1 taken, 0 not one of
 // them, -1 one of them with a missing or bad value.
@@ -215,7 +282,8 @@ inline int take_common_option(int argc, char** argv, int* i, uint32_t slots, Com
     o->join = true;
     return 1;
   }
-  static const char* const kValued[] = {"--spawn", "--host", "--session", "--turns", "--limit", "--bind", "--broadcast"};
+  static const char* const kValued[] = {"--spawn", "--host",  "--session", "--turns", "--limit", "--bind",
+                                        "--broadcast", "--host-leaves-after", "--kill", "--kill-at", "--silence"};
   if (std::find_if(std::begin(kValued), std::end(kValued), [&](const char* k) { return a == k; }) == std::end(kValued))
     return 0;
   const char* text = value();
@@ -228,6 +296,10 @@ inline int take_common_option(int argc, char** argv, int* i, uint32_t slots, Com
   else if (a == "--host" && v >= 1 && v <= slots) o->host_players = int(v);
   else if (a == "--turns") o->turns = v;
   else if (a == "--limit") o->limit_s = v;
+  else if (a == "--host-leaves-after") o->host_leaves_after = v;
+  else if (a == "--kill" && v < slots) o->kill = int(v);
+  else if (a == "--kill-at") o->kill_at = v;
+  else if (a == "--silence") o->silence_ms = v;
   else return -1;
   return 1;
 }

@@ -10,6 +10,9 @@
 //                [--loss P --reorder P --seed S] [--limit S]
 //       one machine: the host waits for N players, a joiner finds the session by name.
 //       Loss and reordering start once every player is in.
+//   Players who go (with --spawn): --host-leaves-after T (the host leaves cleanly after
+//   T turns), --kill I --kill-at T (machine I is killed with SIGKILL after T turns);
+//   --silence MS shortens the time after which a silent peer is given up.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -45,16 +48,15 @@ int play(const Options& o) {
     std::fprintf(stderr, "net_lockstep: the datagram transport did not start\n");
     return 1;
   }
+  apply_silence(o);
   uint32_t local = 0;
   const Meeting meeting{"net_lockstep", o.join, o.session, uint32_t(o.host_players), kSlots, o.limit_s * 1000, 20, 0};
   if (!meet(meeting, &local)) return 1;
   std::fprintf(stderr, "net_lockstep: slot %u, %u players\n", local, active_players(kSlots));
   host::datagram_injector_set(o.loss, o.reorder);
-  play_turns("net_lockstep", local, o.turns, kSlots, buffer);
+  play_turns("net_lockstep", local, turns_to_play(o), kSlots, buffer);
   host::datagram_injector_set(0, 0);
-  // The host stays until the others have gone, so that a late joiner can still ask it
-  // for the last composite.
-  if (!o.join) serve_until(o.limit_s * 1000, [] { return active_players(kSlots) <= 1; }, 0);
+  if (stays_for_the_others(o)) serve_until(o.limit_s * 1000, [] { return active_players(kSlots) <= 1; }, 0);
   KyNetwork_Stop();
   host::datagram_injector_uninstall();
   return 0;
@@ -74,11 +76,12 @@ int spawn(const Options& o) {
                           std::to_string(o.reorder), std::string("--seed"), std::to_string(o.seed + i),
                           std::string("--limit"), std::to_string(o.limit_s)})
       args.push_back(a);
+    add_leaving_arguments(o, i, &args);
     children.push_back(start_process(args, dir + "/machine" + std::to_string(i) + ".txt"));
   }
-  const Ending ending = wait_for_machines("net_lockstep", children, o.limit_s * 1000);
+  const Ending ending = watch_machines("net_lockstep", o, children, dir);
   if (ending.out_of_time) return 1;
-  return compare_machines("net_lockstep", dir, o.spawn, o.turns, ending.failed, o.keep.empty());
+  return compare_machines("net_lockstep", dir, o.spawn, o.turns, ending.failed, o.keep.empty(), short_machine(o));
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 //                   [--drop PPM] [--noise PPM] [--modem] [--numeric] [--seed S] [--limit S]
 //       starts gh_serial_bridge (PATH) and the two machines on its two ends, bounds their
 //       time and compares their outputs; exit 0 when both agree over every turn.
+//       With --kill-joiner-at T the joining machine is killed with SIGKILL once it has
+//       printed T turns, and the host must play every turn alone after it; --silence MS
+//       shortens the time after which the silent joiner is given up.
 //   serial_lockstep --host DEVICE | --join DEVICE [--turns T] [--modem] [--limit S]
-//       one machine on the device.
+//                   [--silence MS] [--alone]
+//       one machine on the device; with --alone it plays on when the other has gone.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +32,7 @@
 #include "network/lockstep_exchange.h"
 #include "network/modem_sp.h"
 #include "network/serial_sp.h"
+#include "tests/network/lockstep_machines.h"
 
 namespace {
 
@@ -44,6 +49,8 @@ struct Options {
   uint32_t turns = 100;
   uint32_t corrupt = 0, corrupt_gap = 0, drop = 0, noise = 0, seed = 1;
   uint32_t limit_s = 120;
+  uint32_t kill_joiner_at = 0, silence_ms = 0;
+  bool alone = false;
   std::string self;
 };
 
@@ -107,6 +114,7 @@ int play(const Options& o) {
     std::fprintf(stderr, "serial_lockstep: the port %s did not open\n", o.device.c_str());
     return 1;
   }
+  if (o.silence_ms > 0) KyNetwork_SetSilenceLimit(o.silence_ms);
   uint32_t local = 0;
   if (connect(o, &local) != 0) return 1;
   std::fprintf(stderr, "serial_lockstep: slot %u, %u players\n", local, active_players());
@@ -119,7 +127,7 @@ int play(const Options& o) {
     for (uint32_t i = 4; i < kBlock; ++i) block[i] = uint8_t(mix(turn * 131 + local, i));
     if (KyNetwork_Exchange(block) != 0) std::fprintf(stderr, "serial_lockstep: exchange %u failed\n", turn);
     if (turn == o.turns) break;
-    if (active_players() < kSlots) {  // the exchange ended without the other's block
+    if (active_players() < kSlots && !o.alone) {  // the exchange ended without the other's block
       std::fprintf(stderr, "serial_lockstep: the other machine left during turn %u\n", turn);
       return 1;
     }
@@ -144,8 +152,9 @@ std::string slurp(const std::string& path) {
 
 pid_t start_machine(const Options& o, const char* role, const std::string& device, const std::string& out) {
   std::vector<std::string> args = {o.self, role, device, "--turns", std::to_string(o.turns), "--limit",
-                                   std::to_string(o.limit_s)};
+                                   std::to_string(o.limit_s), "--silence", std::to_string(o.silence_ms)};
   if (o.modem) args.push_back("--modem");
+  if (o.kill_joiner_at > 0 && role == std::string("--host")) args.push_back("--alone");
   const pid_t pid = fork();
   if (pid == 0) {
     if (!freopen(out.c_str(), "w", stdout)) _exit(3);
@@ -195,13 +204,15 @@ int spawn(const Options& o) {
   const pid_t machines[2] = {start_machine(o, "--host", a, dir + "/host.txt"),
                              start_machine(o, "--join", b, dir + "/join.txt")};
   const uint32_t start = host::clock_ms();
+  if (o.kill_joiner_at > 0) lockstep_machines::kill_at_line(machines[1], dir + "/join.txt", o.kill_joiner_at, o.limit_s * 1000);
   int failed = 0, running = 2;
   while (running > 0) {
     int status = 0;
     const pid_t done = waitpid(-1, &status, WNOHANG);
     if (done == machines[0] || done == machines[1]) {
       --running;
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+      const bool killed = done == machines[1] && o.kill_joiner_at > 0;
+      if (!killed && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) ++failed;
       continue;
     }
     if (host::clock_ms() - start > o.limit_s * 1000) {
@@ -220,9 +231,10 @@ int spawn(const Options& o) {
   const std::string host_out = slurp(dir + "/host.txt");
   const std::string join_out = slurp(dir + "/join.txt");
   const size_t lines = size_t(std::count(host_out.begin(), host_out.end(), '\n'));
-  std::printf("serial_lockstep: %zu turns, %d failed, %s\n", lines, failed,
-              host_out == join_out ? "identical" : "they differ");
-  const bool agree = failed == 0 && host_out == join_out && lines == o.turns;
+  // A joiner killed on purpose printed the first turns of the host's.
+  const bool alike = o.kill_joiner_at > 0 ? host_out.compare(0, join_out.size(), join_out) == 0 : host_out == join_out;
+  std::printf("serial_lockstep: %zu turns, %d failed, %s\n", lines, failed, alike ? "identical" : "they differ");
+  const bool agree = failed == 0 && alike && lines == o.turns;
   if (agree) {
     std::remove((dir + "/host.txt").c_str());
     std::remove((dir + "/join.txt").c_str());
@@ -261,6 +273,9 @@ int main(int argc, char** argv) {
     else if (a == "--noise" && more && number(argv[++i], &o.noise)) {}
     else if (a == "--seed" && more && number(argv[++i], &o.seed)) {}
     else if (a == "--limit" && more && number(argv[++i], &o.limit_s)) {}
+    else if (a == "--kill-joiner-at" && more && number(argv[++i], &o.kill_joiner_at)) {}
+    else if (a == "--silence" && more && number(argv[++i], &o.silence_ms)) {}
+    else if (a == "--alone") o.alone = true;
     else {
       std::fprintf(stderr, "serial_lockstep: bad argument %s\n", a.c_str());
       return 2;

@@ -222,10 +222,45 @@ TEST_F(SerialCable, AGuaranteedSendWaitsForItsAcknowledgementAndGivesUpAfterEigh
 
   host::null::fake_clock_install();
   EXPECT_EQ(sp.SendMessage(1, m.data(), kSendGuaranteed), -1);
-  EXPECT_EQ(sp.SendSequence(), 1) << "a send that failed does not advance";
+  EXPECT_EQ(sp.SendSequence(), 2) << "the frame may have arrived: the next goes under the next sequence";
   host::null::fake_clock_uninstall();
   EXPECT_TRUE(eventually([&] { return count_of(all_written("pair:0:a"), guaranteed_frame(1, m)) == 9; }))
       << "the frame and eight repeats";
+}
+
+// A sender whose acknowledgements were all lost gives up on a frame that did arrive;
+// the receiver takes a frame under that sequence again for a repeat (fed sequence 0
+// "zero", 0 "next", 5 "five" it reads "zero" and "five"), so the sender's next message
+// must go under the next sequence, and then both arrive.
+TEST_F(SerialCable, AfterAGiveUpTheNextMessageGoesUnderTheNextSequenceAndArrives) {
+  SerialLinkSettings link{0, 9600, 4, 0, nullptr, nullptr, nullptr, nullptr};
+  SerialSP sender(&link);
+  ASSERT_EQ(sender.Init(nullptr, nullptr, nullptr, nullptr), 0);
+  host::null::fake_clock_install();
+  const Bytes zero = message(0, "zero"), next = message(0, "next");
+  EXPECT_EQ(sender.SendMessage(1, zero.data(), kSendGuaranteed), -1);
+  host::null::fake_clock_uninstall();
+  send_from_far_end(ack_frame(1));
+  EXPECT_EQ(sender.SendMessage(1, next.data(), kSendGuaranteed), 0);
+  std::string sent;
+  ASSERT_TRUE(eventually([&] {
+    sent = all_written("pair:0:a");
+    return count_of(sent, guaranteed_frame(1, next)) == 1;
+  }));
+  EXPECT_EQ(count_of(sent, guaranteed_frame(0, next)), 0);
+
+  host::serial_set_device_path(2, "pair:1:a");
+  SerialLinkSettings far_link{2, 9600, 4, 0, nullptr, nullptr, nullptr, nullptr};
+  SerialSP receiver(&far_link);
+  ASSERT_EQ(receiver.Init(nullptr, nullptr, nullptr, nullptr), 0);
+  host::null::serial_null_inject("pair:1:a", reinterpret_cast<const uint8_t*>(sent.data()),
+                                 static_cast<uint32_t>(sent.size()));
+  std::vector<std::string> got;
+  EXPECT_TRUE(eventually([&] {
+    for (const std::string& s : read_all(receiver)) got.push_back(s);
+    return got.size() >= 2;
+  }));
+  EXPECT_EQ(got, (std::vector<std::string>{"zero", "next"}));
 }
 
 TEST_F(SerialCable, AFullSendRingGivesAShortWriteAndTheSendFails) {

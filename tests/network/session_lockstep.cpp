@@ -11,6 +11,8 @@
 //                    [--bind IP] [--broadcast IP] [--ask IP] [--discovery-port P]
 //       one machine: the host waits for N players, a joiner finds the session by name
 //       (by broadcast, and by asking the host at IP).
+//   Players who go (with --spawn): --host-leaves-after, --kill, --kill-at and --silence
+//   as net_lockstep takes them.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,14 +61,13 @@ int play(const Options& o) {
     std::fprintf(stderr, "session_lockstep: the session transport did not start\n");
     return 1;
   }
+  apply_silence(o);
   uint32_t local = 0;
   const Meeting meeting{"session_lockstep", o.join, o.session, uint32_t(o.host_players), kSlots, o.limit_s * 1000, 0, 1};
   if (!meet(meeting, &local)) return 1;
   std::fprintf(stderr, "session_lockstep: slot %u, %u players\n", local, active_players(kSlots));
-  play_turns("session_lockstep", local, o.turns, kSlots, buffer);
-  // The host stays until the others have gone, so a machine whose last composite was
-  // lost can still ask for it.
-  if (!o.join) serve_until(o.limit_s * 1000, [] { return active_players(kSlots) <= 1; }, 1);
+  play_turns("session_lockstep", local, turns_to_play(o), kSlots, buffer);
+  if (stays_for_the_others(o)) serve_until(o.limit_s * 1000, [] { return active_players(kSlots) <= 1; }, 1);
   KyNetwork_Stop();
   return 0;
 }
@@ -78,6 +79,7 @@ pid_t start_machine(const Options& o, int i, const std::string& session, const s
                                std::string("--limit"), std::to_string(o.limit_s), std::string("--discovery-port"),
                                std::to_string(o.discovery_port)})
     args.push_back(a);
+  add_leaving_arguments(o, i, &args);
   return start_process(args, out);
 }
 
@@ -90,9 +92,9 @@ int spawn(Options o) {
   std::vector<pid_t> children;
   for (int i = 0; i < o.spawn; ++i)
     children.push_back(start_machine(o, i, session, dir + "/machine" + std::to_string(i) + ".txt"));
-  const Ending ending = wait_for_machines("session_lockstep", children, o.limit_s * 1000);
+  const Ending ending = watch_machines("session_lockstep", o, children, dir);
   if (ending.out_of_time) return 1;
-  return compare_machines("session_lockstep", dir, o.spawn, o.turns, ending.failed, true);
+  return compare_machines("session_lockstep", dir, o.spawn, o.turns, ending.failed, true, short_machine(o));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "host/clock.h"
 #include "host/serial.h"
 #include "network/KyNetwork.h"
+#include "network/lockstep_exchange.h"
+#include "network/network_state.h"
 #include "network/net_player_slots.h"
 #include "network/serial_sp.h"
 #include "tools/runner/runner_internal.h"
@@ -117,6 +119,24 @@ bool meet(const Options& o, uint32_t players) {
   return true;
 }
 
+// Over the cable the two sides leave one closing exchange after the last played turn:
+// the other side sends its block for it only once it has finished every played turn,
+// so neither leaves while the other still waits for a played turn's block (which it
+// would then finish alone, unlike this side). Both then answer a while, so the other's
+// closing exchange is served too.
+constexpr uint32_t kClosingServeMs = 1500;
+
+void play_closing_exchange() {
+  const NetworkState& s = network_state();
+  if (s.provider == nullptr || s.exchangeBlockSize == 0 || s.exchangeBlockSize > kMaxMessageBytes) return;
+  uint8_t block[kMaxMessageBytes] = {};
+  KyNetwork_Exchange(block);
+  for (const uint32_t start = host::clock_ms(); host::clock_ms() - start < kClosingServeMs;) {
+    network_provider()->Receive(kMaskAll);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 }  // namespace
 
 bool run_network_session(const Options& o, uint32_t players, const std::function<void()>& game) {
@@ -124,6 +144,7 @@ bool run_network_session(const Options& o, uint32_t players, const std::function
   host::set_clock(&kRunningClock);
   const bool met = meet(o, players);
   if (met) game();
+  if (met && !o.serial_device.empty()) play_closing_exchange();
   else std::fprintf(stderr, "gh_runner: the players did not meet in session %s\n",
                     o.serial_device.empty() ? o.udp_session.c_str() : o.serial_device.c_str());
   KyNetwork_Stop();

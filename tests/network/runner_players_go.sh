@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Kit level "Four realms" between three runner processes over a transport, where one
+# player goes: with `leave` the host plays only LEFT turns and leaves cleanly, with `kill`
+# the last joiner is killed with SIGKILL once it has printed LEFT turns. The others must
+# play every turn, alike, and what the one who went printed must be their first turns.
+#
+#   runner_players_go.sh leave|kill TRANSPORT GH_RUNNER TURNS LEFT SECONDS [GH_SERIAL_BRIDGE]
+#   TRANSPORT is udp or session.
+set -u
+how=$1
+transport=$2
+runner=$3
+turns=$4
+left=$5
+limit=$6
+name=runner_${how}_$transport
+dir=$(mktemp -d "/tmp/$name.XXXXXX")
+. "$(dirname "$0")/transport_roles.sh"
+transport_roles "$name" "$transport" "go$$" "${7:-}"
+
+"$runner" --data "$dir/data" --write-kit --turns 0 >/dev/null || { echo "$name: no kit"; exit 1; }
+common=(--data "$dir/data" --level 8 --hash-every 50 --humans 7)
+pids=()
+for i in 0 1 2; do
+  role=("${roles[@]:0:2}")
+  [ "$i" = 0 ] || role=("${roles[@]:2:2}")
+  n=$turns
+  [ "$how/$i" = leave/0 ] && n=$left
+  timeout -k 5 "$limit" "$runner" "${common[@]}" --turns "$n" --local "$i" --clock $((5 + 77772 * i)) \
+    --display-seed $((1 + 424241 * i)) "${role[@]}" >"$dir/m$i.txt" 2>"$dir/m$i.err" &
+  pids+=($!)
+  sleep 2  # this one has joined before the next looks, so each gets the slot of its --local
+done
+gone=0
+if [ "$how" = kill ]; then
+  gone=2
+  # The runner prints its turns when it ends: the kill comes after LEFT turns of play,
+  # told by the game log of its standard error being written, so count seconds instead.
+  sleep "$left"
+  kill -KILL "${pids[2]}"
+  wait "${pids[2]}" 2>/dev/null
+  pids=("${pids[@]:0:2}")
+fi
+wait_runners "$name" "${pids[@]}"
+for i in 0 1 2; do awk 'NF == 4 && $1 ~ /^[0-9]+$/' "$dir/m$i.txt" >"$dir/m$i.turns"; done
+stay=(0 1 2)
+unset "stay[$gone]"
+ref=${stay[*]:0:1}
+[ "$(wc -l <"$dir/m$ref.turns")" = "$turns" ] || { echo "$name: runner $ref played $(wc -l <"$dir/m$ref.turns") turns, not $turns"; exit 1; }
+for i in "${stay[@]}"; do
+  cmp -s "$dir/m$ref.turns" "$dir/m$i.turns" || { diff "$dir/m$ref.turns" "$dir/m$i.turns" | head; exit 1; }
+  grep -q "out_of_sync 0" "$dir/m$i.txt" || { echo "$name: runner $i out of sync"; exit 1; }
+done
+if [ "$how" = leave ]; then
+  head -n "$left" "$dir/m$ref.turns" | cmp -s - "$dir/m0.turns" || { echo "$name: the host's turns differ"; exit 1; }
+fi
+echo "$name: runners ${stay[*]} played $turns turns alike after runner $gone went"
