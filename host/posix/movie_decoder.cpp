@@ -23,6 +23,7 @@ extern "C" {
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/movie.h"
+#include "host/posix/back_ends.h"
 
 namespace host {
 namespace {
@@ -543,15 +544,11 @@ class AvMovieDecoder : public MovieDecoder {
   std::string error_;
 };
 
-MovieDecoder& default_decoder() {
+}  // namespace
+
+MovieDecoder& default_movie_decoder() {
   static AvMovieDecoder decoder;
   return decoder;
 }
-MovieDecoder* installed = nullptr;
-
-}  // namespace
-
-MovieDecoder& movie_decoder() { return installed ? *installed : default_decoder(); }
-void set_movie_decoder(MovieDecoder* decoder) { installed = decoder; }
 
 }  // namespace host
