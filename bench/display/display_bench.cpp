@@ -131,9 +131,8 @@ void BM_Present8bitVsMemcpy(benchmark::State& state) {
   host::sdl::palette_to_argb(rgb, lut);
   std::vector<uint32_t> out(640 * 480), copy_src(640 * 480), copy_dst(640 * 480);
   const size_t bytes = out.size() * sizeof(uint32_t);
-  // The game presents frames of a size known only at run time; with the sizes as
-  // constants the compiler turns the table look-up into vector shuffles that run at
-  // less than half the speed, and the bench would time a routine the game never runs.
+  // The game presents frames of a size known only at run time, and the compiler may
+  // build the loop differently for sizes it can see: the bench hides them as well.
   int width = 640, height = 480;
   benchmark::DoNotOptimize(width);
   benchmark::DoNotOptimize(height);
