@@ -26,18 +26,10 @@ namespace {
 constexpr const char* kModule = "compevnt";
 constexpr uint8_t kClaimedSlab = 11;
 constexpr uint8_t kPathSlab = 10;
-constexpr int kListGuard = 2048;
 constexpr int kSides[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
 int me(const Computer& c) { return computer_player(c); }
 int32_t now() { return game_turn_now(); }
-
-template <typename Fn>
-void for_each_in(uint16_t head, Fn fn) {
-  int guard = 0;
-  for (Thing* t = thing_get(head); t != nullptr && guard < kListGuard; t = thing_get(next_thing_in_owner_list(*t)), ++guard)
-    if (fn(*t)) return;
-}
 
 bool in_fight(Computer& c) { return computer_dungeon(c).creatures_in_fights != 0; }
 
@@ -141,7 +133,7 @@ int check_pretty(Computer& c, ComputerCheck& k) {
     const int x = cell & 0xFF, y = cell >> 8;
     Thing* imp = nullptr;
     int best = INT_MAX;
-    for_each_in(d.imp_list, [&](Thing& t) {
+    for_each_in_owner_list(d.imp_list, [&](Thing& t) {
       if ((t.flags & kThingInLimbo) || creature_state_of(t) == 67 || creature_state_of(t) == 91) return false;
       const int dist = std::abs((t.pos.x >> 8) - x) + std::abs((t.pos.y >> 8) - y);
       if (dist < best) {
@@ -203,7 +195,7 @@ int check_speed_up(Computer& c, ComputerCheck& k) {
   for (int i = 0; i < 5; ++i) {
     const int kind = kKinds[(first + i) % 5];
     Thing* found = nullptr;
-    for_each_in(computer_dungeon(c).creature_list, [&](Thing& t) {
+    for_each_in_owner_list(computer_dungeon(c).creature_list, [&](Thing& t) {
       const Person* p = person_of(t);
       if (p == nullptr || p->work_room == 0) return false;
       const Room* r = room_get(p->work_room);
@@ -398,8 +390,8 @@ int check_money(Computer& c, ComputerCheck& k) {
       result = 1;
       return ++carried >= 3;
     };
-    for_each_in(d.creature_list, carry);
-    if (carried < 3) for_each_in(d.imp_list, carry);
+    for_each_in_owner_list(d.creature_list, carry);
+    if (carried < 3) for_each_in_owner_list(d.imp_list, carry);
   }
   return result;
 }
@@ -482,8 +474,8 @@ int test_fight(Computer& c, ComputerEvent& row) {
     if (creature_fighting(t)) found = &t;
     return found != nullptr;
   };
-  for_each_in(computer_dungeon(c).imp_list, fighting);
-  if (found == nullptr) for_each_in(computer_dungeon(c).creature_list, fighting);
+  for_each_in_owner_list(computer_dungeon(c).imp_list, fighting);
+  if (found == nullptr) for_each_in_owner_list(computer_dungeon(c).creature_list, fighting);
   return found ? event_battle(c, row, found->pos.x >> 8, found->pos.y >> 8, 8) : 0;
 }
 
@@ -501,8 +493,8 @@ Thing* best_fighting_creature(Computer& c, int spell) {
     }
     return false;
   };
-  for_each_in(computer_dungeon(c).creature_list, consider);
-  for_each_in(computer_dungeon(c).imp_list, consider);
+  for_each_in_owner_list(computer_dungeon(c).creature_list, consider);
+  for_each_in_owner_list(computer_dungeon(c).imp_list, consider);
   return best;
 }
 
@@ -574,7 +566,7 @@ int test_save_imps(Computer& c, ComputerEvent&) {
   const Thing* heart = thing_get(computer_dungeon(c).heart_thing);
   if (heart == nullptr) return 0;
   int any = 0;
-  for_each_in(computer_dungeon(c).creature_list, [&](Thing& t) {
+  for_each_in_owner_list(computer_dungeon(c).creature_list, [&](Thing& t) {
     if (!creature_fighting(t) || (t.flags & kThingInLimbo)) return false;
     const int state = creature_state_of(t);
     if (state == 67 || state == 91) return false;

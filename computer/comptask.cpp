@@ -409,16 +409,15 @@ int task_move_to_defend(Computer& c, ComputerTask& t) {
 
 int task_slap_imps(Computer& c, ComputerTask& t) {
   if (t.count-- > 0) {
-    const Dungeon& d = computer_dungeon(c);
-    for (Thing* imp = thing_get(d.imp_list); imp != nullptr; imp = thing_get(next_thing_in_owner_list(*imp))) {
-      if (imp->move_flags & kMoveCarriedOff) continue;
-      if (imp->flags & kThingInLimbo) continue;
-      if (get_spell_duration_left(*imp, kPowerSpeed) > 0) continue;
-      const Person* p = person_of(*imp);
-      if (p == nullptr || p->slap_haste_turns != 0 || creature_state_type_of(*imp) != 1) continue;
-      computer_game_action(c, GA_SLAP_THING, 0, 0, 0, imp->index, 0);
-      return 2;
-    }
+    for_each_in_owner_list(computer_dungeon(c).imp_list, [&](Thing& imp) {
+      if (imp.move_flags & kMoveCarriedOff) return false;
+      if (imp.flags & kThingInLimbo) return false;
+      if (get_spell_duration_left(imp, kPowerSpeed) > 0) return false;
+      const Person* p = person_of(imp);
+      if (p == nullptr || p->slap_haste_turns != 0 || creature_state_type_of(imp) != 1) return false;
+      computer_game_action(c, GA_SLAP_THING, 0, 0, 0, imp.index, 0);
+      return true;
+    });
     return 2;
   }
   end_task(c, t);

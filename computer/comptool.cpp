@@ -43,7 +43,6 @@ constexpr uint8_t kWaterSlab = 12;
 constexpr uint8_t kLavaSlab = 13;
 constexpr uint8_t kGemSlab = 52;
 constexpr int kNeutral = 5;
-constexpr int kListGuard = 2048;
 constexpr int kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
 int me(const Computer& c) { return computer_player(c); }
@@ -51,13 +50,6 @@ int32_t now() { return game_turn_now(); }
 bool cell_inside_border(CellPos p) { return p.x >= 0 && p.y >= 0 && p.x <= 254 && p.y <= 254; }
 CellPos slab_centre_cell_pos(int sx, int sy) { return CellPos{sx * 3 + 1, sy * 3 + 1}; }
 uint16_t slab_cell_number(int sx, int sy) { return static_cast<uint16_t>((sy * 3 + 1) * 256 + sx * 3 + 1); }
-
-template <typename Fn>
-void for_each_creature(uint16_t head, Fn fn) {
-  int guard = 0;
-  for (Thing* t = thing_get(head); t != nullptr && guard < kListGuard; t = thing_get(next_thing_in_owner_list(*t)), ++guard)
-    if (fn(*t)) return;
-}
 
 bool has_dig_job(int player, int sx, int sy) { return find_imp_task_at(player, slab_cell_number(sx, sy)) >= 0; }
 
@@ -493,7 +485,7 @@ int32_t computer_room_need(Computer& c, int kind) {
 int32_t computer_money_after_wages(Computer& c) {
   const Dungeon& d = computer_dungeon(c);
   int64_t wages = 0;
-  for_each_creature(d.creature_list, [&](Thing& t) {
+  for_each_in_owner_list(d.creature_list, [&](Thing& t) {
     wages += creature_wage(t, d);
     return false;
   });
@@ -693,7 +685,7 @@ int computer_pick_creatures(Computer& c, CellPos pos, int count) {
   for (; sent < count; ++sent) {
     Thing* chosen = nullptr;
     Thing* fallback = nullptr;
-    for_each_creature(d.imp_list, [&](Thing& imp) {
+    for_each_in_owner_list(d.imp_list, [&](Thing& imp) {
       if (!thing_is_pickable_by_player(imp, me(c))) return false;
       int walked = 0;
       for (ComputerTask* t = computer_task(c.first_task); t != nullptr && walked < 99; t = computer_task(t->next), ++walked)
@@ -719,7 +711,7 @@ int computer_pick_creatures(Computer& c, CellPos pos, int count) {
 
 int computer_count_free_creatures(Computer& c, const CellPos* pos) {
   int n = 0;
-  for_each_creature(computer_dungeon(c).creature_list, [&](Thing& t) {
+  for_each_in_owner_list(computer_dungeon(c).creature_list, [&](Thing& t) {
     if (creature_fighting(t)) return false;
     if (pos != nullptr) {
       const Coord3d at{static_cast<uint16_t>((pos->x << 8) + 128), static_cast<uint16_t>((pos->y << 8) + 128), 0};
@@ -733,7 +725,7 @@ int computer_count_free_creatures(Computer& c, const CellPos* pos) {
 
 int computer_count_creatures(Computer& c) {
   int n = 0;
-  for_each_creature(computer_dungeon(c).creature_list, [&](Thing& t) {
+  for_each_in_owner_list(computer_dungeon(c).creature_list, [&](Thing& t) {
     n += countable_creature(c, t);
     return false;
   });
@@ -743,7 +735,7 @@ int computer_count_creatures(Computer& c) {
 Thing* computer_best_defender(Computer& c) {
   Thing* best = nullptr;
   int64_t best_score = -1;
-  for_each_creature(computer_dungeon(c).creature_list, [&](Thing& t) {
+  for_each_in_owner_list(computer_dungeon(c).creature_list, [&](Thing& t) {
     if (!countable_creature(c, t)) return false;
     const int64_t score = int64_t{t.health} * 100 / std::max<int32_t>(1, full_health(t)) * fighting_score(t) / 100;
     if (score > best_score) {
@@ -759,7 +751,7 @@ Thing* computer_best_fighter(Computer& c, CellPos pos) {
   Thing* best = nullptr;
   int best_score = -1;
   bool best_fighting = true;
-  for_each_creature(computer_dungeon(c).creature_list, [&](Thing& t) {
+  for_each_in_owner_list(computer_dungeon(c).creature_list, [&](Thing& t) {
     if (!thing_is_pickable_by_player(t, me(c)) || creature_state_of(t) == 91) return false;
     if (cell_distance(CellPos{t.pos.x >> 8, t.pos.y >> 8}, pos) <= 1) return false;
     const bool fighting = creature_fighting(t);
@@ -776,7 +768,7 @@ Thing* computer_best_fighter(Computer& c, CellPos pos) {
 
 int count_creatures_at_call_to_arms(Computer& c, bool answering_only) {
   int n = 0;
-  for_each_creature(computer_dungeon(c).creature_list, [&](Thing& t) {
+  for_each_in_owner_list(computer_dungeon(c).creature_list, [&](Thing& t) {
     const int state = creature_state_of(t);
     n += state == 116 || (!answering_only && state == 39);
     return false;
@@ -1022,7 +1014,7 @@ Thing* computer_choose_creature_and_room(Computer& c, Room*& room) {
   if (count <= 0) return nullptr;
   int skip = static_cast<int>(game_random(static_cast<uint32_t>(count)));
   std::vector<Thing*> order;
-  for_each_creature(d.creature_list, [&](Thing& t) {
+  for_each_in_owner_list(d.creature_list, [&](Thing& t) {
     order.push_back(&t);
     return false;
   });

@@ -5,6 +5,7 @@
 
 #include "computer/computer_internal.h"
 #include "core/records/computer.h"
+#include "core/STRUCTS.h"
 #include "core/thing.h"
 
 int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int limit);
@@ -52,6 +53,14 @@ int computer_drop_thing(Computer& c, Thing& thing, CellPos pos);
 bool computer_drop_allowed(Computer& c, CellPos& pos);
 Room* computer_find_room_nearest(Computer& c, CellPos pos);
 uint32_t next_thing_in_owner_list(const Thing& t);
+// Calls fn(creature) along an owner's creature or imp list from its head until fn gives
+// true; a damaged list that loops ends after as many steps as there are thing slots.
+template <typename Fn>
+void for_each_in_owner_list(uint16_t head, Fn fn) {
+  Thing* t = thing_get(head);
+  for (int n = 0; t != nullptr && n < kThingSlots; ++n, t = thing_get(next_thing_in_owner_list(*t)))
+    if (fn(*t)) return;
+}
 int imp_job_count(int player);
 bool imp_jobs_full(Computer& c);
 Thing* computer_best_fighter(Computer& c, CellPos pos);

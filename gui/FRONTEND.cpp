@@ -29,6 +29,7 @@
 #include "core/packet_file_state.h"
 #include "core/program_state.h"
 #include "core/report_error.h"
+#include "core/startup_report.h"
 #include "kernel/saved_games.h"
 #include "core/settings.h"
 #include "platform/Kydata.h"
@@ -111,7 +112,8 @@ constexpr DateGreeting kDateGreetings[] = {
 bool setup_play_mode() {
   const int mode = settings.screen_mode == kScreenModeLow ? 1 : 13;
   if (setup_screen_mode(mode)) return true;
-  if (mode == 13) {
+  // The low mode stands in for a display that cannot be had, never for a refused file.
+  if (mode == 13 && startup_report::exit_status() == 0) {
     settings.screen_mode = kScreenModeLow;
     save_settings();
     if (setup_screen_mode(1)) return true;
@@ -152,7 +154,11 @@ void leave_state_zero() {
   KyMouseSetPosition(320, 240);
   mouse_update_clicks();
 }
-void reload_art() { load_frontend_art(); }
+// The art was taken when the front end started; refused now, it has changed under the
+// running game, which ends as it would have then.
+void reload_art() {
+  if (!load_frontend_art()) quit_game = true;
+}
 
 void close18() { close_menu_by_type(18); }
 void close19() { close_menu_by_type(19); }

@@ -11,6 +11,7 @@
 #include "host/clock.h"
 #include "kernel/SETUP.h"
 #include "core/report_error.h"
+#include "core/startup_report.h"
 #include "platform/Kyfile.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
@@ -39,15 +40,32 @@ void free_frontend_art() {
   front_sprites = 0;
 }
 
+namespace {
+
+// Tells the person at the terminal which file was refused, by the name it was read under; 0.
+int refuse_front_file(const char* name, const char* why) {
+  char path[400];
+  ldata_path(path, sizeof path, name);
+  startup_report::fail_file(path, why);
+  return 0;
+}
+
+}  // namespace
+
 int load_frontend_art() {
   char path[400];
   ldata_path(path, sizeof path, "FRONT.RAW");
   if (KyFileSize(path) != kFrontBackgroundBytes ||
       KyFileLoad(path, frontend_background, kFrontBackgroundBytes) != kFrontBackgroundBytes)
-    return 0;
+    return refuse_front_file("FRONT.RAW", "is not a 640 x 480 picture");
   std::vector<uint8_t> data, table;
-  if (!read_ldata("FRONTBIT.DAT", data, 1 << 24) || !read_ldata("FRONTBIT.TAB", table, 1 << 16)) return 0;
-  if (table.size() % sizeof(Sprite) != 0) return 0;
+  const char* const unreadable = "cannot be read or is not valid";
+  if (!read_ldata("FRONTBIT.DAT", data, 1 << 24)) return refuse_front_file("FRONTBIT.DAT", unreadable);
+  if (!read_ldata("FRONTBIT.TAB", table, 1 << 16)) return refuse_front_file("FRONTBIT.TAB", unreadable);
+  if (table.size() % sizeof(Sprite) != 0)
+    return refuse_front_file("FRONTBIT.TAB", "is not whole 6-byte sprite records");
+  if (!KySpriteSetWhole(table.data(), table.size(), data.data(), data.size()))
+    return refuse_front_file("FRONTBIT.TAB", "has sprites outside LDATA\\FRONTBIT.DAT");
   front_set = std::move(data);
   front_table_offset = front_set.size();
   front_set.insert(front_set.end(), table.begin(), table.end());

@@ -4,8 +4,8 @@
 #include "gui/option_dialogs.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
-#include <strings.h>
 
 #include "core/local_player.h"
 #include "gui/NEWGUI.h"
@@ -81,10 +81,21 @@ void maintain_load_slot(Button& b) {
   set_button_enabled(b, k < kSaveSlots && game.save_catalogue[k].in_use);
 }
 
+namespace {
+
+// The empty slot's text in any letter case names no game.
+bool same_letters(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
+}  // namespace
+
 void gui_save_slot(Button& b) {
   const int k = b.index & 0xFF;
   const char* name = ingame.slot_names[k % kSaveSlots];
-  if (strcasecmp(name, language_string(kEmptySlotText)) != 0) {
+  if (!same_letters(name, language_string(kEmptySlotText))) {
     SaveCatalogueEntry& e = game.save_catalogue[k % kSaveSlots];
     const SaveCatalogueEntry before = e;
     std::memset(e.name, 0, sizeof e.name);

@@ -87,17 +87,17 @@ void tell_no_memory(const char* what, uint32_t bytes) {
 // A record's name, which need not end within its field.
 std::string record_name(const LoadRecord& r) { return std::string(r.name, strnlen(r.name, sizeof r.name)); }
 
-void tell_record_failure(const LoadRecord& r) {
+void tell_record_failure(LoadRecord& r) {
   const std::string name = record_name(r);
   if (name.empty() || name[0] == '*')
     tell_no_memory(name.empty() ? "a data buffer" : name.c_str() + 1, r.size);
   else
-    startup_report::fail_file(name.c_str(), "cannot be read or is not valid");
+    startup_report::fail_file(KyDataFileName(&r), "cannot be read or is not valid");
 }
 
 // The first record of a list that did not load.
-void tell_list_failure(const LoadRecord* list) {
-  for (const LoadRecord* r = list; r->buffer; ++r) {
+void tell_list_failure(LoadRecord* list) {
+  for (LoadRecord* r = list; r->buffer; ++r) {
     if (*r->buffer) continue;
     tell_record_failure(*r);
     return;
@@ -623,6 +623,43 @@ int setup_heaps() {
 
 // --- data files -----------------------------------------------------------------------------
 
+namespace {
+
+// The name the list's file that fills `buffer` was opened under, or null when the list
+// loads none into it.
+const char* loaded_name(LoadRecord* list, uint8_t* const* buffer) {
+  for (LoadRecord* r = list; r->buffer; ++r)
+    if (r->buffer == buffer) return KyDataFileName(r);
+  return nullptr;
+}
+
+// Every sprite set or font of `sets` that the list loaded is checked before it is taken: a
+// table of part records, or a sprite outside its data, is told with the file's name.
+bool loaded_sprite_sets_whole(const SpriteSetupEntry* sets, LoadRecord* list) {
+  for (; sets->table; ++sets) {
+    // the hook may give every name in one buffer: each is kept before the next is asked
+    const char* name = loaded_name(list, sets->table);
+    const std::string table_name = name ? name : "";
+    name = loaded_name(list, sets->data);
+    const std::string data_name = name ? name : "";
+    if (table_name.empty() || data_name.empty() || !*sets->table) continue;
+    const size_t table_bytes = size_t(*sets->table_end - *sets->table);
+    const size_t data_bytes = *sets->data ? size_t(*sets->data_end - *sets->data) : 0;
+    if (table_bytes % sizeof(Sprite) != 0) {
+      startup_report::fail_file(table_name.c_str(), "is not whole 6-byte sprite records");
+      return false;
+    }
+    if (!KySpriteSetWhole(*sets->table, table_bytes, *sets->data, data_bytes)) {
+      const std::string why = "has sprites outside " + data_name;
+      startup_report::fail_file(table_name.c_str(), why.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int load_mcga_files() {
   KyDataFreeAll(mcga_load_files);
   void* hold = KyMemAllocAlt(65536);
@@ -646,7 +683,7 @@ int load_mcga_files() {
     }
   }
   if (hold) KyMemFree(hold);
-  return result;
+  return result && loaded_sprite_sets_whole(game_sprite_lists, mcga_load_files);
 }
 
 int setup_game_data() {
@@ -920,8 +957,10 @@ int setup_screen_mode(int mode) {
   } else if (mode == MODE_640_480_8) {
     if (KyDataLoadAll(vres256_load_files) != 0) {
       report(__LINE__, "Unable to load vres256_load_files");
+      tell_list_failure(vres256_load_files);
       return 0;
     }
+    if (!loaded_sprite_sets_whole(game_sprite_lists, vres256_load_files)) return 0;
     if ((changed || was_minimal) && !setup_high_display()) return 0;
     if (KyDataLoadAll(pointer_files(true)) != 0) report(__LINE__, "Unable to load pointer files");
     setup_pointer_sprites();
@@ -964,12 +1003,13 @@ int setup_screen_mode_minimal(int mode) {
   } else if (mode == MODE_640_480_8) {
     minimal_files_loaded = true;
     use_install_path_for_files();
-    int failed = KyDataLoadAll(vres256_load_files_minimal);
+    const int failed = KyDataLoadAll(vres256_load_files_minimal);
+    // the files are named as they were opened, under the installation path
+    if (failed != 0) tell_list_failure(vres256_load_files_minimal);
+    const bool whole = failed == 0 && loaded_sprite_sets_whole(frontend_sprite_lists, vres256_load_files_minimal);
     use_plain_file_names();
-    if (failed != 0) {
-      report(__LINE__, "Unable to load vres256_load_files_minimal");
-      return 0;
-    }
+    if (failed != 0) report(__LINE__, "Unable to load vres256_load_files_minimal");
+    if (!whole) return 0;
     if (changed && set_screen_mode(MODE_640_480_8, 640, 480, palette_buffer, 1, 0) != 1) return 0;
     set_metrics(640, 480, 1, 16, 16);
     KySpriteSetupAll(frontend_sprite_lists);

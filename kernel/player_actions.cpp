@@ -23,6 +23,7 @@
 #include "core/program_state.h"
 #include "kernel/SETUP.h"
 #include "core/report_error.h"
+#include "core/startup_report.h"
 #include "kernel/saved_games.h"
 #include "core/settings.h"
 #include "kernel/player_views.h"
@@ -38,7 +39,6 @@
 #include "rooms/SPECIALS.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
-#include "core/standin_journal.h"
 #include "rooms/room_utilities.h"
 #include "sound/announcer.h"
 
@@ -165,7 +165,8 @@ void toggle_screen_mode(int player) {
   if (settings.screen_mode == kScreenModeLow && settings_memory_class >= 16) {
     mode = 13;
     ok = setup_screen_mode(13) != 0;
-    if (!ok) {
+    // The low mode stands in for a display that cannot be had, never for a refused file.
+    if (!ok && startup_report::exit_status() == 0) {
       mode = 1;
       ok = setup_screen_mode(1) != 0;
     }

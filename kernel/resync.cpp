@@ -1,7 +1,5 @@
 #include "kernel/resync.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "base/resync_by_packets.h"
 #include "gui/button_draw.h"
 #include "gui/text_output.h"
+#include "host/zstream.h"
 #include "core/GameStructure.h"
 #include "kernel/SETUP.h"
 #include "core/STRUCTS.h"
@@ -36,29 +35,13 @@ constexpr uint32_t kWorkAreaBytes = 262144;
 static_assert(sizeof(GameStructure::packet_recording) == kResyncKeptRecordingFrom + kResyncKeptRecordingBytes);
 static_assert(sizeof(GameStructure::front_end_values) == 47);
 
-// zlib's working memory: a cursor into a fixed area, reset for each stream; nothing is
-// freed and nothing past the area is handed out.
+// zlib's working memory, reset for each stream.
 alignas(16) uint8_t work_area[kWorkAreaBytes];
-size_t work_cursor = 0;
 uint8_t piece_buffer[kResyncScratchBytes];
 
-voidpf work_alloc(voidpf, uInt items, uInt size) {
-  const size_t bytes = (size_t{items} * size + 15) & ~size_t{15};
-  if (bytes > kWorkAreaBytes - work_cursor) {
-    report_error(kModule, __LINE__, "Temporary Decompress Buffer too small");
-    return Z_NULL;
-  }
-  void* at = work_area + work_cursor;
-  work_cursor += bytes;
-  return at;
-}
-void work_free(voidpf, voidpf) {}
-
-void use_work_area(z_stream& z) {
-  work_cursor = 0;
-  z.zalloc = work_alloc;
-  z.zfree = work_free;
-  z.opaque = Z_NULL;
+// A stream that failed for want of working memory says so.
+void report_if_short(const host::ZWorkArea& work) {
+  if (work.exhausted) report_error(kModule, __LINE__, "Temporary Decompress Buffer too small");
 }
 
 void report(int line, const char* format, int a, int b = 0) {
@@ -82,21 +65,13 @@ uint32_t piece_bytes(uint32_t piece_size, uint32_t remaining) { return std::min(
 
 // Deflates the whole structure into the open file; the stream's size, or 0.
 uint32_t deflate_structure(KyFileHandle file) {
-  z_stream z{};
-  use_work_area(z);
-  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 14, 7, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
-  z.next_in = reinterpret_cast<Bytef*>(&game);
-  z.avail_in = sizeof game;
-  int result = Z_OK;
-  do {
-    z.next_out = piece_buffer;
-    z.avail_out = kResyncScratchBytes;
-    result = deflate(&z, Z_FINISH);
-    const uint32_t produced = kResyncScratchBytes - z.avail_out;
-    if (produced != 0) KyFileWrite(file, piece_buffer, produced);
-  } while (result == Z_OK);
-  const uint32_t size = result == Z_STREAM_END ? static_cast<uint32_t>(z.total_out) : 0;
-  deflateEnd(&z);
+  host::ZWorkArea work{work_area, kWorkAreaBytes};
+  auto write = [](const uint8_t* bytes, uint32_t count, void* to) {
+    KyFileWrite(*static_cast<KyFileHandle*>(to), bytes, count);
+  };
+  const uint32_t size = host::zdeflate(reinterpret_cast<const uint8_t*>(&game), sizeof game, 14, 7, piece_buffer,
+                                       kResyncScratchBytes, write, &file, work);
+  report_if_short(work);
   return size;
 }
 
@@ -242,21 +217,21 @@ int resync_send_file(const char* name, uint32_t size, int) {
 
 uint32_t resync_inflate(uint8_t* dest, uint32_t dest_size, uint8_t* buffer, uint32_t piece_size, ResyncInput input,
                         ResyncReceiveState& state) {
-  z_stream z{};
-  use_work_area(z);
-  if (inflateInit2(&z, 14) != Z_OK) return 0;
-  z.next_out = dest;
-  z.avail_out = dest_size;
-  int result = Z_OK;
   // One offer per piece: a stream that has not ended when the pieces run out failed.
-  do {
-    input(buffer, state);
-    z.next_in = buffer;
-    z.avail_in = std::max(piece_size, 1u);
-    result = inflate(&z, Z_NO_FLUSH);
-  } while (result == Z_OK && state.remaining > 0);
-  const uint32_t produced = result == Z_STREAM_END ? static_cast<uint32_t>(z.total_out) : 0;
-  inflateEnd(&z);
+  struct Pieces {
+    ResyncInput input;
+    ResyncReceiveState& state;
+    uint32_t piece_size;
+  } pieces{input, state, piece_size};
+  auto refill = [](uint8_t* into, bool& more, void* context) {
+    Pieces& p = *static_cast<Pieces*>(context);
+    p.input(into, p.state);
+    more = p.state.remaining > 0;
+    return std::max(p.piece_size, 1u);
+  };
+  host::ZWorkArea work{work_area, kWorkAreaBytes};
+  const uint32_t produced = host::zinflate(dest, dest_size, 14, buffer, refill, &pieces, work);
+  report_if_short(work);
   return produced;
 }
 

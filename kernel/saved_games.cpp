@@ -10,6 +10,7 @@
 #include "creatures/swipe_graphics.h"
 #include "gui/NEWGUI.h"
 #include "core/replace_file.h"
+#include "host/files.h"
 #include "gui/event_bars.h"
 #include "gui/extra_levels.h"
 #include "gui/minimap.h"
@@ -203,7 +204,26 @@ int file_exists(const char* name) { return KyFileExists(name); }
 
 namespace {
 
-bool continue_file_name(char* out, int size) { return program_file_name(out, size, "SAVE\\CONTINUE.SAV"); }
+// Each build keeps its own continue file, so that neither ends the other's campaign. Both
+// builds once wrote the expansion's name; a base build's file found there (known by its
+// size) is moved to the base build's name before either build reads or writes.
+constexpr const char* kSharedContinueFile = "SAVE\\CONTINUE.SAV";
+constexpr const char* kBaseContinueFile = "SAVE\\GAMECONT.SAV";
+constexpr int64_t kBaseGameBytes = 1382437;
+static_assert(variant::kExpansion || kBaseGameBytes == kGameBytes);
+
+bool continue_file_name(char* out, int size) {
+  return program_file_name(out, size, variant::kExpansion ? kSharedContinueFile : kBaseContinueFile);
+}
+
+void move_base_continue_file_to_its_name() {
+  char shared[kProgramDirectoryChars + 32], base[kProgramDirectoryChars + 32];
+  if (!program_file_name(shared, sizeof shared, kSharedContinueFile) ||
+      !program_file_name(base, sizeof base, kBaseContinueFile))
+    return;
+  if (host::file_size(shared) != kBaseGameBytes || host::file_exists(base)) return;
+  if (!host::file_rename(shared, base)) report_error("FILE", __LINE__, "Cannot move the base build's continue file");
+}
 
 void fill_save_header() {
   game.header.level_number = static_cast<uint8_t>(game.level_campaign.current_level);
@@ -218,6 +238,7 @@ int32_t save_continue_game(uint32_t level, int flag) {
   fill_save_header();
   game.header.zero = flag ? static_cast<uint8_t>(level) : 0;
   char name[kProgramDirectoryChars + 32];
+  move_base_continue_file_to_its_name();
   int32_t written = continue_file_name(name, sizeof name) && replace_file(name, &game, kGameBytes) ? kGameBytes : -1;
   game.header.zero = 0;
   return written;
@@ -225,9 +246,9 @@ int32_t save_continue_game(uint32_t level, int flag) {
 
 int32_t read_continue_level() {
   char name[kProgramDirectoryChars + 32];
+  move_base_continue_file_to_its_name();
   if (!continue_file_name(name, sizeof name) || !KyFileExists(name)) return -1;
-  // A file of another size is the other build's (its structure is 21 bytes longer or
-  // shorter and the name is the same): it is left as it lies, for that build to read.
+  // A file of another size is not this build's: it is left as it lies.
   if (KyFileSize(name) != kGameBytes) return -1;
   KyFileHandle handle = KyFileOpen(name, 2);
   if (handle == -1) return -1;
@@ -291,7 +312,7 @@ int load_saved_structure(const uint8_t* saved) {
   std::memcpy(&game, saved, kGameBytes);
   if (!game_structure_indices_valid()) {
     std::memcpy(&game, running.get(), kGameBytes);
-    report_error("FILE", __LINE__, "Saved game refused: indices out of range");
+    report_error("FILE", __LINE__, "Saved game refused: an index out of range or a broken list");
     return 0;
   }
   // The running game keeps its lens buffers until the save is accepted; their state is in

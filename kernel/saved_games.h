@@ -40,12 +40,12 @@ int load_saved_structure(const uint8_t* saved);
 int file_exists(const char* name);
 bool saved_game_file_name(int slot, char* out, int size);
 
-// The continue file SAVE\CONTINUE.SAV: the whole structure with the campaign level to
-// go on with in header byte 9 (0 when flag is 0). Bytes written or -1.
+// The continue file SAVE\CONTINUE.SAV (base build SAVE\GAMECONT.SAV): the whole structure
+// with the campaign level to go on with in header byte 9 (0 when flag is 0). Bytes written
+// or -1. A base build's file under the expansion's name is first moved to its own name.
 int32_t save_continue_game(uint32_t level, int flag);
 // Byte 9 of the continue file's header (0 none), or -1 when the file is missing or
-// not exactly one game structure long (then it is left untouched: both builds use the
-// name).
+// not exactly one game structure long (then it is left untouched).
 int32_t read_continue_level();
 
 // The refresh after a saved game has replaced the structure, and the part of it that

@@ -378,7 +378,9 @@ void* UserDataMsgCallback(uint32_t sender, uint32_t length, uint32_t sequence, v
 
 void RequestExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void* user) {
   NetworkState& s = st(user);
-  if (s.localBlock == nullptr) return;
+  // A block goes only to a player of the session: anyone else who asks learns the
+  // player's input of the turn.
+  if (s.localBlock == nullptr || active_slot(s, requester) < 0) return;
   // A joiner that has not yet had a composite cannot tell whether the host took its
   // block in an earlier exchange (and this request is for the next one) or lost it:
   // it sends the block again under the unknown number and lets the host judge.
@@ -389,7 +391,7 @@ void RequestExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void*
 
 void RequestCompositeExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void* user) {
   NetworkState& s = st(user);
-  if (!is_host(s) || s.compositeBuffer == nullptr) return;
+  if (!is_host(s) || s.compositeBuffer == nullptr || active_slot(s, requester) < 0) return;
   // A joiner takes its number from the first composite it gets: one from before the
   // host took its block would set it an exchange behind.
   if (sequence == kUnknownSequence && s.sequenceNumber != kUnknownSequence) {

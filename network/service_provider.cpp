@@ -227,16 +227,15 @@ uint32_t ServiceProvider::BuildRequestCompositeMessage(uint8_t* out, uint32_t re
   return 8;
 }
 
-// Whether a read system message may be handed on: its body is long enough, a
-// delete comes from the host, from the player itself or from this machine, and a
-// request names its own sender.
+// Whether a read system message may be handed on: its body is long enough, an add or
+// a delete comes from the host, from the player it names or from this machine (no one
+// else says who is in the session), and a request names its own sender.
 bool ServiceProvider::SystemMessageAcceptable(uint32_t sender, uint32_t type, const uint8_t* message,
                                               uint32_t length) const {
-  if (type == kMsgAddPlayer) return length >= 5;
   if (type == kMsgSystemUser) return true;
-  if (length != 4) return false;
+  if (type == kMsgAddPlayer ? length < 5 : length != 4) return false;
   const uint32_t named = read_u32le(message + kStubBytes);
-  if (type == kMsgDeletePlayer) {
+  if (type == kMsgAddPlayer || type == kMsgDeletePlayer) {
     const ServiceProviderPlayer* from = FindPlayer(sender);
     return sender == localPlayerId || sender == named || (from != nullptr && from->isHost);
   }

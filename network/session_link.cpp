@@ -13,6 +13,7 @@ constexpr uint8_t kAnswerMagic[4] = {'G', 'S', 'A', '1'};
 constexpr uint32_t kAnswerHeadBytes = 4 + 16 + 16 + 2 + 1 + 1 + kNetNameBytes + 1;  // 73
 constexpr uint32_t kMemberBytes = 4 + 1 + 4 + 2 + kNetNameBytes;                     // 43
 constexpr uint32_t kWelcomeHeadBytes = 1 + 4 + 1;
+static_assert(kDiscoveryQueryBytes == kAnswerHeadBytes + kMaxProviderPlayers * kMemberBytes);
 constexpr uint32_t kPacketBytes = 1 + kMaxMessageBytes + 64;  // room for the largest packet we read
 constexpr uint32_t kPumpEvents = 256;
 
@@ -57,15 +58,17 @@ LinkPeer* peer_by_connection(SessionLink* link, uint32_t peer) {
   return nullptr;
 }
 
+bool is_member(const LinkPeer& p) { return p.inUse && !p.pending; }
+
 LinkPeer* peer_by_id(SessionLink* link, uint32_t id) {
   for (LinkPeer& p : link->peers)
-    if (p.inUse && p.member.id == id) return &p;
+    if (is_member(p) && p.member.id == id) return &p;
   return nullptr;
 }
 
 uint32_t member_count(const SessionLink* link) {
   uint32_t n = 1;
-  for (const LinkPeer& p : link->peers) n += p.inUse ? 1 : 0;
+  for (const LinkPeer& p : link->peers) n += is_member(p) ? 1 : 0;
   return n;
 }
 
@@ -79,14 +82,15 @@ void queue_entry(SessionLink* link, QueuedMessage entry) {
 
 void queue_system(SessionLink* link) { queue_entry(link, {0, true, {}}); }
 
-void add_peer(SessionLink* link, uint32_t connection, const SessionMember& member, bool up) {
+LinkPeer* add_peer(SessionLink* link, uint32_t connection, const SessionMember& member, bool up) {
   for (LinkPeer& p : link->peers) {
     if (!p.inUse) {
       p = {true, connection, member, up};
-      return;
+      return &p;
     }
   }
   link->peers.push_back({true, connection, member, up});
+  return &link->peers.back();
 }
 
 void send_packet(SessionLink* link, uint32_t connection, const uint8_t* data, uint32_t size) {
@@ -108,7 +112,27 @@ void on_joiner(SessionLink* link, const host::SessionEvent& e) {
   queue_system(link);
 }
 
-// A member that joined after us connects to say who it is; ids in use are refused.
+// The joiner the host announced under this id from this address, or null.
+const SessionMember* announced_joiner(const SessionLink* link, uint32_t id, host::SessionAddress from) {
+  for (const SessionMember& m : link->announced)
+    if (m.id == id && m.address == from) return &m;
+  return nullptr;
+}
+
+void forget_announced(SessionLink* link, uint32_t id) {
+  std::erase_if(link->announced, [id](const SessionMember& m) { return m.id == id; });
+}
+
+// A connection with an announced id from the announced address becomes a member.
+void admit(SessionLink* link, LinkPeer* p) {
+  p->pending = false;
+  forget_announced(link, p->member.id);
+  queue_system(link);
+}
+
+// A member that joined after us connects to say who it is. Only the host says who is in
+// the session: an id it announced, from where the host saw that joiner, is a member;
+// any other waits for the host's word and is let go without it; ids in use are refused.
 void on_member_connect(SessionLink* link, const host::SessionEvent& e) {
   if (e.data == link->localId || peer_by_id(link, e.data) != nullptr || link->isSessionHost) {
     host::session_service().disconnect(link->node, e.peer);
@@ -117,8 +141,35 @@ void on_member_connect(SessionLink* link, const host::SessionEvent& e) {
   SessionMember m;
   m.id = e.data;
   m.address = e.from;
-  add_peer(link, e.peer, m, true);
-  queue_system(link);
+  LinkPeer* p = add_peer(link, e.peer, m, true);
+  p->pending = true;
+  p->since = host::clock_ms();
+  if (announced_joiner(link, m.id, m.address) != nullptr) admit(link, p);
+}
+
+// The host's word that a joiner comes: a connection already waiting for it is admitted.
+void on_announce(SessionLink* link, LinkPeer* from, const uint8_t* data, uint32_t size) {
+  if (!from->member.isHost || link->isSessionHost || size != 1 + kMemberBytes) return;
+  const SessionMember m = get_member(data + 1);
+  if (m.id == link->localId || peer_by_id(link, m.id) != nullptr) return;
+  forget_announced(link, m.id);
+  link->announced.push_back(m);
+  for (LinkPeer& p : link->peers) {
+    if (p.inUse && p.pending && p.member.id == m.id && p.member.address == m.address) {
+      admit(link, &p);
+      return;
+    }
+  }
+}
+
+// Lets go of connections that waited longer than a join may take for the host's word.
+void drop_unannounced(SessionLink* link) {
+  for (LinkPeer& p : link->peers) {
+    if (!p.inUse || !p.pending || host::clock_ms() - p.since <= kJoinAnswerMs) continue;
+    net_debug_print("  WARNING network: connection as %u never announced, dropped\n", p.member.id);
+    host::session_service().disconnect(link->node, p.peer);
+    p = {};
+  }
 }
 
 void on_connect(SessionLink* link, const host::SessionEvent& e) {
@@ -139,8 +190,9 @@ void on_disconnect(SessionLink* link, const host::SessionEvent& e) {
   LinkPeer* p = peer_by_connection(link, e.peer);
   if (p == nullptr) return;
   if (p->member.isHost && !link->welcomed) link->refused = true;
+  const bool member = !p->pending;
   *p = {};
-  queue_system(link);
+  if (member) queue_system(link);
 }
 
 void send_welcome(SessionLink* link, LinkPeer* joiner) {
@@ -153,7 +205,7 @@ void send_welcome(SessionLink* link, LinkPeer* joiner) {
   std::memcpy(self.name, link->localName, kNetNameBytes);
   std::vector<SessionMember> members{self};
   for (const LinkPeer& p : link->peers)
-    if (p.inUse && &p != joiner) members.push_back(p.member);
+    if (is_member(p) && &p != joiner) members.push_back(p.member);
   packet[5] = static_cast<uint8_t>(members.size());
   for (const SessionMember& m : members) {
     packet.resize(packet.size() + kMemberBytes);
@@ -162,9 +214,18 @@ void send_welcome(SessionLink* link, LinkPeer* joiner) {
   send_packet(link, joiner->peer, packet.data(), static_cast<uint32_t>(packet.size()));
 }
 
+// The host tells every other member who comes, before the joiner connects to them.
+void announce(SessionLink* link, const LinkPeer* joiner) {
+  uint8_t packet[1 + kMemberBytes] = {kPacketAnnounce};
+  put_member(packet + 1, joiner->member);
+  for (const LinkPeer& p : link->peers)
+    if (is_member(p) && &p != joiner) send_packet(link, p.peer, packet, sizeof packet);
+}
+
 void on_hello(SessionLink* link, LinkPeer* from, const uint8_t* data, uint32_t size) {
   if (!link->isSessionHost || size != 1 + kNetNameBytes) return;
   copy_cut(from->member.name, reinterpret_cast<const char*>(data + 1), kNetNameBytes);
+  announce(link, from);
   send_welcome(link, from);
 }
 
@@ -180,7 +241,7 @@ void on_welcome(SessionLink* link, LinkPeer* from, const uint8_t* data, uint32_t
 
 void on_packet(SessionLink* link, const host::SessionEvent& e, const uint8_t* data) {
   LinkPeer* from = peer_by_connection(link, e.peer);
-  if (from == nullptr || e.truncated || e.size == 0) return;
+  if (from == nullptr || from->pending || e.truncated || e.size == 0) return;
   switch (data[0]) {
     case kPacketMessage:
       if (e.size < 1 + kStubBytes) return;  // not even a stub: nothing a reader could drop by its length
@@ -188,6 +249,7 @@ void on_packet(SessionLink* link, const host::SessionEvent& e, const uint8_t* da
       return;
     case kPacketHello: on_hello(link, from, data, e.size); return;
     case kPacketWelcome: on_welcome(link, from, data, e.size); return;
+    case kPacketAnnounce: on_announce(link, from, data, e.size); return;
     case kPacketRefused:
       if (from->member.isHost && !link->welcomed) link->refused = true;
       return;
@@ -212,7 +274,7 @@ std::vector<uint8_t> make_answer(const SessionLink* link) {
   std::memcpy(self.name, link->localName, kNetNameBytes);
   std::vector<SessionMember> members{self};
   for (const LinkPeer& p : link->peers)
-    if (p.inUse) members.push_back(p.member);
+    if (is_member(p)) members.push_back(p.member);
   out[72] = static_cast<uint8_t>(members.size());
   for (const SessionMember& m : members) {
     out.resize(out.size() + kMemberBytes);
@@ -221,14 +283,18 @@ std::vector<uint8_t> make_answer(const SessionLink* link) {
   return out;
 }
 
+// Anyone may ask, and a forged source would have the answer sent to someone else: the
+// answer is never longer than the query, so asking gains no one more than they send.
 void answer_queries(SessionLink* link) {
-  uint8_t query[64];
+  uint8_t query[kDiscoveryQueryBytes];
   uint32_t size = 0;
   host::SessionAddress from;
   while (host::session_service().probe_receive(link->probe, query, sizeof query, &size, &from)) {
-    if (size != 20 || std::memcmp(query, kQueryMagic, 4) != 0 || std::memcmp(query + 4, link->application, 16) != 0)
+    if (size != kDiscoveryQueryBytes || std::memcmp(query, kQueryMagic, 4) != 0 ||
+        std::memcmp(query + 4, link->application, 16) != 0)
       continue;
     const std::vector<uint8_t> answer = make_answer(link);
+    if (answer.size() > size) continue;
     host::session_service().probe_send(link->probe, answer.data(), static_cast<uint32_t>(answer.size()), from);
   }
 }
@@ -261,6 +327,7 @@ void session_link_select_machine(int machine) {
 void session_link_pump(SessionLink* link, uint32_t wait_ms) {
   if (link->probe != host::kNoProbe && link->isSessionHost) answer_queries(link);
   if (link->node == host::kNoNode) return;
+  drop_unannounced(link);
   uint8_t packet[kPacketBytes];
   for (uint32_t i = 0; i < kPumpEvents; ++i) {
     host::SessionEvent e;
@@ -371,6 +438,7 @@ void session_link_close(SessionLink* link) {
   link->isSessionHost = false;
   link->welcomed = false;
   link->welcomeMembers.clear();
+  link->announced.clear();
 }
 
 bool session_link_send(SessionLink* link, uint32_t receiver, const void* message, uint32_t size, bool guaranteed) {
@@ -385,7 +453,7 @@ bool session_link_send(SessionLink* link, uint32_t receiver, const void* message
 std::vector<SessionMember> session_link_members(const SessionLink* link) {
   std::vector<SessionMember> out;
   for (const LinkPeer& p : link->peers)
-    if (p.inUse) out.push_back(p.member);
+    if (is_member(p)) out.push_back(p.member);
   return out;
 }
 
@@ -410,7 +478,7 @@ std::vector<FoundSession> session_discover(const SessionSettings& settings, cons
   const host::SessionServiceOps& ops = host::session_service();
   const host::ProbeSocket probe = ops.probe_open({settings.bind_address, 0}, false);
   if (probe == host::kNoProbe) return found;
-  uint8_t query[20];
+  uint8_t query[kDiscoveryQueryBytes] = {};
   std::memcpy(query, kQueryMagic, 4);
   std::memcpy(query + 4, application, 16);
   ops.probe_send(probe, query, sizeof query, {settings.broadcast_address, settings.discovery_port});

@@ -24,6 +24,7 @@ enum PacketKind : uint8_t {
   kPacketHello = 1,    // joiner to host: name[32]
   kPacketWelcome = 2,  // host to joiner: its id, then the members (SessionMember wire form)
   kPacketRefused = 3,  // host to joiner: no room, or new players not allowed
+  kPacketAnnounce = 4, // host to members: a joiner it welcomed (SessionMember wire form)
 };
 
 struct SessionMember {
@@ -56,6 +57,10 @@ struct LinkPeer {
   uint32_t peer = 0;  // the node's connection number
   SessionMember member;
   bool up = false;    // the connection is made
+  // Connected with an id the host has not announced (yet): no member, its packets are
+  // dropped, and it is let go when no announcement comes within kJoinAnswerMs.
+  bool pending = false;
+  uint32_t since = 0;
 };
 
 struct SessionLink {
@@ -81,6 +86,8 @@ struct SessionLink {
   bool welcomed = false;
   bool refused = false;
   std::vector<SessionMember> welcomeMembers;
+  // Joiners the host announced whose connection to this member has not come yet.
+  std::vector<SessionMember> announced;
   // The last session enumeration's finds, so a join finds the host of its entry.
   std::vector<FoundSession> lastFound;
 };
@@ -105,8 +112,12 @@ bool session_link_join(SessionLink* link, host::SessionAddress address);
 // Leaves the session: every member is told by the node.
 void session_link_close(SessionLink* link);
 bool session_link_send(SessionLink* link, uint32_t receiver, const void* message, uint32_t size, bool guaranteed);
-// Members other than the local one.
+// Members other than the local one (connections still waiting for the host's word are none).
 std::vector<SessionMember> session_link_members(const SessionLink* link);
+
+// A discovery query is padded to the largest answer, and a host answers only a query at
+// least as long as its answer: a forged source gains nothing by asking.
+inline constexpr uint32_t kDiscoveryQueryBytes = 73 + kMaxProviderPlayers * 43;
 
 // Discovery: asks the broadcast address and every listed host, collects answers for
 // `wait_ms`; at most kMaxProviderSessions distinct sessions, in the order found.

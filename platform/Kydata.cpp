@@ -24,6 +24,8 @@ constexpr uint32_t kLoadSlack = 512;
 
 void KySetFileNameHook(KyFileNameHook hook) { name_hook.store(hook ? hook : plain_name); }
 
+const char* KyDataFileName(LoadRecord* entry) { return name_hook.load()(entry); }
+
 int KyDataFreeOne(LoadRecord* entry) {
   if (entry->buffer && *entry->buffer) {
     KyMemFree(*entry->buffer);
@@ -41,7 +43,7 @@ int KyDataLoadOne(LoadRecord* entry) {
   if (!entry || !entry->buffer) return -101;
   void* (*allocate)(uint32_t) = (entry->flags & kLoadRecordAltAlloc) ? KyMemAllocAlt : KyMemAlloc;
   KyDataFreeOne(entry);
-  const char* name = name_hook.load()(entry);
+  const char* name = KyDataFileName(entry);
   if (!name) return -101;
   if (name[0] == '*') {
     *entry->buffer = static_cast<uint8_t*>(allocate(entry->size));

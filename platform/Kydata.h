@@ -18,6 +18,9 @@ using KyFileNameHook = const char* (*)(LoadRecord* entry);
 // Installs a hook; null puts the default back.
 void KySetFileNameHook(KyFileNameHook hook);
 
+// The name the entry's file is opened under, through the hook installed now.
+const char* KyDataFileName(LoadRecord* entry);
+
 // Frees the list's buffers, then loads every entry; the number of entries that failed.
 int KyDataLoadAll(LoadRecord* list);
 // 1; -100 when the buffer cannot be allocated; -101 when the file cannot be read or

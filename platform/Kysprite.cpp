@@ -91,6 +91,16 @@ int KySpriteSetupAll(const SpriteSetupEntry* list) {
   return 1;
 }
 
+bool KySpriteSetWhole(const uint8_t* table, size_t table_bytes, const uint8_t* data, size_t data_size) {
+  if (table_bytes % sizeof(Sprite) != 0) return false;
+  for (size_t at = 0; at < table_bytes; at += sizeof(Sprite)) {
+    Sprite s;
+    std::memcpy(&s, table + at, sizeof s);
+    if (!rows_fit(s, data, data ? data_size : 0)) return false;
+  }
+  return true;
+}
+
 void sprite_forget_all() {
   sprite_sets.clear();
   last_set = 0;

@@ -41,6 +41,10 @@ struct SpriteSetupEntry {
 // Sets up each entry up to the one whose `table` is null. Returns 1.
 int KySpriteSetupAll(const SpriteSetupEntry* list);
 
+// The check a sprite set or font file passes before the game takes it: the table is a
+// whole number of records and every sprite's rows lie within its width and the data.
+bool KySpriteSetWhole(const uint8_t* table, size_t table_bytes, const uint8_t* data, size_t data_size);
+
 // Forgets every registered table (for tests and for freed sets).
 void sprite_forget_all();
 

@@ -86,7 +86,7 @@ void join_arguments(int argc, char** argv, char* out, int out_size) {
   out[n] = 0;
 }
 
-int KyWinMain(const char* command_line) {
+int KyWinMain(const char* command_line, GameMain game_main) {
   static CommandLine words;
   split_command_line(command_line, words);
   int status = game_main(words.word_count, words.words);

@@ -10,8 +10,9 @@
 
 #include "host/window.h"
 
-// The game's own main (start-up); the entry hands it the command line's words.
-int game_main(int word_count, char** words);
+// The game's own main (start-up), handed to the entry by the program: the platform
+// library knows nothing of the game above it.
+using GameMain = int (*)(int word_count, char** words);
 
 // --- program entry ---------------------------------------------------------------
 
@@ -31,13 +32,14 @@ void split_command_line(const char* line, CommandLine& out);
 // a word holding a blank or tab enclosed in double quotes.
 void join_arguments(int argc, char** argv, char* out, int out_size);
 
-// The entry: splits the command line, runs game_main, then releases the display and
-// deletes the window object. Returns what game_main returned: 0, or the status of a
-// start-up failure, so that the program's exit code tells it.
-int KyWinMain(const char* command_line);
+// The entry: splits the command line, runs the game's main with its words, then
+// releases the display and deletes the window object. Returns what the game's main
+// returned: 0, or the status of a start-up failure, so that the program's exit code
+// tells it.
+int KyWinMain(const char* command_line, GameMain game_main);
 
 // Releases the display and deletes the window object, if one exists (what the entry
-// does after game_main; the tests call it between cases).
+// does after the game's main; the tests call it between cases).
 void KyReleaseWindow();
 
 // --- polled flags ----------------------------------------------------------------

@@ -81,5 +81,5 @@ int main(int argc, char** argv) {
   if (!take_turn_log_switch(argc, argv)) return 2;
   static char command_line[CommandLine::kBufferSize];
   join_arguments(argc, argv, command_line, sizeof command_line);
-  return KyWinMain(command_line);
+  return KyWinMain(command_line, game_main);
 }

@@ -539,13 +539,16 @@ void join_party_group(Thing& member, Thing& previous) {
     add_creature_to_group(member, previous);
 }
 
-Thing* create_party_copy(const ScriptParty& party, int owner, int32_t location) {
+// One copy of the party; `all_made` tells whether every member was made.
+Thing* create_party_copy(const ScriptParty& party, int owner, int32_t location, bool& all_made) {
   Thing* previous = nullptr;
+  all_made = true;
   for (int i = 0; i < party.member_count; ++i) {
     const ScriptCreatureArrival& m = party.members[i];
     Thing* t = create_creature_at_location(owner, m.kind, location, m.gold, m.level);
     if (t == nullptr) {
       previous = nullptr;
+      all_made = false;
       continue;
     }
     if (Person* person = person_of(*t)) {
@@ -620,8 +623,13 @@ Thing* create_creature_at_location(int owner, int kind, int32_t location, int32_
   return t;
 }
 
+// A creature that cannot be made ends the count: the next would meet the same full pool
+// or the same crowded place, and every failed placement searches thousands of places
+// round it. So an arrival asking for more than fits (a reusable one fires every turn)
+// costs one failed search a turn, never one for each creature of its count.
 void create_creatures_at_location(int owner, int kind, int32_t location, int count, int32_t gold, int level) {
-  for (int i = 0; i < count; ++i) create_creature_at_location(owner, kind, location, gold, level);
+  for (int i = 0; i < count; ++i)
+    if (create_creature_at_location(owner, kind, location, gold, level) == nullptr) return;
 }
 
 Thing* create_party(int party, int owner, int32_t location, int copies) {
@@ -631,13 +639,15 @@ Thing* create_party(int party, int owner, int32_t location, int copies) {
     return nullptr;
   }
   const ScriptParty& p = t.parties[party];
+  if (p.member_count > kScriptMaxPartyMembers || p.member_count < 0) {
+    if (copies > 0) report_error(kModule, __LINE__, "Party too big");
+    return nullptr;
+  }
   Thing* leader = nullptr;
   for (int copy = 0; copy < copies; ++copy) {
-    if (p.member_count > kScriptMaxPartyMembers || p.member_count < 0) {
-      report_error(kModule, __LINE__, "Party too big");
-      continue;
-    }
-    leader = create_party_copy(p, owner, location);
+    bool all_made = true;
+    leader = create_party_copy(p, owner, location, all_made);
+    if (!all_made) break;  // as for single creatures, the rest of the copies are given up
   }
   return leader;
 }

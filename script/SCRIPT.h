@@ -16,8 +16,10 @@ int32_t get_condition_value(int player, int variable, int argument);
 void run_script_command(int id, int player, int32_t first, int32_t second, int32_t third);
 
 Thing* create_creature_at_location(int owner, int kind, int32_t location, int32_t gold, int level);
+// Up to count creatures: the first that cannot be made ends the call.
 void create_creatures_at_location(int owner, int kind, int32_t location, int count, int32_t gold, int level);
-// The leader of the last copy's group, or none.
+// The leader of the last copy's group, or none. A copy with a member that could not be
+// made is the last.
 Thing* create_party(int party, int owner, int32_t location, int copies);
 Thing* create_hero_at_location(int owner, int32_t location, int head_for, int32_t target, int level,
                                int32_t gold);

@@ -1,11 +1,12 @@
 // Any packets and discovery datagrams, from members and from strangers, into a host and
 // a client that joined it, over the in-process session service. Records of the input:
 // a kind byte (bit 0: into the host or the client; bits 1-2: a member's packet, a
-// stranger's packet, a discovery datagram, a discovery answer and settings file to read), a length
-// byte, the bytes. Both machines read what came in after each record; every message
+// stranger's packet, a discovery datagram (bit 3: padded with zeros to a query's length),
+// a discovery answer and settings file to read), a length byte, the bytes. Both machines read what came in after each record; every message
 // handed out must be whole, and the queues and member lists stay bounded.
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "host/clock.h"
 #include "host/null/session_null.h"
@@ -64,7 +65,9 @@ void feed(Machine* target, uint8_t kind, const uint8_t* bytes, uint32_t size) {
       return;
     case 2: {  // a discovery datagram to the host's socket
       host::SessionAddress here{0, link->settings.discovery_port};
-      host::null::session_null_deliver_probe(here, {0x0A000001, 5000}, bytes, size);
+      std::vector<uint8_t> datagram(bytes, bytes + size);
+      if ((kind & 8) != 0 && datagram.size() < kDiscoveryQueryBytes) datagram.resize(kDiscoveryQueryBytes);
+      host::null::session_null_deliver_probe(here, {0x0A000001, 5000}, datagram.data(), uint32_t(datagram.size()));
       return;
     }
     default: {  // a discovery answer, and the same bytes as a settings file

@@ -1,10 +1,12 @@
 // A sprite set from outside (.TAB records and .DAT rows) is set up and every sprite
-// drawn with each flag near the edges of a small screen.
+// drawn with each flag near the edges of a small screen; a set the loaders' check takes
+// whole has no sprite that cannot be drawn.
 // Input: byte 0 the number of records, byte 1 the draw flags, then the records
 // (6 bytes each), then the pixel data.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/Kysprite.h"
@@ -22,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* first = reinterpret_cast<const Sprite*>(tab.data());
   size_t count = tab_bytes / sizeof(Sprite);
   KySpriteSetup(first, first + count, dat.data(), dat.size());
+  // A set the loaders take whole is one whose every sprite draws.
+  if (KySpriteSetWhole(tab.data(), tab_bytes, dat.data(), dat.size()))
+    for (size_t i = 0; i < count; ++i)
+      if (first[i].width && first[i].height && !sprite_rows(first + i)) std::abort();
 
   std::vector<uint8_t> screen(64 * 48), ghost(65536), pointer(64 * 64);
   graphics_window = GraphicsWindow{};

@@ -41,11 +41,21 @@ ENetPeer* node_peer(ENetHost* h, uint32_t peer) {
   return &h->peers[peer];
 }
 
+// What a peer may make a node hold. ENet's own limits (32 MB a packet, 32 MB waiting per
+// peer) let anyone who can connect fill the memory of a machine that reads its packets at
+// the pace of a game's turns. The largest packet the session transport sends is a welcome
+// of 32 members (1,382 bytes); what arrives beyond the waiting bound is dropped
+// unacknowledged, so a peer's reliable packets wait on its side until this one reads.
+constexpr size_t kLargestPacketBytes = 4096;
+constexpr size_t kWaitingBytesPerPeer = 64 * 1024;
+
 SessionNode enet_open(SessionAddress bind, uint32_t max_peers) {
   if (!enet_ready()) return kNoNode;
   const ENetAddress address = to_enet(bind);
   ENetHost* h = enet_host_create(&address, max_peers, 1, 0, 0);
   if (h == nullptr) return kNoNode;
+  h->maximumPacketSize = kLargestPacketBytes;
+  h->maximumWaitingData = kWaitingBytesPerPeer;
   std::lock_guard lock(nodes_mutex);
   for (size_t i = 0; i < nodes.size(); ++i) {
     if (nodes[i] == nullptr) {

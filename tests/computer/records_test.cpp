@@ -6,6 +6,8 @@
 #include "computer/comptask.h"
 #include "computer/compturn.h"
 #include "computer_fixture.h"
+#include "core/STRUCTS.h"
+#include "kernel/thing_create.h"
 
 namespace {
 
@@ -126,6 +128,33 @@ TEST_F(ComputerTest, TasksRunOnlyOnTurnsDivisibleByTheInterval) {
   computer_player_turn(1);
   EXPECT_EQ(t->flags & kTaskInUse, 0);
   EXPECT_EQ(pv(c.first_task), 0);
+}
+
+// An imp list that play has turned into a loop, with no imp to slap: the walk ends after
+// as many steps as the pool has things, and the task goes on counting down.
+TEST_F(ComputerTest, SlappingImpsEndsOnAnImpListThatLoops) {
+  gaoler(1);
+  setup_computer_player(1, 1);
+  Computer& c = game.computers[1];
+  c.processes[0].flags = kProcessListEnd;
+  c.checks[0].flags = kCheckListEnd;
+  c.events[0].name = 0;
+  Thing* first = create_creature(kMiddle, 23, 1);
+  Thing* second = create_creature(kMiddle, 23, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->flags |= kThingInLimbo;  // held in a hand: not slapped
+  second->flags |= kThingInLimbo;
+  ASSERT_EQ(pv(game.dungeons[1].imp_list), pv(second->index));
+  person_of(*first)->owner_list_next = second->index;
+  ComputerTask* t = create_task(c, false);
+  ASSERT_NE(t, nullptr);
+  t->kind = CTT_SLAP_IMPS;
+  t->count = 2;
+  game.game_turn = 1008;
+  computer_player_turn(1);
+  EXPECT_EQ(t->flags & kTaskInUse, kTaskInUse);
+  EXPECT_EQ(pv(t->count), 1);
 }
 
 TEST_F(ComputerTest, AssistActsOnlyWhileSwitchedOn) {

@@ -99,6 +99,49 @@ TEST_F(NetMapVote, ASlapAtFrame13ClearsAVoteWithinReachFor12Frames) {
   EXPECT_EQ(map_hand_x(blocks_[0]), 999);
 }
 
+// The slapping hand reaches a box around its point, and hits the local hand when that
+// box meets the local hand's sprite (pointing, animated or voting, each of its own
+// size and offset): one pixel across each edge of the meeting is a miss.
+TEST_F(NetMapVote, ASlapReachesExactlyToTheEdgesOfEachKindOfHand) {
+  const HandSizes sizes{{24, 32}, {40, 20}, {30, 36}};
+  const struct {
+    const char* hand;
+    int selection, animation;
+    int right, left, bottom, top;  // the slapper's last point that hits, on each side
+  } hands[] = {
+      {"pointing", kVoteNone, 0, 211, 159, 219, 169},
+      {"animated", kVoteNone, kHandFirstFrame, 215, 147, 205, 167},
+      {"voting", 0, 0, 216, 158, 234, 180},
+  };
+  level_entries[0].flag_x = 200;
+  level_entries[0].flag_y = 200;
+  for (const auto& h : hands) {
+    const struct {
+      int x, y;
+      bool hit;
+    } points[] = {
+        {h.right, 200, true}, {h.right + 1, 200, false}, {h.left, 200, true},   {h.left - 1, 200, false},
+        {200, h.bottom, true}, {200, h.bottom + 1, false}, {200, h.top, true}, {200, h.top - 1, false},
+    };
+    for (const auto& p : points) {
+      state_ = NetMapState{};
+      state_.selection = h.selection;
+      state_.hand_animation = h.animation;
+      netmap_build_local_block(state_, blocks_, 0, 200, 200);
+      ASSERT_EQ(map_hand_x(blocks_[0]), 200) << h.hand;
+      ASSERT_EQ(map_hand_y(blocks_[0]), 200) << h.hand;
+      LobbyMessage& slapper = blocks_[1];
+      slapper = {};
+      slapper.flags = 1;
+      set_message_kind(slapper, kMapHandAnimation);
+      slapper.param1 = kHandSlapFrame;
+      slapper.version1 = uint16_t(p.x);
+      slapper.version2 = uint16_t(p.y);
+      EXPECT_EQ(netmap_check_slaps(state_, blocks_, 0, sizes), p.hit) << h.hand << " at " << p.x << "," << p.y;
+    }
+  }
+}
+
 TEST_F(NetMapVote, TheHandAnimationRunsFrames9To16ThenStops) {
   state_.hand_animation = kHandFirstFrame;
   std::vector<int> frames;

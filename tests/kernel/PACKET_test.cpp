@@ -16,7 +16,6 @@
 #include "network/memory_peers.h"
 #include "network/net_player_slots.h"
 #include "platform/Kyfile.h"
-#include "core/standin_journal.h"
 #include "support/error_capture.h"
 #include "support/temp_dir.h"
 
@@ -31,7 +30,6 @@ class Packets : public KernelTest {
     game.packet_recording.quit_turn = -1;
     game.packet_recording.log_from_turn = -1;
     game.players[0].view_type = 1;
-    standin_action_calls().clear();
   }
   void TearDown() override {
     if (game.packet_recording.file_open) KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));

@@ -14,7 +14,6 @@
 #include "kernel/level_start.h"
 #include "kernel/objects.h"
 #include "kernel_fixture.h"
-#include "core/standin_journal.h"
 #include "support/error_capture.h"
 #include "support/temp_dir.h"
 
@@ -37,16 +36,10 @@ class PlayerActions : public KernelTest {
     game.rooms[3].flags = kRoomInUse;
     game.rooms[3].index = 3;
     game.rooms[3].kind = 6;
-    standin_action_calls().clear();
   }
   void send(uint8_t action, int16_t p1 = 0, int16_t p2 = 0) {
     set_packet_action(game.packets[0], action, static_cast<uint16_t>(p1), static_cast<uint16_t>(p2));
     process_packets();
-  }
-  std::vector<std::string> calls() const {
-    std::vector<std::string> out;
-    for (const auto& c : standin_action_calls()) out.push_back(c.what);
-    return out;
   }
   uint16_t trap_ = 0, door_ = 0, box_ = 0, free_slot_ = 0;
 };
@@ -108,16 +101,13 @@ TEST_F(PlayerActions, OutOfRangeParametersAreDroppedAndChangeNothing) {
   for (const Case& c : cases) {
     game.players[0].view_type = c.view_type;
     const auto before = snapshot();
-    const size_t calls_before = standin_action_calls().size();
     process_packets();  // the same turn without the action
     const auto expected = snapshot();
-    const size_t calls_expected = standin_action_calls().size() - calls_before;
     std::memcpy(&game, before.get(), sizeof game);
     ErrorCapture errors;
     send(c.action, resolve(c.p1), resolve(c.p2));
     SCOPED_TRACE("action " + std::to_string(c.action) + " p1 " + std::to_string(c.p1));
     EXPECT_EQ(std::memcmp(&game, expected.get(), sizeof game), 0);
-    EXPECT_EQ(standin_action_calls().size() - calls_before, 2 * calls_expected);
     ASSERT_EQ(errors.all().size(), 1u);
     EXPECT_EQ(errors.all()[0].module, "PACKET");
     std::memcpy(&game, before.get(), sizeof game);
@@ -140,8 +130,8 @@ TEST_F(PlayerActions, HandPickUpStopsAtEightThings) {
   food.owner = 0;
   game.dungeons[0].hand_count = 8;
   send(PCKT_PICK_UP_THING, static_cast<int16_t>(box_));
-  EXPECT_TRUE(calls().empty());
   EXPECT_EQ(+game.dungeons[0].hand_count, 8);
+  for (int i = 0; i < kDungeonHandSize; ++i) EXPECT_NE(+game.dungeons[0].hand_things[i], box_) << i;
   game.dungeons[0].hand_count = 7;
   send(PCKT_PICK_UP_THING, static_cast<int16_t>(box_));
   EXPECT_EQ(+game.dungeons[0].hand_count, 8);

@@ -12,7 +12,6 @@
 #include "kernel/player_actions.h"
 #include "kernel/thing_create.h"
 #include "kernel_fixture.h"
-#include "core/standin_journal.h"
 #include "support/packed_value.h"
 
 namespace {
@@ -24,7 +23,6 @@ class PlayerViews : public KernelTest {
     game_kind = kGameKindOnePlayer;
     me().view_type = 1;
     me().work_state = 5;
-    standin_action_calls().clear();
   }
   static Player& me() { return game.players[0]; }
   static Packet& packet() { return *player_packet(me()); }

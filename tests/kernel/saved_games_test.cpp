@@ -17,6 +17,7 @@
 #include "render/palettes.h"
 #include "rooms/research.h"
 #include "support/error_capture.h"
+#include "world/MAPWHO.h"
 #include "world/NAVIGATE_map_build.h"
 
 namespace {
@@ -56,6 +57,7 @@ class SavedGames : public ProgramDirectoryTest {
     for (size_t i = 0; i < sizeof game.map; ++i) reinterpret_cast<uint8_t*>(game.map)[i] = uint8_t(i * 7);
     // The dig-mark bits are rebuilt from the imp tasks on load; there are none here.
     for (MapElement& m : game.map) m.flags = static_cast<uint8_t>(m.flags & ~0x84u);
+    clear_all_mapwho_lists();  // no thing stands anywhere
     init_navigation_map();  // derived from the map, as a running game has it
     game.level_campaign.current_level = 7;
     game.game_turn = 1234;
@@ -268,10 +270,9 @@ TEST_F(SavedGames, ContinueFileCarriesTheLevelInItsHeader) {
   EXPECT_TRUE(errors.saw("Why are we here when it's not a new level"));
 }
 
-// A continue file of another size, such as the base build's (both builds use the name),
-// is ignored and left as it lies, without a report.
+// A continue file of another size is ignored and left as it lies, without a report.
 TEST_F(SavedGames, ContinueFileOfAnotherSizeIsLeftUntouched) {
-  for (size_t size : {kBytes - 1, size_t{1382437}, kBytes + 1}) {
+  for (size_t size : {kBytes - 1, kBytes + 1}) {
     const std::string other(size, '\x05');
     write("SAVE/CONTINUE.SAV", other);
     ErrorCapture errors;
@@ -280,6 +281,22 @@ TEST_F(SavedGames, ContinueFileOfAnotherSizeIsLeftUntouched) {
     EXPECT_FALSE(exists("SAVE/CONTINUE.BAD")) << size;
     EXPECT_TRUE(errors.all().empty()) << size;
   }
+}
+
+// The base build once wrote its progress under this build's name: such a file is moved
+// to the base build's own name, not written over, and this build's progress goes in.
+TEST_F(SavedGames, BaseBuildsContinueFileIsMovedToItsOwnName) {
+  const std::string base(1382437, '\x05');
+  write("SAVE/CONTINUE.SAV", base);
+  EXPECT_EQ(save_continue_game(2, 1), static_cast<int32_t>(kBytes));
+  EXPECT_EQ(read_continue_level(), 2);
+  EXPECT_EQ(read("SAVE/CONTINUE.SAV").size(), kBytes);
+  EXPECT_EQ(read("SAVE/GAMECONT.SAV"), base);
+  // the base build's own file is never replaced by an old one under the shared name
+  const std::string older(1382437, '\x03');
+  write("SAVE/CONTINUE.SAV", older);
+  EXPECT_EQ(read_continue_level(), -1);
+  EXPECT_EQ(read("SAVE/GAMECONT.SAV"), base);
 }
 
 }  // namespace

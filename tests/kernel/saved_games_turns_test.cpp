@@ -18,6 +18,7 @@
 #include "kernel_fixture.h"
 #include "lens_buffers.h"
 #include "render/palettes.h"
+#include "world/MOVE.h"
 #include "world/NAVIGATE_map_build.h"
 
 namespace {
@@ -25,8 +26,7 @@ namespace {
 int wander(Thing& t) {
   t.heading = static_cast<uint16_t>((t.heading + game_random(64)) & 2047);
   const Velocity3 v = get_direction_vector(t.heading, 1024, 40);
-  t.pos.x = static_cast<uint16_t>(t.pos.x + v.x);
-  t.pos.y = static_cast<uint16_t>(t.pos.y + v.y);
+  move_thing_in_map(t, {static_cast<uint16_t>(t.pos.x + v.x), static_cast<uint16_t>(t.pos.y + v.y), t.pos.z});
   return 1;
 }
 

@@ -9,7 +9,6 @@
 #include "kernel/PACKET.h"
 #include "kernel/player_views.h"
 #include "rooms/doors.h"
-#include "core/standin_journal.h"
 #include "support/packed_value.h"
 #include "tests/kernel/level_fixture.h"
 #include "world/SLAB.h"
@@ -23,7 +22,6 @@ class WorkStates : public LevelTest {
     game.level_campaign.current_level = 1;
     game.players[0].kind = kPlayerKindGaoler;
     ASSERT_EQ(network_start_game(), 1);
-    standin_action_calls().clear();
   }
 
   Player& me() { return game.players[0]; }
@@ -43,11 +41,6 @@ class WorkStates : public LevelTest {
   }
   static bool tagged(int sx, int sy) {
     return find_imp_task_at(0, static_cast<uint16_t>((sy * 3 + 1) * 256 + sx * 3 + 1)) >= 0;
-  }
-  int noted(const char* what) const {
-    int n = 0;
-    for (const auto& c : standin_action_calls()) n += c.what == what ? 1 : 0;
-    return n;
   }
 };
 

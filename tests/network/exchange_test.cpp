@@ -3,6 +3,7 @@
 // migration, the two-player mode and the adaptive wait.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -138,6 +139,51 @@ TEST_F(Exchange, ASilentPlayerIsAskedAlongTheWaitLadderAndRemovedAtThe101stTimeO
     EXPECT_EQ(tap.count(0, to, kMsgUserData), 1) << to;  // the composite
   }
   EXPECT_EQ(tap.count(0, 3, kMsgUserData), 0);
+}
+
+// A late copy of the client's block of the turn before reaches the host while it
+// collects the next turn: the host plays the client's block of this turn, not the copy.
+TEST_F(Exchange, TheHostTakesNoClientBlockOfAnotherTurn) {
+  MemoryPeers session(0x03, 0);
+  ASSERT_TRUE(run_session(session, [&](int slot) {
+    uint8_t buffer[4 * kBlock] = {};
+    ASSERT_EQ(KyNetwork_ChangeExchangeBuffer(buffer, kBlock), 0);
+    uint8_t played[kBlock] = {};  // this slot's block of the turn before, stub and all
+    for (uint32_t turn = 0; turn < 8; ++turn) {
+      uint8_t* block = fill_block(buffer, slot, turn);
+      if (slot == 1 && turn == 5) ASSERT_EQ(network_provider()->SendMessage(0, played, kSendPlain), 0);
+      ASSERT_EQ(KyNetwork_Exchange(block), 0);
+      expect_turn(buffer, turn);
+      std::memcpy(played, buffer + slot * kBlock, kBlock);
+    }
+  }));
+}
+
+// The transport carries someone who is no player of the session (it never joined the
+// table): its requests for the host's composite and for a client's block, under every
+// sequence number, get no answer.
+TEST_F(Exchange, ResendRequestsFromSomeoneWhoIsNoPlayerGetNoAnswer) {
+  constexpr uint32_t kStranger = 9;
+  MemoryPeers session(0x03, 0);
+  Tap tap;
+  tap.attach(session.network());
+  ASSERT_TRUE(run_session(session, [&](int slot) {
+    uint8_t buffer[4 * kBlock] = {};
+    ASSERT_EQ(KyNetwork_ChangeExchangeBuffer(buffer, kBlock), 0);
+    if (slot == 0) session.network().join(kStranger, "stranger");
+    const uint32_t type = slot == 0 ? kMsgRequestCompositeExchangeData : kMsgRequestExchangeData;
+    for (uint32_t turn = 0; turn < 6; ++turn) {
+      for (uint32_t sequence = 0; sequence <= kUnknownSequence; ++sequence) {
+        const std::vector<uint8_t> ask = message(type, sequence, u32s({kStranger}));
+        session.network().post(kStranger, network_local_id(), ask.data(), uint32_t(ask.size()), false);
+      }
+      ASSERT_EQ(KyNetwork_Exchange(fill_block(buffer, slot, turn)), 0);
+      expect_turn(buffer, turn);
+    }
+  }));
+  EXPECT_GT(tap.count(kStranger, 0, kMsgRequestCompositeExchangeData), 0);
+  EXPECT_EQ(tap.count(0, kStranger, kMsgUserData), 0);
+  EXPECT_EQ(tap.count(1, kStranger, kMsgUserData), 0);
 }
 
 // A host plays turns 0-8 alone, then a joiner (sequence 15) plays turns 9-15 with it.

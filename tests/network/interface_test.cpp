@@ -177,6 +177,18 @@ TEST_F(Interface, PeersMayDeleteOnlyThemselvesAndNamesStayInsideTheirMessage) {
   EXPECT_EQ(std::string(network_player(1)->name), std::string(31, 'N'));
 }
 
+// Only the host, the player itself or this machine says who is in the session: a peer
+// that adds someone else is refused, whatever name it gives.
+TEST_F(Interface, PeersMayAddOnlyThemselves) {
+  host();
+  post(6, add_message(5, "Ghost"));
+  post(5, add_message(5, "Five"));
+  ASSERT_EQ(network_provider()->Receive(kMaskAll), 0);
+  ASSERT_EQ(slot_of(5), 1);
+  EXPECT_EQ(std::string(network_player(1)->name), "Five");
+  EXPECT_EQ(slot_of(6), -1);
+}
+
 // Resend requests name their requester; one that names another player is refused.
 TEST_F(Interface, ARequestNamingAnotherPlayerThanItsSenderIsRefused) {
   MemoryNetwork network;

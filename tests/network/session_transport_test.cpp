@@ -2,6 +2,7 @@
 // machines on one thread, the others served from the twin's idle hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -219,6 +220,65 @@ TEST_F(SessionTransportTest, WhenTheHostLeavesTheLowestIdHostsEverywhere) {
   // The others still reach each other without the host.
   const uint8_t data[4] = {0, 0, 0, 0};
   EXPECT_EQ(machines[3].provider->SendMessage(1, data, kSendGuaranteed), 0);
+}
+
+// A connection to a joiner under an id its host never announced makes no member: what
+// it sends is dropped, a real joiner given that id by the host is a member all the same,
+// and the stranger is let go once a join's time has passed.
+TEST_F(SessionTransportTest, AJoinerTakesAsMembersOnlyWhomItsHostAnnounced) {
+  Host("hall", "keeper");
+  Machine& joiner = Join("hall", "digger");
+  const host::SessionServiceOps& ops = host::session_service();
+  host::SessionAddress at;
+  ASSERT_TRUE(ops.local_address(joiner.link->node, &at));
+  const host::SessionNode stranger = ops.open({0x0A000009, 0}, 4);
+  const int32_t peer = ops.connect(stranger, at, 2);  // the id the host gives next
+  ASSERT_GE(peer, 0);
+  ServeAll();
+  uint8_t add[1 + 64] = {kPacketMessage};
+  const uint32_t size = ServiceProvider::BuildAddPlayerMessage(add + 1, 2, "intruder");
+  ASSERT_TRUE(ops.send(stranger, uint32_t(peer), add, size + 1, true));
+  for (int r = 0; r < 8; ++r) joiner.provider->Receive(kMaskAll);
+  EXPECT_TRUE(joiner.seen.added.empty());
+  ASSERT_EQ(session_link_members(joiner.link).size(), 1u);  // the host
+
+  Join("hall", "miner");
+  for (int r = 0; r < 8; ++r) joiner.provider->Receive(kMaskAll);
+  std::vector<uint32_t> ids;
+  for (const SessionMember& m : session_link_members(joiner.link)) ids.push_back(m.id);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{0, 2}));
+  EXPECT_EQ(joiner.seen.added, (std::vector<std::pair<uint32_t, std::string>>{{2, "miner"}}));
+
+  auto stranger_connected = [&] {
+    return std::count_if(joiner.link->peers.begin(), joiner.link->peers.end(),
+                         [](const LinkPeer& p) { return p.inUse; }) == 3;
+  };
+  EXPECT_TRUE(stranger_connected());
+  host::null::fake_clock_advance(kJoinAnswerMs + 1);
+  session_link_pump(joiner.link);
+  EXPECT_FALSE(stranger_connected());
+  ops.close(stranger);
+}
+
+// A discovery query is as long as the largest answer; a shorter one gets no answer.
+TEST_F(SessionTransportTest, DiscoveryAnswersOnlyAQueryAsLongAsTheLargestAnswer) {
+  Machine& host = Host("hall", "keeper");
+  const host::SessionServiceOps& ops = host::session_service();
+  const host::ProbeSocket asker = ops.probe_open({0x0A000007, 0}, false);
+  for (const uint32_t size : {20u, kDiscoveryQueryBytes - 1, kDiscoveryQueryBytes}) {
+    std::vector<uint8_t> query(size, 0);
+    std::memcpy(query.data(), "GSQ1", 4);
+    std::memcpy(query.data() + 4, kApplicationGuid, 16);
+    ASSERT_TRUE(ops.probe_send(asker, query.data(), size, {0, host.link->settings.discovery_port}));
+    session_link_pump(host.link);
+    uint8_t answer[kDiscoveryQueryBytes + 1];
+    uint32_t got = 0;
+    host::SessionAddress from;
+    const bool answered = ops.probe_receive(asker, answer, sizeof answer, &got, &from);
+    EXPECT_EQ(answered, size == kDiscoveryQueryBytes) << size;
+    if (answered) EXPECT_LE(got, size);
+  }
+  ops.probe_close(asker);
 }
 
 TEST_F(SessionTransportTest, EnumerateServicesReportsTheSessionServiceAsIndexThree) {

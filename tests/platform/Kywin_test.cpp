@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/GAME.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -134,7 +135,7 @@ TEST_F(WindowTest, KeyMessagesReachTheDecoderAndNotTheSystem) {
 }
 
 TEST_F(WindowTest, EntryRunsTheGameAndDeletesTheWindow) {
-  EXPECT_EQ(KyWinMain("prog -x"), 2);  // an unknown switch: told, and the exit says so
+  EXPECT_EQ(KyWinMain("prog -x", game_main), 2);  // an unknown switch: told, and the exit says so
   EXPECT_EQ(current_window(), nullptr);
 }
 

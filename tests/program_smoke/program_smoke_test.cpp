@@ -8,6 +8,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -53,14 +56,8 @@ constexpr const char* kProgram = "gloomhold";
   std::exit(0);  // through the leak check
 }
 
-TEST(SMOKE_SUITE, RunsToTheQuitTurnAndExitsCleanly) {
-  TempDir dir;
-  ASSERT_EQ(datakit::write_demo_directory(dir.path()), "");
-  std::fflush(nullptr);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) run_program(dir.path());
-
+// The child's exit status, or -1 when it did not end within a minute or was killed.
+int wait_for_program(pid_t child) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
   pid_t done = 0;
@@ -69,10 +66,74 @@ TEST(SMOKE_SUITE, RunsToTheQuitTurnAndExitsCleanly) {
   if (done == 0) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
-    FAIL() << "the program did not end within a minute";
+    return -1;
   }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SMOKE_SUITE, RunsToTheQuitTurnAndExitsCleanly) {
+  TempDir dir;
+  ASSERT_EQ(datakit::write_demo_directory(dir.path()), "");
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) run_program(dir.path());
+  EXPECT_EQ(wait_for_program(child), 0);
+}
+
+// The child with standard error kept in the directory: the level's start, which reads the
+// 640 x 400 game set, and the status the program would exit with.
+[[noreturn]] void run_program_to_its_status(const std::string& dir) {
+  if (!freopen((dir + "/stderr.txt").c_str(), "w", stderr)) _exit(20);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (chdir(dir.c_str()) != 0) _exit(10);
+  std::string words[] = {dir + "/" + kProgram, "-nointro", "-nosound"};
+  char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
+  if (game_start(3, argv) != kStartReady) _exit(11);
+  game.header.flags12 |= kStartWithoutFrontEnd;
+  game.header.next_level = 1;
+  packet_file::set_quit_turn(kQuitTurn);
+  game_loop();
+  game_end();
+  KyReleaseWindow();
+  std::exit(startup_report::exit_status());
+}
+
+// The game set a level reads when it starts, refused there: the program ends with the
+// line naming the file and exit 1, without falling back to the low screen mode.
+TEST(SMOKE_SUITE, ARefusedGameSetEndsTheProgramAtTheLevelsStart) {
+  struct Cut {
+    const char* file;
+    uintmax_t keep;
+    const char* line;
+    const char* named;  // the file whose path the line gives
+  };
+  const Cut cuts[] = {
+      {"DATA/guihi.tab", 1283, "data\\guihi.tab is not whole 6-byte sprite records", "DATA/guihi.tab"},
+      {"DATA/font2-1.dat", 3000, "data\\font2-1.tab has sprites outside data\\font2-1.dat", "DATA/font2-1.tab"},
+  };
+  // Both wait out the legal screen: they run side by side.
+  TempDir dirs[std::size(cuts)];
+  pid_t children[std::size(cuts)];
+  for (size_t i = 0; i < std::size(cuts); ++i) {
+    ASSERT_EQ(datakit::write_demo_directory(dirs[i].path()), "");
+    std::filesystem::resize_file(dirs[i] / cuts[i].file, cuts[i].keep);
+    std::fflush(nullptr);
+    children[i] = fork();
+    ASSERT_GE(children[i], 0);
+    if (children[i] == 0) run_program_to_its_status(dirs[i].path());
+  }
+  for (size_t i = 0; i < std::size(cuts); ++i) {
+    const Cut& c = cuts[i];
+    EXPECT_EQ(wait_for_program(children[i]), 1) << c.file;
+    std::ifstream in(dirs[i] / "stderr.txt");
+    std::string told, line;
+    while (std::getline(in, line))
+      if (line.rfind("Error: ", 0) != 0) told += line + "\n";
+    const std::string path = std::filesystem::canonical(dirs[i].path()).string() + "/" + c.named;
+    EXPECT_EQ(told, std::string(kProgram) + ": " + c.line + " (" + path + ")\n") << c.file;
+  }
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "rooms/SIGHT.h"
 #include "sound/SOUND3D.h"
 #include "sound/creature_sound_set.h"
-#include "core/standin_journal.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"
@@ -28,7 +27,6 @@ class Powers : public RoomsTest {
  protected:
   void SetUp() override {
     RoomsTest::SetUp();
-    standin_action_calls().clear();
     for (int kind = 0; kind < kPowerKinds; ++kind)
       for (int level = 0; level <= kPowerMaxLevel; ++level) {
         game.game_config.values[kind * 19 + 17 + level] = 100 * (level + 1);  // cost
@@ -45,11 +43,6 @@ class Powers : public RoomsTest {
     SlabMap& s = slab_at(uint32_t(sx), uint32_t(sy));
     slab_set_owner(s, uint32_t(owner));
     for (int j = 0; j < 9; ++j) map_element_at(uint32_t(3 * sx + j % 3), uint32_t(3 * sy + j / 3)).data |= 1u << 28;
-  }
-  static int noted(const char* what) {
-    int n = 0;
-    for (const StandinActionCall& c : standin_action_calls()) n += c.what == what;
-    return n;
   }
 };
 
@@ -236,9 +229,10 @@ TEST_F(Powers, NinthPickUpIsRefusedBeforeAnyTest) {
   box.model = 86;
   game.players[0].pointer_thing = box.index;
   d.hand_count = 8;
+  const Thing kept = box;
   EXPECT_EQ(process_hand_pick_up(0, box.index), 0);
-  EXPECT_EQ(noted("special_box_use"), 0);
-  EXPECT_EQ(noted("put_thing_in_player_hand"), 0);
+  EXPECT_EQ(+d.hand_count, 8);
+  EXPECT_EQ(std::memcmp(&box, &kept, sizeof box), 0);  // neither opened nor lifted
 }
 
 }  // namespace

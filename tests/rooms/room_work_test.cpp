@@ -19,7 +19,6 @@
 #include "rooms/room_work_fields.h"
 #include "rooms/room_workers.h"
 #include "rooms/workshop.h"
-#include "core/standin_journal.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
 #include "world/COLUMN.h"

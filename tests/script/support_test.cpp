@@ -1,5 +1,6 @@
 // Script support: action points, creatures made at a point, a gate or a heart,
 // parties, tunnellers and computer players.
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "render/LIGHT.h"
 #include "world/MOVE.h"
 #include "world/MAPWHO.h"
+#include "tools/datakit/map_builder.h"
 #include "script_world.h"
 
 namespace {
@@ -172,7 +174,34 @@ TEST_F(ScriptWorldTest, EachFailureReportsItsMessageAndMakesNothing) {
   EXPECT_EQ(create_party(0, 4, -1, 2), nullptr);
   int too_big = 0;
   for (auto& e : errors.all()) too_big += e.module == "SCRIPT" && e.message == "Party too big";
-  EXPECT_EQ(too_big, 2);  // once per copy
+  EXPECT_EQ(too_big, 1);  // once, however many copies were asked for
+}
+
+// A reusable arrival of 65,535 creatures, or of as many copies of a party, at a point in
+// solid rock: every creature would search the places round it in vain. Each turn costs
+// one search for the creatures and one for each member of the party's first copy.
+TEST_F(ScriptWorldTest, AReusableFloodWhereNoneFitsCostsOneSearchATurn) {
+  EXPECT_EQ(datakit::build_ascii_map(game, std::vector<std::string>(85, std::string(85, '#'))), "");
+  action_point(6, 40, 40, 0);
+  const ScriptCreatureArrival knight{0, -1, 6, 4, 0, 0, 0, 1};
+  ScriptParty& party = t().parties[0];
+  party.members[0] = party.members[1] = knight;
+  party.member_count = 2;
+  t().party_count = 1;
+  t().arrivals[0] = ScriptCreatureArrival{kScriptFlagReusable, -1, 1, 4, -6, 0, 0, 65535};
+  t().arrivals[1] = ScriptCreatureArrival{kScriptFlagReusable, -1, 0, 4, -6, 0, 0, 65535};  // party 0
+  t().arrival_count = 2;
+  for (int turn = 0; turn < 3; ++turn) {
+    ErrorCapture errors;
+    const auto start = std::chrono::steady_clock::now();
+    process_script();
+    const auto took = std::chrono::steady_clock::now() - start;
+    int searches = 0;
+    for (auto& e : errors.all()) searches += e.message == "Cannot find valid position to place thing";
+    EXPECT_EQ(searches, 1 + 2) << turn;
+    EXPECT_LT(took, std::chrono::seconds(5)) << turn;
+    EXPECT_EQ(+thing_list_get(kListCreatures)->count, 0);
+  }
 }
 
 TEST_F(ScriptWorldTest, AHeroWithNoFreeLightIsStillMadeAndTheLightReported) {

@@ -18,7 +18,8 @@
 // --serial-join play a two-player game over a serial cable whose end is DEVICE (the
 // host's --local is 0, the joiner's 1). --session-host and --session-join play as
 // --udp-host and --udp-join do, over the session service (ENet) with the data
-// directory's SAVE\SESSION.CFG.
+// directory's SAVE\SESSION.CFG. Once its players have met, every runner closes the session
+// to new players, as the program does when its network map opens.
 // --save writes a saved game after that many turns; --load starts from one (a one-player
 // game of the local player) and numbers its turns on from the save's.
 // When the level ended before the turns ran out, a last line "level_end TURN victory V"

@@ -110,6 +110,9 @@ bool meet(const Options& o, uint32_t players) {
     std::fprintf(stderr, "gh_runner: the session gave this machine slot %u, not %u\n", index, o.local_player);
     return false;
   }
+  // The players have met: as the program does when its network map opens, no one else
+  // may join a game that is about to start.
+  if (KyNetwork_AllowNewPlayers(0) != 0) std::fprintf(stderr, "gh_runner: joining could not be closed\n");
   net_local_slot = int(index);
   return true;
 }

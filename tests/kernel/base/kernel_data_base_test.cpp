@@ -1,5 +1,5 @@
 // The base build's saved games and creature data: its own file names, its shorter
-// game structure, the expansion's continue file left alone, and the creature data
+// game structure, its own continue file beside the expansion's, and the creature data
 // text's places moved with it.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,14 +27,27 @@ TEST_F(BaseBuild, SavesUnderTheBaseNames) {
   EXPECT_EQ(uint32_t{game.game_turn}, 0u);
 }
 
-// The expansion's continue file, one structure of its size under the same name, is
-// neither read nor renamed: the expansion keeps its progress.
-TEST_F(BaseBuild, LeavesTheExpansionsContinueFileAlone) {
+// The base build keeps its progress under its own name; the expansion's continue file is
+// neither read, renamed nor written over.
+TEST_F(BaseBuild, KeepsItsContinueFileBesideTheExpansions) {
   const std::string expansion(1382458, '\x07');
   write("SAVE/CONTINUE.SAV", expansion);
   EXPECT_EQ(read_continue_level(), -1);
+  EXPECT_EQ(save_continue_game(3, 1), 1382437);
+  EXPECT_EQ(read_continue_level(), 3);
+  EXPECT_EQ(read("SAVE/GAMECONT.SAV").size(), 1382437u);
   EXPECT_EQ(read("SAVE/CONTINUE.SAV"), expansion);
   EXPECT_FALSE(exists("SAVE/CONTINUE.BAD"));
+}
+
+// A continue file this build wrote under the shared name before it had its own goes on.
+TEST_F(BaseBuild, ContinuesFromItsFileUnderTheSharedName) {
+  std::memset(&game, 0, sizeof game);
+  ASSERT_EQ(save_continue_game(5, 1), 1382437);
+  std::filesystem::rename(path("SAVE/GAMECONT.SAV"), path("SAVE/CONTINUE.SAV"));
+  EXPECT_EQ(read_continue_level(), 5);
+  EXPECT_EQ(read("SAVE/GAMECONT.SAV").size(), 1382437u);
+  EXPECT_FALSE(exists("SAVE/CONTINUE.SAV"));
 }
 
 TEST(BaseBuildCreatureData, PlacesFollowTheShorterStructure) {

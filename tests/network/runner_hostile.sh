@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# A stranger to a running game: two runners play kit level "Four realms" as two humans,
+# and once both play, hostile_peer comes in from outside the session.
+#   join udp|session  the stranger joins as a player's program would: the game closed
+#                     joining when its players met, so the stranger is refused (or finds
+#                     no session) and both runners play every turn alike.
+#   member session    the stranger connects to the joiner as a member with an id the host
+#                     never gave, adds a player, asks for the player map and the joiner's
+#                     blocks, and floods it: nothing comes back, the joiner's memory grows
+#                     by less than $grow_limit_kb, and both runners play every turn alike.
+#
+#   runner_hostile.sh CASE TRANSPORT GH_RUNNER HOSTILE_PEER
+set -u
+case_=$1
+transport=$2
+runner=$3
+peer=$4
+name=runner_hostile_${case_}_$transport
+turns=6000
+playing=200
+limit=240
+grow_limit_kb=$((16 * 1024))
+dir=$(mktemp -d "/tmp/$name.XXXXXX")
+. "$(dirname "$0")/transport_roles.sh"
+transport_roles "$name" "$transport" "guarded$$"
+session=guarded$$
+port=$((30000 + $$ % 20000))  # apart from other session games on this machine
+
+"$runner" --data "$dir/data" --write-kit --turns 0 >/dev/null || { echo "$name: no kit"; exit 1; }
+mkdir -p "$dir/data/SAVE"
+echo "discovery_port = $port" >"$dir/data/SAVE/SESSION.CFG"
+
+# ASan keeps freed memory aside (256 MB by default), which would hide whether the
+# joiner's memory is bounded: its runner keeps little.
+asan_small=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=4
+common=(--data "$dir/data" --level 8 --turns "$turns" --hash-every 50 --humans 3)
+pids=()
+for i in 0 1; do
+  role=("${roles[@]:$((2 * i)):2}")
+  # The structure written at turn $playing says the game runs (the turn lines come out
+  # in large blocks).
+  ASAN_OPTIONS=$asan_small timeout -k 5 "$limit" "$runner" "${common[@]}" --local "$i" --clock $((5 + 77772 * i)) \
+    --display-seed $((1 + 424241 * i)) --dump "$playing" "$dir/playing$i" "${role[@]}" >"$dir/m$i.txt" \
+    2>"$dir/m$i.err" &
+  pids+=($!)
+  sleep 2  # the host is there before the joiner looks
+done
+
+for _ in $(seq 1200); do
+  [ -s "$dir/playing0" ] && [ -s "$dir/playing1" ] && break
+  sleep 0.1
+done
+[ -s "$dir/playing1" ] || { tail -n 5 "$dir"/*.err; echo "$name: the runners did not start playing"; exit 1; }
+
+runner_pid() { ps -o pid= --ppid "$1" | tr -d ' '; }  # the runner under its timeout
+rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
+joiner=$(runner_pid "${pids[1]}")
+before=$(rss_kb "$joiner")
+
+if [ "$case_" = join ]; then
+  "$peer" join "$transport" "$session" --discovery-port "$port" >"$dir/peer.txt" 2>&1
+else
+  "$peer" member "$session" --discovery-port "$port" --flood 8 >"$dir/peer.txt" 2>&1
+fi
+peer_status=$?
+after=$(rss_kb "$joiner")
+cat "$dir/peer.txt"
+for p in "${pids[@]}"; do
+  kill -0 "$p" 2>/dev/null || { echo "$name: a runner ended before the stranger was done: play more turns"; exit 1; }
+done
+echo "$name: joiner memory ${before} kB before the stranger, ${after} kB after"
+[ "$peer_status" = 0 ] || { kill "${pids[@]}" 2>/dev/null; echo "$name: the game let the stranger in"; exit 1; }
+[ $((after - before)) -lt $grow_limit_kb ] || { kill "${pids[@]}" 2>/dev/null; echo "$name: the joiner's memory grew"; exit 1; }
+
+wait_runners "$name" "${pids[@]}"
+for i in 0 1; do
+  head -n "$turns" "$dir/m$i.txt" >"$dir/m$i.turns"
+  [ "$(wc -l <"$dir/m$i.turns")" = "$turns" ] || { echo "$name: runner $i played fewer turns"; exit 1; }
+  grep -q "out_of_sync 0" "$dir/m$i.txt" || { echo "$name: runner $i out of sync"; exit 1; }
+done
+cmp -s "$dir/m0.turns" "$dir/m1.turns" || { diff "$dir/m0.turns" "$dir/m1.turns" | head; exit 1; }
+echo "$name: $turns turns alike with a stranger at the door"
