@@ -6,8 +6,9 @@
 //
 // Back ends: the default decoder reads the game's movie files through FFmpeg's
 // libavformat and libavcodec (host/posix/movie_decoder.cpp), its sound track through
-// the sound library's driver; tests of the player alone install the synthetic
-// decoder of host/null/movie_synthetic.h.
+// the sound library's driver; it is in the program only where the target links
+// host_movie, and elsewhere every open fails and error() says so. Tests of the player
+// alone install the synthetic decoder of host/null/movie_synthetic.h.
 #include <cstdint>
 
 #include "host/audio.h"

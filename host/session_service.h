@@ -61,7 +61,8 @@ struct SessionServiceOps {
                         SessionAddress* from);
 };
 
-// The operations in force; set_session_service(nullptr) restores the real one.
+// The operations in force; set_session_service(nullptr) restores the default: ENet where
+// the program links host_session, elsewhere operations that open nothing.
 const SessionServiceOps& session_service();
 void set_session_service(const SessionServiceOps* ops);
 

@@ -3,7 +3,8 @@
 // sprites' reference copies, with one memcpy per visible sprite row, as many bytes
 // as the row has opaque pixels on the screen, to the same place: the work of a
 // blitter that knows no transparency or flags. The present's reference copies the
-// 32-bit frame it writes.
+// 32-bit frame it writes. Goals: the sprite mix at least 0.3 of memcpy's speed, the
+// present at least 0.2.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -130,22 +131,33 @@ void BM_Present8bitVsMemcpy(benchmark::State& state) {
   host::sdl::palette_to_argb(rgb, lut);
   std::vector<uint32_t> out(640 * 480), copy_src(640 * 480), copy_dst(640 * 480);
   const size_t bytes = out.size() * sizeof(uint32_t);
-  double present_s = 0, copy_s = 0;
+  // The game presents frames of a size known only at run time, and the compiler may
+  // build the loop differently for sizes it can see: the bench hides them as well.
+  int width = 640, height = 480;
+  benchmark::DoNotOptimize(width);
+  benchmark::DoNotOptimize(height);
+  // Each side's quickest pass, as for the sprites: a pause of the shared core in a
+  // summed pass fell on whichever side was running (the totals stand beside it).
+  double present_s = 0, copy_s = 0, quickest_present = 1e9, quickest_copy = 1e9;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    host::sdl::convert_8bit_frame(frame.data(), 640, 640, 480, lut, out.data(), 640);
+    host::sdl::convert_8bit_frame(frame.data(), width, width, height, lut, out.data(), width);
     benchmark::DoNotOptimize(out.data());
     auto t1 = Clock::now();
     std::memcpy(copy_dst.data(), copy_src.data(), bytes);
     benchmark::DoNotOptimize(copy_dst.data());
     auto t2 = Clock::now();
     double s = std::chrono::duration<double>(t1 - t0).count();
+    const double c = std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(s);
     present_s += s;
-    copy_s += std::chrono::duration<double>(t2 - t1).count();
+    copy_s += c;
+    quickest_present = std::min(quickest_present, s);
+    quickest_copy = std::min(quickest_copy, c);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-  state.counters["ratio_vs_memcpy"] = present_s > 0 ? copy_s / present_s : 0;
+  state.counters["ratio_vs_memcpy"] = quickest_present > 0 && quickest_present < 1e9 ? quickest_copy / quickest_present : 0;
+  state.counters["ratio_of_totals"] = present_s > 0 ? copy_s / present_s : 0;
 }
 BENCHMARK(BM_Present8bitVsMemcpy)->UseManualTime();
 

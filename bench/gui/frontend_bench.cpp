@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -64,14 +65,21 @@ void run(benchmark::State& state, void (*prepare)()) {
   prepare();
   seconds_for(2, [] { KyScreenSwap(); });
   constexpr int kFrames = 20;
-  double entry = 0, frame = 0, swap = 0;
+  // Each side's quickest batch counts, so that a pause of a shared core falls on neither
+  // (the ratio of the totals stands beside it).
+  double entry = 0, frame = 0, swap = 0, quickest_frames = 1e9, quickest_swaps = 1e9;
   for (auto _ : state) {
     prepare();
     entry += seconds_for(1, [] { frontend_frame(); });
-    frame += seconds_for(kFrames, [] { frontend_frame(); });
-    swap += seconds_for(kFrames, [] { KyScreenSwap(); });
+    const double frames = seconds_for(kFrames, [] { frontend_frame(); });
+    const double swaps = seconds_for(kFrames, [] { KyScreenSwap(); });
+    frame += frames;
+    swap += swaps;
+    quickest_frames = std::min(quickest_frames, frames);
+    quickest_swaps = std::min(quickest_swaps, swaps);
   }
-  state.counters["x_swap"] = swap > 0 ? frame / swap : 0;
+  state.counters["x_swap"] = quickest_swaps < 1e9 ? quickest_frames / quickest_swaps : 0;
+  state.counters["x_swap_of_totals"] = swap > 0 ? frame / swap : 0;
   state.counters["entry_x_swap"] = swap > 0 ? entry * kFrames / swap : 0;
 }
 

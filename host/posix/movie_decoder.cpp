@@ -4,25 +4,33 @@
 // The sound track is decoded as its packets arrive and handed to the sound
 // library's driver a little ahead of the pictures, so the mixer never waits for
 // it; timing follows the file's own frame period on the host clock.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/version_major.h>
 #include <libavformat/avformat.h>
+#include <libavformat/version_major.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
+#include <libavutil/macros.h>
 #include <libavutil/mem.h>
+#include <libavutil/version.h>
 }
 
 #include "host/audio_device.h"
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/movie.h"
+#include "host/posix/back_ends.h"
 
 namespace host {
 namespace {
@@ -48,13 +56,69 @@ constexpr int kIoBufferBytes = 32768;
 constexpr int64_t kSoundLeadUs = 250000;
 constexpr size_t kMaxPicturesAhead = 64;
 
+// FFmpeg's libraries are loaded when the first movie opens, not at the program's start:
+// with what they bring in (over a hundred shared libraries) they would cost every start
+// and some 20 MB resident in a program that plays a movie now and then. Each is asked for
+// by the major version of the headers this file is compiled with.
+#define GH_AV_FUNCTIONS(X)                                                                          \
+  X(av_find_input_format) X(av_frame_alloc) X(av_frame_free) X(av_frame_unref) X(av_free)            \
+  X(av_freep) X(av_log_set_level) X(av_malloc) X(av_packet_alloc) X(av_packet_free)                 \
+  X(av_packet_move_ref) X(av_packet_unref) X(av_read_frame) X(av_strerror) X(avcodec_alloc_context3) \
+  X(avcodec_find_decoder) X(avcodec_flush_buffers) X(avcodec_free_context) X(avcodec_open2)          \
+  X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_send_packet)                   \
+  X(avformat_alloc_context) X(avformat_close_input) X(avformat_open_input) X(avio_alloc_context)     \
+  X(avio_context_free)
+
+struct AvFunctions {
+#define GH_AV_POINTER(name) decltype(&::name) name = nullptr;
+  GH_AV_FUNCTIONS(GH_AV_POINTER)
+#undef GH_AV_POINTER
+};
+AvFunctions av;
+
+constexpr const char* kAvLibraries[] = {
+    "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
+    "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+    "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
+};
+
+// Loads the libraries and their functions once; why they cannot be, or empty. The
+// libraries stay loaded for the rest of the program.
+std::string load_av_functions() {
+  void* handles[std::size(kAvLibraries)] = {};
+  for (size_t i = 0; i < std::size(kAvLibraries); ++i) {
+    handles[i] = dlopen(kAvLibraries[i], RTLD_NOW | RTLD_LOCAL);
+    if (!handles[i]) {
+      const char* why = dlerror();
+      return std::string("the movie libraries cannot be loaded: ") + (why ? why : kAvLibraries[i]);
+    }
+  }
+  auto find = [&handles](const char* name) -> void* {
+    for (void* h : handles)
+      if (void* f = dlsym(h, name)) return f;
+    return nullptr;
+  };
+#define GH_AV_FIND(name)                                                                \
+  av.name = reinterpret_cast<decltype(av.name)>(find(#name));                           \
+  if (!av.name) return "the movie libraries have no " #name;
+  GH_AV_FUNCTIONS(GH_AV_FIND)
+#undef GH_AV_FIND
+  av.av_log_set_level(AV_LOG_QUIET);
+  return {};
+}
+
+const std::string& load_libraries() {
+  static const std::string why = load_av_functions();
+  return why;
+}
+
 uint32_t read32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 std::string library_error(int code) {
   char text[128] = {};
-  av_strerror(code, text, sizeof text);
+  av.av_strerror(code, text, sizeof text);
   return text;
 }
 
@@ -168,47 +232,47 @@ std::string read_tables(OpenMovie& m) {
 }
 
 AVCodecContext* open_codec(const AVCodecParameters* par, std::string& why) {
-  const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-  AVCodecContext* c = codec ? avcodec_alloc_context3(codec) : nullptr;
+  const AVCodec* codec = av.avcodec_find_decoder(par->codec_id);
+  AVCodecContext* c = codec ? av.avcodec_alloc_context3(codec) : nullptr;
   if (!c) {
     why = "no decoder for its coding";
     return nullptr;
   }
   c->thread_count = 1;
-  int err = avcodec_parameters_to_context(c, par);
-  if (err >= 0) err = avcodec_open2(c, codec, nullptr);
+  int err = av.avcodec_parameters_to_context(c, par);
+  if (err >= 0) err = av.avcodec_open2(c, codec, nullptr);
   if (err < 0) {
     why = library_error(err);
-    avcodec_free_context(&c);
+    av.avcodec_free_context(&c);
   }
   return c;
 }
 
 void close_container(OpenMovie& m) {
-  for (AVPacket* p : m.pictures_ahead) av_packet_free(&p);
+  for (AVPacket* p : m.pictures_ahead) av.av_packet_free(&p);
   m.pictures_ahead.clear();
-  avformat_close_input(&m.format);
-  if (m.io) av_freep(&m.io->buffer);
-  avio_context_free(&m.io);
+  av.avformat_close_input(&m.format);
+  if (m.io) av.av_freep(&m.io->buffer);
+  av.avio_context_free(&m.io);
 }
 
 // Opens the container on the file from its start; "" or why not.
 std::string open_container(OpenMovie& m) {
   if (file_seek(m.file, 0, 0) != 0) return "cannot be read from its start";
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
-  m.io = buffer ? avio_alloc_context(buffer, kIoBufferBytes, 0, &m, read_file, nullptr, seek_file) : nullptr;
-  m.format = m.io ? avformat_alloc_context() : nullptr;
+  auto* buffer = static_cast<uint8_t*>(av.av_malloc(kIoBufferBytes));
+  m.io = buffer ? av.avio_alloc_context(buffer, kIoBufferBytes, 0, &m, read_file, nullptr, seek_file) : nullptr;
+  m.format = m.io ? av.avformat_alloc_context() : nullptr;
   if (!m.format) {
-    if (m.io) av_freep(&m.io->buffer);
-    else av_free(buffer);
-    avio_context_free(&m.io);
+    if (m.io) av.av_freep(&m.io->buffer);
+    else av.av_free(buffer);
+    av.avio_context_free(&m.io);
     return "out of memory";
   }
   m.format->pb = m.io;
   m.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  const AVInputFormat* smk = av_find_input_format("smk");
+  const AVInputFormat* smk = av.av_find_input_format("smk");
   if (!smk) return "the movie library reads no such movies";
-  const int err = avformat_open_input(&m.format, m.name.c_str(), smk, nullptr);
+  const int err = av.avformat_open_input(&m.format, m.name.c_str(), smk, nullptr);
   if (err < 0) return "not a movie (" + library_error(err) + ")";
   return "";
 }
@@ -249,26 +313,26 @@ std::string open_codecs(OpenMovie& m) {
     m.sound = open_codec(s->codecpar, why);
     if (!m.sound || !movie_track_start(m.driver, uint32_t(m.sound->sample_rate),
                                        uint8_t(m.sound->ch_layout.nb_channels))) {
-      avcodec_free_context(&m.sound);
+      av.avcodec_free_context(&m.sound);
       s->discard = AVDISCARD_ALL;
       m.sound_index = -1;
     }
   }
   if (m.sound_index < 0) m.driver = nullptr;
-  m.packet = av_packet_alloc();
-  m.picture = av_frame_alloc();
-  m.samples = av_frame_alloc();
+  m.packet = av.av_packet_alloc();
+  m.picture = av.av_frame_alloc();
+  m.samples = av.av_frame_alloc();
   return m.packet && m.picture && m.samples ? "" : "out of memory";
 }
 
 void free_movie(OpenMovie& m) {
   if (m.driver) movie_track_stop(m.driver);
   close_container(m);
-  avcodec_free_context(&m.video);
-  avcodec_free_context(&m.sound);
-  av_packet_free(&m.packet);
-  av_frame_free(&m.picture);
-  av_frame_free(&m.samples);
+  av.avcodec_free_context(&m.video);
+  av.avcodec_free_context(&m.sound);
+  av.av_packet_free(&m.packet);
+  av.av_frame_free(&m.picture);
+  av.av_frame_free(&m.samples);
   if (m.file != kNoFile) file_close(m.file);
   m.file = kNoFile;
 }
@@ -289,8 +353,8 @@ int16_t sample_at(const AVFrame* f, int channel, int i) {
 // Decodes one packet of the sound track and hands its samples to the driver. A
 // packet that does not decode is left out; the pictures go on.
 void play_sound_packet(OpenMovie& m, AVPacket* p) {
-  if (avcodec_send_packet(m.sound, p) < 0) return;
-  while (avcodec_receive_frame(m.sound, m.samples) >= 0) {
+  if (av.avcodec_send_packet(m.sound, p) < 0) return;
+  while (av.avcodec_receive_frame(m.sound, m.samples) >= 0) {
     const int channels = m.samples->ch_layout.nb_channels;
     if (channels == m.sound->ch_layout.nb_channels && m.samples->nb_samples > 0) {
       m.pcm.resize(size_t(m.samples->nb_samples) * size_t(channels));
@@ -298,7 +362,7 @@ void play_sound_packet(OpenMovie& m, AVPacket* p) {
         for (int c = 0; c < channels; ++c) m.pcm[size_t(i * channels + c)] = sample_at(m.samples, c, i);
       m.sound_frames_given += movie_track_push(m.driver, m.pcm.data(), size_t(m.samples->nb_samples));
     }
-    av_frame_unref(m.samples);
+    av.av_frame_unref(m.samples);
   }
 }
 
@@ -313,20 +377,20 @@ int64_t sound_ahead_us(const OpenMovie& m) {
 
 // Reads one packet: sound is played, a picture is queued. 0, or the library's error.
 int read_one(OpenMovie& m) {
-  const int err = av_read_frame(m.format, m.packet);
+  const int err = av.av_read_frame(m.format, m.packet);
   if (err < 0) return err;
   if (m.packet->stream_index == m.video_index) {
-    AVPacket* kept = av_packet_alloc();
+    AVPacket* kept = av.av_packet_alloc();
     if (!kept) {
-      av_packet_unref(m.packet);
+      av.av_packet_unref(m.packet);
       return AVERROR(ENOMEM);
     }
-    av_packet_move_ref(kept, m.packet);
+    av.av_packet_move_ref(kept, m.packet);
     m.pictures_ahead.push_back(kept);
   } else if (m.packet->stream_index == m.sound_index && m.sound) {
     play_sound_packet(m, m.packet);
   }
-  av_packet_unref(m.packet);
+  av.av_packet_unref(m.packet);
   return 0;
 }
 
@@ -352,9 +416,9 @@ std::string decode_next_picture(OpenMovie& m) {
   if (err < 0) return library_error(err);
   AVPacket* p = m.pictures_ahead.front();
   m.pictures_ahead.pop_front();
-  err = avcodec_send_packet(m.video, p);
-  av_packet_free(&p);
-  if (err >= 0) err = avcodec_receive_frame(m.video, m.picture);
+  err = av.avcodec_send_packet(m.video, p);
+  av.av_packet_free(&p);
+  if (err >= 0) err = av.avcodec_receive_frame(m.video, m.picture);
   m.figures.decode_ms += uint32_t(clock_ms() - t0);
   if (err < 0) return library_error(err);
   if (m.picture->width != int(m.width) || m.picture->height != int(m.height) || !m.picture->data[0] ||
@@ -408,11 +472,13 @@ int32_t clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, IN
 
 class AvMovieDecoder : public MovieDecoder {
  public:
-  AvMovieDecoder() { av_log_set_level(AV_LOG_QUIET); }
-
   Movie* open(const char* name, uint32_t track_mask, int32_t) override {
     auto m = std::make_unique<OpenMovie>();
     m->name = name ? name : "";
+    if (const std::string& why = load_libraries(); !why.empty()) {
+      error_ = m->name + ": " + why;
+      return nullptr;
+    }
     m->figures.opened_ms = clock_ms();
     const std::string why = open_movie(*m, track_mask != 0);
     if (!why.empty()) {
@@ -497,8 +563,8 @@ class AvMovieDecoder : public MovieDecoder {
     m->current = 1;
     m->decoded = 0;
     close_container(*m);
-    avcodec_flush_buffers(m->video);
-    if (m->sound) avcodec_flush_buffers(m->sound);
+    av.avcodec_flush_buffers(m->video);
+    if (m->sound) av.avcodec_flush_buffers(m->sound);
     const std::string why = open_container(*m);
     if (!why.empty()) error_ = m->name + ": " + why;
   }
@@ -543,15 +609,11 @@ class AvMovieDecoder : public MovieDecoder {
   std::string error_;
 };
 
-MovieDecoder& default_decoder() {
+}  // namespace
+
+MovieDecoder& default_movie_decoder() {
   static AvMovieDecoder decoder;
   return decoder;
 }
-MovieDecoder* installed = nullptr;
-
-}  // namespace
-
-MovieDecoder& movie_decoder() { return installed ? *installed : default_decoder(); }
-void set_movie_decoder(MovieDecoder* decoder) { installed = decoder; }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "host/posix/back_ends.h"
 #include "host/session_service.h"
 
 namespace host {
@@ -192,18 +193,8 @@ constexpr SessionServiceOps kEnetOps = {
     enet_probe_close,   enet_probe_send,  enet_probe_receive,
 };
 
-const SessionServiceOps* current = &kEnetOps;
-
 }  // namespace
 
-const SessionServiceOps& session_service() { return *current; }
-void set_session_service(const SessionServiceOps* ops) { current = ops != nullptr ? ops : &kEnetOps; }
-
-bool parse_session_ipv4(const char* text, uint32_t* out) {
-  in_addr a{};
-  if (inet_pton(AF_INET, text, &a) != 1) return false;
-  *out = ntohl(a.s_addr);
-  return true;
-}
+const SessionServiceOps& default_session_service() { return kEnetOps; }
 
 }  // namespace host

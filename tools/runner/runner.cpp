@@ -523,9 +523,13 @@ void run_game(const Options& o, uint32_t turns, const Script& script, Result& re
 
 }  // namespace
 
-Result run(const Options& o, uint32_t turns, const Script& script) {
+Result run(const Options& given, uint32_t turns, const Script& script) {
   Result result;
-  if (o.local_player >= kNetworkSlots) return result;
+  if (given.local_player >= kNetworkSlots) return result;
+  // The game starts from inside its data directory, where a relative name would be
+  // looked up a second time.
+  Options o = given;
+  o.data_dir = std::filesystem::absolute(given.data_dir).lexically_normal().string();
   const std::filesystem::path old_cwd = std::filesystem::current_path();
   std::filesystem::current_path(o.data_dir);  // the creature data text is read from here
   host::null::fake_clock_install(o.clock_start_ms);
