@@ -1,7 +1,8 @@
 // Turns 5,000 to 10,000 of "Four realms" with four computer players, as a ratio to the
 // game's own 20 turns a second (the median of five runs, floor 100×) and against the same turns with the
 // computers switched off; and the peak resident memory of the runner playing the level,
-// which must stay within 96 MiB.
+// which must stay within 96 MiB. At the end, which instruction set each routine dispatched
+// by the processor ran (a processor without AVX-512 plays the level markedly slower).
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 
 #include "bench/child_peak_memory.h"
 #include "core/GameStructure.h"
+#include "host/instruction_sets.h"
 #include "tools/runner/runner.h"
 
 namespace {
@@ -186,5 +188,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // The game's rate depends on the routines dispatched by instruction set: say which ran.
+  host::print_dispatch_record(stdout);
   return 0;
 }
