@@ -15,6 +15,7 @@
 #endif
 #endif
 
+#include "host/instruction_sets.h"
 #include "platform/Sddsdk.h"
 
 // --- sprite tables ----------------------------------------------------------------------
@@ -194,17 +195,11 @@ inline void for_blocks(int n, F f) {
 }
 
 #if GH_SPRITE_WIDE
-// Remapped runs without blending 64 pixels at a time, where the processor has 512-bit
+// Remapped runs without blending 64 pixels at a time, where the dispatch allows 512-bit
 // byte permutes: the table is looked up through permutes over its four 64-byte
 // quarters, and masked loads and stores keep to the run. (Plain runs gain nothing
 // from them: the scalar copies are as fast.)
-const bool has_wide_vectors = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-}();
-bool use_wide_vectors = has_wide_vectors;
-
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void remap_run_wide(
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void remap_run_avx512(
     const uint8_t* table, const uint8_t* src, uint8_t* d, int n, bool mirror) {
   alignas(64) static constexpr uint8_t kAscending[64] = {
       0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
@@ -229,7 +224,27 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void remap_run_wide(
     }
   }
 }
+
+void remap_run_wide(const uint8_t* table, const uint8_t* src, uint8_t* d, int n, bool mirror) {
+  host::check_dispatch_allows(host::InstructionSet::avx512_vbmi, __func__);
+  remap_run_avx512(table, src, d, n, mirror);
+}
 #endif
+
+bool wide_vectors_asked = true;
+host::DispatchRecord sprite_record{"sprite remap"};
+
+// Whether a remapped sprite's runs go through remap_run_wide, noted as run.
+bool remap_wide() {
+#if GH_SPRITE_WIDE
+  if (wide_vectors_asked && host::dispatch_allows(host::InstructionSet::avx512_vbmi)) {
+    sprite_record.note(host::InstructionSet::avx512_vbmi);
+    return true;
+  }
+#endif
+  sprite_record.note(host::InstructionSet::baseline);
+  return false;
+}
 
 // How one run of source pixels lands on the screen: the source colour (as it is, one
 // colour, or through the remap table), then the blend with the old pixel through the
@@ -239,6 +254,7 @@ struct Pen {
   uint8_t colour;
   const uint8_t* remap;
   const uint8_t* ghost;
+  bool wide = false;  // remapped runs without blending through remap_run_wide
 
   uint8_t colour_of(uint8_t src) const {
     return S == Source::plain ? src : S == Source::one_colour ? colour : remap[src];
@@ -254,7 +270,7 @@ struct Pen {
   void run(const uint8_t* __restrict src, uint8_t* __restrict d, int n) const {
 #if GH_SPRITE_WIDE
     if constexpr (S == Source::remapped && B == Blend::none)
-      if (use_wide_vectors) return remap_run_wide(remap, src, d, n, Mirror);
+      if (wide) return remap_run_wide(remap, src, d, n, Mirror);
 #endif
     if constexpr (S == Source::plain && B == Blend::none) {
       if (Mirror)
@@ -464,7 +480,8 @@ void draw_sprite(int32_t x, int32_t y, const Sprite* sprite, uint8_t colour,
   else if (ghost && (flags & kDrawBlendOldNew))
     draw_with_pen(rows, *sprite, pl, flags, Pen<S, Blend::old_new>{colour, remap, ghost});
   else
-    draw_with_pen(rows, *sprite, pl, flags, Pen<S, Blend::none>{colour, remap, ghost});
+    draw_with_pen(rows, *sprite, pl, flags,
+                  Pen<S, Blend::none>{colour, remap, ghost, S == Source::remapped && remap_wide()});
 }
 
 }  // namespace
@@ -485,13 +502,7 @@ int KyDrawSpriteRemapped(int32_t x, int32_t y, const Sprite* sprite, const uint8
   return 1;
 }
 
-void sprite_use_wide_vectors(bool use) {
-#if GH_SPRITE_WIDE
-  use_wide_vectors = use && has_wide_vectors;
-#else
-  (void)use;
-#endif
-}
+void sprite_use_wide_vectors(bool use) { wide_vectors_asked = use; }
 
 void sprite_draw_into(uint8_t* pixels, int32_t pitch, int32_t width, int32_t height,
                       const Sprite* sprite) {

@@ -85,8 +85,9 @@ void KyCopyBlockSkip255(uint8_t* destination, const uint8_t* source, int32_t wid
                         int32_t height);
 void KyCopy320Doubled(uint8_t* destination, const uint8_t* source, int32_t rows);
 
-// Lets the sprite drawers use the processor's wider vector instructions where it has
-// them (the default), or keeps them to the path every processor takes (for tests).
+// Lets the sprite drawers use wider vector instructions where the dispatch of
+// host/instruction_sets.h allows them (the default), or keeps them to the path every
+// processor takes (for tests).
 void sprite_use_wide_vectors(bool use);
 
 // Draws the sprite at (0, 0) of a plain buffer, clipped to width x height, with no

@@ -1,15 +1,12 @@
 // AVX2 spans: eight pixels a pass (texels of the masked span read by a gather). Compiled for
-// every processor through target attributes; called only where the processor has AVX2.
+// every processor through target attributes; entered only through plain wrappers that the
+// dispatch (host/instruction_sets.h) allows.
 #include "render/raster_spans_avx2.h"
 
 #include <immintrin.h>
 
+#include "host/instruction_sets.h"
 #include "render/raster_spans.h"
-
-bool processor_has_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
 
 namespace {
 
@@ -80,11 +77,9 @@ inline void store_first_bytes(uint8_t* d, uint64_t bytes, int32_t n) {
   if (n & 1) *d = uint8_t(bytes);
 }
 
-}  // namespace
-
 // Eight pixels a pass, stored at once. A span of eight or more ends with the last eight
 // pixels drawn again (same values), one shorter stores only its pixels.
-__attribute__((target("avx2"))) void textured_span_avx2(const TexturedSpan& s) {
+__attribute__((target("avx2"))) void textured_span_wide(const TexturedSpan& s) {
   uint8_t* d = s.destination;
   const int32_t n = s.count;
   const uint8_t* const texture = s.texture;
@@ -110,7 +105,7 @@ __attribute__((target("avx2"))) void textured_span_avx2(const TexturedSpan& s) {
   }
 }
 
-__attribute__((target("avx2"))) void masked_span_avx2(const MaskedSpan& s) {
+__attribute__((target("avx2"))) void masked_span_wide(const MaskedSpan& s) {
   uint8_t* d = s.destination;
   int32_t n = s.count;
   __m256i u = lanes_from(s.u, s.du), v = lanes_from(s.v, s.dv);
@@ -133,4 +128,16 @@ __attribute__((target("avx2"))) void masked_span_avx2(const MaskedSpan& s) {
     n -= 8;
   }
   finish_masked_span(s, d, n);
+}
+
+}  // namespace
+
+void textured_span_avx2(const TexturedSpan& span) {
+  host::check_dispatch_allows(host::InstructionSet::avx2, __func__);
+  textured_span_wide(span);
+}
+
+void masked_span_avx2(const MaskedSpan& span) {
+  host::check_dispatch_allows(host::InstructionSet::avx2, __func__);
+  masked_span_wide(span);
 }

@@ -9,7 +9,8 @@
 // fewer of longer ones) share passes two by two, and a pass over many shade levels gathers
 // its shades. Such a triangle's rows are walked here too, so that a span costs no call and
 // its passes share the gradients' lane steps. Compiled for every processor through target
-// attributes; called only where the processor has AVX-512 VBMI.
+// attributes; entered only through plain wrappers that the dispatch (host/instruction_sets.h)
+// allows.
 // GCC 12 takes the intrinsics' deliberately undefined operands for uninitialised values.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -18,16 +19,11 @@
 
 #include <immintrin.h>
 
+#include "host/instruction_sets.h"
 #include "render/raster_spans.h"
 #include "render/raster_spans_avx2.h"
 
 #define GH_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
-bool processor_has_avx512_vbmi() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vbmi");
-}
 
 namespace {
 
@@ -407,6 +403,7 @@ GH_AVX512 void draw_waiting_span() {
 
 void prepare_texel_block_avx512(const uint8_t* texture, int32_t u_low, int32_t u_high, int32_t v_low,
                                 int32_t v_high) {
+  host::check_dispatch_allows(host::InstructionSet::avx512_vbmi, __func__);
   draw_waiting_span();
   TexelBlock& b = texel_block;
   b.texture = nullptr;
@@ -422,7 +419,9 @@ void prepare_texel_block_avx512(const uint8_t* texture, int32_t u_low, int32_t u
   b.texture = texture;
 }
 
-GH_AVX512 void textured_span_avx512(const TexturedSpan& span) {
+namespace {
+
+GH_AVX512 void span_wide(const TexturedSpan& span) {
   const int32_t count = field(span.count);
   if (count <= kShortSpan) {
     textured_span_sse2(span);
@@ -439,8 +438,6 @@ GH_AVX512 void textured_span_avx512(const TexturedSpan& span) {
     if (!permuted_pass(p, g)) stepped_pass(p, g);
   }
 }
-
-namespace {
 
 // A span's passes from the texel block; one of at most 32 pixels, or what passes of 64 left
 // of a longer one, waits for the next span of the same gradients to share a pass.
@@ -496,16 +493,14 @@ GH_AVX512 void wait_with(uint32_t du, uint32_t dv, uint32_t dshade, const uint8_
   waiting_span.shades = shades;
 }
 
-}  // namespace
-
-GH_AVX512 void textured_span_avx512_block(const TexturedSpan& span) {
+GH_AVX512 void block_span_wide(const TexturedSpan& span) {
   const TexelBlock& b = texel_block;
   const uint8_t* const texture = field(span.texture);
   const int32_t count = field(span.count);
   const uint32_t shade = field(span.shade), dshade = field(span.dshade);
   int32_t low, high;
   if (b.texture != texture || !level_range(shade, dshade, count, low, high)) {
-    textured_span_avx512(span);
+    span_wide(span);
     return;
   }
   if (count < kPairedSpan) {
@@ -519,7 +514,7 @@ GH_AVX512 void textured_span_avx512_block(const TexturedSpan& span) {
   block_span(field(span.destination), count, field(span.u), field(span.v), shade, g, b, waiting_span);
 }
 
-GH_AVX512 void textured_rows_avx512_block(const TexturedRows& r) {
+GH_AVX512 void rows_wide(const TexturedRows& r) {
   const TexelBlock& b = texel_block;
   const Gradients g{r.du, r.dv, r.dshade, r.texture, r.shades, steps_of(r.du, r.dv, r.dshade)};
   const bool from_block = b.texture == r.texture;
@@ -548,7 +543,7 @@ GH_AVX512 void textured_rows_avx512_block(const TexturedRows& r) {
     const int32_t count = static_cast<int32_t>(right - left);
     int32_t low, high;
     if (!from_block || !level_range(at_shade, r.dshade, count, low, high)) {
-      textured_span_avx512({row + left, count, at_u, at_v, at_shade, r.du, r.dv, r.dshade, r.texture, r.shades});
+      span_wide({row + left, count, at_u, at_v, at_shade, r.du, r.dv, r.dshade, r.texture, r.shades});
       continue;
     }
     if (count < kPairedSpan) {
@@ -561,4 +556,26 @@ GH_AVX512 void textured_rows_avx512_block(const TexturedRows& r) {
   waiting_span.pass = w.pass;
 }
 
-void finish_texel_block_avx512() { draw_waiting_span(); }
+}  // namespace
+
+void textured_span_avx512(const TexturedSpan& span) {
+  host::check_dispatch_allows(host::InstructionSet::avx512_vbmi, __func__);
+  span_wide(span);
+}
+
+void textured_span_avx512_block(const TexturedSpan& span) {
+  host::check_dispatch_allows(host::InstructionSet::avx512_vbmi, __func__);
+  block_span_wide(span);
+}
+
+void textured_rows_avx512_block(const TexturedRows& rows) {
+  host::check_dispatch_allows(host::InstructionSet::avx512_vbmi, __func__);
+  rows_wide(rows);
+}
+
+// The block serves only the spans of the triangle it was prepared for.
+void finish_texel_block_avx512() {
+  host::check_dispatch_allows(host::InstructionSet::avx512_vbmi, __func__);
+  draw_waiting_span();
+  texel_block.texture = nullptr;
+}

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/colour_tables.h"
+#include "host/instruction_sets.h"
 #include "render/raster_spans.h"
 #include "render/raster_spans_avx2.h"
 #include "render/raster_spans_avx512.h"
@@ -367,9 +368,22 @@ const RasterRoutines kRoutines[] = {
      masked_span_avx2},
 };
 
-RasterVersion version_in_force = raster_best_version();
+host::InstructionSet needs(RasterVersion version) {
+  if (version == RasterVersion::avx512) return host::InstructionSet::avx512_vbmi;
+  return version == RasterVersion::avx2 ? host::InstructionSet::avx2 : host::InstructionSet::baseline;
+}
 
-const RasterRoutines& routines() { return kRoutines[static_cast<int>(version_in_force)]; }
+// The version a test or benchmark asked for, the widest unless one did; each triangle is
+// drawn by it or, where the dispatch does not allow it, by the widest version below it.
+RasterVersion version_asked = RasterVersion::avx512;
+
+host::DispatchRecord raster_record{"triangle spans"};
+
+const RasterRoutines& routines() {
+  const RasterVersion version = raster_version();
+  raster_record.note(needs(version));
+  return kRoutines[static_cast<int>(version)];
+}
 
 bool target_ready() { return polygon_target.buffer && polygon_target.texture_base && polygon_target.pitch > 0; }
 
@@ -402,21 +416,23 @@ void fill_triangle(const TriangleVertex& p0, const TriangleVertex& p1, const Tri
   fill_masked(p0, p1, p2, routines().masked);
 }
 
+
+bool raster_version_runs(RasterVersion version) { return host::dispatch_allows(needs(version)); }
+
+void set_raster_version(RasterVersion version) { version_asked = version; }
+
 RasterVersion raster_best_version() {
-  if (processor_has_avx512_vbmi()) return RasterVersion::avx512;
-  return processor_has_avx2() ? RasterVersion::avx2 : RasterVersion::sse2;
+  const RasterVersion asked = std::exchange(version_asked, RasterVersion::avx512);
+  const RasterVersion best = raster_version();
+  version_asked = asked;
+  return best;
 }
 
-bool raster_version_runs(RasterVersion version) {
-  if (version == RasterVersion::avx512) return processor_has_avx512_vbmi();
-  return version != RasterVersion::avx2 || processor_has_avx2();
+RasterVersion raster_version() {
+  RasterVersion version = version_asked;
+  while (!raster_version_runs(version)) version = RasterVersion(int(version) - 1);  // sse2 always runs
+  return version;
 }
-
-void set_raster_version(RasterVersion version) {
-  version_in_force = raster_version_runs(version) ? version : raster_best_version();
-}
-
-RasterVersion raster_version() { return version_in_force; }
 
 int raster_version_from_name(const char* name, RasterVersion& version) {
   static const struct {

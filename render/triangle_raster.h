@@ -2,8 +2,8 @@
 // Scan-line triangle fillers of the 3D views: textured, shaded triangles and masked
 // darkening (shadows) into the 8-bit polygon target. Two implementations draw the
 // same pixels: a reference that follows the arithmetic row by row and pixel by pixel,
-// and a fast one whose spans are vectorised (SSE2, or AVX2 or AVX-512 where the processor
-// has it), chosen once at start.
+// and a fast one whose spans are vectorised (SSE2, or AVX2 or AVX-512 where the dispatch of
+// host/instruction_sets.h allows it).
 #include <cstdint>
 
 #pragma pack(push, 1)
@@ -49,12 +49,13 @@ void draw_triangle(const TriangleVertex& p0, const TriangleVertex& p1, const Tri
 void fill_triangle(const TriangleVertex& p0, const TriangleVertex& p1, const TriangleVertex& p2);
 
 enum class RasterVersion : uint8_t { reference, sse2, avx2, avx512 };
-// The fastest version this processor runs; the version in force starts as it.
+// The fastest version the dispatch allows; the version in force unless one was set.
 RasterVersion raster_best_version();
-// Whether this processor runs the version.
+// Whether the dispatch allows the version: the processor has its instructions, no hold is below.
 bool raster_version_runs(RasterVersion version);
-// Forces a version (tests, benchmarks); one the processor lacks gives the best one.
+// Forces a version (tests, benchmarks); while the dispatch does not allow it, the best one draws.
 void set_raster_version(RasterVersion version);
+// The version that draws now.
 RasterVersion raster_version();
 // "reference", "sse2", "avx2" or "avx512" to a version; 0 when the text names none.
 int raster_version_from_name(const char* name, RasterVersion& version);

@@ -448,7 +448,7 @@ void reveal_area_from_position(int player, int x, int y) {
   static RevealScratch r;
   r.start(player);
   flood_seen_slabs(r, RevealScratch::at(std::min(x / 3, kSlabsPerSide - 1), std::min(y / 3, kSlabsPerSide - 1)));
-  if (reveal_writer() != RevealWriter::plain) apply_seen_rows(r, index);
+  if (dispatch_reveal_writer() != RevealWriter::plain) apply_seen_rows(r, index);
   else apply_seen_slabs(r, index);
   clear_edge(player, index);
   // The whole mini-map is drawn again before it is next shown.

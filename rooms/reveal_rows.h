@@ -1,7 +1,7 @@
 #pragma once
 // A player's seen slabs written into the map cells a slab row at a time, 64 bytes of cells
-// a pass on processors with AVX-512 byte permutes, 32 on those with AVX2; the step-by-step
-// writer in DUNGEON.cpp is the plain form and serves every other processor. All leave the
+// a pass where the dispatch allows AVX-512 byte permutes, 32 where it allows AVX2; the step-by-step
+// writer in DUNGEON.cpp is the plain form and serves every other case. All leave the
 // same map, index and dig tags.
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +20,14 @@ static_assert(sizeof(MapElement) == 5 && offsetof(MapElement, data) == 1);
 }  // namespace reveal_rows
 
 enum class RevealWriter { plain, avx2, avx512 };
-// The writer in use is the fastest that runs on this processor, unless a test chose one.
+// Whether the dispatch of host/instruction_sets.h allows the writer.
 bool reveal_writer_runs(RevealWriter writer);
+// The writer in use: the one a test chose (the widest unless one did) or, where the dispatch
+// does not allow it, the widest allowed below it.
 RevealWriter reveal_writer();
 void use_reveal_writer(RevealWriter writer);
+// The writer in use, noted as run for the benchmarks' account of the dispatch.
+RevealWriter dispatch_reveal_writer();
 
 struct RevealRows {
   const uint8_t* scratch;  // a byte a slab, from slab (0, 0), a slab row every `stride` bytes

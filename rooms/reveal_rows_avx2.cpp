@@ -2,8 +2,8 @@
 // bytes), so the byte each of its bytes needs is one in-lane shuffle of those four slabs'
 // bytes, broadcast. The passes fall on 32-byte lines of the map, as the AVX-512 writer's do
 // on cache lines, since a pass that straddles two cache lines costs more than one that does
-// not. Compiled for every processor through target attributes; called only where the
-// processor has AVX2.
+// not. Compiled for every processor through target attributes; entered only through a plain
+// wrapper that the dispatch (host/instruction_sets.h) allows.
 #include "rooms/reveal_rows_avx2.h"
 
 #include <immintrin.h>
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/instruction_sets.h"
 #include "rooms/reveal_rows.h"
 
 #define GH_AVX2 __attribute__((target("avx2")))
@@ -119,9 +120,7 @@ void find_marks(const uint8_t* row, const uint64_t drops[2], uint64_t untag[2]) 
     }
 }
 
-}  // namespace
-
-GH_AVX2 void write_seen_rows_avx2(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag) {
+GH_AVX2 void write_seen_rows_wide(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag) {
   const PassTables& t = pass_tables();
   const __m256i seen_lane = _mm256_set1_epi8(char(rows.seen));
   const __m256i drops_lane = _mm256_set1_epi8(char(rows.drops_tag));
@@ -168,4 +167,11 @@ GH_AVX2 void write_seen_rows_avx2(const RevealRows& rows, RevealedSlabs& index, 
       continue;
     find_marks(row, drops, untag.row[sy]);
   }
+}
+
+}  // namespace
+
+void write_seen_rows_avx2(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag) {
+  host::check_dispatch_allows(host::InstructionSet::avx2, __func__);
+  write_seen_rows_wide(rows, index, untag);
 }

@@ -2,8 +2,8 @@
 // map row finds each of its bytes' slab by one two-register byte permute. The passes fall
 // on cache lines (a map row is 20 of them, all rows alike in their offset from a line),
 // since a pass that straddles two lines costs several times one that does not. Compiled
-// for every processor through target attributes; called only where the processor has
-// AVX-512 VBMI.
+// for every processor through target attributes; entered only through a plain wrapper
+// that the dispatch (host/instruction_sets.h) allows.
 // GCC 12 takes the intrinsics' deliberately undefined operands for uninitialised values.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -14,6 +14,7 @@
 
 #include <cstddef>
 
+#include "host/instruction_sets.h"
 #include "rooms/reveal_rows.h"
 
 #define GH_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
@@ -100,9 +101,7 @@ GH_AVX512 void find_marks(const PassTables& t, const uint8_t* row, int first, in
   }
 }
 
-}  // namespace
-
-GH_AVX512 void write_seen_rows_avx512(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag) {
+GH_AVX512 void write_seen_rows_wide(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag) {
   const PassTables& t = pass_tables();
   const uint8_t player_bit = uint8_t(1u << rows.player);
   const __m512i seen_lane = _mm512_set1_epi8(char(rows.seen));
@@ -146,4 +145,11 @@ GH_AVX512 void write_seen_rows_avx512(const RevealRows& rows, RevealedSlabs& ind
     const __m512i wanted[2] = {_mm512_maskz_mov_epi8(drops[0], dig_marks), _mm512_maskz_mov_epi8(drops[1], dig_marks)};
     for (int j = 0; j < 3; ++j) find_marks(t, row + j * kRowBytes, first, last, wanted, untag.row[sy]);
   }
+}
+
+}  // namespace
+
+void write_seen_rows_avx512(const RevealRows& rows, RevealedSlabs& index, SlabRowBits& untag) {
+  host::check_dispatch_allows(host::InstructionSet::avx512_vbmi, __func__);
+  write_seen_rows_wide(rows, index, untag);
 }

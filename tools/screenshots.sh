@@ -50,8 +50,10 @@ to_level='
 # pointer has moved off it. It walks off a few turns after it lands, so these sessions
 # run at two turns a second, and the click comes while it still stands there, whatever
 # the machine's load; every key and button is held over two turns. A miss picks the
-# creature up from the tab and drops it again. A creature left leaves the camera turned
-# as it looked, and the drop would miss the room: each lens has a session of its own.
+# creature up from the tab and drops it again, for as long as five minutes allow: each
+# wait is on the picture for a time, never a count of looks or tries, which a loaded
+# machine would use up sooner. A creature left leaves the camera turned as it looked,
+# and the drop would miss the room: each lens has a session of its own.
 #   possess_row ROW
 possess='
   hold=1.1
@@ -75,30 +77,35 @@ possess='
     done
     echo "the view kept changing for 60 s: going on"
   }
-  # possessed_within SECONDS: the panel shows the creature before SECONDS are out; it
-  # comes when the camera has flown into the creature, twelve turns after the click.
-  possessed_within() {
-    local t
-    for t in $(seq $(( $1 * 2 ))); do
-      [ "$(tabs)" != "$tabs_were" ] && [ "$(menu_button)" != "$menu_was" ] && return 0
-      sleep 0.5
-    done
-    return 1
+  # within SECONDS COMMAND...: COMMAND again until it succeeds or SECONDS of the clock
+  # are out.
+  within() {
+    local end=$(( SECONDS + $1 ))
+    shift
+    until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.25; done
   }
+  # possessed: the panel shows the creature; it comes when the camera has flown into the
+  # creature, twelve turns after the click.
+  possessed() { [ "$(tabs)" != "$tabs_were" ] && [ "$(menu_button)" != "$menu_was" ]; }
+  # landed: what changed about the drop point since the snap "floor", over 150 pixels,
+  # in $c.
+  landed() { c=($("$X_LOCATE" diff "$GH_WORK/floor.raw" 230 145 120 120)); [ "${c[1]}" -ge 150 ]; }
   possess_row() {
-    local y=$(( 269 + 24 * $1 )) try tabs_were menu_was c
+    local y=$(( 269 + 24 * $1 )) tabs_were menu_was c
     corner 40; move_to 320 240; press h $hold; settled h
     before=$(digest); hold_click 126 211; changed_from "$before" 20 || return 1   # the creatures tab
     tabs_were=$(tabs) menu_was=$(menu_button)
-    for try in 1 2 3 4 5 6 7 8; do
+    local until=$(( SECONDS + 300 )) try=0
+    while [ $SECONDS -lt $until ]; do
+      try=$(( try + 1 ))
       before=$(digest); hold_click 11 $y; changed_from "$before" 5 >/dev/null
       move_to 290 345; sleep 0.5; "$X_LOCATE" snap "$GH_WORK/floor.raw"
       hold_click 290 235 3; move_to 290 345; sleep 1                             # it lands
-      c=($("$X_LOCATE" diff "$GH_WORK/floor.raw" 230 145 120 120))              # where it is drawn
-      [ "${c[1]}" -ge 150 ] || continue
+      within 10 landed || { echo "try $try at $SECONDS s: nothing landed"; continue; }   # where it is drawn
       move_to "${c[8]}" "${c[9]}"
       xdotool mousedown 1; sleep $hold; xdotool keydown shift mouseup 1; sleep $hold; xdotool keyup shift
-      possessed_within 9 && { echo "possessed from row $1 at try $try"; sleep 7; return 0; }
+      within 20 possessed && { echo "possessed from row $1 at try $try, $SECONDS s"; sleep 7; return 0; }
+      echo "try $try at $SECONDS s: the click at (${c[8]} ${c[9]}) possessed nothing"
     done
     echo "no possession from row $1"; return 1
   }

@@ -1,7 +1,9 @@
 // Turns 5,000 to 10,000 of "Four realms" with four computer players, as a ratio to the
 // game's own 20 turns a second (the median of five runs, floor 100×) and against the same turns with the
 // computers switched off; and the peak resident memory of the runner playing the level,
-// which must stay within 96 MiB.
+// which must stay within 96 MiB. At the end, which instruction set each routine dispatched
+// by the processor ran (a processor without AVX-512 plays the level markedly slower);
+// --plainest (the first argument) holds them to x86-64's own, as on any processor.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 
 #include "bench/child_peak_memory.h"
 #include "core/GameStructure.h"
+#include "host/instruction_sets.h"
 #include "tools/runner/runner.h"
 
 namespace {
@@ -183,8 +186,17 @@ int main(int argc, char** argv) {
     return run_memory_child();
   }
   self_path = std::filesystem::canonical("/proc/self/exe").string();
+  // --plainest: the game as a processor without the wider instruction sets plays it.
+  if (argc >= 2 && std::strcmp(argv[1], "--plainest") == 0) {
+    host::hold_dispatch_to(host::InstructionSet::baseline);
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // The game's rate depends on the routines dispatched by instruction set: say which ran.
+  host::print_dispatch_record(stdout);
   return 0;
 }

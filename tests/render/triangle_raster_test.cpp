@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/colour_tables.h"
+#include "host/instruction_sets.h"
 #include "render/raster_spans.h"
 #include "render/raster_spans_avx2.h"
 #include "render/raster_spans_avx512.h"
@@ -18,10 +20,9 @@ namespace {
 constexpr int kMargin = 64;        // canary bytes around the window, each side
 constexpr uint8_t kCanary = 0xCD;
 
-// The versions under test: GH_RASTER names one, else every version this processor runs.
+// Every version the dispatch allows: all this processor runs, or under --plainest only
+// those every processor runs.
 std::vector<RasterVersion> versions_under_test() {
-  RasterVersion forced;
-  if (raster_version_from_name(std::getenv("GH_RASTER"), forced)) return {forced};
   std::vector<RasterVersion> all;
   for (RasterVersion v : {RasterVersion::reference, RasterVersion::sse2, RasterVersion::avx2, RasterVersion::avx512})
     if (raster_version_runs(v)) all.push_back(v);
@@ -248,7 +249,41 @@ TEST(RasterSpans, FastSpansDrawTheReferencePixels) {
       ASSERT_EQ(got, expected) << "span " << i << " from a texel block";
     }
   }
-  prepare_texel_block_avx512(page.data(), 0, 255, 0, 255);  // no block for later triangles
+}
+
+// In the sanitized build each wide entry point called while the dispatch does not allow its
+// set stops the program, naming itself, before any wide instruction runs: so a test held to
+// the plainest version catches a call that bypasses the dispatch on any machine.
+TEST(RasterSpans, WideEntryPointsStopWhereTheDispatchDoesNotAllowThem) {
+#if !defined(GH_CHECK_DISPATCH)
+  GTEST_SKIP() << "the entry points check the dispatch in the sanitized build only";
+#else
+  std::vector<uint8_t> page(65536), shades(64 * 256), row(64);
+  const TexturedSpan span{row.data(), 16, 0, 0, 0, 1u << 16, 0, 0, page.data(), shades.data()};
+  const MaskedSpan masked{row.data(), 16, 0, 0, 1u << 16, 0, page.data(), shades.data()};
+  const TexturedRows rows{row.data(), 64, 64, 1, 0, 0, 16 << 16, 0, 0, 0, 0, 0, 0, 0, 1u << 16, 0, 0, page.data(), shades.data()};
+  const struct {
+    const char* name;
+    host::InstructionSet held_to;
+    std::function<void()> call;
+  } entries[] = {
+      {"textured_span_avx2", host::InstructionSet::baseline, [&] { textured_span_avx2(span); }},
+      {"masked_span_avx2", host::InstructionSet::baseline, [&] { masked_span_avx2(masked); }},
+      {"textured_span_avx512", host::InstructionSet::avx2, [&] { textured_span_avx512(span); }},
+      {"prepare_texel_block_avx512", host::InstructionSet::avx2, [&] { prepare_texel_block_avx512(page.data(), 0, 31, 0, 31); }},
+      {"textured_span_avx512_block", host::InstructionSet::baseline, [&] { textured_span_avx512_block(span); }},
+      {"textured_rows_avx512_block", host::InstructionSet::avx2, [&] { textured_rows_avx512_block(rows); }},
+      {"finish_texel_block_avx512", host::InstructionSet::baseline, [&] { finish_texel_block_avx512(); }},
+  };
+  for (const auto& e : entries)
+    EXPECT_DEATH(
+        {
+          host::hold_dispatch_to(e.held_to);
+          e.call();
+        },
+        std::string(e.name) + " needs .* which the dispatch does not allow")
+        << e.name;
+#endif
 }
 
 struct Case {

@@ -9,13 +9,17 @@
 #include <memory>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "creatures/imptool.h"
+#include "host/instruction_sets.h"
 #include "creatures/selection_and_discovery.h"
 #include "core/program_state.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/SPECIALS.h"
 #include "rooms/reveal_rows.h"
+#include "rooms/reveal_rows_avx2.h"
+#include "rooms/reveal_rows_avx512.h"
 #include "rooms_fixture.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
@@ -164,6 +168,30 @@ TEST_F(RevealTest, TheIndexCoversEveryBitItsWritersSet) {
   revealed_map_forgotten();
   EXPECT_EQ(revealed_slabs().edge, 0b1001);
   EXPECT_TRUE(revealed_slabs_cover_the_map());
+}
+
+// In the sanitized build a wide writer called while the dispatch does not allow it stops the
+// program, naming itself, on any machine.
+TEST_F(RevealTest, WideWritersStopWhereTheDispatchDoesNotAllowThem) {
+#if !defined(GH_CHECK_DISPATCH)
+  GTEST_SKIP() << "the writers check the dispatch in the sanitized build only";
+#else
+  static SlabRowBits untag;
+  const std::vector<uint8_t> scratch(kSlabsPerSide * kSlabsPerSide);
+  const RevealRows rows{scratch.data(), kSlabsPerSide, 1, 2, 0, false, false};
+  EXPECT_DEATH(
+      {
+        host::hold_dispatch_to(host::InstructionSet::baseline);
+        write_seen_rows_avx2(rows, revealed_slabs(), untag);
+      },
+      "write_seen_rows_avx2 needs AVX2, which the dispatch does not allow");
+  EXPECT_DEATH(
+      {
+        host::hold_dispatch_to(host::InstructionSet::avx2);
+        write_seen_rows_avx512(rows, revealed_slabs(), untag);
+      },
+      "write_seen_rows_avx512 needs AVX-512 VBMI, which the dispatch does not allow");
+#endif
 }
 
 }  // namespace
