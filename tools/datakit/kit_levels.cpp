@@ -67,6 +67,11 @@ KitLevel first_steps() {
       "#.....................HHH..#",
       "############################",
   };
+  // Earth round the level's rock walls to the map's edge: unrevealed, it leaves the
+  // parchment map's parchment round the realm rather than a field of revealed rock.
+  for (std::string& row : l.rows) row += std::string(84 - row.size(), '.') + "#";
+  while (l.rows.size() < 84) l.rows.push_back("#" + std::string(83, '.') + "#");
+  l.rows.push_back(std::string(85, '#'));
   paint_owner(l.owners, 3, 2, 5, 4, '0');
   paint_owner(l.owners, 10, 4, 14, 9, '0');  // the treasury's door stands between two walls
   paint_owner(l.owners, 22, 15, 24, 17, '4');
