@@ -140,6 +140,10 @@ KitLevel a_rival() {
   }
   paint_owner(l.owners, 8, 8, 8, 13, '0');
   paint_owner(l.owners, 13, 8, 13, 13, '0');
+  // Claimed floor below the treasury, where the imps start: room to build on.
+  for (int y = 12; y <= 13; ++y)
+    for (int x = 14; x <= 19; ++x) l.rows[y][x] = 'c';
+  paint_owner(l.owners, 14, 12, 19, 13, '0');
   l.things = {
       thing_on_slab(10, 10, kObject, kHeartModel, 0),
       thing_on_slab(74, 74, kObject, kHeartModel, 1),
