@@ -5,7 +5,9 @@
 #include <string>
 
 #include "core/GameStructure.h"
+#include "gui/event_bars.h"
 #include "gui/side_panel.h"
+#include "rooms/EVENTS.h"
 #include "kernel/PACKET.h"
 #include "kernel/UPDATE.h"
 #include "rooms/room_kinds.h"
@@ -42,6 +44,22 @@ TEST_F(CampaignLevels, EachStartsWithItsObjectiveAndRoomsAndPlaysWithoutReports)
     EXPECT_EQ(int32_t{d.doors_destroyed}, 0);  // a door the level places stands
     for (const ReportedError& e : errors.all()) ADD_FAILURE() << e.module << "(" << e.line << "): " << e.message;
   }
+}
+
+// Level 2's quick information ("A rival digs near"), opened from the event list, shows
+// the script's own text in the message bar and counts as read.
+TEST_F(CampaignLevels, LevelTwosQuickInformationShowsItsText) {
+  if (!GH_VARIANT_XP) GTEST_SKIP() << "the base build has no quick texts";
+  game.level_campaign.current_level = 2;
+  game.players[0].kind = kPlayerKindGaoler;
+  ASSERT_EQ(network_start_game(), 1);
+  int quick = 0;
+  for (uint8_t e : game.dungeons[0].event_slots)
+    if (const Event* ev = event_get(e); ev && ev->kind == 27) quick = e;
+  ASSERT_NE(quick, 0);
+  activate_event(0, quick);
+  EXPECT_STREQ(game.gui_values.message_text.text, "A rival digs near");
+  EXPECT_GT(event_get(quick)->target, 0);
 }
 
 }  // namespace
