@@ -36,7 +36,7 @@ TEST_F(CampaignLevels, EachStartsWithItsObjectiveAndRoomsAndPlaysWithoutReports)
     game.level_campaign.current_level = c.level;
     game.players[0].kind = kPlayerKindGaoler;
     ASSERT_EQ(network_start_game(), 1);
-    for (int turn = 0; turn < 1500; ++turn) update_game_turn();
+    for (int turn = 0; turn < 3000; ++turn) update_game_turn();  // past level 1's heroes at 2400
     EXPECT_EQ(ingame.objective_text_number, c.objective_text);
     EXPECT_EQ(std::string(game.gui_values.objective_text), c.objective);
     const Dungeon& d = game.dungeons[0];
