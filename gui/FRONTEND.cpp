@@ -208,7 +208,7 @@ void enter_high_scores() {
   insert_pending_score();
   open_menu_by_index(26);
   show_pointer();
-  keyboard_state.pending_key = 0;
+  keyboard_state.last_key = 0;
 }
 void enter_torture() {
   show_pointer();

@@ -30,6 +30,8 @@
 #include "rooms/MAGIC.h"
 #include "rooms/room_kinds.h"
 #include "rooms/workshop.h"
+#include "script/COMMAND.h"
+#include "script/SCRIPT.h"
 #include "world/MAPWHO.h"
 
 namespace {
@@ -37,7 +39,7 @@ namespace {
 void report(int line, const char* message) { report_error("GUI", line, message); }
 
 constexpr uint8_t kBottomBars[] = {16, 34, 27};
-constexpr int kBattleEvent = 2, kInformationEvent = 21, kLastTextNumber = 952;
+constexpr int kBattleEvent = 2, kInformationEvent = 21, kQuickInformationEvent = 27, kLastTextNumber = 952;
 constexpr uint8_t kBlink[4] = {31, 15, 31, 0};
 constexpr size_t kTextBytes = sizeof(TextScrollWindow::text);
 
@@ -138,6 +140,10 @@ void show_kind(int player, Dungeon& d, Event& e) {
         copy_text(game.gui_values.information_text, sizeof game.gui_values.information_text, message().text);
       }
       break;
+    case kQuickInformationEvent:
+      set_message(script_quick_text(int(e.target)));
+      copy_text(game.gui_values.information_text, sizeof game.gui_values.information_text, message().text);
+      break;
     default: name_message(event_name(e)); break;
   }
   (void)player;
@@ -160,7 +166,7 @@ void activate_event(int player, int event) {
   d->open_event = uint8_t(event);
   // The event record is shared by every machine, so an information text counts as read on
   // all of them, not only where it is shown.
-  if (e->kind == kInformationEvent && e->target < 0) e->target = -e->target;
+  if ((e->kind == kInformationEvent || e->kind == kQuickInformationEvent) && e->target < 0) e->target = -e->target;
   const EventKind& kind = event_kinds[e->kind % kEventKinds];
   if (is_local(player) && kind.message_text != kNoTooltip) set_message(language_string(kind.message_text));
   if (e->kind == kBattleEvent) d->battle_panel_state[0] = uint8_t(battle_find_first_for_player(player));
@@ -242,7 +248,8 @@ void set_objective_text_string(const char* text) {
 
 void set_objective_text(int text_number) {
   ingame.objective_text_number = text_number;
-  set_objective_text_string(language_string(text_number));
+  const bool quick = text_number >= kQuickTextBase;
+  set_objective_text_string(quick ? script_quick_text(text_number - kQuickTextBase) : language_string(text_number));
 }
 
 int create_information_event(int32_t text, int32_t slab_x, int32_t slab_y) {

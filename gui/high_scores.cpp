@@ -124,8 +124,10 @@ void high_score_key(int key, bool shift) {
   high_score_name[high_score_name_length] = '\0';
 }
 
+// The last key that went down, taken once: the key-up that follows leaves it as it was,
+// and would otherwise give the same letter again.
 void high_score_name_input() {
-  const uint8_t key = keyboard_state.pending_key.exchange(0);
+  const uint8_t key = keyboard_state.last_key.exchange(0);
   const bool shift = keyboard_state.modifiers.load() & kModShift;
   high_score_key(key, shift);
 }

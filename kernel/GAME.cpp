@@ -235,7 +235,6 @@ void wait_until(uint32_t period) {
     host::sleep_ms(period - elapsed);
   }
   previous_frame_end = host::clock_ms();
-  reset_local_input();
 }
 
 void pace_frame() {
@@ -393,6 +392,9 @@ void enter_level() {
   }
   previous_frame_end = host::clock_ms();
   store_level_start_time(previous_frame_end);
+  // The input keeps its own state from frame to frame (a press on the mini-map waits for
+  // its release); a level starts without what the last one left.
+  reset_local_input();
   KyScreenClear(0);
   KyScreenSwap();
   if (local_player_number < kPlayerCount)

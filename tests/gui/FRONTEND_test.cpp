@@ -21,6 +21,7 @@
 #include "gui/mouse_clicks.h"
 #include "host/null/display_null.h"
 #include "host/null/fake_clock.h"
+#include "host/input.h"
 #include "host/null/input_null.h"
 #include "kernel/GAME.h"
 #include "core/STRUCTS.h"
@@ -556,9 +557,13 @@ TEST_F(FrontendTest, OneRunFromTheOptionsThroughLevelOneWonToLevelTwo) {
   ASSERT_EQ(frontend_state, kFrontHighScores);
   ASSERT_GE(high_score_naming, 0);
   const int place = high_score_naming;
-  for (int key : {0x25, 0x12, 0x12, 0x19, 0x12, 0x13, 0x1C}) {  // "keeper", Enter
-    keyboard_state.pending_key = uint8_t(key);
-    frames(1);
+  // Each key goes down and comes up again as the window thread passes them on, with a
+  // frame between: one letter per key. Backspace takes one back.
+  for (int key : {0x25, 0x12, 0x12, 0x19, 0x12, 0x13, 0x13, 0x0E, 0x1C}) {  // "keeperr", Backspace, Enter
+    for (bool released : {false, true}) {
+      keyboard_decode(uint32_t(host::key_lparam(uint8_t(key), false, released)));
+      frames(1);
+    }
   }
   EXPECT_EQ(high_score_naming, -1);
   EXPECT_STREQ(high_scores[place].name, "keeper");

@@ -43,8 +43,13 @@ status=0
 grep -q "^FAIL" "$out/tour.log" && status=1
 [ -s "$out/stdout.log" ] && { echo "FAIL: the program printed on standard output:"; cat "$out/stdout.log"; status=1; }
 echo "--- what the program reported"; cat "$out/stderr.log"
+# Only the damaged save is the user's doing; nothing else in the play is an error.
+damaged_save_reports="Saved game refused: indices out of range\|Error in load!"
+if grep "^Error:" "$out/stderr.log" | grep -v "$damaged_save_reports" >/dev/null; then
+  echo "FAIL: the program reported an error in normal play"; status=1
+fi
 grep -q "^tour ended" "$out/tour.log" || { echo "FAIL: the tour did not reach its end"; status=1; }
-stops="load_refused define_keys level_1 parchment_map placed_lair creature_in_hand ingame_menu dialog sound_bars quit_dialog statistics"
+stops="load_refused define_keys level_1 parchment_map placed_lair creature_in_hand ingame_menu dialog sound_bars quit_dialog statistics high_scores level_2 minimap_click"
 for stop in $stops; do
   lit=$(sed -n "s/^$stop: .*, \([0-9]*\) pixels not black/\1/p" "$out/tour.log")
   if [ -z "$lit" ] || [ "$lit" -lt 20000 ]; then echo "FAIL: $stop shows too little (${lit:-no shot})"; status=1; fi

@@ -138,8 +138,9 @@ define_keys_screen() {
 # to_level_1 SHOT: level 1 from the campaign map, standing still; a shot of its start.
 # flag_drawn: the campaign map's first flag, where its pale yellow cloth is drawn, in
 # $flag ("N X0 Y0 X1 Y1 CX CY"); false when none is.
+# flag_drawn [R G B]: the same for the cloth of another colour (level 2's is red).
 flag_drawn() {
-  flag=$("$X_LOCATE" colour 252 252 160 0 0 640 480 | sed 's/^changed //; s/ box//; s/ centre//')
+  flag=$("$X_LOCATE" colour "${1:-252}" "${2:-252}" "${3:-160}" 0 0 640 480 | sed 's/^changed //; s/ box//; s/ centre//')
   [ "${flag%% *}" -ge 20 ]
 }
 
@@ -307,7 +308,7 @@ place_room() {
 }
 
 # The view on level 1's treasury zoomed out as far as it goes: the claimed ground that
-# rings it at (275 228), (495 228) and (335 285).
+# rings it at (275 228), (420 165) and (335 285) (its door, between two walls, right).
 view_on_treasury() {
   view_on t
   press End 5
@@ -320,7 +321,7 @@ rooms() {
   view_on_treasury
   place_room lair 1 275 228
   shot placed_lair 0
-  place_room hatchery 2 495 228
+  place_room hatchery 2 420 165
   press Home 5                             # zoomed in again, as the hand's stage expects
   until_still 20 140 40 500 270 || true
 }
@@ -343,6 +344,63 @@ objective() {
   sleep 1; until_still 10 0 0 640 480 || true
   shot statistics 0
   check level_won_by_its_objective $([ "$level" = 2 ] && echo 0 || echo 1) "the continue file names level ${level:-none}, not 2"
+}
+
+# --- the high scores and level 2 ----------------------------------------------------------
+
+# The statistics' OK leads to the high scores, where the level's score waits for a name:
+# typed a key at a time (each held over a frame, as a person types), it is kept as typed,
+# each letter once, in the table's file once Enter confirms it.
+high_score_name() {
+  front_end_click 320 427 || { check high_scores_open 1 "the statistics' OK did not lead on"; return; }
+  sleep 1
+  local key
+  for key in n e w b i e e BackSpace; do press "$key" 0.25; sleep 0.3; done
+  sleep 1; shot high_scores 0
+  press Return; sleep 1
+  local names; names=$(strings -n 3 "$GH_DEMO/DATA/HISCORES.DAT" 2>/dev/null | tr '\n' ' ')
+  strings -n 3 "$GH_DEMO/DATA/HISCORES.DAT" 2>/dev/null | grep -qx newbie
+  check high_score_name_typed $? "the table holds: ${names:-no file}"
+}
+
+# to_level_2: from the high scores (their OK) to the campaign map, through the main
+# menu's "Continue campaign" when the OK leads there, and level 2 from its red flag; a
+# shot of its start.
+to_level_2() {
+  front_end_click 320 427 || true
+  sleep 2; until_still 20 0 0 640 480 || true
+  flag_drawn 240 32 32 || front_end_click 320 104 || true
+  until_still 20 0 0 640 480 || true
+  px=320 py=240                            # the map centres the pointer
+  snap campaign_2
+  flag_drawn 240 32 32 || { check campaign_flag_2 1 "no red flag on the campaign map"; return 1; }
+  set -- $flag
+  click "$6" "$7"
+  until_changed campaign_2 60 0 0 640 480 20000 >/dev/null || { check level_2 1 "level 2 did not start"; return 1; }
+  sleep 2; until_still 30 140 40 500 270 || true
+  shot level_2 0
+  px=320 py=240
+}
+
+# Claimed floor beside level 2's treasury as view_on_treasury shows it.
+level_2_floor="470 285"
+
+# Level 2 as a player meets it: its objective's words in the message bar from the start
+# (its text colour, counted in the bar's text row), a lair built on its claimed floor
+# from the rooms tab, and a click on the mini-map's disc that takes the view elsewhere.
+level_2() {
+  local words; words=$("$X_LOCATE" colour 32 96 92 190 380 420 40 | sed 's/^changed //')
+  check level_2_objective_on_screen $(( ${words%% *} >= 30 ? 0 : 1 )) "no objective text in the message bar (${words})"
+  view_on_treasury
+  place_room level_2_lair 1 $level_2_floor
+  press Home 5
+  view_on h
+  snap before_minimap
+  play_click 85 120                        # on the disc, below right of its centre (58, 98)
+  move_to 320 240
+  local c; c=$(until_changed before_minimap 10 140 40 500 270 5000 || true)
+  shot minimap_click 0
+  check minimap_click_moves_the_view $(( ${c%% *} > 0 ? 0 : 1 )) "the view stayed after a click on the mini-map"
 }
 
 # --- the in-game menu and its dialogs ----------------------------------------------------
@@ -509,6 +567,10 @@ tour() {
   shot after_quit 0
   to_level_1 level_1_again || { echo "tour ended early"; return; }
   objective
+  stage level_2
+  high_score_name
+  to_level_2 || { echo "tour ended early"; return; }
+  level_2
   stage end
   echo "tour ended"
 }

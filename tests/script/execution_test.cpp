@@ -1,6 +1,7 @@
 // The running script: condition values, the per-turn evaluation, every command, win
 // and lose, and the checks on tables that come from a saved game.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/GameStructure.h"
@@ -324,8 +325,10 @@ TEST_F(ScriptWorldTest, ObjectivesTakeTheirPlaceFromTheLocation) {
   ingame.objective_text_number = -1;
   run_script_command(kCmdDisplayObjective, 0, 12, -3, 65535);
   EXPECT_EQ(ingame.objective_text_number, 12);
+  parse_script_line("QUICK_OBJECTIVE(3,\"Hold the bridge\",PLAYER0)");
   run_script_command(kCmdQuickObjective, 0, 3, -1001, 0);
   EXPECT_EQ(ingame.objective_text_number, kQuickTextBase + 3);
+  EXPECT_STREQ(game.gui_values.objective_text, "Hold the bridge");  // the script's own text
 }
 
 // ---------------------------------------------------------------------------------

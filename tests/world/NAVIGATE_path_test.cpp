@@ -276,7 +276,7 @@ TEST(NavPath, FixedQueriesGiveTheSameWaypoints) {
   const auto maze = datakit::navigation_map_of_slabs(datakit::build_maze_slabs(85));
   const auto kit = datakit::navigation_map_of_slabs(datakit::kit_level(2).rows);
   EXPECT_EQ(waypoint_digest(maze, 400), 1580895837u);
-  EXPECT_EQ(waypoint_digest(kit, 400), 2660565621u);
+  EXPECT_EQ(waypoint_digest(kit, 400), 1609939714u);  // level 2 with its caves and claimed floor
 }
 
 // The bare question "is there a path" runs one search instead of two and no funnel; its

@@ -55,7 +55,7 @@ KitLevel first_steps() {
       "#.........cTTTc............#",
       "#.........cTTTc.....===....#",
       "#.........cTTTc.....===....#",
-      "#.........ccDcc............#",
+      "#.........cwDwc............#",
       "#..........c_c.............#",
       "#..........___.....___.....#",
       "#..................___.....#",
@@ -67,8 +67,13 @@ KitLevel first_steps() {
       "#.....................HHH..#",
       "############################",
   };
+  // Earth round the level's rock walls to the map's edge: unrevealed, it leaves the
+  // parchment map's parchment round the realm rather than a field of revealed rock.
+  for (std::string& row : l.rows) row += std::string(84 - row.size(), '.') + "#";
+  while (l.rows.size() < 84) l.rows.push_back("#" + std::string(83, '.') + "#");
+  l.rows.push_back(std::string(85, '#'));
   paint_owner(l.owners, 3, 2, 5, 4, '0');
-  paint_owner(l.owners, 10, 4, 14, 9, '0');
+  paint_owner(l.owners, 10, 4, 14, 9, '0');  // the treasury's door stands between two walls
   paint_owner(l.owners, 22, 15, 24, 17, '4');
   l.things = {
       thing_on_slab(4, 3, kObject, kHeartModel, 0),
@@ -135,6 +140,10 @@ KitLevel a_rival() {
   }
   paint_owner(l.owners, 8, 8, 8, 13, '0');
   paint_owner(l.owners, 13, 8, 13, 13, '0');
+  // Claimed floor below the treasury, where the imps start: room to build on.
+  for (int y = 12; y <= 13; ++y)
+    for (int x = 14; x <= 19; ++x) l.rows[y][x] = 'c';
+  paint_owner(l.owners, 14, 12, 19, 13, '0');
   l.things = {
       thing_on_slab(10, 10, kObject, kHeartModel, 0),
       thing_on_slab(74, 74, kObject, kHeartModel, 1),
@@ -154,6 +163,11 @@ KitLevel a_rival() {
     l.things.push_back(creature_on_slab(70 + i % 3, 14 + i / 3, static_cast<uint8_t>(1 + i), kHeroes, 3));
   l.action_points = {action_point(20, 40, 1), action_point(42, 10, 2), action_point(60, 30, 3),
                      action_point(25, 70, 4), action_point(42, 78, 5)};
+  // A cave of path round every place where the script or a gate makes creatures: one
+  // made inside earth finds no floor to stand on.
+  for (auto [gx, gy] : {std::pair{42, 20}, {10, 74}, {20, 40}, {42, 10}, {60, 30}, {25, 70}, {42, 78}})
+    for (int y = gy - 1; y <= gy + 1; ++y)
+      for (int x = gx - 1; x <= gx + 1; ++x) l.rows[y][x] = '_';
   for (int i = 0; i < 40; ++i)
     l.lights.push_back(static_light(5 + (i * 17) % 75, 5 + (i * 29) % 75, 2048, 32));
   l.script = level_script_text(2);

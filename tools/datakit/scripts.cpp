@@ -66,7 +66,9 @@ const char* const kLevel1[] = {
     "ENDIF",
 };
 
-// Level 2: a rival Gaoler run by the computer, research, a tunneller party.
+// Level 2: a rival Gaoler run by the computer, research, a tunneller party. The player
+// starts with the rooms and creatures its objective needs, and with that objective on
+// screen: it is the last one the head of the script shows.
 const char* const kLevel2[] = {
     "REM Gloomhold data kit: level 2, a rival",
     "COMPUTER_PLAYER(PLAYER1,3)",
@@ -83,6 +85,20 @@ const char* const kLevel2[] = {
     "SET_TIMER(PLAYER0,TIMER0)",
     "SET_FLAG(PLAYER0,FLAG2,1)",
     "ALLY_PLAYERS(PLAYER2,PLAYER3)",
+    "ROOM_AVAILABLE(PLAYER0,TREASURE,1,1)",
+    "ROOM_AVAILABLE(PLAYER0,LAIR,1,1)",
+    "ROOM_AVAILABLE(PLAYER0,GARDEN,1,1)",
+    "ROOM_AVAILABLE(PLAYER0,TRAINING,1,1)",
+    "ROOM_AVAILABLE(PLAYER0,RESEARCH,1,1)",
+    "CREATURE_AVAILABLE(PLAYER0,FLY,1,1)",
+    "CREATURE_AVAILABLE(PLAYER0,BUG,1,1)",
+    "ADD_CREATURE_TO_POOL(FLY,6)",
+    "ADD_CREATURE_TO_POOL(BUG,4)",
+#if GH_VARIANT_XP
+    "REM the expansion's own commands, before the objective that the level starts with",
+    "QUICK_OBJECTIVE(2,\"Hold the gate\",PLAYER0)",
+    "QUICK_INFORMATION(3,\"A rival digs near\")",
+#endif
     "DISPLAY_OBJECTIVE(4,PLAYER1)",
     "",
     "CREATE_PARTY(DIGGERS)",
@@ -207,12 +223,6 @@ const char* const kLevel2[] = {
     "        LOSE_GAME",
     "    ENDIF",
     "ENDIF",
-#if GH_VARIANT_XP
-    "",
-    "REM the expansion's own commands",
-    "QUICK_OBJECTIVE(2,\"Hold the gate\",PLAYER0)",
-    "QUICK_INFORMATION(3,\"A rival digs near\")",
-#endif
 };
 
 // Level 5: a script that plays itself. The objective comes on the first turn, a hero

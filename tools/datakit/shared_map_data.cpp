@@ -66,7 +66,7 @@ Column plain_column(int kind, int frame, int j, const std::vector<CubeKind>& cub
   if (kind == 2 || kind == 3) return column_of({kEarthCube, kEarthCube, kEarthCube, kEarthCube, kEarthCube}, 1);
   if (kind >= 4 && kind <= 9) {
     const uint16_t wall = static_cast<uint16_t>(kWallCube + kind - 4);
-    return column_of({kRockCube, wall, wall, wall, kClaimedCube}, 1);
+    return column_of({kRockCube, wall, wall, wall, kRoomWallCubes[3]}, 1);
   }
   if (kind == 10) return column_of({kFloorCube}, 1);
   if (kind == 11) return column_of({kClaimedCube}, 1);
@@ -145,13 +145,13 @@ std::vector<CubeKind> make_art_cube_table() {
   for (int kind = 0; kind < 64; ++kind) cubes[kRoomFloorCube + kind] = material_cube("earth", "room floors", kind / 2);
   for (int kind = 42; kind <= 49; ++kind) cubes[kDoorCube + kind] = material_cube("room floors", "room floors", 0);
   for (int j = 0; j < 9; ++j) cubes[kPoolCube + j] = material_cube("room floors", "water", j);
-  // Owned cubes in their owner's colour: claimed floors, and walls with rock on top.
+  // Owned cubes in their owner's colour: claimed floors, and walls with their capstones.
   for (int group = 1; group < kCubeColourGroups; ++group)
     for (int owner = 0; owner < 6; ++owner) {
       const bool floor = group == 7;
       CubeKind c{};
       for (int face = 0; face < 6; ++face) c.textures[face] = material_texture("claimed wall", owner);
-      c.textures[4] = floor ? material_texture("claimed floor", owner) : material_texture("rock", owner);
+      c.textures[4] = floor ? material_texture("claimed floor", owner) : material_texture("wall top", owner);
       cubes[owner_cube_table[group][owner]] = c;
     }
   return cubes;

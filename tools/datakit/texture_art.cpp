@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include "core/colour_tables.h"
+#include "platform/Kypal.h"
 #include "tools/datakit/map_builder.h"
 #include "tools/datakit/sprite_encoder.h"
 
@@ -115,6 +117,18 @@ void claimed_wall(Block b, int ramp, uint32_t seed) {
     }
 }
 
+// The top of a claimed wall: big dark capstones ringed by a band of the owner's colour,
+// unlike the floor's small checks beside it and the earth's brown.
+void wall_top(Block b, int ramp, uint32_t seed) {
+  const Noise n(seed);
+  for (int y = 0; y < kBlock; ++y)
+    for (int x = 0; x < kBlock; ++x) {
+      const bool band = x < 3 || y < 3 || x > 28 || y > 28;
+      const bool joint = x == 16 || y == 16;
+      b[y][x] = band ? colour(ramp, 10) : joint ? colour(kGrey, 2) : colour(kGrey, 4 + int(n.at(x, y) * 3));
+    }
+}
+
 // Coins heaped on dark wood: the treasury.
 void coins_floor(Block b) {
   for (int y = 0; y < kBlock; ++y)
@@ -199,7 +213,7 @@ const std::vector<Material> kMaterials = {
     {"gems", 24, 8, -1},         {"water", 32, 8, 0},         {"lava", 40, 8, 1},
     {"claimed floor", 48, 6, -1}, {"claimed wall", 54, 6, -1}, {"room floors", 60, 24, -1},
     {"ceilings", 84, 8, -1},     {"highlight 578", 92, 8, 34}, {"highlight 579", 100, 8, 35},
-    {"rock fill", 108, kPageBlocks - 108, -1},
+    {"wall top", 108, 6, -1},     {"rock fill", 114, kPageBlocks - 114, -1},
 };
 
 constexpr int kOwnerRamps[6] = {kRed, kBlue, kGreen, kYellow, kPale, kPurple};
@@ -215,6 +229,7 @@ void draw_block(Block b, const Material& m, int i, int set) {
   else if (name == "lava") liquid(b, uint32_t(set + 23), kLava, i);
   else if (name == "claimed floor") claimed_floor(b, kOwnerRamps[i]);
   else if (name == "claimed wall") claimed_wall(b, kOwnerRamps[i], seed);
+  else if (name == "wall top") wall_top(b, kOwnerRamps[i], seed);
   else if (name == "room floors") room_floor(b, i);
   else if (name == "ceilings") rock(b, seed, kGrey, 3);
   else if (name == "highlight 578") highlight(b, 0, i);
@@ -299,6 +314,23 @@ std::vector<uint8_t> art_palette(int variant) {
   return p;
 }
 
+// The shade tables with their dim half lifted: ground lit only by the ambient light (a
+// tenth of a full light) keeps nearly half its brightness, so the realm away from its
+// lights can be read; level 0, where nothing is revealed, stays black.
+std::vector<uint8_t> art_shade_tables(const std::vector<uint8_t>& palette) {
+  std::vector<uint8_t> tables(kTablesDatBytes);
+  compute_tables_dat(palette.data(), tables.data());
+  for (int level = 1; level < 32; ++level) {
+    const int f = 8 + level * 24 / 32;
+    for (int e = 0; e < 256; ++e) {
+      const uint8_t* rgb = &palette[size_t(e) * 3];
+      tables[size_t(level) * 256 + size_t(e)] =
+          uint8_t(KyPaletteFindNearest(palette.data(), f * rgb[0] / 32, f * rgb[1] / 32, f * rgb[2] / 32));
+    }
+  }
+  return tables;
+}
+
 std::vector<uint8_t> texture_page(int set) {
   std::vector<uint8_t> page(kPageBytes, 0);
   Block b;
@@ -346,6 +378,7 @@ std::string write_texture_art(const std::string& dir) {
   const std::pair<const char*, int> variants[] = {{"palette.dat", 0}, {"bluepal.dat", 5}, {"dogpal.pal", 6}, {"vampal.pal", 7}};
   for (auto [name, variant] : variants)
     if (auto e = write_bytes(data + name, art_palette(variant)); !e.empty()) return e;
+  if (auto e = write_bytes(data + "tables.dat", art_shade_tables(main)); !e.empty()) return e;
   return write_bytes(data + "tmapanim.dat", texture_animation_file(art_texture_animation()));
 }
 

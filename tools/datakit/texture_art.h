@@ -31,8 +31,9 @@ std::vector<uint8_t> art_palette(int variant);
 std::vector<uint8_t> texture_page(int set);   // 557,056 bytes
 std::vector<uint8_t> coded_texture_page();    // block k's texels are 1 + k % 255
 std::vector<uint16_t> art_texture_animation();  // 48 rows of 8 blocks
+std::vector<uint8_t> art_shade_tables(const std::vector<uint8_t>& palette);  // tables.dat
 
-// TMAPA000-002.dat with a PNG of each, the palettes and tmapanim.dat into dir.
+// TMAPA000-002.dat with a PNG of each, the palettes, tables.dat and tmapanim.dat into dir.
 std::string write_texture_art(const std::string& dir);
 
 }  // namespace datakit
