@@ -305,8 +305,12 @@ play_turns() {
 
 # --- both seats play -----------------------------------------------------------------------
 # In play the pointer is drawn where the game keeps it, which the cursor's motion moves:
-# aim brings the drawn arrow onto the target, correcting from where it is seen drawn.
-drawn_at() { on "$1" "$locate" pointer 0 0 640 480 | sed 's/^pointer //'; }
+# aim brings the drawn arrow onto the target, correcting from where it is seen drawn
+# within 80 pixels of where it is kept (over the view it may have another shape).
+drawn_at() {
+  local x=$(( gx[$1] > 80 ? gx[$1] - 80 : 0 )) y=$(( gy[$1] > 80 ? gy[$1] - 80 : 0 ))
+  on "$1" "$locate" pointer $x $y 161 161 | sed 's/^pointer //'
+}
 aim() {
   local m=$1 x=$2 y=$3 t p
   for t in 1 2 3 4; do
@@ -340,7 +344,7 @@ paused_turns() { awk '$4 == 1' "$out/m$1_turns.log" | wc -l; }
 # and claimed floor: the joiner's realm (the second) and the host's; where the side
 # panel draws its tabs, the rooms' first button (the treasury) and the powers' second
 # (create imp).
-earth=(560 320) room_floor=(250 200) floor=(520 200) host_earth=(300 390)
+earth=(590 300) room_floor=(250 200) floor=(520 200) host_earth=(300 390)
 rooms_tab=(42 211) powers_tab=(70 211) creatures_tab=(126 211) treasury=(17 296) create_imp=(49 296) imps_row=(11 269)
 
 view_on_heart() { key "$1" h; sleep 1; key "$1" End 3; sleep 2; }
@@ -424,6 +428,12 @@ close_both() {
 
 both_seats_play() {
   stage "both seats act"
+  local m p
+  for m in 0 1; do                         # where the level shows each pointer
+    p=$(on $m "$locate" pointer 0 0 640 480 | sed 's/^pointer //')
+    [ "$p" = none ] && p="320 240"
+    gx[$m]=${p% *} gy[$m]=${p#* }
+  done
   joiner_acts || return 1
   host_acts || return 1
   stage "the host quits"
