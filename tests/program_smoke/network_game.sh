@@ -318,8 +318,8 @@ aim() {
     [ "$p" = none ] && p="${gx[$m]} ${gy[$m]}"
     [ "$p" = "$x $y" ] && break
     nudge "$m" $(( x - ${p% *} )) $(( y - ${p#* } )); sleep 0.3
+    gx[$m]=$x gy[$m]=$y
   done
-  gx[$m]=$x gy[$m]=$y
 }
 # tap M X Y [BUTTON]: a click there, the button held over a few turns.
 tap() { aim "$1" "$2" "$3"; on "$1" xdotool mousedown "${4:-1}"; sleep 0.5; on "$1" xdotool mouseup "${4:-1}"; sleep 0.3; }
