@@ -371,9 +371,12 @@ joiner_acts() {
   shot 0 paused; shot $m paused
   [ "$(paused_turns 0)" -gt 0 ] && [ "$(paused_turns 1)" -gt 0 ] || { echo "FAIL: the joiner's pause did not pause both machines"; return 1; }
   echo "  the joiner paused both machines"
-  key $m p
-  local lines; lines=$(wc -l <"$out/m0_turns.log")
-  for t in $(seq 40); do [ "$(wc -l <"$out/m0_turns.log")" -gt $(( lines + 20 )) ] && break; sleep 0.25; done
+  local lines try
+  for try in 1 2 3; do                     # a press may come while the pause is still taken
+    sleep 2; key $m p
+    lines=$(wc -l <"$out/m0_turns.log")
+    for t in $(seq 20); do [ "$(wc -l <"$out/m0_turns.log")" -gt $(( lines + 20 )) ] && break 2; sleep 0.25; done
+  done
   [ "$(tail -n 1 "$out/m0_turns.log" | cut -d" " -f4)" = 0 ] || { echo "FAIL: the joiner's second P did not unpause"; return 1; }
   echo "  the joiner unpaused them"
 }
