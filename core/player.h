@@ -29,7 +29,7 @@ struct Player {
   uint8_t flags;  // bit 0 in use; bit 2 chat typing; bit 3 options over possession; bit 6 computer
   uint8_t flags1;
   uint8_t unnamed_2;
-  uint8_t flags2;  // bit 2 blue palette; bit 3 special palette on; bit 4 back to the network front end
+  uint8_t flags2;  // bit 2 blue palette; bit 3 special palette on; bit 4 torture earned; bit 5 back to the network front end
   uint8_t binding27_held;
   uint8_t binding28_held;
   uint8_t leave_flags;  // bit 1 the player has left the level
@@ -166,10 +166,12 @@ inline constexpr uint8_t kPlayerDragFromThing = 0x01;  // a drag that began on a
 inline constexpr uint8_t kPlayerDigHighlight = 0x02;   // the hand would dig here: the busy hand pointer
 inline constexpr uint8_t kPlayerBluePalette = 0x04;
 inline constexpr uint8_t kPlayerSpecialPalette = 0x08;  // a flash or a lens palette is on
-// One bit, two writers: a won level with a model-6 creature imprisoned earns the torture
-// screen; a network game whose last opponent left goes back to the network screen.
+// A won level with a model-6 creature imprisoned earns the torture screen.
 inline constexpr uint8_t kPlayerTortureEarned = 0x10;
-inline constexpr uint8_t kPlayerBackToNetworkScreen = 0x10;
+// A network game whose last opponent left keeps the network up for the screens after
+// it. A bit of its own: sharing the torture bit showed the winner's doors to everyone,
+// with no winner to end them.
+inline constexpr uint8_t kPlayerBackToNetworkScreen = 0x20;
 // Player::leave_flags
 inline constexpr uint8_t kPointerOverTarget = 0x01;
 inline constexpr uint8_t kPlayerLeftLevel = 0x02;

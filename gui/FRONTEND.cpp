@@ -17,6 +17,7 @@
 #include "gui/network_map.h"
 #include "gui/network_screens.h"
 #include "gui/network_settings.h"
+#include "network/KyNetwork.h"
 #include "gui/statistics_screen.h"
 #include "host/audio.h"
 #include "host/clock.h"
@@ -598,6 +599,7 @@ void frontend_fade_palette(const uint8_t* palette, int steps, int mode) {
 }
 
 bool frontend_start() {
+  people_hold_seats = true;
   const float phase = get_moon_phase();
   game.gui_values.full_moon = phase > -0.05f && phase < 0.05f ? 1 : 0;
   game.header.load_slot = 0xFF;
@@ -651,7 +653,10 @@ void pace_frontend_frame() {
 }  // namespace
 
 bool frontend_frame() {
-  if (!KyAppIsRunning() && !(game.header.network_flags & kNetworkGame)) {
+  // A close request ends the program on every screen. A network service still up is
+  // stopped first, so that the others see this player leave rather than fall silent.
+  if (!KyAppIsRunning()) {
+    KyNetwork_Stop();
     quit_game = true;
     return false;
   }

@@ -85,8 +85,12 @@ int32_t scroll_y() {
 int pointer_map_x() { return scroll_x() + mouse_clicks.pointer_x; }
 int pointer_map_y() { return scroll_y() + mouse_clicks.pointer_y; }
 
+// "Level N", and the level's name from the level list when it has one, so that the
+// players know which level they vote for.
 void set_caption(int entry) {
-  std::snprintf(caption, sizeof caption, "%s %d", frontend_text(406), level_entries[entry].level);
+  const LevelEntry& e = level_entries[entry];
+  if (e.name[0] != '\0') std::snprintf(caption, sizeof caption, "%s %d: %s", frontend_text(406), e.level, e.name);
+  else std::snprintf(caption, sizeof caption, "%s %d", frontend_text(406), e.level);
 }
 
 int hovered_entry() {

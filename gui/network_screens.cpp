@@ -3,6 +3,7 @@
 // in network_lobby.cpp; this file draws, reads clicks and talks to the interface.
 #include "gui/network_screens.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -552,9 +553,28 @@ void frontnet_session_setup() {
 
 void frontnet_session_leave() { close_menu_by_type(21); }
 
+// Sessions keep the rows they were first listed in, new ones below: the transport
+// reports them in an order of its own that may change between two looks, and a row
+// that moves under the pointer gets the click meant for another session.
+namespace {
+void keep_session_order(const uint32_t* before, int before_count) {
+  const auto rank = [&](const ServiceProviderSession& s) {
+    for (int i = 0; i < before_count; ++i)
+      if (before[i] == s.id) return i;
+    return before_count;
+  };
+  std::stable_sort(net_front.sessions, net_front.sessions + net_front.session_count,
+                   [&](const ServiceProviderSession& a, const ServiceProviderSession& b) { return rank(a) < rank(b); });
+}
+}  // namespace
+
 void frontnet_session_update() {
+  uint32_t before[32];
+  const int before_count = net_front.session_count;
+  for (int i = 0; i < before_count; ++i) before[i] = net_front.sessions[i].id;
   net_front.session_count = 0;
   if (KyNetwork_EnumerateSessions(session_found, nullptr) != 0) report(__LINE__, "KyNetwork_EnumerateSessions() failed");
+  keep_session_order(before, before_count);
   if (net_front.session_count == 0) {
     net_front.session_row = -1;
     net_front.session_id = 0xFFFFFFFF;

@@ -19,6 +19,8 @@
 #include "host/clock.h"
 #include "host/files.h"
 #include "core/GameStructure.h"
+#include "kernel/PACKET.h"
+#include "kernel/player_actions.h"
 #include "kernel/SETUP.h"
 #include "core/packet_file_state.h"
 #include "core/program_state.h"
@@ -180,9 +182,14 @@ bool decide_frame_drawn() {
 
 
 // Outside a network game a close request ends the program, and an inactive window
-// holds the game until it is active again.
+// holds the game until it is active again. In a network game the others play on: a
+// close request leaves the level as the player's quit does, through the turn every
+// machine plays, and the front end then ends the program.
 void check_window() {
-  if (network_game()) return;
+  if (network_game()) {
+    if (KyAppIsRunning() == 0) send_local_action(PCKT_QUIT_LEVEL);
+    return;
+  }
   for (;;) {
     if (KyAppIsRunning() == 0) {
       quit_game = true;

@@ -18,6 +18,7 @@
 #include "gui/creature_panel.h"
 #include "gui/network_lobby.h"
 #include "gui/side_panel.h"
+#include "gui/statistics_screen.h"
 #include "host/audio.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
@@ -153,8 +154,12 @@ bool settle_last_opponent(const Player& leaver) {
     if (p.victory_state == kVictoryLost) ++lost;
   }
   if (gaolers == 0 || gaolers != lost + 1) return false;
-  for (Player& p : game.players)
-    if (&p != &leaver && gaoler_in_use(p) && p.victory_state == kVictoryNone) p.victory_state = kVictoryWon;
+  for (Player& p : game.players) {
+    if (&p == &leaver || !gaoler_in_use(p) || p.victory_state != kVictoryNone) continue;
+    // The figures of the level are gathered for the statistics that follow, as any win gathers them.
+    if (is_local(p.player_number)) collect_level_statistics();
+    p.victory_state = kVictoryWon;
+  }
   return true;
 }
 

@@ -34,14 +34,31 @@ void print_report(const char* module, int line, const char* message) {
 void drop_note(const char*, int, const char*) {}
 
 // -turnlog FILE: a tester's switch, not the game's (the game never sees it). Every turn
-// played adds "turn checksum things_checksum" to FILE, so the turns of the machines of
-// a network game can be compared line by line; each line is flushed as it is written.
+// played adds "turn checksum things_checksum paused" to FILE, then for each realm in
+// play " pN:marked,room_slabs,held,imps,gold" (slabs marked for digging, room slabs
+// built, things in the hand, imps, gold), so the turns of the machines of a network
+// game can be compared line by line and each player's actions seen in them; each line
+// is flushed as it is written.
 FILE* turn_log = nullptr;
+
+int marked_slabs(const Dungeon& d) {
+  int n = 0;
+  for (int i = 0; i < d.imp_task_length && i < 300; ++i) n += d.imp_tasks[3 * i] == 1 || d.imp_tasks[3 * i] == 2;
+  return n;
+}
 
 void log_turn() {
   const Player* local = player_get(local_player_number);
   const Packet* packet = local ? player_packet(*local) : nullptr;
-  std::fprintf(turn_log, "%u %u %d\n", game.game_turn, packet ? unsigned(packet->checksum) : 0u, things_checksum());
+  std::fprintf(turn_log, "%u %u %d %d", game.game_turn, packet ? unsigned(packet->checksum) : 0u, things_checksum(),
+               (game.header.flags12 & kGamePaused) ? 1 : 0);
+  for (int i = 0; i < 4; ++i) {
+    if (!(game.players[i].flags & kPlayerInUse)) continue;
+    const Dungeon& d = game.dungeons[i];
+    std::fprintf(turn_log, " p%d:%d,%d,%d,%d,%d", i, marked_slabs(d), int(d.room_slabs_built), int(d.hand_count),
+                 int(d.imp_count), int(d.total_gold));
+  }
+  std::fputc('\n', turn_log);
   std::fflush(turn_log);
 }
 

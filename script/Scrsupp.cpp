@@ -17,6 +17,7 @@
 #include "core/STRUCTS.h"
 #include "core/angles.h"
 #include "core/distance.h"
+#include "core/program_state.h"
 #include "core/random.h"
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
@@ -291,6 +292,12 @@ int activate_computer_player(int player, int computer_type) {
     return 0;
   }
   Player& p = game.players[player];
+  // A person's seat stays theirs; the level's choice only sets up the record their
+  // assistant, or the computer that takes over when they leave, plays by.
+  if (people_hold_seats && (p.flags & kPlayerInUse) && !(p.flags & kPlayerComputer)) {
+    setup_computer_player(player, computer_type);
+    return 1;
+  }
   p.flags |= kPlayerInUse;
   p.player_number = static_cast<uint8_t>(player);
   p.kind = kPlayerKindGaoler;

@@ -261,6 +261,16 @@ TEST_F(FrontendTest, FirstStateTable) {
     game.level_campaign.current_level = c.level;
     EXPECT_EQ(choose_first_state(), c.expected) << c.name;
   }
+  // A network game whose last opponent left goes on to the statistics; only a won
+  // torture does to the doors.
+  game.header.network_flags |= kNetworkGame;
+  Player& p = game.players[0];
+  p.leave_flags = 0;
+  p.flags2 = kPlayerBackToNetworkScreen;
+  EXPECT_EQ(choose_first_state(), kFrontStatistics);
+  p.flags2 = kPlayerTortureEarned;
+  EXPECT_EQ(choose_first_state(), kFrontTorture);
+  game.header.network_flags &= uint8_t(~kNetworkGame);
   game.header.flags18 |= kFirstFrontEndVisit;
   game.gui_values.full_moon = 1;
   EXPECT_EQ(choose_first_state(), kFrontFullMoon);

@@ -13,6 +13,7 @@
 #include "host/null/audio_null.h"
 #include "host/null/display_null.h"
 #include "core/startup_report.h"
+#include "kernel/player_actions.h"
 #include "kernel/PACKET.h"
 #include "core/STRUCTS.h"
 #include "kernel/SETUP.h"
@@ -243,11 +244,13 @@ TEST_F(LoopTest, LostFocusFreezesAOnePlayerGameButNotANetworkGame) {
   window->active = 1;
 }
 
-TEST_F(LoopTest, ACloseRequestQuitsOutsideANetworkGameOnly) {
+TEST_F(LoopTest, ACloseRequestQuitsOutsideANetworkGameAndLeavesTheLevelInOne) {
   game.header.network_flags |= kNetworkGame;
   quit_word = 1;
   run_frames(1);
+  // The others play on: the level is left through the turn, as the quit button does.
   EXPECT_FALSE(quit_game);
+  EXPECT_EQ(game.packets[game.players[local_player_number].packet_slot].action, PCKT_QUIT_LEVEL);
   game.header.network_flags = 0;
   // an inactive window does not hold a program that is closing
   current_window()->active = 0;

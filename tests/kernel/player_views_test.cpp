@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "creatures/creature_kinds.h"
 #include "core/records/person.h"
 #include "core/GameStructure.h"
+#include "gui/statistics_screen.h"
 #include "kernel/INITS.h"
 #include "kernel/PACKET.h"
 #include "kernel/level_start.h"
@@ -159,8 +162,13 @@ TEST_F(PlayerViews, TheLastOpponentLeavingMakesTheOthersWinAndKeepsTheNetworkFor
     p.player_number = static_cast<uint8_t>(i);
   }
   game.players[1].victory_state = kVictoryLost;
+  game.game_turn = 1234;
   player_leave_game(game.players[2], 0);
   EXPECT_EQ(game.players[0].victory_state, kVictoryWon);
+  // The winner's statistics hold the level's figures (its game turn among them).
+  int32_t turn_shown = 0;
+  std::memcpy(&turn_shown, statistics_copy + 4883 - 4503, 4);
+  EXPECT_EQ(turn_shown, 1234);
   EXPECT_EQ(game.players[1].victory_state, kVictoryLost);
   EXPECT_TRUE(game.players[0].flags2 & kPlayerBackToNetworkScreen);
   EXPECT_FALSE(game.players[2].flags & kPlayerInUse);

@@ -6,7 +6,13 @@
 # answers, the host allies itself with the second place, gives the free places to
 # computer players and starts; on the network map every player clicks the same level's
 # flag; the level is played for TURNS turns, and every machine's turn log (-turnlog)
-# must agree line for line.
+# must agree line for line. Two machines over IPX (the default) then play from both
+# seats, on a level made for four whose script hands every seat to a computer player
+# (people keep theirs): the joiner marks earth, builds a room slab, picks up an imp and
+# drops it, casts a power, pauses and unpauses; the host marks earth. Each action must
+# show in both turn logs (which give every realm's figures each turn). Then the host
+# quits, the joiner's statistics must show the game's figures, and both windows are
+# closed: both programs must end within 10 s.
 #   network_game.sh DATAKIT PROGRAM X_CAPTURE X_LOCATE OUT_DIR [PLAYERS [TURNS [BRIDGE]]]
 # PLAYERS is 2 (the default) to 4. With BRIDGE (the serial bridge program) two programs
 # meet over the serial cable instead: each has one end of the bridge as its first port
@@ -18,6 +24,11 @@
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/xvfb_session.sh"
 players=${6:-2} turns=${7:-500} bridge=${8:+$(realpath "$8")}
+# Both seats act in the default game; the level voted for is then the first made for four.
+both_seats=0
+[ "$players" = 2 ] && [ -z "$bridge" ] && both_seats=1
+vote_players=$players
+[ $both_seats = 1 ] && vote_players=4
 xvfb_demo Xvfb "$1" "$2" "$3" "$5"
 command -v xdotool >/dev/null || { echo "no xdotool: skipped"; exit 77; }
 locate=$(realpath "$4")
@@ -236,7 +247,7 @@ chat_and_choose() {
 # hand is drawn above and left of the pointer, so pointing at the foot of the flag leaves
 # its caption (above the flag) in sight.
 vote_level() {
-  awk -F, -v n="$players" '$2 >= n { print $1, $3, $4; exit }' "$demo/LEVELS/XP1LEV.TXT"
+  awk -F, -v n="$vote_players" '$2 >= n { print $1, $3, $4; exit }' "$demo/LEVELS/XP1LEV.TXT"
 }
 # edge_scroll M DX DY: the pointer pushed past an edge and held there until the map has
 # scrolled to its border.
@@ -292,6 +303,149 @@ play_turns() {
   echo "FAIL: the machines played $n of $turns turns"; return 1
 }
 
+# --- both seats play -----------------------------------------------------------------------
+# In play the pointer is drawn where the game keeps it, which the cursor's motion moves:
+# aim brings the drawn arrow onto the target, correcting from where it is seen drawn
+# within 80 pixels of where it is kept (over the view it may have another shape).
+drawn_at() {
+  local x=$(( gx[$1] > 80 ? gx[$1] - 80 : 0 )) y=$(( gy[$1] > 80 ? gy[$1] - 80 : 0 ))
+  on "$1" "$locate" pointer $x $y 161 161 | sed 's/^pointer //'
+}
+aim() {
+  local m=$1 x=$2 y=$3 t p
+  for t in 1 2 3 4; do
+    p=$(drawn_at "$m")
+    [ "$p" = none ] && p="${gx[$m]} ${gy[$m]}"
+    [ "$p" = "$x $y" ] && break
+    nudge "$m" $(( x - ${p% *} )) $(( y - ${p#* } )); sleep 0.3
+    gx[$m]=$x gy[$m]=$y
+  done
+}
+# tap M X Y [BUTTON]: a click there, the button held over a few turns.
+tap() { aim "$1" "$2" "$3"; on "$1" xdotool mousedown "${4:-1}"; sleep 0.5; on "$1" xdotool mouseup "${4:-1}"; sleep 0.3; }
+key() { on "$1" xdotool keydown "$2"; sleep "${3:-0.3}"; on "$1" xdotool keyup "$2"; }
+# figure M P N: the N-th figure (0 slabs marked, 1 room slabs, 2 things held, 3 imps,
+# 4 gold) of realm P on machine M's last logged turn.
+figure() { tail -n 1 "$out/m$1_turns.log" | tr ' ' '\n' | sed -n "s/^p$2://p" | cut -d, -f$(( $3 + 1 )); }
+# until_figure P N OP VALUE WHAT: waits, up to 20 s, until the figure holds on both
+# machines (OP as test's -ge, -eq ...).
+until_figure() {
+  local t a b
+  for t in $(seq 80); do
+    a=$(figure 0 "$1" "$2"); b=$(figure 1 "$1" "$2")
+    [ -n "$a" ] && [ -n "$b" ] && [ "$a" "$3" "$4" ] && [ "$b" "$3" "$4" ] && { echo "  $5: $a on the host, $b on the joiner"; return 0; }
+    sleep 0.25
+  done
+  echo "FAIL: $5: realm $1's figure $2 is ${a:-none} on the host and ${b:-none} on the joiner, not $3 $4"; return 1
+}
+paused_turns() { awk '$4 == 1' "$out/m$1_turns.log" | wc -l; }
+
+# Where the view on the heart (key H), zoomed out as far as it goes (End), shows earth
+# and claimed floor: the joiner's realm (the second) and the host's; where the side
+# panel draws its tabs, the rooms' first button (the treasury) and the powers' second
+# (create imp).
+earth=(590 300) room_floor=(250 200) floor=(520 200) host_earth=(300 390)
+rooms_tab=(42 211) powers_tab=(70 211) creatures_tab=(126 211) treasury=(17 296) create_imp=(49 296) imps_row=(11 269)
+
+view_on_heart() { key "$1" h; sleep 1; key "$1" End 3; sleep 2; }
+
+joiner_acts() {
+  local m=1 imps gold
+  view_on_heart $m; shot $m heart
+  tap $m "${earth[@]}"
+  until_figure 1 0 -ge 1 "the joiner marked earth" || return 1
+  tap $m "${rooms_tab[@]}"; tap $m "${treasury[@]}"; tap $m "${room_floor[@]}"; shot $m room
+  until_figure 1 1 -ge 1 "the joiner built a room slab" || return 1
+  tap $m "${room_floor[@]}" 3                              # the hand again
+  tap $m "${creatures_tab[@]}"; tap $m "${imps_row[@]}"
+  until_figure 1 2 -eq 1 "the joiner picked up an imp" || return 1
+  tap $m "${floor[@]}" 3
+  until_figure 1 2 -eq 0 "the joiner dropped it" || return 1
+  imps=$(figure 1 1 3)
+  tap $m "${powers_tab[@]}"; tap $m "${create_imp[@]}"; tap $m "${floor[@]}"; shot $m cast
+  until_figure 1 3 -gt "$imps" "the joiner cast an imp" || return 1
+  tap $m "${floor[@]}" 3
+  key $m p 1.2
+  local t
+  for t in $(seq 40); do [ "$(paused_turns 0)" -gt 0 ] && [ "$(paused_turns 1)" -gt 0 ] && break; sleep 0.25; done
+  shot 0 paused; shot $m paused
+  [ "$(paused_turns 0)" -gt 0 ] && [ "$(paused_turns 1)" -gt 0 ] || { echo "FAIL: the joiner's pause did not pause both machines"; return 1; }
+  echo "  the joiner paused both machines"
+  local lines try
+  for try in 1 2 3; do                     # a press may come while the pause is still taken
+    sleep 2; key $m p
+    lines=$(wc -l <"$out/m0_turns.log")
+    for t in $(seq 20); do [ "$(wc -l <"$out/m0_turns.log")" -gt $(( lines + 20 )) ] && break 2; sleep 0.25; done
+  done
+  [ "$(tail -n 1 "$out/m0_turns.log" | cut -d" " -f4)" = 0 ] || { echo "FAIL: the joiner's second P did not unpause"; return 1; }
+  echo "  the joiner unpaused them"
+}
+
+host_acts() {
+  view_on_heart 0
+  tap 0 "${host_earth[@]}"
+  until_figure 0 0 -ge 1 "the host marked earth"
+}
+
+# The host leaves through the menu's Quit and its confirmation, where each is drawn.
+host_quits() {
+  local f
+  tap 0 102 48
+  sleep 1; f=($(on 0 "$locate" frame 140 40 500 310))
+  [ "${f[1]}" != none ] || { echo "FAIL: the host's menu did not open"; return 1; }
+  tap 0 $(( f[1] + 12 + 48 * 5 + 23 )) $(( f[2] + 68 ))
+  sleep 1; f=($(on 0 "$locate" frame 140 40 500 310))
+  [ "${f[1]}" != none ] || { echo "FAIL: the host's quit dialog did not open"; return 1; }
+  tap 0 $(( f[1] + 138 + 23 )) $(( f[2] + 58 + 16 ))
+}
+
+# The joiner's statistics: the headline panel's "Seconds played" row holds a number of
+# more than one digit (its digits are drawn right-aligned, so more than one reaches
+# left of where a lone digit stands).
+statistics_shown() {
+  local t c lines=-1
+  # The level is over once the joiner's turn log stands still.
+  for t in $(seq 60); do
+    [ "$(wc -l <"$out/m1_turns.log")" = "$lines" ] && break
+    lines=$(wc -l <"$out/m1_turns.log"); sleep 1
+  done
+  for t in $(seq 60); do
+    c=$(on 1 "$locate" colour 248 240 208 440 152 76 20)
+    [ "${c#changed }" != 0 ] && { shot 1 statistics; return 0; }
+    sleep 0.5
+  done
+  shot 1 statistics; echo "FAIL: the joiner's statistics show no seconds played"; return 1
+}
+
+# Both windows closed (the window system's close reaches the program as this signal
+# does): both programs must have ended within 10 s.
+close_both() {
+  local m t
+  for m in 0 1; do kill -TERM "${program_pid[$m]}"; done
+  for t in $(seq 50); do
+    kill -0 "${program_pid[0]}" 2>/dev/null || kill -0 "${program_pid[1]}" 2>/dev/null || { echo "  both programs ended $(( t / 5 )) s after the close"; return 0; }
+    sleep 0.2
+  done
+  echo "FAIL: a program still runs 10 s after its window was closed"; return 1
+}
+
+both_seats_play() {
+  stage "both seats act"
+  local m p
+  for m in 0 1; do                         # where the level shows each pointer
+    p=$(on $m "$locate" pointer 0 0 640 480 | sed 's/^pointer //')
+    [ "$p" = none ] && p="320 240"
+    gx[$m]=${p% *} gy[$m]=${p#* }
+  done
+  joiner_acts || return 1
+  host_acts || return 1
+  stage "the host quits"
+  host_quits || return 1
+  statistics_shown || return 1
+  shot 0 after_quit
+  close_both
+}
+
 # --- the run ------------------------------------------------------------------------------
 
 stage() { echo "$SECONDS s: $1"; }
@@ -306,7 +460,8 @@ play() {
   stage "chat and choices"
   start_and_vote || return 1
   stage "votes for level $(vote_level | cut -d" " -f1)"
-  play_turns
+  play_turns || return 1
+  [ $both_seats = 0 ] || both_seats_play
 }
 
 if [ -n "$bridge" ]; then
@@ -319,10 +474,13 @@ fi
 for m in $(seq 0 $(( players - 1 ))); do start_machine "$m"; done
 status=0
 play || status=1
+# Every turn both logged; a machine that stopped first logged fewer.
+common=$(for m in $(seq 0 $(( players - 1 ))); do wc -l <"$out/m${m}_turns.log"; done | sort -n | head -n 1)
+[ $both_seats = 1 ] || common=$turns
 for m in $(seq 1 $(( players - 1 ))); do
-  if ! cmp -s <(head -n "$turns" "$out/m0_turns.log") <(head -n "$turns" "$out/m${m}_turns.log"); then
+  if ! cmp -s <(head -n "$common" "$out/m0_turns.log") <(head -n "$common" "$out/m${m}_turns.log"); then
     echo "FAIL: the turn logs of machines 0 and $m differ"
-    diff <(head -n "$turns" "$out/m0_turns.log") <(head -n "$turns" "$out/m${m}_turns.log") | head -5
+    diff <(head -n "$common" "$out/m0_turns.log") <(head -n "$common" "$out/m${m}_turns.log") | head -5
     status=1
   fi
 done

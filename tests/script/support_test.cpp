@@ -229,6 +229,24 @@ TEST_F(ScriptWorldTest, ActivatingAComputerPlayerMakesItAComputerGaoler) {
   EXPECT_TRUE(world_bytes() == before);
 }
 
+// The program's seats are people's: the level's computer player sets up the record a
+// person's assistant plays by but leaves the seat theirs. The runner's stand-in seats
+// are taken.
+TEST_F(ScriptWorldTest, AComputerPlayerOfTheLevelTakesNoSeatAPersonHolds) {
+  heart(1, 50, 50);
+  for (const bool people : {true, false}) {
+    SCOPED_TRACE(people ? "the program" : "the runner");
+    people_hold_seats = people;
+    Player& p = game.players[1];
+    p.flags = kPlayerInUse;
+    p.player_number = 1;
+    EXPECT_EQ(activate_computer_player(1, 3), 1);
+    EXPECT_EQ(p.flags & kPlayerComputer, people ? 0 : kPlayerComputer);
+    EXPECT_TRUE(computer_player_set_up(1));
+  }
+  people_hold_seats = false;
+}
+
 // ---------------------------------------------------------------------------------
 // Parties and tunnellers
 
