@@ -11,8 +11,8 @@
 # (people keep theirs): the joiner marks earth, builds a room slab, picks up an imp and
 # drops it, casts a power, pauses and unpauses; the host marks earth. Each action must
 # show in both turn logs (which give every realm's figures each turn). Then the host
-# quits, the joiner's statistics must show the game's figures, and both windows are
-# closed: both programs must end within 10 s.
+# quits, the joiner must play on against the computers, and both windows are closed:
+# both programs must end within 10 s.
 #   network_game.sh DATAKIT PROGRAM X_CAPTURE X_LOCATE OUT_DIR [PLAYERS [TURNS [BRIDGE]]]
 # PLAYERS is 2 (the default) to 4. With BRIDGE (the serial bridge program) two programs
 # meet over the serial cable instead: each has one end of the bridge as its first port
@@ -399,22 +399,16 @@ host_quits() {
   tap 0 $(( f[1] + 138 + 23 )) $(( f[2] + 58 + 16 ))
 }
 
-# The joiner's statistics: the headline panel's "Seconds played" row holds a number of
-# more than one digit (its digits are drawn right-aligned, so more than one reaches
-# left of where a lone digit stands).
-statistics_shown() {
-  local t c lines=-1
-  # The level is over once the joiner's turn log stands still.
-  for t in $(seq 60); do
-    [ "$(wc -l <"$out/m1_turns.log")" = "$lines" ] && break
-    lines=$(wc -l <"$out/m1_turns.log"); sleep 1
-  done
-  for t in $(seq 60); do
-    c=$(on 1 "$locate" colour 248 240 208 440 152 76 20)
-    [ "${c#changed }" != 0 ] && { shot 1 statistics; return 0; }
+# The joiner plays on once the host has left: its seat stays its own, the computer takes
+# the host's, and the joiner's turn log keeps growing.
+joiner_plays_on() {
+  local t from
+  from=$(wc -l <"$out/m1_turns.log")
+  for t in $(seq 120); do
+    [ "$(wc -l <"$out/m1_turns.log")" -ge $(( from + 100 )) ] && { shot 1 after_host_left; return 0; }
     sleep 0.5
   done
-  shot 1 statistics; echo "FAIL: the joiner's statistics show no seconds played"; return 1
+  shot 1 after_host_left; echo "FAIL: the joiner played no more turns after the host left"; return 1
 }
 
 # Both windows closed (the window system's close reaches the program as this signal
@@ -441,7 +435,7 @@ both_seats_play() {
   host_acts || return 1
   stage "the host quits"
   host_quits || return 1
-  statistics_shown || return 1
+  joiner_plays_on || return 1
   shot 0 after_quit
   close_both
 }
