@@ -131,17 +131,7 @@ int check_pretty(Computer& c, ComputerCheck& k) {
     if (d.imp_tasks[n * 3] != 1) continue;
     const int cell = d.imp_tasks[n * 3 + 1] | d.imp_tasks[n * 3 + 2] << 8;
     const int x = cell & 0xFF, y = cell >> 8;
-    Thing* imp = nullptr;
-    int best = INT_MAX;
-    for_each_in_owner_list(d.imp_list, [&](Thing& t) {
-      if ((t.flags & kThingInLimbo) || creature_state_of(t) == 67 || creature_state_of(t) == 91) return false;
-      const int dist = std::abs((t.pos.x >> 8) - x) + std::abs((t.pos.y >> 8) - y);
-      if (dist < best) {
-        best = dist;
-        imp = &t;
-      }
-      return false;
-    });
+    Thing* imp = computer_find_imp_for_job(c, x, y);
     if (imp == nullptr) return 4;
     ComputerTask* t = new_task(c, false, CTT_MOVE_CREATURE_TO_POS);
     if (t == nullptr) return 4;

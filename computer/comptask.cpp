@@ -290,7 +290,7 @@ int task_call_to_arms(Computer& c, ComputerTask& t) {
         t.sub_state = 1;
         return 1;
       }
-      if (Thing* f = computer_best_fighter(c, target)) {
+      if (Thing* f = computer_best_fighter(c, target, nullptr, true)) {
         if (computer_game_action(c, GA_CALL_TO_ARMS, 5, target.x, target.y, 0, 0) > 0) return 2;
         (void)f;
       }
@@ -343,7 +343,7 @@ int task_pickup_for_attack(Computer& c, ComputerTask& t) {
     end_task(c, t);
     return 0;
   }
-  if (Thing* f = computer_best_fighter(c, target)) computer_pick_up_thing(c, *f, target);
+  if (Thing* f = computer_best_fighter(c, target, nullptr, true)) computer_pick_up_thing(c, *f, target);
   return 2;
 }
 

@@ -747,15 +747,36 @@ Thing* computer_best_defender(Computer& c) {
   return best;
 }
 
-Thing* computer_best_fighter(Computer& c, CellPos pos) {
+namespace {
+
+// How well a creature stands up to a thing: against shots its armour, against effects
+// its health, against traps its dexterity, each grown with its experience level as
+// health is.
+int64_t suitability_against(const Thing& creature, const Thing& foe) {
+  const CreatureStats& s = game.creature_stats[creature.model % kCreatureKinds];
+  const Person* p = person_of(creature);
+  const int level = p ? p->experience_level : 0;
+  int64_t value = 0;
+  if (foe.thing_class == kThingShot) value = s.armour;
+  else if (foe.thing_class == kThingEffect) value = s.health;
+  else if (foe.thing_class == kThingTrap) value = s.dexterity;
+  return value + value * level * 35 / 100;
+}
+
+}  // namespace
+
+Thing* computer_best_fighter(Computer& c, CellPos pos, const Thing* foe, bool near) {
   Thing* best = nullptr;
-  int best_score = -1;
+  int64_t best_score = -1;
   bool best_fighting = true;
   for_each_in_owner_list(computer_dungeon(c).creature_list, [&](Thing& t) {
     if (!thing_is_pickable_by_player(t, me(c)) || creature_state_of(t) == 91) return false;
-    if (cell_distance(CellPos{t.pos.x >> 8, t.pos.y >> 8}, pos) <= 1) return false;
+    if (foe == nullptr && cell_distance(CellPos{t.pos.x >> 8, t.pos.y >> 8}, pos) <= 1) return false;
     const bool fighting = creature_fighting(t);
-    const int score = fighting_score(t);
+    // Without a thing to face and without the near flag any creature fit to carry will
+    // do: the first one, one not in a fight before one that is.
+    const bool ranked = foe != nullptr || near;
+    const int64_t score = foe != nullptr ? suitability_against(t, *foe) : ranked ? fighting_score(t) : 0;
     if (best == nullptr || (best_fighting && !fighting) || (fighting == best_fighting && score > best_score)) {
       best = &t;
       best_score = score;
@@ -764,6 +785,29 @@ Thing* computer_best_fighter(Computer& c, CellPos pos) {
     return false;
   });
   return best;
+}
+
+Thing* computer_find_imp_for_job(Computer& c, int x, int y) {
+  Thing* nearest_free = nullptr;
+  Thing* nearest = nullptr;
+  int best_free = INT_MAX, best = INT_MAX;
+  for_each_in_owner_list(computer_dungeon(c).imp_list, [&](Thing& t) {
+    const int state = creature_state_of(t);
+    if ((t.flags & kThingInLimbo) || (t.move_flags & kMoveCarriedOff) || state == 67 || state == 91) return false;
+    const Person* p = person_of(t);
+    if ((p != nullptr && (p->creature_flags & 0x02)) || !thing_is_pickable_by_player(t, me(c))) return false;
+    const int dist = std::abs((t.pos.x >> 8) - x) + std::abs((t.pos.y >> 8) - y);
+    if (dist < best) {
+      best = dist;
+      nearest = &t;
+    }
+    if (creature_state_type_of(t) != 1 && dist < best_free) {
+      best_free = dist;
+      nearest_free = &t;
+    }
+    return false;
+  });
+  return nearest_free != nullptr ? nearest_free : nearest;
 }
 
 int count_creatures_at_call_to_arms(Computer& c, bool answering_only) {
@@ -975,7 +1019,7 @@ Room* choose_best_work_room(Computer& c, const Thing& creature) {
 bool has_room(Computer& c, int kind) { return first_room_of(me(c), kind) != nullptr; }
 
 // The kind of room the creature needs, 0 when it is passed over.
-int needed_room_kind(Computer& c, const Thing& t, Room*& work_room) {
+int needed_room_kind(Computer& c, const Thing& t) {
   const int state = creature_state_of(t);
   const CreatureStats& s = game.creature_stats[t.model % kCreatureKinds];
   const Person* p = person_of(t);
@@ -1001,7 +1045,8 @@ int needed_room_kind(Computer& c, const Thing& t, Room*& work_room) {
     if (has_room(c, kRoomTreasure)) return kRoomTreasure;
   }
   if (creature_state_type_of(t) != 0) return 0;
-  work_room = choose_best_work_room(c, t);
+  // The roomiest work room only names the kind; the creature goes to the nearest of it.
+  const Room* work_room = choose_best_work_room(c, t);
   return work_room != nullptr ? work_room->kind : 0;
 }
 
@@ -1023,13 +1068,8 @@ Thing* computer_choose_creature_and_room(Computer& c, Room*& room) {
   for (size_t i = 0; i < order.size(); ++i) {
     Thing& t = *order[(skip + i) % order.size()];
     if (!thing_is_pickable_by_player(t, me(c)) || creature_state_of(t) == 91) continue;
-    Room* work_room = nullptr;
-    const int kind = needed_room_kind(c, t, work_room);
+    const int kind = needed_room_kind(c, t);
     if (kind == 0) continue;
-    if (work_room != nullptr) {
-      room = work_room;
-      return &t;
-    }
     const CellPos at{t.pos.x >> 8, t.pos.y >> 8};
     int best = INT_MAX, guard = 0;
     for (Room* r = first_room_of(me(c), kind); r != nullptr && guard < kRoomSlots; r = next_room_of(*r), ++guard) {

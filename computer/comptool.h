@@ -63,7 +63,12 @@ void for_each_in_owner_list(uint16_t head, Fn fn) {
 }
 int imp_job_count(int player);
 bool imp_jobs_full(Computer& c);
-Thing* computer_best_fighter(Computer& c, CellPos pos);
+// The creature to carry to pos: facing foe, the one best suited to fight it; else one
+// more than a map cell from pos, with near the best fighter of them.
+Thing* computer_best_fighter(Computer& c, CellPos pos, const Thing* foe, bool near);
+// The imp to carry to a job at cell (x, y): the nearest not busy with a job of its own
+// (state type 1), else the nearest.
+Thing* computer_find_imp_for_job(Computer& c, int x, int y);
 Thing* computer_best_defender(Computer& c);
 Thing* computer_choose_creature_and_room(Computer& c, Room*& room);
 int creature_state_of(const Thing& creature);

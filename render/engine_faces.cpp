@@ -117,7 +117,7 @@ uint32_t drawn_mask(int32_t x, int32_t y, bool neighbour) {
   const Column& column = shown_column(m, revealed);
   uint32_t mask = column.solid_mask & 0xFF;
   if (variant == FaceVariant::low_walls) {
-    const bool kept = revealed && ((m.flags & 0x42) || (column.own_byte & 0x0E));
+    const bool kept = revealed && ((m.flags & 0x42) || (column.height_bits & kColumnOwnCeiling));
     if (!revealed || (mask > 7 && !kept)) mask &= 3;
   }
   return mask;

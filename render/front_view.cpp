@@ -195,7 +195,7 @@ void emit_front_view_column(const MapElement& element, const CellLights& lights,
   }
   int32_t edge = y;
   int level = add_run(d, 0, edge, true);
-  if (!(column.own_byte & 0x0E) || (mask >> level) == 0) return;
+  if (!(column.height_bits & kColumnOwnCeiling) || (mask >> level) == 0) return;
   while (level < 8) {
     while (level < 8 && !((mask >> level) & 1)) {
       edge -= d.h;

@@ -29,8 +29,10 @@ constexpr int kEdgeMask[3] = {0x3C, 0x33, 0x0F};
 // The query points; the search's estimate is measured from query A.
 int32_t query_ax, query_ay, query_bx, query_by;
 
-// Search tables. The heap holds every triangle at once if need be; each entry carries
-// its cost, so that sifting reads one array. Slot 0 holds a cost of -1 that stops every
+// Search tables. The heap holds the open frontier of a search, never more than 77
+// triangles on a full-size maze and fewer on the kit's levels, so 256 entries leave room;
+// a push beyond them is reported and dropped. Each entry carries its cost, so that
+// sifting reads one array. Slot 0 holds a cost of -1 that stops every
 // rising entry, and the slot after the last entry holds the largest cost, so that a
 // sinking entry needs no test for a missing right child.
 struct HeapEntry {
@@ -39,7 +41,8 @@ struct HeapEntry {
 };
 constexpr int32_t kHeapCeiling = INT32_MAX;
 int32_t search_parent[NAV_TRIANGLES_MAX];
-HeapEntry heap[NAV_TRIANGLES_MAX + 2] = {{-1, NAV_TRIANGLES_MAX}};
+constexpr int32_t kHeapEntries = 256;
+HeapEntry heap[kHeapEntries + 2] = {{-1, NAV_TRIANGLES_MAX}};
 int32_t heap_size;
 
 int32_t other_route[NAV_TRIANGLES_MAX];
@@ -75,7 +78,7 @@ void heap_clear() {
 
 // A new entry rises above entries of equal cost.
 inline void heap_push(int32_t t, int32_t cost) {
-  if (heap_size >= NAV_TRIANGLES_MAX) {
+  if (heap_size >= kHeapEntries) {
     NAV_REPORT("navigate.heap_add : heap overflow");
     return;
   }

@@ -26,5 +26,8 @@ GH_ASSERT_SIZE(CubeKind, 18);
 
 #pragma pack(pop)
 
+// The own-ceiling code of height_bits: not 0 when cubes stand above an opening, so the
+// column has a second run and keeps its full height when walls are lowered.
+inline constexpr uint8_t kColumnOwnCeiling = 0x0E;
 inline constexpr int kColumnSlots = 2048;
 inline constexpr int kCubeKinds = 512;

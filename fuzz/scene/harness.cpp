@@ -50,7 +50,7 @@ void apply_group(const uint8_t* g) {
     case 1: {
       Column& c = game.columns[(g[1] | (g[0] & 0x70u) << 4) & 0x7FF];
       c.solid_mask = g[2];
-      c.own_byte = g[4];
+      c.height_bits = g[4];
       for (uint16_t& cube : c.cubes) cube = static_cast<uint16_t>(g[3] | ((g[0] & 0x80u) << 1));
       c.floor_texture = static_cast<uint16_t>(g[3] * 3);
       break;

@@ -9,6 +9,7 @@
 #include "core/records/person.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
+#include "creatures/imp_common.h"
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
 #include "world/MAPWHO.h"
@@ -98,6 +99,73 @@ TEST_F(ComputerHandTest, EachNeedSendsACreatureToTheRoomThatAnswersIt) {
     Thing* picked = computer_choose_creature_and_room(c, chosen);
     EXPECT_EQ(picked != nullptr && chosen != nullptr ? chosen->kind : 0, k.kind) << k.what;
   }
+}
+
+// The roomiest work room names the kind only: the creature goes to the nearest room of
+// that kind, however full.
+TEST_F(ComputerHandTest, AWorkRoomKindLeadsToTheNearestRoomOfThatKind) {
+  Computer& c = game.computers[0];
+  computer_dungeon(c).current_research = 0;
+  Room& near = room(3, 11, 7);
+  near.used_capacity = 9;
+  room(3, 40, 40);  // empty, the most free space
+  Thing& t = creature(16, 10, 7);
+  ASSERT_EQ(creature_state_type_of(t), 0);
+  Room* chosen = nullptr;
+  EXPECT_EQ(computer_choose_creature_and_room(c, chosen), &t);
+  EXPECT_EQ(chosen, &near);
+}
+
+int state_of_type(int type) {
+  for (int s = 1; s < 160; ++s)
+    if (creature_state_info(s).state_type == type) return s;
+  return 0;
+}
+
+// The imp for a job: not carried, not a chicken, not in states 67 or 91; the nearest not
+// busy with work of its own (state type 1) before the nearest at all.
+TEST_F(ComputerHandTest, TheImpForAJobIsTheNearestFreeOne) {
+  Computer& c = game.computers[0];
+  const int busy = state_of_type(1);
+  ASSERT_NE(busy, 0);
+  Thing& working = creature(imp::kImpKind, 9, 7);
+  working.state = uint16_t(busy);
+  Thing& chicken = creature(imp::kImpKind, 10, 6);
+  person_of(chicken)->creature_flags |= 0x02;
+  Thing& resting = creature(imp::kImpKind, 16, 7);
+  Thing& parked = creature(imp::kImpKind, 11, 7);
+  parked.state = 67;
+  EXPECT_EQ(computer_find_imp_for_job(c, 10, 7), &resting);
+  resting.state = uint16_t(busy);
+  EXPECT_EQ(computer_find_imp_for_job(c, 10, 7), &working);
+}
+
+// Facing a thing the creature best suited to it is carried; without one, the best
+// fighter when near is asked for, else the first creature fit to carry.
+TEST_F(ComputerHandTest, TheBestFighterSuitsTheThingItIsCarriedTo) {
+  Computer& c = game.computers[0];
+  Thing& strong = creature(16, 10, 7);
+  Thing& armoured = creature(17, 12, 7);
+  Thing& nimble = creature(18, 14, 7);
+  game.creature_stats[16].armour = 5;
+  game.creature_stats[17].armour = 60;
+  game.creature_stats[18].armour = 5;
+  game.creature_stats[16].dexterity = 5;
+  game.creature_stats[17].dexterity = 5;
+  game.creature_stats[18].dexterity = 90;
+  game.level_values.creature_scores[16][0] = 200;
+  game.level_values.creature_scores[17][0] = 10;
+  game.level_values.creature_scores[18][0] = 10;
+  Thing shot{}, trap{};
+  shot.thing_class = kThingShot;
+  trap.thing_class = kThingTrap;
+  const CellPos far{4, 2};
+  EXPECT_EQ(computer_best_fighter(c, far, &shot, false), &armoured);
+  EXPECT_EQ(computer_best_fighter(c, far, &trap, false), &nimble);
+  EXPECT_EQ(computer_best_fighter(c, far, nullptr, true), &strong);
+  Thing* any = computer_best_fighter(c, far, nullptr, false);
+  EXPECT_TRUE(any == &strong || any == &armoured || any == &nimble);
+  EXPECT_NE(computer_best_fighter(c, CellPos{10, 7}, nullptr, true), &strong);  // standing at the place
 }
 
 // EVENT MAGIC FOE casts disease and chicken only on a foe standing on the computer's

@@ -13,6 +13,7 @@
 #include "render/engine_internal.h"
 #include "render/engine_rows.h"
 #include "render/scene_fixture.h"
+#include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 
 namespace {
@@ -218,24 +219,28 @@ TEST_F(EngineView3d, OverhangShowsItsTopAndInFirstPersonItsUnderside) {
   EXPECT_GT(n[405], 0);
 }
 
-TEST_F(EngineView3d, LowWallsCutTallWallsUnlessTheCellIsMarked) {
+TEST_F(EngineView3d, LowWallsCutTallWallsUnlessTheCellOrItsColumnIsMarked) {
   CubeKind& kind = game.cube_kinds[9];
   for (int i = 0; i < 6; ++i) kind.textures[i] = uint16_t(500 + i);
-  for (uint16_t& cube : game.columns[datakit::kColTall].cubes) cube = 9;
   settings.display_option = 1;
+  // A column with an opening (cubes over a gap) carries its own-ceiling code, as the
+  // game derives it, and stays whole; so do tall walls of rooms and doors.
   struct Case {
-    uint8_t cell_flags, column_flags;
+    uint8_t cell_flags, cubes;
     int levels;
   };
-  const Case cases[] = {{kCellSolid, 0, 2}, {kCellSolid | kCellRoom, 0, 8}, {kCellSolid | kCellDoor, 0, 8}, {kCellSolid, 0x04, 8}};
+  const Case cases[] = {{kCellSolid, 0xFF, 2}, {kCellSolid | kCellRoom, 0xFF, 8}, {kCellSolid | kCellDoor, 0xFF, 8}, {kCellSolid, 0xF9, 6}};
   for (const Case& c : cases) {
     map_element_at(datakit::kSceneColumnX, datakit::kSceneColumnY).flags = c.cell_flags;
-    game.columns[datakit::kColTall].own_byte = c.column_flags;
+    Column& column = game.columns[datakit::kColTall];
+    for (int level = 0; level < 8; ++level) column.cubes[level] = (c.cubes >> level) & 1 ? 9 : 0;
+    column_update_derived(column);
+    ASSERT_EQ(column.own_byte, 0);
     render_3d_view(iso(datakit::kSceneColumnX, datakit::kSceneColumnY + 1, 4000));
     const std::map<int, int> n = textures_drawn();
     int sides = 0;
     for (int t = 500; t < 504; ++t) sides += n.count(t) ? n.at(t) : 0;
-    EXPECT_EQ(sides, 2 * c.levels * 2) << int(c.cell_flags) << " " << int(c.column_flags);
+    EXPECT_EQ(sides, 2 * c.levels * 2) << int(c.cell_flags) << " " << int(c.cubes);
   }
 }
 

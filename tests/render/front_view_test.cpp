@@ -109,6 +109,10 @@ TEST_F(FrontViewTest, CubesAboveAnOpeningDoNotHideWhatIsSeenThroughIt) {
   MapElement overhang{}, floor{};
   map_set_column_index(overhang, datakit::kColOverhang);
   map_set_column_index(floor, datakit::kColFloor);
+  // The column is built as the game builds it: its opening is known from its own-ceiling
+  // code alone.
+  ASSERT_EQ(game.columns[datakit::kColOverhang].own_byte, 0);
+  ASSERT_NE(game.columns[datakit::kColOverhang].height_bits & kColumnOwnCeiling, 0);
   int32_t horizon = 400 * 256;
   const int32_t near_edge = 300 * 256;
   emit_front_view_column(overhang, lights, 0, near_edge, horizon);

@@ -462,3 +462,17 @@ TEST(NavPath, AFillKeepsTheMeshVersionUnlessItWidensAnEdge) {
   EXPECT_EQ(left.waypoints, fresh.waypoints);
   EXPECT_EQ(fresh.exists, 1);
 }
+
+// The search's frontier has room for 256 triangles, which the widest waves seen stay
+// well inside: a field of pillars and a full-size maze, queried across.
+TEST(NavPath, TheSearchFrontierFitsOnPillarFieldsAndMazes) {
+  std::vector<std::string> field(84, std::string(84, '.'));
+  for (int y = 1; y < 83; y += 2)
+    for (int x = 1 + (y / 2) % 2; x < 83; x += 2) field[y][x] = '#';
+  for (auto& row : field) row.front() = row.back() = '#';
+  field.front() = field.back() = std::string(84, '#');
+  ErrorCapture errors;
+  waypoint_digest(nav_map_from_art(field).bytes, 100);
+  waypoint_digest(datakit::navigation_map_of_slabs(datakit::build_maze_slabs(85)), 100);
+  EXPECT_FALSE(errors.saw("navigate.heap_add : heap overflow"));
+}

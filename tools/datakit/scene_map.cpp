@@ -10,6 +10,7 @@
 #include "render/engine_faces.h"
 #include "render/light_cast.h"
 #include "tools/datakit/texture_art.h"
+#include "world/COLUMN.h"
 #include "world/MAPWHO.h"
 #include "world/revealed_slabs.h"
 
@@ -28,13 +29,17 @@ void set_cube(int kind, int first_block) {
   for (int i = 6; i < 9; ++i) c.textures[i] = static_cast<uint16_t>(first_block);
 }
 
-void set_column(int index, uint16_t mask, uint16_t floor_texture, uint16_t cube, uint8_t own_byte = 0) {
+void set_column(int index, uint16_t mask, uint16_t floor_texture, uint16_t cube) {
   Column& c = game.columns[index];
   c.use_count = 1;
   c.solid_mask = mask;
   c.floor_texture = floor_texture;
-  c.own_byte = own_byte;
   for (int level = 0; level < 8; ++level) c.cubes[level] = (mask >> level) & 1 ? cube : 0;
+  // The opening of a column is known by its own-ceiling code, derived as the game derives
+  // it; the floor heights stay 0, as the scene's pinned pictures were lit with them.
+  Column derived = c;
+  column_update_derived(derived);
+  c.height_bits = static_cast<uint8_t>(derived.height_bits & kColumnOwnCeiling);
 }
 
 void build_columns() {
@@ -46,7 +51,7 @@ void build_columns() {
   set_column(kColFloor, 0, 8, 0);
   set_column(kColRock, 0x1F, 8, kCubeRock);
   set_column(kColTall, 0xFF, 8, kCubeEarth);
-  set_column(kColOverhang, 0x1C, 8, kCubeEarth, 0x02);
+  set_column(kColOverhang, 0x1C, 8, kCubeEarth);
   set_column(kColWater, 0, 544, 0);
   set_column(kColLava, 0, 545, 0);
   set_column(kColGold, 0x1F, 16, kCubeGold);
