@@ -422,6 +422,36 @@ TEST_F(RoomKindsTest, PrisonersEscapeWhenThePrisonTouchesTheirOwnersLand) {
   EXPECT_NE(prisoner.state, kStateInPrison);
 }
 
+// A hungry prisoner is sent for a chicken in its prison only on its feeding turn (one
+// in 64) and eats one it stands on at once, and the chicken goes.
+TEST_F(RoomKindsTest, AHungryPrisonerWalksToAChickenOnItsTurnAndEatsIt) {
+  Room* prison = build(kRoomPrison, 0, 10, 10, 2, 2);
+  prison->total_capacity = 4;
+  Thing& prisoner = creature(5, 1, 31, 31);
+  ASSERT_EQ(add_creature_to_room(prisoner, *prison), 1);
+  internal_set_creature_state(prisoner, kStateInPrison);
+  Thing* chicken = create_object(cell_centre(34, 34), kFoodChicken, 0, -1);
+  ASSERT_NE(chicken, nullptr);
+  const uint16_t chicken_index = chicken->index;
+  game.creature_stats[5].hunger_rate = 0;  // a kind that never eats
+  game.game_turn = uint32_t(64 - prisoner.index % 64);
+  EXPECT_EQ(prison_feed(prisoner, *prison), 0);
+  game.creature_stats[5].hunger_rate = 10;
+  game.game_turn += 1;  // not its turn
+  EXPECT_EQ(prison_feed(prisoner, *prison), 0);
+  game.game_turn += 63;
+  ASSERT_EQ(prison_feed(prisoner, *prison), 1);
+  EXPECT_EQ(pv(person_of(prisoner)->move_target.x >> 8), 34);
+  EXPECT_EQ(pv(person_of(prisoner)->move_target.y >> 8), 34);
+  EXPECT_EQ(prisoner.pending_state, kStateInPrison);
+  move_thing_in_map(prisoner, cell_centre(34, 34));  // the walk, done
+  game.game_turn += 1;  // eating does not wait for the turn
+  EXPECT_EQ(prison_feed(prisoner, *prison), 1);
+  EXPECT_FALSE(thing_get(chicken_index) != nullptr && (thing_get(chicken_index)->flags & kThingInUse) &&
+               thing_get(chicken_index)->model == kFoodChicken);
+  EXPECT_NE(person_of(prisoner)->current_instance, 0);
+}
+
 // A trainer's round: it walks to its dungeon's post, takes the first free side of it in
 // the room, turns to face the post and strikes it every eighth turn of the bout.
 TEST_F(RoomKindsTest, ATrainerWalksToAPostTakesASideFacesItAndStrikes) {
