@@ -47,6 +47,7 @@
 #include "render/graphics_heap.h"
 #include "rooms/DUNGEON.h"
 #include "creatures/selection_and_discovery.h"
+#include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_workers.h"
 #include "sound/SOUND.h"
@@ -570,7 +571,7 @@ void init_level() {
   game.header.flags13 = static_cast<uint8_t>(game.header.flags13 | kComputerPlayersRun);
   game.gui_values.transfer_kind = brought.kind;
   game.gui_values.transfer_level = brought.level;
-  std::memset(game.events, 0, sizeof game.events);
+  clear_events();
   std::memset(game.battles, 0, sizeof game.battles);
 
   Thing* ambient = create_thing(Coord3d{}, kThingAmbientSound, 1, kNeutralPlayerNumber, kNoParent);

@@ -55,11 +55,6 @@ void refuse(int player) {
 void cannot_pay(int player) {
   if (is_local(player)) play_announcer_message(kCannotPayMessage, 0, 0);
 }
-bool pay_exactly(int player, int kind, int level) {
-  if (take_money_from_dungeon(player, power_level_cost(kind, level), 1) >= 0) return true;
-  cannot_pay(player);
-  return false;
-}
 
 struct CreatureSpell {
   int power;
@@ -76,7 +71,7 @@ constexpr CreatureSpell kChicken{kPowerChicken, 27, 109, 2};
 
 int apply_creature_spell(int player, Thing& creature, int level, const CreatureSpell& s) {
   if (creature.thing_class != kThingCreature || get_spell_duration_left(creature, s.spell) > 0) return 0;
-  if (!pay_exactly(player, s.power, level)) return 0;
+  if (!pay_for_power(player, s.power, level)) return 0;
   thing_play_sample(creature, s.sample, 100, 0, 3, 0, s.priority, 256);
   if (s.power == kPowerChicken && creature.model == kAvatarKind) return 1;  // paid for, no effect
   apply_spell_effect_to_creature(creature, s.spell, level);
@@ -205,7 +200,7 @@ int cast_cave_in(int player, int x, int y, int level) {
   const int sx = x / 3, sy = y / 3;
   if (find_thing_on_cell(kThingEffectElement, kCaveInElement, uint16_t(3 * sx + 1), uint16_t(3 * sy + 1))) return 0;
   if (player != neutral_player()) {
-    if (!pay_exactly(player, kPowerCaveIn, level)) return 0;
+    if (!pay_for_power(player, kPowerCaveIn, level)) return 0;
     if (Dungeon* d = dungeon_get(player)) ++d->cave_ins_cast;
   }
   const Coord3d pos{static_cast<uint16_t>((3 * sx + 1) * 256), static_cast<uint16_t>((3 * sy + 1) * 256), 0};
@@ -336,7 +331,7 @@ int cast_destroy_walls(int player, int x, int y, int level) {
     refuse(player);
     return 0;
   }
-  if (!pay_exactly(player, kPowerDestroyWalls, level)) return 0;
+  if (!pay_for_power(player, kPowerDestroyWalls, level)) return 0;
   const char* pattern = kWallPatterns[std::clamp(level, 0, kPowerMaxLevel)];
   const int sx = x / 3, sy = y / 3;
   for (int row = 0; row < 3; ++row)

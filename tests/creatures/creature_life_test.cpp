@@ -32,6 +32,7 @@
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
+#include "rooms/ROOM.h"
 #include "creatures/turning_and_sight.h"
 #include "world/NAVIGATE_map.h"
 #include "world/NAVIGATE_map_build.h"
@@ -518,6 +519,43 @@ TEST_F(Life, HeroesScanGaolersFromTheLowestAndFallBackToTheHeart) {
     hero_chooses_target_state(hero);
     EXPECT_EQ(+person(hero).objective, 3) << +objective;
   }
+}
+
+// A hero sent to attack rooms walks into the nearest room of its target that is
+// neither heart nor entrance, to damage it, and the owner is told of the attack.
+TEST_F(Life, AHeroAttackingRoomsHeadsIntoTheTargetsRoomAndRaisesTheEvent) {
+  datakit::install_shared_map_data(game);
+  ASSERT_EQ(datakit::build_ascii_map(game, {"###############", "#_RR__________#", "###############"},
+                                     {"...............", ".000...........", "..............."}),
+            "");
+  Room* research = nullptr;
+  for (int sx : {2, 3}) {
+    research = create_room(0, kRoomResearch, sx * 3 + 1, 4);
+    for (int c = 0; c < 9; ++c) map_element_at(uint32_t(sx * 3 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
+  }
+  ASSERT_NE(research, nullptr);
+  recompute_room(*research);
+  ceiling_setup(12, 4, 1);
+  ceiling_compute_all();
+  init_navigation_map();
+  navigation_map_built = 1;
+  game.players[0].kind = kPlayerKindGaoler;
+  Thing* heart = create_object(at_cell(4, 4), 5, 0, -1);
+  ASSERT_NE(heart, nullptr);
+  game.dungeons[0].heart_thing = heart->index;
+  Thing& hero = make(6, 4, 37, 4);
+  internal_set_creature_state(hero, kStateHeroChoosesTarget);
+  person(hero).state_sound_turn = 0;
+  person(hero).objective = 1;  // attack rooms
+  set_hero_target_player(person(hero), 0);
+  set_hero_request_turn(person(hero), game.game_turn - 401);
+  hero_chooses_target_state(hero);
+  EXPECT_EQ(+person(hero).objective, 1);
+  EXPECT_EQ(+hero.pending_state, kStateHeroDamageRoom);
+  EXPECT_EQ(+person(hero).job_room, +research->index);
+  bool told = false;
+  for (const Event& e : game.events) told |= (e.flags & 1) && e.kind == 19 && e.player == 0;  // room attacked
+  EXPECT_TRUE(told);
 }
 
 TEST_F(Life, ATunnellersHistoryIsKeptOutsideTheTargetChoice) {

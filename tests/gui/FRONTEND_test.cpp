@@ -18,6 +18,8 @@
 #include "gui/text_output.h"
 #include "gui/high_scores.h"
 #include "gui/statistics_screen.h"
+#include "gui/FRONTTOR.h"
+#include "gui/torture_screen.h"
 #include "gui/mouse_clicks.h"
 #include "host/null/display_null.h"
 #include "host/null/fake_clock.h"
@@ -498,6 +500,73 @@ TEST_F(FrontendTest, StatisticsScreenShowsTheFigures) {
   frames(3);
   shot("statistics");
   EXPECT_GT(shown(kTextNormal), 300);
+}
+
+// A level won with a prisoner held opens the torture screen: the wall and its closed
+// doors, a door opening under the pointer, its glow while the button is held, closing
+// when the pointer leaves, and Escape on to the statistics with the menu palette back.
+TEST_F(FrontendTest, TortureScreenOpensADoorUnderThePointerAndLeavesOnEscape) {
+  start();
+  frontend_set_state(kFrontNone);
+  Player& me = game.players[0];  // as a won level leaves its player
+  me.flags |= kPlayerInUse;
+  me.packet_slot = 0;
+  me.victory_state = kVictoryWon;
+  me.flags2 |= kPlayerTortureEarned;
+  game.header.flags15 &= uint8_t(~kBackToMainMenu);
+  const std::vector<uint8_t> menu_palette(frontend_palette, frontend_palette + 768);
+  ASSERT_TRUE(frontend_start());
+  ASSERT_EQ(frontend_state, kFrontTorture);
+  EXPECT_FALSE(me.flags2 & kPlayerTortureEarned);
+  EXPECT_TRUE(reports.empty());
+  // The kit's art: a grey stone wall; each door a frame of light grey around planks
+  // while closed, bare doorway (dark grey) once swung open, red-orange glow in action.
+  constexpr uint8_t kWall = 226, kPlank = 78, kDoorway = 218, kGlow = 192;
+  const TortureDoor& door = kTortureDoorTable[4];
+  const int in_x = door.sprite_x + 50, in_y = door.sprite_y + 90;  // inside, past the open leaf
+  auto pixel = [](int x, int y) {
+    const host::null::Frame* f = host::null::display_frame();
+    return f ? f->pixels[size_t(y) * size_t(f->width) + size_t(x)] : uint8_t(0);
+  };
+  draw_state.pointer_x = 5;
+  draw_state.pointer_y = 470;
+  frames(2);
+  shot("torture_closed");
+  EXPECT_EQ(pixel(5, 5), kWall);
+  EXPECT_EQ(pixel(in_x, in_y), kPlank);
+  // Onto the door: it swings open and stays so.
+  draw_state.pointer_x = door.hot_x + door.hot_width / 2;
+  draw_state.pointer_y = door.hot_y + door.hot_height / 2;
+  frames(10);
+  shot("torture_open");
+  EXPECT_EQ(torture_screen.active, 4);
+  EXPECT_EQ(torture_screen.state, kDoorOpen);
+  EXPECT_EQ(pixel(in_x, in_y), kDoorway);
+  // The button held: the door acts and its doorway glows until released.
+  draw_state.left_pressed = 1;
+  draw_state.left_held = 1;
+  frames(10);
+  shot("torture_in_action");
+  EXPECT_EQ(torture_screen.state, kDoorInAction);
+  EXPECT_EQ(pixel(in_x, in_y), kGlow);
+  draw_state.left_held = 0;
+  draw_state.left_released = 1;
+  frames(10);
+  EXPECT_EQ(torture_screen.state, kDoorOpen);
+  EXPECT_EQ(pixel(in_x, in_y), kDoorway);
+  // Off every door: it closes again.
+  draw_state.pointer_x = 5;
+  draw_state.pointer_y = 470;
+  frames(10);
+  EXPECT_EQ(torture_screen.state, kDoorIdle);
+  EXPECT_EQ(pixel(in_x, in_y), kPlank);
+  // Escape leaves for the statistics, with the front end's palette restored.
+  keyboard_state.key_down[1] = 1;
+  frames(2);
+  keyboard_state.key_down[1] = 0;
+  EXPECT_EQ(frontend_state, kFrontStatistics);
+  EXPECT_EQ(std::vector<uint8_t>(frontend_palette, frontend_palette + 768), menu_palette);
+  EXPECT_TRUE(reports.empty());
 }
 
 // One scripted run as a player makes it: the options and keys, the high scores and the

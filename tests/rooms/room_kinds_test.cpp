@@ -7,6 +7,7 @@
 #include "creatures/Anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
+#include "core/angles.h"
 #include "core/records/creature_stats.h"
 #include "creatures/group.h"
 #include "core/records/person.h"
@@ -28,6 +29,7 @@
 #include "rooms/scavenger.h"
 #include "rooms/temple.h"
 #include "rooms/torture.h"
+#include "rooms/training.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
 #include "world/COLUMN.h"
@@ -418,6 +420,79 @@ TEST_F(RoomKindsTest, PrisonersEscapeWhenThePrisonTouchesTheirOwnersLand) {
   slab_set_owner(beside, 1);
   EXPECT_TRUE(escapes_within_64());
   EXPECT_NE(prisoner.state, kStateInPrison);
+}
+
+// A hungry prisoner is sent for a chicken in its prison only on its feeding turn (one
+// in 64) and eats one it stands on at once, and the chicken goes.
+TEST_F(RoomKindsTest, AHungryPrisonerWalksToAChickenOnItsTurnAndEatsIt) {
+  Room* prison = build(kRoomPrison, 0, 10, 10, 2, 2);
+  prison->total_capacity = 4;
+  Thing& prisoner = creature(5, 1, 31, 31);
+  ASSERT_EQ(add_creature_to_room(prisoner, *prison), 1);
+  internal_set_creature_state(prisoner, kStateInPrison);
+  Thing* chicken = create_object(cell_centre(34, 34), kFoodChicken, 0, -1);
+  ASSERT_NE(chicken, nullptr);
+  const uint16_t chicken_index = chicken->index;
+  game.creature_stats[5].hunger_rate = 0;  // a kind that never eats
+  game.game_turn = uint32_t(64 - prisoner.index % 64);
+  EXPECT_EQ(prison_feed(prisoner, *prison), 0);
+  game.creature_stats[5].hunger_rate = 10;
+  game.game_turn += 1;  // not its turn
+  EXPECT_EQ(prison_feed(prisoner, *prison), 0);
+  game.game_turn += 63;
+  ASSERT_EQ(prison_feed(prisoner, *prison), 1);
+  EXPECT_EQ(pv(person_of(prisoner)->move_target.x >> 8), 34);
+  EXPECT_EQ(pv(person_of(prisoner)->move_target.y >> 8), 34);
+  EXPECT_EQ(prisoner.pending_state, kStateInPrison);
+  move_thing_in_map(prisoner, cell_centre(34, 34));  // the walk, done
+  game.game_turn += 1;  // eating does not wait for the turn
+  EXPECT_EQ(prison_feed(prisoner, *prison), 1);
+  EXPECT_FALSE(thing_get(chicken_index) != nullptr && (thing_get(chicken_index)->flags & kThingInUse) &&
+               thing_get(chicken_index)->model == kFoodChicken);
+  EXPECT_NE(person_of(prisoner)->current_instance, 0);
+}
+
+// A trainer's round: it walks to its dungeon's post, takes the first free side of it in
+// the room, turns to face the post and strikes it every eighth turn of the bout.
+TEST_F(RoomKindsTest, ATrainerWalksToAPostTakesASideFacesItAndStrikes) {
+  enum { kWalk = 1, kAtPost = 2, kToSide = 3, kFacePost = 4, kStrike = 5 };
+  Room* room = build(kRoomTraining, 0, 20, 10, 3, 3);
+  ASSERT_NE(create_object(cell_centre(64, 34), kTrainingPostModel, 0, -1), nullptr);  // the middle slab
+  Thing& c = creature(1, 0, 61, 31);
+  Person* p = person_of(c);
+  p->training_mode = kWalk;
+  kPostCountdown.set(*p, 1);
+  training_step(c, *room);
+  const Coord3d to_post = room_kind_target(*p, kTrainingTargetAt);
+  EXPECT_EQ(pv(to_post.x >> 8), 64);
+  EXPECT_EQ(pv(to_post.y >> 8), 34);
+  EXPECT_EQ(pv(kPostCountdown(*p)), 50);
+  move_thing_in_map(c, cell_centre(64, 34));  // the walk, done
+  training_step(c, *room);
+  EXPECT_EQ(pv(p->training_mode), kAtPost);
+  // The side above the post is room and free.
+  training_step(c, *room);
+  EXPECT_EQ(pv(p->training_mode), kToSide);
+  const Coord3d side = room_kind_target(*p, kTrainingTargetAt);
+  EXPECT_EQ(pv(side.x >> 8), 64);
+  EXPECT_EQ(pv(side.y >> 8), 33);
+  EXPECT_EQ(pv(kPostCellX(*p)), 64);
+  move_thing_in_map(c, cell_centre(64, 33));
+  training_step(c, *room);
+  EXPECT_EQ(pv(p->training_mode), kFacePost);
+  c.heading = uint16_t((get_angle_xy(c.pos, cell_centre(64, 34)) + 1024) & 2047);  // its back to the post
+  training_step(c, *room);
+  EXPECT_EQ(pv(p->training_mode), kFacePost);
+  c.heading = uint16_t(get_angle_xy(c.pos, cell_centre(64, 34)));  // turned round
+  training_step(c, *room);
+  ASSERT_EQ(pv(p->training_mode), kStrike);
+  EXPECT_EQ(pv(kBoutCountdown(*p)), 75);
+  int first_strike = -1;
+  for (int i = 0; i < 16 && first_strike < 0; ++i) {
+    training_step(c, *room);
+    if (p->current_instance != 0) first_strike = int(kBoutCountdown(*p));
+  }
+  EXPECT_EQ(first_strike, 72);  // the first multiple of eight under 75
 }
 
 TEST_F(RoomKindsTest, TheLoadCheckRefusesRoomKindIndicesOutOfRange) {
