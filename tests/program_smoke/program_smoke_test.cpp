@@ -35,13 +35,12 @@ constexpr const char* kProgram = "gloomhold";
 #define SMOKE_SUITE ProgramSmokeBase
 #endif
 
-// The child: what main() does, then whether the level ran to its quit turn.
-[[noreturn]] void run_program(const std::string& dir) {
+// In the child: what the entry does, with the first level started without the front end
+// and quitting at its turn.
+void play_first_level(const std::string& dir) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (chdir(dir.c_str()) != 0) _exit(10);
-  // What the entry does, with the first level started without the front end and
-  // quitting at its turn.
   std::string words[] = {dir + "/" + kProgram, "-nointro", "-nosound"};
   char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
   if (game_start(3, argv) != kStartReady) _exit(11);
@@ -51,6 +50,11 @@ constexpr const char* kProgram = "gloomhold";
   game_loop();
   game_end();
   KyReleaseWindow();
+}
+
+// The child: what main() does, then whether the level ran to its quit turn.
+[[noreturn]] void run_program(const std::string& dir) {
+  play_first_level(dir);
   if (startup_report::exit_status() != 0) _exit(12);
   if (game.game_turn != uint32_t(kQuitTurn) || !quit_game) _exit(13);
   std::exit(0);  // through the leak check
@@ -85,18 +89,7 @@ TEST(SMOKE_SUITE, RunsToTheQuitTurnAndExitsCleanly) {
 // 640 x 400 game set, and the status the program would exit with.
 [[noreturn]] void run_program_to_its_status(const std::string& dir) {
   if (!freopen((dir + "/stderr.txt").c_str(), "w", stderr)) _exit(20);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (chdir(dir.c_str()) != 0) _exit(10);
-  std::string words[] = {dir + "/" + kProgram, "-nointro", "-nosound"};
-  char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
-  if (game_start(3, argv) != kStartReady) _exit(11);
-  game.header.flags12 |= kStartWithoutFrontEnd;
-  game.header.next_level = 1;
-  packet_file::set_quit_turn(kQuitTurn);
-  game_loop();
-  game_end();
-  KyReleaseWindow();
+  play_first_level(dir);
   std::exit(startup_report::exit_status());
 }
 
