@@ -469,6 +469,9 @@ bool SerialSP::FeedMore() {
   }
   const int32_t byte = commHandler != nullptr ? commHandler->ReadByte() : -1;
   if (byte < 0) return false;
+  // Only the far end writes to the line: any byte is word from it, even one inside a
+  // frame that a damaged length keeps the assembler waiting on for many seconds.
+  NoteHeard(RemoteId());
   const uint8_t one = static_cast<uint8_t>(byte);
   FeedSpan(&one, 1);
   return true;

@@ -147,6 +147,9 @@ class ServiceProvider {
   // After a delete message took a player out of the list (this machine's own decision
   // included): a transport that keeps its own table follows here.
   virtual void PlayerDeleted(uint32_t id);
+  // Something came from this peer now (each message read does this; a transport that
+  // knows the sender of raw bytes may say so sooner).
+  void NoteHeard(uint32_t sender);
 
   uint32_t localPlayerId = 0;
   ServiceProviderSession sessions[kMaxProviderSessions] = {};
@@ -165,7 +168,6 @@ class ServiceProvider {
   bool Discard(const char* why, uint32_t size);
   int ReadIntoCallbackBuffer(uint32_t type, uint32_t sender, uint8_t* scratch, uint32_t size);
   int DeliverLocally(const void* message);
-  void NoteHeard(uint32_t sender);
 
   struct Heard {
     uint32_t id = 0;

@@ -228,6 +228,24 @@ TEST_F(SerialCable, AGuaranteedSendWaitsForItsAcknowledgementAndGivesUpAfterEigh
       << "the frame and eight repeats";
 }
 
+// A damaged length byte can hold the lone assembler in a frame for a kilobyte of slow
+// requests; the far end is still heard, so the exchange does not give it up for silent.
+TEST_F(SerialCable, BytesInsideAFrameWithADamagedLengthStillCountAsWordFromTheFarEnd) {
+  SerialLinkSettings link{0, 9600, 4, 0, nullptr, nullptr, nullptr, nullptr};
+  SerialSP sp(&link);
+  ASSERT_EQ(sp.Init(nullptr, nullptr, nullptr, nullptr), 0);
+  uint32_t heard = 0;
+  EXPECT_FALSE(sp.HeardFrom(1, &heard));
+  Bytes start(kGuaranteedStart, kGuaranteedStart + 4);
+  start.push_back(0);  // sequence
+  start.insert(start.end(), {0x00, 0x03, 0x00, 0x00, 'a', 'b'});  // a stub that claims 768 bytes
+  send_from_far_end(start);
+  EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(read_all(sp).empty());
+    return sp.HeardFrom(1, &heard);
+  }));
+}
+
 // A sender whose acknowledgements were all lost gives up on a frame that did arrive;
 // the receiver takes a frame under that sequence again for a repeat (fed sequence 0
 // "zero", 0 "next", 5 "five" it reads "zero" and "five"), so the sender's next message
