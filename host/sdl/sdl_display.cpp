@@ -45,7 +45,9 @@ bool make_texture(int width, int height) {
 
 void render_frame() {
   auto& s = state();
-  std::vector<uint8_t> frame;
+  // Only the window thread renders; keeping its copy of the frame saves an allocation of
+  // the whole picture (and the page faults of fresh memory) every frame.
+  static std::vector<uint8_t> frame;
   std::array<uint8_t, 768> palette;
   int width, height;
   {
