@@ -177,16 +177,20 @@ void border(Bitmap& b, bool left, bool right, bool top, bool bottom, int16_t col
   if (right) fill(b, b.width - 2, 0, 2, b.height, colour);
 }
 
-void letter(Bitmap& b, char c, int x, int y, int16_t colour) {
+// The faces draw each of their pixels as a square of `scale` units: the low mode's art is
+// drawn at the high size and halved, and a 2 x 2 square keeps exactly one of its units
+// through halving, wherever it lies.
+void letter(Bitmap& b, char c, int x, int y, int16_t colour, int scale) {
   uint8_t rows[7];
   letter_rows(std::toupper(static_cast<unsigned char>(c)), rows);
   for (int r = 0; r < 7; ++r)
     for (int k = 0; k < 5; ++k)
-      if (rows[r] & (0x10 >> k)) fill(b, x + k, y + r, 1, 1, colour);
+      if (rows[r] & (0x10 >> k)) fill(b, x + k * scale, y + r * scale, scale, scale, colour);
 }
 
-// A small face, 3 x 5 on a 4-unit advance, for names the large one cannot show whole.
-void small_letter(Bitmap& b, char c, int x, int y, int16_t colour) {
+// A small face, 3 x 5 on a 4-unit advance, for names the large one cannot show whole and
+// for the low mode's labels.
+void small_letter(Bitmap& b, char c, int x, int y, int16_t colour, int scale) {
   static const char* const kGlyphs[] = {
       "010101111101101", "110101110101110", "011100100100011", "110101101101110", "111100110100111",
       "111100110100100", "011100101101011", "101101111101101", "111010010010111", "001001001101010",
@@ -194,25 +198,46 @@ void small_letter(Bitmap& b, char c, int x, int y, int16_t colour) {
       "110101110100100", "010101101110011", "110101110101101", "011100010001110", "111010010010010",
       "101101101101111", "101101101101010", "101101111111101", "101101010101101", "101101010010010",
       "111001010100111"};
+  static const char* const kDigits[] = {"111101101101111", "010110010010111", "111001111100111", "111001011001111",
+                                        "101101111001001", "111100111001111", "111100111101111", "111001001010010",
+                                        "111101111101111", "111101111001111"};
   const int u = std::toupper(static_cast<unsigned char>(c));
-  const char* glyph = u >= 'A' && u <= 'Z' ? kGlyphs[u - 'A'] : u == '-' ? "000000111000000" : nullptr;
+  const char* glyph = u >= 'A' && u <= 'Z' ? kGlyphs[u - 'A']
+                      : u >= '0' && u <= '9' ? kDigits[u - '0']
+                      : u == '-'             ? "000000111000000"
+                                             : nullptr;
   for (int i = 0; glyph && i < 15; ++i)
-    if (glyph[i] == '1') dot(b, x + i % 3, y + i / 3, colour);
+    if (glyph[i] == '1') fill(b, x + i % 3 * scale, y + i / 3 * scale, scale, scale, colour);
 }
 
 struct Face {
-  int advance, line, glyph_width;
-  void (*draw)(Bitmap&, char, int, int, int16_t);
+  int advance, line, glyph_width, glyph_height;
+  void (*draw)(Bitmap&, char, int, int, int16_t, int);
 };
-constexpr Face kLargeFace{6, 9, 5, letter};
-constexpr Face kSmallFace{4, 6, 3, small_letter};
+constexpr Face kLargeFace{6, 9, 5, 7, letter};
+constexpr Face kSmallFace{4, 6, 3, 5, small_letter};
 
-// The lines of text in a face: each word on a line of its own, a word wider than a line
-// split into even parts over up to `parts_most` lines. Empty when they do not fit the
-// bitmap, or when a name of several words would need more than a line a word.
-std::vector<std::string> whole_lines(const std::string& text, const Face& face, int w, int h, size_t parts_most) {
+// How many letters a line and how many lines a face holds in a label's space.
+struct Room {
+  size_t letters, lines;
+};
+// The high mode's: inside a 1-unit edge, with a whole advance and line for each.
+Room edged_room(const Face& face, int w, int h) {
+  return {size_t(std::max(1, (w - 2) / face.advance)), size_t(std::max(1, (h - 2) / face.line))};
+}
+// The low mode's: every unit of w x h, the gap after the last letter and line not needed.
+Room tight_room(const Face& face, int w, int h) {
+  const int gap = face.advance - face.glyph_width, leading = face.line - face.glyph_height;
+  return {size_t(std::max(0, (w + gap) / face.advance)), size_t(std::max(0, (h + leading) / face.line))};
+}
+
+// The lines of text in a room: each word on a line of its own, a word wider than a line
+// split into even parts over up to `parts_most` lines. Empty when they do not fit, or
+// when a name of several words would need more than a line a word.
+std::vector<std::string> whole_lines(const std::string& text, Room room, size_t parts_most) {
   std::vector<std::string> lines;
-  const size_t fit = size_t(std::max(1, (w - 2) / face.advance));
+  if (room.letters == 0) return {};
+  const size_t fit = room.letters;
   size_t words = 0, at = 0;
   while (at < text.size()) {
     size_t end = text.find(' ', at);
@@ -226,8 +251,7 @@ std::vector<std::string> whole_lines(const std::string& text, const Face& face, 
     words += length > 0;
     at = end + 1;
   }
-  const size_t max_lines = size_t(std::max(1, (h - 2) / face.line));
-  if (lines.size() > max_lines || (words > 1 && lines.size() > words)) return {};
+  if (lines.size() > room.lines || (words > 1 && lines.size() > words)) return {};
   return lines;
 }
 
@@ -240,7 +264,7 @@ LabelLines label_lines(const std::string& text, int width, int height) {
   } kWays[] = {{&kLargeFace, 1}, {&kSmallFace, 1}, {&kLargeFace, 2}, {&kSmallFace, 8}};
   for (const auto& way : kWays) {
     if (text.empty()) break;
-    std::vector<std::string> lines = whole_lines(text, *way.face, width, height, way.parts_most);
+    std::vector<std::string> lines = whole_lines(text, edged_room(*way.face, width, height), way.parts_most);
     if (!lines.empty()) return {std::move(lines), way.face == &kSmallFace};
   }
   LabelLines cut;
@@ -255,18 +279,45 @@ LabelLines label_lines(const std::string& text, int width, int height) {
   return cut;
 }
 
+LabelLines low_label_lines(const std::string& text, int width, int height) {
+  const struct {
+    const Face* face;
+    size_t parts_most;
+  } kWays[] = {{&kLargeFace, 1}, {&kSmallFace, 1}, {&kSmallFace, 2}};
+  if (text.empty()) return {};
+  for (const auto& way : kWays) {
+    std::vector<std::string> lines = whole_lines(text, tight_room(*way.face, width, height), way.parts_most);
+    if (!lines.empty()) return {std::move(lines), way.face == &kSmallFace};
+  }
+  // A name's first letters: a single word's over every line, a word's a line otherwise.
+  const Room room = tight_room(kSmallFace, width, height);
+  const bool one_word = text.find(' ') == std::string::npos;
+  LabelLines cut{{}, true};
+  for (size_t at = 0; at < text.size() && cut.lines.size() < room.lines;) {
+    size_t end = one_word ? std::min(text.size(), at + room.letters) : text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) cut.lines.push_back(text.substr(at, std::min(end - at, room.letters)));
+    at = one_word ? end : end + 1;
+  }
+  return cut;
+}
+
 namespace {
 
-// The label centred in the bitmap, its lines as label_lines lays them out.
-void lettering(Bitmap& b, const std::string& text, int16_t colour, int shift) {
-  const LabelLines label = label_lines(text, b.width, b.height);
+// The label centred in the bitmap. The low mode's is laid out by low_label_lines in the
+// half-size bitmap, right of and below its lit edge, and drawn in squares that halving
+// keeps. (The high mode centres its lines as if the small face were 4 units tall.)
+void lettering(Bitmap& b, const std::string& text, int16_t colour, int shift, bool high) {
+  const int scale = high ? 1 : 2, edge = high ? 0 : 1;
+  const int w = b.width / scale - edge, h = b.height / scale - edge;
+  const LabelLines label = high ? label_lines(text, w, h) : low_label_lines(text, w, h);
   const Face& face = label.small ? kSmallFace : kLargeFace;
-  const int glyph_height = face.line - 2;
-  int y = (b.height - (int(label.lines.size()) - 1) * face.line - glyph_height) / 2 + shift;
+  const int glyph_height = high ? face.line - 2 : face.glyph_height;
+  int y = edge + (h - (int(label.lines.size()) - 1) * face.line - glyph_height) / 2 + shift;
   for (const std::string& line : label.lines) {
-    int x = (b.width - int(line.size()) * face.advance + face.advance - face.glyph_width) / 2 + shift;
+    int x = edge + (w - int(line.size()) * face.advance + face.advance - face.glyph_width) / 2 + shift;
     for (char c : line) {
-      face.draw(b, c, x, y, colour);
+      face.draw(b, c, x * scale, y * scale, colour, scale);
       x += face.advance;
     }
     y += face.line;
@@ -279,16 +330,18 @@ Bitmap plate(int w, int h, int16_t edge) {
   return b;
 }
 
-// A word from (x, y), left to right.
-void lettering_at(Bitmap& b, const std::string& word, int x, int y, int16_t colour) {
+// A word from (x, y), left to right; in the low mode, in the small face at half of (x, y).
+void lettering_at(Bitmap& b, const std::string& word, int x, int y, int16_t colour, bool high) {
+  const Face& face = high ? kLargeFace : kSmallFace;
+  const int scale = high ? 1 : 2;
   for (char c : word) {
-    letter(b, c, x, y, colour);
-    x += 6;
+    face.draw(b, c, x / scale * scale, y / scale * scale, colour, scale);
+    x += face.advance * scale;
   }
 }
 
 // A framed button: raised (light top-left edge) or pressed, with its word.
-Bitmap button(int w, int h, int16_t inside, const std::string& word, bool pressed, int16_t ink, int margin) {
+Bitmap button(int w, int h, int16_t inside, const std::string& word, bool pressed, int16_t ink, int margin, bool high) {
   Bitmap b = blank(w, h, margin ? kTransparent : kBlack);
   Bitmap face = blank(w - 2 * margin, h - 2 * margin, inside);
   const int16_t light = pressed ? grey(3) : grey(11), dark = pressed ? grey(11) : grey(3);
@@ -296,7 +349,7 @@ Bitmap button(int w, int h, int16_t inside, const std::string& word, bool presse
   fill(face, 0, 0, 1, face.height, light);
   fill(face, 0, face.height - 1, face.width, 1, dark);
   fill(face, face.width - 1, 0, 1, face.height, dark);
-  lettering(face, word, ink, pressed ? 1 : 0);
+  lettering(face, word, ink, pressed ? 1 : 0, high);
   for (int y = 0; y < face.height; ++y)
     for (int x = 0; x < face.width; ++x) b.pixels[size_t(y + margin) * size_t(w) + size_t(x + margin)] = face.at(x, y);
   return b;
@@ -348,26 +401,26 @@ void place(std::vector<Bitmap>& set, std::vector<bool>& placed, int n, Bitmap b)
 
 // The dungeon's two tendencies, a sprite for off and one for on; the first shows a third
 // look (354) while the dungeon has no prison.
-void panel_cycle(std::vector<Bitmap>& set, std::vector<bool>& placed, const ButtonInit& b) {
+void panel_cycle(std::vector<Bitmap>& set, std::vector<bool>& placed, const ButtonInit& b, bool high) {
   const char* word = b.tooltip == 307 ? "Jail" : "Flee";
-  place(set, placed, b.sprite, button(b.width, b.height, shade(13, 5), std::string(word) + " off", false, grey(11), 0));
-  place(set, placed, b.sprite + 1, button(b.width, b.height, shade(9, 5), std::string(word) + " on", false, kBone, 0));
-  if (b.tooltip == 307) place(set, placed, 354, button(b.width, b.height, grey(4), "No jail", false, grey(9), 0));
+  place(set, placed, b.sprite, button(b.width, b.height, shade(13, 5), std::string(word) + " off", false, grey(11), 0, high));
+  place(set, placed, b.sprite + 1, button(b.width, b.height, shade(9, 5), std::string(word) + " on", false, kBone, 0, high));
+  if (b.tooltip == 307) place(set, placed, 354, button(b.width, b.height, grey(4), "No jail", false, grey(9), 0, high));
 }
 
 // The information panel's gauges, each with its track where the panel covers the part
 // not yet filled: the pay day's from 28 to 124 units, research and manufacture 22 to 54.
-void information_gauges(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+void information_gauges(std::vector<Bitmap>& set, std::vector<bool>& placed, bool high) {
   Bitmap pay = plate(130, 24, kStoneDark);
   fill(pay, 28, 12, 96, 8, shade(3, 9));
-  lettering_at(pay, "Pay", 4, 8, kGold);
+  lettering_at(pay, "Pay", 4, 8, kGold, high);
   place(set, placed, 341, pay);
   Bitmap progress = plate(60, 24, kStoneDark);
   fill(progress, 22, 8, 32, 8, shade(5, 9));
   place(set, placed, 461, progress);
 }
 
-void panel_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+void panel_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed, bool high) {
   for (int type = 0; type < 64; ++type) {
     const MenuDefinition* menu = ingame_menu(type);
     for (const ButtonInit* b = menu ? menu->buttons : nullptr; b && b->kind != kButtonListEnd; ++b) {
@@ -376,12 +429,12 @@ void panel_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
       if (const Name* tool = tool_name(*b)) {
         const int16_t colour = kind_colour(int(reinterpret_cast<intptr_t>(b->content)));
         // The tool, and its look when the gold is short.
-        place(set, placed, b->sprite, button(w, h, colour, tool->title, false, kBone, 2));
-        place(set, placed, b->sprite + 1, button(w, h, colour, tool->title, false, kWarn, 2));
+        place(set, placed, b->sprite, button(w, h, colour, tool->title, false, kBone, 2, high));
+        place(set, placed, b->sprite + 1, button(w, h, colour, tool->title, false, kWarn, 2, high));
         continue;
       }
       if (b->draw == gui_area_cycle_button_2) {
-        panel_cycle(set, placed, *b);
+        panel_cycle(set, placed, *b, high);
         continue;
       }
       const char* word = b->tooltip == kNoTooltip ? arrow_word(b->sprite) : button_word(b->tooltip);
@@ -389,11 +442,11 @@ void panel_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
       // A plain icon is its sprite alone; the others are pressed at the sprite, raised at
       // the next (and at +3, the toggles' blink).
       if (b->draw == gui_area_plain_icon) {
-        place(set, placed, b->sprite, button(w, h, shade(13, 7), text, false, kBone, 0));
+        place(set, placed, b->sprite, button(w, h, shade(13, 7), text, false, kBone, 0, high));
         continue;
       }
-      place(set, placed, b->sprite, button(w, h, shade(13, 5), text, true, kGold, 0));
-      place(set, placed, b->sprite + 1, button(w, h, shade(13, 7), text, false, kBone, 0));
+      place(set, placed, b->sprite, button(w, h, shade(13, 5), text, true, kGold, 0, high));
+      place(set, placed, b->sprite + 1, button(w, h, shade(13, 7), text, false, kBone, 0, high));
     }
   }
   // The toggles' blink (+3) only where no button's own look is.
@@ -401,7 +454,7 @@ void panel_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
     const MenuDefinition* menu = ingame_menu(type);
     for (const ButtonInit* b = menu ? menu->buttons : nullptr; b && b->kind != kButtonListEnd; ++b)
       if (b->draw == gui_area_toggle_button && b->sprite > 0 && b->width >= 8 && b->height >= 8)
-        place(set, placed, b->sprite + 3, button(b->width, b->height, shade(3, 6), "", false, kBone, 0));
+        place(set, placed, b->sprite + 3, button(b->width, b->height, shade(3, 6), "", false, kBone, 0, high));
   }
 }
 
@@ -433,7 +486,7 @@ Bitmap face(int mood) {
 
 // The pictures of the creature pages, at the places the pages draw them (the page
 // draws each value over its box, and a gauge's lost part over the gauge in the bar colour).
-void creature_pages(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+void creature_pages(std::vector<Bitmap>& set, std::vector<bool>& placed, bool high) {
   // The header: the health bar under the name.
   Bitmap header = plate(132, 22, kGold);
   fill(header, 2, 4, 126, 14, shade(9, 9));
@@ -443,7 +496,7 @@ void creature_pages(std::vector<Bitmap>& set, std::vector<bool>& placed) {
   border(frame, true, true, true, true, kStoneDark);
   place(set, placed, 464, frame);
   // Mood: the box, and the faces from calm to furious above it.
-  place(set, placed, 466, button(56, 24, shade(13, 5), "Mood", false, kBone, 0));
+  place(set, placed, 466, button(56, 24, shade(13, 5), "Mood", false, kBone, 0, high));
   for (int m = 0; m < 5; ++m) place(set, placed, 468 + m, face(m));
   // Experience: a gauge of 48 units the page covers from the right, the level over it.
   Bitmap experience = plate(56, 24, kStoneDark);
@@ -460,8 +513,8 @@ void creature_pages(std::vector<Bitmap>& set, std::vector<bool>& placed) {
     const InstanceButtonLook look = instance_button_look(instance);
     if (look.sprite <= 0) continue;
     const std::string name = text_name(look.tooltip);
-    place(set, placed, look.sprite, button(26, 22, shade(12, 6), name, false, kBone, 0));
-    place(set, placed, look.sprite + 1, button(26, 22, grey(5), name, false, grey(9), 0));
+    place(set, placed, look.sprite, button(26, 22, shade(12, 6), name, false, kBone, 0, high));
+    place(set, placed, look.sprite + 1, button(26, 22, grey(5), name, false, grey(9), 0, high));
   }
   // The buttons' own sprite shows only while no instance is there: nothing.
   place(set, placed, 45, blank(1, 1, kTransparent));
@@ -471,16 +524,17 @@ void creature_pages(std::vector<Bitmap>& set, std::vector<bool>& placed) {
   place(set, placed, 459, plate(60, 24, kStoneDark));
   constexpr const char* kValueNames[10] = {"Kills", "Str", "Gold", "Wage", "Armour", "Def", "Age", "Dex", "Luck", "Blood"};
   for (int v = 0; v < 10; ++v) {
+    // The word at the tag's foot, a little taller in the low mode for its small face.
     Bitmap tag = blank(66, 36, kTransparent);
-    Bitmap word = blank(58, 9, kTransparent);
-    lettering(word, kValueNames[v], kGold, 0);
+    Bitmap word = blank(58, high ? 9 : 12, kTransparent);
+    lettering(word, kValueNames[v], kGold, 0, high);
     for (int y = 0; y < word.height; ++y)
-      for (int x = 0; x < word.width; ++x) tag.pixels[size_t(y + 27) * 66 + size_t(x + 7)] = word.at(x, y);
+      for (int x = 0; x < word.width; ++x) tag.pixels[size_t(y + 36 - word.height) * 66 + size_t(x + 7)] = word.at(x, y);
     place(set, placed, 331 + v, tag);
   }
   // The page button.
-  place(set, placed, 473, button(52, 20, shade(13, 5), "Next", true, kGold, 0));
-  place(set, placed, 474, button(52, 20, shade(13, 7), "Next", false, kBone, 0));
+  place(set, placed, 473, button(52, 20, shade(13, 5), "Next", true, kGold, 0, high));
+  place(set, placed, 474, button(52, 20, shade(13, 7), "Next", false, kBone, 0, high));
 }
 
 // --- the GUI set ----------------------------------------------------------------------------------
@@ -525,45 +579,45 @@ Bitmap at_hit_rectangle(const ButtonInit& b, const Bitmap& face) {
 }
 
 // A word with no plate, for the pictures beside the sound dialog's bars.
-Bitmap word_only(int w, int h, const std::string& word) {
+Bitmap word_only(int w, int h, const std::string& word, bool high) {
   Bitmap b = blank(w, h, kTransparent);
-  lettering(b, word, kBone, 0);
+  lettering(b, word, kBone, 0, high);
   return b;
 }
 
-void place_gui_button(std::vector<Bitmap>& set, std::vector<bool>& placed, const ButtonInit& b) {
+void place_gui_button(std::vector<Bitmap>& set, std::vector<bool>& placed, const ButtonInit& b, bool high) {
   const int w = b.width, h = b.height;
   if (b.draw == gui_area_cycle_button) {
     for (const auto& c : kCycleWords) {
       if (c.tooltip != b.tooltip) continue;
       for (int v = 0; v <= b.max && v < 5 && c.values[v]; ++v)
         place(set, placed, b.sprite + v,
-              at_hit_rectangle(b, button(w, h, shade(13, 7), std::string(c.word) + " " + c.values[v], false, kBone, 0)));
+              at_hit_rectangle(b, button(w, h, shade(13, 7), std::string(c.word) + " " + c.values[v], false, kBone, 0, high)));
     }
     return;
   }
   const char* word = gui_word(b.sprite);
   if (!word) return;
   if (b.draw == gui_area_panel_sprite) {
-    place(set, placed, b.sprite, at_hit_rectangle(b, word_only(w, h, word)));
+    place(set, placed, b.sprite, at_hit_rectangle(b, word_only(w, h, word, high)));
     return;
   }
   if (b.draw != gui_area_normal_button) return;
   // Raised at the sprite, pressed at the next where no button's own look is.
-  place(set, placed, b.sprite, at_hit_rectangle(b, button(w, h, shade(13, 7), word, false, kBone, 0)));
+  place(set, placed, b.sprite, at_hit_rectangle(b, button(w, h, shade(13, 7), word, false, kBone, 0, high)));
 }
 
-void gui_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+void gui_buttons(std::vector<Bitmap>& set, std::vector<bool>& placed, bool high) {
   for (int pass = 0; pass < 2; ++pass)
     for (int type = 0; type < 64; ++type) {
       const MenuDefinition* menu = ingame_menu(type);
       for (const ButtonInit* b = menu ? menu->buttons : nullptr; b && b->kind != kButtonListEnd; ++b) {
         if (b->sprite <= 0 || b->width < 8 || b->height < 8) continue;
         if (pass == 0) {
-          place_gui_button(set, placed, *b);
+          place_gui_button(set, placed, *b, high);
         } else if (b->draw == gui_area_normal_button && gui_word(b->sprite)) {
           place(set, placed, b->sprite + 1,
-                at_hit_rectangle(*b, button(b->width, b->height, shade(13, 5), gui_word(b->sprite), true, kGold, 0)));
+                at_hit_rectangle(*b, button(b->width, b->height, shade(13, 5), gui_word(b->sprite), true, kGold, 0, high)));
         }
       }
     }
@@ -643,7 +697,7 @@ Bitmap creature_portrait(int row) {
 // The event bar's icons (24 x 30), pressed at the kind's sprite and raised at the next:
 // a word for what the event is about; the battle and information icons blink by turns
 // to the ones two higher, drawn brighter.
-void event_icons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
+void event_icons(std::vector<Bitmap>& set, std::vector<bool>& placed, bool high) {
   constexpr struct {
     int sprite;
     const char* word;
@@ -652,8 +706,8 @@ void event_icons(std::vector<Bitmap>& set, std::vector<bool>& placed) {
                 {258, "Goal", 2},   {260, "Alert", 7},  {262, "Fight", 7}, {264, "Fight", 6},
                 {266, "News", 8},   {268, "Info", 8},   {270, "Info", 5}};
   for (const auto& icon : kIcons) {
-    place(set, placed, icon.sprite, button(24, 30, shade(icon.ramp, 5), icon.word, true, kGold, 0));
-    place(set, placed, icon.sprite + 1, button(24, 30, shade(icon.ramp, 7), icon.word, false, kBone, 0));
+    place(set, placed, icon.sprite, button(24, 30, shade(icon.ramp, 5), icon.word, true, kGold, 0, high));
+    place(set, placed, icon.sprite + 1, button(24, 30, shade(icon.ramp, 7), icon.word, false, kBone, 0, high));
   }
 }
 
@@ -668,11 +722,11 @@ std::vector<Bitmap> legible_panel_set(bool high) {
   std::vector<Bitmap> set(kPanelSetSprites);
   std::vector<bool> placed(kPanelSetSprites, false);
   panel_background(set, placed);
-  creature_pages(set, placed);
+  creature_pages(set, placed, high);
   creature_portraits(set, placed);
-  event_icons(set, placed);
-  information_gauges(set, placed);
-  panel_buttons(set, placed);
+  event_icons(set, placed, high);
+  information_gauges(set, placed, high);
+  panel_buttons(set, placed, high);
   // Sprite 0 is no picture: the kinds' portraits the data leaves unset.
   set[0] = blank(1, 1, kTransparent);
   placed[0] = true;
@@ -686,7 +740,7 @@ std::vector<Bitmap> legible_panel_set(bool high) {
 
 // What a creature is about, shown over its head: a pale bubble (70) and, on it, the
 // state's word (50-69).
-void status_icons(std::vector<Bitmap>& set) {
+void status_icons(std::vector<Bitmap>& set, bool high) {
   static const char* const kWords[] = {"Guard", "Fight", "Pay",   "Flee", "Sleep", "Sulk", "Study",
                                        "Train", "Lair",  "Eat",   "Wait", "Leave", "Arms", "Camp",
                                        "Help",  "Pain",  "Jail",  "Work", "Pray",  "Lure"};
@@ -697,26 +751,26 @@ void status_icons(std::vector<Bitmap>& set) {
       if (r <= 31 * 31) bubble.pixels[size_t(y) * 32 + size_t(x)] = r > 27 * 27 ? kBlack : kBone;
     }
   set[70] = bubble;
+  // The low mode's small words keep off the bubble's dark rim.
+  const int inset = high ? 0 : 4;
   for (int n = 50; n < 70; ++n) {
+    Bitmap word = blank(32 - 2 * inset, 32 - 2 * inset, kTransparent);
+    lettering(word, kWords[n - 50], kBlack, 0, high);
     set[size_t(n)] = blank(32, 32, kTransparent);
-    lettering(set[size_t(n)], kWords[n - 50], kBlack, 0);
+    for (int y = 0; y < word.height; ++y)
+      for (int x = 0; x < word.width; ++x) set[size_t(n)].pixels[size_t(y + inset) * 32 + size_t(x + inset)] = word.at(x, y);
   }
 }
 
 // A creature's experience level, 1 to 10 (sprites 184-193), by its icon in the hand and
 // in the battle bars: the number in gold on a dark badge.
-void experience_badges(std::vector<Bitmap>& set) {
+void experience_badges(std::vector<Bitmap>& set, bool high) {
   for (int level = 0; level < 10; ++level) {
     const std::string number = std::to_string(level + 1);
     const int w = 6 * int(number.size()) + 3;
     Bitmap badge = blank(w, 11, kBlack);
-    for (size_t i = 0; i < number.size(); ++i) {
-      uint8_t rows[7];
-      letter_rows(number[i], rows);
-      for (int r = 0; r < 7; ++r)
-        for (int x = 0; x < 5; ++x)
-          if (rows[r] & (0x10 >> x)) dot(badge, 2 + 6 * int(i) + x, 2 + r, kGold);
-    }
+    // The low mode's small digits fill its half-size badge.
+    lettering_at(badge, number, high ? 2 : 0, high ? 2 : 0, kGold, high);
     set[size_t(184 + level)] = badge;
   }
 }
@@ -764,7 +818,7 @@ void parchment_candles(std::vector<Bitmap>& set) {
 std::vector<Bitmap> legible_gui_set(bool high) {
   std::vector<Bitmap> set(kGuiSetSprites);
   std::vector<bool> placed(kGuiSetSprites, false);
-  gui_buttons(set, placed);
+  gui_buttons(set, placed, high);
   set[0] = blank(1, 1, kTransparent);
   placed[0] = true;
   for (int n = 0; n < kGuiSetSprites; ++n) {
@@ -806,8 +860,8 @@ std::vector<Bitmap> legible_gui_set(bool high) {
         if (d <= 90) dot(set[size_t(n)], x, y, d >= 45 ? kGold : (n == 21 ? kBone : shade(13, 5)));
       }
   }
-  status_icons(set);
-  experience_badges(set);
+  status_icons(set, high);
+  experience_badges(set, high);
   magnifier_frame(set);
   parchment_candles(set);
   // The flash: a bright rim that blinks over a button.

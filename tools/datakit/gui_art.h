@@ -22,8 +22,14 @@ struct LabelLines {
   bool small = false;
 };
 LabelLines label_lines(const std::string& text, int width, int height);
+// The same for the low mode's art, in every unit of width x height (its lit edge left
+// out): each word whole on a line in the large face, then in the small one, then a word
+// over two small lines; otherwise the name's first letters in the small face, a single
+// word's over every line, one word's a line when there are several.
+LabelLines low_label_lines(const std::string& text, int width, int height);
 
-// The sets of the high mode (high) or of the low mode (half the size).
+// The sets of the high mode (high) or of the low mode (half the size: drawn at the high
+// size and halved, its labels drawn for that size).
 std::vector<Bitmap> legible_gui_set(bool high);
 std::vector<Bitmap> legible_panel_set(bool high);
 // The pointers in play, each with its point where the game puts the hot spot: the
