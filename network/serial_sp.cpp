@@ -502,6 +502,7 @@ void SerialSP::HandleReadFrame(FrameAssembler& frame) {
 }
 
 int SerialSP::TakeFrame(void* buffer, uint32_t* size, int mode) {
+  if (!frameComplete) return 0;  // nothing to take, and the counts already hold
   const int taken = TakeCompleteFrame(buffer, size, mode);
   CountInUse();
   return taken;
