@@ -531,7 +531,7 @@ struct KeptRays {
   RayVisits visits;
 };
 constexpr int kKeptRaySlots = 1024;
-std::array<KeptRays, kKeptRaySlots> kept_rays;
+std::array<KeptRays, kKeptRaySlots> kept_rays{};
 
 RayVisits cast_all_rays(const SightWindow& w, int sx, int sy, int range) {
   KeptRays& kept = kept_rays[size_t(sy * kSlabsPerSide + sx) % kKeptRaySlots];

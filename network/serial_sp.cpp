@@ -411,10 +411,13 @@ size_t SerialSP::FeedLone(const uint8_t* bytes, size_t count) {
   size_t i = 0;
   while (i < count && (kFrameAssemblers == 1 || !is_first_start_byte(bytes[i]))) {
     if (a.state == FrameAssembler::kBody) {
-      size_t run = count - i;  // with several assemblers, the body only up to a first byte
+      // With several assemblers, the body only up to a first byte: the scan stops at the
+      // body's end, where the assembler takes no more.
+      const size_t left = std::min<size_t>(count - i, a.MessageLength() - a.position);
+      size_t run = left;
       if (kFrameAssemblers > 1)
-        for (run = 1; i + run < count && !is_first_start_byte(bytes[i + run]);) ++run;
-      i += a.FeedBody(bytes + i, static_cast<uint32_t>(std::min<size_t>(run, kMaxReceivedBody)));
+        for (run = 1; run < left && !is_first_start_byte(bytes[i + run]);) ++run;
+      i += a.FeedBody(bytes + i, static_cast<uint32_t>(run));
     } else {
       const bool in_start_code = a.state == FrameAssembler::kStartCode;
       a.Feed(bytes[i]);
@@ -499,6 +502,7 @@ void SerialSP::HandleReadFrame(FrameAssembler& frame) {
 }
 
 int SerialSP::TakeFrame(void* buffer, uint32_t* size, int mode) {
+  if (!frameComplete) return 0;  // nothing to take, and the counts already hold
   const int taken = TakeCompleteFrame(buffer, size, mode);
   CountInUse();
   return taken;
@@ -515,7 +519,7 @@ int SerialSP::TakeCompleteFrame(void* buffer, uint32_t* size, int mode) {
   }
   if (frame == nullptr) return 0;
   for (FrameAssembler& a : assemblers)
-    if (&a != frame) a.Free();  // they started inside the frame that completed
+    if (&a != frame && a.inUse) a.Free();  // they started inside the frame that completed
   if (frame->Kind() == FrameKind::kAck) {
     if (frame->sequence == sendSequence && awaitingAck) {
       awaitingAck = 0;

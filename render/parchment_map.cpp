@@ -47,8 +47,10 @@ constexpr int kMagnifierCells = 13;
 constexpr int32_t kGlass = 104;
 constexpr int kMaxCellThings = kThingSlots;
 
-std::vector<uint8_t> picture_low(kMapPictureLowBytes);
-std::vector<uint8_t> picture_high(kMapPictureHighBytes);
+// Plain arrays: zero without a constructor, so a program that never shows the map never
+// touches their pages.
+uint8_t picture_low[kMapPictureLowBytes];
+uint8_t picture_high[kMapPictureHighBytes];
 
 int32_t units() { return gui_units_per_pixel(); }
 int32_t screen_w() { return graphics_window.screen_width; }
@@ -261,15 +263,16 @@ uint8_t parchment_colour() {
 
 bool load_map_picture() {
   const bool low = low_resolution();
-  std::vector<uint8_t>& picture = low ? picture_low : picture_high;
+  uint8_t* picture = low ? picture_low : picture_high;
+  const uint32_t bytes = low ? kMapPictureLowBytes : kMapPictureHighBytes;
   const char* name = low ? "DATA\\gmap.raw" : "DATA\\gmaphi.raw";
-  if (load_exact_file(name, picture.data(), uint32_t(picture.size()))) return true;
-  std::fill(picture.begin(), picture.end(), parchment_colour());
+  if (load_exact_file(name, picture, bytes)) return true;
+  std::fill(picture, picture + bytes, parchment_colour());
   report_error(kModule, __LINE__, "Cannot load the map picture, plain parchment shown");
   return false;
 }
 
-const uint8_t* map_picture() { return low_resolution() ? picture_low.data() : picture_high.data(); }
+const uint8_t* map_picture() { return low_resolution() ? picture_low : picture_high; }
 
 void draw_parchment_background() {
   const int32_t w = std::min(screen_w(), low_resolution() ? 320 : 640);

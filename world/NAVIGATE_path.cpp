@@ -238,7 +238,7 @@ struct KeptSearch {
 };
 
 constexpr int kKeptSearches = 256;
-KeptSearch kept_searches[kKeptSearches];
+KeptSearch kept_searches[kKeptSearches]{};
 
 int search(int from, int to, bool backward) {
   const int32_t qx = query_ax >> 8, qy = query_ay >> 8;
@@ -591,7 +591,7 @@ struct KeptAnswer {
 };
 
 constexpr int kKeptAnswers = 128;
-KeptAnswer kept_answers[kKeptAnswers];
+KeptAnswer kept_answers[kKeptAnswers]{};
 
 KeptAnswer& kept_slot(const PathQuestion& q) {
   uint32_t h = uint32_t(q.ax) * 0x9E3779B1u ^ uint32_t(q.ay) * 0x85EBCA77u;
