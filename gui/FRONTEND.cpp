@@ -204,6 +204,7 @@ void enter_statistics() {
   open_menu_by_index(25);
   show_pointer();
   start_statistics_timer();
+  statistics_entered();
 }
 void enter_high_scores() {
   insert_pending_score();

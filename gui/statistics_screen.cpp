@@ -47,6 +47,7 @@ constexpr int kListRows = int(sizeof kList / sizeof kList[0]);
 
 int first_row = 0;
 int32_t scroll_offset = 0;
+StatisticsObserver statistics_observer = nullptr;
 uint32_t speech_time = 0;
 bool speech_played = false;
 
@@ -142,6 +143,17 @@ void start_statistics_timer() {
   speech_played = false;
   first_row = 0;
   scroll_offset = 0;
+}
+
+void set_statistics_observer(StatisticsObserver observer) { statistics_observer = observer; }
+
+void statistics_entered() {
+  if (statistics_observer) statistics_observer();
+}
+
+void for_each_statistics_row(void (*visit)(const char* label, int32_t value)) {
+  for (const Row& r : kHeadline) visit(frontend_text(r.text), shown_value(r.offset));
+  for (const Row& r : kList) visit(frontend_text(r.text), shown_value(r.offset));
 }
 
 void statistics_update() {

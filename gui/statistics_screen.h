@@ -14,6 +14,15 @@ int32_t level_statistics_score(int32_t efficiency, int32_t space, bool rooms, in
                                int32_t lost);
 void install_statistics_menu();
 
+// Called each time the screen is entered, with its figures in place; null for none. What
+// a tester reads the figures by: the program's -turnlog switch (programs/main.cpp).
+using StatisticsObserver = void (*)();
+void set_statistics_observer(StatisticsObserver observer);
+// Each row the screen shows, the headline's first: its label and its figure.
+void for_each_statistics_row(void (*visit)(const char* label, int32_t value));
+
 // Statistics.
 void start_statistics_timer();
+// The screen is entered: tells the observer.
+void statistics_entered();
 void statistics_update();

@@ -13,6 +13,7 @@
 #include "kernel/game_support.h"
 #include "core/program_state.h"
 #include "core/report_error.h"
+#include "gui/statistics_screen.h"
 #include "platform/Kywin.h"
 #include "programs/variant.h"
 
@@ -37,8 +38,10 @@ void drop_note(const char*, int, const char*) {}
 // played adds "turn checksum things_checksum paused" to FILE, then for each realm in
 // play " pN:marked,room_slabs,held,imps,gold" (slabs marked for digging, room slabs
 // built, things in the hand, imps, gold), so the turns of the machines of a network
-// game can be compared line by line and each player's actions seen in them; each line
-// is flushed as it is written.
+// game can be compared line by line and each player's actions seen in them. Each time
+// the statistics screen is entered it adds "statistics" and "|label=figure" for each row
+// the screen shows, headline first, as a player reads them. Each line is flushed as it
+// is written.
 FILE* turn_log = nullptr;
 
 int marked_slabs(const Dungeon& d) {
@@ -58,6 +61,15 @@ void log_turn() {
     std::fprintf(turn_log, " p%d:%d,%d,%d,%d,%d", i, marked_slabs(d), int(d.room_slabs_built), int(d.hand_count),
                  int(d.imp_count), int(d.total_gold));
   }
+  std::fputc('\n', turn_log);
+  std::fflush(turn_log);
+}
+
+void log_statistics_row(const char* label, int32_t value) { std::fprintf(turn_log, "|%s=%d", label, int(value)); }
+
+void log_statistics() {
+  std::fputs("statistics", turn_log);
+  for_each_statistics_row(log_statistics_row);
   std::fputc('\n', turn_log);
   std::fflush(turn_log);
 }
@@ -83,6 +95,7 @@ bool take_turn_log_switch(int& argc, char** argv) {
       return false;
     }
     set_turn_observer(log_turn);
+    set_statistics_observer(log_statistics);
     for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
     argc -= 2;
     return true;

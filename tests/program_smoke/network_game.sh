@@ -11,8 +11,13 @@
 # (people keep theirs): the joiner marks earth, builds a room slab, picks up an imp and
 # drops it, casts a power, pauses and unpauses; the host marks earth. Each action must
 # show in both turn logs (which give every realm's figures each turn). Then the host
-# quits, the joiner must play on against the computers, and both windows are closed:
-# both programs must end within 10 s.
+# quits and makes a new session while the joiner must play on against the computers;
+# the joiner quits too, joins it, and both vote for the first level made for two, which
+# has no computer. After 100 turns the host quits: the joiner, the last one left, wins,
+# and its statistics screen (read from its turn log, shot "statistics") must give the
+# game's turns, the seconds they took and its realm's imps; the host who left must be
+# back at the session menu. Both windows are then closed: both programs must end
+# within 10 s.
 #   network_game.sh DATAKIT PROGRAM X_CAPTURE X_LOCATE OUT_DIR [PLAYERS [TURNS [BRIDGE]]]
 # PLAYERS is 2 (the default) to 4. With BRIDGE (the serial bridge program) two programs
 # meet over the serial cable instead: each has one end of the bridge as its first port
@@ -20,7 +25,7 @@
 # settings screen. Clicks go where the screens draw their controls, each once the control shows
 # the pointer over it; waits are on what the screens show. Skips (77) without Xvfb or
 # xdotool. OUT_DIR keeps each machine's shots (m0_lobby.png ...), turn log and
-# standard error.
+# standard error; the second game's shots are named m1_g2_statistics.png ...
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/xvfb_session.sh"
 players=${6:-2} turns=${7:-500} bridge=${8:+$(realpath "$8")}
@@ -76,7 +81,9 @@ start_machine() {
 }
 
 on() { local m=$1; shift; DISPLAY=${display[$m]} "$@"; }
-shot() { on "$1" "$capture" "$out/m$1_$2.png" | sed "s/^/m$1 $2: /"; }
+# Shots of the second game are named g2_...
+round=
+shot() { on "$1" "$capture" "$out/m$1_$round$2.png" | sed "s/^/m$1 $round$2: /"; }
 snap() { on "$1" "$locate" snap "$work/m$1_$2.raw"; }
 # changed M SNAP X Y W H: how many pixels of the rectangle differ from SNAP.
 changed() { on "$1" "$locate" count "$work/m$1_$2.raw" "$3" "$4" "$5" "$6"; }
@@ -206,8 +213,10 @@ create_session() {
 join_session() {
   local m=$1 end
   type_name "$m" || return 1
-  # The serial service lists its one session from the start.
-  [ -n "$bridge" ] || until_changed "$m" sessions 30 95 154 300 22 40 || { echo "FAIL: machine $m: no session listed"; return 1; }
+  # The serial service lists its one session from the start; a session made before
+  # this screen was kept is listed already.
+  [ -n "$bridge" ] || lit "$m" "${session_row[@]}" || until_changed "$m" sessions 30 95 154 300 22 40 ||
+    { echo "FAIL: machine $m: no session listed"; return 1; }
   # The session's row, until "Join" is no longer greyed.
   end=$(( SECONDS + 20 ))
   until lit "$m" "${session_row[@]}" && press "$m" && until_changed "$m" sessions 2 120 357 100 24 30; do
@@ -349,13 +358,18 @@ rooms_tab=(42 211) powers_tab=(70 211) creatures_tab=(126 211) treasury=(17 296)
 
 view_on_heart() { key "$1" h; sleep 1; key "$1" End 3; sleep 2; }
 
+# The joiner's realm does only what the joiner does: nothing marked or built before it
+# acts, then exactly the one slab it marks and the one it builds (a computer in its seat
+# would mark and build on its own).
 joiner_acts() {
   local m=1 imps gold
   view_on_heart $m; shot $m heart
+  until_figure 1 0 -eq 0 "slabs marked before the joiner acts" || return 1
+  until_figure 1 1 -eq 0 "room slabs built before the joiner acts" || return 1
   tap $m "${earth[@]}"
-  until_figure 1 0 -ge 1 "the joiner marked earth" || return 1
+  until_figure 1 0 -eq 1 "the joiner marked earth" || return 1
   tap $m "${rooms_tab[@]}"; tap $m "${treasury[@]}"; tap $m "${room_floor[@]}"; shot $m room
-  until_figure 1 1 -ge 1 "the joiner built a room slab" || return 1
+  until_figure 1 1 -eq 1 "the joiner built a room slab" || return 1
   tap $m "${room_floor[@]}" 3                              # the hand again
   tap $m "${creatures_tab[@]}"; tap $m "${imps_row[@]}"
   until_figure 1 2 -eq 1 "the joiner picked up an imp" || return 1
@@ -387,23 +401,23 @@ host_acts() {
   until_figure 0 0 -ge 1 "the host marked earth"
 }
 
-# The host leaves through the menu's Quit and its confirmation, where each is drawn.
-host_quits() {
-  local f
-  tap 0 102 48
-  sleep 1; f=($(on 0 "$locate" frame 140 40 500 310))
-  [ "${f[1]}" != none ] || { echo "FAIL: the host's menu did not open"; return 1; }
-  tap 0 $(( f[1] + 12 + 48 * 5 + 23 )) $(( f[2] + 68 ))
-  sleep 1; f=($(on 0 "$locate" frame 140 40 500 310))
-  [ "${f[1]}" != none ] || { echo "FAIL: the host's quit dialog did not open"; return 1; }
-  tap 0 $(( f[1] + 138 + 23 )) $(( f[2] + 58 + 16 ))
+# quits M: machine M leaves through the menu's Quit and its confirmation, where each is drawn.
+quits() {
+  local m=$1 f
+  tap "$m" 102 48
+  sleep 1; f=($(on "$m" "$locate" frame 140 40 500 310))
+  [ "${f[1]}" != none ] || { echo "FAIL: machine $m: the menu did not open"; return 1; }
+  tap "$m" $(( f[1] + 12 + 48 * 5 + 23 )) $(( f[2] + 68 ))
+  sleep 1; f=($(on "$m" "$locate" frame 140 40 500 310))
+  [ "${f[1]}" != none ] || { echo "FAIL: machine $m: the quit dialog did not open"; return 1; }
+  tap "$m" $(( f[1] + 138 + 23 )) $(( f[2] + 58 + 16 ))
 }
 
 # The joiner plays on once the host has left: its seat stays its own, the computer takes
 # the host's, and the joiner's turn log keeps growing.
+# joiner_plays_on FROM: FROM its log's lines when the host left.
 joiner_plays_on() {
-  local t from
-  from=$(wc -l <"$out/m1_turns.log")
+  local t from=$1
   for t in $(seq 120); do
     [ "$(wc -l <"$out/m1_turns.log")" -ge $(( from + 100 )) ] && { shot 1 after_host_left; return 0; }
     sleep 0.5
@@ -423,20 +437,97 @@ close_both() {
   echo "FAIL: a program still runs 10 s after its window was closed"; return 1
 }
 
-both_seats_play() {
-  stage "both seats act"
+# Where the level shows each machine's pointer.
+find_pointers() {
   local m p
-  for m in 0 1; do                         # where the level shows each pointer
+  for m in 0 1; do
     p=$(on $m "$locate" pointer 0 0 640 480 | sed 's/^pointer //')
     [ "$p" = none ] && p="320 240"
     gx[$m]=${p% *} gy[$m]=${p#* }
   done
+}
+
+# at_sessions M: waits until machine M shows the session menu, as a player who left a
+# network game finds it, and keeps what it shows.
+at_sessions() {
+  local m=$1 end=$(( SECONDS + 30 ))
+  until lit "$m" "${create[@]}"; do
+    [ $SECONDS -lt $end ] || { echo "FAIL: machine $m is not back at the session menu"; shot "$m" not_sessions; return 1; }
+  done
+  nudge "$m" -700 -520; sleep 0.5; snap "$m" sessions
+}
+
+# Each machine's turn log from where its second game begins.
+declare -a game2_from=(0 0)
+game2_lines() { tail -n +$(( game2_from[$1] + 1 )) "$out/m$1_turns.log" | grep -v '^statistics'; }
+# statistic M LABEL: the figure of that row in machine M's last statistics line.
+statistic() { grep '^statistics' "$out/m$1_turns.log" | tail -n 1 | tr '|' '\n' | sed -n "s/^$2=//p"; }
+
+# The host, back at the session menu, makes the second game's session while the joiner
+# still plays the first.
+host_opens_second_game() {
+  at_sessions 0 || return 1
+  shot 0 after_quit
+  game2_from[0]=$(wc -l <"$out/m0_turns.log")
+  create_session
+}
+# A second game between the same two machines, on a level made for two with no
+# computer: once the host has left, the joiner is the last one in it and wins, and its
+# statistics must give the game's figures: the turns it played, the seconds they took
+# (at most 20 turns a second, and no more than the clock saw), its realm's imps.
+last_one_standing() {
+  local t n started turns seconds imps lit
+  stage "the joiner joins a second game for two"
+  at_sessions 1 || return 1
+  game2_from[1]=$(wc -l <"$out/m1_turns.log")
+  round=g2_
+  join_session 1 || return 1
+  vote_players=2
+  start_and_vote || return 1
+  started=$SECONDS
+  for t in $(seq 240); do
+    n=$(( $(game2_lines 0 | wc -l) < $(game2_lines 1 | wc -l) ? $(game2_lines 0 | wc -l) : $(game2_lines 1 | wc -l) ))
+    [ "$n" -ge 100 ] && break
+    sleep 0.5
+  done
+  [ "$n" -ge 100 ] || { echo "FAIL: the second game played $n of 100 turns"; return 1; }
+  stage "level $(vote_level | cut -d" " -f1): the host quits"
+  find_pointers
+  shot 1 level
+  quits 0 || return 1
+  for t in $(seq 80); do [ -n "$(statistic 1 Imps)" ] && break; sleep 0.25; done
+  [ -n "$(statistic 1 Imps)" ] || { echo "FAIL: the joiner shows no statistics after the host left"; shot 1 no_statistics; return 1; }
+  sleep 2; lit=$(shot 1 statistics | sed -n 's/.*, \([0-9]*\) pixels not black.*/\1/p')
+  turns=$(statistic 1 "Game turns") seconds=$(statistic 1 "Seconds played") imps=$(statistic 1 Imps)
+  local last; last=$(game2_lines 1 | tail -n 1)
+  local logged_turn=${last%% *} logged_imps; logged_imps=$(echo "$last" | tr ' ' '\n' | sed -n 's/^p1://p' | cut -d, -f4)
+  echo "  the joiner's statistics: $turns game turns, $seconds seconds played, $imps imps (its log: turn $logged_turn, $logged_imps imps; $(( SECONDS - started )) s on the clock); ${lit:-no} pixels lit"
+  local status=0
+  [ "${lit:-0}" -ge 20000 ] || { echo "FAIL: the statistics screen shows too little"; status=1; }
+  [ "$turns" -ge 100 ] && [ "$turns" -le $(( logged_turn + 1 )) ] && [ "$turns" -ge $(( logged_turn - 1 )) ] ||
+    { echo "FAIL: the statistics give $turns game turns, the joiner logged $logged_turn"; status=1; }
+  [ "$seconds" -ge $(( turns / 20 - 1 )) ] && [ "$seconds" -le $(( SECONDS - started + 2 )) ] ||
+    { echo "FAIL: $seconds seconds played for $turns turns in $(( SECONDS - started )) s on the clock"; status=1; }
+  [ "$imps" = "$logged_imps" ] && [ "$imps" -gt 0 ] ||
+    { echo "FAIL: the statistics give $imps imps, the joiner's realm has $logged_imps"; status=1; }
+  at_sessions 0 || status=1
+  [ -z "$(statistic 0 Imps)" ] || { echo "FAIL: the host who left was shown statistics"; status=1; }
+  return $status
+}
+
+both_seats_play() {
+  stage "both seats act"
+  find_pointers
   joiner_acts || return 1
   host_acts || return 1
   stage "the host quits"
-  host_quits || return 1
-  joiner_plays_on || return 1
-  shot 0 after_quit
+  quits 0 || return 1
+  local from; from=$(wc -l <"$out/m1_turns.log")
+  host_opens_second_game || return 1
+  joiner_plays_on "$from" || return 1
+  stage "the joiner quits"
+  quits 1 || return 1
+  last_one_standing || return 1
   close_both
 }
 
@@ -468,16 +559,28 @@ fi
 for m in $(seq 0 $(( players - 1 ))); do start_machine "$m"; done
 status=0
 play || status=1
-# Every turn both logged; a machine that stopped first logged fewer.
-common=$(for m in $(seq 0 $(( players - 1 ))); do wc -l <"$out/m${m}_turns.log"; done | sort -n | head -n 1)
-[ $both_seats = 1 ] || common=$turns
-for m in $(seq 1 $(( players - 1 ))); do
-  if ! cmp -s <(head -n "$common" "$out/m0_turns.log") <(head -n "$common" "$out/m${m}_turns.log"); then
-    echo "FAIL: the turn logs of machines 0 and $m differ"
-    diff <(head -n "$common" "$out/m0_turns.log") <(head -n "$common" "$out/m${m}_turns.log") | head -5
-    status=1
-  fi
-done
+# Every turn both logged, game by game; a machine that stopped first logged fewer.
+# turns_of M FROM TO: machine M's turn lines FROM+1..TO (TO empty: to the end).
+turns_of() { sed -n "$(( $2 + 1 )),${3:-\$}p" "$out/m$1_turns.log" | grep -v '^statistics' || true; }
+agree() {
+  local m common
+  common=$(for m in $(seq 0 $(( players - 1 ))); do turns_of "$m" "${from[$m]}" "${to[$m]}" | wc -l; done | sort -n | head -n 1)
+  [ $both_seats = 1 ] || common=$turns
+  for m in $(seq 1 $(( players - 1 ))); do
+    if ! cmp -s <(turns_of 0 "${from[0]}" "${to[0]}" | head -n "$common") <(turns_of "$m" "${from[$m]}" "${to[$m]}" | head -n "$common"); then
+      echo "FAIL: the turn logs of machines 0 and $m differ$1"
+      diff <(turns_of 0 "${from[0]}" "${to[0]}" | head -n "$common") <(turns_of "$m" "${from[$m]}" "${to[$m]}" | head -n "$common") | head -5
+      status=1
+    fi
+  done
+}
+declare -a from=(0 0 0 0) to=('' '' '' '')
+if [ "${game2_from[1]}" -gt 0 ]; then
+  to=("${game2_from[@]}"); agree " in the first game"
+  from=("${game2_from[@]}") to=('' ''); agree " in the second game"
+else
+  agree ""
+fi
 for m in $(seq 0 $(( players - 1 ))); do
   echo "machine $m: $(wc -l <"$out/m${m}_turns.log") turns logged"
   if grep -q "Sanitizer" "$out/m${m}_stderr.log"; then echo "FAIL: machine $m: sanitizer report"; status=1; fi
