@@ -17,6 +17,7 @@
 //   broadcasting turn T's composite, which reached its K-th receiver only.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -129,6 +130,11 @@ int spawn(const Options& o) {
   const Ending ending = host_dies ? wait_for_machines("net_lockstep", children, o.limit_s * 1000, children[0])
                                   : watch_machines("net_lockstep", o, children, dir);
   if (ending.out_of_time) return 1;
+  const std::string host_out = slurp(dir + "/machine0.txt");
+  if (host_dies && uint32_t(std::count(host_out.begin(), host_out.end(), '\n')) != o.host_dies_at) {
+    std::fprintf(stderr, "net_lockstep: the host did not die in turn %u\n", o.host_dies_at);
+    return 1;
+  }
   return compare_machines("net_lockstep", dir, o.spawn, o.turns, ending.failed, o.keep.empty(),
                           host_dies ? 0 : short_machine(o));
 }
