@@ -206,7 +206,7 @@ void request_missing_blocks(NetworkState& s) {
 
 int HostDataCollection(NetworkState& s) {
   for (uint32_t r = 0;;) {
-    if (all_received(s)) {
+    if (all_received(s) || s.compositeReceived) {
       if (r == 0) adaptive_update(s, s.longestExchange, 4, elapsed_since(s.exchangeStart));
       return 0;
     }
@@ -235,10 +235,29 @@ int HostDataBroadcast(NetworkState& s) {
   return result;
 }
 
+// The composite this machine last played, kept for a peer that asks for it: a host
+// killed while it broadcast leaves some players a turn ahead of the others, and only
+// they hold the composite the others still need.
+void keep_composite(NetworkState& s) {
+  std::memcpy(s.compositeBuffer, s.exchangeBuffer, s.maxPlayers * s.exchangeBlockSize);
+}
+
+bool send_kept_composite(NetworkState& s, uint32_t receiver, uint32_t sequence) {
+  const uint32_t size = s.maxPlayers * s.exchangeBlockSize;
+  if (s.compositeBuffer == nullptr || size < kStubBytes || message_size(s.compositeBuffer) != size ||
+      stub_sequence(read_u32le(s.compositeBuffer)) != sequence)
+    return false;
+  return s.provider->Send(receiver, s.compositeBuffer) == 0;
+}
+
 // A client after the host changed: collect as the new host, or send the block to it.
 bool follow_new_host(NetworkState& s, int& result) {
   s.hostChangePending = 0;
-  start_silence_clock(s);  // the new host has had nothing to say to this machine yet
+  // The new host has had nothing to say to this machine yet, and the wait grown for the
+  // host before would hold back the first request to it (or from it) for minutes.
+  start_silence_clock(s);
+  s.exchangeStart = network_now();
+  s.waitLimit = s.baseWait;
   if (is_host(s)) {
     result = HostDataCollection(s) != 0 ? -1 : HostDataBroadcast(s);
     return true;
@@ -249,15 +268,28 @@ bool follow_new_host(NetworkState& s, int& result) {
 }
 
 int client_complete(NetworkState& s) {
+  // `r` counts the time-outs of the host now waited for; a new host is waited for
+  // afresh (asked for the composite, given up only when it too is gone).
+  uint32_t waited_host = s.hostId;
+  bool clean = true;
   for (uint32_t r = 0;;) {
-    const uint32_t host_before = s.hostId;
     s.provider->Receive(kMaskAll);
-    if (s.hostId != host_before || s.hostChangePending) {
+    // A composite taken before the host changed ends the exchange all the same: the
+    // players still waiting for it get it from this machine.
+    if (s.compositeReceived) {
+      keep_composite(s);
+      if (clean) adaptive_update(s, s.longestExchange, 4, elapsed_since(s.exchangeStart));
+      return 0;
+    }
+    if (s.hostId != waited_host) {
+      waited_host = s.hostId;
+      r = 0;
+      clean = false;
+      s.hostChangePending = 1;
+    }
+    if (s.hostChangePending) {
       int result = 0;
       if (follow_new_host(s, result)) return result;
-    } else if (s.compositeReceived) {
-      if (r == 0) adaptive_update(s, s.longestExchange, 4, elapsed_since(s.exchangeStart));
-      return 0;
     }
     // A host that is gone, or already out of the table with no other announced, is
     // given up without waiting out the ladder.
@@ -265,6 +297,7 @@ int client_complete(NetworkState& s) {
     const bool host_gone = gone_for_good(s, host_here && peer_gone(s, active_slot(s, s.hostId)));
     if (host_here && !host_gone && elapsed_since(s.exchangeStart) <= s.waitLimit) continue;
     ++r;
+    clean = false;
     if (!host_here || host_gone) r = std::max(r, kGiveUpRetries + 1);
     // The silent host is already out of this machine's table and no other host was
     // announced: nobody is left to complete the exchange with, so it fails.
@@ -451,39 +484,46 @@ void ask_for_missed_composite(NetworkState& s, uint32_t sequence) {
   s.provider->Send(s.hostId, message);
 }
 
+// Whether a player's block belongs to this machine's exchange (a client takes blocks
+// too: they come to it when their senders found it host before it did). Its number
+// must be the exchange's: a player a turn behind or ahead after the host died sends
+// the block of another turn. A joiner sends under the unknown number until its first
+// composite: once one of its blocks was taken, another such block is its first one
+// again (answering a request for a later exchange), and taking it would play it a
+// second time.
+bool block_of_this_exchange(const NetworkState& s, int slot, uint32_t sequence) {
+  if (sequence == kUnknownSequence) return !block_taken_before(s, slot);
+  return sequence == s.sequenceNumber;
+}
+
+// Whether a composite ends this machine's exchange: from its host under the exchange's
+// number (a joiner takes its number from its first one); at a host, from a player that
+// already played this exchange with the host before, who died while it broadcast: the
+// others played that composite, so this exchange must be it, not one collected anew.
+bool composite_of_this_exchange(NetworkState& s, uint32_t sender, uint32_t sequence) {
+  if (is_host(s)) return sequence == s.sequenceNumber && sequence != kUnknownSequence;
+  if (sender != s.hostId) return false;
+  if (s.sequenceNumber == kUnknownSequence) s.sequenceNumber = sequence;
+  return sequence == s.sequenceNumber;
+}
+
 }  // namespace
 
 void* UserDataMsgCallback(uint32_t sender, uint32_t length, uint32_t sequence, void* user) {
   NetworkState& s = st(user);
   const uint32_t block = s.exchangeBlockSize;
   if (block == 0 || s.exchangeBuffer == nullptr || s.localBlock == nullptr) return nullptr;
-  if (is_host(s)) {
-    const int slot = active_slot(s, sender);
-    if (length != block || sender == s.hostId || slot < 0) return nullptr;
-    if (sequence != s.sequenceNumber && sequence != kUnknownSequence) return nullptr;
-    // A joiner sends under the unknown number until its first composite: once one of
-    // its blocks was taken, another such block is its first one again (answering a
-    // request for a later exchange), and taking it would play it a second time.
-    if (sequence == kUnknownSequence && block_taken_before(s, slot)) return nullptr;
-    note_block_taken(s, slot);
-    s.players[slot].received = 1;
-    return s.exchangeBuffer + uint32_t(slot) * block;
-  }
-  if (length == s.maxPlayers * block) {
-    if (sender != s.hostId || active_slot(s, s.hostId) < 0) return nullptr;
-    if (s.sequenceNumber == kUnknownSequence) s.sequenceNumber = sequence;
-    else if (sequence != s.sequenceNumber) return nullptr;
-    s.compositeReceived = 1;
-    return s.exchangeBuffer;
-  }
+  const int slot = active_slot(s, sender);
+  if (sender == s.localPlayerId || slot < 0) return nullptr;
   if (length == block) {
-    const int slot = active_slot(s, sender);
-    if (sender == s.localPlayerId || slot < 0) return nullptr;
+    if (!block_of_this_exchange(s, slot, sequence)) return nullptr;
     note_block_taken(s, slot);
     s.players[slot].received = 1;
     return s.exchangeBuffer + uint32_t(slot) * block;
   }
-  return nullptr;
+  if (length != s.maxPlayers * block || !composite_of_this_exchange(s, sender, sequence)) return nullptr;
+  s.compositeReceived = 1;
+  return s.exchangeBuffer;
 }
 
 void RequestExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void* user) {
@@ -495,7 +535,9 @@ void RequestExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void*
   // block in an earlier exchange (and this request is for the next one) or lost it:
   // it sends the block again under the unknown number and lets the host judge.
   if (s.sequenceNumber != kUnknownSequence && sequence != s.sequenceNumber) {
-    ask_for_missed_composite(s, sequence);
+    // Asked for the exchange this machine played last: the asker is a new host that
+    // never got the composite of the host before, so it gets the one played here.
+    if (!send_kept_composite(s, requester, sequence)) ask_for_missed_composite(s, sequence);
     return;
   }
   write_single_stub(s, s.localBlock);
@@ -504,7 +546,13 @@ void RequestExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void*
 
 void RequestCompositeExchangeDataMsgCallback(uint32_t requester, uint32_t sequence, void* user) {
   NetworkState& s = st(user);
-  if (!is_host(s) || s.compositeBuffer == nullptr || active_slot(s, requester) < 0) return;
+  if (s.compositeBuffer == nullptr || active_slot(s, requester) < 0) return;
+  // A player that has not yet found itself host after the host died answers with the
+  // composite it played, when that is the one asked for.
+  if (!is_host(s)) {
+    send_kept_composite(s, requester, sequence);
+    return;
+  }
   // A joiner takes its number from the first composite it gets: one from before the
   // host took its block would set it an exchange behind.
   if (sequence == kUnknownSequence && s.sequenceNumber != kUnknownSequence) {

@@ -3,7 +3,9 @@
 // migration, the two-player mode and the adaptive wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -179,6 +181,43 @@ TEST_F(Exchange, AVanishedPlayerIsGivenUpEverywhereAfterTheSilenceLimit) {
     }
     if (vanished == 3)
       for (uint32_t to : {1u, 2u}) EXPECT_EQ(tap.deletes(0, to, 3), 1) << to;
+  }
+}
+
+// The host dies while it broadcasts a turn's composite: the players it reached are a
+// turn ahead of the others, and the next host (the lowest remaining id) may be either.
+// Every machine plays the composite the host made for that turn, then the same turns.
+TEST_F(Exchange, AHostThatDiesWhileItBroadcastsLeavesNoOneATurnApart) {
+  constexpr uint32_t kDiesAt = 3, kTurns = 8;
+  const std::vector<std::vector<uint32_t>> reached = {{1}, {2}, {3}, {1, 2}, {2, 3}, {1, 3}};
+  for (const std::vector<uint32_t>& got : reached) {
+    MemoryPeers session(0x0F, 0);
+    session.network().set_post_hook([&](uint32_t from, uint32_t to, const uint8_t* m, uint32_t size) {
+      if (from != 0 || size != 4 * kBlock || stub_sequence(read_u32le(m)) != kDiesAt) return true;
+      return std::find(got.begin(), got.end(), to) != got.end();
+    });
+    std::vector<uint8_t> played[4][kTurns];  // each slot's buffer after each turn, stubs aside
+    int finished = 0;
+    ASSERT_TRUE(run_session(session, [&](int slot) {
+      uint8_t buffer[4 * kBlock] = {};
+      KyNetwork_ChangeExchangeBuffer(buffer, kBlock);
+      for (uint32_t turn = 0; turn < kTurns; ++turn) {
+        ASSERT_EQ(KyNetwork_Exchange(fill_block(buffer, slot, turn)), 0);
+        for (uint32_t i = 0; i < 4; ++i)
+          played[slot][turn].insert(played[slot][turn].end(), buffer + i * kBlock + 4, buffer + (i + 1) * kBlock);
+        if (slot == 0 && turn == kDiesAt) {
+          session.network().set_silent(0, true);
+          while (finished < 3) session.yield();
+          return;
+        }
+      }
+      ++finished;
+      while (finished < 3) network_provider()->Receive(kMaskAll);  // answer late requests
+    }));
+    const std::string reach = "reached " + std::to_string(got.size()) + ", first " + std::to_string(got[0]);
+    for (uint32_t turn = 0; turn < kTurns; ++turn)
+      for (int slot = 2; slot < 4; ++slot) EXPECT_EQ(played[slot][turn], played[1][turn]) << reach << ", turn " << turn;
+    EXPECT_EQ(read_u32le(played[1][kDiesAt].data() + 4), kDiesAt) << reach;  // the dead host's block of its turn
   }
 }
 

@@ -101,10 +101,13 @@ inline bool meet(const Meeting& m, uint32_t* local) {
 }
 
 // The turns: each machine's block is made from the turn and its slot; every turn's line
-// is "turn hash" of the whole exchange buffer (`slots` blocks).
-inline void play_turns(const char* program, uint32_t local, uint32_t turns, uint32_t slots, const uint8_t* buffer) {
+// is "turn hash" of the whole exchange buffer (`slots` blocks). `before_turn`, when
+// given, hears of each turn before its exchange.
+inline void play_turns(const char* program, uint32_t local, uint32_t turns, uint32_t slots, const uint8_t* buffer,
+                       void (*before_turn)(uint32_t turn) = nullptr) {
   uint8_t block[kBlock];
   for (uint32_t turn = 0; turn < turns; ++turn) {
+    if (before_turn != nullptr) before_turn(turn);
     std::memset(block, 0, sizeof block);
     for (uint32_t i = 4; i < kBlock; ++i) block[i] = uint8_t(mix(turn * 131 + local, i));
     if (KyNetwork_Exchange(block) != 0) std::fprintf(stderr, "%s: exchange %u failed\n", program, turn);
