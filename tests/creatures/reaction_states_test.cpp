@@ -12,6 +12,7 @@
 #include "creatures/damage_and_death.h"
 #include "creatures/reaction_states.h"
 #include "kernel/game_support.h"
+#include "sound/SOUND.h"
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_building.h"
@@ -135,6 +136,54 @@ TEST_F(ReactionStates, StoppingBeingAChickenGrowsTheOwnSpriteBackToTheLevelsSize
   Thing& fresh = standing(1, 0, 5, 4);
   initialise_creature_state(fresh);
   EXPECT_EQ(c.state, fresh.state);
+}
+
+// The timed reactions while they run: the cheers start their instance with repeat and
+// sound at most every 32 turns; the alert keeps its sample going; at the end each
+// remembers its turn (sulk, alert) and starts afresh, a cheer only once its instance
+// has finished.
+TEST_F(ReactionStates, TimedReactionsActWhileTheTimerRunsAndRememberTheirEnd) {
+  level({"#####", "#ccc#", "#####"}, {"", " 000"});
+  Thing& fresh = standing(1, 0, 4, 4);
+  initialise_creature_state(fresh);
+  struct Case {
+    int state, instance;
+  } cases[] = {{kStateCelebrate, 34}, {kStateRefuseJob, 44}, {kStateSulk, 0}, {kStateAlertEnemySeen, 0}};
+  for (const Case& k : cases) {
+    game.game_turn = 1000;
+    Thing& c = standing(1, 0, 5, 4);
+    internal_set_creature_state(c, k.state);
+    Person& p = person(c);
+    p.state_timer = 2;
+    p.state_sound_turn = 900;
+    process_creature_state(c);
+    EXPECT_EQ(c.state, k.state) << k.state;
+    EXPECT_EQ(pv(p.state_timer), 1) << k.state;
+    EXPECT_EQ(p.current_instance, k.instance) << k.state;
+    if (k.instance) {
+      EXPECT_EQ(p.instance_repeat, 1) << k.state;
+    }
+    if (k.state == kStateAlertEnemySeen) {
+      EXPECT_TRUE(thing_sample_playing(c, 171));
+    } else {
+      EXPECT_EQ(pv(p.state_sound_turn), 1000) << k.state;  // sounded: more than 32 turns since 900
+    }
+    game.game_turn = 1010;
+    process_creature_state(c);
+    if (k.state != kStateAlertEnemySeen) {
+      EXPECT_EQ(pv(p.state_sound_turn), 1000) << k.state;  // not again within 32 turns
+    }
+    game.game_turn = 1020;
+    p.current_instance = 0;  // the cheer has played out
+    process_creature_state(c);
+    EXPECT_EQ(c.state, fresh.state) << k.state;
+    if (k.state == kStateSulk) {
+      EXPECT_EQ(pv(p.last_sulk_turn), 1020);
+    }
+    if (k.state == kStateAlertEnemySeen) {
+      EXPECT_EQ(pv(p.last_alert_turn), 1020);
+    }
+  }
 }
 
 // After the slap the creature resumes what it did, unless that had a cleanup: then a
