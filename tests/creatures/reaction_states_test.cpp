@@ -10,6 +10,7 @@
 #include "creature_fixture.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/imp_common.h"
 #include "creatures/reaction_states.h"
 #include "kernel/game_support.h"
 #include "sound/SOUND.h"
@@ -136,6 +137,42 @@ TEST_F(ReactionStates, StoppingBeingAChickenGrowsTheOwnSpriteBackToTheLevelsSize
   Thing& fresh = standing(1, 0, 5, 4);
   initialise_creature_state(fresh);
   EXPECT_EQ(c.state, fresh.state);
+}
+
+// Landing from the hand on the floor, as the creature looks around: an enemy door
+// beside it starts a fight with the door, an imp takes up work near it; a bile demon's
+// landing shakes its owner's view whatever follows.
+TEST_F(ReactionStates, ALandedCreatureFightsTheDoorBesideItOrWorksNearIt) {
+  level({"################", "#cc_#cDc#c######", "################"}, {"", " 00  011 0"});
+  ASSERT_NE(create_door(at_cell(19, 4), 1, 0, 1, 0), nullptr);
+  constexpr int kDefault = -1, kWalksToClaim = -2;
+  struct Case {
+    const char* what;
+    int kind, x, state;
+  } cases[] = {
+      {"enemy door beside", 1, 16, kStateFightDoor},
+      {"imp beside a path to claim", imp::kImpKind, 7, kWalksToClaim},
+      {"bile demon, nothing around", 22, 28, kDefault},
+  };
+  for (const Case& k : cases) {
+    Thing& fresh = standing(k.kind, 0, k.x, 4);
+    initialise_creature_state(fresh);
+    Thing& c = standing(k.kind, 0, k.x, 4);
+    internal_set_creature_state(c, kStateDroppedByHand);
+    game.dungeons[0].shake_turns = 0;
+    EXPECT_EQ(dropped_by_hand_state(c), 2) << k.what;
+    if (k.state == kWalksToClaim) {
+      EXPECT_EQ(c.pending_state, kStateImpArrivesAtClaimPath) << k.what;
+    } else {
+      EXPECT_EQ(int(c.state), k.state == kDefault ? int(fresh.state) : k.state) << k.what;
+    }
+    if (k.state != kStateFightDoor) {
+      EXPECT_EQ(person(c).person_state_flags & kPersonCaptive, 0) << k.what;
+    }
+    EXPECT_EQ(pv(game.dungeons[0].shake_turns), k.kind == 22 ? 96 : 0) << k.what;
+    delete_thing(fresh);
+    delete_thing(c);
+  }
 }
 
 // The timed reactions while they run: the cheers start their instance with repeat and
