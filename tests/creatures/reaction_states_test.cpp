@@ -10,6 +10,7 @@
 #include "creature_fixture.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
+#include "creatures/hand.h"
 #include "creatures/imp_common.h"
 #include "creatures/reaction_states.h"
 #include "kernel/game_support.h"
@@ -172,6 +173,35 @@ TEST_F(ReactionStates, ALandedCreatureFightsTheDoorBesideItOrWorksNearIt) {
     EXPECT_EQ(pv(game.dungeons[0].shake_turns), k.kind == 22 ? 96 : 0) << k.what;
     delete_thing(fresh);
     delete_thing(c);
+  }
+}
+
+// An unconscious creature dragged by an imp wakes when its turns run out, free of the
+// imp and back to its life; leaving the state early frees it without a new state.
+TEST_F(ReactionStates, AnUnconsciousCreatureWakesFreeOfTheImpDraggingIt) {
+  level({"#####", "#ccc#", "#####"}, {"", " 000"});
+  Thing& fresh = standing(1, 1, 4, 4);
+  initialise_creature_state(fresh);
+  for (bool early : {false, true}) {
+    Thing& captive = standing(1, 1, 4, 4);
+    Thing& imp = standing(imp::kImpKind, 0, 5, 4);
+    internal_set_creature_state(captive, kStateUnconscious);
+    Person& p = person(captive);
+    p.person_state_flags |= kPersonUnconscious;
+    p.unconscious_turns = 2;
+    set_drag_link(captive, imp);
+    if (early) {
+      EXPECT_EQ(unconscious_cleanup(captive), 1);
+      EXPECT_EQ(captive.state, kStateUnconscious);
+    } else {
+      EXPECT_EQ(unconscious_state(captive), 0);
+      EXPECT_NE(captive.move_flags & kMoveBeingDragged, 0);
+      EXPECT_EQ(unconscious_state(captive), 1);
+      EXPECT_EQ(captive.state, fresh.state);
+    }
+    EXPECT_EQ(captive.move_flags & kMoveBeingDragged, 0) << early;
+    EXPECT_EQ(pv(person(imp).drag_link), 0) << early;
+    EXPECT_EQ(p.person_state_flags & kPersonUnconscious, 0) << early;
   }
 }
 
