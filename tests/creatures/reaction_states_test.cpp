@@ -9,6 +9,7 @@
 #include "core/records/person.h"
 #include "creature_fixture.h"
 #include "creatures/creature_states.h"
+#include "creatures/creature_graphics.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/hand.h"
 #include "creatures/imp_common.h"
@@ -16,6 +17,7 @@
 #include "kernel/game_support.h"
 #include "sound/SOUND.h"
 #include "kernel/thing_create.h"
+#include "render/graphic_frames.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_building.h"
 #include "sound/announcer.h"
@@ -249,6 +251,25 @@ TEST_F(ReactionStates, TimedReactionsActWhileTheTimerRunsAndRememberTheirEnd) {
     }
     if (k.state == kStateAlertEnemySeen) {
       EXPECT_EQ(pv(p.last_alert_turn), 1020);
+    }
+  }
+}
+
+// While it changes, the creature's own picture holds still under the element: the
+// turn's graphics update skips its choice of animation once, each turn of the change.
+TEST_F(ReactionStates, TheChickenChangeHoldsTheCreaturesPictureStill) {
+  level({"#####", "#ccc#", "#####"}, {"", " 000"});
+  for (int state : {kStateBecomeChicken, kStateStopBeingChicken}) {
+    Thing& c = standing(1, 0, 4, 4);
+    if (state == kStateStopBeingChicken) person(c).creature_flags |= kCreatureChicken;
+    const int walking = creature_anim_sprite(c, 1);
+    set_thing_sprite_animation(c, walking, 256, -1, 255, 0, 2);
+    internal_set_creature_state(c, state);
+    person(c).state_timer = 3;
+    for (int turn = 0; turn < 2; ++turn) {
+      process_creature_state(c);
+      update_creature_graphics(c);
+      EXPECT_EQ(pv(c.graphic), walking) << state << " turn " << turn;
     }
   }
 }
