@@ -4,6 +4,7 @@
 #include "core/records/person.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/imp_common.h"
+#include "kernel/player_actions.h"
 #include "kernel/SETUP.h"
 #include "core/random.h"
 #include "kernel/thing_create.h"
@@ -349,6 +350,64 @@ TEST_F(SpecialsTest, MakeSafeWallsOnlyTheEarthBesideThePlayersFloorAroundItsHear
   EXPECT_EQ(slab_at(4, 5).slab, 4);  // the other player's wall
   EXPECT_EQ(slab_owner(slab_at(4, 5)), 1);
   EXPECT_EQ(slab_at(0, 3).slab, 0);
+}
+
+// The list menus: scrolling stays within the list, a click on a listed row sends the
+// choice for the remembered box and closes the menu; a row past the list sends
+// nothing, and the resurrect menu then stays open.
+TEST_F(SpecialsTest, AListRowClickSendsTheChoiceForTheBoxAndClosesTheMenu) {
+  install_ingame_menus();
+  reset_gui_state();
+  const auto shown = [](int type) {
+    const int slot = menu_slot_of_type(type);
+    return slot >= 0 && gui.menus[slot].state != kMenuClosing;
+  };
+  Packet& packet = *player_packet(game.players[0]);
+  const auto click = [&](void (*callback)(Button&), int row) {
+    packet = Packet{};
+    Button button{};
+    button.index = int16_t(row);
+    callback(button);
+  };
+  Dungeon& d = game.dungeons[0];
+  d.dead_creatures[0] = uint16_t(5 | 3 << 8);
+  d.dead_creatures[1] = uint16_t(7 | 1 << 8);
+  d.dead_count = 2;
+  Thing* resurrect = box(kResurrectBox);
+  special_box_use(*resurrect, 0);
+  ASSERT_TRUE(shown(28));
+  Button scroll{};
+  for (int n = 0; n < 3; ++n) resurrect_scroll_down(scroll);
+  EXPECT_EQ(special_menu_state().resurrect_scroll, 2);
+  for (int n = 0; n < 3; ++n) resurrect_scroll_up(scroll);
+  EXPECT_EQ(special_menu_state().resurrect_scroll, 0);
+  click(click_resurrect_entry, 2);
+  EXPECT_EQ(packet.action, 0);
+  EXPECT_TRUE(shown(28));
+  click(click_resurrect_entry, 1);
+  EXPECT_EQ(packet.action, PCKT_RESURRECT_CHOICE);
+  EXPECT_EQ(pv(packet.param1), +resurrect->index);
+  EXPECT_EQ(uint16_t(pv(packet.param2)), 0 | 7 << 4 | 1 << 12);
+  EXPECT_FALSE(shown(28));
+
+  Thing* listed = creature(9, 0);
+  Thing* transfer = box(kTransferBox);
+  special_box_use(*transfer, 0);
+  ASSERT_TRUE(shown(29));
+  for (int n = 0; n < 3; ++n) transfer_scroll_down(scroll);
+  EXPECT_EQ(special_menu_state().transfer_scroll, 1);
+  for (int n = 0; n < 3; ++n) transfer_scroll_up(scroll);
+  EXPECT_EQ(special_menu_state().transfer_scroll, 0);
+  click(click_transfer_entry, 0);
+  EXPECT_EQ(packet.action, PCKT_TRANSFER_CHOICE);
+  EXPECT_EQ(pv(packet.param1), +transfer->index);
+  EXPECT_EQ(pv(packet.param2), +listed->index);
+  EXPECT_FALSE(shown(29));
+  special_box_use(*transfer, 0);
+  click(click_transfer_entry, 1);
+  EXPECT_EQ(packet.action, 0);
+  EXPECT_FALSE(shown(29));
+  reset_gui_state();
 }
 
 TEST_F(SpecialsTest, AFullDeadListShowsTheOldestEntryFirst) {
