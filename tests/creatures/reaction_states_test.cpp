@@ -19,6 +19,8 @@
 #include "kernel/thing_create.h"
 #include "render/graphic_frames.h"
 #include "rooms/ROOM.h"
+#include "rooms/hatchery.h"
+#include "rooms/room_kind_fields.h"
 #include "rooms/room_building.h"
 #include "sound/announcer.h"
 #include "support/error_capture.h"
@@ -271,6 +273,40 @@ TEST_F(ReactionStates, TheChickenChangeHoldsTheCreaturesPictureStill) {
       update_creature_graphics(c);
       EXPECT_EQ(pv(c.graphic), walking) << state << " turn " << turn;
     }
+  }
+}
+
+// As a chicken the creature wanders its own hatchery: every sixteenth turn of its own
+// it picks a point there and walks to it, then picks again; held by the hand's food
+// it stays put.
+TEST_F(ReactionStates, AChickenWandersBetweenPointsOfItsOwnHatchery) {
+  level({"#######", "#cFFFc#", "#cFFFc#", "#######"}, {"", " 00000", " 00000"});
+  for (int sx = 2; sx <= 4; ++sx)
+    for (int sy = 1; sy <= 2; ++sy) ASSERT_NE(place_room_slab(0, kRoomHatchery, 3 * sx + 1, 3 * sy + 1), nullptr);
+  Thing& c = standing(1, 0, 10, 5);
+  person(c).creature_flags |= kCreatureChicken;
+  internal_set_creature_state(c, kStateChickenWanders);
+  game.game_turn = 1000 + ((16 - (1000 + c.index) % 16) % 16);  // the creature's turn to pick
+  person(c).hold_flags |= kHoldFoodFrozen;
+  EXPECT_EQ(chicken_creature_wander_state(c), 0);
+  person(c).hold_flags = 0;
+  ++game.game_turn;
+  EXPECT_EQ(chicken_creature_wander_state(c), 0);  // not its turn
+  --game.game_turn;
+  for (int walk = 0; walk < 2; ++walk) {
+    ASSERT_EQ(chicken_creature_wander_state(c), 1) << walk;
+    EXPECT_EQ(c.state, kStateChickenMoves);
+    const Coord3d target = room_kind_target(person(c), kWalkTargetAt);
+    const Room* there = room_get(slab_at(target.x / 768, target.y / 768).room);
+    ASSERT_NE(there, nullptr) << walk;
+    EXPECT_EQ(pv(there->kind), kRoomHatchery) << walk;
+    if (target.x != c.pos.x || target.y != c.pos.y) {
+      EXPECT_EQ(chicken_creature_move_state(c), 0) << walk;  // on its way
+      EXPECT_EQ(c.state, kStateChickenMoves);
+    }
+    move_thing_in_map(c, target);
+    EXPECT_EQ(chicken_creature_move_state(c), 1) << walk;  // arrived: picks again
+    EXPECT_EQ(c.state, kStateChickenWanders) << walk;
   }
 }
 
