@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint8_t kTranslucencyBits = 0x30;
 constexpr uint8_t kTintBits = 0x0C;
-constexpr uint8_t kSkipAnimationOnce = 0x01;  // thing byte 80
 constexpr uint8_t kFrozen = 0x02;             // hold flags
 constexpr uint8_t kHeldWhileFed = 0x01;
 constexpr uint8_t kConcealed = 0x20;  // spell flags
@@ -148,8 +147,8 @@ void update_creature_graphics(Thing& creature) {
 void update_creature_graphics(Thing& creature, Person& person) {
   Person* p = &person;
   choose_visibility(creature, *p);
-  if (creature.draw_class & kSkipAnimationOnce) {
-    creature.draw_class &= uint8_t(~kSkipAnimationOnce);
+  if (creature.draw_class & kDrawSkipAnimationOnce) {
+    creature.draw_class &= uint8_t(~kDrawSkipAnimationOnce);
   } else if (creature.state == kStateArriveFromCeiling && int16_t(p->state_timer) >= 0) {
     hide(creature);
   } else {

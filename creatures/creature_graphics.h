@@ -4,6 +4,9 @@
 // queries of the footsteps, footprints and first-person camera.
 #include "core/thing.h"
 
+// Draw class (thing byte 80) bit 0: the next update keeps the creature's animation.
+inline constexpr uint8_t kDrawSkipAnimationOnce = 0x01;
+
 void update_creature_graphics(Thing& creature);
 // The same, for a creature whose control record the caller holds (the creature's turn).
 struct Person;

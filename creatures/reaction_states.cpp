@@ -11,6 +11,7 @@
 #include "creatures/carry_states.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
+#include "creatures/creature_graphics.h"
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/group.h"
@@ -152,8 +153,10 @@ int cheer_or_refuse(Thing& creature, int occasion, int instance) {
   return 0;
 }
 
+// The creature's own animation holds still while the element stands in for it.
 void show_shrink_element(Thing& creature, int sprite, int speed, int size) {
   creature.draw_flags |= kDrawHidden;
+  creature.draw_class |= kDrawSkipAnimationOnce;
   Thing* element = create_effect_element(creature.pos, kShrinkElement, creature.owner);
   if (!element) return;
   set_thing_sprite_animation(*element, sprite, speed, size, 0, 0, 2);

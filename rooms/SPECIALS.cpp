@@ -57,11 +57,17 @@ void for_each_listed(uint16_t first, Fn fn) {
   }
 }
 
-// The creatures, then the imps, of the player, gathered before anything changes.
+// The creatures, then the imps, of the player, gathered before anything changes. The
+// index is copied out first: a thing record is packed, and push_back takes a reference.
 std::vector<uint16_t> creatures_and_imps(const Dungeon& d) {
   std::vector<uint16_t> out;
-  for_each_listed(d.creature_list, [&](Thing& t) { return out.push_back(t.index), true; });
-  for_each_listed(d.imp_list, [&](Thing& t) { return out.push_back(t.index), true; });
+  const auto gather = [&](Thing& t) {
+    const uint16_t index = t.index;
+    out.push_back(index);
+    return true;
+  };
+  for_each_listed(d.creature_list, gather);
+  for_each_listed(d.imp_list, gather);
   return out;
 }
 

@@ -52,12 +52,16 @@ void remember_and_delete(Thing& corpse, Recount& r) {
   delete_thing(corpse);
 }
 
-void count_cell(Room& room, int cx, int cy, Recount& r) {
+// The second pass only places the corpses still remembered: the corpses it finds on
+// the floor were counted by the first, and counting them again would fill the room
+// with corpses it does not hold.
+void count_cell(Room& room, int cx, int cy, Recount& r, bool second_pass) {
   const bool floor = open_floor(cx, cy);
   bool counted = false;
   for_each_thing_on_cell(cx, cy, [&](Thing& t) {
     if (t.thing_class != kThingDeadCreature || !flagged(t)) return true;
     if (!floor || thing_collides_with_map_at(t, t.pos)) remember_and_delete(t, r);
+    else if (second_pass) counted = true;
     else if (room.used_capacity < room.total_capacity) {
       ++room.used_capacity;
       counted = true;
@@ -138,7 +142,7 @@ void count_graveyard_bodies(Room& graveyard) {
     if (pass == 1 && (!r.pending() || graveyard.used_capacity >= graveyard.total_capacity)) break;
     for_each_room_slab(graveyard, [&](uint32_t slab) {
       for (int cell = 0; cell < 9; ++cell)
-        count_cell(graveyard, slab_number_x(slab) * 3 + cell % 3, slab_number_y(slab) * 3 + cell / 3, r);
+        count_cell(graveyard, slab_number_x(slab) * 3 + cell % 3, slab_number_y(slab) * 3 + cell / 3, r, pass == 1);
       return true;
     });
   }

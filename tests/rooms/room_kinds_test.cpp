@@ -2,7 +2,10 @@
 // graveyard, scavenging and arrivals, on small maps of slabs set by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "creatures/Anger.h"
 #include "creatures/creature_kinds.h"
@@ -324,6 +327,91 @@ TEST_F(RoomKindsTest, EveryFourthDecomposedCorpseRaisesAVampireWhenTheRuleIsThre
   ErrorCapture errors;
   add_body_to_graveyard(*late, *graveyard);
   EXPECT_TRUE(errors.saw("Graveyard has no space for another corpse"));
+}
+
+// The recount after the room changed: corpses past the capacity go, and a corpse on a
+// cell that became a wall moves to the next free floor cell, keeping its kind and data.
+TEST_F(RoomKindsTest, ARecountDropsCorpsesPastTheCapacityAndMovesThoseInWalls) {
+  rule(1370471, 2, 50);
+  Room* graveyard = build(kRoomGraveyard, 0, 10, 10, 3, 3);
+  struct Corpse {
+    int cx, cy, kind;
+    uint8_t data;
+  };
+  // Slab (10,10)'s first cells, then the centre cell of slab (10,11): cells are read
+  // slab by slab, row by row.
+  const auto lay = [](const std::vector<Corpse>& corpses) {
+    for (const Corpse& c : corpses) {
+      Thing* corpse = create_dead_creature(cell_centre(c.cx, c.cy), c.kind, 2, 0, 1);
+      ASSERT_NE(corpse, nullptr);
+      set_thing_data_u8(*corpse, kCorpseDataAt, c.data);
+      set_thing_data_u8(*corpse, kCorpseInGraveyardAt, 1);
+    }
+  };
+  // Where the flagged corpses lie after the recount: "cx,cy kind data" each.
+  const auto lying = [] {
+    std::vector<std::string> out;
+    const ThingList* list = thing_list_get(kListDeadCreatures);
+    for (int32_t i = list->head; i != 0;) {
+      const Thing* t = thing_get(uint32_t(i));
+      i = t->class_next;
+      if (!thing_data_u8(*t, kCorpseInGraveyardAt)) continue;
+      out.push_back(std::to_string(t->pos.x >> 8) + "," + std::to_string(t->pos.y >> 8) + " " +
+                    std::to_string(t->model) + " " + std::to_string(thing_data_u8(*t, kCorpseDataAt)));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto clear = [] {
+    while (const int32_t head = thing_list_get(kListDeadCreatures)->head) delete_thing(*thing_get(uint32_t(head)));
+  };
+  map_element_at(31, 34).flags |= kCellSolid;  // the centre of slab (10,11) is now a wall
+
+  graveyard->total_capacity = 2;
+  lay({{30, 30, 5, 1}, {31, 30, 6, 2}, {32, 30, 7, 3}});
+  count_graveyard_bodies(*graveyard);
+  EXPECT_EQ(pv(graveyard->used_capacity), 2);
+  EXPECT_EQ(lying(), (std::vector<std::string>{"30,30 5 1", "31,30 6 2"}));
+  clear();
+
+  graveyard->total_capacity = 5;
+  lay({{30, 30, 5, 1}, {31, 34, 9, 12}});
+  count_graveyard_bodies(*graveyard);
+  EXPECT_EQ(pv(graveyard->used_capacity), 2);
+  // The first free floor cell after the wall, in the same pass.
+  EXPECT_EQ(lying(), (std::vector<std::string>{"30,30 5 1", "32,34 9 12"}));
+  clear();
+
+  // A wall in the last slab sends its corpse round to a second pass, which places it
+  // on the first free cell without counting again the corpses already counted.
+  map_element_at(31, 34).flags &= ~kCellSolid;
+  map_element_at(38, 38).flags |= kCellSolid;
+  lay({{30, 30, 5, 1}, {38, 38, 9, 4}});
+  count_graveyard_bodies(*graveyard);
+  EXPECT_EQ(lying(), (std::vector<std::string>{"30,30 5 1", "31,30 9 4"}));
+  EXPECT_EQ(pv(graveyard->used_capacity), 2);
+  for (const Thing* t = thing_get(uint32_t(thing_list_get(kListDeadCreatures)->head)); t != nullptr;
+       t = thing_get(t->class_next))
+    if (t->model == 9) EXPECT_EQ(pv(t->health), 50);  // the moved corpse decays anew
+}
+
+// The decay's end on a corpse that the graveyard does not hold changes nothing.
+TEST_F(RoomKindsTest, ADecayEndingOutsideTheGraveyardsAccountIsRefused) {
+  Room* graveyard = build(kRoomGraveyard, 0, 10, 10, 2, 2);
+  graveyard->total_capacity = 4;
+  Thing* corpse = create_dead_creature(cell_centre(31, 31), 5, 2, 0, 1);
+  ASSERT_NE(corpse, nullptr);
+  ErrorCapture errors;
+  remove_body_from_graveyard(*corpse);  // empty graveyard
+  EXPECT_TRUE(errors.saw("Graveyard had no capacity to remove body from"));
+  graveyard->used_capacity = 1;
+  remove_body_from_graveyard(*corpse);  // not flagged
+  EXPECT_TRUE(errors.saw("Thing was not in graveyard to be removed"));
+  EXPECT_EQ(pv(graveyard->used_capacity), 1);
+  add_body_to_graveyard(*corpse, *graveyard);
+  add_body_to_graveyard(*corpse, *graveyard);
+  EXPECT_TRUE(errors.saw("Creature already decomposing in graveyard"));
+  EXPECT_EQ(pv(graveyard->used_capacity), 2);
 }
 
 // ---- scavenging ----
