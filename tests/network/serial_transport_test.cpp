@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,6 +143,53 @@ TEST(SerialFrames, EveryOneByteChangeOfAFrameIsFoundAndTheNextFrameStillArrives)
         ASSERT_EQ(read_all(sp), std::vector<std::string>{"next"}) << "byte " << at << " ^ " << mask;
       }
     }
+  }
+}
+
+// A frame is found the same whether the line gives its bytes one at a time or many
+// at once, in damaged streams too: bodies that hold start codes or their first bytes,
+// bytes changed, lost or doubled, frames cut short, a frame inside another's body.
+TEST(SerialFrames, DamagedStreamsGiveTheSameMessagesWholeAsByteByByte) {
+  std::mt19937 random(74);
+  auto byte = [&] { return static_cast<uint8_t>(random()); };
+  const uint8_t firsts[] = {0x1E, 0x1B, 0x04};
+  for (int round = 0; round < 400; ++round) {
+    Bytes stream;
+    for (int f = 0; f < 12; ++f) {
+      std::string body(random() % 40, '\0');
+      for (char& c : body) c = static_cast<char>(random() % 4 == 0 ? firsts[random() % 3] : byte());
+      if (random() % 6 == 0) body.insert(random() % (body.size() + 1), reinterpret_cast<const char*>(kPlainStart), 4);
+      const Bytes inner = plain_frame(message(0, "inner"));
+      const uint32_t kind = random() % 5;
+      if (kind == 4) {  // a whole frame inside a body, from the body's start or the stub's last byte
+        const bool from_stub = random() % 2 == 0;
+        Bytes m = message(0, std::string(inner.begin() + (from_stub ? 1 : 0), inner.end()) + body);
+        if (from_stub) m[3] = inner[0];
+        stream = stream + plain_frame(m);
+        continue;
+      }
+      stream = stream + (kind == 0 ? guaranteed_frame(uint8_t(f), message(0, body))
+                         : kind == 1 ? ack_frame(uint8_t(f))
+                                     : plain_frame(message(0, body)));
+    }
+    for (int change = random() % 6; change > 0; --change) {
+      const size_t at = random() % stream.size();
+      switch (random() % 4) {
+        case 0: stream[at] ^= static_cast<uint8_t>(1 + random() % 255); break;
+        case 1: stream.erase(stream.begin() + long(at)); break;
+        case 2: stream.insert(stream.begin() + long(at), firsts[random() % 3]); break;
+        case 3: stream.insert(stream.begin() + long(at), stream[at]); break;
+      }
+    }
+    SerialSP whole(nullptr);
+    whole.FeedBytes(stream.data(), static_cast<uint32_t>(stream.size()));
+    SerialSP by_byte(nullptr);
+    std::vector<std::string> one_at_a_time;
+    for (const uint8_t b : stream) {
+      by_byte.FeedBytes(&b, 1);
+      for (const std::string& m : read_all(by_byte)) one_at_a_time.push_back(m);
+    }
+    ASSERT_EQ(read_all(whole), one_at_a_time) << "round " << round;
   }
 }
 
