@@ -24,51 +24,9 @@
 #include "network/paged_transfer.h"
 #include "network/serial_ports.h"
 #include "network/serial_sp.h"
+#include "tests/network/serial_streams.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes message(uint32_t type, const std::string& body) {
-  Bytes m(4 + body.size());
-  write_u32le(m.data(), make_message_stub(static_cast<uint32_t>(body.size()), type, 0));
-  std::memcpy(m.data() + 4, body.data(), body.size());
-  return m;
-}
-
-Bytes frame_of(const uint8_t* start, const Bytes& middle) {
-  Bytes f(start, start + 4);
-  f.insert(f.end(), middle.begin(), middle.end());
-  const uint16_t sum = frame_sum(f.data(), static_cast<uint32_t>(f.size()));
-  f.push_back(static_cast<uint8_t>(sum));
-  f.push_back(static_cast<uint8_t>(sum >> 8));
-  return f;
-}
-
-Bytes plain_frame(const Bytes& m) { return frame_of(kPlainStart, m); }
-Bytes guaranteed_frame(uint8_t sequence, const Bytes& m) {
-  Bytes middle{sequence};
-  middle.insert(middle.end(), m.begin(), m.end());
-  return frame_of(kGuaranteedStart, middle);
-}
-Bytes ack_frame(uint8_t sequence) { return frame_of(kAckStart, Bytes{sequence}); }
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-// The bodies of every message a provider hands out, in order.
-std::vector<std::string> read_all(SerialSP& sp) {
-  std::vector<std::string> out;
-  uint8_t buffer[1100];
-  for (;;) {
-    uint32_t sender = 99;
-    uint32_t size = sizeof buffer;
-    if (!sp.ReadMessage(&sender, buffer, &size)) return out;
-    out.emplace_back(reinterpret_cast<char*>(buffer) + 4, size - 4);
-  }
-}
 
 // Everything the device at `path` was given to send, in order.
 std::string all_written(const char* path) {
@@ -151,45 +109,9 @@ TEST(SerialFrames, EveryOneByteChangeOfAFrameIsFoundAndTheNextFrameStillArrives)
 // bytes changed, lost or doubled, frames cut short, a frame inside another's body.
 TEST(SerialFrames, DamagedStreamsGiveTheSameMessagesWholeAsByteByByte) {
   std::mt19937 random(74);
-  auto byte = [&] { return static_cast<uint8_t>(random()); };
-  const uint8_t firsts[] = {0x1E, 0x1B, 0x04};
   for (int round = 0; round < 400; ++round) {
-    Bytes stream;
-    for (int f = 0; f < 12; ++f) {
-      std::string body(random() % 40, '\0');
-      for (char& c : body) c = static_cast<char>(random() % 4 == 0 ? firsts[random() % 3] : byte());
-      if (random() % 6 == 0) body.insert(random() % (body.size() + 1), reinterpret_cast<const char*>(kPlainStart), 4);
-      const Bytes inner = plain_frame(message(0, "inner"));
-      const uint32_t kind = random() % 5;
-      if (kind == 4) {  // a whole frame inside a body, from the body's start or the stub's last byte
-        const bool from_stub = random() % 2 == 0;
-        Bytes m = message(0, std::string(inner.begin() + (from_stub ? 1 : 0), inner.end()) + body);
-        if (from_stub) m[3] = inner[0];
-        stream = stream + plain_frame(m);
-        continue;
-      }
-      stream = stream + (kind == 0 ? guaranteed_frame(uint8_t(f), message(0, body))
-                         : kind == 1 ? ack_frame(uint8_t(f))
-                                     : plain_frame(message(0, body)));
-    }
-    for (int change = random() % 6; change > 0; --change) {
-      const size_t at = random() % stream.size();
-      switch (random() % 4) {
-        case 0: stream[at] ^= static_cast<uint8_t>(1 + random() % 255); break;
-        case 1: stream.erase(stream.begin() + long(at)); break;
-        case 2: stream.insert(stream.begin() + long(at), firsts[random() % 3]); break;
-        case 3: stream.insert(stream.begin() + long(at), stream[at]); break;
-      }
-    }
-    SerialSP whole(nullptr);
-    whole.FeedBytes(stream.data(), static_cast<uint32_t>(stream.size()));
-    SerialSP by_byte(nullptr);
-    std::vector<std::string> one_at_a_time;
-    for (const uint8_t b : stream) {
-      by_byte.FeedBytes(&b, 1);
-      for (const std::string& m : read_all(by_byte)) one_at_a_time.push_back(m);
-    }
-    ASSERT_EQ(read_all(whole), one_at_a_time) << "round " << round;
+    const Bytes stream = damaged_stream(random);
+    ASSERT_EQ(messages_fed_whole(stream), messages_fed_byte_by_byte(stream)) << "round " << round;
   }
 }
 
