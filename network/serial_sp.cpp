@@ -29,6 +29,64 @@ const uint8_t* start_code_of(uint8_t first) {
   }
 }
 
+// Whether any of the bytes is a start code's first, eight at a time (the last eight
+// overlapping): a byte equal to c leaves a zero byte in w ^ c, and (v - 0x01..) & ~v &
+// 0x80.. is nonzero exactly when v has a zero byte.
+bool holds_first_start_byte(const uint8_t* bytes, uint32_t size) {
+  if (size < 8) {
+    for (uint32_t i = 0; i < size; ++i)
+      if (is_first_start_byte(bytes[i])) return true;
+    return false;
+  }
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kTops = 0x8080808080808080;
+  auto zero_byte = [](uint64_t v) { return (v - kOnes) & ~v & kTops; };
+  auto any_first = [&](const uint8_t* at) {
+    uint64_t w;
+    std::memcpy(&w, at, 8);
+    return zero_byte(w ^ 0x1E * kOnes) | zero_byte(w ^ 0x1B * kOnes) | zero_byte(w ^ 0x04 * kOnes);
+  };
+  uint64_t found = any_first(bytes + size - 8);
+  for (uint32_t i = 0; i + 8 < size; i += 8) found |= any_first(bytes + i);
+  return found != 0;
+}
+
+// Whether a candidate started at any byte of `bytes[1, size)` would get past its start
+// code within them (a full start code there); that candidate could complete first.
+bool holds_inner_start_code(const uint8_t* bytes, uint32_t size) {
+  if (!holds_first_start_byte(bytes + 1, size - 1)) return false;
+  for (uint32_t i = 1; i + 4 <= size; ++i)
+    if (is_first_start_byte(bytes[i]) && std::memcmp(bytes + i, start_code_of(bytes[i]), 4) == 0) return true;
+  return false;
+}
+
+// A frame's bytes before its body: start code, sequence (not in a plain frame) and stub
+// (not in an acknowledgement).
+uint32_t header_length(uint8_t first) { return first == kAckStart[0] ? 5 : first == kPlainStart[0] ? 8 : 9; }
+
+// The body's length that a message's stub gives.
+uint32_t stub_body_length(const uint8_t* stub) { return stub[0] | stub[1] << 8 | (stub[2] & 0x0F) << 16; }
+
+// The header's length when the header at `bytes` is all there, its start code right and
+// its body no longer than a receiver takes; else 0.
+uint32_t good_header_length(const uint8_t* bytes, size_t count) {
+  const uint8_t* code = start_code_of(bytes[0]);
+  if (code == nullptr) return 0;
+  const uint32_t length = header_length(bytes[0]);
+  if (count < length || std::memcmp(bytes, code, 4) != 0) return 0;
+  return length == 5 || stub_body_length(bytes + length - 4) <= kMaxReceivedBody ? length : 0;
+}
+
+// The length of the good frame at `bytes` (all there, its sum right), or 0.
+uint32_t whole_frame_length(const uint8_t* bytes, size_t count) {
+  const uint32_t header = good_header_length(bytes, count);
+  if (header == 0) return 0;
+  const uint32_t length = header + 2 + (header == 5 ? 0 : stub_body_length(bytes + header - 4));
+  if (count < length) return 0;
+  const uint16_t sum = frame_sum(bytes, length - 2);
+  return bytes[length - 2] == uint8_t(sum) && bytes[length - 1] == uint8_t(sum >> 8) ? length : 0;
+}
+
 }  // namespace
 
 FrameKind FrameAssembler::Kind() const {
@@ -106,6 +164,36 @@ uint32_t FrameAssembler::FeedBody(const uint8_t* bytes, uint32_t count) {
   return taken;
 }
 
+void FrameAssembler::TakeWhole(const uint8_t* frame, uint32_t length) {
+  std::memcpy(startCode, frame, 4);
+  const FrameKind kind = Kind();
+  const uint32_t header = kind == FrameKind::kPlain ? 4 : 5;
+  if (kind != FrameKind::kPlain) sequence = frame[4];
+  if (kind != FrameKind::kAck) {
+    bodyLength = length - header - 6;
+    copy_short(message, frame + header, 4 + bodyLength);
+  }
+  sumBytes[0] = frame[length - 2];
+  sumBytes[1] = frame[length - 1];
+  position = 2;
+  state = kComplete;
+  inUse = 1;
+}
+
+void FrameAssembler::TakeHeader(const uint8_t* frame, uint32_t length) {
+  std::memcpy(startCode, frame, 4);
+  inUse = 1;
+  position = 0;
+  state = kSum;
+  if (Kind() != FrameKind::kPlain) sequence = frame[4];
+  if (Kind() == FrameKind::kAck) return;
+  std::memcpy(message, frame + length - 4, 4);
+  bodyLength = stub_body_length(message);
+  if (bodyLength == 0) return;
+  position = 4;
+  state = kBody;
+}
+
 void FrameAssembler::Feed(uint8_t byte) {
   switch (state) {
     case kStartCode:
@@ -119,7 +207,7 @@ void FrameAssembler::Feed(uint8_t byte) {
     case kStub:
       message[position++] = byte;
       if (position < 4) return;
-      bodyLength = message[0] | message[1] << 8 | (message[2] & 0x0F) << 16;
+      bodyLength = stub_body_length(message);
       if (bodyLength > kMaxReceivedBody) {
         Free();  // longer than any sender writes: nothing to wait for
         return;
@@ -415,7 +503,7 @@ size_t SerialSP::FeedLone(const uint8_t* bytes, size_t count) {
       // body's end, where the assembler takes no more.
       const size_t left = std::min<size_t>(count - i, a.MessageLength() - a.position);
       size_t run = left;
-      if (kFrameAssemblers > 1)
+      if (kFrameAssemblers > 1 && holds_first_start_byte(bytes + i + 1, static_cast<uint32_t>(left - 1)))
         for (run = 1; run < left && !is_first_start_byte(bytes[i + run]);) ++run;
       i += a.FeedBody(bytes + i, static_cast<uint32_t>(run));
     } else {
@@ -436,6 +524,30 @@ size_t SerialSP::FeedLone(const uint8_t* bytes, size_t count) {
   return i;
 }
 
+size_t SerialSP::FeedWhole(const uint8_t* bytes, size_t count) {
+  const uint32_t length = whole_frame_length(bytes, count);
+  // With one assembler the frame's own candidate takes every byte; with several, one
+  // started inside the frame that stops within its start code is freed when the frame
+  // is taken, as FeedByte's would be.
+  if (length == 0 || (kFrameAssemblers > 1 && holds_inner_start_code(bytes, length))) return 0;
+  assemblers[0].TakeWhole(bytes, length);
+  assemblersInUse = 1;
+  loneAssembler = &assemblers[0];
+  frameComplete = true;
+  return length;
+}
+
+size_t SerialSP::FeedHeader(const uint8_t* bytes, size_t count) {
+  const uint32_t length = good_header_length(bytes, count);
+  if (length == 0) return 0;
+  for (uint32_t i = 1; i < length; ++i)
+    if (is_first_start_byte(bytes[i])) return 0;  // another candidate would start there
+  assemblers[0].TakeHeader(bytes, length);
+  assemblersInUse = 1;
+  loneAssembler = &assemblers[0];
+  return length;
+}
+
 // Feeds what FeedByte would, byte by byte, but lets the lone assembler take the bytes
 // that no free assembler starts on (every byte, with one assembler) without the others
 // being asked, and skips the bytes that nothing starts on while none is in use.
@@ -445,6 +557,12 @@ size_t SerialSP::FeedSpan(const uint8_t* bytes, size_t count) {
     if (assemblersInUse == 0) {
       while (i < count && !is_first_start_byte(bytes[i])) ++i;
       if (i == count) break;
+      const size_t whole = FeedWhole(bytes + i, count - i);
+      i += whole;
+      if (whole > 0) break;
+      const size_t header = FeedHeader(bytes + i, count - i);
+      i += header;
+      if (header > 0) continue;
       assemblers[0].Feed(bytes[i++]);  // all are free: the first one starts
       assemblersInUse = 1;
       loneAssembler = &assemblers[0];

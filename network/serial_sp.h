@@ -68,6 +68,12 @@ struct FrameAssembler {
   void Feed(uint8_t byte);
   // Feeds up to `count` bytes of the body at once (state kBody); the bytes taken.
   uint32_t FeedBody(const uint8_t* bytes, uint32_t count);
+  // Takes a whole frame at once, as Feed would byte by byte (`frame` starts with a start
+  // code, holds `length` bytes and its sum is right); the assembler is then complete.
+  void TakeWhole(const uint8_t* frame, uint32_t length);
+  // Takes a frame's start code, sequence and stub at once (`length` bytes, all right and
+  // the body not too long), as Feed would; the assembler then waits for the body or sum.
+  void TakeHeader(const uint8_t* frame, uint32_t length);
   // The message is left as it is: nothing reads it past what the next frame writes.
   void Free();
 
@@ -196,6 +202,12 @@ class SerialSP : public ServiceProvider {
   size_t FeedSpan(const uint8_t* bytes, size_t count);
   // The lone assembler past its start code takes bytes that no free one would start on.
   size_t FeedLone(const uint8_t* bytes, size_t count);
+  // With every assembler free: a frame whole at `bytes` that would complete with none of
+  // the others reaching past a start code is taken in one step; the bytes taken, or 0.
+  size_t FeedWhole(const uint8_t* bytes, size_t count);
+  // Else, with every assembler free, a frame's start code, sequence and stub in one step
+  // when they are there and nothing else would start among them; the bytes taken, or 0.
+  size_t FeedHeader(const uint8_t* bytes, size_t count);
   void FeedByte(uint8_t byte);
   void CountInUse();
   // A complete frame's outcome: 1 a message was handed out, 0 none (consumed or

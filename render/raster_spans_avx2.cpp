@@ -42,23 +42,24 @@ __attribute__((target("avx2"))) TexturedLanes textured_lanes(const TexturedSpan&
 }
 
 // Eight pixels, the first in the lowest byte. The vector gives each lane's texel offset and
-// the address of its shade row; the two table reads stay scalar (a gather is slower here),
-// taken from memory so that no lane needs its own extraction.
+// the offset of its shade row, side by side in 64 bits, so that a pixel is one read of
+// the pair and the two table reads; those stay scalar (a gather is slower here).
 __attribute__((target("avx2"))) inline uint64_t eight_pixels(const TexturedLanes& l, const uint8_t* texture,
                                                             const uint8_t* shades) {
   const __m256i level = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(l.shade, 16), _mm256_setzero_si256()),
                                          _mm256_set1_epi32(63));
   const __m256i row = _mm256_slli_epi32(level, 8);
-  const __m256i base = _mm256_set1_epi64x(reinterpret_cast<int64_t>(shades));
-  alignas(32) uint32_t offset[8];
-  alignas(32) const uint8_t* row_at[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(offset), texel_offsets(l.u, l.v));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(row_at),
-                     _mm256_add_epi64(base, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(row))));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(row_at) + 1,
-                     _mm256_add_epi64(base, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(row, 1))));
+  const __m256i offset = texel_offsets(l.u, l.v);
+  // Unpacking works within each half: the pairs come as pixels 0, 1, 4, 5, 2, 3, 6, 7.
+  alignas(32) uint64_t pair[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(pair), _mm256_unpacklo_epi32(offset, row));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(pair) + 1, _mm256_unpackhi_epi32(offset, row));
+  constexpr int kPixelOf[8] = {0, 1, 4, 5, 2, 3, 6, 7};
   uint64_t out = 0;
-  for (int i = 0; i < 8; ++i) out |= uint64_t(row_at[i][texture[offset[i]]]) << (8 * i);
+  for (int i = 0; i < 8; ++i) {
+    const uint64_t p = pair[i];
+    out |= uint64_t(shades[(p >> 32) + texture[uint32_t(p)]]) << (8 * kPixelOf[i]);
+  }
   return out;
 }
 

@@ -4,7 +4,11 @@
 // as the row has opaque pixels on the screen, to the same place: the work of a
 // blitter that knows no transparency or flags. The present's reference copies the
 // 32-bit frame it writes. Goals: the sprite mix at least 0.3 of memcpy's speed, the
-// present at least 0.2.
+// present at least 0.2. The mix's ratio moves with the machine's load, not the code:
+// the same code gave 0.31 in a quieter run and 0.24 to 0.28 at a load of 7 to 9 on the
+// shared machine, each kind about a third below its quiet figure (plain 0.50 to 0.56
+// quiet, 0.37 to 0.40 loaded; blended 0.19 to 0.20 and 0.13 to 0.15): the copy of the
+// same rows loses less (docs/turn_cost.md). The goal stands for a quiet machine.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

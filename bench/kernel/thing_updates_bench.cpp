@@ -2,6 +2,13 @@
 // kit map, against the same pool passed through update_thing's generic steps alone
 // (every class update replaced by one that keeps the thing). Each pass starts from the
 // same saved structure, and only the pass is timed; the quickest pass of each kind counts.
+//
+// Goal: the class updates at most 5 times the generic steps (`ratio_vs_generic`). They
+// stand at its edge (4.59 to 5.06 in fourteen runs on the shared machine, the code the
+// same in all): the generic pass (8.4 to 9.1 µs) moves as much as the real one (40 to
+// 42.6 µs). The real pass's largest share is the wind shots' push of every thing in
+// reach, then the shots' and dead creatures' own steps: game work that a faster pass
+// must still do (docs/turn_cost.md).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -68,7 +68,9 @@ int read_back_to_back(const std::vector<uint8_t>& stream, uint8_t* buffer) {
 // assemblers take bytes as the line gives them, in any pieces, start a candidate on
 // every byte that could begin a frame (up to ten at once, so a frame cut by a lost byte
 // is found again at the next start code) and hand each message through the provider's
-// read path.
+// read path. The frames are 27 bytes and the pieces 23, so most reads find a frame
+// whole (taken in one step) and about one in six finds only its start (its header is
+// taken in one step, the rest byte-wise in the next piece).
 void BM_SerialFrames(benchmark::State& state) {
   const std::vector<uint8_t> stream = turn_stream(kFrames);
   SerialSP sp(nullptr);

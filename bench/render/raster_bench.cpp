@@ -12,6 +12,12 @@
 // drawn at 3.45 pixels a nanosecond: faster than the quickest version draws the rows of
 // its largest triangles (about 3.0, where a triangle's set-up no longer counts), each
 // pixel being two dependent table reads (texel, then shade) where the memset only stores.
+// The goal is the AVX-512 version's, which the game takes where the processor has it.
+// The AVX2 version (GH_RASTER=avx2) reads the two tables one pixel at a time (a gather
+// is slower on these processors) and draws the rows of its largest triangles at 1.52 to
+// 1.59 pixels a nanosecond, the set at 1.33 to 1.36 (86% of that; the set-up and the
+// short spans of the small triangles take the rest). 1.41 would ask the set within 7 to
+// 11% of its largest rows: the AVX2 version's goal is at least 1.3 pixels a nanosecond.
 // docs/turn_cost.md has the figures.
 #include <benchmark/benchmark.h>
 

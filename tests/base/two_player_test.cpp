@@ -11,6 +11,7 @@
 #include "network/lockstep_exchange.h"
 #include "network/serial_sp.h"
 #include "tests/network/net_fixture.h"
+#include "tests/network/serial_streams.h"
 
 namespace {
 
@@ -124,8 +125,6 @@ TEST(TwoPlayerBaseWait, TheLadderIsCappedAtTwoSeconds) {
   }
 }
 
-using Bytes = std::vector<uint8_t>;
-
 Bytes plain_frame(const std::string& body) {
   Bytes f(kPlainStart, kPlainStart + 4);
   f.resize(8 + body.size());
@@ -135,11 +134,6 @@ Bytes plain_frame(const std::string& body) {
   f.push_back(uint8_t(sum));
   f.push_back(uint8_t(sum >> 8));
   return f;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 // One assembler: the bytes a broken frame took are gone, so a frame that began inside
@@ -171,6 +165,20 @@ TEST(SerialFramesBase, TheSingleAssemblerRecoversOnlyAtTheNextStartCode) {
       size = sizeof buffer;
     }
     EXPECT_EQ(got, c.delivered) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The single assembler finds the same frames in damaged streams whether the line gives
+// the bytes one at a time or many at once.
+TEST(SerialFramesBase, DamagedStreamsGiveTheSameMessagesWholeAsByteByByte) {
+  std::mt19937 random(75);
+  for (int round = 0; round < 400; ++round) {
+    const Bytes stream = damaged_stream(random);
+    ASSERT_EQ(messages_fed_whole(stream), messages_fed_byte_by_byte(stream)) << "round " << round;
   }
 }
 

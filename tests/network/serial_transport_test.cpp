@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,51 +24,9 @@
 #include "network/paged_transfer.h"
 #include "network/serial_ports.h"
 #include "network/serial_sp.h"
+#include "tests/network/serial_streams.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes message(uint32_t type, const std::string& body) {
-  Bytes m(4 + body.size());
-  write_u32le(m.data(), make_message_stub(static_cast<uint32_t>(body.size()), type, 0));
-  std::memcpy(m.data() + 4, body.data(), body.size());
-  return m;
-}
-
-Bytes frame_of(const uint8_t* start, const Bytes& middle) {
-  Bytes f(start, start + 4);
-  f.insert(f.end(), middle.begin(), middle.end());
-  const uint16_t sum = frame_sum(f.data(), static_cast<uint32_t>(f.size()));
-  f.push_back(static_cast<uint8_t>(sum));
-  f.push_back(static_cast<uint8_t>(sum >> 8));
-  return f;
-}
-
-Bytes plain_frame(const Bytes& m) { return frame_of(kPlainStart, m); }
-Bytes guaranteed_frame(uint8_t sequence, const Bytes& m) {
-  Bytes middle{sequence};
-  middle.insert(middle.end(), m.begin(), m.end());
-  return frame_of(kGuaranteedStart, middle);
-}
-Bytes ack_frame(uint8_t sequence) { return frame_of(kAckStart, Bytes{sequence}); }
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-// The bodies of every message a provider hands out, in order.
-std::vector<std::string> read_all(SerialSP& sp) {
-  std::vector<std::string> out;
-  uint8_t buffer[1100];
-  for (;;) {
-    uint32_t sender = 99;
-    uint32_t size = sizeof buffer;
-    if (!sp.ReadMessage(&sender, buffer, &size)) return out;
-    out.emplace_back(reinterpret_cast<char*>(buffer) + 4, size - 4);
-  }
-}
 
 // Everything the device at `path` was given to send, in order.
 std::string all_written(const char* path) {
@@ -142,6 +101,17 @@ TEST(SerialFrames, EveryOneByteChangeOfAFrameIsFoundAndTheNextFrameStillArrives)
         ASSERT_EQ(read_all(sp), std::vector<std::string>{"next"}) << "byte " << at << " ^ " << mask;
       }
     }
+  }
+}
+
+// A frame is found the same whether the line gives its bytes one at a time or many
+// at once, in damaged streams too: bodies that hold start codes or their first bytes,
+// bytes changed, lost or doubled, frames cut short, a frame inside another's body.
+TEST(SerialFrames, DamagedStreamsGiveTheSameMessagesWholeAsByteByByte) {
+  std::mt19937 random(74);
+  for (int round = 0; round < 400; ++round) {
+    const Bytes stream = damaged_stream(random);
+    ASSERT_EQ(messages_fed_whole(stream), messages_fed_byte_by_byte(stream)) << "round " << round;
   }
 }
 
