@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/game_config.h"
 #include "creatures/Anger.h"
+#include "creatures/player_instances.h"
+#include "creatures/Evil.h"
+#include "creatures/hand.h"
+#include "creatures/instances.h"
+#include "creatures/spells.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "core/angles.h"
@@ -32,6 +38,9 @@
 #include "rooms/scavenger.h"
 #include "rooms/temple.h"
 #include "rooms/torture.h"
+#include "rooms/workshop.h"
+#include "kernel/objects.h"
+#include "core/player.h"
 #include "rooms/training.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
@@ -682,3 +691,120 @@ TEST_F(RoomKindsTest, AResearcherDisturbsTheCreatureItSeesOrWalksTowardTheNeares
 }
 
 }  // namespace
+
+// ---- temple and hatchery: what reaches the whole dungeon ----
+
+// The table rows that act on the whole dungeon: a blessing or curse on every one of the
+// player's creatures at the sacrifices' mean level, the current manufacture finished
+// (never set back), and every chicken of the player ended.
+TEST_F(RoomKindsTest, SacrificePairsActOnEveryCreatureTheManufactureAndTheChickens) {
+  for (int row : {14, 15})  // durations of spells 26 and 27 by level
+    for (int level = 0; level <= 8; ++level)
+      game.game_config.values[kRoomConfigRows + row * kPowerConfigValues + 11 + level - 1] = 100 * row + level;
+  Dungeon& d = game.dungeons[0];
+  auto sacrifice = [&](int kind, int level) {
+    d.sacrificed_of_kind[kind] = uint8_t(d.sacrificed_of_kind[kind] + 1);
+    d.sacrificed_levels_of_kind[kind] = uint8_t(d.sacrificed_levels_of_kind[kind] + level + 1);
+    return temple_sacrifice_result(cell_centre(31, 31), kind, 0);
+  };
+  Thing* ours[] = {&creature(3, 0, 20, 20), &creature(5, 0, 22, 20)};
+  Thing& theirs = creature(3, 1, 24, 20);
+
+  EXPECT_EQ(sacrifice(22, 2), 1);
+  EXPECT_EQ(sacrifice(22, 4), 3);  // spell 27 at (3 + 5) / 2
+  for (Thing* t : ours) EXPECT_EQ(get_spell_duration_left(*t, 27), 1504);
+  EXPECT_EQ(get_spell_duration_left(theirs, 27), 0);
+  EXPECT_EQ(d.sacrificed_of_kind[22] + d.sacrificed_levels_of_kind[22], 0);
+
+  EXPECT_EQ(sacrifice(25, 0), -1);  // one alone is refused
+  EXPECT_EQ(sacrifice(25, 2), 3);   // spell 26 at (1 + 3) / 2
+  for (Thing* t : ours) EXPECT_EQ(get_spell_duration_left(*t, 26), 1402);
+  EXPECT_EQ(get_spell_duration_left(theirs, 26), 0);
+
+  game.settings.traps[2].values[1] = 50;
+  for (int32_t progress : {10 * 256, 60 * 256}) {
+    SCOPED_TRACE(progress);
+    d.manufacture_class = 8;  // a trap
+    d.manufacture_kind = 2;
+    d.manufacture_progress = progress;
+    EXPECT_EQ(sacrifice(24, 0), 1);
+    EXPECT_EQ(sacrifice(24, 0), 2);
+    EXPECT_EQ(pv(d.manufacture_progress), std::max(progress, 50 * 256));
+    EXPECT_EQ(d.sacrificed_of_kind[24], 0);
+  }
+
+  Thing* free_chicken = create_object(cell_centre(12, 12), kFoodChicken, 0, -1);
+  Thing* held_chicken = create_object(cell_centre(13, 12), kFoodChicken, 0, -1);
+  Thing* their_chicken = create_object(cell_centre(14, 12), kFoodChicken, 1, -1);
+  ASSERT_TRUE(free_chicken && held_chicken && their_chicken);
+  held_chicken->flags |= kThingInLimbo;
+  EXPECT_EQ(sacrifice(28, 0), 3);
+  EXPECT_EQ(thing_data_u8(*free_chicken, kFoodKillAt), 1);
+  EXPECT_EQ(thing_data_u8(*held_chicken, kFoodKillAt), 0);
+  EXPECT_EQ(thing_data_u8(*their_chicken, kFoodKillAt), 0);
+  EXPECT_EQ(temple_sacrifice_result(cell_centre(31, 31), 28, 0), -1);  // n[28] was cleared
+}
+
+// A counted chicken picked up by the hand leaves its hatchery's count and starts to live
+// out the chicken's life; one slapped on the floor is removed and uncounted too.
+TEST_F(RoomKindsTest, AHatcheryChickenTakenByTheHandOrSlappedLeavesTheCount) {
+  rule(1370465, 2, 321);  // a chicken's life
+  Room* hatchery = build(kRoomHatchery, 0, 10, 10, 2, 2);
+  hatchery->total_capacity = 4;
+  hatchery->used_capacity = 0;
+  auto counted_chicken = [&](int cx) {
+    Thing* c = create_object(cell_centre(cx, 31), kFoodChicken, 0, -1);
+    EXPECT_NE(c, nullptr);
+    set_thing_data_u16(*c, kFoodTimerAt, 0xffff);  // counted
+    ++hatchery->used_capacity;
+    return c;
+  };
+  Player& p = game.players[0];
+  Thing* taken = counted_chicken(31);
+  ASSERT_EQ(put_thing_in_player_hand(taken->index, 0), 1);
+  for (int i = 0; i < 4 && p.player_instance != 0; ++i) process_player_instance(p);
+  EXPECT_EQ(+game.dungeons[0].hand_things[0], +taken->index);
+  EXPECT_EQ(+hatchery->used_capacity, 0);
+  EXPECT_EQ(int16_t(thing_data_u16(*taken, kFoodTimerAt)), 321);
+
+  Thing* slapped = counted_chicken(32);
+  const uint16_t index = slapped->index;
+  p.instance_target = index;
+  p.instance_target_turn = int32_t(slapped->creation_turn);
+  ASSERT_EQ(set_player_instance(p, kPlayerInstanceSlap, 1), 1);
+  for (int i = 0; i < 8 && p.player_instance == kPlayerInstanceSlap; ++i) process_player_instance(p);
+  EXPECT_EQ(+hatchery->used_capacity, 0);
+  const Thing* left = thing_get(index);
+  EXPECT_TRUE(left == nullptr || !(left->flags & kThingInUse) || left->thing_class != kThingObject);
+}
+
+// An intruder beside an enemy room goes into it to damage it; standing in it, it wears
+// its slab down two points a blow, and the blow that finds two or less left takes the
+// slab from the room and counts one for its owner.
+TEST_F(RoomKindsTest, AnIntruderGoesIntoARoomWearsItsSlabDownThenBreaksItOff) {
+  for (int c = 0; c < 9; ++c) map_set_column_index(map_element_at(27 + c % 3, 30 + c / 3), 1);  // floor beside it
+  Room* room = build(kRoomHatchery, 0, 10, 10, 2, 1);
+  ASSERT_NE(room, nullptr);
+  SlabMap& slab = slab_at(10, 10);
+  slab.health = 5;
+  Thing& hero = creature(3, 4, 28, 31);
+  damage_rooms_state(hero);
+  EXPECT_EQ(+hero.pending_state, kStateDamageRooms);
+  EXPECT_EQ(+person_of(hero)->job_room, +room->index);
+  EXPECT_EQ(+slab.health, 5);  // no blow from outside
+  move_thing_in_map(hero, cell_centre(31, 31));
+  auto blow = [&] {
+    damage_rooms_state(hero);
+    EXPECT_TRUE(creature_is_using_instance(hero));
+    for (int i = 0; i < 20 && creature_is_using_instance(hero); ++i) process_creature_instance(hero);
+  };
+  blow();
+  EXPECT_EQ(+slab.health, 3);
+  blow();
+  EXPECT_EQ(+slab.health, 1);
+  EXPECT_EQ(+game.dungeons[0].script_counters[3], 0);
+  blow();
+  EXPECT_EQ(room_at_cell(31, 31), nullptr);
+  EXPECT_EQ(+game.dungeons[0].script_counters[3], 1);
+  EXPECT_NE(room_at_cell(34, 31), nullptr);  // the other slab stays the room's
+}
