@@ -808,3 +808,64 @@ TEST_F(RoomKindsTest, AnIntruderGoesIntoARoomWearsItsSlabDownThenBreaksItOff) {
   EXPECT_EQ(+game.dungeons[0].script_counters[3], 1);
   EXPECT_NE(room_at_cell(34, 31), nullptr);  // the other slab stays the room's
 }
+
+// An object dropped onto a temple's pool is offered and gone: a chicken ends all its
+// owner's chickens; gold in a network game is shared among the temple owner's allies
+// (both ways allied, in play), and kept by no one otherwise.
+TEST_F(RoomKindsTest, ObjectsDroppedInTheTemplePoolAreOffered) {
+  Room* temple = build(kRoomTemple, 0, 10, 10, 2, 2);
+  ASSERT_NE(temple, nullptr);
+  game.columns[2] = game.columns[1];
+  game.columns[2].cubes[0] = 296;  // a pool cube on top
+  map_set_column_index(map_element_at(31, 31), 2);
+  for (int q : {2, 3}) {
+    game.players[q].flags = kPlayerInUse;
+    game.players[q].player_number = uint8_t(q);
+  }
+  game.players[0].alliances = (1u << 1) | (1u << 2) | (1u << 3);
+  game.players[1].alliances = 1u << 0;
+  game.players[2].alliances = 1u << 0;  // player 3 is not allied back
+  auto drop = [&](int model, int owner) {
+    Coord3d at = cell_centre(31, 31);
+    at.z = uint16_t(get_floor_height(at));
+    Thing* o = create_object(at, uint16_t(model), uint16_t(owner), -1);
+    EXPECT_NE(o, nullptr);
+    o->floor_height = o->pos.z;  // landed
+    return o;
+  };
+  auto gone = [](uint16_t index) {
+    const Thing* t = thing_get(index);
+    return t == nullptr || !(t->flags & kThingInUse);
+  };
+
+  Thing* elsewhere = create_object(cell_centre(34, 34), kFoodChicken, 0, -1);
+  Thing* chicken = drop(kFoodChicken, 0);
+  const uint16_t chicken_index = chicken->index;
+  EXPECT_EQ(update_dropped_object(*chicken), -1);
+  EXPECT_TRUE(gone(chicken_index));
+  EXPECT_EQ(+game.dungeons[0].chicken_offerings, 1);
+  EXPECT_EQ(thing_data_u8(*elsewhere, kFoodKillAt), 1);
+
+  struct Case {
+    const char* what;
+    uint32_t network;
+    int32_t share;  // to each of players 1 and 2
+  };
+  for (const Case& c : {Case{"network", kNetworkGame, 150}, Case{"alone", 0, 0}}) {
+    SCOPED_TRACE(c.what);
+    game.header.network_flags = c.network;
+    for (int q = 0; q < 4; ++q) game.dungeons[q].total_gold = game.dungeons[q].reserve_gold = 0;
+    Thing* gold = drop(kModelGoldPot, 0);
+    set_thing_gold(*gold, 300);
+    const uint16_t index = gold->index;
+    EXPECT_EQ(update_dropped_object(*gold), -1);
+    EXPECT_TRUE(gone(index));
+    for (int q : {1, 2}) {
+      EXPECT_EQ(pv(game.dungeons[q].total_gold), c.share) << q;
+      EXPECT_EQ(pv(game.dungeons[q].reserve_gold), c.share) << q;
+    }
+    EXPECT_EQ(pv(game.dungeons[3].total_gold), 0);
+    EXPECT_EQ(pv(game.dungeons[0].total_gold), 0);
+  }
+  EXPECT_EQ(+game.dungeons[0].gold_offerings, 2);
+}
