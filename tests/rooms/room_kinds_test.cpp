@@ -11,6 +11,7 @@
 #include "creatures/Anger.h"
 #include "creatures/player_instances.h"
 #include "creatures/Evil.h"
+#include "creatures/angtool.h"
 #include "creatures/hand.h"
 #include "creatures/instances.h"
 #include "creatures/spells.h"
@@ -868,4 +869,27 @@ TEST_F(RoomKindsTest, ObjectsDroppedInTheTemplePoolAreOffered) {
     EXPECT_EQ(pv(game.dungeons[0].total_gold), 0);
   }
   EXPECT_EQ(+game.dungeons[0].gold_offerings, 2);
+}
+
+// An annoyed creature of a kind that wants the temple goes to pray there, once per 128
+// turns; a kind that refuses praying stays where it is.
+TEST_F(RoomKindsTest, AnAnnoyedCreatureGoesToPrayUnlessItsKindRefusesPraying) {
+  Room* temple = build(kRoomTemple, 0, 10, 10, 2, 2);
+  ASSERT_NE(temple, nullptr);
+  temple->total_capacity = 4;
+  for (bool refuses : {false, true}) {
+    SCOPED_TRACE(refuses);
+    CreatureStats& stats = game.creature_stats[5];
+    stats.annoy_level = 100;
+    stats.temple_value = -1;
+    stats.refused_jobs = uint16_t(refuses ? room_kind_job_flag(kRoomTemple) : 0);
+    Thing& c = creature(5, 0, 34, 34);
+    add_creature_anger(c, 150, 4);
+    game.game_turn = 1000 + (c.index % 64 == 24 ? 1 : 0);  // not the turn for an anger job
+    ASSERT_EQ(get_creature_anger_reason(c), 4);
+    const int went = angry_creature_turn(c, stats);
+    EXPECT_EQ(went, refuses ? 0 : 1);
+    EXPECT_EQ(c.state == kStateArriveAtTemple || c.pending_state == kStateArriveAtTemple, !refuses);
+    if (!refuses) EXPECT_EQ(+person_of(c)->target_room, +temple->index);
+  }
 }
