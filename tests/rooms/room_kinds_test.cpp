@@ -893,3 +893,51 @@ TEST_F(RoomKindsTest, AnAnnoyedCreatureGoesToPrayUnlessItsKindRefusesPraying) {
     if (!refuses) EXPECT_EQ(+person_of(c)->target_room, +temple->index);
   }
 }
+
+// A creature told to make its lair where it stands makes it on a slab of its owner's
+// lair and chooses again where the totem cannot go; on another player's lair it makes
+// none. Either way it ends in its default state unless it chooses again.
+TEST_F(RoomKindsTest, MakingALairHereNeedsTheOwnersLairUnderfoot) {
+  game.creature_stats[5].lair_size = 2;
+  Room* own = build(kRoomLair, 0, 10, 10, 2, 1);
+  Room* theirs = build(kRoomLair, 1, 20, 10, 1, 1);
+  own->total_capacity = theirs->total_capacity = 6;
+  struct Case {
+    const char* what;
+    int cx;
+    bool made;
+    int state;
+  };
+  const Case cases[] = {
+      {"own lair", 31, true, kStateCreatureIdle},
+      {"own lair, the cell already holds a totem", 31, false, kStateLookForLair},
+      {"another player's lair", 61, false, kStateCreatureIdle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Thing& t = creature(5, 0, c.cx, 31);
+    internal_set_creature_state(t, kStateChangeLair);  // the make-it-here state
+    process_creature_state(t);
+    EXPECT_EQ(person_of(t)->lair_room != 0, c.made);
+    if (c.made) EXPECT_EQ(pv(person_of(t)->lair_room), pv(own->index));
+    EXPECT_EQ(+t.state, c.state);
+  }
+  EXPECT_EQ(pv(theirs->used_capacity), 0);
+}
+
+// A creature leaving its owner walks into the owner's nearest entrance to leave through
+// it; without an entrance it goes back to its default state.
+TEST_F(RoomKindsTest, ALeavingCreatureHeadsForItsOwnersEntrance) {
+  for (int c = 0; c < 9; ++c) map_set_column_index(map_element_at(33 + c % 3, 30 + c / 3), 1);  // floor beside it
+  Room* entrance = build(kRoomEntrance, 0, 10, 10, 1, 1);
+  ASSERT_NE(entrance, nullptr);
+  Thing& leaving = creature(5, 0, 34, 31);
+  internal_set_creature_state(leaving, kStateGoToEntranceToLeave);
+  process_creature_state(leaving);
+  EXPECT_EQ(+leaving.pending_state, kStateLeaveThroughEntrance);
+  Thing& stuck = creature(5, 1, 34, 31);
+  internal_set_creature_state(stuck, kStateGoToEntranceToLeave);
+  process_creature_state(stuck);
+  EXPECT_NE(+stuck.state, kStateGoToEntranceToLeave);
+  EXPECT_NE(+stuck.pending_state, kStateLeaveThroughEntrance);
+}
