@@ -12,6 +12,7 @@
 #include "creatures/player_instances.h"
 #include "creatures/Evil.h"
 #include "creatures/angtool.h"
+#include "creatures/fight_record.h"
 #include "creatures/hand.h"
 #include "creatures/instances.h"
 #include "creatures/spells.h"
@@ -940,4 +941,45 @@ TEST_F(RoomKindsTest, ALeavingCreatureHeadsForItsOwnersEntrance) {
   process_creature_state(stuck);
   EXPECT_NE(+stuck.state, kStateGoToEntranceToLeave);
   EXPECT_NE(+stuck.pending_state, kStateLeaveThroughEntrance);
+}
+
+// A jailer tending the prison aims its instance at the last prisoner of the room's list
+// not held by the spell, else at the held one whose spell has least time left. A room's
+// list has the newest first, so the last in it is the prisoner put in first.
+TEST_F(RoomKindsTest, AJailerTendsTheLastUnheldPrisonerElseTheOneSoonestFree) {
+  struct Case {
+    const char* what;
+    int held_turns[2];  // in the order put in; 0: not held
+    int target;         // which prisoner
+  };
+  const Case cases[] = {
+      {"none held", {0, 0}, 0},
+      {"the first put in held", {40, 0}, 1},
+      {"both held, the first sooner free", {30, 40}, 0},
+      {"both held, the last sooner free", {50, 40}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Room* prison = build(kRoomPrison, 0, 10, 10, 3, 3);
+    ASSERT_NE(prison, nullptr);
+    prison->total_capacity = 4;
+    Thing* prisoners[2] = {&creature(5, 1, 31, 31), &creature(5, 1, 37, 37)};
+    for (int i = 0; i < 2; ++i) {
+      Thing& t = *prisoners[i];
+      internal_set_creature_state(t, kStateInPrison);
+      ASSERT_EQ(add_creature_to_room(t, *prison), 1);
+      if (c.held_turns[i] != 0) {
+        person_of(t)->hold_flags |= 0x02;  // held by the spell
+        set_spell_slot(*person_of(t), 0, 3, int16_t(c.held_turns[i]));
+      }
+    }
+    game.creature_stats[5].sight_range = 20;
+    game.creature_stats[5].eye_height = 256;
+    Thing& jailer = creature(5, 0, 34, 31);
+    internal_set_creature_state(jailer, kStateVisitPrisoners);
+    process_creature_state(jailer);
+    EXPECT_EQ(+person_of(jailer)->current_instance, 7);
+    EXPECT_EQ(+person_of(jailer)->instance_target, +prisoners[c.target]->index);
+  }
 }
