@@ -14,6 +14,7 @@
 #include "creatures/hand.h"
 #include "creatures/imp_common.h"
 #include "creatures/imp_searches.h"
+#include "creatures/instances.h"
 #include "creatures/imp_job_choice.h"
 #include "creatures/imp_job_internal.h"
 #include "core/STRUCTS.h"
@@ -586,6 +587,31 @@ TEST_F(ImpWork, ACrateBeingFetchedIsLeftToTheImpFetchingIt) {
   EXPECT_EQ(+person_of(first)->carry_target, +crate->index);
   EXPECT_EQ(imp_near_workshop_crate(second, 20 * 256), 0);
   EXPECT_NE(+person_of(second)->carry_target, +crate->index);
+}
+
+
+// Claim-or-shoot: standing on a path beside its owner's land the creature claims the
+// slab; on its own claimed floor it fires shot kind 23 instead.
+TEST_F(ImpWork, ClaimOrShootClaimsAPathBesideOwnLandElseShoots) {
+  level({"######", "#c__c#", "######"}, {"", " 0"});
+  auto shots = [] {
+    int n = 0;
+    for (const Thing& t : game.things) n += (t.flags & kThingInUse) && t.thing_class == kThingShot && t.model == 23;
+    return n;
+  };
+  auto run_instance = [](Thing& c) {
+    set_creature_instance(c, 39, 0, nullptr);
+    for (int i = 0; i < 20 && person_of(c)->current_instance != 0; ++i) process_creature_instance(c);
+  };
+  Thing& on_path = make_imp(7, 4);
+  run_instance(on_path);
+  EXPECT_EQ(+slab_at(2, 1).slab, 11);
+  EXPECT_EQ(slab_owner(slab_at(2, 1)), 0);
+  EXPECT_EQ(+slab_at(3, 1).slab, 10);  // only the slab it stands on
+  EXPECT_EQ(shots(), 0);
+  Thing& at_home = make_imp(4, 4);
+  run_instance(at_home);
+  EXPECT_EQ(shots(), 1);
 }
 
 }  // namespace
