@@ -765,3 +765,36 @@ TEST_F(Life, AHeroStealingGoldHeadsForATreasureRoomHoldingGold) {
     }
   }
 }
+
+// A creature owed pay whose treasure room holding gold lies behind its owner's locked
+// door (closed to its own routes) heads into that room to take its pay all the same.
+TEST_F(Life, AnOwedCreatureHeadsForATreasureRoomBehindADoor) {
+  datakit::install_shared_map_data(game);
+  ASSERT_EQ(datakit::build_ascii_map(game, {"##########", "#_TT_D___#", "##########"},
+                                     {"..........", ".000000000", ".........."}),
+            "");
+  Room* treasure = nullptr;
+  for (int sx : {2, 3}) {
+    treasure = create_room(0, kRoomTreasure, sx * 3 + 1, 4);
+    for (int c = 0; c < 9; ++c) map_element_at(uint32_t(sx * 3 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
+  }
+  ASSERT_NE(treasure, nullptr);
+  recompute_room(*treasure);
+  treasure->used_capacity = 1;
+  ASSERT_NE(create_door(at_cell(16, 4), 1, 0, 0, 1), nullptr);
+  for (int c = 0; c < 9; ++c) {  // the door slab's open cells, as a built door marks them
+    MapElement& m = map_element_at(uint32_t(15 + c % 3), uint32_t(3 + c / 3));
+    if (!(m.flags & kCellSolid)) m.flags |= kCellDoor;
+  }
+  ceiling_setup(12, 4, 1);
+  ceiling_compute_all();
+  init_navigation_map();
+  navigation_map_built = 1;
+  game.creature_stats[1].pay = 100;
+  Thing& c = make(1, 0, 22, 4);
+  person(c).owed_pay = 1;
+  ASSERT_EQ(creature_has_path_to(c, at_cell(10, 4), 0), 0) << "the door must bar its own routes";
+  EXPECT_EQ(need_pay(c, game.creature_stats[1]), 1);
+  EXPECT_EQ(+c.pending_state, kStateTakePay);
+  EXPECT_EQ(+person(c).job_room, +treasure->index);
+}
