@@ -12,6 +12,7 @@
 #include "creatures/player_instances.h"
 #include "creatures/Evil.h"
 #include "creatures/angtool.h"
+#include "creatures/combat_choice.h"
 #include "creatures/fight_record.h"
 #include "creatures/hand.h"
 #include "creatures/instances.h"
@@ -981,5 +982,43 @@ TEST_F(RoomKindsTest, AJailerTendsTheLastUnheldPrisonerElseTheOneSoonestFree) {
     process_creature_state(jailer);
     EXPECT_EQ(+person_of(jailer)->current_instance, 7);
     EXPECT_EQ(+person_of(jailer)->instance_target, +prisoners[c.target]->index);
+  }
+}
+
+// A guard meeting an enemy far from its guard post goes back to the post instead of
+// fighting; near the post it fights; a guard whose post is gone loses the guard job.
+TEST_F(RoomKindsTest, AGuardFarFromItsPostGoesBackInsteadOfFighting) {
+  for (int x = 33; x < 72; ++x)  // a corridor east of the post
+    for (int y = 30; y < 33; ++y) map_set_column_index(map_element_at(x, y), 1);
+  Room* post = build(16, 0, 10, 10, 1, 1);  // a guard post
+  ASSERT_NE(post, nullptr);
+  constexpr uint16_t kGuardJob = 512;
+  constexpr int kContinue = kStateInCombat;
+  struct Case {
+    const char* what;
+    int cx;          // the guard's cell on row 31
+    bool has_post;
+    bool goes_back;  // pending the fight's state after a move into the post
+    bool keeps_job;
+  };
+  const Case cases[] = {
+      {"far from the post", 64, true, true, true},
+      {"near the post", 40, true, false, true},
+      {"no post", 64, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Thing& guard = creature(5, 0, c.cx, 31);
+    Thing& enemy = creature(5, 1, c.cx + 2, 31);
+    Person& p = *person_of(guard);
+    p.room_job_flags = kGuardJob;
+    p.guard_post = c.has_post ? post->index : 0;
+    guard.pending_state = 0;
+    ErrorCapture errors;
+    combat_melee_move(guard, enemy, 512, kContinue);
+    EXPECT_EQ(guard.pending_state == kContinue, c.goes_back);
+    EXPECT_EQ((p.room_job_flags & kGuardJob) != 0, c.keeps_job);
+    delete_thing(guard);
+    delete_thing(enemy);
   }
 }
