@@ -719,3 +719,82 @@ TEST_F(Life, ATargetBehindALowWallIsSeenByItsTopFromHighEnoughEyes) {
     EXPECT_EQ(creature_can_see(looker, target), c.sees) << c.eye_height;
   }
 }
+
+// A hero sent to steal gold, with room in its purse, walks to the centre of a treasure
+// room of its target that holds gold; with only empty treasure rooms it turns to the
+// heart.
+TEST_F(Life, AHeroStealingGoldHeadsForATreasureRoomHoldingGold) {
+  for (uint16_t stored : {uint16_t{1}, uint16_t{0}}) {
+    SCOPED_TRACE(stored);
+    TearDown();
+    SetUp();
+    datakit::install_shared_map_data(game);
+    ASSERT_EQ(datakit::build_ascii_map(game, {"###############", "#_RR__________#", "###############"},
+                                       {"...............", ".000...........", "..............."}),
+              "");
+    Room* treasure = nullptr;
+    for (int sx : {2, 3}) {
+      treasure = create_room(0, kRoomTreasure, sx * 3 + 1, 4);
+      for (int c = 0; c < 9; ++c) map_element_at(uint32_t(sx * 3 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
+    }
+    ASSERT_NE(treasure, nullptr);
+    recompute_room(*treasure);
+    treasure->used_capacity = stored;
+    ceiling_setup(12, 4, 1);
+    ceiling_compute_all();
+    init_navigation_map();
+    navigation_map_built = 1;
+    game.players[0].kind = kPlayerKindGaoler;
+    Thing* heart = create_object(at_cell(4, 4), 5, 0, -1);
+    ASSERT_NE(heart, nullptr);
+    game.dungeons[0].heart_thing = heart->index;
+    game.creature_stats[6].gold_hold = 500;
+    Thing& hero = make(6, 4, 37, 4);
+    internal_set_creature_state(hero, kStateHeroChoosesTarget);
+    person(hero).state_sound_turn = 0;
+    person(hero).objective = 4;  // steal gold
+    set_hero_target_player(person(hero), 0);
+    set_hero_request_turn(person(hero), game.game_turn - 401);
+    hero_chooses_target_state(hero);
+    if (stored) {
+      EXPECT_EQ(+person(hero).objective, 4);
+      EXPECT_EQ(+hero.pending_state, kStateHeroGoToStealGold);
+      EXPECT_EQ(+person(hero).job_room, +treasure->index);
+    } else {
+      EXPECT_EQ(+person(hero).objective, 3);
+    }
+  }
+}
+
+// A creature owed pay whose treasure room holding gold lies behind its owner's locked
+// door (closed to its own routes) heads into that room to take its pay all the same.
+TEST_F(Life, AnOwedCreatureHeadsForATreasureRoomBehindADoor) {
+  datakit::install_shared_map_data(game);
+  ASSERT_EQ(datakit::build_ascii_map(game, {"##########", "#_TT_D___#", "##########"},
+                                     {"..........", ".000000000", ".........."}),
+            "");
+  Room* treasure = nullptr;
+  for (int sx : {2, 3}) {
+    treasure = create_room(0, kRoomTreasure, sx * 3 + 1, 4);
+    for (int c = 0; c < 9; ++c) map_element_at(uint32_t(sx * 3 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
+  }
+  ASSERT_NE(treasure, nullptr);
+  recompute_room(*treasure);
+  treasure->used_capacity = 1;
+  ASSERT_NE(create_door(at_cell(16, 4), 1, 0, 0, 1), nullptr);
+  for (int c = 0; c < 9; ++c) {  // the door slab's open cells, as a built door marks them
+    MapElement& m = map_element_at(uint32_t(15 + c % 3), uint32_t(3 + c / 3));
+    if (!(m.flags & kCellSolid)) m.flags |= kCellDoor;
+  }
+  ceiling_setup(12, 4, 1);
+  ceiling_compute_all();
+  init_navigation_map();
+  navigation_map_built = 1;
+  game.creature_stats[1].pay = 100;
+  Thing& c = make(1, 0, 22, 4);
+  person(c).owed_pay = 1;
+  ASSERT_EQ(creature_has_path_to(c, at_cell(10, 4), 0), 0) << "the door must bar its own routes";
+  EXPECT_EQ(need_pay(c, game.creature_stats[1]), 1);
+  EXPECT_EQ(+c.pending_state, kStateTakePay);
+  EXPECT_EQ(+person(c).job_room, +treasure->index);
+}

@@ -6,6 +6,7 @@
 #include "creatures/hand.h"
 #include "creatures/imp_common.h"
 #include "creatures/possession_and_hand.h"
+#include "rooms/HAND.h"
 #include "creatures/player_instances.h"
 #include "core/settings.h"
 #include "kernel/objects.h"
@@ -325,4 +326,34 @@ TEST_F(HandDrop, GoldOverACreatureIsGivenAndOverAnImpFallsAsCoins) {
     for (Thing& o : game.things)
       if ((o.flags & kThingInUse) && o.thing_class == kThingObject && o.model == 128) delete_thing(o);
   }
+}
+
+// Once armageddon has begun, a held creature whose arrival turn has come leaves the hand
+// (the others close up behind it) and stands at the caster's heart; one still to arrive
+// stays held.
+TEST_F(Hand, ArmageddonTakesAnArrivedCreatureOutOfTheHandToTheCastersHeart) {
+  game.players[0].kind = kPlayerKindGaoler;
+  Thing* heart = create_object(at_cell(40, 41), 5, 1, -1);
+  ASSERT_NE(heart, nullptr);
+  game.dungeons[1].heart_thing = heart->index;
+  Thing& first = make(2, 0, 10, 10);
+  Thing& arrived = make(2, 0, 11, 10);
+  Thing& later = make(2, 0, 12, 10);
+  for (Thing* t : {&first, &arrived, &later}) ASSERT_EQ(pick_up_thing_by_hand(t->index, 0), 1);
+  Dungeon& d = game.dungeons[0];
+  ASSERT_EQ(+d.hand_things[1], +arrived.index);
+  game.game_turn = 500;
+  game.program_values.armageddon_start_turn = 400;
+  game.program_values.armageddon_caster = 1;
+  person(arrived).armageddon_arrival_turn = 500;
+  person(later).armageddon_arrival_turn = 501;
+  update_held_creatures();
+  EXPECT_EQ(+d.hand_count, 2);
+  EXPECT_EQ(+d.hand_things[0], +later.index);
+  EXPECT_EQ(+d.hand_things[1], +first.index);
+  EXPECT_EQ(arrived.flags & kThingInLimbo, 0);
+  EXPECT_EQ(arrived.pos.x, heart->pos.x);
+  EXPECT_EQ(arrived.pos.y, heart->pos.y);
+  EXPECT_EQ(+person(arrived).armageddon_arrival_turn, 0);
+  EXPECT_NE(later.flags & kThingInLimbo, 0);
 }

@@ -13,6 +13,8 @@
 #include "creatures/creature_states.h"
 #include "creatures/hand.h"
 #include "creatures/imp_common.h"
+#include "creatures/imp_searches.h"
+#include "creatures/instances.h"
 #include "creatures/imp_job_choice.h"
 #include "creatures/imp_job_internal.h"
 #include "core/STRUCTS.h"
@@ -26,6 +28,7 @@
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_building.h"
+#include "rooms/room_kinds.h"
 #include "sound/announcer.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
@@ -563,6 +566,52 @@ TEST_F(ImpWork, EveryImpAndCarryingStateHasItsProcess) {
   for (int state : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 16, 48, 53, 54, 66, 67, 68, 69, 70, 72, 73, 74, 81, 91,
                     96, 97, 98, 100, 101, 102, 103, 107, 120, 121, 124, 125, 127, 140, 143})
     EXPECT_EQ(std::count(missing.begin(), missing.end(), state), 0) << state;
+}
+
+
+// A crate lying on its owner's ground is fetched for the workshop by the first imp that
+// looks; a second imp leaves it to the first.
+TEST_F(ImpWork, ACrateBeingFetchedIsLeftToTheImpFetchingIt) {
+  level({"#######", "#cKccc#", "#######"}, {"", " 00000"});
+  ASSERT_EQ(+room_kind_row(kRoomWorkshop).slab_kind, 28);  // 'K'
+  Room* workshop = create_room(0, kRoomWorkshop, 7, 4);
+  ASSERT_NE(workshop, nullptr);
+  for (int c = 0; c < 9; ++c) map_element_at(uint32_t(6 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
+  recompute_room(*workshop);
+  workshop->total_capacity = 10;
+  Thing* crate = create_object(Coord3d{uint16_t(10 * 256 + 128), uint16_t(4 * 256 + 128), 0}, 106, 0, -1);
+  ASSERT_NE(crate, nullptr);
+  Thing& first = make_imp(7, 4);
+  Thing& second = make_imp(13, 4);
+  ASSERT_EQ(imp_near_workshop_crate(first, 20 * 256), 1);
+  EXPECT_EQ(+person_of(first)->carry_target, +crate->index);
+  EXPECT_EQ(imp_near_workshop_crate(second, 20 * 256), 0);
+  EXPECT_NE(+person_of(second)->carry_target, +crate->index);
+}
+
+
+// Claim-or-shoot: standing on a path beside its owner's land the creature claims the
+// slab; on its own claimed floor it fires shot kind 23 instead.
+TEST_F(ImpWork, ClaimOrShootClaimsAPathBesideOwnLandElseShoots) {
+  level({"######", "#c__c#", "######"}, {"", " 0"});
+  auto shots = [] {
+    int n = 0;
+    for (const Thing& t : game.things) n += (t.flags & kThingInUse) && t.thing_class == kThingShot && t.model == 23;
+    return n;
+  };
+  auto run_instance = [](Thing& c) {
+    set_creature_instance(c, 39, 0, nullptr);
+    for (int i = 0; i < 20 && person_of(c)->current_instance != 0; ++i) process_creature_instance(c);
+  };
+  Thing& on_path = make_imp(7, 4);
+  run_instance(on_path);
+  EXPECT_EQ(+slab_at(2, 1).slab, 11);
+  EXPECT_EQ(slab_owner(slab_at(2, 1)), 0);
+  EXPECT_EQ(+slab_at(3, 1).slab, 10);  // only the slab it stands on
+  EXPECT_EQ(shots(), 0);
+  Thing& at_home = make_imp(4, 4);
+  run_instance(at_home);
+  EXPECT_EQ(shots(), 1);
 }
 
 }  // namespace

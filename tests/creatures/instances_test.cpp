@@ -196,3 +196,22 @@ TEST_F(PlayerInstances, LeavingAPossessedCreatureZoomsBackOutOverItsTurns) {
   EXPECT_EQ(zooms.back(), 8000);
   EXPECT_EQ(+cam.yaw, 600);
 }
+
+// Writhing is an animation only: it runs its turns, reaches its action and ends, and the
+// creature is as it was.
+TEST_F(Instances, WrithingRunsItsTurnsAndChangesNothing) {
+  Thing& t = make(1, 0);
+  t.health = 40;
+  const Coord3d at = t.pos;
+  game.game_turn = 300;
+  set_creature_instance(t, 45, 0, nullptr);
+  const int turns = person(t).instance_end_turn;
+  ASSERT_GT(turns, 1);
+  int ran = 0;
+  for (; ran < 50 && person(t).current_instance != 0; ++ran) process_creature_instance(t);
+  EXPECT_EQ(ran, turns);
+  EXPECT_EQ(+person(t).instance_last_used[45], 300u);
+  EXPECT_EQ(+t.health, 40);
+  EXPECT_EQ(t.pos.x, at.x);
+  EXPECT_EQ(t.pos.y, at.y);
+}

@@ -10,6 +10,7 @@
 #include "creature_fixture.h"
 #include "creatures/creature_states.h"
 #include "creatures/creature_graphics.h"
+#include "creatures/fight_record.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/hand.h"
 #include "creatures/imp_common.h"
@@ -468,6 +469,23 @@ TEST_F(ReactionStates, ATunnellerBreaksInOnceForEachPlayerThatSeesIt) {
     EXPECT_EQ(pv(game.dungeons[1].script_counters[5]), 0) << pass;
   }
   EXPECT_TRUE(announced(7));
+}
+
+
+// A creature fighting a door and taken up by the hand leaves the fight: the door is no
+// longer its target and its door-fight mark is gone.
+TEST_F(ReactionStates, TakingACreatureFromADoorFightEndsTheFight) {
+  level({"################", "#cc_#cDc#c######", "################"}, {"", " 00  011 0"});
+  ASSERT_NE(create_door(at_cell(19, 4), 1, 0, 1, 0), nullptr);
+  Thing& c = standing(1, 0, 16, 4);
+  internal_set_creature_state(c, kStateDroppedByHand);
+  dropped_by_hand_state(c);
+  ASSERT_EQ(+c.state, kStateFightDoor);
+  ASSERT_NE(person(c).combat_flags & kFightDoor, 0);
+  ASSERT_NE(+fight_target(person(c)), 0);
+  ASSERT_EQ(pick_up_thing_by_hand(c.index, 0), 1);
+  EXPECT_EQ(person(c).combat_flags & kFightDoor, 0);
+  EXPECT_EQ(+fight_target(person(c)), 0);
 }
 
 }  // namespace

@@ -7,7 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "core/game_config.h"
 #include "creatures/Anger.h"
+#include "creatures/player_instances.h"
+#include "creatures/Evil.h"
+#include "creatures/angtool.h"
+#include "creatures/combat_choice.h"
+#include "creatures/fight_record.h"
+#include "creatures/hand.h"
+#include "creatures/instances.h"
+#include "creatures/spells.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "core/angles.h"
@@ -32,6 +41,9 @@
 #include "rooms/scavenger.h"
 #include "rooms/temple.h"
 #include "rooms/torture.h"
+#include "rooms/workshop.h"
+#include "kernel/objects.h"
+#include "core/player.h"
 #include "rooms/training.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
@@ -682,3 +694,331 @@ TEST_F(RoomKindsTest, AResearcherDisturbsTheCreatureItSeesOrWalksTowardTheNeares
 }
 
 }  // namespace
+
+// ---- temple and hatchery: what reaches the whole dungeon ----
+
+// The table rows that act on the whole dungeon: a blessing or curse on every one of the
+// player's creatures at the sacrifices' mean level, the current manufacture finished
+// (never set back), and every chicken of the player ended.
+TEST_F(RoomKindsTest, SacrificePairsActOnEveryCreatureTheManufactureAndTheChickens) {
+  for (int row : {14, 15})  // durations of spells 26 and 27 by level
+    for (int level = 0; level <= 8; ++level)
+      game.game_config.values[kRoomConfigRows + row * kPowerConfigValues + 11 + level - 1] = 100 * row + level;
+  Dungeon& d = game.dungeons[0];
+  auto sacrifice = [&](int kind, int level) {
+    d.sacrificed_of_kind[kind] = uint8_t(d.sacrificed_of_kind[kind] + 1);
+    d.sacrificed_levels_of_kind[kind] = uint8_t(d.sacrificed_levels_of_kind[kind] + level + 1);
+    return temple_sacrifice_result(cell_centre(31, 31), kind, 0);
+  };
+  Thing* ours[] = {&creature(3, 0, 20, 20), &creature(5, 0, 22, 20)};
+  Thing& theirs = creature(3, 1, 24, 20);
+
+  EXPECT_EQ(sacrifice(22, 2), 1);
+  EXPECT_EQ(sacrifice(22, 4), 3);  // spell 27 at (3 + 5) / 2
+  for (Thing* t : ours) EXPECT_EQ(get_spell_duration_left(*t, 27), 1504);
+  EXPECT_EQ(get_spell_duration_left(theirs, 27), 0);
+  EXPECT_EQ(d.sacrificed_of_kind[22] + d.sacrificed_levels_of_kind[22], 0);
+
+  EXPECT_EQ(sacrifice(25, 0), -1);  // one alone is refused
+  EXPECT_EQ(sacrifice(25, 2), 3);   // spell 26 at (1 + 3) / 2
+  for (Thing* t : ours) EXPECT_EQ(get_spell_duration_left(*t, 26), 1402);
+  EXPECT_EQ(get_spell_duration_left(theirs, 26), 0);
+
+  game.settings.traps[2].values[1] = 50;
+  for (int32_t progress : {10 * 256, 60 * 256}) {
+    SCOPED_TRACE(progress);
+    d.manufacture_class = 8;  // a trap
+    d.manufacture_kind = 2;
+    d.manufacture_progress = progress;
+    EXPECT_EQ(sacrifice(24, 0), 1);
+    EXPECT_EQ(sacrifice(24, 0), 2);
+    EXPECT_EQ(pv(d.manufacture_progress), std::max(progress, 50 * 256));
+    EXPECT_EQ(d.sacrificed_of_kind[24], 0);
+  }
+
+  Thing* free_chicken = create_object(cell_centre(12, 12), kFoodChicken, 0, -1);
+  Thing* held_chicken = create_object(cell_centre(13, 12), kFoodChicken, 0, -1);
+  Thing* their_chicken = create_object(cell_centre(14, 12), kFoodChicken, 1, -1);
+  ASSERT_TRUE(free_chicken && held_chicken && their_chicken);
+  held_chicken->flags |= kThingInLimbo;
+  EXPECT_EQ(sacrifice(28, 0), 3);
+  EXPECT_EQ(thing_data_u8(*free_chicken, kFoodKillAt), 1);
+  EXPECT_EQ(thing_data_u8(*held_chicken, kFoodKillAt), 0);
+  EXPECT_EQ(thing_data_u8(*their_chicken, kFoodKillAt), 0);
+  EXPECT_EQ(temple_sacrifice_result(cell_centre(31, 31), 28, 0), -1);  // n[28] was cleared
+}
+
+// A counted chicken picked up by the hand leaves its hatchery's count and starts to live
+// out the chicken's life; one slapped on the floor is removed and uncounted too.
+TEST_F(RoomKindsTest, AHatcheryChickenTakenByTheHandOrSlappedLeavesTheCount) {
+  rule(1370465, 2, 321);  // a chicken's life
+  Room* hatchery = build(kRoomHatchery, 0, 10, 10, 2, 2);
+  hatchery->total_capacity = 4;
+  hatchery->used_capacity = 0;
+  auto counted_chicken = [&](int cx) {
+    Thing* c = create_object(cell_centre(cx, 31), kFoodChicken, 0, -1);
+    EXPECT_NE(c, nullptr);
+    set_thing_data_u16(*c, kFoodTimerAt, 0xffff);  // counted
+    ++hatchery->used_capacity;
+    return c;
+  };
+  Player& p = game.players[0];
+  Thing* taken = counted_chicken(31);
+  ASSERT_EQ(put_thing_in_player_hand(taken->index, 0), 1);
+  for (int i = 0; i < 4 && p.player_instance != 0; ++i) process_player_instance(p);
+  EXPECT_EQ(+game.dungeons[0].hand_things[0], +taken->index);
+  EXPECT_EQ(+hatchery->used_capacity, 0);
+  EXPECT_EQ(int16_t(thing_data_u16(*taken, kFoodTimerAt)), 321);
+
+  Thing* slapped = counted_chicken(32);
+  const uint16_t index = slapped->index;
+  p.instance_target = index;
+  p.instance_target_turn = int32_t(slapped->creation_turn);
+  ASSERT_EQ(set_player_instance(p, kPlayerInstanceSlap, 1), 1);
+  for (int i = 0; i < 8 && p.player_instance == kPlayerInstanceSlap; ++i) process_player_instance(p);
+  EXPECT_EQ(+hatchery->used_capacity, 0);
+  const Thing* left = thing_get(index);
+  EXPECT_TRUE(left == nullptr || !(left->flags & kThingInUse) || left->thing_class != kThingObject);
+}
+
+// An intruder beside an enemy room goes into it to damage it; standing in it, it wears
+// its slab down two points a blow, and the blow that finds two or less left takes the
+// slab from the room and counts one for its owner.
+TEST_F(RoomKindsTest, AnIntruderGoesIntoARoomWearsItsSlabDownThenBreaksItOff) {
+  for (int c = 0; c < 9; ++c) map_set_column_index(map_element_at(27 + c % 3, 30 + c / 3), 1);  // floor beside it
+  Room* room = build(kRoomHatchery, 0, 10, 10, 2, 1);
+  ASSERT_NE(room, nullptr);
+  SlabMap& slab = slab_at(10, 10);
+  slab.health = 5;
+  Thing& hero = creature(3, 4, 28, 31);
+  damage_rooms_state(hero);
+  EXPECT_EQ(+hero.pending_state, kStateDamageRooms);
+  EXPECT_EQ(+person_of(hero)->job_room, +room->index);
+  EXPECT_EQ(+slab.health, 5);  // no blow from outside
+  move_thing_in_map(hero, cell_centre(31, 31));
+  auto blow = [&] {
+    damage_rooms_state(hero);
+    EXPECT_TRUE(creature_is_using_instance(hero));
+    for (int i = 0; i < 20 && creature_is_using_instance(hero); ++i) process_creature_instance(hero);
+  };
+  blow();
+  EXPECT_EQ(+slab.health, 3);
+  blow();
+  EXPECT_EQ(+slab.health, 1);
+  EXPECT_EQ(+game.dungeons[0].script_counters[3], 0);
+  blow();
+  EXPECT_EQ(room_at_cell(31, 31), nullptr);
+  EXPECT_EQ(+game.dungeons[0].script_counters[3], 1);
+  EXPECT_NE(room_at_cell(34, 31), nullptr);  // the other slab stays the room's
+}
+
+// An object dropped onto a temple's pool is offered and gone: a chicken ends all its
+// owner's chickens; gold in a network game is shared among the temple owner's allies
+// (both ways allied, in play), and kept by no one otherwise.
+TEST_F(RoomKindsTest, ObjectsDroppedInTheTemplePoolAreOffered) {
+  Room* temple = build(kRoomTemple, 0, 10, 10, 2, 2);
+  ASSERT_NE(temple, nullptr);
+  game.columns[2] = game.columns[1];
+  game.columns[2].cubes[0] = 296;  // a pool cube on top
+  map_set_column_index(map_element_at(31, 31), 2);
+  for (int q : {2, 3}) {
+    game.players[q].flags = kPlayerInUse;
+    game.players[q].player_number = uint8_t(q);
+  }
+  game.players[0].alliances = (1u << 1) | (1u << 2) | (1u << 3);
+  game.players[1].alliances = 1u << 0;
+  game.players[2].alliances = 1u << 0;  // player 3 is not allied back
+  auto drop = [&](int model, int owner) {
+    Coord3d at = cell_centre(31, 31);
+    at.z = uint16_t(get_floor_height(at));
+    Thing* o = create_object(at, uint16_t(model), uint16_t(owner), -1);
+    EXPECT_NE(o, nullptr);
+    o->floor_height = o->pos.z;  // landed
+    return o;
+  };
+  auto gone = [](uint16_t index) {
+    const Thing* t = thing_get(index);
+    return t == nullptr || !(t->flags & kThingInUse);
+  };
+
+  Thing* elsewhere = create_object(cell_centre(34, 34), kFoodChicken, 0, -1);
+  Thing* chicken = drop(kFoodChicken, 0);
+  const uint16_t chicken_index = chicken->index;
+  EXPECT_EQ(update_dropped_object(*chicken), -1);
+  EXPECT_TRUE(gone(chicken_index));
+  EXPECT_EQ(+game.dungeons[0].chicken_offerings, 1);
+  EXPECT_EQ(thing_data_u8(*elsewhere, kFoodKillAt), 1);
+
+  struct Case {
+    const char* what;
+    uint32_t network;
+    int32_t share;  // to each of players 1 and 2
+  };
+  for (const Case& c : {Case{"network", kNetworkGame, 150}, Case{"alone", 0, 0}}) {
+    SCOPED_TRACE(c.what);
+    game.header.network_flags = c.network;
+    for (int q = 0; q < 4; ++q) game.dungeons[q].total_gold = game.dungeons[q].reserve_gold = 0;
+    Thing* gold = drop(kModelGoldPot, 0);
+    set_thing_gold(*gold, 300);
+    const uint16_t index = gold->index;
+    EXPECT_EQ(update_dropped_object(*gold), -1);
+    EXPECT_TRUE(gone(index));
+    for (int q : {1, 2}) {
+      EXPECT_EQ(pv(game.dungeons[q].total_gold), c.share) << q;
+      EXPECT_EQ(pv(game.dungeons[q].reserve_gold), c.share) << q;
+    }
+    EXPECT_EQ(pv(game.dungeons[3].total_gold), 0);
+    EXPECT_EQ(pv(game.dungeons[0].total_gold), 0);
+  }
+  EXPECT_EQ(+game.dungeons[0].gold_offerings, 2);
+}
+
+// An annoyed creature of a kind that wants the temple goes to pray there, once per 128
+// turns; a kind that refuses praying stays where it is.
+TEST_F(RoomKindsTest, AnAnnoyedCreatureGoesToPrayUnlessItsKindRefusesPraying) {
+  Room* temple = build(kRoomTemple, 0, 10, 10, 2, 2);
+  ASSERT_NE(temple, nullptr);
+  temple->total_capacity = 4;
+  for (bool refuses : {false, true}) {
+    SCOPED_TRACE(refuses);
+    CreatureStats& stats = game.creature_stats[5];
+    stats.annoy_level = 100;
+    stats.temple_value = -1;
+    stats.refused_jobs = uint16_t(refuses ? room_kind_job_flag(kRoomTemple) : 0);
+    Thing& c = creature(5, 0, 34, 34);
+    add_creature_anger(c, 150, 4);
+    game.game_turn = 1000 + (c.index % 64 == 24 ? 1 : 0);  // not the turn for an anger job
+    ASSERT_EQ(get_creature_anger_reason(c), 4);
+    const int went = angry_creature_turn(c, stats);
+    EXPECT_EQ(went, refuses ? 0 : 1);
+    EXPECT_EQ(c.state == kStateArriveAtTemple || c.pending_state == kStateArriveAtTemple, !refuses);
+    if (!refuses) EXPECT_EQ(+person_of(c)->target_room, +temple->index);
+  }
+}
+
+// A creature told to make its lair where it stands makes it on a slab of its owner's
+// lair and chooses again where the totem cannot go; on another player's lair it makes
+// none. Either way it ends in its default state unless it chooses again.
+TEST_F(RoomKindsTest, MakingALairHereNeedsTheOwnersLairUnderfoot) {
+  game.creature_stats[5].lair_size = 2;
+  Room* own = build(kRoomLair, 0, 10, 10, 2, 1);
+  Room* theirs = build(kRoomLair, 1, 20, 10, 1, 1);
+  own->total_capacity = theirs->total_capacity = 6;
+  struct Case {
+    const char* what;
+    int cx;
+    bool made;
+    int state;
+  };
+  const Case cases[] = {
+      {"own lair", 31, true, kStateCreatureIdle},
+      {"own lair, the cell already holds a totem", 31, false, kStateLookForLair},
+      {"another player's lair", 61, false, kStateCreatureIdle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Thing& t = creature(5, 0, c.cx, 31);
+    internal_set_creature_state(t, kStateChangeLair);  // the make-it-here state
+    process_creature_state(t);
+    EXPECT_EQ(person_of(t)->lair_room != 0, c.made);
+    if (c.made) EXPECT_EQ(pv(person_of(t)->lair_room), pv(own->index));
+    EXPECT_EQ(+t.state, c.state);
+  }
+  EXPECT_EQ(pv(theirs->used_capacity), 0);
+}
+
+// A creature leaving its owner walks into the owner's nearest entrance to leave through
+// it; without an entrance it goes back to its default state.
+TEST_F(RoomKindsTest, ALeavingCreatureHeadsForItsOwnersEntrance) {
+  for (int c = 0; c < 9; ++c) map_set_column_index(map_element_at(33 + c % 3, 30 + c / 3), 1);  // floor beside it
+  Room* entrance = build(kRoomEntrance, 0, 10, 10, 1, 1);
+  ASSERT_NE(entrance, nullptr);
+  Thing& leaving = creature(5, 0, 34, 31);
+  internal_set_creature_state(leaving, kStateGoToEntranceToLeave);
+  process_creature_state(leaving);
+  EXPECT_EQ(+leaving.pending_state, kStateLeaveThroughEntrance);
+  Thing& stuck = creature(5, 1, 34, 31);
+  internal_set_creature_state(stuck, kStateGoToEntranceToLeave);
+  process_creature_state(stuck);
+  EXPECT_NE(+stuck.state, kStateGoToEntranceToLeave);
+  EXPECT_NE(+stuck.pending_state, kStateLeaveThroughEntrance);
+}
+
+// A jailer tending the prison aims its instance at the last prisoner of the room's list
+// not held by the spell, else at the held one whose spell has least time left. A room's
+// list has the newest first, so the last in it is the prisoner put in first.
+TEST_F(RoomKindsTest, AJailerTendsTheLastUnheldPrisonerElseTheOneSoonestFree) {
+  struct Case {
+    const char* what;
+    int held_turns[2];  // in the order put in; 0: not held
+    int target;         // which prisoner
+  };
+  const Case cases[] = {
+      {"none held", {0, 0}, 0},
+      {"the first put in held", {40, 0}, 1},
+      {"both held, the first sooner free", {30, 40}, 0},
+      {"both held, the last sooner free", {50, 40}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Room* prison = build(kRoomPrison, 0, 10, 10, 3, 3);
+    ASSERT_NE(prison, nullptr);
+    prison->total_capacity = 4;
+    Thing* prisoners[2] = {&creature(5, 1, 31, 31), &creature(5, 1, 37, 37)};
+    for (int i = 0; i < 2; ++i) {
+      Thing& t = *prisoners[i];
+      internal_set_creature_state(t, kStateInPrison);
+      ASSERT_EQ(add_creature_to_room(t, *prison), 1);
+      if (c.held_turns[i] != 0) {
+        person_of(t)->hold_flags |= 0x02;  // held by the spell
+        set_spell_slot(*person_of(t), 0, 3, int16_t(c.held_turns[i]));
+      }
+    }
+    game.creature_stats[5].sight_range = 20;
+    game.creature_stats[5].eye_height = 256;
+    Thing& jailer = creature(5, 0, 34, 31);
+    internal_set_creature_state(jailer, kStateVisitPrisoners);
+    process_creature_state(jailer);
+    EXPECT_EQ(+person_of(jailer)->current_instance, 7);
+    EXPECT_EQ(+person_of(jailer)->instance_target, +prisoners[c.target]->index);
+  }
+}
+
+// A guard meeting an enemy far from its guard post goes back to the post instead of
+// fighting; near the post it fights; a guard whose post is gone loses the guard job.
+TEST_F(RoomKindsTest, AGuardFarFromItsPostGoesBackInsteadOfFighting) {
+  for (int x = 33; x < 72; ++x)  // a corridor east of the post
+    for (int y = 30; y < 33; ++y) map_set_column_index(map_element_at(x, y), 1);
+  Room* post = build(16, 0, 10, 10, 1, 1);  // a guard post
+  ASSERT_NE(post, nullptr);
+  constexpr uint16_t kGuardJob = 512;
+  constexpr int kContinue = kStateInCombat;
+  struct Case {
+    const char* what;
+    int cx;          // the guard's cell on row 31
+    bool has_post;
+    bool goes_back;  // pending the fight's state after a move into the post
+    bool keeps_job;
+  };
+  const Case cases[] = {
+      {"far from the post", 64, true, true, true},
+      {"near the post", 40, true, false, true},
+      {"no post", 64, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Thing& guard = creature(5, 0, c.cx, 31);
+    Thing& enemy = creature(5, 1, c.cx + 2, 31);
+    Person& p = *person_of(guard);
+    p.room_job_flags = kGuardJob;
+    p.guard_post = c.has_post ? post->index : 0;
+    guard.pending_state = 0;
+    ErrorCapture errors;
+    combat_melee_move(guard, enemy, 512, kContinue);
+    EXPECT_EQ(guard.pending_state == kContinue, c.goes_back);
+    EXPECT_EQ((p.room_job_flags & kGuardJob) != 0, c.keeps_job);
+    delete_thing(guard);
+    delete_thing(enemy);
+  }
+}

@@ -554,4 +554,26 @@ TEST_F(RoomWorkTest, SellingASlabKeepsTheBooksTheRestOfTheRoomHolds) {
   EXPECT_NE(find_thing_on_cell(kThingObject, 12, 34, 30), nullptr);
 }
 
+
+// The last slab of a library sold: its book has no other place in that room, so it moves
+// to another library of the owner with space and is counted there.
+TEST_F(RoomWorkTest, SellingALoneLibrarySlabMovesItsBookToAnotherLibrary) {
+  fill(9, 9, 7, 3, 4, 0);  // own walls around two libraries a wall apart
+  Room* lone = build(kRoomResearch, 0, 10, 10, 1, 1);
+  Room* other = build(kRoomResearch, 0, 12, 10, 3, 1);
+  ASSERT_NE(lone, other);
+  Thing* book = create_object(Coord3d{uint16_t(31 * 256 + 128), uint16_t(31 * 256 + 128), 0}, 12, 0, -1);
+  ASSERT_NE(book, nullptr);
+  const uint16_t index = book->index;
+  count_research_books(*lone);
+  ASSERT_EQ(room_stored_total(*lone), 1);
+  ASSERT_GE(pv(other->total_capacity), 1);
+  delete_room_slab(10, 10, 0);
+  const Thing* moved = thing_get(index);
+  ASSERT_NE(moved, nullptr);
+  ASSERT_EQ(+moved->thing_class, kThingObject);
+  EXPECT_EQ(room_at_coord(moved->pos), other);
+  EXPECT_EQ(room_stored_total(*other), 1);
+}
+
 }  // namespace
