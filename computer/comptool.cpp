@@ -38,10 +38,6 @@
 namespace {
 
 constexpr const char* kModule = "comptool";
-constexpr uint8_t kGoldSlab = 1;
-constexpr uint8_t kWaterSlab = 12;
-constexpr uint8_t kLavaSlab = 13;
-constexpr uint8_t kGemSlab = 52;
 constexpr int kNeutral = 5;
 constexpr int kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
@@ -61,15 +57,15 @@ bool route_has_job(int player, int sx, int sy) {
 }
 
 bool slab_solid(uint8_t kind) { return !slab_kind_attributes(kind).is_floor; }
-bool slab_open(uint8_t kind) { return !slab_solid(kind) && kind != kLavaSlab && kind != kWaterSlab; }
+bool slab_open(uint8_t kind) { return !slab_solid(kind) && kind != kSlabLava && kind != kSlabWater; }
 
 // A slab the player's imps may dig (gem slabs are mined in place, not dug away).
 bool slab_diggable_by(int player, int sx, int sy) {
   if (!slab_on_map(sx, sy)) return false;
   const SlabMap& s = slab_at(sx, sy);
-  if (s.slab == kGemSlab || !slab_kind_attributes(s.slab).diggable) return false;
+  if (s.slab == kSlabGem || !slab_kind_attributes(s.slab).diggable) return false;
   const int owner = slab_owner(s);
-  return owner == player || owner == kNeutral || s.slab == kGoldSlab;
+  return owner == player || owner == kNeutral || s.slab == kSlabGold;
 }
 
 }  // namespace
@@ -194,7 +190,7 @@ int walk_open(Computer& c, DigRoute& r, int mode, bool& blocked) {
       return kDigArrived;
     }
     const uint8_t kind = slab_at(sx, sy).slab;
-    if (kind == kLavaSlab || kind == kWaterSlab) {
+    if (kind == kSlabLava || kind == kSlabWater) {
       if (mode != 2 && bridge_possible(c)) return kDigBridge;
       blocked = true;
       return kDigProgress;
@@ -212,7 +208,7 @@ int dig_ahead(Computer& c, DigRoute& r, bool simulate, int mode) {
     const int sx = r.pos_x / 3 + kSteps[r.heading][0], sy = r.pos_y / 3 + kSteps[r.heading][1];
     if (!slab_diggable_by(me(c), sx, sy) || !slab_solid(slab_at(sx, sy).slab)) break;
     if (!tag_route_slab(c, sx, sy, simulate)) break;
-    if (mode == 1 && slab_at(sx, sy).slab == kGoldSlab) ++r.gold_dug;
+    if (mode == 1 && slab_at(sx, sy).slab == kSlabGold) ++r.gold_dug;
     r.dug_x = static_cast<uint16_t>(sx * 3);
     r.dug_y = static_cast<uint16_t>(sy * 3);
     move_route(r, sx, sy);
@@ -244,7 +240,7 @@ bool cell_suitable_lenient(int player, CellPos cell) {
   if (!cell_inside_border(cell)) return false;
   const int sx = cell.x / 3, sy = cell.y / 3;
   const SlabMap& s = slab_at(sx, sy);
-  if (s.slab == kLavaSlab || s.slab == kWaterSlab || s.slab == kGemSlab) return false;
+  if (s.slab == kSlabLava || s.slab == kSlabWater || s.slab == kSlabGem) return false;
   if (slab_kind_attributes(s.slab).category == kSlabCategoryRoom) return false;
   if (slab_solid(s.slab) && !has_dig_job(player, sx, sy)) {
     const int owner = slab_owner(s);
@@ -259,7 +255,7 @@ bool cell_suitable_strict(int player, CellPos cell) {
   const int sx = cell.x / 3, sy = cell.y / 3;
   const SlabMap& s = slab_at(sx, sy);
   if (!slab_solid(s.slab) || !slab_kind_attributes(s.slab).diggable || has_dig_job(player, sx, sy)) return false;
-  if (s.slab == kGoldSlab || s.slab == kGemSlab || s.slab == kLavaSlab || s.slab == kWaterSlab) return false;
+  if (s.slab == kSlabGold || s.slab == kSlabGem || s.slab == kSlabLava || s.slab == kSlabWater) return false;
   const int owner = slab_owner(s);
   return owner == player || owner == kNeutral;
 }
@@ -850,7 +846,7 @@ int computer_remember_enemy_places(Computer& c, int x, int y, int size) {
         continue;
       }
       if (owner > kNeutral || (seen & (1 << owner))) continue;
-      if (owner == kNeutral && (slab_solid(s.slab) || s.slab == kWaterSlab)) continue;
+      if (owner == kNeutral && (slab_solid(s.slab) || s.slab == kSlabWater)) continue;
       seen |= 1 << owner;
       ComputerOpponent& o = owner == kNeutral ? c.neutral : c.opponents[owner];
       o.places[o.next_place % kOpponentPlaces] =
@@ -1096,7 +1092,7 @@ int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int
     const SlabMap& s = slab_at(x, y);
     if (x == tx && y == ty) return false;
     if (slab_solid(s.slab)) return true;
-    if (s.slab == kLavaSlab && !game.creature_stats[creature.model % kCreatureKinds].flies) return true;
+    if (s.slab == kSlabLava && !game.creature_stats[creature.model % kCreatureKinds].flies) return true;
     const int o = slab_owner(s);
     return o != owner && o != kNeutral && slab_kind_attributes(s.slab).category == kSlabCategoryRoom;
   };

@@ -206,8 +206,8 @@ uint8_t panmap_cell_class(int x, int y) {
   if (m.flags & 0x20) return 1;
   if (m.flags & 0x40) return door_class(x, y, owner);
   if (m.flags & 0x10) return 0;
-  if (s.slab == 12) return 6;
-  if (s.slab == 13) return 7;
+  if (s.slab == kSlabLava) return 6;
+  if (s.slab == kSlabWater) return 7;
   return uint8_t(170 + owner);
 }
 

@@ -459,14 +459,14 @@ void load_map_wlb_from(const std::vector<uint8_t>* wlb) {
     uint32_t v;
     if (wlb) {
       v = (*wlb)[static_cast<size_t>(i)] & 3u;
-      const bool fits = v == 0 || v == 3 || (v == 1 && (slab.slab == 12 || slab.slab == 51)) ||
-                        (v == 2 && (slab.slab == 13 || slab.slab == 51));
+      const bool fits = v == 0 || v == 3 || (v == 1 && (slab.slab == kSlabLava || slab.slab == kSlabBridge)) ||
+                        (v == 2 && (slab.slab == kSlabWater || slab.slab == kSlabBridge));
       if (!fits) {
         ++muddled;
         v = 0;
       }
     } else {
-      v = slab_kind_attributes(slab.slab == 51 ? 13 : slab.slab).floor_variant_code & 3u;
+      v = slab_kind_attributes(slab.slab == kSlabBridge ? kSlabWater : slab.slab).floor_variant_code & 3u;
     }
     slab_set_floor_variant(slab, v);
   }

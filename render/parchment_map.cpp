@@ -110,8 +110,8 @@ bool door_paint(int cell_x, int cell_y, MapPaint* paint) {
 }
 
 MapPaint ground_paint(const SlabMap& slab, int owner) {
-  if (slab.slab == 12) return {MapPaint::kSet, 146};
-  if (slab.slab == 13) return {MapPaint::kSet, 85};
+  if (slab.slab == kSlabLava) return {MapPaint::kSet, 146};
+  if (slab.slab == kSlabWater) return {MapPaint::kSet, 85};
   if (owner >= kPlayers) return {MapPaint::kLeave, 0};
   return {MapPaint::kSet, kSlabColour[owner]};
 }

@@ -130,7 +130,7 @@ void free_objects_on_slab(int sx, int sy, int asked_kind) {
       at.x = static_cast<uint16_t>(cx * 256 + 128);
       at.y = static_cast<uint16_t>(cy * 256 + 128);
       at.z = static_cast<uint16_t>(cell_floor_level(map_element_at(cx, cy)) << 8);
-      create_effect(at, asked_kind == 12 ? 17 : 21, t.owner);
+      create_effect(at, asked_kind == kSlabLava ? 17 : 21, t.owner);
     }
     delete_thing(t);
   });
@@ -250,13 +250,13 @@ int choose_earth_kind_near_floor(int kind, int x, int y, int owner) {
 
 void set_cell_wibble(int kind, int cell_x, int cell_y) {
   uint32_t wibble = slab_kind_attributes(kind).wibble;
-  if (kind == 12 || kind == 13) {
+  if (kind == kSlabLava || kind == kSlabWater) {
     const int sx = map_to_slab[cell_x & 0xFF];
     const int sy = map_to_slab[cell_y & 0xFF];
     auto liquid = [&](int dx, int dy) {
       if (!slab_on_map(sx + dx, sy + dy)) return false;
       const int k = slab_at(sx + dx, sy + dy).slab;
-      return k == 12 || k == 13;
+      return k == kSlabLava || k == kSlabWater;
     };
     const bool left = cell_x % 3 == 0;
     const bool top = cell_y % 3 == 0;
@@ -483,7 +483,7 @@ void build_slab_columns_and_things(int kind, int sx, int sy, int owner) {
       if (diag < 0) continue;
       const uint8_t cat = category_of(diag);
       const bool open = cat == kSlabCategoryClaimed || cat == kSlabCategoryRoom ||
-                        cat == kSlabCategoryAnimating || diag == 12 || diag == 13;
+                        cat == kSlabCategoryAnimating || diag == kSlabLava || diag == kSlabWater;
       if (!open || category_of(nb[(d + 7) & 7]) != kSlabCategoryWall ||
           category_of(nb[(d + 1) & 7]) != kSlabCategoryWall)
         continue;
@@ -553,7 +553,7 @@ void place_slab_type_on_map(int kind, int cell_x, int cell_y, int owner, int no_
   if (!no_refresh)
     map_area_changed(std::max(3 * sx - 3, 0), std::max(3 * sy - 3, 0), std::min(3 * sx + 5, 256),
                      std::min(3 * sy + 5, 256));
-  if (kind == 2 || kind == 12 || kind == 13) free_objects_on_slab(sx, sy, kind);
+  if (kind == kSlabEarth || kind == kSlabLava || kind == kSlabWater) free_objects_on_slab(sx, sy, kind);
 }
 
 void place_animating_slab_frame(int kind, int entry, int cell_x, int cell_y, int owner) {
@@ -590,7 +590,7 @@ void place_animating_slab_frame(int kind, int entry, int cell_x, int cell_y, int
 void place_animating_slab_type_on_map(int kind, int frame, int cell_x, int cell_y, int owner) {
   if (kind < kFirstAnimatingSlab || kind >= kSlabKinds) {
     report_number(__LINE__, "Attempt to dump an invalid animating slab: %d", kind);
-    place_animating_slab_frame(12, 0, cell_x, cell_y, neutral_player());
+    place_animating_slab_frame(kSlabLava, 0, cell_x, cell_y, neutral_player());
     return;
   }
   const int sx = map_to_slab[cell_x & 0xFF];

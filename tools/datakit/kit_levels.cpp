@@ -437,8 +437,8 @@ std::string build_level_images(const KitLevel& level, LevelImages& images) {
   for (const SlabMap& s : game.slab_map) {
     put_u16(slb, s.slab);
     uint8_t v = slab_kind_attributes(s.slab).floor_variant_code & 3;
-    const bool fits = v == 0 || v == 3 || (v == 1 && (s.slab == 12 || s.slab == 51)) ||
-                      (v == 2 && (s.slab == 13 || s.slab == 51));
+    const bool fits = v == 0 || v == 3 || (v == 1 && (s.slab == kSlabLava || s.slab == kSlabBridge)) ||
+                      (v == 2 && (s.slab == kSlabWater || s.slab == kSlabBridge));
     wlb.push_back(fits ? v : 0);
   }
   images.files[kLevelInf] = {level.texture_set};

@@ -88,8 +88,8 @@ int slab_kind_for_char(char c) {
     case 'W': return 6;
     case '_': return 10;
     case 'c': return 11;
-    case '~': return 12;
-    case '=': return 13;
+    case '~': return kSlabWater;
+    case '=': return kSlabLava;
     case 'E': return 14;
     case 'T': return 16;
     case 't': return 17;
