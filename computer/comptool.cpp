@@ -38,7 +38,6 @@
 namespace {
 
 constexpr const char* kModule = "comptool";
-constexpr int kNeutral = 5;
 constexpr int kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
 int me(const Computer& c) { return computer_player(c); }
@@ -65,7 +64,7 @@ bool slab_diggable_by(int player, int sx, int sy) {
   const SlabMap& s = slab_at(sx, sy);
   if (s.slab == kSlabGem || !slab_kind_attributes(s.slab).diggable) return false;
   const int owner = slab_owner(s);
-  return owner == player || owner == kNeutral || s.slab == kSlabGold;
+  return owner == player || owner == kNeutralPlayer || s.slab == kSlabGold;
 }
 
 }  // namespace
@@ -244,9 +243,9 @@ bool cell_suitable_lenient(int player, CellPos cell) {
   if (slab_kind_attributes(s.slab).category == kSlabCategoryRoom) return false;
   if (slab_solid(s.slab) && !has_dig_job(player, sx, sy)) {
     const int owner = slab_owner(s);
-    if (!slab_kind_attributes(s.slab).diggable || (owner != player && owner != kNeutral)) return false;
+    if (!slab_kind_attributes(s.slab).diggable || (owner != player && owner != kNeutralPlayer)) return false;
   }
-  if (!slab_solid(s.slab) && slab_owner(s) != player && slab_owner(s) != kNeutral) return false;
+  if (!slab_solid(s.slab) && slab_owner(s) != player && slab_owner(s) != kNeutralPlayer) return false;
   return true;
 }
 
@@ -257,7 +256,7 @@ bool cell_suitable_strict(int player, CellPos cell) {
   if (!slab_solid(s.slab) || !slab_kind_attributes(s.slab).diggable || has_dig_job(player, sx, sy)) return false;
   if (s.slab == kSlabGold || s.slab == kSlabGem || s.slab == kSlabLava || s.slab == kSlabWater) return false;
   const int owner = slab_owner(s);
-  return owner == player || owner == kNeutral;
+  return owner == player || owner == kNeutralPlayer;
 }
 
 template <typename Fn>
@@ -829,7 +828,7 @@ int computer_call_to_arms_state(Computer& c) {
 bool slab_is_enemy_of(int player, int sx, int sy) {
   if (!slab_on_map(sx, sy)) return false;
   const int owner = slab_owner(slab_at(sx, sy));
-  return owner != player && owner != kNeutral;
+  return owner != player && owner != kNeutralPlayer;
 }
 
 int computer_remember_enemy_places(Computer& c, int x, int y, int size) {
@@ -845,10 +844,10 @@ int computer_remember_enemy_places(Computer& c, int x, int y, int size) {
         own = true;
         continue;
       }
-      if (owner > kNeutral || (seen & (1 << owner))) continue;
-      if (owner == kNeutral && (slab_solid(s.slab) || s.slab == kSlabWater)) continue;
+      if (owner > kNeutralPlayer || (seen & (1 << owner))) continue;
+      if (owner == kNeutralPlayer && (slab_solid(s.slab) || s.slab == kSlabWater)) continue;
       seen |= 1 << owner;
-      ComputerOpponent& o = owner == kNeutral ? c.neutral : c.opponents[owner];
+      ComputerOpponent& o = owner == kNeutralPlayer ? c.neutral : c.opponents[owner];
       o.places[o.next_place % kOpponentPlaces] =
           Coord3d{static_cast<uint16_t>((sx * 3 + 1) << 8), static_cast<uint16_t>((sy * 3 + 1) << 8), 0};
       o.next_place = static_cast<uint16_t>((o.next_place + 1) % kOpponentPlaces);
@@ -1094,7 +1093,7 @@ int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int
     if (slab_solid(s.slab)) return true;
     if (s.slab == kSlabLava && !game.creature_stats[creature.model % kCreatureKinds].flies) return true;
     const int o = slab_owner(s);
-    return o != owner && o != kNeutral && slab_kind_attributes(s.slab).category == kSlabCategoryRoom;
+    return o != owner && o != kNeutralPlayer && slab_kind_attributes(s.slab).category == kSlabCategoryRoom;
   };
   int heading = 0, side = 0;
   for (int steps = 0; steps <= limit; ++steps) {

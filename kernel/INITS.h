@@ -36,8 +36,6 @@ constexpr int dungeon_view_twin(int g) {
   return -1;
 }
 inline constexpr int kRandomOffsets = 512;
-inline constexpr uint8_t kHeroPlayerNumber = 4;
-inline constexpr uint8_t kNeutralPlayerNumber = 5;
 
 // Game kinds.
 inline constexpr uint8_t kGameKindOnePlayer = 2;

@@ -40,7 +40,6 @@ constexpr int kHeroGateModel = 49;
 constexpr int kFirstGoldPileModel = 52;
 constexpr int kLastGoldPileModel = 56;
 constexpr int kMaxCreatureLevel = 9;
-constexpr int kHeroPlayer = 4;
 
 void report(int line, const char* format, int a = 0, int b = 0) {
   char message[160];

@@ -377,7 +377,7 @@ void sell_room(Turn& t, const SlabMap& slab) {
     return;
   }
   const int32_t price = room_config_value(game.game_config, std::clamp<int>(room->kind, 0, kRoomConfigRows - 1), 1) / 2;
-  if (room->owner != kNeutralPlayerNumber)
+  if (room->owner != kNeutralPlayer)
     if (Dungeon* owner = dungeon_get(room->owner)) owner->lost_room_slabs += 1;
   delete_room_slab(map_to_slab[t.cx], map_to_slab[t.cy], 0);
   t.dungeon.placed_timer = kPlacedTimer;

@@ -39,7 +39,6 @@ namespace {
 
 constexpr const char* kModule = "parchment";
 constexpr int kPlayers = 6;
-constexpr int kNeutral = 5;
 constexpr uint8_t kSlabColour[kPlayers] = {131, 90, 163, 181, 20, 4};
 constexpr uint8_t kRoomColour[kPlayers] = {132, 92, 164, 183, 21, 132};
 constexpr int kTunnellerModel = 8;
@@ -90,7 +89,7 @@ void for_each_in_list(int list, F&& visit) {
 }
 
 uint8_t room_colour(int owner) {
-  return owner == kNeutral ? kRoomColour[game.game_turn & 3] : kRoomColour[owner];
+  return owner == kNeutralPlayer ? kRoomColour[game.game_turn & 3] : kRoomColour[owner];
 }
 
 MapPaint room_paint(const SlabMap& slab, int owner) {

@@ -29,7 +29,6 @@ constexpr uint8_t kDoor = 9;
 constexpr uint8_t kHeartModel = 5;
 constexpr uint8_t kHeroGateModel = 49;
 constexpr uint8_t kImp = 23;
-constexpr uint8_t kHeroes = 4;
 
 void put_u16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -77,11 +76,11 @@ KitLevel first_steps() {
   paint_owner(l.owners, 22, 15, 24, 17, '4');
   l.things = {
       thing_on_slab(4, 3, kObject, kHeartModel, 0),
-      thing_on_slab(23, 16, kObject, kHeartModel, kHeroes),
+      thing_on_slab(23, 16, kObject, kHeartModel, kHeroPlayer),
       creature_on_slab(6, 3, kImp, 0, 0),
       creature_on_slab(6, 4, kImp, 0, 1),
       creature_on_slab(7, 3, kImp, 0, 0),
-      creature_on_slab(21, 15, 1, kHeroes, 2),
+      creature_on_slab(21, 15, 1, kHeroPlayer, 2),
       thing_on_slab(12, 6, kObject, 53, 0),   // 800 gold into the treasure room
       thing_on_slab(4, 12, kObject, 52, 5),   // outside any room: goes again
       hero_gate(20, 11, 1),
@@ -147,7 +146,7 @@ KitLevel a_rival() {
   l.things = {
       thing_on_slab(10, 10, kObject, kHeartModel, 0),
       thing_on_slab(74, 74, kObject, kHeartModel, 1),
-      thing_on_slab(74, 11, kObject, kHeartModel, kHeroes),
+      thing_on_slab(74, 11, kObject, kHeartModel, kHeroPlayer),
       thing_on_slab(15, 10, kObject, 56, 0),  // 2,000 gold
       thing_on_slab(69, 74, kObject, 54, 1),
       hero_gate(42, 20, 1),
@@ -160,7 +159,7 @@ KitLevel a_rival() {
     l.things.push_back(creature_on_slab(66 + i % 4, 70 + i / 4, kImp, 1, static_cast<uint8_t>(i % 3)));
   }
   for (int i = 0; i < 6; ++i)
-    l.things.push_back(creature_on_slab(70 + i % 3, 14 + i / 3, static_cast<uint8_t>(1 + i), kHeroes, 3));
+    l.things.push_back(creature_on_slab(70 + i % 3, 14 + i / 3, static_cast<uint8_t>(1 + i), kHeroPlayer, 3));
   l.action_points = {action_point(20, 40, 1), action_point(42, 10, 2), action_point(60, 30, 3),
                      action_point(25, 70, 4), action_point(42, 78, 5)};
   // A cave of path round every place where the script or a gate makes creatures: one
@@ -201,8 +200,8 @@ KitLevel powers() {
       creature_on_slab(16, 4, kImp, 1, 0),
       creature_on_slab(8, 5, 3, 0, 2),
       creature_on_slab(14, 5, 4, 1, 2),
-      creature_on_slab(11, 5, 1, kHeroes, 3),
-      creature_on_slab(10, 6, 2, kHeroes, 3),
+      creature_on_slab(11, 5, 1, kHeroPlayer, 3),
+      creature_on_slab(10, 6, 2, kHeroPlayer, 3),
   };
   l.lights = {static_light(3, 3, 2048, 40), static_light(18, 3, 2048, 40)};
   l.script =
@@ -356,7 +355,7 @@ KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t l
 }
 
 KitThing hero_gate(int sx, int sy, uint8_t number) {
-  KitThing t = thing_on_slab(sx, sy, kObject, kHeroGateModel, kHeroes);
+  KitThing t = thing_on_slab(sx, sy, kObject, kHeroGateModel, kHeroPlayer);
   t.extra = number;
   return t;
 }

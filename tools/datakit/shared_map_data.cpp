@@ -140,8 +140,8 @@ std::vector<CubeKind> make_art_cube_table() {
   cubes[kFloorCube] = material_cube("earth", "earth", 3);
   cubes[kWaterCube] = material_cube("water", "water", 0);
   cubes[kLavaCube] = material_cube("lava", "lava", 0);
-  constexpr int kNeutral = 4;  // the claimed materials' pale block
-  for (int k = 0; k < 9; ++k) cubes[kWallCube + k] = material_cube("claimed wall", "rock", kNeutral);
+  constexpr int kPaleBlock = 4;  // the claimed materials' pale block
+  for (int k = 0; k < 9; ++k) cubes[kWallCube + k] = material_cube("claimed wall", "rock", kPaleBlock);
   for (int kind = 0; kind < 64; ++kind) cubes[kRoomFloorCube + kind] = material_cube("earth", "room floors", kind / 2);
   for (int kind = 42; kind <= 49; ++kind) cubes[kDoorCube + kind] = material_cube("room floors", "room floors", 0);
   for (int j = 0; j < 9; ++j) cubes[kPoolCube + j] = material_cube("room floors", "water", j);

@@ -12,7 +12,6 @@ constexpr uint8_t kObject = 1;
 constexpr uint8_t kCreature = 5;
 constexpr uint8_t kHeartModel = 5;
 constexpr uint8_t kHeroGateModel = 49;
-constexpr uint8_t kHeroes = 4;
 
 // One line a command, each ended as the game's scripts are.
 std::string script_lines(std::initializer_list<const char*> lines) {
@@ -49,7 +48,7 @@ KitLevel creature_life_level() {
     t.extra = 1;
     l.things.push_back(t);
   }
-  KitThing gate = thing_on_slab(28, 5, kObject, kHeroGateModel, kHeroes);
+  KitThing gate = thing_on_slab(28, 5, kObject, kHeroGateModel, kHeroPlayer);
   gate.extra = 1;
   l.things.push_back(gate);
   l.script = script_lines({

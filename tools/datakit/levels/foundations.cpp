@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint8_t kObject = 1;
 constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kNeutral = 5;
 
 }  // namespace
 
@@ -39,7 +38,7 @@ KitLevel foundations() {
   l.things = {
       thing_on_slab(3, 3, kObject, kHeartModel, 0),
       thing_on_slab(26, 3, kObject, kHeartModel, 1),
-      creature_on_slab(places.neutral[0], places.neutral[1], kArenaMeleeKind, kNeutral, 1),
+      creature_on_slab(places.neutral[0], places.neutral[1], kArenaMeleeKind, kNeutralPlayer, 1),
   };
   for (int i = 0; i < 3; ++i) {
     l.things.push_back(creature_on_slab(6 + i, 6 + i, i % 2 ? kArenaRangedKind : kArenaMeleeKind, 0, uint8_t(i)));

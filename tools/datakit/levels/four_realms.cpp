@@ -18,8 +18,7 @@ constexpr uint8_t kObject = 1;
 constexpr uint8_t kHeartModel = 5;
 constexpr uint8_t kImp = 23;
 constexpr uint8_t kHoardModel = 56;
-constexpr uint8_t kHeroes = 4;
-constexpr char kNeutral = '5';
+constexpr char kNeutralDigit = '5';
 
 // Every slab of a feature is laid four times, mirrored into each player's corner;
 // player 0 owns the top left.
@@ -35,7 +34,7 @@ struct Mirror {
     paint_owner(level.owners, lx, ly, hx, hy, owner);
   }
   void all(int x0, int y0, int x1, int y1, char kind, bool owned = false) const {
-    for (int p = 0; p < 4; ++p) rect(x0, y0, x1, y1, kind, owned ? static_cast<char>('0' + p) : kNeutral, p);
+    for (int p = 0; p < 4; ++p) rect(x0, y0, x1, y1, kind, owned ? static_cast<char>('0' + p) : kNeutralDigit, p);
   }
 };
 

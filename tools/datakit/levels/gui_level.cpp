@@ -12,7 +12,6 @@ constexpr uint8_t kObject = 1;
 constexpr uint8_t kDoor = 9;
 constexpr uint8_t kHeartModel = 5;
 constexpr uint8_t kImp = 23;
-constexpr uint8_t kHeroes = 4;
 
 }  // namespace
 
@@ -47,7 +46,7 @@ KitLevel gui_level() {
   // Nine of the Gaoler's creatures of seven kinds against three heroes.
   constexpr uint8_t kKinds[9] = {14, 15, 16, 18, 19, 20, 22, 14, 15};
   for (int i = 0; i < 9; ++i) l.things.push_back(creature_on_slab(14 + i % 5, 3 + i / 5, kKinds[i], 0, 1));
-  for (int i = 0; i < 3; ++i) l.things.push_back(creature_on_slab(15 + i, 4, uint8_t(1 + i), kHeroes, 1));
+  for (int i = 0; i < 3; ++i) l.things.push_back(creature_on_slab(15 + i, 4, uint8_t(1 + i), kHeroPlayer, 1));
   l.lights = {static_light(3, 3, 2048, 40), static_light(16, 4, 2048, 40)};
   std::string script = "REM Gloomhold data kit: level 9, panels\r\nSTART_MONEY(PLAYER0,50000)\r\nMAX_CREATURES(PLAYER0,30)\r\n";
   script += grant_everything("PLAYER0");

@@ -12,7 +12,6 @@ constexpr uint8_t kObject = 1;
 constexpr uint8_t kCreature = 5;
 constexpr uint8_t kTrap = 8;
 constexpr uint8_t kImp = 23;
-constexpr uint8_t kNeutral = 5;
 
 KitThing creature_at(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level) {
   KitThing t = thing_on_slab(sx, sy, kCreature, kind, owner);
@@ -66,8 +65,8 @@ KitLevel imp_works() {
       creature_at(6, 7, kImp, 0, 1),
       thing_on_slab(6, 11, kTrap, 2, 0),  // placed, not armed
       thing_on_slab(16, 8, kObject, 95, 0),            // its crate in the workshop
-      thing_on_slab(10, 11, kObject, 106, kNeutral),   // a door crate outside the workshop
-      thing_on_slab(2, 9, kObject, 12, kNeutral),      // a spellbook on the own floor
+      thing_on_slab(10, 11, kObject, 106, kNeutralPlayer),   // a door crate outside the workshop
+      thing_on_slab(2, 9, kObject, 12, kNeutralPlayer),      // a spellbook on the own floor
       // Two seasoned fighters face two of the rival's: the green one falls first and
       // leaves a body, the other is knocked out once its Gaoler imprisons.
       creature_at(16, 10, kArenaMeleeKind, 0, 8),

@@ -17,7 +17,6 @@ namespace {
 constexpr uint8_t kObject = 1;
 constexpr uint8_t kHeartModel = 5;
 constexpr uint8_t kImp = 23;
-constexpr uint8_t kHeroes = 4;
 constexpr int kWidth = 70, kHeight = 35;
 constexpr int kBlockWidth = 21, kBlockHeight = 13;
 
@@ -120,7 +119,7 @@ KitLevel rooms_level() {
     l.things.push_back(creature_on_slab(room_x(b, 1, 3), room_y(b, 1, 1), kKinds[p], uint8_t(p), 1));
   }
   for (int n = 0; n < 3; ++n)
-    l.things.push_back(creature_on_slab(room_x(blocks[2], n, 3), room_y(blocks[2], 1, 1), uint8_t(1 + 2 * n), kHeroes, 2));
+    l.things.push_back(creature_on_slab(room_x(blocks[2], n, 3), room_y(blocks[2], 1, 1), uint8_t(1 + 2 * n), kHeroPlayer, 2));
 
   std::string script =
       "REM Gloomhold data kit: level 10, rooms\r\n"

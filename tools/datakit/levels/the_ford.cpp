@@ -21,11 +21,11 @@ constexpr int kSide = 85;
 constexpr uint8_t kObject = 1;
 constexpr uint8_t kHeartModel = 5;
 constexpr uint8_t kImp = 23;
-constexpr char kNeutral = '5';
+constexpr char kNeutralDigit = '5';
 
 struct Canvas {
   KitLevel& level;
-  void rect(int x0, int y0, int x1, int y1, char kind, char owner = kNeutral) const {
+  void rect(int x0, int y0, int x1, int y1, char kind, char owner = kNeutralDigit) const {
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) level.rows[y][x] = kind;
     paint_owner(level.owners, x0, y0, x1, y1, owner);

@@ -15,7 +15,6 @@ constexpr uint8_t kDoor = 9;
 constexpr uint8_t kHeart = 5;
 constexpr uint8_t kGold800 = 53;
 constexpr uint8_t kImp = 23;
-constexpr uint8_t kHeroes = 4;
 constexpr uint8_t kResearcher = 16;    // research is its main job
 constexpr uint8_t kManufacturer = 18;  // manufacture is its main job
 
@@ -56,8 +55,8 @@ KitLevel two_entrances() {
       creature_on_slab(3, 7, kResearcher, 0, 2),
       creature_on_slab(12, 3, kManufacturer, 0, 2),
       creature_on_slab(10, 11, kManufacturer, 0, 1),  // south of the door: walks in through it
-      creature_on_slab(22, 13, 6, kHeroes, 1),  // kinds 6 and 7 kept apart in a sealed cave
-      creature_on_slab(24, 13, 7, kHeroes, 1),
+      creature_on_slab(22, 13, 6, kHeroPlayer, 1),  // kinds 6 and 7 kept apart in a sealed cave
+      creature_on_slab(24, 13, 7, kHeroPlayer, 1),
   };
   l.action_points = {action_point(kTrapHeroSlab[0], kTrapHeroSlab[1], 1)};
   for (uint8_t kind = 1; kind <= 6; ++kind) {
