@@ -443,7 +443,7 @@ bool start_chosen(int32_t last) {
     case kFrontStartNetLevel:
       game.level_campaign.current_level = game.header.next_level;
       game.header.network_flags |= kNetworkGame;
-      game_kind = 5;
+      game_kind = kGameKindNetwork;
       p.kind = kPlayerKindGaoler;
       network_start_game();
       break;

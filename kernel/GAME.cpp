@@ -57,7 +57,6 @@ namespace {
 
 constexpr int kSwitchChars = 32;
 constexpr int kErrorLogAppend = 1;
-constexpr uint8_t kGameKindOnePlayer = 2;
 constexpr uint32_t kFastForwardDrawEvery = 64;
 
 // Where the two level-start time fields lie in a Dungeon record: behind the four

@@ -37,11 +37,6 @@ constexpr int dungeon_view_twin(int g) {
 }
 inline constexpr int kRandomOffsets = 512;
 
-// Game kinds.
-inline constexpr uint8_t kGameKindOnePlayer = 2;
-inline constexpr uint8_t kGameKindReplay = 3;
-inline constexpr uint8_t kGameKindNetwork = 5;
-
 // Graphic replacement tables of the two views; -1: the graphic itself.
 extern int16_t first_person_graphic[kViewGraphics];
 extern int16_t dungeon_view_graphic[kViewGraphics];

@@ -102,7 +102,7 @@ int restart_saved_level(uint8_t level) {
   eyelens_free_memory();
   clear_local_hand_hold(local_player_number);
   local_player_number = 0;
-  game_kind = 2;
+  game_kind = kGameKindOnePlayer;
   game.header.network_flags &= static_cast<uint8_t>(~kNetworkGame);
   game.players[0].kind = kPlayerKindGaoler;
   game.level_campaign.current_level = level;

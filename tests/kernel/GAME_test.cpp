@@ -15,6 +15,7 @@
 #include "core/startup_report.h"
 #include "kernel/player_actions.h"
 #include "kernel/PACKET.h"
+#include "kernel/level_start.h"
 #include "core/STRUCTS.h"
 #include "kernel/SETUP.h"
 #include "kernel/thing_update_table.h"
@@ -153,7 +154,7 @@ class LoopTest : public StartupTest {
   void SetUp() override {
     StartupTest::SetUp();
     ASSERT_EQ(set_screen_mode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);
-    game_kind = 2;
+    game_kind = kGameKindOnePlayer;
     Player& p = game.players[0];
     p = Player{};  // no view left from a level an earlier test ran: nothing 3D is drawn
     p.flags = kPlayerInUse;
