@@ -41,7 +41,6 @@ using creature_life::turn;
 using creature_life::turns_since_above;
 
 constexpr const char* kModule = "angtool";
-constexpr int kImpKind = 23;
 constexpr uint8_t kActionsBarred = kCreatureChicken | kCreatureNoAnger;
 
 bool owner_is_local(const Thing& c) { return c.owner == local_player_number; }

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr const char* kModule = "COMBAT";
-constexpr int kImpKind = 23;
 constexpr int kHeartModel = 5;
 constexpr int kDestroyedObjectState = 3;
 constexpr int kOpenDoorState = 1;

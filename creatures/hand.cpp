@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr int kKindImp = 23;
 constexpr int kFoodModel = 10;
 constexpr int kCoinModel = 128;
 constexpr int kCoins = 8;
@@ -200,7 +199,7 @@ bool cell_in_map(int x, int y) { return x >= 0 && x <= 255 && y >= 0 && y <= 255
 
 bool drop_allowed(const Thing& thing, int x, int y, int player) {
   if (!cell_in_map(x, y)) return false;
-  if (!can_drop_thing_at_cell(x, y, player, thing.thing_class == kThingCreature && thing.model == kKindImp)) return false;
+  if (!can_drop_thing_at_cell(x, y, player, thing.thing_class == kThingCreature && thing.model == kImpKind)) return false;
   Coord3d at = cell_centre(x, y);
   at.z = static_cast<uint16_t>(get_thing_height_at(thing, at));
   return !thing_collides_with_map_at(thing, at);
@@ -208,7 +207,7 @@ bool drop_allowed(const Thing& thing, int x, int y, int player) {
 
 Thing* creature_under_pointer(const Player& p) {
   Thing* u = thing_get(p.pointer_thing);
-  return (u != nullptr && u->thing_class == kThingCreature && u->model != kKindImp) ? u : nullptr;
+  return (u != nullptr && u->thing_class == kThingCreature && u->model != kImpKind) ? u : nullptr;
 }
 
 void put_down(Thing& thing, int x, int y, int player) {

@@ -19,7 +19,6 @@
 
 namespace imp {
 
-inline constexpr int kImpKind = 23;
 inline constexpr int32_t kNearRange = 768;
 inline constexpr uint32_t kTreasuryRetryTurns = 128;
 

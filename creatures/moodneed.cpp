@@ -35,7 +35,6 @@ using creature_life::turn;
 using creature_life::turns_since_above;
 
 constexpr const char* kModule = "moodneed";
-constexpr int kImpKind = 23;
 constexpr uint8_t kFlying = kPhysNoGravity;
 constexpr int kSleepStatistic = 4747;
 

@@ -35,7 +35,6 @@
 namespace {
 
 constexpr int kFoodModel = 10;
-constexpr int kKindImp = 23;
 constexpr int kWorkStatePossession = 11;
 
 
@@ -147,7 +146,7 @@ int control_creature_directly(int player, Thing& thing) {
     set_player_view_type(*p, 3);
     thing.draw_flags |= kDrawHidden;
     if (Camera* camera = player_camera(*p))
-      camera->z = static_cast<uint16_t>(camera->z + creature_stats_of(kKindImp).eye_height);
+      camera->z = static_cast<uint16_t>(camera->z + creature_stats_of(kImpKind).eye_height);
     return 1;
   }
   if (thing.thing_class != kThingCreature && thing.thing_class != kThingDeadCreature) return 0;

@@ -57,7 +57,6 @@ constexpr uint8_t kHoldFrozen = 0x02;
 constexpr uint8_t kMovingVelocitySet = 0x01;  // Person moving flag: the walk set its velocity
 constexpr uint8_t kKeepForwardSpeed = 0x40, kKeepSidewaysSpeed = 0x80;  // person_state_flags
 constexpr int kCreatureCountdownAt = 4;  // creature class data u16
-constexpr int kImpKind = 23;
 constexpr int kFoodModel = 10;
 constexpr int kDiseaseSpell = 26;
 constexpr uint16_t kTeleportEffect = 27;

@@ -44,7 +44,6 @@ namespace {
 constexpr const char* kModule = "POWER";
 constexpr int kImpTaskSlots = 300;
 constexpr int kClickFreeTaskSlots = 9;
-constexpr int kImpKind = 23;
 constexpr int kBridgeRoom = 15;
 constexpr int kPriceElement = 41;
 constexpr int kPlacedTimer = 192;

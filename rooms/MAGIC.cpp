@@ -95,7 +95,7 @@ int32_t power_first_price(int player, int kind) {
   if (kind != kPowerImp) return power_level_cost(kind, 0);
   const Dungeon* d = dungeon_get(player);
   if (d == nullptr) return power_level_cost(kind, 0);
-  const int32_t copies = std::max(1, d->imp_count - d->sacrificed_of_kind[imp::kImpKind] + 1);
+  const int32_t copies = std::max(1, d->imp_count - d->sacrificed_of_kind[kImpKind] + 1);
   return static_cast<int32_t>(static_cast<int64_t>(copies) * power_level_cost(kPowerImp, 0) / 2);
 }
 

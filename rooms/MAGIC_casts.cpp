@@ -39,8 +39,6 @@ namespace {
 
 constexpr int kRefusedSample = 119;
 constexpr int kCannotPayMessage = 87;
-constexpr int kImpKind = 23;
-constexpr int kAvatarKind = 7;
 constexpr int kCaveInElement = 46;
 constexpr int kLightningShot = 16;
 constexpr int kLightningStrikeModel = 124;

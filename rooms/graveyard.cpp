@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char* kModule = "GRAVEYARD";
 constexpr int kStatDecomposed = 4787, kStatVampires = 4791;
-constexpr int kVampireKind = 25;
 constexpr int kMaxRemembered = 10;
 
 bool flagged(const Thing& corpse) { return thing_data_u8(corpse, kCorpseInGraveyardAt) != 0; }

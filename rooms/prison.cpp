@@ -38,7 +38,6 @@ namespace {
 
 constexpr const char* kModule = "PRISON";
 constexpr int kStatSkeletons = 4771, kStatEaten = 4755;
-constexpr int kSkeletonKind = 15;
 constexpr int kSulkInstance = 44, kEatInstance = 36, kTendInstance = 7;
 constexpr uint8_t kSpell11 = 0x02, kSpell9 = 0x20, kSpell3Hold = 0x02;
 

@@ -37,7 +37,6 @@ namespace {
 
 constexpr const char* kModule = "TORTURE";
 constexpr int kStatTortured = 4675, kStatConverted = 4683, kStatGhosts = 4767;
-constexpr int kGhostKind = 28;
 constexpr int kTortureInstance = 45;
 constexpr uint8_t kSpell11 = 0x02, kSpell9 = 0x20, kSpellBit10 = 0x10;
 constexpr int kDeviceUserAt = 0;  // u16

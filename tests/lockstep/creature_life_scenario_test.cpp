@@ -27,7 +27,6 @@ namespace {
 constexpr int kLevel = 7;
 constexpr uint32_t kTurns = 3000;
 constexpr int kGaoler = 0;
-constexpr int kImp = 23;
 constexpr uint8_t kVeryAnnoyed = 0x02;
 
 // The realm at one turn, before that turn's update.
@@ -69,7 +68,7 @@ void look(uint32_t turn, Seen& s) {
       }
       continue;
     }
-    if (t.owner != kGaoler || t.model == kImp) continue;
+    if (t.owner != kGaoler || t.model == kImpKind) continue;
     present.insert(i);
     s.arrived.insert(i);
     ++now.creatures;

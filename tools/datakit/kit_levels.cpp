@@ -28,7 +28,6 @@ constexpr uint8_t kTrap = 8;
 constexpr uint8_t kDoor = 9;
 constexpr uint8_t kHeartModel = 5;
 constexpr uint8_t kHeroGateModel = 49;
-constexpr uint8_t kImp = 23;
 
 void put_u16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -77,9 +76,9 @@ KitLevel first_steps() {
   l.things = {
       thing_on_slab(4, 3, kObject, kHeartModel, 0),
       thing_on_slab(23, 16, kObject, kHeartModel, kHeroPlayer),
-      creature_on_slab(6, 3, kImp, 0, 0),
-      creature_on_slab(6, 4, kImp, 0, 1),
-      creature_on_slab(7, 3, kImp, 0, 0),
+      creature_on_slab(6, 3, kImpKind, 0, 0),
+      creature_on_slab(6, 4, kImpKind, 0, 1),
+      creature_on_slab(7, 3, kImpKind, 0, 0),
       creature_on_slab(21, 15, 1, kHeroPlayer, 2),
       thing_on_slab(12, 6, kObject, 53, 0),   // 800 gold into the treasure room
       thing_on_slab(4, 12, kObject, 52, 5),   // outside any room: goes again
@@ -155,8 +154,8 @@ KitLevel a_rival() {
   };
   l.things.back().range = 5 * 256;
   for (int i = 0; i < 8; ++i) {
-    l.things.push_back(creature_on_slab(16 + i % 4, 12 + i / 4, kImp, 0, static_cast<uint8_t>(i % 3)));
-    l.things.push_back(creature_on_slab(66 + i % 4, 70 + i / 4, kImp, 1, static_cast<uint8_t>(i % 3)));
+    l.things.push_back(creature_on_slab(16 + i % 4, 12 + i / 4, kImpKind, 0, static_cast<uint8_t>(i % 3)));
+    l.things.push_back(creature_on_slab(66 + i % 4, 70 + i / 4, kImpKind, 1, static_cast<uint8_t>(i % 3)));
   }
   for (int i = 0; i < 6; ++i)
     l.things.push_back(creature_on_slab(70 + i % 3, 14 + i / 3, static_cast<uint8_t>(1 + i), kHeroPlayer, 3));
@@ -196,8 +195,8 @@ KitLevel powers() {
       thing_on_slab(3, 3, kObject, kHeartModel, 0),
       thing_on_slab(18, 3, kObject, kHeartModel, 1),
       thing_on_slab(6, 2, kObject, 56, 0),  // treasure gold
-      creature_on_slab(5, 4, kImp, 0, 0),
-      creature_on_slab(16, 4, kImp, 1, 0),
+      creature_on_slab(5, 4, kImpKind, 0, 0),
+      creature_on_slab(16, 4, kImpKind, 1, 0),
       creature_on_slab(8, 5, 3, 0, 2),
       creature_on_slab(14, 5, 4, 1, 2),
       creature_on_slab(11, 5, 1, kHeroPlayer, 3),
@@ -305,8 +304,8 @@ KitLevel two_realms() {
   l.things = {
       thing_on_slab(3, 3, kObject, kHeartModel, 0),
       thing_on_slab(18, 3, kObject, kHeartModel, 1),
-      creature_on_slab(5, 3, kImp, 0, 0),
-      creature_on_slab(16, 3, kImp, 1, 0),
+      creature_on_slab(5, 3, kImpKind, 0, 0),
+      creature_on_slab(16, 3, kImpKind, 1, 0),
   };
   l.action_points = {action_point(11, 6, 1)};
   l.lights = {static_light(3, 3, 2048, 40), static_light(18, 3, 2048, 40)};

@@ -16,7 +16,6 @@ namespace {
 constexpr int kSide = 85;
 constexpr uint8_t kObject = 1;
 constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kImp = 23;
 constexpr uint8_t kHoardModel = 56;
 constexpr char kNeutralDigit = '5';
 
@@ -185,7 +184,7 @@ KitLevel four_realms() {
     for (int i = 0; i < 9; ++i)
       l.things.push_back(thing_on_slab(m.mx(4 + i % 3, p), m.my(4 + i / 3, p), kObject, kHoardModel, owner));
     for (int i = 0; i < 8; ++i)
-      l.things.push_back(creature_on_slab(m.mx(5 + i % 4, p), m.my(10 + i / 4, p), kImp, owner, static_cast<uint8_t>(i % 2)));
+      l.things.push_back(creature_on_slab(m.mx(5 + i % 4, p), m.my(10 + i / 4, p), kImpKind, owner, static_cast<uint8_t>(i % 2)));
     l.lights.push_back(static_light(m.mx(8, p), m.my(8, p), 2560, 40));
     l.lights.push_back(static_light(m.mx(19, p), m.my(14, p), 1536, 32));
   }

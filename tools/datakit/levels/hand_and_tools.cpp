@@ -14,7 +14,6 @@ constexpr uint8_t kHeart = 5;
 constexpr uint8_t kGold800 = 53;
 constexpr uint8_t kTrapCrate = 94;
 constexpr uint8_t kDoorCrate = 106;
-constexpr uint8_t kImp = 23;
 constexpr uint8_t kPossessable = 14;
 constexpr int kWidth = 26;
 
@@ -52,8 +51,8 @@ KitLevel hand_and_tools() {
     l.things.push_back(at(5, 6, kDoor, 1));
     l.things.push_back(at(7, 7, kObject, kTrapCrate));
     l.things.push_back(at(6, 7, kObject, kDoorCrate));
-    l.things.push_back(creature_on_slab(mirrored(2, p), 1, kImp, owner, 0));
-    l.things.push_back(creature_on_slab(mirrored(4, p), 1, kImp, owner, 1));
+    l.things.push_back(creature_on_slab(mirrored(2, p), 1, kImpKind, owner, 0));
+    l.things.push_back(creature_on_slab(mirrored(4, p), 1, kImpKind, owner, 1));
     l.things.push_back(creature_on_slab(mirrored(2, p), 7, kPossessable, owner, 2));
     l.lights.push_back(static_light(mirrored(3, p), 3, 2048, 40));
     l.lights.push_back(static_light(mirrored(5, p), 7, 1536, 36));

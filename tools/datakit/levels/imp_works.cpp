@@ -11,7 +11,6 @@ namespace {
 constexpr uint8_t kObject = 1;
 constexpr uint8_t kCreature = 5;
 constexpr uint8_t kTrap = 8;
-constexpr uint8_t kImp = 23;
 
 KitThing creature_at(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level) {
   KitThing t = thing_on_slab(sx, sy, kCreature, kind, owner);
@@ -59,10 +58,10 @@ KitLevel imp_works() {
   };
   l.things = {
       thing_on_slab(4, 5, kObject, 5, 0),              // the heart
-      creature_at(2, 3, kImp, 0, 0),
-      creature_at(2, 7, kImp, 0, 0),
-      creature_at(2, 11, kImp, 0, 1),
-      creature_at(6, 7, kImp, 0, 1),
+      creature_at(2, 3, kImpKind, 0, 0),
+      creature_at(2, 7, kImpKind, 0, 0),
+      creature_at(2, 11, kImpKind, 0, 1),
+      creature_at(6, 7, kImpKind, 0, 1),
       thing_on_slab(6, 11, kTrap, 2, 0),  // placed, not armed
       thing_on_slab(16, 8, kObject, 95, 0),            // its crate in the workshop
       thing_on_slab(10, 11, kObject, 106, kNeutralPlayer),   // a door crate outside the workshop

@@ -14,7 +14,6 @@ constexpr uint8_t kObject = 1;
 constexpr uint8_t kEffectGenerator = 7;
 constexpr uint8_t kDoor = 9;
 constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kImp = 23;
 
 }  // namespace
 
@@ -44,8 +43,8 @@ KitLevel living_things() {
       thing_on_slab(24, 6, kObject, 53, 1),
       thing_on_slab(13, 1, kEffectGenerator, 1, 5),
       thing_on_slab(13, 6, kEffectGenerator, 2, 5),
-      creature_on_slab(4, 5, kImp, 0, 0),
-      creature_on_slab(22, 5, kImp, 1, 0),
+      creature_on_slab(4, 5, kImpKind, 0, 0),
+      creature_on_slab(22, 5, kImpKind, 1, 0),
   };
   l.things[6].range = 2 * 256;
   l.things[7].range = 2 * 256;

@@ -19,7 +19,6 @@ constexpr uint8_t kChicken = 10;
 constexpr uint8_t kGold800 = 53;
 constexpr uint8_t kBurning = 5;  // walks, and takes lava damage
 constexpr uint8_t kHandled = 2;  // walks
-constexpr uint8_t kImp = 23;
 
 // Player 0's half, x 0..14; player 1's is its mirror image.
 const char* const kHalf[] = {
@@ -64,7 +63,7 @@ KitLevel possession_and_hand() {
     l.things.push_back(thing_on_slab(x(2), 8, kObject, kChicken, owner));
     l.things.push_back(creature_on_slab(x(places.burning[0]), places.burning[1], kBurning, owner, 9));
     l.things.push_back(creature_on_slab(x(places.handled[0]), places.handled[1], kHandled, owner, 1));
-    l.things.push_back(creature_on_slab(x(12), 12, kImp, owner, 0));
+    l.things.push_back(creature_on_slab(x(12), 12, kImpKind, owner, 0));
     l.lights.push_back(static_light(x(3), 3, 2048, 40));
     l.lights.push_back(static_light(x(11), 7, 1536, 36));
   }

@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint8_t kObject = 1;
 constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kImp = 23;
 
 }  // namespace
 
@@ -42,8 +41,8 @@ KitLevel room_kinds_level() {
   l.things = {
       thing_on_slab(3, 3, kObject, kHeartModel, 0),
       thing_on_slab(28, 3, kObject, kHeartModel, 1),
-      creature_on_slab(19, 7, kImp, 0, 0),
-      creature_on_slab(21, 9, kImp, 0, 0),
+      creature_on_slab(19, 7, kImpKind, 0, 0),
+      creature_on_slab(21, 9, kImpKind, 0, 0),
       creature_on_slab(places.rival[0], places.rival[1], uint8_t(places.scavenger_kind), 1, 0),
   };
   for (const RoomKindsPlaces::Creature& c : places.creatures)

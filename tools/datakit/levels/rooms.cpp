@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint8_t kObject = 1;
 constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kImp = 23;
 constexpr int kWidth = 70, kHeight = 35;
 constexpr int kBlockWidth = 21, kBlockHeight = 13;
 
@@ -104,8 +103,8 @@ KitLevel rooms_level() {
   const auto [gx, gy] = on_path(0, 2);
   l.things.push_back(thing_on_slab(gx, gy, kObject, 3, 0));
   // Player 0's creatures on the paths between its rooms, two imps beside the heart.
-  l.things.push_back(creature_on_slab(room_x(own, 0, 3), room_y(own, 0), kImp, 0, 0));
-  l.things.push_back(creature_on_slab(room_x(own, 0, 3), room_y(own, 0, 2), kImp, 0, 0));
+  l.things.push_back(creature_on_slab(room_x(own, 0, 3), room_y(own, 0), kImpKind, 0, 0));
+  l.things.push_back(creature_on_slab(room_x(own, 0, 3), room_y(own, 0, 2), kImpKind, 0, 0));
   constexpr uint8_t kKinds[8] = {19, 24, 30, 16, 20, 25, 15, 18};
   for (int n = 0; n < 8; ++n) {
     const auto [x, y] = on_path(n % 4, n / 4 + 1);
@@ -115,7 +114,7 @@ KitLevel rooms_level() {
   l.things.push_back(creature_on_slab(room_x(own, 0, 3), room_y(own, 0, 1), 25, 5, 1));
   for (int p = 1; p < 4; ++p) {
     const Block& b = blocks[p == 1 ? 1 : p + 1];
-    l.things.push_back(creature_on_slab(room_x(b, 0, 3), room_y(b, 0, 1), kImp, uint8_t(p), 0));
+    l.things.push_back(creature_on_slab(room_x(b, 0, 3), room_y(b, 0, 1), kImpKind, uint8_t(p), 0));
     l.things.push_back(creature_on_slab(room_x(b, 1, 3), room_y(b, 1, 1), kKinds[p], uint8_t(p), 1));
   }
   for (int n = 0; n < 3; ++n)

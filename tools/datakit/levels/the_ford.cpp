@@ -20,7 +20,6 @@ namespace {
 constexpr int kSide = 85;
 constexpr uint8_t kObject = 1;
 constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kImp = 23;
 constexpr char kNeutralDigit = '5';
 
 struct Canvas {
@@ -147,7 +146,7 @@ KitLevel the_ford() {
     const uint8_t owner = static_cast<uint8_t>(p);
     l.things.push_back(thing_on_slab(r.heart[0], r.heart[1], kObject, kHeartModel, owner));
     for (int i = 0; i < 8; ++i)
-      l.things.push_back(creature_on_slab(r.heart[0] - 2 + i % 5, r.heart[1] + (i < 5 ? 2 : -2), kImp, owner,
+      l.things.push_back(creature_on_slab(r.heart[0] - 2 + i % 5, r.heart[1] + (i < 5 ? 2 : -2), kImpKind, owner,
                                           static_cast<uint8_t>(i % 2)));
     l.lights.push_back(static_light(r.heart[0], r.heart[1], 2560, 40));
   }

@@ -14,7 +14,6 @@ constexpr uint8_t kTrap = 8;
 constexpr uint8_t kDoor = 9;
 constexpr uint8_t kHeart = 5;
 constexpr uint8_t kGold800 = 53;
-constexpr uint8_t kImp = 23;
 constexpr uint8_t kResearcher = 16;    // research is its main job
 constexpr uint8_t kManufacturer = 18;  // manufacture is its main job
 
@@ -50,8 +49,8 @@ KitLevel two_entrances() {
       thing_on_slab(3, 3, kObject, kHeart, 0),
       thing_on_slab(7, 8, kObject, kGold800, 0),
       thing_on_slab(8, 10, kDoor, 1, 0),
-      creature_on_slab(1, 1, kImp, 0, 0),
-      creature_on_slab(2, 1, kImp, 0, 1),
+      creature_on_slab(1, 1, kImpKind, 0, 0),
+      creature_on_slab(2, 1, kImpKind, 0, 1),
       creature_on_slab(3, 7, kResearcher, 0, 2),
       creature_on_slab(12, 3, kManufacturer, 0, 2),
       creature_on_slab(10, 11, kManufacturer, 0, 1),  // south of the door: walks in through it
