@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr int kFoodModel = 10;
-constexpr int kCoinModel = 128;
 constexpr int kCoins = 8;
 constexpr int kFoodGraphic = 819;
 constexpr int kAnimHandIdle = 782;
@@ -104,7 +102,7 @@ int thing_is_pickable_simple(const Thing& thing, int player) {
 
 int own_thing_is_pickable_by_player(const Thing& thing, int player) {
   if (thing.owner != player) return 0;
-  if (thing.thing_class == kThingObject) return thing.model == kFoodModel ? 1 : 0;
+  if (thing.thing_class == kThingObject) return thing.model == kModelFood ? 1 : 0;
   if (thing.thing_class != kThingCreature) return 0;
   if (unconscious(thing) || is_off_map(thing) || being_teleported(thing)) return 0;
   const int s = deciding_state(thing);
@@ -227,7 +225,7 @@ void put_down(Thing& thing, int x, int y, int player) {
     return;
   }
   if (thing.thing_class == kThingObject) {
-    if (thing.model == kFoodModel) set_thing_sprite_animation(thing, kFoodGraphic, 256, thing.sprite_size, 0, 0, 2);
+    if (thing.model == kModelFood) set_thing_sprite_animation(thing, kFoodGraphic, 256, thing.sprite_size, 0, 0, 2);
     thing.pending_state = thing.state;
     thing.state = 4;
   }
@@ -267,7 +265,7 @@ int drop_thing_from_hand(int player, int cell_x, int cell_y, int update) {
       if (player == local_player_number) play_non_3d_sample(88);
     }
     delete_thing(*thing);
-  } else if (thing->thing_class == kThingObject && thing->model == kFoodModel && under != nullptr) {
+  } else if (thing->thing_class == kThingObject && thing->model == kModelFood && under != nullptr) {
     creature_eat_food(*thing, *under);
   } else {
     put_down(*thing, cell_x, cell_y, player);
@@ -307,7 +305,7 @@ void drop_gold_coins(const Coord3d& pos, int32_t gold, int player) {
       here.x = static_cast<uint16_t>(here.x + ((angle_sin(angle) * 127) >> 16));
       here.y = static_cast<uint16_t>(here.y + ((-((angle_cos(angle) * 127) >> 8)) >> 8));
     }
-    Thing* coin = create_object(here, kCoinModel, static_cast<uint16_t>(player), -1);
+    Thing* coin = create_object(here, kModelSpilledGold, static_cast<uint16_t>(player), -1);
     if (coin == nullptr) break;
     if (i == 0) {
       set_thing_gold(*coin, gold);

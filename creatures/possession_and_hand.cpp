@@ -1,6 +1,7 @@
 // Looking out of a creature's eyes (riding along) and taking control of it
 // (possession): entering and leaving those views, the possession creature of a lost
 // heart, and who counts as controlled. The hand is in creatures/hand.cpp.
+#include "core/model_tables.h"
 #include "core/local_player.h"
 #include "creatures/possession_and_hand.h"
 
@@ -34,11 +35,10 @@
 
 namespace {
 
-constexpr int kFoodModel = 10;
 constexpr int kWorkStatePossession = 11;
 
 
-bool is_food(const Thing& thing) { return thing.thing_class == kThingObject && thing.model == kFoodModel; }
+bool is_food(const Thing& thing) { return thing.thing_class == kThingObject && thing.model == kModelFood; }
 
 void take_view(Player& player, const Thing& thing) {
   if (is_local(player.player_number)) {

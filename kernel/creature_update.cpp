@@ -57,7 +57,6 @@ constexpr uint8_t kHoldFrozen = 0x02;
 constexpr uint8_t kMovingVelocitySet = 0x01;  // Person moving flag: the walk set its velocity
 constexpr uint8_t kKeepForwardSpeed = 0x40, kKeepSidewaysSpeed = 0x80;  // person_state_flags
 constexpr int kCreatureCountdownAt = 4;  // creature class data u16
-constexpr int kFoodModel = 10;
 constexpr int kDiseaseSpell = 26;
 constexpr uint16_t kTeleportEffect = 27;
 constexpr int8_t kAround[9][2] = {{0, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
@@ -103,7 +102,7 @@ int state_type_to_gui_state(int type) {
 bool gold_pile_with_gold(const Thing& t) { return t.thing_class == kThingObject && t.model == kModelGoldPile; }
 
 bool food_outside_rooms(const Thing& t) {
-  if (t.thing_class != kThingObject || t.model != kFoodModel) return false;
+  if (t.thing_class != kThingObject || t.model != kModelFood) return false;
   const Room* room = room_at_thing_position(t);
   return room == nullptr || (room->kind != 4 && room->kind != 5 && room->kind != 13);
 }

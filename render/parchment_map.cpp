@@ -41,7 +41,6 @@ constexpr const char* kModule = "parchment";
 constexpr int kPlayers = 6;
 constexpr uint8_t kSlabColour[kPlayers] = {131, 90, 163, 181, 20, 4};
 constexpr uint8_t kRoomColour[kPlayers] = {132, 92, 164, 183, 21, 132};
-constexpr int kTunnellerModel = 8;
 constexpr int kMagnifierCells = 13;
 constexpr int32_t kGlass = 104;
 constexpr int kMaxCellThings = kThingSlots;
@@ -129,7 +128,7 @@ void draw_creature_dot(const Thing& c, int32_t x0, int32_t y0) {
   const uint8_t colour = flash ? (owner == local_player_number ? 1 : 31) : kRoomColour[owner];
   plot(cell_x_units(x0, c.pos.x >> 8), cell_x_units(y0, c.pos.y >> 8), colour);
   const bool digging = c.state == 28 || c.state == 77 || (c.state == 14 && (c.pending_state == 28 || c.pending_state == 77));
-  const Person* p = c.model == kTunnellerModel && digging ? person_of(c) : nullptr;
+  const Person* p = c.model == kTunnellerKind && digging ? person_of(c) : nullptr;
   if (p == nullptr) return;
   const uint8_t second = flash ? 31 : kRoomColour[owner];
   for (int i = 0; i < 5; ++i) {

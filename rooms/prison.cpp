@@ -1,6 +1,8 @@
 // The prison's states and rules.
 #include "rooms/prison.h"
 
+#include "core/model_tables.h"
+
 #include <vector>
 
 #include "creatures/combat_choice.h"
@@ -71,7 +73,7 @@ bool prison_touches_land_of(const Room& prison, int player) {
 Thing* chicken_on_cell(int cx, int cy) {
   Thing* found = nullptr;
   for_each_thing_on_cell(cx, cy, [&](Thing& t) {
-    if (t.thing_class == kThingObject && t.model == kFoodChicken && !creature_is_player_controlled(t)) {
+    if (t.thing_class == kThingObject && t.model == kModelFood && !creature_is_player_controlled(t)) {
       found = &t;
       return false;
     }
@@ -123,7 +125,7 @@ int prison_feed(Thing& prisoner, Room& prison) {
   if (((game.game_turn + prisoner.index) & 63) != 0) return 0;
   const Coord3d target = prisoner.pos;
   if (chicken_on_cell(p->move_target.x >> 8, p->move_target.y >> 8) != nullptr) return 0;
-  Thing* chicken = find_random_thing_spot_in_room(kThingObject, kFoodChicken, &prison);
+  Thing* chicken = find_random_thing_spot_in_room(kThingObject, kModelFood, &prison);
   if (chicken == nullptr || creature_is_player_controlled(*chicken)) return 0;
   if (!line_stays_in_room(target, chicken->pos, &prison)) return 0;
   if (!setup_person_move_to_cell(prisoner, cell_x(*chicken), cell_y(*chicken), 0)) return 0;

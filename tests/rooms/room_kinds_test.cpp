@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/model_tables.h"
 #include "creatures/Anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
@@ -430,7 +431,7 @@ TEST_F(RoomKindsTest, AHungryPrisonerWalksToAChickenOnItsTurnAndEatsIt) {
   Thing& prisoner = creature(5, 1, 31, 31);
   ASSERT_EQ(add_creature_to_room(prisoner, *prison), 1);
   internal_set_creature_state(prisoner, kStateInPrison);
-  Thing* chicken = create_object(cell_centre(34, 34), kFoodChicken, 0, -1);
+  Thing* chicken = create_object(cell_centre(34, 34), kModelFood, 0, -1);
   ASSERT_NE(chicken, nullptr);
   const uint16_t chicken_index = chicken->index;
   game.creature_stats[5].hunger_rate = 0;  // a kind that never eats
@@ -448,7 +449,7 @@ TEST_F(RoomKindsTest, AHungryPrisonerWalksToAChickenOnItsTurnAndEatsIt) {
   game.game_turn += 1;  // eating does not wait for the turn
   EXPECT_EQ(prison_feed(prisoner, *prison), 1);
   EXPECT_FALSE(thing_get(chicken_index) != nullptr && (thing_get(chicken_index)->flags & kThingInUse) &&
-               thing_get(chicken_index)->model == kFoodChicken);
+               thing_get(chicken_index)->model == kModelFood);
   EXPECT_NE(person_of(prisoner)->current_instance, 0);
 }
 

@@ -1,6 +1,8 @@
 // The kit's levels and the writer of their files.
 #include "tools/datakit/kit_levels.h"
 
+#include "core/model_tables.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,8 +28,6 @@ constexpr uint8_t kCreature = 5;
 constexpr uint8_t kEffectGenerator = 7;
 constexpr uint8_t kTrap = 8;
 constexpr uint8_t kDoor = 9;
-constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kHeroGateModel = 49;
 
 void put_u16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -74,8 +74,8 @@ KitLevel first_steps() {
   paint_owner(l.owners, 10, 4, 14, 9, '0');  // the treasury's door stands between two walls
   paint_owner(l.owners, 22, 15, 24, 17, '4');
   l.things = {
-      thing_on_slab(4, 3, kObject, kHeartModel, 0),
-      thing_on_slab(23, 16, kObject, kHeartModel, kHeroPlayer),
+      thing_on_slab(4, 3, kObject, kModelHeart, 0),
+      thing_on_slab(23, 16, kObject, kModelHeart, kHeroPlayer),
       creature_on_slab(6, 3, kImpKind, 0, 0),
       creature_on_slab(6, 4, kImpKind, 0, 1),
       creature_on_slab(7, 3, kImpKind, 0, 0),
@@ -143,9 +143,9 @@ KitLevel a_rival() {
     for (int x = 14; x <= 19; ++x) l.rows[y][x] = 'c';
   paint_owner(l.owners, 14, 12, 19, 13, '0');
   l.things = {
-      thing_on_slab(10, 10, kObject, kHeartModel, 0),
-      thing_on_slab(74, 74, kObject, kHeartModel, 1),
-      thing_on_slab(74, 11, kObject, kHeartModel, kHeroPlayer),
+      thing_on_slab(10, 10, kObject, kModelHeart, 0),
+      thing_on_slab(74, 74, kObject, kModelHeart, 1),
+      thing_on_slab(74, 11, kObject, kModelHeart, kHeroPlayer),
       thing_on_slab(15, 10, kObject, 56, 0),  // 2,000 gold
       thing_on_slab(69, 74, kObject, 54, 1),
       hero_gate(42, 20, 1),
@@ -192,8 +192,8 @@ KitLevel powers() {
   paint_owner(l.owners, 1, 2, 10, 6, '0');
   paint_owner(l.owners, 12, 2, 20, 6, '1');
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      thing_on_slab(18, 3, kObject, kHeartModel, 1),
+      thing_on_slab(3, 3, kObject, kModelHeart, 0),
+      thing_on_slab(18, 3, kObject, kModelHeart, 1),
       thing_on_slab(6, 2, kObject, 56, 0),  // treasure gold
       creature_on_slab(5, 4, kImpKind, 0, 0),
       creature_on_slab(16, 4, kImpKind, 1, 0),
@@ -251,7 +251,7 @@ KitLevel arrivals() {
   paint_owner(l.owners, 2, 2, 4, 4, '0');
   paint_owner(l.owners, 6, 3, 7, 3, '0');
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
+      thing_on_slab(3, 3, kObject, kModelHeart, 0),
       hero_gate(11, 3, 1),
   };
   l.action_points = {action_point(15, 3, 1), action_point(6, 3, 2)};
@@ -302,8 +302,8 @@ KitLevel two_realms() {
   paint_owner(l.owners, 2, 2, 4, 4, '0');
   paint_owner(l.owners, 17, 2, 19, 4, '1');
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      thing_on_slab(18, 3, kObject, kHeartModel, 1),
+      thing_on_slab(3, 3, kObject, kModelHeart, 0),
+      thing_on_slab(18, 3, kObject, kModelHeart, 1),
       creature_on_slab(5, 3, kImpKind, 0, 0),
       creature_on_slab(16, 3, kImpKind, 1, 0),
   };
@@ -354,7 +354,7 @@ KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t l
 }
 
 KitThing hero_gate(int sx, int sy, uint8_t number) {
-  KitThing t = thing_on_slab(sx, sy, kObject, kHeroGateModel, kHeroPlayer);
+  KitThing t = thing_on_slab(sx, sy, kObject, kModelHeroGate, kHeroPlayer);
   t.extra = number;
   return t;
 }

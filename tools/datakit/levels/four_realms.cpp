@@ -7,6 +7,7 @@
 // that a short run sees every kind of room and fight; level 15 plays on ordinary money.
 #include <string>
 
+#include "core/model_tables.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kSide = 85;
 constexpr uint8_t kObject = 1;
-constexpr uint8_t kHeartModel = 5;
 constexpr uint8_t kHoardModel = 56;
 constexpr char kNeutralDigit = '5';
 
@@ -180,7 +180,7 @@ KitLevel four_realms() {
 
   for (int p = 0; p < 4; ++p) {
     const uint8_t owner = static_cast<uint8_t>(p);
-    l.things.push_back(thing_on_slab(m.mx(8, p), m.my(8, p), kObject, kHeartModel, owner));
+    l.things.push_back(thing_on_slab(m.mx(8, p), m.my(8, p), kObject, kModelHeart, owner));
     for (int i = 0; i < 9; ++i)
       l.things.push_back(thing_on_slab(m.mx(4 + i % 3, p), m.my(4 + i / 3, p), kObject, kHoardModel, owner));
     for (int i = 0; i < 8; ++i)

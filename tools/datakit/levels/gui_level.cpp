@@ -1,6 +1,7 @@
 // Level 9, the GUI level.
 #include <string>
 
+#include "core/model_tables.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr uint8_t kObject = 1;
 constexpr uint8_t kDoor = 9;
-constexpr uint8_t kHeartModel = 5;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ KitLevel gui_level() {
   };
   paint_owner(l.owners, 1, 1, 13, 5, '0');
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
+      thing_on_slab(3, 3, kObject, kModelHeart, 0),
       creature_on_slab(2, 1, kImpKind, 0, 0),
       creature_on_slab(4, 1, kImpKind, 0, 0),
       thing_on_slab(13, 3, kDoor, 1, 0),

@@ -1,6 +1,7 @@
 // Level 11: two Gaolers in mirrored realms for trying the player's tools by packet:
 // earth to dig, gold seams, an own door in a wall, a treasure room with gold, claimed
 // floor to build on, trap and door crates, imps and a creature to pick up or possess.
+#include "core/model_tables.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"
 
@@ -11,7 +12,6 @@ namespace {
 constexpr uint8_t kObject = 1;
 constexpr uint8_t kDoor = 9;
 constexpr uint8_t kHeart = 5;
-constexpr uint8_t kGold800 = 53;
 constexpr uint8_t kTrapCrate = 94;
 constexpr uint8_t kDoorCrate = 106;
 constexpr uint8_t kPossessable = 14;
@@ -47,7 +47,7 @@ KitLevel hand_and_tools() {
     const auto owner = static_cast<uint8_t>(p);
     auto at = [&](int sx, int sy, uint8_t cls, uint8_t model) { return thing_on_slab(mirrored(sx, p), sy, cls, model, owner); };
     l.things.push_back(at(3, 3, kObject, kHeart));
-    l.things.push_back(at(7, 3, kObject, kGold800));
+    l.things.push_back(at(7, 3, kObject, kModelGold800));
     l.things.push_back(at(5, 6, kDoor, 1));
     l.things.push_back(at(7, 7, kObject, kTrapCrate));
     l.things.push_back(at(6, 7, kObject, kDoorCrate));

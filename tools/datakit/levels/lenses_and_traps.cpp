@@ -1,6 +1,7 @@
 // Level 12: a picture of most things a frame shows. Two Gaolers' realms with rooms, gold,
 // traps of both sides, lights, and under the first Gaoler's camera its creatures,
 // among them the six kinds that see through a lens.
+#include "core/model_tables.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"
 
@@ -12,7 +13,6 @@ constexpr uint8_t kObject = 1;
 constexpr uint8_t kCreature = 5;
 constexpr uint8_t kTrap = 8;
 constexpr uint8_t kDoor = 9;
-constexpr uint8_t kHeartModel = 5;
 
 KitThing creature(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level) {
   KitThing t = thing_on_slab(sx, sy, kCreature, kind, owner);
@@ -61,8 +61,8 @@ KitLevel lenses_and_traps() {
       " 000000000000    11111111 ",
   };
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      thing_on_slab(22, 3, kObject, kHeartModel, 1),
+      thing_on_slab(3, 3, kObject, kModelHeart, 0),
+      thing_on_slab(22, 3, kObject, kModelHeart, 1),
       thing_on_slab(7, 3, kObject, 56, 0),  // treasure gold
       thing_on_slab(18, 3, kObject, 54, 1),
       thing_on_slab(2, 5, kObject, 52, 5),  // loose gold

@@ -2,6 +2,7 @@
 // with lava, water, a door, a treasury holding gold, effect generators, imps and
 // fighters of both sides meeting in the open between them; two of player 0's stand in
 // player 1's ring and bring its dungeon down.
+#include "core/model_tables.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"
@@ -13,7 +14,6 @@ namespace {
 constexpr uint8_t kObject = 1;
 constexpr uint8_t kEffectGenerator = 7;
 constexpr uint8_t kDoor = 9;
-constexpr uint8_t kHeartModel = 5;
 
 }  // namespace
 
@@ -35,8 +35,8 @@ KitLevel living_things() {
   paint_owner(l.owners, 1, 1, 6, 6, '0');
   paint_owner(l.owners, 20, 1, 25, 6, '1');
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      thing_on_slab(23, 3, kObject, kHeartModel, 1),
+      thing_on_slab(3, 3, kObject, kModelHeart, 0),
+      thing_on_slab(23, 3, kObject, kModelHeart, 1),
       thing_on_slab(6, 3, kDoor, 1, 0),
       thing_on_slab(20, 3, kDoor, 1, 1),
       thing_on_slab(2, 6, kObject, 53, 0),  // gold in each treasury

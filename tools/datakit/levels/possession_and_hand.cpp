@@ -4,6 +4,7 @@
 // claimed floor beside the rock so that one drop is under a ceiling two cubes up and
 // another under the full height, and the prison, torture room, lair, treasury with gold and hatchery
 // with food of a working realm.
+#include "core/model_tables.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"
 
@@ -16,7 +17,6 @@ namespace {
 constexpr uint8_t kObject = 1;
 constexpr uint8_t kHeart = 5;
 constexpr uint8_t kChicken = 10;
-constexpr uint8_t kGold800 = 53;
 constexpr uint8_t kBurning = 5;  // walks, and takes lava damage
 constexpr uint8_t kHandled = 2;  // walks
 
@@ -58,7 +58,7 @@ KitLevel possession_and_hand() {
     paint_owner(l.owners, std::min(x(1), x(13)), 1, std::max(x(1), x(13)), 13, char('0' + p));
     l.raised_floor.push_back({x(places.low_drop[0]), places.low_drop[1]});
     l.things.push_back(thing_on_slab(x(3), 3, kObject, kHeart, owner));
-    l.things.push_back(thing_on_slab(x(7), 7, kObject, kGold800, owner));
+    l.things.push_back(thing_on_slab(x(7), 7, kObject, kModelGold800, owner));
     l.things.push_back(thing_on_slab(x(places.chicken[0]), places.chicken[1], kObject, kChicken, owner));
     l.things.push_back(thing_on_slab(x(2), 8, kObject, kChicken, owner));
     l.things.push_back(creature_on_slab(x(places.burning[0]), places.burning[1], kBurning, owner, 9));

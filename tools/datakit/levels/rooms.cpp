@@ -8,6 +8,7 @@
 // through its entrance; a neutral creature beside its heart joins it.
 #include <string>
 
+#include "core/model_tables.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {
@@ -15,7 +16,6 @@ namespace datakit {
 namespace {
 
 constexpr uint8_t kObject = 1;
-constexpr uint8_t kHeartModel = 5;
 constexpr int kWidth = 70, kHeight = 35;
 constexpr int kBlockWidth = 21, kBlockHeight = 13;
 
@@ -50,7 +50,7 @@ void build_block(KitLevel& l, const Block& b) {
     for (int i = 0; i < 5; ++i)
       fill(l, room_x(b, i), room_y(b, j), room_x(b, i, 2), room_y(b, j, 2), kBlockRooms[j][i], b.owner);
   if (b.big_lair) fill(l, room_x(b, 0), room_y(b, 3), room_x(b, 4, 2), room_y(b, 3, 2), 'L', b.owner);
-  l.things.push_back(thing_on_slab(room_x(b, 0, 1), room_y(b, 0, 1), kObject, kHeartModel, uint8_t(b.owner - '0')));
+  l.things.push_back(thing_on_slab(room_x(b, 0, 1), room_y(b, 0, 1), kObject, kModelHeart, uint8_t(b.owner - '0')));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // of every kind (their crates in the workshop); a hero comes into that corridor once the
 // imps have had time to arm some; heroes of kinds 6 and 7 wait in a sealed cave. The special boxes 86..93 lie on the claimed floor. The script fills the pool, makes the rooms, powers,
 // traps and doors available and lists research.
+#include "core/model_tables.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {
@@ -13,7 +14,6 @@ constexpr uint8_t kObject = 1;
 constexpr uint8_t kTrap = 8;
 constexpr uint8_t kDoor = 9;
 constexpr uint8_t kHeart = 5;
-constexpr uint8_t kGold800 = 53;
 constexpr uint8_t kResearcher = 16;    // research is its main job
 constexpr uint8_t kManufacturer = 18;  // manufacture is its main job
 
@@ -47,7 +47,7 @@ KitLevel two_entrances() {
   paint_owner(l.owners, 1, 11, 12, 11, '0');
   l.things = {
       thing_on_slab(3, 3, kObject, kHeart, 0),
-      thing_on_slab(7, 8, kObject, kGold800, 0),
+      thing_on_slab(7, 8, kObject, kModelGold800, 0),
       thing_on_slab(8, 10, kDoor, 1, 0),
       creature_on_slab(1, 1, kImpKind, 0, 0),
       creature_on_slab(2, 1, kImpKind, 0, 1),
