@@ -9,7 +9,7 @@
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/fight_record.h"
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/GOOD.h"
 #include "creatures/death.h"
 #include "creatures/hand.h"

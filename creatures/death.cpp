@@ -16,7 +16,7 @@
 #include "core/records/creature_stats.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/group.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"

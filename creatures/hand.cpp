@@ -14,7 +14,7 @@
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"
 #include "creatures/damage_and_death.h"
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"
 #include "creatures/player_instances.h"

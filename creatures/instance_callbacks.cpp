@@ -8,7 +8,7 @@
 #include "core/player.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/imp_predicates.h"
 #include "core/records/person.h"
 #include "creatures/imptool.h"

@@ -10,7 +10,7 @@
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/fight_record.h"
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/Evil.h"
 #include "creatures/life_helpers.h"
 #include "core/records/person.h"

@@ -395,7 +395,7 @@ namespace {
 void creature_disease_step(Thing& c, Person& person) {
   Person* p = &person;
   if (spell_turns_left(*p, kDiseaseSpell) <= 0) return;
-  if (static_cast<int32_t>(game_random(100)) < rule_disease_chance()) {
+  if (static_cast<int32_t>(game_random(100)) < game_rules::disease_chance()) {
     const int32_t cx = c.pos.x >> 8, cy = c.pos.y >> 8;
     for (int i = 0; i < 9; ++i) {
       walk_cell_things(cx + kAround[i][0], cy + kAround[i][1], [&](Thing& t) {
@@ -408,10 +408,10 @@ void creature_disease_step(Thing& c, Person& person) {
       });
     }
   }
-  const int32_t period = rule_disease_period();
+  const int32_t period = game_rules::disease_period();
   const uint32_t ill_for = game.game_turn - p->disease_start_turn;
   if (period > 0 && ill_for != 0 && ill_for % uint32_t(period) == 0)
-    creature_take_damage(c, p->max_health * rule_disease_percent() / 100, p->disease_source);
+    creature_take_damage(c, p->max_health * game_rules::disease_percent() / 100, p->disease_source);
 }
 
 }  // namespace

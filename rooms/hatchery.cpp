@@ -84,7 +84,7 @@ bool is_chicken_creature(const Thing& t) {
 
 void hatchery_grow_food(Room& room) {
   if (room.used_capacity >= room.total_capacity || room.slab_count == 0) return;
-  const uint32_t period = uint32_t(room_rules::food_growth_period()) / (room.total_capacity ? room.total_capacity : 1) + 1;
+  const uint32_t period = uint32_t(game_rules::food_growth_period()) / (room.total_capacity ? room.total_capacity : 1) + 1;
   if (game.game_turn % period != 0) return;
   uint32_t slab = room.first_slab;
   const int start = int(game_random(room.slab_count));
@@ -354,7 +354,7 @@ int take_food_out_of_hatchery(Thing& food) {
   Room* room = owners_hatchery_here(food);
   if (room == nullptr) return 0;
   if (room->used_capacity > 0) --room->used_capacity;
-  set_food_timer(food, room_rules::chicken_life());
+  set_food_timer(food, game_rules::chicken_life());
   return 1;
 }
 

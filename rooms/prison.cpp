@@ -143,7 +143,7 @@ int prison_rules(Thing& prisoner) {
   }
   creature_need_timer_step(prisoner);
   if (prisoner.health < 0 && kind_skeleton(prisoner.model)) {
-    const int32_t chance = room_rules::skeleton_chance();
+    const int32_t chance = game_rules::skeleton_chance();
     if (chance <= 1 || game_random(uint32_t(chance)) == 0) return raise_skeleton(prisoner, *prison);
   }
   if (p->current_instance == 0 && prison_feed(prisoner, *prison) == 1) return 1;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/imp_common.h"
 #include "core/GameStructure.h"
 #include "core/install_config.h"
