@@ -286,7 +286,7 @@ int hero_goes_to_position_state(Thing& hero) {
       const int cell = base + kAround[(start + i) % 9];
       if (cell < 0 || cell >= kMapCells) continue;
       const int x = cell & 0xFF, y = cell >> 8;
-      if (map_element_at(uint32_t(x), uint32_t(y)).flags & 0x10) continue;
+      if (map_element_at(uint32_t(x), uint32_t(y)).flags & kCellSolid) continue;
       if (setup_person_move_to_cell(hero, x, y, 0)) {
         hero.pending_state = kStateHeroDropsObject;
         return 1;

@@ -200,8 +200,8 @@ bool slab_reveals_for(int player, int sx, int sy) {
   const SlabMap& slab = slab_at(sx, sy);
   if (slab_owner(slab) == player || slab.slab == 0) return true;
   const MapElement& centre = map_element_at(3 * sx + 1, 3 * sy + 1);
-  if (centre.flags & 0x01) return true;
-  if ((centre.flags & 0x02) && slab_owner(slab) == kNeutralPlayer) {
+  if (centre.flags & kCellGold) return true;
+  if ((centre.flags & kCellRoom) && slab_owner(slab) == kNeutralPlayer) {
     const Room* room = room_get(slab.room);
     if (room && room->kind == 1) return true;
   }

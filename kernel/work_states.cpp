@@ -410,7 +410,7 @@ void step_sell(Turn& t) {
   const SlabMap& slab = slab_at_cell(uint32_t(t.cx), uint32_t(t.cy));
   if (slab_owner(slab) != t.player) return;
   t.clear(kControlLeftDown);
-  const bool room_cell = (map_element_at(uint32_t(t.cx), uint32_t(t.cy)).flags & 0x02) != 0;
+  const bool room_cell = (map_element_at(uint32_t(t.cx), uint32_t(t.cy)).flags & kCellRoom) != 0;
   if (room_cell && slab.slab != 14 && slab.slab != 26) {
     sell_room(t, slab);
   } else if (Thing* door = find_door_on_slab(t.cx, t.cy)) {

@@ -164,7 +164,7 @@ int can_cast_power_at(int player, int kind, int x, int y, int forced) {
     }
     case kPowerDestroyWalls: {
       const MapElement& m = map_element_at(uint32_t(x), uint32_t(y));
-      return seen && solid && !(m.flags & 0x43) && slab_at_cell(uint32_t(x), uint32_t(y)).slab != 0;
+      return seen && solid && !(m.flags & (kCellGold | kCellRoom | kCellDoor)) && slab_at_cell(uint32_t(x), uint32_t(y)).slab != 0;
     }
     default: return !solid;
   }

@@ -289,7 +289,7 @@ void set_slab_cells(int kind, int cell_x, int cell_y, const int16_t refs[9]) {
     MapElement& cell = map_element_at(x, y);
     const uint32_t flags = tall ? attr.tall_flags : attr.low_flags;
     const uint8_t was = cell.flags;
-    cell.flags = static_cast<uint8_t>((cell.flags & 0x84) | (flags & 0xFF));
+    cell.flags = static_cast<uint8_t>((cell.flags & (kCellDigMark | kCellGoldDigMark)) | (flags & 0xFF));
     if ((was ^ cell.flags) & kCellSolid) ++map_shape_writes;  // the only flag a kept walk keeps
     set_cell_wibble(kind, x, y);
   }
