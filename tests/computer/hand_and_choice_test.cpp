@@ -2,6 +2,7 @@
 // floor no higher than three map cells over it, and each need sends a creature to the
 // room kind that answers it.
 #include "computer/compevnt.h"
+#include "core/records/creature_stats.h"
 #include "computer/comptask.h"
 #include "computer/comptool.h"
 #include "computer/compturn.h"

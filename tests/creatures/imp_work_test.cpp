@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/records/person.h"
+#include "core/records/creature_stats.h"
 #include "creature_fixture.h"
 #include "creatures/carry_states.h"
 #include "creatures/creature_states.h"

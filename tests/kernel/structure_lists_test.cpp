@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/STRUCTS.h"
+#include "core/records/creature_stats.h"
 #include "core/records/light_records.h"
 #include "creatures/battle.h"
 #include "creatures/group.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/model_tables.h"
+#include "core/records/map_element.h"
 #include "creatures/Anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tools/datakit/texture_art.h"
+#include "core/records/slab_map.h"
 #include "tools/datakit/map_builder.h"
 #include "world/COLUMN.h"
 

@@ -3,6 +3,7 @@
 // reserve pays one pay day; after that the creatures go unpaid, grow angry and leave,
 // and a hero party comes out of the gate for the heart.
 #include "core/model_tables.h"
+#include "core/player.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {

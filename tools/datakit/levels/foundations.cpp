@@ -3,6 +3,7 @@
 // that comes in later and walks in formation; a lava strip and a one-cube wall stand on
 // the way, one to see across and one to see over.
 #include "core/model_tables.h"
+#include "core/player.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
 

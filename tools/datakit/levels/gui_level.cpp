@@ -2,6 +2,8 @@
 #include <string>
 
 #include "core/model_tables.h"
+#include "core/player.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"
 

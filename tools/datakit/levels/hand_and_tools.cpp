@@ -2,6 +2,7 @@
 // earth to dig, gold seams, an own door in a wall, a treasure room with gold, claimed
 // floor to build on, trap and door crates, imps and a creature to pick up or possess.
 #include "core/model_tables.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"
 

@@ -2,6 +2,8 @@
 // imps serve, and everything they fetch, dig, claim and carry lying around it. The
 // runner's imps scenario tags the earth and gold by packet and watches the work done.
 #include "tools/datakit/creature_text.h"
+#include "core/player.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {

@@ -3,6 +3,7 @@
 // fighters of both sides meeting in the open between them; two of player 0's stand in
 // player 1's ring and bring its dungeon down.
 #include "core/model_tables.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"

@@ -5,6 +5,7 @@
 // another under the full height, and the prison, torture room, lair, treasury with gold and hatchery
 // with food of a working realm.
 #include "core/model_tables.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/model_tables.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {

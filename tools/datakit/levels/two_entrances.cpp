@@ -4,6 +4,8 @@
 // imps have had time to arm some; heroes of kinds 6 and 7 wait in a sealed cave. The special boxes 86..93 lie on the claimed floor. The script fills the pool, makes the rooms, powers,
 // traps and doors available and lists research.
 #include "core/model_tables.h"
+#include "core/player.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {
