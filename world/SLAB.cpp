@@ -26,8 +26,6 @@
 namespace {
 
 constexpr const char* kModule = "SLAB";
-constexpr uint8_t kClassObject = 1;
-constexpr uint8_t kClassCreature = 5;
 constexpr uint8_t kClassEffectGenerator = 7;
 
 // Eight neighbours clockwise from north; sides N, E, S, W are 0, 2, 4, 6.
@@ -123,7 +121,7 @@ void free_objects_on_slab(int sx, int sy, int asked_kind) {
   const int cx = 3 * sx + 1;
   const int cy = 3 * sy + 1;
   for_each_thing_on_slab(sx, sy, [&](Thing& t) {
-    if (t.thing_class != kClassObject) return;
+    if (t.thing_class != kThingObject) return;
     if (asked_kind != 2) {
       if (!object_model_is_liquid_sensitive(t.model)) return;
       Coord3d at{};
@@ -322,7 +320,7 @@ void create_slab_cell_things(uint32_t number, int cell_x, int cell_y, int entry,
         report_error(kModule, __LINE__, "Cannot create light");
       continue;
     }
-    if (rec.thing_class == kClassObject) {
+    if (rec.thing_class == kThingObject) {
       const int model = owner_object_model(rec.model, owner);
       if (model == 0) continue;
       if (model == 27 && !decoration_fits(sx, sy, position)) continue;
@@ -352,7 +350,7 @@ void delete_slab_bound_things(int sx, int sy) {
     for (int x = 3 * sx - 1; x <= 3 * sx + 3; ++x) {
       if (x < 0 || y < 0 || x > 255 || y > 255) continue;
       for_each_thing_in_cell(x, y, [&](Thing& t) {
-        if ((t.thing_class == kClassObject || t.thing_class == kClassEffectGenerator) &&
+        if ((t.thing_class == kThingObject || t.thing_class == kClassEffectGenerator) &&
             bound_to(t, number))
           delete_thing(t);
       });
@@ -368,7 +366,7 @@ bool relocate_object_near(Thing& object) {
     const int y = cy + spiral_offsets[i].dy;
     if (x < 0 || y < 0 || x > 254 || y > 254) continue;
     if (map_element_at(x, y).flags & kCellSolid) continue;
-    if (find_thing_on_cell(kClassObject, -1, static_cast<uint16_t>(x), static_cast<uint16_t>(y)))
+    if (find_thing_on_cell(kThingObject, -1, static_cast<uint16_t>(x), static_cast<uint16_t>(y)))
       continue;
     Coord3d at{};
     at.x = static_cast<uint16_t>(x * 256 + 128);
@@ -395,7 +393,7 @@ void clear_foreign_things_on_slab(int sx, int sy) {
       delete_thing(t);
       return;
     }
-    if (t.thing_class != kClassObject) return;
+    if (t.thing_class != kThingObject) return;
     const int rule = object_model_slab_change_rule(t.model);
     if (rule == 2) {
       delete_thing(t);
@@ -410,7 +408,7 @@ void delete_slab_objects_of_kind(uint32_t number) {
   const int sx = static_cast<int>(number % kSlabsPerSide);
   const int sy = static_cast<int>(number / kSlabsPerSide);
   for_each_thing_on_slab(sx, sy, [&](Thing& t) {
-    if (t.thing_class == kClassObject && !bound_to(t, number) &&
+    if (t.thing_class == kThingObject && !bound_to(t, number) &&
         object_model_slab_change_rule(t.model) == 3)
       delete_thing(t);
   });
@@ -575,7 +573,7 @@ void place_animating_slab_frame(int kind, int entry, int cell_x, int cell_y, int
     const int y = 3 * sy + j / 3;
     const uint32_t floor = cell_floor_level(map_element_at(x, y));
     for_each_thing_in_cell(x, y, [&](Thing& t) {
-      if ((t.thing_class == kClassCreature && floor >= 5) || t.model == 2) return;
+      if ((t.thing_class == kThingCreature && floor >= 5) || t.model == 2) return;
       t.pos.z = static_cast<uint16_t>(floor << 8);
     });
   }

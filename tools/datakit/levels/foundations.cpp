@@ -3,6 +3,7 @@
 // that comes in later and walks in formation; a lava strip and a one-cube wall stand on
 // the way, one to see across and one to see over.
 #include "core/model_tables.h"
+#include "core/thing.h"
 #include "core/player.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
@@ -11,7 +12,6 @@ namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
 
 }  // namespace
 
@@ -37,8 +37,8 @@ KitLevel foundations() {
   paint_owner(l.owners, 24, 1, 28, 5, '1');
   l.low_wall = {{places.low_wall_x, 1}, {places.low_wall_x, 2}};
   l.things = {
-      thing_on_slab(3, 3, kObject, kModelHeart, 0),
-      thing_on_slab(26, 3, kObject, kModelHeart, 1),
+      thing_on_slab(3, 3, kThingObject, kModelHeart, 0),
+      thing_on_slab(26, 3, kThingObject, kModelHeart, 1),
       creature_on_slab(places.neutral[0], places.neutral[1], kArenaMeleeKind, kNeutralPlayer, 1),
   };
   for (int i = 0; i < 3; ++i) {

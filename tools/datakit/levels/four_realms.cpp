@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/model_tables.h"
+#include "core/thing.h"
 #include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 
@@ -16,7 +17,6 @@ namespace datakit {
 namespace {
 
 constexpr int kSide = 85;
-constexpr uint8_t kObject = 1;
 constexpr uint8_t kHoardModel = 56;
 constexpr char kNeutralDigit = '5';
 
@@ -181,9 +181,9 @@ KitLevel four_realms() {
 
   for (int p = 0; p < 4; ++p) {
     const uint8_t owner = static_cast<uint8_t>(p);
-    l.things.push_back(thing_on_slab(m.mx(8, p), m.my(8, p), kObject, kModelHeart, owner));
+    l.things.push_back(thing_on_slab(m.mx(8, p), m.my(8, p), kThingObject, kModelHeart, owner));
     for (int i = 0; i < 9; ++i)
-      l.things.push_back(thing_on_slab(m.mx(4 + i % 3, p), m.my(4 + i / 3, p), kObject, kHoardModel, owner));
+      l.things.push_back(thing_on_slab(m.mx(4 + i % 3, p), m.my(4 + i / 3, p), kThingObject, kHoardModel, owner));
     for (int i = 0; i < 8; ++i)
       l.things.push_back(creature_on_slab(m.mx(5 + i % 4, p), m.my(10 + i / 4, p), kImpKind, owner, static_cast<uint8_t>(i % 2)));
     l.lights.push_back(static_light(m.mx(8, p), m.my(8, p), 2560, 40));

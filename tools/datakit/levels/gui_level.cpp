@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/model_tables.h"
+#include "core/thing.h"
 #include "core/player.h"
 #include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
@@ -11,8 +12,6 @@ namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kDoor = 9;
 
 }  // namespace
 
@@ -37,11 +36,11 @@ KitLevel gui_level() {
   };
   paint_owner(l.owners, 1, 1, 13, 5, '0');
   l.things = {
-      thing_on_slab(3, 3, kObject, kModelHeart, 0),
+      thing_on_slab(3, 3, kThingObject, kModelHeart, 0),
       creature_on_slab(2, 1, kImpKind, 0, 0),
       creature_on_slab(4, 1, kImpKind, 0, 0),
-      thing_on_slab(13, 3, kDoor, 1, 0),
-      thing_on_slab(12, 5, kDoor, 2, 0),
+      thing_on_slab(13, 3, kThingDoor, 1, 0),
+      thing_on_slab(12, 5, kThingDoor, 2, 0),
   };
   l.things[3].extra = 1;  // the wooden door is locked, the braced one open
   // Nine of the Gaoler's creatures of seven kinds against three heroes.

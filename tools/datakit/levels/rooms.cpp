@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/model_tables.h"
+#include "core/thing.h"
 #include "core/player.h"
 #include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
@@ -17,7 +18,6 @@ namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
 constexpr int kWidth = 70, kHeight = 35;
 constexpr int kBlockWidth = 21, kBlockHeight = 13;
 
@@ -52,7 +52,7 @@ void build_block(KitLevel& l, const Block& b) {
     for (int i = 0; i < 5; ++i)
       fill(l, room_x(b, i), room_y(b, j), room_x(b, i, 2), room_y(b, j, 2), kBlockRooms[j][i], b.owner);
   if (b.big_lair) fill(l, room_x(b, 0), room_y(b, 3), room_x(b, 4, 2), room_y(b, 3, 2), 'L', b.owner);
-  l.things.push_back(thing_on_slab(room_x(b, 0, 1), room_y(b, 0, 1), kObject, kModelHeart, uint8_t(b.owner - '0')));
+  l.things.push_back(thing_on_slab(room_x(b, 0, 1), room_y(b, 0, 1), kThingObject, kModelHeart, uint8_t(b.owner - '0')));
 }
 
 }  // namespace
@@ -94,16 +94,16 @@ KitLevel rooms_level() {
   };
   // A book in the library and one outside, a crate in the workshop and one outside, gold
   // in both treasuries and on a path.
-  l.things.push_back(thing_on_slab(room_x(own, 3), room_y(own, 0), kObject, 11, 0));
+  l.things.push_back(thing_on_slab(room_x(own, 3), room_y(own, 0), kThingObject, 11, 0));
   const auto [bx, by] = on_path(3, 0);
-  l.things.push_back(thing_on_slab(bx, by, kObject, 12, 0));  // a book outside, for the imps
-  l.things.push_back(thing_on_slab(room_x(own, 2), room_y(own, 1), kObject, 94, 0));
+  l.things.push_back(thing_on_slab(bx, by, kThingObject, 12, 0));  // a book outside, for the imps
+  l.things.push_back(thing_on_slab(room_x(own, 2), room_y(own, 1), kThingObject, 94, 0));
   const auto [cx, cy] = on_path(1, 0);
-  l.things.push_back(thing_on_slab(cx, cy, kObject, 106, 0));  // a crate outside the workshop
-  l.things.push_back(thing_on_slab(room_x(own, 2, 1), room_y(own, 0, 1), kObject, 56, 0));
-  l.things.push_back(thing_on_slab(49, 22, kObject, 53, 0));
+  l.things.push_back(thing_on_slab(cx, cy, kThingObject, 106, 0));  // a crate outside the workshop
+  l.things.push_back(thing_on_slab(room_x(own, 2, 1), room_y(own, 0, 1), kThingObject, 56, 0));
+  l.things.push_back(thing_on_slab(49, 22, kThingObject, 53, 0));
   const auto [gx, gy] = on_path(0, 2);
-  l.things.push_back(thing_on_slab(gx, gy, kObject, 3, 0));
+  l.things.push_back(thing_on_slab(gx, gy, kThingObject, 3, 0));
   // Player 0's creatures on the paths between its rooms, two imps beside the heart.
   l.things.push_back(creature_on_slab(room_x(own, 0, 3), room_y(own, 0), kImpKind, 0, 0));
   l.things.push_back(creature_on_slab(room_x(own, 0, 3), room_y(own, 0, 2), kImpKind, 0, 0));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/model_tables.h"
+#include "core/thing.h"
 #include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 
@@ -20,7 +21,6 @@ namespace datakit {
 namespace {
 
 constexpr int kSide = 85;
-constexpr uint8_t kObject = 1;
 constexpr char kNeutralDigit = '5';
 
 struct Canvas {
@@ -145,7 +145,7 @@ KitLevel the_ford() {
   for (int p = 0; p < 4; ++p) {
     const Realm& r = kRealms[p];
     const uint8_t owner = static_cast<uint8_t>(p);
-    l.things.push_back(thing_on_slab(r.heart[0], r.heart[1], kObject, kModelHeart, owner));
+    l.things.push_back(thing_on_slab(r.heart[0], r.heart[1], kThingObject, kModelHeart, owner));
     for (int i = 0; i < 8; ++i)
       l.things.push_back(creature_on_slab(r.heart[0] - 2 + i % 5, r.heart[1] + (i < 5 ? 2 : -2), kImpKind, owner,
                                           static_cast<uint8_t>(i % 2)));
