@@ -24,8 +24,6 @@
 namespace {
 
 constexpr const char* kModule = "compevnt";
-constexpr uint8_t kClaimedSlab = 11;
-constexpr uint8_t kPathSlab = 10;
 constexpr int kSides[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
 int me(const Computer& c) { return computer_player(c); }
@@ -239,7 +237,7 @@ int check_enemy_entrances(Computer& c, ComputerCheck&) {
 bool claimed_own(Computer& c, int sx, int sy) {
   if (!slab_on_map(sx, sy)) return false;
   const SlabMap& s = slab_at(sx, sy);
-  return s.slab == kClaimedSlab && slab_owner(s) == me(c);
+  return s.slab == kSlabClaimed && slab_owner(s) == me(c);
 }
 
 int check_door(Computer& c, ComputerCheck& k) {
@@ -309,12 +307,12 @@ int check_trap(Computer& c, ComputerCheck& k) {
     if (place.x == 0 && place.y == 0) continue;
     const int x = place.x >> 8, y = place.y >> 8;
     const SlabMap& s = slab_at_cell(x, y);
-    if (s.slab == kClaimedSlab && slab_owner(s) == me(c)) {
+    if (s.slab == kSlabClaimed && slab_owner(s) == me(c)) {
       if (computer_game_action(c, GA_PLACE_TRAP, 0, x, y, kind, 0) > 0) {
         place = Coord3d{};
         return 1;
       }
-    } else if (s.slab != kPathSlab && find_imp_task_at(me(c), static_cast<uint16_t>((y / 3 * 3 + 1) * 256 + x / 3 * 3 + 1)) < 0) {
+    } else if (s.slab != kSlabPath && find_imp_task_at(me(c), static_cast<uint16_t>((y / 3 * 3 + 1) * 256 + x / 3 * 3 + 1)) < 0) {
       place = Coord3d{};
     }
   }

@@ -26,9 +26,6 @@ namespace {
 constexpr const char* kModule = "comptask";
 constexpr int32_t kAbandonTurns = 7500;
 constexpr int kMaxWalk = 99;
-constexpr uint8_t kClaimedSlab = 11;
-constexpr uint8_t kGemSlab = 52;
-constexpr uint8_t kGoldSlab = 1;
 
 int32_t now() { return game_turn_now(); }
 int me(const Computer& c) { return computer_player(c); }
@@ -73,7 +70,7 @@ int dig_step(Computer& c, ComputerTask& t, int mode) {
 bool room_slab_wanted(Computer& c, CellPos cell) {
   if (cell.x < 0 || cell.y < 0 || cell.x > 254 || cell.y > 254) return false;
   const SlabMap& s = slab_at_cell(cell.x, cell.y);
-  if (s.slab == kGemSlab || !slab_kind_attributes(s.slab).diggable) return false;
+  if (s.slab == kSlabGem || !slab_kind_attributes(s.slab).diggable) return false;
   if (slab_is_enemy_of(me(c), cell.x / 3, cell.y / 3)) return false;
   return find_imp_task_at(me(c), static_cast<uint16_t>((cell.y / 3 * 3 + 1) * 256 + cell.x / 3 * 3 + 1)) < 0;
 }
@@ -135,7 +132,7 @@ int task_check_room_dug(Computer& c, ComputerTask& t) {
     const SlabMap& s = slab_at_cell(cell.x, cell.y);
     // A place may reach over rock or water (three quarters suffice): only the slabs
     // that can still be dug and claimed are waited for.
-    if ((s.slab != kClaimedSlab || slab_owner(s) != me(c)) && slab_may_become_floor(me(c), cell.x / 3, cell.y / 3)) {
+    if ((s.slab != kSlabClaimed || slab_owner(s) != me(c)) && slab_may_become_floor(me(c), cell.x / 3, cell.y / 3)) {
       restart_spiral(t);
       return 4;
     }
@@ -151,7 +148,7 @@ int task_place_room(Computer& c, ComputerTask& t) {
   while (c.actions_left > 0 && spiral_next(t.route, cell)) {
     if (cell.x < 0 || cell.y < 0 || cell.x > 254 || cell.y > 254) continue;
     const SlabMap& s = slab_at_cell(cell.x, cell.y);
-    if (s.slab != kClaimedSlab || slab_owner(s) != me(c)) continue;
+    if (s.slab != kSlabClaimed || slab_owner(s) != me(c)) continue;
     computer_game_action(c, GA_BUILD_ROOM2, 0, cell.x, cell.y, 0, t.room_kind);
   }
   if (t.route.spiral_done >= t.route.spiral_count) {
@@ -192,7 +189,7 @@ bool find_gold_nearby(Computer& c, const ComputerTask& t, CellPos& found) {
   CellPos cell;
   while (spiral_next(walk, cell)) {
     if (cell.x < 0 || cell.y < 0 || cell.x > 254 || cell.y > 254) continue;
-    if (slab_at_cell(cell.x, cell.y).slab != kGoldSlab) continue;
+    if (slab_at_cell(cell.x, cell.y).slab != kSlabGold) continue;
     if (find_imp_task_at(me(c), static_cast<uint16_t>((cell.y / 3 * 3 + 1) * 256 + cell.x / 3 * 3 + 1)) >= 0) continue;
     found = cell;
     return true;
@@ -230,7 +227,7 @@ int end_gold_dig(Computer& c, ComputerTask& t, int result) {
 int task_dig_to_gold(Computer& c, ComputerTask& t) {
   if (imp_jobs_full(c)) return 0;
   if (t.route.gold_dug >= std::max(1, int{t.value_134})) {
-    const bool last_is_gold = t.route.dug_x != 0xFFFF && slab_at_cell(t.route.dug_x, t.route.dug_y).slab == kGoldSlab;
+    const bool last_is_gold = t.route.dug_x != 0xFFFF && slab_at_cell(t.route.dug_x, t.route.dug_y).slab == kSlabGold;
     if (last_is_gold && t.count > 0) {
       --t.count;
       return 0;

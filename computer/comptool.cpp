@@ -38,11 +38,6 @@
 namespace {
 
 constexpr const char* kModule = "comptool";
-constexpr uint8_t kGoldSlab = 1;
-constexpr uint8_t kWaterSlab = 12;
-constexpr uint8_t kLavaSlab = 13;
-constexpr uint8_t kGemSlab = 52;
-constexpr int kNeutral = 5;
 constexpr int kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
 int me(const Computer& c) { return computer_player(c); }
@@ -61,15 +56,15 @@ bool route_has_job(int player, int sx, int sy) {
 }
 
 bool slab_solid(uint8_t kind) { return !slab_kind_attributes(kind).is_floor; }
-bool slab_open(uint8_t kind) { return !slab_solid(kind) && kind != kLavaSlab && kind != kWaterSlab; }
+bool slab_open(uint8_t kind) { return !slab_solid(kind) && kind != kSlabLava && kind != kSlabWater; }
 
 // A slab the player's imps may dig (gem slabs are mined in place, not dug away).
 bool slab_diggable_by(int player, int sx, int sy) {
   if (!slab_on_map(sx, sy)) return false;
   const SlabMap& s = slab_at(sx, sy);
-  if (s.slab == kGemSlab || !slab_kind_attributes(s.slab).diggable) return false;
+  if (s.slab == kSlabGem || !slab_kind_attributes(s.slab).diggable) return false;
   const int owner = slab_owner(s);
-  return owner == player || owner == kNeutral || s.slab == kGoldSlab;
+  return owner == player || owner == kNeutralPlayer || s.slab == kSlabGold;
 }
 
 }  // namespace
@@ -194,7 +189,7 @@ int walk_open(Computer& c, DigRoute& r, int mode, bool& blocked) {
       return kDigArrived;
     }
     const uint8_t kind = slab_at(sx, sy).slab;
-    if (kind == kLavaSlab || kind == kWaterSlab) {
+    if (kind == kSlabLava || kind == kSlabWater) {
       if (mode != 2 && bridge_possible(c)) return kDigBridge;
       blocked = true;
       return kDigProgress;
@@ -212,7 +207,7 @@ int dig_ahead(Computer& c, DigRoute& r, bool simulate, int mode) {
     const int sx = r.pos_x / 3 + kSteps[r.heading][0], sy = r.pos_y / 3 + kSteps[r.heading][1];
     if (!slab_diggable_by(me(c), sx, sy) || !slab_solid(slab_at(sx, sy).slab)) break;
     if (!tag_route_slab(c, sx, sy, simulate)) break;
-    if (mode == 1 && slab_at(sx, sy).slab == kGoldSlab) ++r.gold_dug;
+    if (mode == 1 && slab_at(sx, sy).slab == kSlabGold) ++r.gold_dug;
     r.dug_x = static_cast<uint16_t>(sx * 3);
     r.dug_y = static_cast<uint16_t>(sy * 3);
     move_route(r, sx, sy);
@@ -244,13 +239,13 @@ bool cell_suitable_lenient(int player, CellPos cell) {
   if (!cell_inside_border(cell)) return false;
   const int sx = cell.x / 3, sy = cell.y / 3;
   const SlabMap& s = slab_at(sx, sy);
-  if (s.slab == kLavaSlab || s.slab == kWaterSlab || s.slab == kGemSlab) return false;
+  if (s.slab == kSlabLava || s.slab == kSlabWater || s.slab == kSlabGem) return false;
   if (slab_kind_attributes(s.slab).category == kSlabCategoryRoom) return false;
   if (slab_solid(s.slab) && !has_dig_job(player, sx, sy)) {
     const int owner = slab_owner(s);
-    if (!slab_kind_attributes(s.slab).diggable || (owner != player && owner != kNeutral)) return false;
+    if (!slab_kind_attributes(s.slab).diggable || (owner != player && owner != kNeutralPlayer)) return false;
   }
-  if (!slab_solid(s.slab) && slab_owner(s) != player && slab_owner(s) != kNeutral) return false;
+  if (!slab_solid(s.slab) && slab_owner(s) != player && slab_owner(s) != kNeutralPlayer) return false;
   return true;
 }
 
@@ -259,9 +254,9 @@ bool cell_suitable_strict(int player, CellPos cell) {
   const int sx = cell.x / 3, sy = cell.y / 3;
   const SlabMap& s = slab_at(sx, sy);
   if (!slab_solid(s.slab) || !slab_kind_attributes(s.slab).diggable || has_dig_job(player, sx, sy)) return false;
-  if (s.slab == kGoldSlab || s.slab == kGemSlab || s.slab == kLavaSlab || s.slab == kWaterSlab) return false;
+  if (s.slab == kSlabGold || s.slab == kSlabGem || s.slab == kSlabLava || s.slab == kSlabWater) return false;
   const int owner = slab_owner(s);
-  return owner == player || owner == kNeutral;
+  return owner == player || owner == kNeutralPlayer;
 }
 
 template <typename Fn>
@@ -833,7 +828,7 @@ int computer_call_to_arms_state(Computer& c) {
 bool slab_is_enemy_of(int player, int sx, int sy) {
   if (!slab_on_map(sx, sy)) return false;
   const int owner = slab_owner(slab_at(sx, sy));
-  return owner != player && owner != kNeutral;
+  return owner != player && owner != kNeutralPlayer;
 }
 
 int computer_remember_enemy_places(Computer& c, int x, int y, int size) {
@@ -849,10 +844,10 @@ int computer_remember_enemy_places(Computer& c, int x, int y, int size) {
         own = true;
         continue;
       }
-      if (owner > kNeutral || (seen & (1 << owner))) continue;
-      if (owner == kNeutral && (slab_solid(s.slab) || s.slab == kWaterSlab)) continue;
+      if (owner > kNeutralPlayer || (seen & (1 << owner))) continue;
+      if (owner == kNeutralPlayer && (slab_solid(s.slab) || s.slab == kSlabLava)) continue;  // the kit draws its water as 12
       seen |= 1 << owner;
-      ComputerOpponent& o = owner == kNeutral ? c.neutral : c.opponents[owner];
+      ComputerOpponent& o = owner == kNeutralPlayer ? c.neutral : c.opponents[owner];
       o.places[o.next_place % kOpponentPlaces] =
           Coord3d{static_cast<uint16_t>((sx * 3 + 1) << 8), static_cast<uint16_t>((sy * 3 + 1) << 8), 0};
       o.next_place = static_cast<uint16_t>((o.next_place + 1) % kOpponentPlaces);
@@ -1096,9 +1091,9 @@ int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int
     const SlabMap& s = slab_at(x, y);
     if (x == tx && y == ty) return false;
     if (slab_solid(s.slab)) return true;
-    if (s.slab == kLavaSlab && !game.creature_stats[creature.model % kCreatureKinds].flies) return true;
+    if (s.slab == kSlabWater && !game.creature_stats[creature.model % kCreatureKinds].flies) return true;
     const int o = slab_owner(s);
-    return o != owner && o != kNeutral && slab_kind_attributes(s.slab).category == kSlabCategoryRoom;
+    return o != owner && o != kNeutralPlayer && slab_kind_attributes(s.slab).category == kSlabCategoryRoom;
   };
   int heading = 0, side = 0;
   for (int steps = 0; steps <= limit; ++steps) {

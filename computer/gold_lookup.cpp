@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kGoldSlab = 1;
-constexpr uint8_t kGemSlab = 52;
 constexpr uint8_t kBlocked = 0x01;
 constexpr uint8_t kVisited = 0x02;
 
@@ -27,7 +25,7 @@ struct FloodWork {
 void mark_blocked(FloodWork& w) {
   for (int n = 0; n < kSlabCount; ++n) {
     const uint8_t kind = game.slab_map[n].slab;
-    w.marks[n] = kind == kGoldSlab || kind == kGemSlab ? 0 : kBlocked;
+    w.marks[n] = kind == kSlabGold || kind == kSlabGem ? 0 : kBlocked;
   }
 }
 
@@ -43,7 +41,7 @@ Area flood_from(FloodWork& w, int x0, int y0) {
     a.sum_x += x;
     a.sum_y += y;
     ++a.count;
-    if (slab_at(x, y).slab == kGemSlab) {
+    if (slab_at(x, y).slab == kSlabGem) {
       ++a.gems;
       continue;
     }

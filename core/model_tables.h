@@ -22,6 +22,22 @@ struct ObjectModelInfo {
   uint8_t liquid;
 };
 inline constexpr int kObjectModelRows = 135;
+
+// Object models named by the rules.
+inline constexpr int kModelGoldPot = 3;
+inline constexpr int kModelHeart = 5;
+inline constexpr int kModelGoldSmall = 6;
+inline constexpr int kModelFood = 10;
+inline constexpr int kModelBanner = 24;
+inline constexpr int kModelHeroGate = 49;
+inline constexpr int kModelGoldPile = 43;
+inline constexpr int kModelArmourOrbit = 51;
+inline constexpr int kModelGold800 = 53;
+inline constexpr int kModelDiseaseOrbit = 112;
+inline constexpr int kModelSight = 123;
+inline constexpr int kModelLightning = 124;
+inline constexpr int kModelSpilledGold = 128;
+
 const ObjectModelInfo& object_model_info(int model);  // model 0..134 (callers check)
 
 // What an element does when it lands: an effect (0 none) made for the element's owner, a

@@ -39,8 +39,8 @@ struct PacketFileHeader {
 GH_ASSERT_SIZE(PacketFileHeader, 15);
 
 // Packet recording and replay state (1,351,299 .. 1,351,516 of the game structure).
-// The first 18 bytes belong to others. The block can still be read as bytes
-// (`game.packet_recording[i]`), as older code does.
+// The first 18 bytes belong to others. The fields are read by name; a resync copies
+// the block from save_active on as bytes.
 struct PacketRecording {
   uint8_t unnamed_0[18];
   uint8_t save_active;  // record this game

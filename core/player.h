@@ -149,6 +149,7 @@ GH_ASSERT_OFFSET(Player, end_screen_turn, 1259);
 #pragma pack(pop)
 
 inline constexpr int kPlayerCount = 5;  // players 0..3 and the heroes (4)
+inline constexpr int kHeroPlayer = 4;
 inline constexpr int kNeutralPlayer = 5;
 
 // Player::flags

@@ -618,7 +618,7 @@ int wait_at_door_state(Thing& c) {
   for (uint32_t i = 0; i < 4; ++i) {
     const auto& s = kSides[(start + i) & 3];
     const int x = (c.pos.x >> 8) + s[0], y = (c.pos.y >> 8) + s[1];
-    if (x < 0 || y < 0 || x > 255 || y > 255 || (map_element_at(uint32_t(x), uint32_t(y)).flags & 0x10)) continue;
+    if (x < 0 || y < 0 || x > 255 || y > 255 || (map_element_at(uint32_t(x), uint32_t(y)).flags & kCellSolid)) continue;
     if (map_first_thing(map_element_at(uint32_t(x), uint32_t(y))) != 0) continue;
     if (setup_person_move_to_cell(c, x, y, 0)) {
       c.pending_state = kStateWaitAtDoor;
@@ -772,7 +772,7 @@ WanderTest wander_test(int player, int list) {
 
 bool wander_cell_may_qualify(const WanderTest& test, int x, int y) {
   const MapElement& m = map_element_at(uint32_t(x), uint32_t(y));
-  if ((m.flags & 0x10) || (get_navigation_byte(x, y) & 0x10)) return false;
+  if ((m.flags & kCellSolid) || (get_navigation_byte(x, y) & 0x10)) return false;
   const bool revealed = (m.data & test.revealed_bit) != 0;
   if (test.list == 1) return test.heroes || revealed;
   return !test.heroes && !revealed;

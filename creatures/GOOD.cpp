@@ -9,7 +9,7 @@
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/fight_record.h"
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/GOOD.h"
 #include "creatures/death.h"
 #include "creatures/hand.h"
@@ -40,8 +40,6 @@ using creature_life::turn;
 using creature_life::turns_since_above;
 
 constexpr const char* kModule = "GOOD";
-constexpr int kHeroGateModel = 49;
-constexpr int kGoldModel = 6;
 constexpr uint8_t kNoTarget = 255;
 constexpr int kRoomAttackedEvent = 19;
 
@@ -180,7 +178,7 @@ Thing* hero_gate_on_cell(const Thing& c, int number) {
     Thing* t = thing_get(index);
     if (t == nullptr) break;
     index = t->mapwho_next;
-    if (t->thing_class == kThingObject && t->model == kHeroGateModel && (number < 0 || t->class_data[0] == number))
+    if (t->thing_class == kThingObject && t->model == kModelHeroGate && (number < 0 || t->class_data[0] == number))
       return t;
   }
   return nullptr;
@@ -246,7 +244,7 @@ Thing* find_hero_gate(Thing& creature) {
     Thing* t = thing_get(index);
     if (t == nullptr) break;
     index = t->class_next;
-    if (t->model == kHeroGateModel && init_creature_route_to(creature, t->pos, 0)) return t;
+    if (t->model == kModelHeroGate && init_creature_route_to(creature, t->pos, 0)) return t;
   }
   return nullptr;
 }
@@ -288,7 +286,7 @@ int hero_goes_to_position_state(Thing& hero) {
       const int cell = base + kAround[(start + i) % 9];
       if (cell < 0 || cell >= kMapCells) continue;
       const int x = cell & 0xFF, y = cell >> 8;
-      if (map_element_at(uint32_t(x), uint32_t(y)).flags & 0x10) continue;
+      if (map_element_at(uint32_t(x), uint32_t(y)).flags & kCellSolid) continue;
       if (setup_person_move_to_cell(hero, x, y, 0)) {
         hero.pending_state = kStateHeroDropsObject;
         return 1;
@@ -301,7 +299,7 @@ int hero_goes_to_position_state(Thing& hero) {
 
 int hero_drops_object_state(Thing& hero) {
   const int32_t amount = std::min<int32_t>(thing_gold(hero), game.level_values.gold_per_hoard);
-  Thing* gold = create_object(hero.pos, kGoldModel, uint16_t(hero.owner), -1);
+  Thing* gold = create_object(hero.pos, kModelGoldSmall, uint16_t(hero.owner), -1);
   if (gold == nullptr) return 0;
   set_thing_gold(*gold, amount);
   set_thing_gold(hero, thing_gold(hero) - amount);

@@ -41,7 +41,6 @@ using creature_life::turn;
 using creature_life::turns_since_above;
 
 constexpr const char* kModule = "angtool";
-constexpr int kImpKind = 23;
 constexpr uint8_t kActionsBarred = kCreatureChicken | kCreatureNoAnger;
 
 bool owner_is_local(const Thing& c) { return c.owner == local_player_number; }
@@ -203,7 +202,7 @@ bool is_own_wall_cell(const Thing& c, int x, int y) {
   if (x < 0 || y < 0 || x > 255 || y > 255) return false;
   const SlabMap& s = slab_at_cell(uint32_t(x), uint32_t(y));
   const int cx = 3 * map_to_slab[x] + 1, cy = 3 * map_to_slab[y] + 1;
-  return (map_element_at(uint32_t(cx), uint32_t(cy)).flags & 0x10) && slab_owner(s) == c.owner &&
+  return (map_element_at(uint32_t(cx), uint32_t(cy)).flags & kCellSolid) && slab_owner(s) == c.owner &&
          slab_kind_attributes(s.slab).category == kSlabCategoryWall;
 }
 

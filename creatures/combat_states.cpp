@@ -1,5 +1,7 @@
 #include "creatures/combat_states.h"
 
+#include "core/model_tables.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -26,8 +28,6 @@
 namespace {
 
 constexpr const char* kModule = "COMBAT";
-constexpr int kImpKind = 23;
-constexpr int kHeartModel = 5;
 constexpr int kDestroyedObjectState = 3;
 constexpr int kOpenDoorState = 1;
 
@@ -198,7 +198,7 @@ const std::vector<uint16_t>& hearts_in_list_order() {
     return seen.hearts;
   seen.hearts.clear();
   walk_class_list(kListObjects, [&](const Thing& t) {
-    if (t.model == kHeartModel) seen.hearts.push_back(uint16_t(&t - game.things));
+    if (t.model == kModelHeart) seen.hearts.push_back(uint16_t(&t - game.things));
     return false;
   });
   seen = HeartsSeen{true, version, list, std::move(seen.hearts)};
@@ -295,7 +295,7 @@ int start_thing_fight(Thing& creature, Thing& target, int state, uint8_t flag) {
 Thing* enemy_heart_in_sight(Thing& creature) {
   for (const uint16_t index : hearts_in_list_order()) {
     Thing& t = game.things[index];
-    if (t.model != kHeartModel || t.owner == creature.owner || t.state == kDestroyedObjectState) continue;
+    if (t.model != kModelHeart || t.owner == creature.owner || t.state == kDestroyedObjectState) continue;
     if (t.owner == game.player_numbers.neutral_player_number) continue;
     if (creature_can_see_within_range(creature, t, get_combat_distance(creature, t))) return &t;
   }

@@ -15,15 +15,11 @@ uint8_t creature_stats_swap_sources[3][kCreatureStatsSize];
 
 namespace {
 
-constexpr int kTunneller = 8;
-constexpr int kImp = 23;
-constexpr int kGhost = 28;
-
 bool valid_row(int kind) { return kind >= 0 && kind < kCreatureKindRows; }
 int row_of(int kind) { return valid_row(kind) ? kind : 0; }
 
 // Kinds flying or floating get a slimmer, shorter body.
-bool light_bodied(int kind) { return kind == 19 || kind == kGhost || kind == 31; }
+bool light_bodied(int kind) { return kind == 19 || kind == kGhostKind || kind == 31; }
 
 // A kind's slots show the kit's nine creature poses: idle, walking (slots 1 and 2),
 // attacking (the instance slots), alert, hurt (and slapped), held, asleep,
@@ -38,12 +34,12 @@ uint16_t anim_graphic(int row, int slot) { return uint16_t(creature_pose_graphic
 CreatureModelInfo model_row(int row) {
   CreatureModelInfo m{};
   if (row == 0 || row == kNewCreatureRow) return m;
-  const bool digger = row == kTunneller || row == kImp;
+  const bool digger = row == kTunnellerKind || row == kImpKind;
   m.default_state = digger ? 1 : 17;
   m.hero_default_state = digger ? 77 : 34;
   m.death_kind = uint8_t(row % 3 + 1);
   m.walk_anim_mode = 1;
-  m.see_through = row == kGhost ? 1 : 0;
+  m.see_through = row == kGhostKind ? 1 : 0;
   m.swipe_set = uint8_t(row % 6 + 1);
   m.foot_type = uint8_t(row % 6);
   m.shot_origin[2] = light_bodied(row) ? 64 : 128;

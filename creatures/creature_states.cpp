@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kModule = "PERSON";
 constexpr uint8_t kCleanupDone = 0x10;  // thing byte 1
-constexpr int kImpKind = 23;
 
 // The function columns, filled by registration.
 struct StateFunctions {

@@ -11,7 +11,7 @@
 #include "core/records/creature_stats.h"
 #include "creatures/creature_states.h"
 #include "creatures/death.h"
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"
 #include "creatures/possession_and_hand.h"

@@ -16,7 +16,7 @@
 #include "core/records/creature_stats.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/group.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"
@@ -45,7 +45,6 @@ constexpr uint8_t kFrozen = 0x02;
 constexpr int kKindSpider = 26;
 constexpr int kKindFly = 19;
 constexpr int kAngerReasonKill = 4;
-constexpr int kGoldPotModel = 6;
 constexpr int kDeadListSize = 64;
 
 bool has_dungeon(int owner) { return owner >= 0 && owner < kPlayerCount && owner != neutral_player(); }
@@ -180,7 +179,7 @@ namespace {
 void spill_gold(Thing& victim) {
   int32_t gold = thing_gold(victim);
   while (gold > 0) {
-    Thing* pot = create_object(victim.pos, kGoldPotModel, static_cast<uint16_t>(neutral_player()), -1);
+    Thing* pot = create_object(victim.pos, kModelGoldSmall, static_cast<uint16_t>(neutral_player()), -1);
     if (pot == nullptr) break;
     const int32_t angle = static_cast<int32_t>(game_random(2048));
     const int32_t strength = static_cast<int32_t>(game_random(128));

@@ -269,7 +269,7 @@ int effect_update(Thing& effect) {
   if (effect.health < 1) {
     if (effect.model == kMeltingKind) {
       const int sx = map_to_slab[effect.pos.x >> 8], sy = map_to_slab[effect.pos.y >> 8];
-      place_slab_type_on_map(12, sx * 3 + 1, sy * 3 + 1, effect.owner, 0);
+      place_slab_type_on_map(kSlabLava, sx * 3 + 1, sy * 3 + 1, effect.owner, 0);
       update_rooms_around_slab(sx, sy);
     }
     delete_thing(effect);

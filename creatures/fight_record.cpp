@@ -1,5 +1,7 @@
 #include "creatures/fight_record.h"
 
+#include "core/game_rules.h"
+
 #include <algorithm>
 
 #include "core/STRUCTS.h"
@@ -15,12 +17,7 @@ int32_t creature_max_health(const Thing& creature) {
 }
 
 int32_t game_rule_value(uint32_t xp_offset, int width_bits) {
-  const uint8_t* at = reinterpret_cast<const uint8_t*>(&game) + gs_offset(xp_offset);
-  if (width_bits == 8) return at[0];
-  if (width_bits == 16) return int16_t(at[0] | (at[1] << 8));
-  int32_t v;
-  std::memcpy(&v, at, 4);
-  return v;
+  return game_rules::read_at(xp_offset, width_bits / 8, width_bits != 8);
 }
 
 int32_t spell_value(int row) {

@@ -177,7 +177,6 @@ inline constexpr uint32_t kRuleDigGold = 1370449;       // GAME row 0, 16-bit
 inline constexpr uint32_t kRuleBoulderWall = 1382165;   // GAME row 29, 32-bit
 inline constexpr uint32_t kRuleBoulderRoom = 1382173;   // GAME row 30, 32-bit
 inline constexpr uint32_t kRuleFleeDuration = 1371053;  // GAME row 52, 16-bit
-inline constexpr uint32_t kSlabHealthTable = 1370397;   // BLOCK rows, 16-bit each
 int32_t spell_value(int row);
 // Value v of MAGIC row r; per-level values are 11 + level with the level clamped to 0..8.
 int32_t magic_value(int row, int v);

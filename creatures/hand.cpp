@@ -14,7 +14,7 @@
 #include "creatures/creature_states.h"
 #include "core/records/creature_stats.h"
 #include "creatures/damage_and_death.h"
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/instances.h"
 #include "core/records/person.h"
 #include "creatures/player_instances.h"
@@ -36,9 +36,6 @@
 
 namespace {
 
-constexpr int kKindImp = 23;
-constexpr int kFoodModel = 10;
-constexpr int kCoinModel = 128;
 constexpr int kCoins = 8;
 constexpr int kFoodGraphic = 819;
 constexpr int kAnimHandIdle = 782;
@@ -105,7 +102,7 @@ int thing_is_pickable_simple(const Thing& thing, int player) {
 
 int own_thing_is_pickable_by_player(const Thing& thing, int player) {
   if (thing.owner != player) return 0;
-  if (thing.thing_class == kThingObject) return thing.model == kFoodModel ? 1 : 0;
+  if (thing.thing_class == kThingObject) return thing.model == kModelFood ? 1 : 0;
   if (thing.thing_class != kThingCreature) return 0;
   if (unconscious(thing) || is_off_map(thing) || being_teleported(thing)) return 0;
   const int s = deciding_state(thing);
@@ -200,7 +197,7 @@ bool cell_in_map(int x, int y) { return x >= 0 && x <= 255 && y >= 0 && y <= 255
 
 bool drop_allowed(const Thing& thing, int x, int y, int player) {
   if (!cell_in_map(x, y)) return false;
-  if (!can_drop_thing_at_cell(x, y, player, thing.thing_class == kThingCreature && thing.model == kKindImp)) return false;
+  if (!can_drop_thing_at_cell(x, y, player, thing.thing_class == kThingCreature && thing.model == kImpKind)) return false;
   Coord3d at = cell_centre(x, y);
   at.z = static_cast<uint16_t>(get_thing_height_at(thing, at));
   return !thing_collides_with_map_at(thing, at);
@@ -208,7 +205,7 @@ bool drop_allowed(const Thing& thing, int x, int y, int player) {
 
 Thing* creature_under_pointer(const Player& p) {
   Thing* u = thing_get(p.pointer_thing);
-  return (u != nullptr && u->thing_class == kThingCreature && u->model != kKindImp) ? u : nullptr;
+  return (u != nullptr && u->thing_class == kThingCreature && u->model != kImpKind) ? u : nullptr;
 }
 
 void put_down(Thing& thing, int x, int y, int player) {
@@ -228,7 +225,7 @@ void put_down(Thing& thing, int x, int y, int player) {
     return;
   }
   if (thing.thing_class == kThingObject) {
-    if (thing.model == kFoodModel) set_thing_sprite_animation(thing, kFoodGraphic, 256, thing.sprite_size, 0, 0, 2);
+    if (thing.model == kModelFood) set_thing_sprite_animation(thing, kFoodGraphic, 256, thing.sprite_size, 0, 0, 2);
     thing.pending_state = thing.state;
     thing.state = 4;
   }
@@ -268,7 +265,7 @@ int drop_thing_from_hand(int player, int cell_x, int cell_y, int update) {
       if (player == local_player_number) play_non_3d_sample(88);
     }
     delete_thing(*thing);
-  } else if (thing->thing_class == kThingObject && thing->model == kFoodModel && under != nullptr) {
+  } else if (thing->thing_class == kThingObject && thing->model == kModelFood && under != nullptr) {
     creature_eat_food(*thing, *under);
   } else {
     put_down(*thing, cell_x, cell_y, player);
@@ -308,7 +305,7 @@ void drop_gold_coins(const Coord3d& pos, int32_t gold, int player) {
       here.x = static_cast<uint16_t>(here.x + ((angle_sin(angle) * 127) >> 16));
       here.y = static_cast<uint16_t>(here.y + ((-((angle_cos(angle) * 127) >> 8)) >> 8));
     }
-    Thing* coin = create_object(here, kCoinModel, static_cast<uint16_t>(player), -1);
+    Thing* coin = create_object(here, kModelSpilledGold, static_cast<uint16_t>(player), -1);
     if (coin == nullptr) break;
     if (i == 0) {
       set_thing_gold(*coin, gold);

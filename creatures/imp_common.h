@@ -19,12 +19,6 @@
 
 namespace imp {
 
-inline constexpr int kImpKind = 23;
-inline constexpr int kSlabPath = 10;
-inline constexpr int kSlabClaimed = 11;
-inline constexpr int kSlabWater = 12;
-inline constexpr int kSlabLava = 13;
-inline constexpr int kSlabValuable = 52;
 inline constexpr int32_t kNearRange = 768;
 inline constexpr uint32_t kTreasuryRetryTurns = 128;
 

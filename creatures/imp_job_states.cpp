@@ -68,7 +68,7 @@ bool dig_task_holds(const Thing& imp, const Person& p) {
   if (imp_task_cell(imp.owner, slot) != cell || imp_task_kind(imp.owner, slot) == kTaskFree) return false;
   if (!on_target_cell(imp)) return false;
   const int sx = map_to_slab[cell_x(cell)], sy = map_to_slab[cell_y(cell)];
-  return !(slab_on_map(sx, sy) && slab_kind_at(sx, sy) == kSlabValuable &&
+  return !(slab_on_map(sx, sy) && slab_kind_at(sx, sy) == kSlabGem &&
            cell_has_full_gold_pile(uint16_t(thing_cell_x(imp)), uint16_t(thing_cell_y(imp))));
 }
 

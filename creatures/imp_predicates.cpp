@@ -215,7 +215,7 @@ Thing* find_unarmed_trap_of_kind(const Thing& imp, int trap_kind) {
 int find_dig_approach(Thing& imp, uint16_t task_cell, uint16_t& stand_cell) {
   const int tsx = map_to_slab[cell_x(task_cell)], tsy = map_to_slab[cell_y(task_cell)];
   if (!slab_on_map(tsx, tsy) || !slab_near_owned_claimable(imp.owner, tsx, tsy)) return 0;
-  const bool valuable = slab_kind_at(tsx, tsy) == kSlabValuable;
+  const bool valuable = slab_kind_at(tsx, tsy) == kSlabGem;
   const int first = facing_side(imp, task_cell);
   for (int k = 0; k < 4; ++k) {
     const int side = (first + k) % 4;

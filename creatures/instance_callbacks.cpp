@@ -8,7 +8,7 @@
 #include "core/player.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/effects.h"
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/imp_predicates.h"
 #include "core/records/person.h"
 #include "creatures/imptool.h"
@@ -37,9 +37,6 @@ namespace instance_callbacks {
 
 namespace {
 
-constexpr int kSlabClaimedFloor = 11;
-constexpr int kSlabWallKind = 2;
-constexpr int kSlabGem = 52;
 constexpr int kTaskDig = 1;
 constexpr int kTaskGold = 2;
 constexpr int kOwnerClaimEffect[4] = {28, 57, 58, 59};
@@ -153,7 +150,7 @@ void instance_claim_path(Thing& creature, const int32_t*) {
   const int sx = cx / 3, sy = cy / 3;
   claim_effect_at(creature.pos, creature.owner);
   play_on(creature, 76);
-  place_slab_type_on_map(kSlabClaimedFloor, cx, cy, creature.owner, 0);
+  place_slab_type_on_map(kSlabClaimed, cx, cy, creature.owner, 0);
   release_orphaned_walls(creature.owner, sx, sy);
   update_rooms_around_slab(sx, sy);
   add_dungeon_area(creature.owner, 1);
@@ -258,7 +255,7 @@ void instance_damage_wall(Thing& creature, const int32_t*) {
   if (slab.health > 2) {
     slab.health = static_cast<uint8_t>(slab.health - 2);
   } else {
-    place_slab_type_on_map(kSlabWallKind, cx, cy, creature.owner, 0);
+    place_slab_type_on_map(kSlabEarth, cx, cy, creature.owner, 0);
     update_rooms_around_slab(cx / 3, cy / 3);
   }
   play_one_of(creature, 63, 6);

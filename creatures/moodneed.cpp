@@ -10,7 +10,7 @@
 #include "creatures/creature_states.h"
 #include "creatures/damage_and_death.h"
 #include "creatures/fight_record.h"
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/Evil.h"
 #include "creatures/life_helpers.h"
 #include "core/records/person.h"
@@ -35,7 +35,6 @@ using creature_life::turn;
 using creature_life::turns_since_above;
 
 constexpr const char* kModule = "moodneed";
-constexpr int kImpKind = 23;
 constexpr uint8_t kFlying = kPhysNoGravity;
 constexpr int kSleepStatistic = 4747;
 

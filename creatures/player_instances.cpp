@@ -22,7 +22,7 @@
 #include "creatures/selection_and_discovery.h"
 #include "creatures/shots.h"
 #include "creatures/spells.h"
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/swipe_graphics.h"
 #include "gui/NEWGUI.h"
 #include "core/STRUCTS.h"

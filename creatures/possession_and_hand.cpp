@@ -1,6 +1,7 @@
 // Looking out of a creature's eyes (riding along) and taking control of it
 // (possession): entering and leaving those views, the possession creature of a lost
 // heart, and who counts as controlled. The hand is in creatures/hand.cpp.
+#include "core/model_tables.h"
 #include "core/local_player.h"
 #include "creatures/possession_and_hand.h"
 
@@ -34,12 +35,10 @@
 
 namespace {
 
-constexpr int kFoodModel = 10;
-constexpr int kKindImp = 23;
 constexpr int kWorkStatePossession = 11;
 
 
-bool is_food(const Thing& thing) { return thing.thing_class == kThingObject && thing.model == kFoodModel; }
+bool is_food(const Thing& thing) { return thing.thing_class == kThingObject && thing.model == kModelFood; }
 
 void take_view(Player& player, const Thing& thing) {
   if (is_local(player.player_number)) {
@@ -147,7 +146,7 @@ int control_creature_directly(int player, Thing& thing) {
     set_player_view_type(*p, 3);
     thing.draw_flags |= kDrawHidden;
     if (Camera* camera = player_camera(*p))
-      camera->z = static_cast<uint16_t>(camera->z + creature_stats_of(kKindImp).eye_height);
+      camera->z = static_cast<uint16_t>(camera->z + creature_stats_of(kImpKind).eye_height);
     return 1;
   }
   if (thing.thing_class != kThingCreature && thing.thing_class != kThingDeadCreature) return 0;

@@ -44,7 +44,6 @@ using namespace imp;
 
 namespace {
 
-constexpr int kBileDemonKind = 22;
 constexpr int kChickenSprite = 819;
 constexpr int kShrinkElement = 59;
 

@@ -42,8 +42,6 @@
 namespace {
 
 constexpr const char* kModule = "selection";
-constexpr int kImpKind = 23;
-constexpr int kKnightKind = 6;
 constexpr uint32_t kSightBlocking = 0x69;
 constexpr uint32_t kDoorFlag = 0x40;
 constexpr int kNewKindEvent = 6;

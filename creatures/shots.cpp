@@ -412,7 +412,6 @@ bool shot_kind_hits_map(const Thing& shot) { return model_of(shot).melee != 0; }
 
 namespace {
 
-constexpr int kSlabGoldHard = 52;
 constexpr int kGuardPostRoomKind = 16;
 // Door kinds that take an eighth of the damage of shots not made for doors.
 bool door_resists(const Thing& door) { return door.model >= 3; }
@@ -526,10 +525,10 @@ void shot_dig_slab(Thing& shot, int mask) {
     reveal_area_at_slab(*parent, x, y);
     return;
   }
-  if (slab.slab != kSlabGoldHard) slab.health = uint8_t(health - damage);
+  if (slab.slab != kSlabGem) slab.health = uint8_t(health - damage);
   if (gold) {
     int32_t amount = gold_for(damage);
-    if (slab.slab == kSlabGoldHard) amount = std::max<int32_t>(amount / 6, 1);
+    if (slab.slab == kSlabGem) amount = std::max<int32_t>(amount / 6, 1);
     give_gold(*parent, amount);
   }
 }

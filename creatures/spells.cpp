@@ -27,8 +27,6 @@ namespace {
 
 constexpr const char* kModule = "SPELL";
 constexpr int kSpellKinds = 30;
-constexpr int kArmourModel = 51;
-constexpr int kDiseaseModel = 112;
 constexpr int kAlwaysFlyingKind = 19;
 constexpr int kHealGlow = 7;
 constexpr int kOwnerColourElement[6] = {54, 79, 80, 81, 82, 82};
@@ -146,7 +144,7 @@ void set_up(Thing& creature, Person& p, int kind, int32_t duration) {
     case 4: {
       p.spell_flags |= kSpellArmoured;
       uint16_t indices[3];
-      make_orbit(creature, kArmourModel, duration, indices);
+      make_orbit(creature, kModelArmourOrbit, duration, indices);
       std::memcpy(p.protection_things, indices, sizeof indices);
       break;
     }
@@ -162,7 +160,7 @@ void set_up(Thing& creature, Person& p, int kind, int32_t duration) {
       p.disease_source = uint8_t(creature.owner);
       p.disease_start_turn = game.game_turn;
       uint16_t indices[3];
-      make_orbit(creature, kDiseaseModel, duration, indices);
+      make_orbit(creature, kModelDiseaseOrbit, duration, indices);
       std::memcpy(p.summoned_things, indices, sizeof indices);
       break;
     }
@@ -187,7 +185,7 @@ void undo(Thing& creature, Person& p, int kind) {
     case 4:
       p.spell_flags = uint8_t(p.spell_flags & ~kSpellArmoured);
       std::memcpy(indices, p.protection_things, sizeof indices);
-      free_orbit(creature, kArmourModel, indices);
+      free_orbit(creature, kModelArmourOrbit, indices);
       std::memcpy(p.protection_things, indices, sizeof indices);
       break;
     case 6: p.spell_flags = uint8_t(p.spell_flags & ~kSpellRebound); break;
@@ -206,7 +204,7 @@ void undo(Thing& creature, Person& p, int kind) {
     case 26:
       p.creature_flags = uint8_t(p.creature_flags & ~kCreatureDiseased);
       std::memcpy(indices, p.summoned_things, sizeof indices);
-      free_orbit(creature, kDiseaseModel, indices);
+      free_orbit(creature, kModelDiseaseOrbit, indices);
       std::memcpy(p.summoned_things, indices, sizeof indices);
       break;
     case 27:

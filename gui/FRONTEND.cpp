@@ -444,7 +444,7 @@ bool start_chosen(int32_t last) {
     case kFrontStartNetLevel:
       game.level_campaign.current_level = game.header.next_level;
       game.header.network_flags |= kNetworkGame;
-      game_kind = 5;
+      game_kind = kGameKindNetwork;
       p.kind = kPlayerKindGaoler;
       network_start_game();
       break;
@@ -610,7 +610,7 @@ bool frontend_start() {
     const int32_t level = read_continue_level();
     if (level >= 0) continue_level() = uint8_t(level);
   }
-  if (packet_file::get_u8(packet_file::kLoadActive)) {
+  if (game.packet_recording.load_active) {
     if (setup_play_mode()) packet_replay_start();
     return false;
   }
@@ -701,7 +701,7 @@ bool frontend_finish() {
 }
 
 bool frontend_loop() {
-  if (game.header.flags18 & kReplayRunning) packet_file::set_u8(packet_file::kLoadActive, 0);
+  if (game.header.flags18 & kReplayRunning) game.packet_recording.load_active = 0;
   if (!frontend_start()) return true;
   while (frontend_frame()) {
   }

@@ -35,7 +35,6 @@ constexpr const char* kVowels[10] = {"a", "e", "i", "o", "u", "ee", "oo", "oa", 
 constexpr const char* kConsonants[20] = {"b", "c", "d", "f", "g", "h", "j", "k", "l", "m",
                                          "n", "p", "r", "s", "t", "v", "y", "z", "ch", "sh"};
 constexpr const char* kBloodTypes[7] = {"ARh+", "O", "MoO+", "BA", "PoE", "BO", "IkI"};
-constexpr int kAvatarKind = 7;
 constexpr int kPageOrder[3] = {31, 35, 32};
 
 // By instance number; sprite 0 leaves the button's sprite and tooltip.

@@ -17,7 +17,6 @@ inline constexpr int kBattleRows = 3;
 inline constexpr int kBattleListSize = 7;
 
 inline constexpr int kSlotNameBytes = 16;
-inline constexpr int kImpKind = 23;
 
 struct BattleRow {
   uint16_t friends[kBattleListSize];

@@ -203,11 +203,11 @@ uint8_t panmap_cell_class(int x, int y) {
     return uint8_t(8 + 6 * kind + owner);
   }
   if (s.slab == 0) return 2;
-  if (m.flags & 0x20) return 1;
-  if (m.flags & 0x40) return door_class(x, y, owner);
-  if (m.flags & 0x10) return 0;
-  if (s.slab == 12) return 6;
-  if (s.slab == 13) return 7;
+  if (m.flags & kCellHard) return 1;
+  if (m.flags & kCellDoor) return door_class(x, y, owner);
+  if (m.flags & kCellSolid) return 0;
+  if (s.slab == kSlabLava) return 6;
+  if (s.slab == kSlabWater) return 7;
   return uint8_t(170 + owner);
 }
 

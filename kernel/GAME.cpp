@@ -57,7 +57,6 @@ namespace {
 
 constexpr int kSwitchChars = 32;
 constexpr int kErrorLogAppend = 1;
-constexpr uint8_t kGameKindOnePlayer = 2;
 constexpr uint32_t kFastForwardDrawEvery = 64;
 
 // Where the two level-start time fields lie in a Dungeon record: behind the four
@@ -114,8 +113,8 @@ void set_defaults() {
   game.header.flags18 &= uint8_t(~(kReplayRunning | kNoCdTracks));
   game.header.flags18 |= kFirstFrontEndVisit;
   game.level_campaign.campaign_level = 1;
-  packet_file::set_u8(packet_file::kChecksumActive, 1);
-  packet_file::set_u8(packet_file::kReplayViewPlayer, 0);
+  game.packet_recording.checksum_active = 1;
+  game.packet_recording.replay_view_player = 0;
 }
 
 void store_level_start_time(uint32_t now) {
@@ -255,10 +254,10 @@ void pace_frame() {
 }
 
 void close_packet_file() {
-  if (!packet_file::get_u8(packet_file::kFileOpen)) return;
-  KyFileClose(packet_file::get_i32(packet_file::kFileHandle));
-  packet_file::set_u8(packet_file::kFileOpen, 0);
-  packet_file::set_i32(packet_file::kFileHandle, 0);
+  if (!game.packet_recording.file_open) return;
+  KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));
+  game.packet_recording.file_open = 0;
+  game.packet_recording.file_handle = 0;
 }
 
 }  // namespace

@@ -200,8 +200,8 @@ bool slab_reveals_for(int player, int sx, int sy) {
   const SlabMap& slab = slab_at(sx, sy);
   if (slab_owner(slab) == player || slab.slab == 0) return true;
   const MapElement& centre = map_element_at(3 * sx + 1, 3 * sy + 1);
-  if (centre.flags & 0x01) return true;
-  if ((centre.flags & 0x02) && slab_owner(slab) == kNeutralPlayerNumber) {
+  if (centre.flags & kCellGold) return true;
+  if ((centre.flags & kCellRoom) && slab_owner(slab) == kNeutralPlayer) {
     const Room* room = room_get(slab.room);
     if (room && room->kind == 1) return true;
   }
@@ -209,7 +209,7 @@ bool slab_reveals_for(int player, int sx, int sy) {
     for (int dx = -1; dx <= 1; ++dx) {
       if ((dx || dy) && slab_on_map(sx + dx, sy + dy)) {
         const SlabMap& n = slab_at(sx + dx, sy + dy);
-        if (n.slab == 14 && slab_owner(n) == kNeutralPlayerNumber) return true;
+        if (n.slab == 14 && slab_owner(n) == kNeutralPlayer) return true;
       }
     }
   return false;
@@ -393,7 +393,7 @@ void init_game() {
   load_cube_data();
   init_cube_lookup();
   load_texture_animation();
-  game.player_numbers.neutral_player_number = kNeutralPlayerNumber;
+  game.player_numbers.neutral_player_number = kNeutralPlayer;
   game.header.flags12 = static_cast<uint8_t>(game.header.flags12 | kSidePanelRemembered);
   game.header.flags13 = static_cast<uint8_t>(game.header.flags13 | kViewLeavesPanel | kRoomSparklesOn);
 }
@@ -459,14 +459,14 @@ void load_map_wlb_from(const std::vector<uint8_t>* wlb) {
     uint32_t v;
     if (wlb) {
       v = (*wlb)[static_cast<size_t>(i)] & 3u;
-      const bool fits = v == 0 || v == 3 || (v == 1 && (slab.slab == 12 || slab.slab == 51)) ||
-                        (v == 2 && (slab.slab == 13 || slab.slab == 51));
+      const bool fits = v == 0 || v == 3 || (v == 1 && (slab.slab == kSlabLava || slab.slab == kSlabBridge)) ||
+                        (v == 2 && (slab.slab == kSlabWater || slab.slab == kSlabBridge));
       if (!fits) {
         ++muddled;
         v = 0;
       }
     } else {
-      v = slab_kind_attributes(slab.slab == 51 ? 13 : slab.slab).floor_variant_code & 3u;
+      v = slab_kind_attributes(slab.slab == kSlabBridge ? kSlabWater : slab.slab).floor_variant_code & 3u;
     }
     slab_set_floor_variant(slab, v);
   }
@@ -549,10 +549,10 @@ void init_level() {
   clear_level_state();
   reopen_creature_sprite_file();
 
-  game.player_numbers.hero_player_number = kHeroPlayerNumber;
-  Player& heroes = game.players[kHeroPlayerNumber];
+  game.player_numbers.hero_player_number = kHeroPlayer;
+  Player& heroes = game.players[kHeroPlayer];
   heroes.flags = static_cast<uint8_t>(heroes.flags | kPlayerInUse | kPlayerComputer);
-  heroes.player_number = kHeroPlayerNumber;
+  heroes.player_number = kHeroPlayer;
   set_light_quality(1);
   for (int d = 0; d < kPlayerCount; ++d) game.dungeons[d].owner = static_cast<int8_t>(d);
 
@@ -567,14 +567,14 @@ void init_level() {
   if (!sound_off) game.display_seed = seed_step(game.display_seed);
 
   set_light_quality(1);
-  find_player_dungeon_heart(kHeroPlayerNumber);
+  find_player_dungeon_heart(kHeroPlayer);
   game.header.flags13 = static_cast<uint8_t>(game.header.flags13 | kComputerPlayersRun);
   game.gui_values.transfer_kind = brought.kind;
   game.gui_values.transfer_level = brought.level;
   clear_events();
   std::memset(game.battles, 0, sizeof game.battles);
 
-  Thing* ambient = create_thing(Coord3d{}, kThingAmbientSound, 1, kNeutralPlayerNumber, kNoParent);
+  Thing* ambient = create_thing(Coord3d{}, kThingAmbientSound, 1, kNeutralPlayer, kNoParent);
   if (!ambient) {
     report(__LINE__, "Could not create ambient sound object");
   } else {
@@ -645,7 +645,7 @@ void init_level_things() {
   const BroughtOver brought{game.gui_values.transfer_kind, game.gui_values.transfer_level};
   if (brought.kind != 0) {
     const Coord3d pos = heart_position(local_player_number);
-    if (Thing* t = create_creature(pos, brought.kind, kNeutralPlayerNumber))
+    if (Thing* t = create_creature(pos, brought.kind, kNeutralPlayer))
       set_creature_level_stats(*t, std::min<int>(brought.level, 9));
     game.gui_values.transfer_kind = 0;
     game.gui_values.transfer_level = 0;
@@ -656,7 +656,7 @@ void init_level_things() {
     Thing* t = thing_get(index);
     if (!t) break;
     index = t->class_next;
-    if (t->owner == kNeutralPlayerNumber || !setup_creature_job_in_room(*t, room_at_thing_position(*t)))
+    if (t->owner == kNeutralPlayer || !setup_creature_job_in_room(*t, room_at_thing_position(*t)))
       initialise_creature_state(*t);
   }
   for (int player = 0; player < kPlayerCount; ++player) {
@@ -681,7 +681,7 @@ void init_wander_lists() {
 }
 
 void set_creature_state_from_room(Thing& creature) {
-  if (creature.owner != kNeutralPlayerNumber && setup_creature_job_in_room(creature, room_at_thing_position(creature))) return;
+  if (creature.owner != kNeutralPlayer && setup_creature_job_in_room(creature, room_at_thing_position(creature))) return;
   initialise_creature_state(creature);
 }
 

@@ -36,13 +36,6 @@ constexpr int dungeon_view_twin(int g) {
   return -1;
 }
 inline constexpr int kRandomOffsets = 512;
-inline constexpr uint8_t kHeroPlayerNumber = 4;
-inline constexpr uint8_t kNeutralPlayerNumber = 5;
-
-// Game kinds.
-inline constexpr uint8_t kGameKindOnePlayer = 2;
-inline constexpr uint8_t kGameKindReplay = 3;
-inline constexpr uint8_t kGameKindNetwork = 5;
 
 // Graphic replacement tables of the two views; -1: the graphic itself.
 extern int16_t first_person_graphic[kViewGraphics];

@@ -57,8 +57,6 @@ constexpr uint8_t kHoldFrozen = 0x02;
 constexpr uint8_t kMovingVelocitySet = 0x01;  // Person moving flag: the walk set its velocity
 constexpr uint8_t kKeepForwardSpeed = 0x40, kKeepSidewaysSpeed = 0x80;  // person_state_flags
 constexpr int kCreatureCountdownAt = 4;  // creature class data u16
-constexpr int kImpKind = 23;
-constexpr int kFoodModel = 10;
 constexpr int kDiseaseSpell = 26;
 constexpr uint16_t kTeleportEffect = 27;
 constexpr int8_t kAround[9][2] = {{0, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
@@ -104,7 +102,7 @@ int state_type_to_gui_state(int type) {
 bool gold_pile_with_gold(const Thing& t) { return t.thing_class == kThingObject && t.model == kModelGoldPile; }
 
 bool food_outside_rooms(const Thing& t) {
-  if (t.thing_class != kThingObject || t.model != kFoodModel) return false;
+  if (t.thing_class != kThingObject || t.model != kModelFood) return false;
   const Room* room = room_at_thing_position(t);
   return room == nullptr || (room->kind != 4 && room->kind != 5 && room->kind != 13);
 }
@@ -397,7 +395,7 @@ namespace {
 void creature_disease_step(Thing& c, Person& person) {
   Person* p = &person;
   if (spell_turns_left(*p, kDiseaseSpell) <= 0) return;
-  if (static_cast<int32_t>(game_random(100)) < rule_disease_chance()) {
+  if (static_cast<int32_t>(game_random(100)) < game_rules::disease_chance()) {
     const int32_t cx = c.pos.x >> 8, cy = c.pos.y >> 8;
     for (int i = 0; i < 9; ++i) {
       walk_cell_things(cx + kAround[i][0], cy + kAround[i][1], [&](Thing& t) {
@@ -410,10 +408,10 @@ void creature_disease_step(Thing& c, Person& person) {
       });
     }
   }
-  const int32_t period = rule_disease_period();
+  const int32_t period = game_rules::disease_period();
   const uint32_t ill_for = game.game_turn - p->disease_start_turn;
   if (period > 0 && ill_for != 0 && ill_for % uint32_t(period) == 0)
-    creature_take_damage(c, p->max_health * rule_disease_percent() / 100, p->disease_source);
+    creature_take_damage(c, p->max_health * game_rules::disease_percent() / 100, p->disease_source);
 }
 
 }  // namespace

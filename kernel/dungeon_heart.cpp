@@ -59,9 +59,9 @@ void heart_regenerate_and_size(Thing& heart) {
   const ObjectModelInfo& info = object_model_info(kModelHeart);
   int32_t f = 256;
   if (max > 0) {
-    const int32_t period = rule_heart_regeneration_period();
+    const int32_t period = game_rules::heart_regeneration_period();
     int32_t health = heart.health;
-    if (period != 0 && game.game_turn % static_cast<uint32_t>(period) == 0) health += rule_heart_regeneration();
+    if (period != 0 && game.game_turn % static_cast<uint32_t>(period) == 0) health += game_rules::heart_regeneration();
     health = std::clamp<int32_t>(health, 0, max);
     heart.health = static_cast<int16_t>(health);
     f = 128 + (((health * 256 / max) * 128) >> 8);

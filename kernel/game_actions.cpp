@@ -28,9 +28,6 @@
 namespace {
 
 constexpr int kMaxCell = 254;
-constexpr int kLavaSlab = 12;
-constexpr int kWaterSlab = 13;
-constexpr int kPathSlab = 10;
 
 struct ActionArgs {
   int player;
@@ -95,8 +92,8 @@ int act_hold_audience_off(const ActionArgs& a) {
 
 int act_tag_slab(const ActionArgs& a) {
   const SlabMap& s = slab_at_cell(a.x, a.y);
-  if (s.slab == kLavaSlab || s.slab == kWaterSlab) {
-    place_slab_type_on_map(kPathSlab, a.x, a.y, a.player, 0);
+  if (s.slab == kSlabLava || s.slab == kSlabWater) {
+    place_slab_type_on_map(kSlabPath, a.x, a.y, a.player, 0);
     update_rooms_around_slab(a.x / 3, a.y / 3);
     return 1;
   }

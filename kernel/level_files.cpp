@@ -36,11 +36,9 @@ namespace {
 constexpr const char* kModule = "FILE";
 
 constexpr int kTreasureRoomKind = 2;
-constexpr int kHeroGateModel = 49;
 constexpr int kFirstGoldPileModel = 52;
 constexpr int kLastGoldPileModel = 56;
 constexpr int kMaxCreatureLevel = 9;
-constexpr int kHeroPlayer = 4;
 
 void report(int line, const char* format, int a = 0, int b = 0) {
   char message[160];
@@ -394,7 +392,7 @@ void create_level_thing(const std::vector<uint8_t>& tng, size_t at, int record) 
     case kThingObject: {
       Thing* t = create_thing(pos, thing_class, model, owner, value);
       if (!t) break;
-      if (model == kHeroGateModel) t->class_data[0] = static_cast<uint8_t>(extra);
+      if (model == kModelHeroGate) t->class_data[0] = static_cast<uint8_t>(extra);
       if (model >= kFirstGoldPileModel && model <= kLastGoldPileModel) place_level_gold_pile(*t);
       break;
     }

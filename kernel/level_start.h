@@ -6,8 +6,11 @@
 
 #include "kernel/level_files.h"
 
-// The kind of the game being played: one-player (2), replay (3) or network (5).
+// The kind of the game being played.
 extern uint8_t game_kind;
+inline constexpr uint8_t kGameKindOnePlayer = 2;
+inline constexpr uint8_t kGameKindReplay = 3;
+inline constexpr uint8_t kGameKindNetwork = 5;
 inline uint8_t current_game_kind() { return game_kind; }
 
 // Reads and checks the level's files; true when the level can start.

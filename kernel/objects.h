@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/model_tables.h"
 #include "core/thing.h"
 
 // Gold of gold objects (models 3, 6, 43, 52-56): the s32 at the start of the class data.
@@ -17,18 +18,6 @@ inline constexpr int kObjectModelClassRows = 136;  // models 0..135
 inline constexpr int kObjectUpdateModels = 140;    // models 0..139
 inline constexpr int kObjectUpdateStates = 6;      // states 0..5
 
-// Object models named by the rules.
-inline constexpr int kModelGoldPot = 3;
-inline constexpr int kModelHeart = 5;
-inline constexpr int kModelGoldSmall = 6;
-inline constexpr int kModelFood = 10;
-inline constexpr int kModelBanner = 24;
-inline constexpr int kModelGoldPile = 43;
-inline constexpr int kModelArmourOrbit = 51;
-inline constexpr int kModelDiseaseOrbit = 112;
-inline constexpr int kModelSight = 123;
-inline constexpr int kModelLightning = 124;
-inline constexpr int kModelSpilledGold = 128;
 inline constexpr int kObjectStateDropped = 4;
 inline constexpr int kObjectStateDestroyedHeart = 3;
 

@@ -189,7 +189,7 @@ void leave_parchment_at(int player, int x, int y) {
   Player& p = game.players[player];
   set_dungeon_cameras(p, x, y);
   for (uint32_t c : {kCameraIsometric, kCameraParchment, kCameraFront}) p.cameras[c].yaw = 0;
-  if (game_kind == 2 && engine_window_is_narrow()) {
+  if (game_kind == kGameKindOnePlayer && engine_window_is_narrow()) {
     set_player_view_type(p, 6);
     return;
   }

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/packet_record.h"
+
 inline constexpr int kResyncProgressSteps = 32;
 inline constexpr uint32_t kResyncPieces = 31;
 inline constexpr uint32_t kResyncScratchBytes = 65536;
 // The packet recording and replay state a receiver keeps: the block from its fifth
 // field on (the file state before it is the same on every machine).
-inline constexpr size_t kResyncKeptRecordingFrom = 18;
+inline constexpr size_t kResyncKeptRecordingFrom = offsetof(PacketRecording, save_active);
 inline constexpr size_t kResyncKeptRecordingBytes = 200;
 
 // Resynchronises the game: the expansion build's deflated file, or the base build's

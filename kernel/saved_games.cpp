@@ -47,10 +47,6 @@ constexpr int32_t kGameBytes = sizeof(GameStructure);
 constexpr int32_t kHeaderBytes = 10;
 static_assert(kCatalogueBytes == 136);
 
-// Where the packet recording keeps its open file, which means nothing in a save.
-constexpr size_t kPacketFileOpen = 1351469 - 1351299;
-constexpr size_t kPacketFileHandle = 1351470 - 1351299;
-
 bool catalogue_file_name(char* out, int size) {
   return program_file_name(out, size, variant::kExpansion ? "SAVE\\XP1SAVE.CAT" : "SAVE\\SAVE.CAT");
 }
@@ -102,7 +98,7 @@ int restart_saved_level(uint8_t level) {
   eyelens_free_memory();
   clear_local_hand_hold(local_player_number);
   local_player_number = 0;
-  game_kind = 2;
+  game_kind = kGameKindOnePlayer;
   game.header.network_flags &= static_cast<uint8_t>(~kNetworkGame);
   game.players[0].kind = kPlayerKindGaoler;
   game.level_campaign.current_level = level;
@@ -322,8 +318,8 @@ int load_saved_structure(const uint8_t* saved) {
   std::memcpy(&game, saved, kGameBytes);
   revealed_map_forgotten();
   // The recording's file belonged to the machine that saved the game.
-  game.packet_recording[kPacketFileOpen] = 0;
-  std::memset(&game.packet_recording[kPacketFileHandle], 0, 4);
+  game.packet_recording.file_open = 0;
+  game.packet_recording.file_handle = 0;
   refresh_after_load();
   return 1;
 }

@@ -14,7 +14,6 @@ const int8_t around_offsets[9][2] = {{0, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}, {
 
 namespace {
 
-constexpr int kImpKind = 23;
 
 template <typename Passes>
 Thing* nearest_around(uint16_t x, uint16_t y, Passes passes) {

@@ -267,7 +267,7 @@ void hazard_cave_in_blow(const Thing& hazard) {
       bool again = false;
       walk_cell_things(x, y, [&](Thing& c) {
         if (c.thing_class != kThingCreature) return false;
-        creature_take_damage(c, rule_cave_in_damage(), hazard.owner);
+        creature_take_damage(c, game_rules::cave_in_damage(), hazard.owner);
         if (c.health < 0) {
           kill_creature(c, nullptr, hazard.owner, KillFlags::never_imprison);
           again = true;
@@ -338,7 +338,7 @@ int dead_creature_decays(Thing& body) {
     delete_thing(body);
     return 0;
   }
-  if (game.game_turn - body.creation_turn > static_cast<uint32_t>(rule_corpse_life())) {
+  if (game.game_turn - body.creation_turn > static_cast<uint32_t>(game_rules::corpse_life())) {
     delete_thing(body);
     return 0;
   }
@@ -495,7 +495,7 @@ int update_power_hazard(Thing& hazard) {
     at.z = static_cast<uint16_t>(get_floor_height(at) + 384);
     create_effect(at, 31, static_cast<uint16_t>(hazard.owner));
   }
-  const int32_t interval = rule_cave_in_interval();
+  const int32_t interval = game_rules::cave_in_interval();
   if (interval > 0 && age % uint32_t(interval) == 0) hazard_cave_in_blow(hazard);
   const int32_t tenth = duration / 10, health = hazard.health;
   if (tenth != 0 && health >= duration * 2 / 10 && health <= duration * 8 / 10 && health % tenth == 0)

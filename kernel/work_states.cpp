@@ -44,7 +44,6 @@ namespace {
 constexpr const char* kModule = "POWER";
 constexpr int kImpTaskSlots = 300;
 constexpr int kClickFreeTaskSlots = 9;
-constexpr int kImpKind = 23;
 constexpr int kBridgeRoom = 15;
 constexpr int kPriceElement = 41;
 constexpr int kPlacedTimer = 192;
@@ -377,7 +376,7 @@ void sell_room(Turn& t, const SlabMap& slab) {
     return;
   }
   const int32_t price = room_config_value(game.game_config, std::clamp<int>(room->kind, 0, kRoomConfigRows - 1), 1) / 2;
-  if (room->owner != kNeutralPlayerNumber)
+  if (room->owner != kNeutralPlayer)
     if (Dungeon* owner = dungeon_get(room->owner)) owner->lost_room_slabs += 1;
   delete_room_slab(map_to_slab[t.cx], map_to_slab[t.cy], 0);
   t.dungeon.placed_timer = kPlacedTimer;
@@ -411,7 +410,7 @@ void step_sell(Turn& t) {
   const SlabMap& slab = slab_at_cell(uint32_t(t.cx), uint32_t(t.cy));
   if (slab_owner(slab) != t.player) return;
   t.clear(kControlLeftDown);
-  const bool room_cell = (map_element_at(uint32_t(t.cx), uint32_t(t.cy)).flags & 0x02) != 0;
+  const bool room_cell = (map_element_at(uint32_t(t.cx), uint32_t(t.cy)).flags & kCellRoom) != 0;
   if (room_cell && slab.slab != 14 && slab.slab != 26) {
     sell_room(t, slab);
   } else if (Thing* door = find_door_on_slab(t.cx, t.cy)) {

@@ -182,7 +182,7 @@ uint32_t pick_mask(const MapElement& m, int32_t x, int32_t y, bool& skip) {
   skip = revealed && map_column_index(m) == 0;
   uint32_t mask = shown_column(m, revealed).solid_mask & 0xFF;
   if (engine_view.low_walls && mask > 7) {
-    const bool kept = revealed && ((game.navigation_map.cells[(y << 8) | x] & 0x80) || (m.flags & 0x02));
+    const bool kept = revealed && ((game.navigation_map.cells[(y << 8) | x] & 0x80) || (m.flags & kCellRoom));
     if (!kept) mask &= 3;
   }
   return mask;

@@ -33,7 +33,7 @@ constexpr uint8_t kClaimedFloor = 11;
 constexpr uint8_t kSolidFlags = 0x29;
 constexpr uint8_t kForeignUndiggable = 0x20;
 
-bool bridge_ground(uint8_t kind) { return kind == 12 || kind == 13; }
+bool bridge_ground(uint8_t kind) { return kind == kSlabLava || kind == kSlabWater; }
 
 struct Place {
   int sx, sy;

@@ -39,10 +39,8 @@ namespace {
 
 constexpr const char* kModule = "parchment";
 constexpr int kPlayers = 6;
-constexpr int kNeutral = 5;
 constexpr uint8_t kSlabColour[kPlayers] = {131, 90, 163, 181, 20, 4};
 constexpr uint8_t kRoomColour[kPlayers] = {132, 92, 164, 183, 21, 132};
-constexpr int kTunnellerModel = 8;
 constexpr int kMagnifierCells = 13;
 constexpr int32_t kGlass = 104;
 constexpr int kMaxCellThings = kThingSlots;
@@ -92,7 +90,7 @@ void for_each_in_list(int list, F&& visit) {
 }
 
 uint8_t room_colour(int owner) {
-  return owner == kNeutral ? kRoomColour[game.game_turn & 3] : kRoomColour[owner];
+  return owner == kNeutralPlayer ? kRoomColour[game.game_turn & 3] : kRoomColour[owner];
 }
 
 MapPaint room_paint(const SlabMap& slab, int owner) {
@@ -112,8 +110,8 @@ bool door_paint(int cell_x, int cell_y, MapPaint* paint) {
 }
 
 MapPaint ground_paint(const SlabMap& slab, int owner) {
-  if (slab.slab == 12) return {MapPaint::kSet, 146};
-  if (slab.slab == 13) return {MapPaint::kSet, 85};
+  if (slab.slab == kSlabLava) return {MapPaint::kSet, 146};
+  if (slab.slab == kSlabWater) return {MapPaint::kSet, 85};
   if (owner >= kPlayers) return {MapPaint::kLeave, 0};
   return {MapPaint::kSet, kSlabColour[owner]};
 }
@@ -132,7 +130,7 @@ void draw_creature_dot(const Thing& c, int32_t x0, int32_t y0) {
   const uint8_t colour = flash ? (owner == local_player_number ? 1 : 31) : kRoomColour[owner];
   plot(cell_x_units(x0, c.pos.x >> 8), cell_x_units(y0, c.pos.y >> 8), colour);
   const bool digging = c.state == 28 || c.state == 77 || (c.state == 14 && (c.pending_state == 28 || c.pending_state == 77));
-  const Person* p = c.model == kTunnellerModel && digging ? person_of(c) : nullptr;
+  const Person* p = c.model == kTunnellerKind && digging ? person_of(c) : nullptr;
   if (p == nullptr) return;
   const uint8_t second = flash ? 31 : kRoomColour[owner];
   for (int i = 0; i < 5; ++i) {

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kGoldPotModel = 43;
 constexpr int kMoneyElement = 41;
 constexpr int kAngerReason = 4;
 constexpr int kOwnerColourEffect[4] = {28, 57, 58, 59};
@@ -60,7 +59,7 @@ Thing* split_gold_from_hoard(Thing& hoard, int player) {
   }
   const int32_t given = remove_gold_from_hoard(hoard, *room, d->split_amount);
   if (given <= 0) return nullptr;
-  Thing* pot = create_object(hoard.pos, kGoldPotModel, static_cast<uint16_t>(neutral_player()), -1);
+  Thing* pot = create_object(hoard.pos, kModelGoldPile, static_cast<uint16_t>(neutral_player()), -1);
   if (pot == nullptr) return nullptr;
   set_thing_gold(*pot, given);
   Coord3d above = hoard.pos;

@@ -95,7 +95,7 @@ int32_t power_first_price(int player, int kind) {
   if (kind != kPowerImp) return power_level_cost(kind, 0);
   const Dungeon* d = dungeon_get(player);
   if (d == nullptr) return power_level_cost(kind, 0);
-  const int32_t copies = std::max(1, d->imp_count - d->sacrificed_of_kind[imp::kImpKind] + 1);
+  const int32_t copies = std::max(1, d->imp_count - d->sacrificed_of_kind[kImpKind] + 1);
   return static_cast<int32_t>(static_cast<int64_t>(copies) * power_level_cost(kPowerImp, 0) / 2);
 }
 
@@ -164,7 +164,7 @@ int can_cast_power_at(int player, int kind, int x, int y, int forced) {
     }
     case kPowerDestroyWalls: {
       const MapElement& m = map_element_at(uint32_t(x), uint32_t(y));
-      return seen && solid && !(m.flags & 0x43) && slab_at_cell(uint32_t(x), uint32_t(y)).slab != 0;
+      return seen && solid && !(m.flags & (kCellGold | kCellRoom | kCellDoor)) && slab_at_cell(uint32_t(x), uint32_t(y)).slab != 0;
     }
     default: return !solid;
   }

@@ -1,6 +1,8 @@
 // The casts of the powers that act at a place or on one thing.
 #include "rooms/MAGIC_casts.h"
 
+#include "core/model_tables.h"
+
 #include <algorithm>
 
 #include "core/GameStructure.h"
@@ -39,11 +41,8 @@ namespace {
 
 constexpr int kRefusedSample = 119;
 constexpr int kCannotPayMessage = 87;
-constexpr int kImpKind = 23;
-constexpr int kAvatarKind = 7;
 constexpr int kCaveInElement = 46;
 constexpr int kLightningShot = 16;
-constexpr int kLightningStrikeModel = 124;
 constexpr int kLightningEffect = 49;
 constexpr int kSlapInstance = 3;
 constexpr int kPossessInstance = 5;
@@ -285,7 +284,7 @@ int cast_lightning(int player, int x, int y, int level) {
   const int64_t radius = strength * 128;
   int64_t damage = strength * shot_model[kLightningShot].damage;
   if (get_heart_area_value(x, y, player) != 0) damage /= 4;
-  if (Thing* strike = create_object(pos, kLightningStrikeModel, static_cast<uint16_t>(player), -1)) {
+  if (Thing* strike = create_object(pos, kModelLightning, static_cast<uint16_t>(player), -1)) {
     set_thing_data_u8(*strike, 0, static_cast<uint8_t>(level));
     strike->class_data[1] |= 0x01;
   }

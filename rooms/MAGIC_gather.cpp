@@ -2,6 +2,8 @@
 // armageddon.
 #include "rooms/MAGIC_gather.h"
 
+#include "core/model_tables.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -33,7 +35,6 @@
 namespace {
 
 constexpr const char* kModule = "MAGIC";
-constexpr int kBannerModel = 24;
 constexpr int kGatherState = 39;
 constexpr int kGatherMoveState = 116;
 constexpr int kLeavingState = 67;
@@ -130,7 +131,7 @@ int cast_call_to_arms(int player, int x, int y, int level, int forced) {
   if (d->call_to_arms_start_turn == 0 && banner == nullptr) {
     Coord3d pos{static_cast<uint16_t>(x * 256 + 128), static_cast<uint16_t>(y * 256 + 128), 0};
     pos.z = static_cast<uint16_t>(get_floor_height(pos));
-    banner = create_object(pos, kBannerModel, static_cast<uint16_t>(player), -1);
+    banner = create_object(pos, kModelBanner, static_cast<uint16_t>(player), -1);
     if (banner == nullptr) {
       report_error(kModule, __LINE__, "CANNOT CREATE CALL TO ARMS");
       return 0;

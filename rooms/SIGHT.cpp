@@ -2,6 +2,8 @@
 // lending to the map while a frame is drawn.
 #include "rooms/SIGHT.h"
 
+#include "core/model_tables.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr int kSightModel = 123;
 constexpr int kSightHeight = 1408;
 constexpr uint8_t kRecastPending = 0x04;
 constexpr int kHalf = kSightMaskSide / 2;  // the mask spans ox - 13 .. ox + 12
@@ -75,7 +76,7 @@ int cast_sight(int player, int x, int y, int level) {
     return 0;
   }
   const Coord3d pos{static_cast<uint16_t>(x * 256 + 128), static_cast<uint16_t>(y * 256 + 128), kSightHeight};
-  Thing* sight = create_object(pos, kSightModel, static_cast<uint16_t>(player), -1);
+  Thing* sight = create_object(pos, kModelSight, static_cast<uint16_t>(player), -1);
   if (sight == nullptr) return 0;
   d->sight_start_turn = static_cast<int32_t>(game.game_turn);
   sight->health = 2;

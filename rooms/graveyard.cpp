@@ -21,13 +21,12 @@ namespace {
 
 constexpr const char* kModule = "GRAVEYARD";
 constexpr int kStatDecomposed = 4787, kStatVampires = 4791;
-constexpr int kVampireKind = 25;
 constexpr int kMaxRemembered = 10;
 
 bool flagged(const Thing& corpse) { return thing_data_u8(corpse, kCorpseInGraveyardAt) != 0; }
 void start_decay(Thing& corpse) {
   set_thing_data_u8(corpse, kCorpseInGraveyardAt, 1);
-  corpse.health = int16_t(room_rules::graveyard_decay_time());
+  corpse.health = int16_t(game_rules::graveyard_decay_time());
 }
 
 struct Remembered {
@@ -109,7 +108,7 @@ void remove_body_from_graveyard(Thing& corpse) {
   Dungeon* d = dungeon_get(graveyard->owner);
   if (d == nullptr) return;
   if (d->vampire_counter < 255) ++d->vampire_counter;
-  const int per_vampire = room_rules::corpses_per_vampire();
+  const int per_vampire = game_rules::corpses_per_vampire();
   if (d->vampire_counter > per_vampire) {
     d->vampire_counter = uint8_t(d->vampire_counter - per_vampire);
     create_graveyard_vampire(*graveyard);

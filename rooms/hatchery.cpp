@@ -1,6 +1,8 @@
 // Hatchery food: growth, chickens, counting, eating, and the hungry creature's states.
 #include "rooms/hatchery.h"
 
+#include "core/model_tables.h"
+
 #include <cstdlib>
 
 #include "creatures/Anger.h"
@@ -43,7 +45,7 @@ constexpr int kWalkGraphic = 819, kPauseGraphic = 820;
 constexpr int kChickenSpell = 27;
 
 bool is_food_model(int model) {
-  return model == kFoodNew || model == kFoodChicken || model == kFoodStage1 || model == kFoodStage2 ||
+  return model == kFoodNew || model == kModelFood || model == kFoodStage1 || model == kFoodStage2 ||
          model == kFoodStage3;
 }
 bool neutral(int player) { return player == game.player_numbers.neutral_player_number; }
@@ -62,7 +64,7 @@ Room* owners_hatchery_here(const Thing& t) {
   return room != nullptr && room->kind == kRoomHatchery && room->owner == t.owner ? room : nullptr;
 }
 
-bool chicken_is_counted(const Thing& f) { return f.model == kFoodChicken && food_timer(f) == -1; }
+bool chicken_is_counted(const Thing& f) { return f.model == kModelFood && food_timer(f) == -1; }
 
 void leave_count(Thing& food) {
   if (neutral(food.owner) || !chicken_is_counted(food)) return;
@@ -82,7 +84,7 @@ bool is_chicken_creature(const Thing& t) {
 
 void hatchery_grow_food(Room& room) {
   if (room.used_capacity >= room.total_capacity || room.slab_count == 0) return;
-  const uint32_t period = uint32_t(room_rules::food_growth_period()) / (room.total_capacity ? room.total_capacity : 1) + 1;
+  const uint32_t period = uint32_t(game_rules::food_growth_period()) / (room.total_capacity ? room.total_capacity : 1) + 1;
   if (game.game_turn % period != 0) return;
   uint32_t slab = room.first_slab;
   const int start = int(game_random(room.slab_count));
@@ -128,7 +130,7 @@ int food_growth_update(Thing& food) {
     case 893: case 897: next = kFoodStage1; break;
     case 894: case 898: next = kFoodStage2; break;
     case 895: case 899: next = kFoodStage3; break;
-    case 896: case 900: next = kFoodChicken; break;
+    case 896: case 900: next = kModelFood; break;
     default: return 1;
   }
   const Coord3d pos = food.pos;
@@ -243,7 +245,7 @@ void chicken_walk(Thing& chicken, int& sample, bool flee_sample) {
 }  // namespace
 
 int chicken_update(Thing& chicken) {
-  if (chicken.model != kFoodChicken) return 1;
+  if (chicken.model != kModelFood) return 1;
   if (thing_data_u8(chicken, kFoodKillAt) != 0) {
     food_thing_remove(chicken);
     return -1;
@@ -272,7 +274,7 @@ struct FoodCount {
 };
 
 void delete_counted(Thing& t, FoodCount& lost) {
-  if (t.model == kFoodChicken || t.model == kFoodStage3) ++lost.chickens;
+  if (t.model == kModelFood || t.model == kFoodStage3) ++lost.chickens;
   else ++lost.growing;
   delete_thing(t);
 }
@@ -291,10 +293,10 @@ void count_cell(Room& room, int cx, int cy, FoodCount& lost) {
   });
   if (wall || held || room.used_capacity >= room.total_capacity) return;
   if (lost.growing == 0 && lost.chickens == 0) return;
-  const int model = lost.growing > 0 ? kFoodNew : kFoodChicken;
+  const int model = lost.growing > 0 ? kFoodNew : kModelFood;
   --(lost.growing > 0 ? lost.growing : lost.chickens);
   if (Thing* food = create_object(cell_centre(cx, cy), uint16_t(model), uint16_t(room.owner), -1)) {
-    if (model == kFoodChicken) set_food_timer(*food, -1);
+    if (model == kModelFood) set_food_timer(*food, -1);
     else set_food_timer(*food, animation_cycle(*food));
     ++room.used_capacity;
   }
@@ -352,7 +354,7 @@ int take_food_out_of_hatchery(Thing& food) {
   Room* room = owners_hatchery_here(food);
   if (room == nullptr) return 0;
   if (room->used_capacity > 0) --room->used_capacity;
-  set_food_timer(food, room_rules::chicken_life());
+  set_food_timer(food, game_rules::chicken_life());
   return 1;
 }
 
@@ -372,7 +374,7 @@ void kill_player_chickens(int player) {
   for (int i = 1; i < kThingSlots; ++i) {
     Thing& t = game.things[i];
     if (!(t.flags & kThingInUse) || t.owner != player) continue;
-    if (t.thing_class == kThingObject && t.model == kFoodChicken && !(t.flags & kThingInLimbo) &&
+    if (t.thing_class == kThingObject && t.model == kModelFood && !(t.flags & kThingInLimbo) &&
         !(t.move_flags & kMoveCarriedOff))
       set_thing_data_u8(t, kFoodKillAt, 1);
     else if (is_chicken_creature(t))
@@ -388,7 +390,7 @@ Thing* nearest_food_in_room(const Thing& creature, const Room& room) {
   for_each_room_slab(room, [&](uint32_t slab) {
     for (int cell = 0; cell < 9; ++cell) {
       for_each_thing_on_cell(slab_number_x(slab) * 3 + cell % 3, slab_number_y(slab) * 3 + cell / 3, [&](Thing& t) {
-        const bool food = (t.thing_class == kThingObject && t.model == kFoodChicken) ||
+        const bool food = (t.thing_class == kThingObject && t.model == kModelFood) ||
                           (is_chicken_creature(t) && get_spell_duration_left(t, kChickenSpell) > 0);
         const int32_t d = chebyshev(creature.pos, t.pos);
         if (food && &t != &creature && (best == nullptr || d < best_d)) {
@@ -484,7 +486,7 @@ int hatchery_reach_food_state(Thing& creature) {
   const bool edible = food != nullptr && room != nullptr && (food->flags & kThingInUse) &&
                       !(food->flags & kThingInLimbo) && !(food->move_flags & kMoveCarriedOff) &&
                       !creature_is_player_controlled(*food) &&
-                      ((food->thing_class == kThingObject && food->model == kFoodChicken) || is_chicken_creature(*food));
+                      ((food->thing_class == kThingObject && food->model == kModelFood) || is_chicken_creature(*food));
   if (!edible) return to_default_state(creature);
   kChosenFood.set(*p, 0);
   start_eating_food(creature, *food, room);

@@ -6,7 +6,6 @@
 
 // Food object models.
 inline constexpr int kFoodNew = 9;
-inline constexpr int kFoodChicken = 10;
 inline constexpr int kFoodStage1 = 40;
 inline constexpr int kFoodStage2 = 41;
 inline constexpr int kFoodStage3 = 42;

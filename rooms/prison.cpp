@@ -1,6 +1,8 @@
 // The prison's states and rules.
 #include "rooms/prison.h"
 
+#include "core/model_tables.h"
+
 #include <vector>
 
 #include "creatures/combat_choice.h"
@@ -38,7 +40,6 @@ namespace {
 
 constexpr const char* kModule = "PRISON";
 constexpr int kStatSkeletons = 4771, kStatEaten = 4755;
-constexpr int kSkeletonKind = 15;
 constexpr int kSulkInstance = 44, kEatInstance = 36, kTendInstance = 7;
 constexpr uint8_t kSpell11 = 0x02, kSpell9 = 0x20, kSpell3Hold = 0x02;
 
@@ -72,7 +73,7 @@ bool prison_touches_land_of(const Room& prison, int player) {
 Thing* chicken_on_cell(int cx, int cy) {
   Thing* found = nullptr;
   for_each_thing_on_cell(cx, cy, [&](Thing& t) {
-    if (t.thing_class == kThingObject && t.model == kFoodChicken && !creature_is_player_controlled(t)) {
+    if (t.thing_class == kThingObject && t.model == kModelFood && !creature_is_player_controlled(t)) {
       found = &t;
       return false;
     }
@@ -124,7 +125,7 @@ int prison_feed(Thing& prisoner, Room& prison) {
   if (((game.game_turn + prisoner.index) & 63) != 0) return 0;
   const Coord3d target = prisoner.pos;
   if (chicken_on_cell(p->move_target.x >> 8, p->move_target.y >> 8) != nullptr) return 0;
-  Thing* chicken = find_random_thing_spot_in_room(kThingObject, kFoodChicken, &prison);
+  Thing* chicken = find_random_thing_spot_in_room(kThingObject, kModelFood, &prison);
   if (chicken == nullptr || creature_is_player_controlled(*chicken)) return 0;
   if (!line_stays_in_room(target, chicken->pos, &prison)) return 0;
   if (!setup_person_move_to_cell(prisoner, cell_x(*chicken), cell_y(*chicken), 0)) return 0;
@@ -142,7 +143,7 @@ int prison_rules(Thing& prisoner) {
   }
   creature_need_timer_step(prisoner);
   if (prisoner.health < 0 && kind_skeleton(prisoner.model)) {
-    const int32_t chance = room_rules::skeleton_chance();
+    const int32_t chance = game_rules::skeleton_chance();
     if (chance <= 1 || game_random(uint32_t(chance)) == 0) return raise_skeleton(prisoner, *prison);
   }
   if (p->current_instance == 0 && prison_feed(prisoner, *prison) == 1) return 1;

@@ -8,6 +8,7 @@
 #include "core/records/creature_stats.h"
 #include "core/GameStructure.h"
 #include "core/game_config.h"
+#include "core/game_rules.h"
 
 inline const CreatureStats& kind_values(int kind) { return game.creature_stats[kind >= 0 && kind < 32 ? kind : 0]; }
 
@@ -38,25 +39,3 @@ inline int kind_disturb_anger(int kind) {
   std::memcpy(&v, kind_values(kind).unread_196, sizeof v);
   return v;
 }
-
-namespace room_rules {
-inline int32_t at(std::size_t xp_offset, int bytes, bool is_signed) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(&game) + gs_offset(xp_offset);
-  uint32_t v = 0;
-  std::memcpy(&v, p, std::size_t(bytes));
-  if (bytes == 1) return is_signed ? int8_t(v) : int32_t(uint8_t(v));
-  if (bytes == 2) return is_signed ? int16_t(v) : int32_t(uint16_t(v));
-  return int32_t(v);
-}
-inline int32_t chicken_life() { return at(1370465, 2, false); }           // GAME 8
-inline int32_t ghost_chance() { return at(1371066, 1, false); }           // GAME 21
-inline int32_t food_growth_period() { return at(1370717, 2, false); }     // GAME 45
-inline int32_t skeleton_chance() { return at(1371061, 1, false); }        // GAME 50
-inline int32_t training_fee_interval() { return at(1377195, 4, true); }   // GAME 53
-inline int32_t scavenge_fee_interval() { return at(1377199, 4, true); }   // GAME 69
-inline int32_t prayer_protection() { return at(1377203, 4, true); }       // GAME 70
-inline int32_t corpses_per_vampire() { return at(1377208, 1, false); }    // GAME 71
-inline int32_t graveyard_decay_time() { return at(1370471, 2, false); }   // GAME 73
-inline int32_t torture_damage() { return at(1371062, 2, false); }         // HEALTH 5
-inline int32_t torture_damage_interval() { return at(1371064, 2, false); }  // HEALTH 6
-}  // namespace room_rules

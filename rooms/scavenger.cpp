@@ -142,7 +142,7 @@ bool creature_may_be_scavenged(const Thing& c, int player, int kind) {
   if ((c.flags & kThingInLimbo) || (c.move_flags & kMoveCarriedOff) || creature_is_player_controlled(c)) return false;
   if ((neutral(c.owner) || c.owner == game.player_numbers.hero_player_number) && controlled_by_its_player(c)) return false;
   if (imprisoned_or_tortured(c)) return false;
-  return now() - p->temple_timer > uint32_t(room_rules::prayer_protection());
+  return now() - p->temple_timer > uint32_t(game_rules::prayer_protection());
 }
 
 int scavenge_step(Thing& s) {
@@ -166,7 +166,7 @@ int scavenge_step(Thing& s) {
   if (target != nullptr) act_on_target(s, *d, *target, points);
   else draw_from_pool(s, *d, points);
   uint32_t counter = kFeeCounter(*sp);
-  pay_room_fee(s, counter, room_rules::scavenge_fee_interval(), kind_scavenge_fee(k));
+  pay_room_fee(s, counter, game_rules::scavenge_fee_interval(), kind_scavenge_fee(k));
   kFeeCounter.set(*sp, counter);
   return 0;
 }

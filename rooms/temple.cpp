@@ -223,7 +223,7 @@ int temple_sacrifice_result(const Coord3d& pos, int k, int player) {
 
 void offer_object_in_temple(Thing& object, int player) {
   int message = 0;
-  if (object.thing_class == kThingObject && object.model == kFoodChicken) {
+  if (object.thing_class == kThingObject && object.model == kModelFood) {
     if (Dungeon* d = dungeon_get(object.owner)) d->chicken_offerings = saturating_add(d->chicken_offerings, 1);
     kill_player_chickens(object.owner);
     message = 69;

@@ -37,7 +37,6 @@ namespace {
 
 constexpr const char* kModule = "TORTURE";
 constexpr int kStatTortured = 4675, kStatConverted = 4683, kStatGhosts = 4767;
-constexpr int kGhostKind = 28;
 constexpr int kTortureInstance = 45;
 constexpr uint8_t kSpell11 = 0x02, kSpell9 = 0x20, kSpellBit10 = 0x10;
 constexpr int kDeviceUserAt = 0;  // u16
@@ -217,13 +216,13 @@ int torture_outcome(Thing& creature) {
     return 1;
   }
   add_creature_anger(creature, kind_torture_anger(creature.model), 4);
-  if (now() - kTortureDamageTurn(*p) >= uint32_t(room_rules::torture_damage_interval())) {
-    const int32_t h5 = room_rules::torture_damage();
+  if (now() - kTortureDamageTurn(*p) >= uint32_t(game_rules::torture_damage_interval())) {
+    const int32_t h5 = game_rules::torture_damage();
     creature_reduce_health(creature, h5 + h5 * p->experience_level * 35 / 100);
     kTortureDamageTurn.set(*p, now());
   }
   if (creature.health < 0) {
-    const int32_t chance = room_rules::ghost_chance();
+    const int32_t chance = game_rules::ghost_chance();
     if (chance == 0 || game_random(uint32_t(chance)) == 0) return raise_ghost(creature, *room);
   }
   if (room->owner == creature.owner) return 0;

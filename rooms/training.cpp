@@ -308,7 +308,7 @@ int training_state(Thing& creature) {
     return to_default_state(creature);
   }
   uint32_t counter = kFeeCounter(*p);
-  pay_room_fee(creature, counter, room_rules::training_fee_interval(), kind_training_fee(creature.model));
+  pay_room_fee(creature, counter, game_rules::training_fee_interval(), kind_training_fee(creature.model));
   kFeeCounter.set(*p, counter);
   if (!instance_running(*p) && creature_check_level_up(creature)) {
     if (external_set_creature_state(creature, kCelebrateState)) p->refusal_countdown = 50;

@@ -40,7 +40,7 @@ constexpr TrapStats kTrapStats[kTrapKinds] = {
     {2, kEffect, 13, 4, {0, 0, 0}},      // POISON_GAS
     {2, kShot, 29, 4, {0, 0, 0}},        // LIGHTNING
     {2, kEffect, 14, 4, {0, 0, 0}},      // WORD_OF_POWER
-    {2, kSlabChange, 12, 4, {0, 0, 0}},  // LAVA
+    {2, kSlabChange, kSlabLava, 4, {0, 0, 0}},  // LAVA
 };
 
 int32_t trap_config(int kind, int column) {

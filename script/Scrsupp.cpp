@@ -1,6 +1,7 @@
 // Script support: action points, creatures put into the world for a script, tunnellers
 // sent toward their targets and players switched to computer control. Every draw comes
 // from game_seed, so each machine makes the same creatures at the same spots.
+#include "core/model_tables.h"
 #include "core/map_coords.h"
 #include "script/Scrsupp.h"
 
@@ -32,7 +33,6 @@
 namespace {
 
 constexpr const char* kModule = "Scrsupp";
-constexpr int kHeroGateModel = 49;
 constexpr int kKnight = 6;
 constexpr int kAvatar = 7;
 constexpr int kLookPeriod = 32;
@@ -186,7 +186,7 @@ Thing* find_hero_gate_of_number(int gate) {
   if (list == nullptr || gate < 1 || gate > 255) return nullptr;
   Thing* t = thing_get(static_cast<uint32_t>(list->head));
   for (int n = 0; t != nullptr && n < kThingSlots; ++n, t = thing_get(t->class_next))
-    if (t->model == kHeroGateModel && t->class_data[0] == gate) return t;
+    if (t->model == kModelHeroGate && t->class_data[0] == gate) return t;
   return nullptr;
 }
 

@@ -3,6 +3,8 @@
 // hero gates among the things.
 #include "script/script_state.h"
 
+#include "core/model_tables.h"
+
 #include <cstring>
 
 #include "core/GameStructure.h"
@@ -10,7 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kHeroGateModel = 49;
 
 int32_t read_i32(const uint8_t* p) {
   uint32_t v;
@@ -69,7 +70,7 @@ bool script_hero_gate_exists(int g) {
   if (g < 1 || g > 255) return false;
   for (int i = 1; i < kThingSlots; ++i) {
     const Thing& t = game.things[i];
-    if ((t.flags & kThingInUse) && t.thing_class == kThingObject && t.model == kHeroGateModel &&
+    if ((t.flags & kThingInUse) && t.thing_class == kThingObject && t.model == kModelHeroGate &&
         t.class_data[0] == g)
       return true;
   }

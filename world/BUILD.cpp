@@ -176,7 +176,7 @@ void set_slab_to_dug_floor(int cell_x, int cell_y) {
   const int sx = (cell_x & 255) / 3, sy = (cell_y & 255) / 3;
   if (!slab_on_map(sx, sy)) return;
   const int kind = dug_floor_kind(sx, sy);
-  place_for(kind, sx, sy, kNeutralPlayer, kind == 12 || kind == 13);
+  place_for(kind, sx, sy, kNeutralPlayer, kind == kSlabLava || kind == kSlabWater);
   update_rooms_around_slab(sx, sy);
 }
 

@@ -25,8 +25,6 @@
 namespace {
 
 constexpr const char* kModule = "MAPWHO";
-constexpr uint8_t kClassObject = 1;
-constexpr uint8_t kClassCreature = 5;
 constexpr uint8_t kGoldPileModel = 43;
 
 Thing* thing_or_null(uint32_t index) {
@@ -135,7 +133,7 @@ const uint8_t hoard_model_by_size[5] = {52, 53, 54, 55, 56};
 
 uint32_t thing_footprint_width(const Thing& thing) {
   const uint16_t width = thing.solid_width;
-  if (thing.thing_class != kClassCreature) return width;
+  if (thing.thing_class != kThingCreature) return width;
   return creature_footprint_table[std::min<uint32_t>(width, 768)];
 }
 
@@ -198,7 +196,7 @@ Thing* find_like_thing_on_cell(const Thing& thing) {
 }
 
 bool thing_is_gold_hoard(const Thing& thing) {
-  return thing.thing_class == kClassObject && thing.model >= 52 && thing.model <= 56;
+  return thing.thing_class == kThingObject && thing.model >= 52 && thing.model <= 56;
 }
 
 Thing* find_gold_hoard_on_cell(uint16_t x, uint16_t y) {
@@ -462,7 +460,7 @@ void add_gold_to_pile(Thing& pile, int32_t amount) {
 }
 
 Thing* add_gold_to_pile_at(int32_t amount, const Coord3d& pos) {
-  if (Thing* pile = find_thing_at_coord(kClassObject, kGoldPileModel, pos)) {
+  if (Thing* pile = find_thing_at_coord(kThingObject, kGoldPileModel, pos)) {
     add_gold_to_pile(*pile, amount);
     return pile;
   }
@@ -474,6 +472,6 @@ Thing* add_gold_to_pile_at(int32_t amount, const Coord3d& pos) {
 }
 
 bool cell_has_full_gold_pile(uint16_t x, uint16_t y) {
-  const Thing* pile = find_thing_on_cell(kClassObject, kGoldPileModel, x, y);
+  const Thing* pile = find_thing_on_cell(kThingObject, kGoldPileModel, x, y);
   return pile && thing_gold(*pile) >= game.level_values.gold_pile_maximum;
 }

@@ -9,16 +9,6 @@
 inline constexpr int kMapCellsPerSide = 256;
 inline constexpr int kCubeLookupSize = 592;
 
-// Cell flag bits.
-inline constexpr uint8_t kCellGold = 0x01;
-inline constexpr uint8_t kCellRoom = 0x02;
-inline constexpr uint8_t kCellDigMark = 0x04;
-inline constexpr uint8_t kCellEarth = 0x08;
-inline constexpr uint8_t kCellSolid = 0x10;
-inline constexpr uint8_t kCellHard = 0x20;
-inline constexpr uint8_t kCellDoor = 0x40;
-inline constexpr uint8_t kCellGoldDigMark = 0x80;
-
 inline constexpr uint8_t kThingInMap = 0x02;
 
 // The cell of (x, y); both are taken modulo 256.

@@ -283,7 +283,7 @@ bool setup_random_adjacent_move(Thing& creature) {
     const int nx = sx + kSide[side][0], ny = sy + kSide[side][1];
     if (!slab_on_map(nx, ny) || !side_slab_open(creature, nx, ny)) continue;
     if (try_slab_cells(creature, nx, ny, p)) return true;
-    if (slab_at(uint32_t(nx), uint32_t(ny)).slab != 12) return false;
+    if (slab_at(uint32_t(nx), uint32_t(ny)).slab != kSlabLava) return false;
   }
   return try_slab_cells(creature, sx, sy, p);
 }

@@ -11,8 +11,6 @@
 #include "world/NAVIGATE_map.h"
 
 namespace {
-constexpr int kHeroPlayerNumber = 4;
-constexpr int kNeutralPlayerNumber = 5;
 const char kModule[] = "world/NAVIGATE_map_build.cpp";
 #define NAV_REPORT(message) report_error(kModule, __LINE__, message)
 }  // namespace
@@ -27,8 +25,8 @@ uint8_t get_navigation_byte(int x, int y) {
     }
     if (!door_locked(*door)) return 1;
     int code = door->owner;
-    if (code == kHeroPlayerNumber) code = 5;
-    else if (code == kNeutralPlayerNumber) code = 6;
+    if (code == kHeroPlayer) code = 5;
+    else if (code == kNeutralPlayer) code = 6;
     if (code < 0 || code > 6) {
       NAV_REPORT("Navigation door has player of larger than 6");
       return 1;

@@ -26,8 +26,6 @@
 namespace {
 
 constexpr const char* kModule = "SLAB";
-constexpr uint8_t kClassObject = 1;
-constexpr uint8_t kClassCreature = 5;
 constexpr uint8_t kClassEffectGenerator = 7;
 
 // Eight neighbours clockwise from north; sides N, E, S, W are 0, 2, 4, 6.
@@ -123,14 +121,14 @@ void free_objects_on_slab(int sx, int sy, int asked_kind) {
   const int cx = 3 * sx + 1;
   const int cy = 3 * sy + 1;
   for_each_thing_on_slab(sx, sy, [&](Thing& t) {
-    if (t.thing_class != kClassObject) return;
+    if (t.thing_class != kThingObject) return;
     if (asked_kind != 2) {
       if (!object_model_is_liquid_sensitive(t.model)) return;
       Coord3d at{};
       at.x = static_cast<uint16_t>(cx * 256 + 128);
       at.y = static_cast<uint16_t>(cy * 256 + 128);
       at.z = static_cast<uint16_t>(cell_floor_level(map_element_at(cx, cy)) << 8);
-      create_effect(at, asked_kind == 12 ? 17 : 21, t.owner);
+      create_effect(at, asked_kind == kSlabLava ? 17 : 21, t.owner);
     }
     delete_thing(t);
   });
@@ -250,13 +248,13 @@ int choose_earth_kind_near_floor(int kind, int x, int y, int owner) {
 
 void set_cell_wibble(int kind, int cell_x, int cell_y) {
   uint32_t wibble = slab_kind_attributes(kind).wibble;
-  if (kind == 12 || kind == 13) {
+  if (kind == kSlabLava || kind == kSlabWater) {
     const int sx = map_to_slab[cell_x & 0xFF];
     const int sy = map_to_slab[cell_y & 0xFF];
     auto liquid = [&](int dx, int dy) {
       if (!slab_on_map(sx + dx, sy + dy)) return false;
       const int k = slab_at(sx + dx, sy + dy).slab;
-      return k == 12 || k == 13;
+      return k == kSlabLava || k == kSlabWater;
     };
     const bool left = cell_x % 3 == 0;
     const bool top = cell_y % 3 == 0;
@@ -289,7 +287,7 @@ void set_slab_cells(int kind, int cell_x, int cell_y, const int16_t refs[9]) {
     MapElement& cell = map_element_at(x, y);
     const uint32_t flags = tall ? attr.tall_flags : attr.low_flags;
     const uint8_t was = cell.flags;
-    cell.flags = static_cast<uint8_t>((cell.flags & 0x84) | (flags & 0xFF));
+    cell.flags = static_cast<uint8_t>((cell.flags & (kCellDigMark | kCellGoldDigMark)) | (flags & 0xFF));
     if ((was ^ cell.flags) & kCellSolid) ++map_shape_writes;  // the only flag a kept walk keeps
     set_cell_wibble(kind, x, y);
   }
@@ -322,7 +320,7 @@ void create_slab_cell_things(uint32_t number, int cell_x, int cell_y, int entry,
         report_error(kModule, __LINE__, "Cannot create light");
       continue;
     }
-    if (rec.thing_class == kClassObject) {
+    if (rec.thing_class == kThingObject) {
       const int model = owner_object_model(rec.model, owner);
       if (model == 0) continue;
       if (model == 27 && !decoration_fits(sx, sy, position)) continue;
@@ -352,7 +350,7 @@ void delete_slab_bound_things(int sx, int sy) {
     for (int x = 3 * sx - 1; x <= 3 * sx + 3; ++x) {
       if (x < 0 || y < 0 || x > 255 || y > 255) continue;
       for_each_thing_in_cell(x, y, [&](Thing& t) {
-        if ((t.thing_class == kClassObject || t.thing_class == kClassEffectGenerator) &&
+        if ((t.thing_class == kThingObject || t.thing_class == kClassEffectGenerator) &&
             bound_to(t, number))
           delete_thing(t);
       });
@@ -368,7 +366,7 @@ bool relocate_object_near(Thing& object) {
     const int y = cy + spiral_offsets[i].dy;
     if (x < 0 || y < 0 || x > 254 || y > 254) continue;
     if (map_element_at(x, y).flags & kCellSolid) continue;
-    if (find_thing_on_cell(kClassObject, -1, static_cast<uint16_t>(x), static_cast<uint16_t>(y)))
+    if (find_thing_on_cell(kThingObject, -1, static_cast<uint16_t>(x), static_cast<uint16_t>(y)))
       continue;
     Coord3d at{};
     at.x = static_cast<uint16_t>(x * 256 + 128);
@@ -395,7 +393,7 @@ void clear_foreign_things_on_slab(int sx, int sy) {
       delete_thing(t);
       return;
     }
-    if (t.thing_class != kClassObject) return;
+    if (t.thing_class != kThingObject) return;
     const int rule = object_model_slab_change_rule(t.model);
     if (rule == 2) {
       delete_thing(t);
@@ -410,7 +408,7 @@ void delete_slab_objects_of_kind(uint32_t number) {
   const int sx = static_cast<int>(number % kSlabsPerSide);
   const int sy = static_cast<int>(number / kSlabsPerSide);
   for_each_thing_on_slab(sx, sy, [&](Thing& t) {
-    if (t.thing_class == kClassObject && !bound_to(t, number) &&
+    if (t.thing_class == kThingObject && !bound_to(t, number) &&
         object_model_slab_change_rule(t.model) == 3)
       delete_thing(t);
   });
@@ -483,7 +481,7 @@ void build_slab_columns_and_things(int kind, int sx, int sy, int owner) {
       if (diag < 0) continue;
       const uint8_t cat = category_of(diag);
       const bool open = cat == kSlabCategoryClaimed || cat == kSlabCategoryRoom ||
-                        cat == kSlabCategoryAnimating || diag == 12 || diag == 13;
+                        cat == kSlabCategoryAnimating || diag == kSlabLava || diag == kSlabWater;
       if (!open || category_of(nb[(d + 7) & 7]) != kSlabCategoryWall ||
           category_of(nb[(d + 1) & 7]) != kSlabCategoryWall)
         continue;
@@ -553,7 +551,7 @@ void place_slab_type_on_map(int kind, int cell_x, int cell_y, int owner, int no_
   if (!no_refresh)
     map_area_changed(std::max(3 * sx - 3, 0), std::max(3 * sy - 3, 0), std::min(3 * sx + 5, 256),
                      std::min(3 * sy + 5, 256));
-  if (kind == 2 || kind == 12 || kind == 13) free_objects_on_slab(sx, sy, kind);
+  if (kind == kSlabEarth || kind == kSlabLava || kind == kSlabWater) free_objects_on_slab(sx, sy, kind);
 }
 
 void place_animating_slab_frame(int kind, int entry, int cell_x, int cell_y, int owner) {
@@ -575,7 +573,7 @@ void place_animating_slab_frame(int kind, int entry, int cell_x, int cell_y, int
     const int y = 3 * sy + j / 3;
     const uint32_t floor = cell_floor_level(map_element_at(x, y));
     for_each_thing_in_cell(x, y, [&](Thing& t) {
-      if ((t.thing_class == kClassCreature && floor >= 5) || t.model == 2) return;
+      if ((t.thing_class == kThingCreature && floor >= 5) || t.model == 2) return;
       t.pos.z = static_cast<uint16_t>(floor << 8);
     });
   }
@@ -590,7 +588,7 @@ void place_animating_slab_frame(int kind, int entry, int cell_x, int cell_y, int
 void place_animating_slab_type_on_map(int kind, int frame, int cell_x, int cell_y, int owner) {
   if (kind < kFirstAnimatingSlab || kind >= kSlabKinds) {
     report_number(__LINE__, "Attempt to dump an invalid animating slab: %d", kind);
-    place_animating_slab_frame(12, 0, cell_x, cell_y, neutral_player());
+    place_animating_slab_frame(kSlabLava, 0, cell_x, cell_y, neutral_player());
     return;
   }
   const int sx = map_to_slab[cell_x & 0xFF];

@@ -21,7 +21,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kImps = 64;
 constexpr uint32_t kTurns = 2000;
-constexpr int kImpKind = 23;
 
 const std::string& kit_dir() {
   static std::string dir;

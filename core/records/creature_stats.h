@@ -204,3 +204,13 @@ GH_ASSERT_OFFSET(CreatureStats, corpse_anger_enemy, 228);
 #pragma pack(pop)
 
 inline constexpr int kCreatureKinds = 32;  // kind 0 is not used
+
+// The creature kinds the rules name (Thing::model of a creature).
+inline constexpr int kKnightKind = 6;
+inline constexpr int kAvatarKind = 7;
+inline constexpr int kTunnellerKind = 8;
+inline constexpr int kSkeletonKind = 15;
+inline constexpr int kBileDemonKind = 22;
+inline constexpr int kImpKind = 23;
+inline constexpr int kVampireKind = 25;
+inline constexpr int kGhostKind = 28;

@@ -14,6 +14,16 @@ GH_ASSERT_SIZE(MapElement, 5);
 
 #pragma pack(pop)
 
+// MapElement::flags
+inline constexpr uint8_t kCellGold = 0x01;
+inline constexpr uint8_t kCellRoom = 0x02;
+inline constexpr uint8_t kCellDigMark = 0x04;
+inline constexpr uint8_t kCellEarth = 0x08;
+inline constexpr uint8_t kCellSolid = 0x10;
+inline constexpr uint8_t kCellHard = 0x20;
+inline constexpr uint8_t kCellDoor = 0x40;
+inline constexpr uint8_t kCellGoldDigMark = 0x80;
+
 inline constexpr int kMapCells = 256 * 256;
 
 #pragma pack(push, 1)

@@ -21,5 +21,16 @@ GH_ASSERT_OFFSET(SlabMap, owner, 5);
 
 #pragma pack(pop)
 
+// The slab kinds the rules name (SlabMap::slab). Lava is 12 and water 13: a slab's floor
+// variant 1 remembers lava under a bridge, 2 water.
+inline constexpr uint8_t kSlabGold = 1;
+inline constexpr uint8_t kSlabEarth = 2;
+inline constexpr uint8_t kSlabPath = 10;
+inline constexpr uint8_t kSlabClaimed = 11;
+inline constexpr uint8_t kSlabLava = 12;
+inline constexpr uint8_t kSlabWater = 13;
+inline constexpr uint8_t kSlabBridge = 51;
+inline constexpr uint8_t kSlabGem = 52;
+
 inline constexpr int kSlabsPerSide = 85;
 inline constexpr int kSlabCount = kSlabsPerSide * kSlabsPerSide;

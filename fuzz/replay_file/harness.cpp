@@ -54,7 +54,7 @@ void reset_game() {
   local_player_number = 0;
   leave_level = false;
   quit_game = false;
-  game_kind = 2;
+  game_kind = kGameKindOnePlayer;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // floor no higher than three map cells over it, and each need sends a creature to the
 // room kind that answers it.
 #include "computer/compevnt.h"
+#include "core/records/creature_stats.h"
 #include "computer/comptask.h"
 #include "computer/comptool.h"
 #include "computer/compturn.h"
@@ -128,12 +129,12 @@ TEST_F(ComputerHandTest, TheImpForAJobIsTheNearestFreeOne) {
   Computer& c = game.computers[0];
   const int busy = state_of_type(1);
   ASSERT_NE(busy, 0);
-  Thing& working = creature(imp::kImpKind, 9, 7);
+  Thing& working = creature(kImpKind, 9, 7);
   working.state = uint16_t(busy);
-  Thing& chicken = creature(imp::kImpKind, 10, 6);
+  Thing& chicken = creature(kImpKind, 10, 6);
   person_of(chicken)->creature_flags |= 0x02;
-  Thing& resting = creature(imp::kImpKind, 16, 7);
-  Thing& parked = creature(imp::kImpKind, 11, 7);
+  Thing& resting = creature(kImpKind, 16, 7);
+  Thing& parked = creature(kImpKind, 11, 7);
   parked.state = 67;
   EXPECT_EQ(computer_find_imp_for_job(c, 10, 7), &resting);
   resting.state = uint16_t(busy);

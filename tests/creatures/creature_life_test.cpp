@@ -10,7 +10,7 @@
 #include "creature_fixture.h"
 #include "creatures/Anger.h"
 #include "creatures/angtool.h"
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/Evil.h"
 #include "creatures/GOOD.h"
 #include "creatures/moodneed.h"

@@ -249,7 +249,7 @@ TEST_F(Death, GoreCensorshipOnlyInAPrivateOnePlayerGame) {
   for (const Case& c : cases) {
     install_language = c.language;
     game.header.network_flags = c.network;
-    packet_file::set_u8(packet_file::kSaveActive, c.recording);
+    game.packet_recording.save_active = c.recording;
     EXPECT_EQ(hero_gore_censored(), +c.censored) << c.language << " " << int(c.network) << " " << int(c.recording);
   }
   install_language = 0;

@@ -302,7 +302,7 @@ TEST_F(HandDrop, GoldOverACreatureIsGivenAndOverAnImpFallsAsCoins) {
     int coins_holding_the_gold;
     int owed_after;
   };
-  const Case cases[] = {{"a creature going for its pay", 2, 0, 1}, {"an imp", imp::kImpKind, 1, 2}};
+  const Case cases[] = {{"a creature going for its pay", 2, 0, 1}, {"an imp", kImpKind, 1, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Thing& under = make(c.kind, 0, cell(4), cell(1));

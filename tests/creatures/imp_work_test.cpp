@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/records/person.h"
+#include "core/records/creature_stats.h"
 #include "creature_fixture.h"
 #include "creatures/carry_states.h"
 #include "creatures/creature_states.h"
@@ -69,7 +70,7 @@ class ImpWork : public CreatureTest {
     EXPECT_NE(t, nullptr);
     return *t;
   }
-  static Thing& make_imp(int x, int y, int owner = 0) { return make(imp::kImpKind, owner, x, y); }
+  static Thing& make_imp(int x, int y, int owner = 0) { return make(kImpKind, owner, x, y); }
   // The heart thing of player 0 on slab (sx, sy).
   static void place_heart(int sx, int sy) {
     Thing* h = create_object(Coord3d{uint16_t((3 * sx + 1) * 256 + 128), uint16_t((3 * sy + 1) * 256 + 128), 0}, 5, 0, -1);

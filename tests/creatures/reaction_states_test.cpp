@@ -157,7 +157,7 @@ TEST_F(ReactionStates, ALandedCreatureFightsTheDoorBesideItOrWorksNearIt) {
     int kind, x, state;
   } cases[] = {
       {"enemy door beside", 1, 16, kStateFightDoor},
-      {"imp beside a path to claim", imp::kImpKind, 7, kWalksToClaim},
+      {"imp beside a path to claim", kImpKind, 7, kWalksToClaim},
       {"bile demon, nothing around", 22, 28, kDefault},
   };
   for (const Case& k : cases) {
@@ -189,7 +189,7 @@ TEST_F(ReactionStates, AnUnconsciousCreatureWakesFreeOfTheImpDraggingIt) {
   initialise_creature_state(fresh);
   for (bool early : {false, true}) {
     Thing& captive = standing(1, 1, 4, 4);
-    Thing& imp = standing(imp::kImpKind, 0, 5, 4);
+    Thing& imp = standing(kImpKind, 0, 5, 4);
     internal_set_creature_state(captive, kStateUnconscious);
     Person& p = person(captive);
     p.person_state_flags |= kPersonUnconscious;

@@ -15,6 +15,7 @@
 #include "core/startup_report.h"
 #include "kernel/player_actions.h"
 #include "kernel/PACKET.h"
+#include "kernel/level_start.h"
 #include "core/STRUCTS.h"
 #include "kernel/SETUP.h"
 #include "kernel/thing_update_table.h"
@@ -153,7 +154,7 @@ class LoopTest : public StartupTest {
   void SetUp() override {
     StartupTest::SetUp();
     ASSERT_EQ(set_screen_mode(MODE_320_200_8, 320, 200, nullptr, 2, 0), 1);
-    game_kind = 2;
+    game_kind = kGameKindOnePlayer;
     Player& p = game.players[0];
     p = Player{};  // no view left from a level an earlier test ran: nothing 3D is drawn
     p.flags = kPlayerInUse;
@@ -196,8 +197,8 @@ TEST_F(LoopTest, SkippedFramesRunUnpacedAndDrawEveryNthTurn) {
 }
 
 TEST_F(LoopTest, FastForwardedReplayDrawsEvery64thTurnAndNeverWaits) {
-  packet_file::set_u8(packet_file::kLoadActive, 1);
-  packet_file::set_i32(packet_file::kFastForwardTurns, 1000);
+  game.packet_recording.load_active = 1;
+  game.packet_recording.fast_forward_turns = 1000;
   EXPECT_EQ(run_frames(128), 0u);
   EXPECT_EQ(frame_state.frames_drawn, 2);
   EXPECT_EQ(frame_rate.turns, 128u);
@@ -331,14 +332,14 @@ TEST_F(LoopTest, EndOfLevelCleansUp) {
   leave_level = true;
   KyFileHandle h = KyFileOpen("packets.tmp", 0);
   ASSERT_GE(h, 0);
-  packet_file::set_u8(packet_file::kFileOpen, 1);
-  packet_file::set_i32(packet_file::kFileHandle, h);
+  game.packet_recording.file_open = 1;
+  game.packet_recording.file_handle = static_cast<uint32_t>(h);
   end_level_cleanup();
   EXPECT_FALSE(leave_level);
   EXPECT_EQ(map_first_thing(game.map[5]), 0u);
   EXPECT_EQ(uint16_t(game.free_things.used), 0u);
-  EXPECT_EQ(packet_file::get_u8(packet_file::kFileOpen), 0);
-  EXPECT_EQ(packet_file::get_i32(packet_file::kFileHandle), 0);
+  EXPECT_EQ(game.packet_recording.file_open, 0);
+  EXPECT_EQ(uint32_t{game.packet_recording.file_handle}, 0u);
   EXPECT_EQ(KyFileClose(h), -1);  // already closed
   EXPECT_EQ(game.header.flags18 & kLensMemoryAvailable, 0) << "the lens buffers are freed";
   EXPECT_EQ(game.header.lens_kind_in_use, 0);

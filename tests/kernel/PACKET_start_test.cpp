@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/PACKET.h"
+#include "kernel/level_start.h"
 #include "kernel/player_actions.h"
 #include "network/memory_peers.h"
 #include "network/net_player_slots.h"

@@ -25,7 +25,7 @@ class Packets : public KernelTest {
  protected:
   void SetUp() override {
     KernelTest::SetUp();
-    game_kind = 2;
+    game_kind = kGameKindOnePlayer;
     game.packet_recording.checksum_active = 1;
     game.packet_recording.quit_turn = -1;
     game.packet_recording.log_from_turn = -1;
@@ -35,7 +35,7 @@ class Packets : public KernelTest {
     if (game.packet_recording.file_open) KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));
     for (NetPlayerInfo& info : net_player_info) info.active = 0;
     net_local_slot = 0;
-    game_kind = 2;
+    game_kind = kGameKindOnePlayer;
     KernelTest::TearDown();
   }
   void add_human(int n, uint8_t slot) {
@@ -151,7 +151,7 @@ TEST_F(Packets, ChatTypingTakesLettersDigitsAndSpaceInUpperCase) {
 }
 
 TEST_F(Packets, NetworkExchangeFillsOtherSlotsAndLosesLeavers) {
-  game_kind = 5;
+  game_kind = kGameKindNetwork;
   game.header.network_flags = kNetworkGame;
   add_human(1, 1);
   // The other machine: a peer on the in-memory transport that zooms its map, then

@@ -23,7 +23,7 @@ class PlayerActions : public KernelTest {
  protected:
   void SetUp() override {
     KernelTest::SetUp();
-    game_kind = 2;
+    game_kind = kGameKindOnePlayer;
     Player& p = game.players[0];
     p.view_type = 1;
     p.work_state = 1;

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr size_t kBytes = sizeof(GameStructure);
-constexpr size_t kPacketFileOpen = 1351469 - 1351299;
 constexpr const char* kLevelRestartRefused = "Level cannot start: its files are missing or malformed";
 
 std::string game_bytes() { return std::string(reinterpret_cast<const char*>(&game), kBytes); }
@@ -97,7 +96,7 @@ TEST_F(SavedGames, SaveThenLoadGivesBackTheSameBytes) {
 
   game.game_turn = 99;
   std::memset(game.map, 0, sizeof game.map);
-  game.packet_recording[kPacketFileOpen] = 1;
+  game.packet_recording.file_open = 1;
   ASSERT_EQ(load_game(3), 1);
   EXPECT_EQ(first_difference(saved), -1);
 }
@@ -155,15 +154,15 @@ TEST_F(SavedGames, ResearchListsSurviveASaveAndLoad) {
 }
 
 TEST_F(SavedGames, LoadClearsThePacketFileAndRefreshesLocalState) {
-  game.packet_recording[kPacketFileOpen] = 1;
-  game.packet_recording[kPacketFileOpen + 1] = 0x55;
+  game.packet_recording.file_open = 1;
+  game.packet_recording.file_handle = 0x55;
   game.players[0].flags |= kPlayerChatTyping | kPlayerOptionsOverView;
   game.players[0].power_charge = 40;
   moon_phase = 0.01f;
   ASSERT_EQ(save_game(0), 1);
   ASSERT_EQ(load_game(0), 1);
-  EXPECT_EQ(game.packet_recording[kPacketFileOpen], 0);
-  EXPECT_EQ(game.packet_recording[kPacketFileOpen + 1], 0);
+  EXPECT_EQ(game.packet_recording.file_open, 0);
+  EXPECT_EQ(uint32_t{game.packet_recording.file_handle}, 0u);
   EXPECT_EQ(game.players[0].flags, kPlayerInUse);
   EXPECT_EQ(int32_t{game.players[0].power_charge}, 0);
   EXPECT_EQ(game.gui_values.full_moon, 1);

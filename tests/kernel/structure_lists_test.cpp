@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/STRUCTS.h"
+#include "core/records/creature_stats.h"
 #include "core/records/light_records.h"
 #include "creatures/battle.h"
 #include "creatures/group.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kImp = 23;
 
 Coord3d at(int cx, int cy) { return Coord3d{uint16_t(cx * 256 + 128), uint16_t(cy * 256 + 128), 0}; }
 
@@ -32,9 +32,9 @@ class StructureLists : public KernelTest {
  public:
   void SetUp() override {
     KernelTest::SetUp();
-    imp_a = make(at(100, 100), kImp, 0);
-    imp_b = make(at(100, 100), kImp, 0);  // the same cell as imp_a
-    imp_c = make(at(101, 100), kImp, 0);
+    imp_a = make(at(100, 100), kImpKind, 0);
+    imp_b = make(at(100, 100), kImpKind, 0);  // the same cell as imp_a
+    imp_c = make(at(101, 100), kImpKind, 0);
     fighter = make(at(102, 100), 3, 0);
     follower = make(at(103, 100), 3, 0);
     rival = make(at(110, 100), 3, 1);

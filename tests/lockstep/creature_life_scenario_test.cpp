@@ -27,8 +27,6 @@ namespace {
 constexpr int kLevel = 7;
 constexpr uint32_t kTurns = 3000;
 constexpr int kGaoler = 0;
-constexpr int kHeroes = 4;
-constexpr int kImp = 23;
 constexpr uint8_t kVeryAnnoyed = 0x02;
 
 // The realm at one turn, before that turn's update.
@@ -57,7 +55,7 @@ void look(uint32_t turn, Seen& s) {
     const Thing& t = game.things[i];
     const Person* p = person_of(t);
     if (!(t.flags & kThingInUse) || t.thing_class != kThingCreature || p == nullptr) continue;
-    if (t.owner == kHeroes) {
+    if (t.owner == kHeroPlayer) {
       if (s.first_hero < 0) {
         s.first_hero = static_cast<int>(turn);
         s.heart_health_at_first_hero = heart.health;
@@ -70,7 +68,7 @@ void look(uint32_t turn, Seen& s) {
       }
       continue;
     }
-    if (t.owner != kGaoler || t.model == kImp) continue;
+    if (t.owner != kGaoler || t.model == kImpKind) continue;
     present.insert(i);
     s.arrived.insert(i);
     ++now.creatures;

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr uint32_t kTurns = 1200;
-constexpr int kNeutral = 5;
 
 struct Seen {
   std::map<int, Coord3d> start;  // creature thing index -> where it began
@@ -46,7 +45,7 @@ void look(uint32_t turn, Seen& s) {
   if (turn == 0)
     each_creature([&](int i, const Thing& t) {
       s.start[i] = t.pos;
-      if (t.owner == kNeutral) s.neutral = i;
+      if (t.owner == kNeutralPlayer) s.neutral = i;
     });
   std::map<int, bool> moved;
   each_creature([&](int i, Thing& t) {

@@ -35,7 +35,6 @@ namespace {
 
 constexpr uint32_t kTurns = 1100;
 constexpr int kSacrificed[2] = {26, 19}, kSacrificeResult = 21;
-constexpr int kGhost = 28, kSkeleton = 15, kVampire = 25;
 constexpr int kStatSacrificed = 4679, kStatSacrifices = 4687, kStatGhosts = 4767, kStatSkeletons = 4771,
               kStatDecomposed = 4787, kStatVampires = 4791;
 constexpr int kStats[] = {kStatSacrificed, kStatSacrifices, kStatGhosts, kStatSkeletons, kStatDecomposed, kStatVampires};
@@ -190,7 +189,7 @@ TEST(KindsScenario, TheRoomKindsOutcomesComeThroughTheRealTurnAndEveryRunAgrees)
   ASSERT_TRUE(first.started);
   ASSERT_EQ(first.turns.size(), kTurns);
   EXPECT_EQ(first.reports, 0);
-  for (int k : {kSacrificeResult, kGhost, kSkeleton, kVampire}) EXPECT_FALSE(seen.kinds_at_start.count(k)) << k;
+  for (int k : {kSacrificeResult, kGhostKind, kSkeletonKind, kVampireKind}) EXPECT_FALSE(seen.kinds_at_start.count(k)) << k;
 
   // The pool: both sink and die; the second kind, with the first already given, raises
   // a new creature that rises out of the pool.
@@ -210,13 +209,13 @@ TEST(KindsScenario, TheRoomKindsOutcomesComeThroughTheRealTurnAndEveryRunAgrees)
   EXPECT_TRUE(seen.drops[2].states.count(kStateBeingTortured));
   EXPECT_TRUE(seen.drops[2].gone);
   EXPECT_GE(seen.stats[2], 1u);
-  EXPECT_TRUE(seen.kinds_risen.count(kGhost));
+  EXPECT_TRUE(seen.kinds_risen.count(kGhostKind));
 
   // The prison: the prisoner starves and a skeleton rises for the jailer.
   EXPECT_TRUE(seen.drops[3].states.count(kStateInPrison));
   EXPECT_TRUE(seen.drops[3].gone);
   EXPECT_GE(seen.stats[3], 1u);
-  EXPECT_TRUE(seen.kinds_risen.count(kSkeleton));
+  EXPECT_TRUE(seen.kinds_risen.count(kSkeletonKind));
 
   // The scavenger: the rival's creature is lured, carried over and changes sides.
   ASSERT_NE(seen.rival.index, 0);
@@ -243,7 +242,7 @@ TEST(KindsScenario, TheRoomKindsOutcomesComeThroughTheRealTurnAndEveryRunAgrees)
   }
   EXPECT_GE(seen.stats[4], 2u);
   EXPECT_GE(seen.stats[5], 1u);
-  EXPECT_TRUE(seen.kinds_risen.count(kVampire));
+  EXPECT_TRUE(seen.kinds_risen.count(kVampireKind));
 
   // The script's party: its leader trains, and its member, not training before, joins
   // it in the same room while still in its group.

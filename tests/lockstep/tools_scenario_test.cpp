@@ -14,7 +14,6 @@
 namespace {
 
 constexpr uint32_t kTurns = 480;  // two rounds of the script: build, then sell
-constexpr int kImp = 23;
 constexpr int kCreature = 14;
 
 int own_creatures(int player, int kind) {
@@ -56,8 +55,8 @@ void look(uint32_t turn, Seen seen[2]) {
       case 240 + 40:
         s.slab_after_sell = slab_at(lair_x, 1).slab;
         break;
-      case 61: s.imps_before_cast = own_creatures(p, kImp); break;
-      case 64: s.imps_after_cast = own_creatures(p, kImp); break;
+      case 61: s.imps_before_cast = own_creatures(p, kImpKind); break;
+      case 64: s.imps_after_cast = own_creatures(p, kImpKind); break;
       case 122:
         s.held_after_packet_pick_up = d.hand_count;
         s.held_model = d.hand_count > 0 ? game.things[pv(d.hand_things[0])].model : 0;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/game_config.h"
+#include "core/model_tables.h"
+#include "core/records/map_element.h"
 #include "creatures/Anger.h"
 #include "creatures/player_instances.h"
 #include "creatures/Evil.h"
@@ -530,7 +532,7 @@ TEST_F(RoomKindsTest, AHungryPrisonerWalksToAChickenOnItsTurnAndEatsIt) {
   Thing& prisoner = creature(5, 1, 31, 31);
   ASSERT_EQ(add_creature_to_room(prisoner, *prison), 1);
   internal_set_creature_state(prisoner, kStateInPrison);
-  Thing* chicken = create_object(cell_centre(34, 34), kFoodChicken, 0, -1);
+  Thing* chicken = create_object(cell_centre(34, 34), kModelFood, 0, -1);
   ASSERT_NE(chicken, nullptr);
   const uint16_t chicken_index = chicken->index;
   game.creature_stats[5].hunger_rate = 0;  // a kind that never eats
@@ -548,7 +550,7 @@ TEST_F(RoomKindsTest, AHungryPrisonerWalksToAChickenOnItsTurnAndEatsIt) {
   game.game_turn += 1;  // eating does not wait for the turn
   EXPECT_EQ(prison_feed(prisoner, *prison), 1);
   EXPECT_FALSE(thing_get(chicken_index) != nullptr && (thing_get(chicken_index)->flags & kThingInUse) &&
-               thing_get(chicken_index)->model == kFoodChicken);
+               thing_get(chicken_index)->model == kModelFood);
   EXPECT_NE(person_of(prisoner)->current_instance, 0);
 }
 
@@ -736,9 +738,9 @@ TEST_F(RoomKindsTest, SacrificePairsActOnEveryCreatureTheManufactureAndTheChicke
     EXPECT_EQ(d.sacrificed_of_kind[24], 0);
   }
 
-  Thing* free_chicken = create_object(cell_centre(12, 12), kFoodChicken, 0, -1);
-  Thing* held_chicken = create_object(cell_centre(13, 12), kFoodChicken, 0, -1);
-  Thing* their_chicken = create_object(cell_centre(14, 12), kFoodChicken, 1, -1);
+  Thing* free_chicken = create_object(cell_centre(12, 12), kModelFood, 0, -1);
+  Thing* held_chicken = create_object(cell_centre(13, 12), kModelFood, 0, -1);
+  Thing* their_chicken = create_object(cell_centre(14, 12), kModelFood, 1, -1);
   ASSERT_TRUE(free_chicken && held_chicken && their_chicken);
   held_chicken->flags |= kThingInLimbo;
   EXPECT_EQ(sacrifice(28, 0), 3);
@@ -756,7 +758,7 @@ TEST_F(RoomKindsTest, AHatcheryChickenTakenByTheHandOrSlappedLeavesTheCount) {
   hatchery->total_capacity = 4;
   hatchery->used_capacity = 0;
   auto counted_chicken = [&](int cx) {
-    Thing* c = create_object(cell_centre(cx, 31), kFoodChicken, 0, -1);
+    Thing* c = create_object(cell_centre(cx, 31), kModelFood, 0, -1);
     EXPECT_NE(c, nullptr);
     set_thing_data_u16(*c, kFoodTimerAt, 0xffff);  // counted
     ++hatchery->used_capacity;
@@ -841,8 +843,8 @@ TEST_F(RoomKindsTest, ObjectsDroppedInTheTemplePoolAreOffered) {
     return t == nullptr || !(t->flags & kThingInUse);
   };
 
-  Thing* elsewhere = create_object(cell_centre(34, 34), kFoodChicken, 0, -1);
-  Thing* chicken = drop(kFoodChicken, 0);
+  Thing* elsewhere = create_object(cell_centre(34, 34), kModelFood, 0, -1);
+  Thing* chicken = drop(kModelFood, 0);
   const uint16_t chicken_index = chicken->index;
   EXPECT_EQ(update_dropped_object(*chicken), -1);
   EXPECT_TRUE(gone(chicken_index));

@@ -203,14 +203,14 @@ TEST_F(SpecialsTest, EveryBoxThatActsAtOnceIsUsedUpWithItsMessageAndEffect) {
 
 TEST_F(SpecialsTest, MultiplyingCopiesEveryCreatureAndImpOfThePlayerWithLevelAndHealth) {
   Thing* fighter = creature(9, 0);
-  Thing* imp = creature(imp::kImpKind, 0);
+  Thing* imp = creature(kImpKind, 0);
   creature(9, 1);
   set_creature_level_stats(*fighter, 4);
   fighter->health = 77;
   imp->health = 5;
   special_box_use(*box(90), 0);
   EXPECT_EQ(count_of_kind(0, 9), 2);
-  EXPECT_EQ(count_of_kind(0, imp::kImpKind), 2);
+  EXPECT_EQ(count_of_kind(0, kImpKind), 2);
   EXPECT_EQ(count_of_kind(1, 9), 1);
   const ThingList* list = thing_list_get(kListCreatures);
   for (int32_t i = list->head; i != 0;) {
@@ -229,7 +229,7 @@ TEST_F(SpecialsTest, MultiplyingCopiesEveryCreatureAndImpOfThePlayerWithLevelAnd
 TEST_F(SpecialsTest, IncreasingLevelsFlagsTheCreaturesAndImpsOfThePlayerOnly) {
   for (int d = 0; d < 2; ++d)
     for (int kind = 0; kind < 32; ++kind) game.dungeons[d].max_level_of_kind[kind] = 9;
-  Thing* mine[] = {creature(9, 0), creature(imp::kImpKind, 0)};
+  Thing* mine[] = {creature(9, 0), creature(kImpKind, 0)};
   Thing* theirs = creature(9, 1);
   special_box_use(*box(91), 0);
   for (Thing* t : mine) EXPECT_NE(person_of(*t)->creature_flags & kCreatureLevelUp, 0) << t->model;
@@ -281,9 +281,9 @@ TEST_F(SpecialsTest, AListBoxOpensItsMenuForTheLocalPlayerWithSomethingToList) {
 // A box dragged by an imp sends the imp back to its default state when it is used, and
 // a resurrection that cannot make its creature still spends the box and the entry.
 TEST_F(SpecialsTest, AUsedListBoxReleasesItsImpAndAFailedResurrectStillSpendsTheEntry) {
-  Thing* idle = creature(imp::kImpKind, 0);
+  Thing* idle = creature(kImpKind, 0);
   initialise_creature_state(*idle);
-  Thing* imp = creature(imp::kImpKind, 0);
+  Thing* imp = creature(kImpKind, 0);
   Thing* b = box(kResurrectBox);
   b->move_flags |= kMoveBeingDragged;
   person_of(*imp)->drag_link = b->index;

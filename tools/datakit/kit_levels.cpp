@@ -1,6 +1,8 @@
 // The kit's levels and the writer of their files.
 #include "tools/datakit/kit_levels.h"
 
+#include "core/model_tables.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,15 +23,6 @@ namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kCreature = 5;
-constexpr uint8_t kEffectGenerator = 7;
-constexpr uint8_t kTrap = 8;
-constexpr uint8_t kDoor = 9;
-constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kHeroGateModel = 49;
-constexpr uint8_t kImp = 23;
-constexpr uint8_t kHeroes = 4;
 
 void put_u16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -76,19 +69,19 @@ KitLevel first_steps() {
   paint_owner(l.owners, 10, 4, 14, 9, '0');  // the treasury's door stands between two walls
   paint_owner(l.owners, 22, 15, 24, 17, '4');
   l.things = {
-      thing_on_slab(4, 3, kObject, kHeartModel, 0),
-      thing_on_slab(23, 16, kObject, kHeartModel, kHeroes),
-      creature_on_slab(6, 3, kImp, 0, 0),
-      creature_on_slab(6, 4, kImp, 0, 1),
-      creature_on_slab(7, 3, kImp, 0, 0),
-      creature_on_slab(21, 15, 1, kHeroes, 2),
-      thing_on_slab(12, 6, kObject, 53, 0),   // 800 gold into the treasure room
-      thing_on_slab(4, 12, kObject, 52, 5),   // outside any room: goes again
+      thing_on_slab(4, 3, kThingObject, kModelHeart, 0),
+      thing_on_slab(23, 16, kThingObject, kModelHeart, kHeroPlayer),
+      creature_on_slab(6, 3, kImpKind, 0, 0),
+      creature_on_slab(6, 4, kImpKind, 0, 1),
+      creature_on_slab(7, 3, kImpKind, 0, 0),
+      creature_on_slab(21, 15, 1, kHeroPlayer, 2),
+      thing_on_slab(12, 6, kThingObject, 53, 0),   // 800 gold into the treasure room
+      thing_on_slab(4, 12, kThingObject, 52, 5),   // outside any room: goes again
       hero_gate(20, 11, 1),
       hero_gate(6, 15, 2),
-      thing_on_slab(12, 8, kDoor, 1, 0),
-      thing_on_slab(12, 10, kTrap, 1, 0),
-      thing_on_slab(21, 6, kEffectGenerator, 1, 5),
+      thing_on_slab(12, 8, kThingDoor, 1, 0),
+      thing_on_slab(12, 10, kThingTrap, 1, 0),
+      thing_on_slab(21, 6, kThingEffectGenerator, 1, 5),
   };
   l.things.back().range = 3 * 256;
   l.action_points = {action_point(8, 12, 1), action_point(19, 11, 2), action_point(12, 12, 3),
@@ -145,22 +138,22 @@ KitLevel a_rival() {
     for (int x = 14; x <= 19; ++x) l.rows[y][x] = 'c';
   paint_owner(l.owners, 14, 12, 19, 13, '0');
   l.things = {
-      thing_on_slab(10, 10, kObject, kHeartModel, 0),
-      thing_on_slab(74, 74, kObject, kHeartModel, 1),
-      thing_on_slab(74, 11, kObject, kHeartModel, kHeroes),
-      thing_on_slab(15, 10, kObject, 56, 0),  // 2,000 gold
-      thing_on_slab(69, 74, kObject, 54, 1),
+      thing_on_slab(10, 10, kThingObject, kModelHeart, 0),
+      thing_on_slab(74, 74, kThingObject, kModelHeart, 1),
+      thing_on_slab(74, 11, kThingObject, kModelHeart, kHeroPlayer),
+      thing_on_slab(15, 10, kThingObject, 56, 0),  // 2,000 gold
+      thing_on_slab(69, 74, kThingObject, 54, 1),
       hero_gate(42, 20, 1),
       hero_gate(10, 74, 2),
-      thing_on_slab(50, 42, kEffectGenerator, 1, 5),
+      thing_on_slab(50, 42, kThingEffectGenerator, 1, 5),
   };
   l.things.back().range = 5 * 256;
   for (int i = 0; i < 8; ++i) {
-    l.things.push_back(creature_on_slab(16 + i % 4, 12 + i / 4, kImp, 0, static_cast<uint8_t>(i % 3)));
-    l.things.push_back(creature_on_slab(66 + i % 4, 70 + i / 4, kImp, 1, static_cast<uint8_t>(i % 3)));
+    l.things.push_back(creature_on_slab(16 + i % 4, 12 + i / 4, kImpKind, 0, static_cast<uint8_t>(i % 3)));
+    l.things.push_back(creature_on_slab(66 + i % 4, 70 + i / 4, kImpKind, 1, static_cast<uint8_t>(i % 3)));
   }
   for (int i = 0; i < 6; ++i)
-    l.things.push_back(creature_on_slab(70 + i % 3, 14 + i / 3, static_cast<uint8_t>(1 + i), kHeroes, 3));
+    l.things.push_back(creature_on_slab(70 + i % 3, 14 + i / 3, static_cast<uint8_t>(1 + i), kHeroPlayer, 3));
   l.action_points = {action_point(20, 40, 1), action_point(42, 10, 2), action_point(60, 30, 3),
                      action_point(25, 70, 4), action_point(42, 78, 5)};
   // A cave of path round every place where the script or a gate makes creatures: one
@@ -194,15 +187,15 @@ KitLevel powers() {
   paint_owner(l.owners, 1, 2, 10, 6, '0');
   paint_owner(l.owners, 12, 2, 20, 6, '1');
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      thing_on_slab(18, 3, kObject, kHeartModel, 1),
-      thing_on_slab(6, 2, kObject, 56, 0),  // treasure gold
-      creature_on_slab(5, 4, kImp, 0, 0),
-      creature_on_slab(16, 4, kImp, 1, 0),
+      thing_on_slab(3, 3, kThingObject, kModelHeart, 0),
+      thing_on_slab(18, 3, kThingObject, kModelHeart, 1),
+      thing_on_slab(6, 2, kThingObject, 56, 0),  // treasure gold
+      creature_on_slab(5, 4, kImpKind, 0, 0),
+      creature_on_slab(16, 4, kImpKind, 1, 0),
       creature_on_slab(8, 5, 3, 0, 2),
       creature_on_slab(14, 5, 4, 1, 2),
-      creature_on_slab(11, 5, 1, kHeroes, 3),
-      creature_on_slab(10, 6, 2, kHeroes, 3),
+      creature_on_slab(11, 5, 1, kHeroPlayer, 3),
+      creature_on_slab(10, 6, 2, kHeroPlayer, 3),
   };
   l.lights = {static_light(3, 3, 2048, 40), static_light(18, 3, 2048, 40)};
   l.script =
@@ -253,7 +246,7 @@ KitLevel arrivals() {
   paint_owner(l.owners, 2, 2, 4, 4, '0');
   paint_owner(l.owners, 6, 3, 7, 3, '0');
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
+      thing_on_slab(3, 3, kThingObject, kModelHeart, 0),
       hero_gate(11, 3, 1),
   };
   l.action_points = {action_point(15, 3, 1), action_point(6, 3, 2)};
@@ -304,10 +297,10 @@ KitLevel two_realms() {
   paint_owner(l.owners, 2, 2, 4, 4, '0');
   paint_owner(l.owners, 17, 2, 19, 4, '1');
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      thing_on_slab(18, 3, kObject, kHeartModel, 1),
-      creature_on_slab(5, 3, kImp, 0, 0),
-      creature_on_slab(16, 3, kImp, 1, 0),
+      thing_on_slab(3, 3, kThingObject, kModelHeart, 0),
+      thing_on_slab(18, 3, kThingObject, kModelHeart, 1),
+      creature_on_slab(5, 3, kImpKind, 0, 0),
+      creature_on_slab(16, 3, kImpKind, 1, 0),
   };
   l.action_points = {action_point(11, 6, 1)};
   l.lights = {static_light(3, 3, 2048, 40), static_light(18, 3, 2048, 40)};
@@ -350,13 +343,13 @@ LightDescription static_light(int sx, int sy, uint16_t radius, uint8_t intensity
 }
 
 KitThing creature_on_slab(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level) {
-  KitThing t = thing_on_slab(sx, sy, kCreature, kind, owner);
+  KitThing t = thing_on_slab(sx, sy, kThingCreature, kind, owner);
   t.extra = level;
   return t;
 }
 
 KitThing hero_gate(int sx, int sy, uint8_t number) {
-  KitThing t = thing_on_slab(sx, sy, kObject, kHeroGateModel, kHeroes);
+  KitThing t = thing_on_slab(sx, sy, kThingObject, kModelHeroGate, kHeroPlayer);
   t.extra = number;
   return t;
 }
@@ -437,8 +430,8 @@ std::string build_level_images(const KitLevel& level, LevelImages& images) {
   for (const SlabMap& s : game.slab_map) {
     put_u16(slb, s.slab);
     uint8_t v = slab_kind_attributes(s.slab).floor_variant_code & 3;
-    const bool fits = v == 0 || v == 3 || (v == 1 && (s.slab == 12 || s.slab == 51)) ||
-                      (v == 2 && (s.slab == 13 || s.slab == 51));
+    const bool fits = v == 0 || v == 3 || (v == 1 && (s.slab == kSlabLava || s.slab == kSlabBridge)) ||
+                      (v == 2 && (s.slab == kSlabWater || s.slab == kSlabBridge));
     wlb.push_back(fits ? v : 0);
   }
   images.files[kLevelInf] = {level.texture_set};

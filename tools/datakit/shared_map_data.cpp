@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tools/datakit/texture_art.h"
+#include "core/records/slab_map.h"
 #include "tools/datakit/map_builder.h"
 #include "world/COLUMN.h"
 
@@ -70,8 +71,8 @@ Column plain_column(int kind, int frame, int j, const std::vector<CubeKind>& cub
   }
   if (kind == 10) return column_of({kFloorCube}, 1);
   if (kind == 11) return column_of({kClaimedCube}, 1);
-  if (kind == 12) return column_of({}, cubes[kWaterCube].textures[4]);
-  if (kind == 13) return column_of({}, cubes[kLavaCube].textures[4]);
+  if (kind == kSlabLava) return column_of({}, cubes[kWaterCube].textures[4]);
+  if (kind == kSlabWater) return column_of({}, cubes[kLavaCube].textures[4]);
   if (kind >= 14 && kind <= 41 && kind % 2 == 0)
     return column_of({static_cast<uint16_t>(kRoomFloorCube + kind)}, 1);
   if (kind >= 15 && kind <= 41)
@@ -140,8 +141,8 @@ std::vector<CubeKind> make_art_cube_table() {
   cubes[kFloorCube] = material_cube("earth", "earth", 3);
   cubes[kWaterCube] = material_cube("water", "water", 0);
   cubes[kLavaCube] = material_cube("lava", "lava", 0);
-  constexpr int kNeutral = 4;  // the claimed materials' pale block
-  for (int k = 0; k < 9; ++k) cubes[kWallCube + k] = material_cube("claimed wall", "rock", kNeutral);
+  constexpr int kPaleBlock = 4;  // the claimed materials' pale block
+  for (int k = 0; k < 9; ++k) cubes[kWallCube + k] = material_cube("claimed wall", "rock", kPaleBlock);
   for (int kind = 0; kind < 64; ++kind) cubes[kRoomFloorCube + kind] = material_cube("earth", "room floors", kind / 2);
   for (int kind = 42; kind <= 49; ++kind) cubes[kDoorCube + kind] = material_cube("room floors", "room floors", 0);
   for (int j = 0; j < 9; ++j) cubes[kPoolCube + j] = material_cube("room floors", "water", j);

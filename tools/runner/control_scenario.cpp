@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kMapWidthSlabs = 26;  // of the level
 constexpr uint32_t kCycle = 240;
-constexpr int kImpKind = 23;
 constexpr int kPossessableKind = 14;
 constexpr uint8_t kTargetSlab = 1 << 1;   // pointer target kinds in the flag byte
 constexpr uint8_t kTargetThing = 3 << 1;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "creatures/game_rules.h"
+#include "core/game_rules.h"
 #include "creatures/imp_common.h"
 #include "core/GameStructure.h"
 #include "core/install_config.h"
@@ -58,7 +58,7 @@ std::vector<PlayerTable> collect_table() {
     row.player = p;
     for (const Thing& t : game.things) {
       if (!(t.flags & kThingInUse) || t.thing_class != kThingCreature || t.owner != p) continue;
-      ++(t.model == imp::kImpKind ? row.imps : row.creatures);
+      ++(t.model == kImpKind ? row.imps : row.creatures);
     }
     for (const Room& r : game.rooms)
       if ((r.flags & 1) && r.owner == p && r.kind < kRoomKinds) ++row.rooms_of_kind[r.kind];

@@ -1,6 +1,8 @@
 // Level 14, the arena: two hostile Gaolers whose creatures meet in closed pits, one for
 // each kind of fight, beside the ground the fights read (water, lava, a door, gold of
 // three owners, a guard post, a prison and the enemy's heart).
+#include "core/model_tables.h"
+#include "core/thing.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"
@@ -9,9 +11,6 @@ namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kDoor = 9;
-constexpr uint8_t kHeartModel = 5;
 
 }  // namespace
 
@@ -39,10 +38,10 @@ KitLevel arena() {
   paint_owner(l.owners, 21, 1, 28, 8, '1');
   paint_owner(l.owners, 23, 8, 25, 8, '5');  // gold of three owners: both Gaolers' and neutral
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      thing_on_slab(25, 3, kObject, kHeartModel, 1),
-      thing_on_slab(8, 6, kDoor, 1, 0),
-      thing_on_slab(20, 6, kDoor, 1, 1),
+      thing_on_slab(3, 3, kThingObject, kModelHeart, 0),
+      thing_on_slab(25, 3, kThingObject, kModelHeart, 1),
+      thing_on_slab(8, 6, kThingDoor, 1, 0),
+      thing_on_slab(20, 6, kThingDoor, 1, 1),
       // The melee pit: the stronger of two blades belongs to the Gaoler with no prison.
       creature_on_slab(a.melee_pit[0], a.melee_pit[1], kArenaMeleeKind, 0, 0),
       creature_on_slab(a.melee_pit[0] + 1, a.melee_pit[1], kArenaMeleeKind, 1, 4),

@@ -2,17 +2,15 @@
 // lairs, hatchery, treasury, training room, temple) and a hero gate down a path. The
 // reserve pays one pay day; after that the creatures go unpaid, grow angry and leave,
 // and a hero party comes out of the gate for the heart.
+#include "core/model_tables.h"
+#include "core/thing.h"
+#include "core/player.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kCreature = 5;
-constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kHeroGateModel = 49;
-constexpr uint8_t kHeroes = 4;
 
 // One line a command, each ended as the game's scripts are.
 std::string script_lines(std::initializer_list<const char*> lines) {
@@ -43,13 +41,13 @@ KitLevel creature_life_level() {
   };
   l.owners.assign(l.rows.size(), std::string());
   for (size_t y = 1; y + 1 < l.rows.size(); ++y) l.owners[y] = " " + std::string(24, '0');
-  l.things.push_back(thing_on_slab(3, 7, kObject, kHeartModel, 0));
+  l.things.push_back(thing_on_slab(3, 7, kThingObject, kModelHeart, 0));
   for (int i = 0; i < 2; ++i) {  // two demon spawns are there from the start
-    KitThing t = thing_on_slab(12 + i, 9, kCreature, 18, 0);
+    KitThing t = thing_on_slab(12 + i, 9, kThingCreature, 18, 0);
     t.extra = 1;
     l.things.push_back(t);
   }
-  KitThing gate = thing_on_slab(28, 5, kObject, kHeroGateModel, kHeroes);
+  KitThing gate = thing_on_slab(28, 5, kThingObject, kModelHeroGate, kHeroPlayer);
   gate.extra = 1;
   l.things.push_back(gate);
   l.script = script_lines({

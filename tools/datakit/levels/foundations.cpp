@@ -2,6 +2,9 @@
 // hearts, a neutral creature that joins the side that sees it first, and a hero party
 // that comes in later and walks in formation; a lava strip and a one-cube wall stand on
 // the way, one to see across and one to see over.
+#include "core/model_tables.h"
+#include "core/thing.h"
+#include "core/player.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
 
@@ -9,9 +12,6 @@ namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kNeutral = 5;
 
 }  // namespace
 
@@ -37,9 +37,9 @@ KitLevel foundations() {
   paint_owner(l.owners, 24, 1, 28, 5, '1');
   l.low_wall = {{places.low_wall_x, 1}, {places.low_wall_x, 2}};
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      thing_on_slab(26, 3, kObject, kHeartModel, 1),
-      creature_on_slab(places.neutral[0], places.neutral[1], kArenaMeleeKind, kNeutral, 1),
+      thing_on_slab(3, 3, kThingObject, kModelHeart, 0),
+      thing_on_slab(26, 3, kThingObject, kModelHeart, 1),
+      creature_on_slab(places.neutral[0], places.neutral[1], kArenaMeleeKind, kNeutralPlayer, 1),
   };
   for (int i = 0; i < 3; ++i) {
     l.things.push_back(creature_on_slab(6 + i, 6 + i, i % 2 ? kArenaRangedKind : kArenaMeleeKind, 0, uint8_t(i)));

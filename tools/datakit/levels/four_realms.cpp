@@ -7,6 +7,9 @@
 // that a short run sees every kind of room and fight; level 15 plays on ordinary money.
 #include <string>
 
+#include "core/model_tables.h"
+#include "core/thing.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {
@@ -14,12 +17,8 @@ namespace datakit {
 namespace {
 
 constexpr int kSide = 85;
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kImp = 23;
 constexpr uint8_t kHoardModel = 56;
-constexpr uint8_t kHeroes = 4;
-constexpr char kNeutral = '5';
+constexpr char kNeutralDigit = '5';
 
 // Every slab of a feature is laid four times, mirrored into each player's corner;
 // player 0 owns the top left.
@@ -35,7 +34,7 @@ struct Mirror {
     paint_owner(level.owners, lx, ly, hx, hy, owner);
   }
   void all(int x0, int y0, int x1, int y1, char kind, bool owned = false) const {
-    for (int p = 0; p < 4; ++p) rect(x0, y0, x1, y1, kind, owned ? static_cast<char>('0' + p) : kNeutral, p);
+    for (int p = 0; p < 4; ++p) rect(x0, y0, x1, y1, kind, owned ? static_cast<char>('0' + p) : kNeutralDigit, p);
   }
 };
 
@@ -182,11 +181,11 @@ KitLevel four_realms() {
 
   for (int p = 0; p < 4; ++p) {
     const uint8_t owner = static_cast<uint8_t>(p);
-    l.things.push_back(thing_on_slab(m.mx(8, p), m.my(8, p), kObject, kHeartModel, owner));
+    l.things.push_back(thing_on_slab(m.mx(8, p), m.my(8, p), kThingObject, kModelHeart, owner));
     for (int i = 0; i < 9; ++i)
-      l.things.push_back(thing_on_slab(m.mx(4 + i % 3, p), m.my(4 + i / 3, p), kObject, kHoardModel, owner));
+      l.things.push_back(thing_on_slab(m.mx(4 + i % 3, p), m.my(4 + i / 3, p), kThingObject, kHoardModel, owner));
     for (int i = 0; i < 8; ++i)
-      l.things.push_back(creature_on_slab(m.mx(5 + i % 4, p), m.my(10 + i / 4, p), kImp, owner, static_cast<uint8_t>(i % 2)));
+      l.things.push_back(creature_on_slab(m.mx(5 + i % 4, p), m.my(10 + i / 4, p), kImpKind, owner, static_cast<uint8_t>(i % 2)));
     l.lights.push_back(static_light(m.mx(8, p), m.my(8, p), 2560, 40));
     l.lights.push_back(static_light(m.mx(19, p), m.my(14, p), 1536, 32));
   }

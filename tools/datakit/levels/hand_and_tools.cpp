@@ -1,6 +1,9 @@
 // Level 11: two Gaolers in mirrored realms for trying the player's tools by packet:
 // earth to dig, gold seams, an own door in a wall, a treasure room with gold, claimed
 // floor to build on, trap and door crates, imps and a creature to pick up or possess.
+#include "core/model_tables.h"
+#include "core/thing.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"
 
@@ -8,13 +11,9 @@ namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kDoor = 9;
 constexpr uint8_t kHeart = 5;
-constexpr uint8_t kGold800 = 53;
 constexpr uint8_t kTrapCrate = 94;
 constexpr uint8_t kDoorCrate = 106;
-constexpr uint8_t kImp = 23;
 constexpr uint8_t kPossessable = 14;
 constexpr int kWidth = 26;
 
@@ -47,13 +46,13 @@ KitLevel hand_and_tools() {
   for (int p = 0; p < 2; ++p) {
     const auto owner = static_cast<uint8_t>(p);
     auto at = [&](int sx, int sy, uint8_t cls, uint8_t model) { return thing_on_slab(mirrored(sx, p), sy, cls, model, owner); };
-    l.things.push_back(at(3, 3, kObject, kHeart));
-    l.things.push_back(at(7, 3, kObject, kGold800));
-    l.things.push_back(at(5, 6, kDoor, 1));
-    l.things.push_back(at(7, 7, kObject, kTrapCrate));
-    l.things.push_back(at(6, 7, kObject, kDoorCrate));
-    l.things.push_back(creature_on_slab(mirrored(2, p), 1, kImp, owner, 0));
-    l.things.push_back(creature_on_slab(mirrored(4, p), 1, kImp, owner, 1));
+    l.things.push_back(at(3, 3, kThingObject, kHeart));
+    l.things.push_back(at(7, 3, kThingObject, kModelGold800));
+    l.things.push_back(at(5, 6, kThingDoor, 1));
+    l.things.push_back(at(7, 7, kThingObject, kTrapCrate));
+    l.things.push_back(at(6, 7, kThingObject, kDoorCrate));
+    l.things.push_back(creature_on_slab(mirrored(2, p), 1, kImpKind, owner, 0));
+    l.things.push_back(creature_on_slab(mirrored(4, p), 1, kImpKind, owner, 1));
     l.things.push_back(creature_on_slab(mirrored(2, p), 7, kPossessable, owner, 2));
     l.lights.push_back(static_light(mirrored(3, p), 3, 2048, 40));
     l.lights.push_back(static_light(mirrored(5, p), 7, 1536, 36));

@@ -2,20 +2,18 @@
 // imps serve, and everything they fetch, dig, claim and carry lying around it. The
 // runner's imps scenario tags the earth and gold by packet and watches the work done.
 #include "tools/datakit/creature_text.h"
+#include "core/thing.h"
+#include "core/player.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kCreature = 5;
-constexpr uint8_t kTrap = 8;
-constexpr uint8_t kImp = 23;
-constexpr uint8_t kNeutral = 5;
 
 KitThing creature_at(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level) {
-  KitThing t = thing_on_slab(sx, sy, kCreature, kind, owner);
+  KitThing t = thing_on_slab(sx, sy, kThingCreature, kind, owner);
   t.extra = level;
   return t;
 }
@@ -59,15 +57,15 @@ KitLevel imp_works() {
       "  00000000000000",
   };
   l.things = {
-      thing_on_slab(4, 5, kObject, 5, 0),              // the heart
-      creature_at(2, 3, kImp, 0, 0),
-      creature_at(2, 7, kImp, 0, 0),
-      creature_at(2, 11, kImp, 0, 1),
-      creature_at(6, 7, kImp, 0, 1),
-      thing_on_slab(6, 11, kTrap, 2, 0),  // placed, not armed
-      thing_on_slab(16, 8, kObject, 95, 0),            // its crate in the workshop
-      thing_on_slab(10, 11, kObject, 106, kNeutral),   // a door crate outside the workshop
-      thing_on_slab(2, 9, kObject, 12, kNeutral),      // a spellbook on the own floor
+      thing_on_slab(4, 5, kThingObject, 5, 0),              // the heart
+      creature_at(2, 3, kImpKind, 0, 0),
+      creature_at(2, 7, kImpKind, 0, 0),
+      creature_at(2, 11, kImpKind, 0, 1),
+      creature_at(6, 7, kImpKind, 0, 1),
+      thing_on_slab(6, 11, kThingTrap, 2, 0),  // placed, not armed
+      thing_on_slab(16, 8, kThingObject, 95, 0),            // its crate in the workshop
+      thing_on_slab(10, 11, kThingObject, 106, kNeutralPlayer),   // a door crate outside the workshop
+      thing_on_slab(2, 9, kThingObject, 12, kNeutralPlayer),      // a spellbook on the own floor
       // Two seasoned fighters face two of the rival's: the green one falls first and
       // leaves a body, the other is knocked out once its Gaoler imprisons.
       creature_at(16, 10, kArenaMeleeKind, 0, 8),

@@ -1,6 +1,8 @@
 // Level 12: a picture of most things a frame shows. Two Gaolers' realms with rooms, gold,
 // traps of both sides, lights, and under the first Gaoler's camera its creatures,
 // among them the six kinds that see through a lens.
+#include "core/model_tables.h"
+#include "core/thing.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"
 
@@ -8,14 +10,9 @@ namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kCreature = 5;
-constexpr uint8_t kTrap = 8;
-constexpr uint8_t kDoor = 9;
-constexpr uint8_t kHeartModel = 5;
 
 KitThing creature(int sx, int sy, uint8_t kind, uint8_t owner, uint8_t level) {
-  KitThing t = thing_on_slab(sx, sy, kCreature, kind, owner);
+  KitThing t = thing_on_slab(sx, sy, kThingCreature, kind, owner);
   t.extra = level;
   return t;
 }
@@ -61,16 +58,16 @@ KitLevel lenses_and_traps() {
       " 000000000000    11111111 ",
   };
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      thing_on_slab(22, 3, kObject, kHeartModel, 1),
-      thing_on_slab(7, 3, kObject, 56, 0),  // treasure gold
-      thing_on_slab(18, 3, kObject, 54, 1),
-      thing_on_slab(2, 5, kObject, 52, 5),  // loose gold
-      thing_on_slab(7, 8, kTrap, 1, 0),
-      thing_on_slab(8, 8, kTrap, 3, 0),
-      thing_on_slab(19, 6, kTrap, 2, 1),
-      thing_on_slab(20, 7, kTrap, 4, 1),
-      thing_on_slab(17, 8, kDoor, 1, 1),
+      thing_on_slab(3, 3, kThingObject, kModelHeart, 0),
+      thing_on_slab(22, 3, kThingObject, kModelHeart, 1),
+      thing_on_slab(7, 3, kThingObject, 56, 0),  // treasure gold
+      thing_on_slab(18, 3, kThingObject, 54, 1),
+      thing_on_slab(2, 5, kThingObject, 52, 5),  // loose gold
+      thing_on_slab(7, 8, kThingTrap, 1, 0),
+      thing_on_slab(8, 8, kThingTrap, 3, 0),
+      thing_on_slab(19, 6, kThingTrap, 2, 1),
+      thing_on_slab(20, 7, kThingTrap, 4, 1),
+      thing_on_slab(17, 8, kThingDoor, 1, 1),
       creature(4, 5, 23, 0, 0),  // an imp
       creature(19, 5, 23, 1, 0),
   };

@@ -2,6 +2,9 @@
 // with lava, water, a door, a treasury holding gold, effect generators, imps and
 // fighters of both sides meeting in the open between them; two of player 0's stand in
 // player 1's ring and bring its dungeon down.
+#include "core/model_tables.h"
+#include "core/thing.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"
@@ -10,11 +13,6 @@ namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kEffectGenerator = 7;
-constexpr uint8_t kDoor = 9;
-constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kImp = 23;
 
 }  // namespace
 
@@ -36,16 +34,16 @@ KitLevel living_things() {
   paint_owner(l.owners, 1, 1, 6, 6, '0');
   paint_owner(l.owners, 20, 1, 25, 6, '1');
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      thing_on_slab(23, 3, kObject, kHeartModel, 1),
-      thing_on_slab(6, 3, kDoor, 1, 0),
-      thing_on_slab(20, 3, kDoor, 1, 1),
-      thing_on_slab(2, 6, kObject, 53, 0),  // gold in each treasury
-      thing_on_slab(24, 6, kObject, 53, 1),
-      thing_on_slab(13, 1, kEffectGenerator, 1, 5),
-      thing_on_slab(13, 6, kEffectGenerator, 2, 5),
-      creature_on_slab(4, 5, kImp, 0, 0),
-      creature_on_slab(22, 5, kImp, 1, 0),
+      thing_on_slab(3, 3, kThingObject, kModelHeart, 0),
+      thing_on_slab(23, 3, kThingObject, kModelHeart, 1),
+      thing_on_slab(6, 3, kThingDoor, 1, 0),
+      thing_on_slab(20, 3, kThingDoor, 1, 1),
+      thing_on_slab(2, 6, kThingObject, 53, 0),  // gold in each treasury
+      thing_on_slab(24, 6, kThingObject, 53, 1),
+      thing_on_slab(13, 1, kThingEffectGenerator, 1, 5),
+      thing_on_slab(13, 6, kThingEffectGenerator, 2, 5),
+      creature_on_slab(4, 5, kImpKind, 0, 0),
+      creature_on_slab(22, 5, kImpKind, 1, 0),
   };
   l.things[6].range = 2 * 256;
   l.things[7].range = 2 * 256;

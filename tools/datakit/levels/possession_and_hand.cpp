@@ -4,6 +4,9 @@
 // claimed floor beside the rock so that one drop is under a ceiling two cubes up and
 // another under the full height, and the prison, torture room, lair, treasury with gold and hatchery
 // with food of a working realm.
+#include "core/model_tables.h"
+#include "core/thing.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 #include "tools/datakit/scripts.h"
 
@@ -13,13 +16,10 @@ namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
 constexpr uint8_t kHeart = 5;
 constexpr uint8_t kChicken = 10;
-constexpr uint8_t kGold800 = 53;
 constexpr uint8_t kBurning = 5;  // walks, and takes lava damage
 constexpr uint8_t kHandled = 2;  // walks
-constexpr uint8_t kImp = 23;
 
 // Player 0's half, x 0..14; player 1's is its mirror image.
 const char* const kHalf[] = {
@@ -58,13 +58,13 @@ KitLevel possession_and_hand() {
     auto x = [&](int sx) { return p == 0 ? sx : kPossessionAndHandWidth - 1 - sx; };
     paint_owner(l.owners, std::min(x(1), x(13)), 1, std::max(x(1), x(13)), 13, char('0' + p));
     l.raised_floor.push_back({x(places.low_drop[0]), places.low_drop[1]});
-    l.things.push_back(thing_on_slab(x(3), 3, kObject, kHeart, owner));
-    l.things.push_back(thing_on_slab(x(7), 7, kObject, kGold800, owner));
-    l.things.push_back(thing_on_slab(x(places.chicken[0]), places.chicken[1], kObject, kChicken, owner));
-    l.things.push_back(thing_on_slab(x(2), 8, kObject, kChicken, owner));
+    l.things.push_back(thing_on_slab(x(3), 3, kThingObject, kHeart, owner));
+    l.things.push_back(thing_on_slab(x(7), 7, kThingObject, kModelGold800, owner));
+    l.things.push_back(thing_on_slab(x(places.chicken[0]), places.chicken[1], kThingObject, kChicken, owner));
+    l.things.push_back(thing_on_slab(x(2), 8, kThingObject, kChicken, owner));
     l.things.push_back(creature_on_slab(x(places.burning[0]), places.burning[1], kBurning, owner, 9));
     l.things.push_back(creature_on_slab(x(places.handled[0]), places.handled[1], kHandled, owner, 1));
-    l.things.push_back(creature_on_slab(x(12), 12, kImp, owner, 0));
+    l.things.push_back(creature_on_slab(x(12), 12, kImpKind, owner, 0));
     l.lights.push_back(static_light(x(3), 3, 2048, 40));
     l.lights.push_back(static_light(x(11), 7, 1536, 36));
   }

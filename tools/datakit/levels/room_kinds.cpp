@@ -6,15 +6,15 @@
 // rock owns a creature of the scavenger's kind.
 #include <string>
 
+#include "core/model_tables.h"
+#include "core/thing.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kImp = 23;
 
 }  // namespace
 
@@ -40,10 +40,10 @@ KitLevel room_kinds_level() {
   paint_owner(l.owners, 1, 1, 21, 9, '0');
   paint_owner(l.owners, 25, 1, 33, 5, '1');
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeartModel, 0),
-      thing_on_slab(28, 3, kObject, kHeartModel, 1),
-      creature_on_slab(19, 7, kImp, 0, 0),
-      creature_on_slab(21, 9, kImp, 0, 0),
+      thing_on_slab(3, 3, kThingObject, kModelHeart, 0),
+      thing_on_slab(28, 3, kThingObject, kModelHeart, 1),
+      creature_on_slab(19, 7, kImpKind, 0, 0),
+      creature_on_slab(21, 9, kImpKind, 0, 0),
       creature_on_slab(places.rival[0], places.rival[1], uint8_t(places.scavenger_kind), 1, 0),
   };
   for (const RoomKindsPlaces::Creature& c : places.creatures)

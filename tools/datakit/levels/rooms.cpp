@@ -8,16 +8,16 @@
 // through its entrance; a neutral creature beside its heart joins it.
 #include <string>
 
+#include "core/model_tables.h"
+#include "core/thing.h"
+#include "core/player.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kImp = 23;
-constexpr uint8_t kHeroes = 4;
 constexpr int kWidth = 70, kHeight = 35;
 constexpr int kBlockWidth = 21, kBlockHeight = 13;
 
@@ -52,7 +52,7 @@ void build_block(KitLevel& l, const Block& b) {
     for (int i = 0; i < 5; ++i)
       fill(l, room_x(b, i), room_y(b, j), room_x(b, i, 2), room_y(b, j, 2), kBlockRooms[j][i], b.owner);
   if (b.big_lair) fill(l, room_x(b, 0), room_y(b, 3), room_x(b, 4, 2), room_y(b, 3, 2), 'L', b.owner);
-  l.things.push_back(thing_on_slab(room_x(b, 0, 1), room_y(b, 0, 1), kObject, kHeartModel, uint8_t(b.owner - '0')));
+  l.things.push_back(thing_on_slab(room_x(b, 0, 1), room_y(b, 0, 1), kThingObject, kModelHeart, uint8_t(b.owner - '0')));
 }
 
 }  // namespace
@@ -94,19 +94,19 @@ KitLevel rooms_level() {
   };
   // A book in the library and one outside, a crate in the workshop and one outside, gold
   // in both treasuries and on a path.
-  l.things.push_back(thing_on_slab(room_x(own, 3), room_y(own, 0), kObject, 11, 0));
+  l.things.push_back(thing_on_slab(room_x(own, 3), room_y(own, 0), kThingObject, 11, 0));
   const auto [bx, by] = on_path(3, 0);
-  l.things.push_back(thing_on_slab(bx, by, kObject, 12, 0));  // a book outside, for the imps
-  l.things.push_back(thing_on_slab(room_x(own, 2), room_y(own, 1), kObject, 94, 0));
+  l.things.push_back(thing_on_slab(bx, by, kThingObject, 12, 0));  // a book outside, for the imps
+  l.things.push_back(thing_on_slab(room_x(own, 2), room_y(own, 1), kThingObject, 94, 0));
   const auto [cx, cy] = on_path(1, 0);
-  l.things.push_back(thing_on_slab(cx, cy, kObject, 106, 0));  // a crate outside the workshop
-  l.things.push_back(thing_on_slab(room_x(own, 2, 1), room_y(own, 0, 1), kObject, 56, 0));
-  l.things.push_back(thing_on_slab(49, 22, kObject, 53, 0));
+  l.things.push_back(thing_on_slab(cx, cy, kThingObject, 106, 0));  // a crate outside the workshop
+  l.things.push_back(thing_on_slab(room_x(own, 2, 1), room_y(own, 0, 1), kThingObject, 56, 0));
+  l.things.push_back(thing_on_slab(49, 22, kThingObject, 53, 0));
   const auto [gx, gy] = on_path(0, 2);
-  l.things.push_back(thing_on_slab(gx, gy, kObject, 3, 0));
+  l.things.push_back(thing_on_slab(gx, gy, kThingObject, 3, 0));
   // Player 0's creatures on the paths between its rooms, two imps beside the heart.
-  l.things.push_back(creature_on_slab(room_x(own, 0, 3), room_y(own, 0), kImp, 0, 0));
-  l.things.push_back(creature_on_slab(room_x(own, 0, 3), room_y(own, 0, 2), kImp, 0, 0));
+  l.things.push_back(creature_on_slab(room_x(own, 0, 3), room_y(own, 0), kImpKind, 0, 0));
+  l.things.push_back(creature_on_slab(room_x(own, 0, 3), room_y(own, 0, 2), kImpKind, 0, 0));
   constexpr uint8_t kKinds[8] = {19, 24, 30, 16, 20, 25, 15, 18};
   for (int n = 0; n < 8; ++n) {
     const auto [x, y] = on_path(n % 4, n / 4 + 1);
@@ -116,11 +116,11 @@ KitLevel rooms_level() {
   l.things.push_back(creature_on_slab(room_x(own, 0, 3), room_y(own, 0, 1), 25, 5, 1));
   for (int p = 1; p < 4; ++p) {
     const Block& b = blocks[p == 1 ? 1 : p + 1];
-    l.things.push_back(creature_on_slab(room_x(b, 0, 3), room_y(b, 0, 1), kImp, uint8_t(p), 0));
+    l.things.push_back(creature_on_slab(room_x(b, 0, 3), room_y(b, 0, 1), kImpKind, uint8_t(p), 0));
     l.things.push_back(creature_on_slab(room_x(b, 1, 3), room_y(b, 1, 1), kKinds[p], uint8_t(p), 1));
   }
   for (int n = 0; n < 3; ++n)
-    l.things.push_back(creature_on_slab(room_x(blocks[2], n, 3), room_y(blocks[2], 1, 1), uint8_t(1 + 2 * n), kHeroes, 2));
+    l.things.push_back(creature_on_slab(room_x(blocks[2], n, 3), room_y(blocks[2], 1, 1), uint8_t(1 + 2 * n), kHeroPlayer, 2));
 
   std::string script =
       "REM Gloomhold data kit: level 10, rooms\r\n"

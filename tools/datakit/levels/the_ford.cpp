@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/model_tables.h"
+#include "core/thing.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {
@@ -18,14 +21,11 @@ namespace datakit {
 namespace {
 
 constexpr int kSide = 85;
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kHeartModel = 5;
-constexpr uint8_t kImp = 23;
-constexpr char kNeutral = '5';
+constexpr char kNeutralDigit = '5';
 
 struct Canvas {
   KitLevel& level;
-  void rect(int x0, int y0, int x1, int y1, char kind, char owner = kNeutral) const {
+  void rect(int x0, int y0, int x1, int y1, char kind, char owner = kNeutralDigit) const {
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) level.rows[y][x] = kind;
     paint_owner(level.owners, x0, y0, x1, y1, owner);
@@ -145,9 +145,9 @@ KitLevel the_ford() {
   for (int p = 0; p < 4; ++p) {
     const Realm& r = kRealms[p];
     const uint8_t owner = static_cast<uint8_t>(p);
-    l.things.push_back(thing_on_slab(r.heart[0], r.heart[1], kObject, kHeartModel, owner));
+    l.things.push_back(thing_on_slab(r.heart[0], r.heart[1], kThingObject, kModelHeart, owner));
     for (int i = 0; i < 8; ++i)
-      l.things.push_back(creature_on_slab(r.heart[0] - 2 + i % 5, r.heart[1] + (i < 5 ? 2 : -2), kImp, owner,
+      l.things.push_back(creature_on_slab(r.heart[0] - 2 + i % 5, r.heart[1] + (i < 5 ? 2 : -2), kImpKind, owner,
                                           static_cast<uint8_t>(i % 2)));
     l.lights.push_back(static_light(r.heart[0], r.heart[1], 2560, 40));
   }

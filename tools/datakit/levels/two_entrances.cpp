@@ -3,19 +3,17 @@
 // of every kind (their crates in the workshop); a hero comes into that corridor once the
 // imps have had time to arm some; heroes of kinds 6 and 7 wait in a sealed cave. The special boxes 86..93 lie on the claimed floor. The script fills the pool, makes the rooms, powers,
 // traps and doors available and lists research.
+#include "core/model_tables.h"
+#include "core/thing.h"
+#include "core/player.h"
+#include "core/records/creature_stats.h"
 #include "tools/datakit/kit_levels.h"
 
 namespace datakit {
 
 namespace {
 
-constexpr uint8_t kObject = 1;
-constexpr uint8_t kTrap = 8;
-constexpr uint8_t kDoor = 9;
 constexpr uint8_t kHeart = 5;
-constexpr uint8_t kGold800 = 53;
-constexpr uint8_t kImp = 23;
-constexpr uint8_t kHeroes = 4;
 constexpr uint8_t kResearcher = 16;    // research is its main job
 constexpr uint8_t kManufacturer = 18;  // manufacture is its main job
 
@@ -48,23 +46,23 @@ KitLevel two_entrances() {
   paint_owner(l.owners, 17, 1, 22, 5, '0');
   paint_owner(l.owners, 1, 11, 12, 11, '0');
   l.things = {
-      thing_on_slab(3, 3, kObject, kHeart, 0),
-      thing_on_slab(7, 8, kObject, kGold800, 0),
-      thing_on_slab(8, 10, kDoor, 1, 0),
-      creature_on_slab(1, 1, kImp, 0, 0),
-      creature_on_slab(2, 1, kImp, 0, 1),
+      thing_on_slab(3, 3, kThingObject, kHeart, 0),
+      thing_on_slab(7, 8, kThingObject, kModelGold800, 0),
+      thing_on_slab(8, 10, kThingDoor, 1, 0),
+      creature_on_slab(1, 1, kImpKind, 0, 0),
+      creature_on_slab(2, 1, kImpKind, 0, 1),
       creature_on_slab(3, 7, kResearcher, 0, 2),
       creature_on_slab(12, 3, kManufacturer, 0, 2),
       creature_on_slab(10, 11, kManufacturer, 0, 1),  // south of the door: walks in through it
-      creature_on_slab(22, 13, 6, kHeroes, 1),  // kinds 6 and 7 kept apart in a sealed cave
-      creature_on_slab(24, 13, 7, kHeroes, 1),
+      creature_on_slab(22, 13, 6, kHeroPlayer, 1),  // kinds 6 and 7 kept apart in a sealed cave
+      creature_on_slab(24, 13, 7, kHeroPlayer, 1),
   };
   l.action_points = {action_point(kTrapHeroSlab[0], kTrapHeroSlab[1], 1)};
   for (uint8_t kind = 1; kind <= 6; ++kind) {
-    l.things.push_back(thing_on_slab(1 + kind, 11, kTrap, kind, 0));  // empty until an imp arms it
-    l.things.push_back(thing_on_slab(9 + kind % 5, 2 + kind / 5, kObject, 93 + kind, 0));  // its crate
+    l.things.push_back(thing_on_slab(1 + kind, 11, kThingTrap, kind, 0));  // empty until an imp arms it
+    l.things.push_back(thing_on_slab(9 + kind % 5, 2 + kind / 5, kThingObject, 93 + kind, 0));  // its crate
   }
-  for (uint8_t model = 86; model <= 93; ++model) l.things.push_back(thing_on_slab(model - 85, 5, kObject, model, 0));
+  for (uint8_t model = 86; model <= 93; ++model) l.things.push_back(thing_on_slab(model - 85, 5, kThingObject, model, 0));
   l.lights = {static_light(3, 3, 2048, 40), static_light(12, 3, 2048, 40), static_light(5, 11, 2048, 36)};
   std::string script = "REM Gloomhold data kit: level 16, two entrances\r\n"
                        "START_MONEY(PLAYER0,50000)\r\n"
