@@ -1,0 +1,153 @@
+// The local player's keys on the GUI kit level: what each sends or changes, through the
+// same frame the program reads (keys down, then the local input read).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/key_bindings.h"
+#include "core/records/camera.h"
+#include "core/records/person.h"
+#include "core/settings.h"
+#include "creatures/battle.h"
+#include "gui/event_bars.h"
+#include "gui/mouse_clicks.h"
+#include "gui/side_panel.h"
+#include "kernel/local_input.h"
+#include "platform/Kykeybd.h"
+#include "support/packed_value.h"
+#include "tests/gui/play/ingame_fixture.h"
+
+namespace {
+
+class InGameKeys : public InGameMenus {
+ protected:
+  void SetUp() override {
+    InGameMenus::SetUp();
+    init_key_name_table();
+    keyboard_reset();
+    mouse_clicks = MouseClicks{};
+    reset_local_input();
+    me().view_type = 1;
+    me().view_mode = kViewIsometric;
+    me().work_state = 1;
+    ingame.objective_pending = 0;  // else the objective's event is sent each frame
+  }
+  void TearDown() override {
+    keyboard_reset();
+    mouse_clicks = MouseClicks{};
+  }
+
+  // One frame with these keys down and the packet cleared before it.
+  static void frame(std::initializer_list<int> keys) {
+    clear_packet();
+    keyboard_reset();
+    for (int k : keys) keyboard_state.key_down[k].store(1);
+    read_modifier_keys();
+    keyboard_reset();
+  }
+  // The main panel's menu is on screen (the side panel's menus follow it).
+  static bool panel_shown() {
+    const int slot = menu_slot_of_type(1);
+    return slot >= 0 && gui.menus[slot].visible;
+  }
+  static int binding_key(int binding) { return settings.key_bindings[binding].scan_code; }
+
+  static std::vector<Thing*> creatures_of(int owner) {
+    std::vector<Thing*> found;
+    for (Thing& t : game.things)
+      if ((t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == owner && t.model != 23 &&
+          person_of(t))
+        found.push_back(&t);
+    return found;
+  }
+};
+
+// Tab shows and hides the side panel in the dungeon view; riding along it flips the
+// shown bit alone, leaving the panel's menus as they are.
+TEST_F(InGameKeys, TabTogglesTheSidePanel) {
+  const bool shown = game.header.flags12 & kSidePanelShown;
+  frame({scan::kTab});
+  EXPECT_EQ(bool(game.header.flags12 & kSidePanelShown), !shown);
+  EXPECT_EQ(panel_shown(), !shown);
+  frame({scan::kTab});
+  EXPECT_EQ(bool(game.header.flags12 & kSidePanelShown), shown);
+  EXPECT_EQ(panel_shown(), shown);
+
+  Thing& rider = *creatures_of(0).at(0);
+  me().view_type = 3;
+  me().controlled_thing = rider.index;
+  me().controlled_thing_turn = rider.creation_turn;
+  const bool menus_before = panel_shown();
+  frame({scan::kTab});
+  EXPECT_EQ(packet().action, 0);
+  EXPECT_EQ(bool(game.header.flags12 & kSidePanelShown), !shown);
+  EXPECT_EQ(panel_shown(), menus_before);
+  frame({scan::kTab});
+  EXPECT_EQ(bool(game.header.flags12 & kSidePanelShown), shown);
+}
+
+// F8 flips the tooltips and writes the settings file, so a fresh read keeps the choice.
+TEST_F(InGameKeys, F8TogglesTooltipsAndSavesThem) {
+  for (int round = 0; round < 2; ++round) {
+    const uint8_t before = settings.tooltips_shown;
+    frame({scan::kF8});
+    EXPECT_EQ(settings.tooltips_shown, before ? 0 : 1);
+    const uint8_t chosen = settings.tooltips_shown;
+    settings.tooltips_shown = before;
+    ASSERT_EQ(load_settings(), 1);
+    EXPECT_EQ(settings.tooltips_shown, chosen) << "round " << round;
+  }
+}
+
+// The battle key zooms to the current battle only when there is one.
+TEST_F(InGameKeys, TheBattleKeyZoomsToTheCurrentBattle) {
+  dungeon().battle_panel_state[0] = dungeon().battle_panel_state[1] = dungeon().battle_panel_state[2] = 0;
+  frame({binding_key(kBindBattle)});
+  EXPECT_EQ(packet().action, 0);
+
+  const std::vector<Thing*> mine = creatures_of(0), heroes = creatures_of(4);
+  ASSERT_FALSE(mine.empty());
+  ASSERT_FALSE(heroes.empty());
+  for (Thing* t : mine) person_of(*t)->combat_flags = 1;
+  for (Thing* t : heroes) person_of(*t)->combat_flags = 1;
+  add_creature_to_battle(*mine[0], heroes[0]);
+  add_creature_to_battle(*heroes[0], mine[0]);
+  const int battle = battle_find_first_for_player(0);
+  ASSERT_GT(battle, 0);
+  dungeon().battle_panel_state[0] = uint8_t(battle);
+  dungeon().battle_panel_state[2] = uint8_t(battle);
+  frame({binding_key(kBindBattle)});
+  EXPECT_EQ(packet().action, PCKT_ZOOM_TO_BATTLE);
+  EXPECT_EQ(pv(packet().param1), battle);
+  EXPECT_EQ(dungeon().battle_panel_state[0], battle);  // the only battle stays current
+}
+
+// The annoyed key walks the player's annoyed creatures in list order, wrapping to the
+// first, and sends nothing when none is annoyed.
+TEST_F(InGameKeys, TheAnnoyedKeyWalksTheAnnoyedCreatures) {
+  const std::vector<Thing*> mine = creatures_of(0);
+  ASSERT_GE(mine.size(), 6u);
+  for (Thing* t : mine) person_of(*t)->anger_flags &= uint8_t(~0x01);
+  frame({binding_key(kBindAnnoyed)});
+  EXPECT_EQ(packet().action, 0);
+
+  person_of(*mine[1])->anger_flags |= 0x01;
+  person_of(*mine[4])->anger_flags |= 0x01;
+  std::vector<int> visited;
+  for (int n = 0; n < 3; ++n) {
+    frame({binding_key(kBindAnnoyed)});
+    ASSERT_EQ(packet().action, PCKT_ZOOM_TO_POSITION) << n;
+    const int x = pv(packet().param1), y = pv(packet().param2);
+    const auto at = std::find_if(mine.begin(), mine.end(), [&](Thing* t) { return t->pos.x == x && t->pos.y == y; });
+    ASSERT_NE(at, mine.end());
+    visited.push_back(int(at - mine.begin()));
+  }
+  EXPECT_NE(visited[0], visited[1]);
+  EXPECT_EQ(visited[0], visited[2]);
+  std::vector<int> both = {visited[0], visited[1]};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(both, (std::vector<int>{1, 4}));
+}
+
+}  // namespace
