@@ -13,7 +13,10 @@
 #include "gui/event_bars.h"
 #include "gui/mouse_clicks.h"
 #include "gui/side_panel.h"
+#include "kernel/PACKET.h"
 #include "kernel/local_input.h"
+#include "core/STRUCTS.h"
+#include "platform/Sddsdk.h"
 #include "platform/Kykeybd.h"
 #include "support/packed_value.h"
 #include "tests/gui/play/ingame_fixture.h"
@@ -148,6 +151,75 @@ TEST_F(InGameKeys, TheAnnoyedKeyWalksTheAnnoyedCreatures) {
   std::vector<int> both = {visited[0], visited[1]};
   std::sort(both.begin(), both.end());
   EXPECT_EQ(both, (std::vector<int>{1, 4}));
+}
+
+// A right release in the dungeon view leaves the query: its pages close and work state 1
+// is asked for.
+TEST_F(InGameKeys, ARightReleaseLeavesTheQueryAndClosesItsPages) {
+  reset_gui_state();
+  open_menu_by_index(31);
+  ASSERT_TRUE(menu_is_open(31));
+  me().work_state = 12;
+  mouse_clicks.pointer_x = 400;  // over the view, clear of the panel
+  draw_state.pointer_y.store(200);
+  mouse_clicks.right.released = 1;
+  frame({});
+  EXPECT_EQ(packet().action, PCKT_SET_WORK_STATE);
+  EXPECT_EQ(pv(packet().param1), 1);
+  const int slot = menu_slot_of_type(31);
+  EXPECT_TRUE(slot < 0 || gui.menus[slot].state == kMenuClosing);
+}
+
+// Any zoom from the query work state ends the query first (player instance 10); the
+// same zoom from work state 1 starts no such instance.
+TEST_F(InGameKeys, AZoomEndsTheQueryFirst) {
+  for (const int state : {15, 1}) {
+    Thing& queried = *creatures_of(0).at(0);
+    me().player_instance = 0;
+    me().work_state = uint8_t(state);
+    me().controlled_thing = queried.index;
+    set_packet_action(packet(), PCKT_ZOOM_TO_POSITION, uint16_t(queried.pos.x), uint16_t(queried.pos.y));
+    process_packets();
+    if (state == 15)
+      EXPECT_EQ(me().player_instance, 10);
+    else
+      EXPECT_NE(me().player_instance, 10);
+  }
+}
+
+// The defeated player's button sends action 110; carried out, the player gets a floating
+// spirit at its heart, marked held, and its camera zoom is kept for the way back.
+TEST_F(InGameKeys, TheDefeatedPanelsButtonMakesAFloatingSpirit) {
+  grant_everything();
+  reset_gui_state();
+  open_menu_by_index(38);
+  Button* spirit_button = nullptr;
+  for (Button* b : rows_of(38))
+    if (b->sprite == 114 && b->left_click) spirit_button = b;
+  ASSERT_NE(spirit_button, nullptr);
+  clear_packet();
+  click(*spirit_button);
+  ASSERT_EQ(packet().action, PCKT_FLOATING_SPIRIT);
+
+  auto spirits = [] {
+    std::vector<Thing*> found;
+    for (Thing& t : game.things)
+      if ((t.flags & kThingInUse) && t.thing_class == kThingCreature && t.model == 31 && t.owner == 0)
+        found.push_back(&t);
+    return found;
+  };
+  const size_t before = spirits().size();
+  me().cameras[me().current_camera & 3].zoom = 3000;
+  const Thing* heart = thing_get(dungeon().heart_thing);
+  ASSERT_NE(heart, nullptr);
+  process_packets();
+  const std::vector<Thing*> after = spirits();
+  ASSERT_EQ(after.size(), before + 1);
+  const Thing& spirit = *after.back();
+  EXPECT_EQ(spirit.pos.x >> 8, heart->pos.x >> 8);
+  EXPECT_EQ(spirit.pos.y >> 8, heart->pos.y >> 8);
+  EXPECT_TRUE(person_of(spirit)->possession_flags & 0x02);
+  EXPECT_EQ(pv(me().saved_zoom), 3000);
 }
 
 }  // namespace
