@@ -1,5 +1,6 @@
-// The local player's keys on the GUI kit level: what each sends or changes, through the
-// same frame the program reads (keys down, then the local input read).
+// The local player's keys and the panels' zoom clicks on the GUI kit level: what each
+// sends or changes, through the same frame the program reads (keys down, then the local
+// input read) or the click the input code makes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,10 @@
 #include "gui/event_bars.h"
 #include "gui/mouse_clicks.h"
 #include "gui/side_panel.h"
+#include "gui/ingame_internal.h"
 #include "kernel/PACKET.h"
+#include "kernel/thing_create.h"
+#include "rooms/workshop.h"
 #include "kernel/local_input.h"
 #include "core/STRUCTS.h"
 #include "platform/Sddsdk.h"
@@ -220,6 +224,105 @@ TEST_F(InGameKeys, TheDefeatedPanelsButtonMakesAFloatingSpirit) {
   EXPECT_EQ(spirit.pos.y >> 8, heart->pos.y >> 8);
   EXPECT_TRUE(person_of(spirit)->possession_flags & 0x02);
   EXPECT_EQ(pv(me().saved_zoom), 3000);
+}
+
+// A right click on a trap or door button zooms to the player's next one of its model,
+// in list order, back to the first after the last; another player's are passed over.
+TEST_F(InGameKeys, TrapAndDoorButtonsZoomToTheNextOfTheirModel) {
+  grant_everything();
+  reset_gui_state();
+  open_menu_by_index(4);
+  Button* trap_button = nullptr;
+  Button* door_button = nullptr;
+  for (Button* b : rows_of(4)) {
+    if (b->right_click != gui_zoom_trap) continue;
+    const int item = int(button_number(*b));
+    Button*& slot = workshop_item(item).work_state == 18 ? door_button : trap_button;
+    if (slot == nullptr) slot = b;
+  }
+  ASSERT_TRUE(trap_button && door_button);
+  auto cell = [](int x, int y) { return Coord3d{int32_t(x * 256 + 128), int32_t(y * 256 + 128), 0}; };
+  const int trap_model = workshop_item(int(button_number(*trap_button))).model;
+  const int door_model = workshop_item(int(button_number(*door_button))).model;
+  ASSERT_NE(create_trap(cell(40, 40), trap_model, 0), nullptr);
+  ASSERT_NE(create_trap(cell(46, 40), trap_model, 0), nullptr);
+  ASSERT_NE(create_trap(cell(43, 40), trap_model, 1), nullptr);
+  ASSERT_NE(create_door(cell(40, 46), door_model, 0, 0, 0), nullptr);
+  ASSERT_NE(create_door(cell(46, 46), door_model, 0, 0, 0), nullptr);
+  ASSERT_NE(create_door(cell(43, 46), door_model, 0, 1, 0), nullptr);
+  struct Case {
+    Button* button;
+    uint8_t action;
+    uint8_t thing_class;
+    int model;
+  } cases[] = {{trap_button, PCKT_ZOOM_TO_TRAP, kThingTrap, trap_model},
+               {door_button, PCKT_ZOOM_TO_DOOR, kThingDoor, door_model}};
+  for (const Case& c : cases) {
+    std::vector<int> own;
+    for (const Thing& t : game.things)
+      if ((t.flags & kThingInUse) && t.thing_class == c.thing_class && t.model == c.model && t.owner == 0)
+        own.push_back(t.index);
+    ASSERT_GE(own.size(), 2u);
+    std::vector<int> zoomed;
+    for (size_t n = 0; n <= own.size(); ++n) {
+      clear_packet();
+      click(*c.button, true);
+      ASSERT_EQ(packet().action, c.action);
+      zoomed.push_back(pv(packet().param1));
+    }
+    std::vector<int> round(zoomed.begin(), zoomed.end() - 1);
+    std::sort(round.begin(), round.end());
+    EXPECT_EQ(round, own) << "each of the player's own once, no other's";
+    EXPECT_EQ(zoomed.back(), zoomed.front()) << "back to the first after the last";
+    // Carried out, the camera is sent to the thing.
+    const Thing& target = game.things[zoomed.back()];
+    process_packets();
+    const uint16_t zoom_x = me().zoom_target_x;
+    EXPECT_EQ(zoom_x, pv(target.pos.x));
+  }
+}
+
+// A right click on a creature kind's row zooms to the highest-level creature of the kind,
+// or with Shift held to the lowest (level 0 included).
+TEST_F(InGameKeys, ShiftZoomsToTheLowestLevelCreatureOfAKind) {
+  grant_everything();
+  reset_gui_state();
+  open_menu_by_index(5);
+  compute_tab_list();  // the rows' kinds, as the panel's turn update lists them
+  Button* row = nullptr;
+  int kind = 0;
+  for (Button* b : rows_of(5)) {
+    if (b->right_click != gui_zoom_row) continue;
+    kind = creature_row_kind(b->index & 0xFF);
+    if (kind > 0 && kind != 23) {
+      row = b;
+      break;
+    }
+  }
+  ASSERT_NE(row, nullptr);
+  std::vector<Thing*> of_kind;
+  for (Thing* t : creatures_of(0))
+    if (t->model == kind) of_kind.push_back(t);
+  ASSERT_FALSE(of_kind.empty());
+  for (Thing* t : of_kind) person_of(*t)->experience_level = 4;
+  Thing* low = create_creature(of_kind[0]->pos, kind, 0);
+  Thing* high = create_creature(of_kind[0]->pos, kind, 0);
+  ASSERT_TRUE(low && high);
+  high->pos.x += 512;
+  low->pos.x += 1024;
+  person_of(*low)->experience_level = 0;
+  person_of(*high)->experience_level = 7;
+  for (const bool shift : {false, true}) {
+    keyboard_reset();
+    if (shift) keyboard_state.key_down[42].store(1);
+    clear_packet();
+    click(*row, true);
+    keyboard_reset();
+    ASSERT_EQ(packet().action, PCKT_ZOOM_TO_POSITION) << shift;
+    const Thing* wanted = shift ? low : high;
+    EXPECT_EQ(pv(packet().param1), pv(wanted->pos.x)) << shift;
+    EXPECT_EQ(pv(packet().param2), pv(wanted->pos.y)) << shift;
+  }
 }
 
 }  // namespace
