@@ -17,6 +17,7 @@
 #include "gui/ingame_internal.h"
 #include "kernel/PACKET.h"
 #include "kernel/thing_create.h"
+#include "rooms/EVENTS.h"
 #include "rooms/workshop.h"
 #include "kernel/local_input.h"
 #include "core/STRUCTS.h"
@@ -323,6 +324,35 @@ TEST_F(InGameKeys, ShiftZoomsToTheLowestLevelCreatureOfAKind) {
     EXPECT_EQ(pv(packet().param1), pv(wanted->pos.x)) << shift;
     EXPECT_EQ(pv(packet().param2), pv(wanted->pos.y)) << shift;
   }
+}
+
+// The message bar's zoom button is on only for an event with a place, and sends the
+// open event's zoom; carried out, the camera goes to the event's place.
+TEST_F(InGameKeys, TheMessageBarsZoomButtonGoesToTheOpenEvent) {
+  reset_gui_state();
+  const int placed = create_event(20 * 256, 30 * 256, 5, 0, 2);
+  ASSERT_GT(placed, 0);
+  activate_event(0, placed);
+  ASSERT_TRUE(menu_is_open(16));
+  Button* zoom = nullptr;
+  for (Button* b : rows_of(16))
+    if (b->left_click == gui_click_current_event) zoom = b;
+  ASSERT_NE(zoom, nullptr);
+  clear_packet();
+  click(*zoom);
+  EXPECT_EQ(packet().action, PCKT_ZOOM_TO_EVENT);
+  EXPECT_EQ(pv(packet().param1), placed);
+  process_packets();
+  const uint16_t zoom_x = me().zoom_target_x, zoom_y = me().zoom_target_y;
+  EXPECT_EQ(zoom_x, 20 * 256);
+  EXPECT_EQ(zoom_y, 30 * 256);
+
+  Event& event = game.events[placed];
+  event.x = event.y = 0;
+  event.target = 0;
+  clear_packet();
+  click(*zoom);
+  EXPECT_EQ(packet().action, 0) << "no place to go to";
 }
 
 }  // namespace
