@@ -164,7 +164,10 @@ TEST_F(InGameKeys, ARightReleaseLeavesTheQueryAndClosesItsPages) {
   reset_gui_state();
   open_menu_by_index(31);
   ASSERT_TRUE(menu_is_open(31));
+  const Thing& queried = *creatures_of(0).at(0);
   me().work_state = 12;
+  me().controlled_thing = queried.index;
+  me().controlled_thing_turn = queried.creation_turn;
   mouse_clicks.pointer_x = 400;  // over the view, clear of the panel
   draw_state.pointer_y.store(200);
   mouse_clicks.right.released = 1;
