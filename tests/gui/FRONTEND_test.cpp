@@ -681,3 +681,61 @@ TEST(LevelStatistics, ScoreTable) {
 }
 
 }  // namespace
+
+#include <pty.h>
+#include <unistd.h>
+
+#include "gui/network_settings.h"
+#include "host/serial.h"
+#include "network/KyNetwork.h"
+#include "network/network_state.h"
+
+namespace {
+
+// The serial screen keeps its lists' scroll positions and choices in range each frame,
+// and its start opens the chosen port: the session screen follows and the two-player
+// exchange waits a fixed 10 s until the game's fourth turn restores the adaptive wait.
+TEST_F(FrontendTest, TheSerialScreenKeepsItsChoicesInRangeAndStartsTheLink) {
+  start();
+  frontend_set_state(kFrontSerial);
+  frames(1);
+  serial_screen.port_scroll = 40;
+  serial_screen.speed_scroll = -3;
+  serial_screen.port = 99;
+  serial_screen.speed = 99;
+  frames(1);
+  EXPECT_EQ(serial_screen.port_scroll, kSerialPorts - 1);
+  EXPECT_EQ(serial_screen.speed_scroll, 0);
+  EXPECT_EQ(serial_screen.port, -1);
+  EXPECT_EQ(serial_screen.speed, -1);
+  start_serial_service();  // nothing chosen: nothing starts
+  EXPECT_EQ(frontend_state, kFrontSerial);
+
+  int master = -1, slave = -1;
+  char path[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, path, nullptr, nullptr), 0);
+  ASSERT_TRUE(host::serial_set_device_path(0, path));
+  serial_screen.port_scroll = serial_screen.speed_scroll = 0;
+  serial_choose_port(0);
+  serial_choose_speed(0);
+  start_serial_service();
+  EXPECT_EQ(frontend_state, kFrontNetSession);
+  EXPECT_TRUE(game.header.flags14 & kSerialLink);
+  EXPECT_EQ(network_state().fixedTimeout, 10000u);
+
+  // The game's loop hands the wait back to the adaptive one on turn 4 of a serial game.
+  game.game_turn = 3;
+  game_loop_frame();
+  EXPECT_EQ(network_state().fixedTimeout, 10000u);
+  game.game_turn = 4;
+  game_loop_frame();
+  EXPECT_EQ(network_state().fixedTimeout, 0u);
+
+  KyNetwork_Stop();
+  game.header.flags14 &= uint8_t(~kSerialLink);
+  host::serial_reset_device_paths();
+  close(slave);
+  close(master);
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "kernel/SETUP.h"
 #include "support/error_capture.h"
 #include "support/temp_dir.h"
+#include "tests/gui/gui_fixture.h"
 
 namespace {
 
@@ -166,6 +167,38 @@ TEST_F(FrameDrawing, MapPictureIsLoadedAgainAfterAFadeAndAfterALensAndMissingSho
   EXPECT_EQ(reports, 1) << "reported once per visit";
   program_directory[0] = '\0';
   screen_metrics.scale = 2;
+}
+
+}  // namespace
+
+namespace {
+
+// On a bonus level the frame carries the countdown's framed box in the top right corner,
+// its digits following the turns left; on any other level that corner is the view's.
+TEST_F(FrameDrawing, TheBonusCountdownShowsOnlyOnABonusLevel) {
+  const TestSprites font{id_font(10, 8)};
+  const Sprite* const saved_font = text_font;
+  set_text_font(font.first());
+  Player& p = game.players[0];
+  p.view_mode = kViewTypeParchment;
+  game.gui_values.bonus_level_end_turn = 5000;
+  game.game_turn = 100;
+  auto corner = [&](uint32_t level, uint32_t turn) {
+    game.level_campaign.current_level = level;
+    game.game_turn = turn;
+    screen.clear();
+    redraw_display();
+    std::vector<uint8_t> out;
+    for (int y = 12; y < 60; ++y)
+      for (int x = 400; x < 640; ++x) out.push_back(screen.pixels[size_t(y) * 640 + size_t(x)]);
+    return out;
+  };
+  const std::vector<uint8_t> plain = corner(1, 100), bonus = corner(100, 100), later = corner(100, 2100);
+  EXPECT_NE(plain, bonus) << "no countdown box";
+  EXPECT_NE(bonus, later) << "the digits do not follow the turns left";
+  EXPECT_EQ(corner(105, 100), bonus);
+  EXPECT_EQ(corner(106, 100), plain);
+  text_font = saved_font;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/packet_record.h"
 #include "kernel/player_actions.h"
 #include "kernel/thing_create.h"
+#include "creatures/selection_and_discovery.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/HAND.h"
 #include "rooms/MAGIC.h"
@@ -261,6 +262,47 @@ TEST_F(Powers, PowerOnThingPacketsAreChecked) {
     packet.param2 = static_cast<int16_t>(c.kind_and_level);
     EXPECT_EQ(packet_action_valid(0, packet), c.valid) << c.thing << " " << c.kind_and_level;
     EXPECT_EQ(packet_action_valid(1, packet), 0);  // player 1 holds no power
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Destroy walls digs the 3 x 3 slabs around the point by its level's pattern (earth is
+// dug wherever the pattern does anything): the centre alone at level 0, all nine at
+// level 8. It needs a solid, revealed cell and is paid for at its level; refused, it
+// costs nothing and changes nothing.
+TEST_F(Powers, DestroyWallsDigsByItsLevelsPattern) {
+  struct Case {
+    int level;
+    bool solid_target;
+    int result;
+    int dug;  // slabs of the nine dug out
+  } cases[] = {{0, true, 1, 1}, {8, true, 1, 9}, {3, false, 0, 0}};
+  auto earth = [](int sx, int sy, bool solid) {
+    slab_at(uint32_t(sx), uint32_t(sy)).slab = solid ? 2 : 10;
+    for (int j = 0; j < 9; ++j) {
+      uint8_t& flags = map_element_at(uint32_t(3 * sx + j % 3), uint32_t(3 * sy + j / 3)).flags;
+      flags = uint8_t(solid ? flags | kCellSolid : flags & ~kCellSolid);
+    }
+  };
+  for (const Case& c : cases) {
+    for (int sy = 9; sy <= 11; ++sy)
+      for (int sx = 9; sx <= 11; ++sx) {
+        earth(sx, sy, true);
+        reveal_slab_for_player(0, sx, sy);
+      }
+    if (!c.solid_target) earth(10, 10, false);
+    ASSERT_EQ(bool(map_element_at(31, 31).flags & kCellSolid), c.solid_target);
+    give_gold(0, 10000);
+    EXPECT_EQ(cast_destroy_walls(0, 31, 31, c.level), c.result) << c.level;
+    int dug = 0;
+    for (int sy = 9; sy <= 11; ++sy)
+      for (int sx = 9; sx <= 11; ++sx) dug += slab_at(uint32_t(sx), uint32_t(sy)).slab != 2;
+    EXPECT_EQ(dug - (c.solid_target ? 0 : 1), c.dug) << c.level;
+    EXPECT_EQ(gold(0), c.result ? 10000 - 100 * (c.level + 1) : 10000) << c.level;
+    if (c.level == 0) EXPECT_NE(slab_at(10, 10).slab, 2) << "the centre is the one dug";
   }
 }
 

@@ -445,3 +445,41 @@ TEST_F(SpecialsTest, AListRowNamesTheKindOnTheLeftAndItsLevelFromOneOnTheRight) 
 }
 
 }  // namespace
+
+#include "tests/gui/gui_fixture.h"
+
+namespace {
+
+// A resurrect row shows the dead entry at the list's scroll plus its row: the same entry
+// drawn from either row and scroll looks the same, another entry differs, and a row past
+// the list stays blank.
+TEST_F(SpecialsTest, ResurrectRowsDrawTheEntryAtTheScroll) {
+  const TestSprites font{id_font(6, 8)};
+  const Sprite* const saved_font = text_font;
+  set_text_font(font.first());
+  Screen screen(320, 40);
+  Dungeon& d = game.dungeons[0];
+  d.dead_creatures[0] = uint16_t(5 | 3 << 8);
+  d.dead_creatures[1] = uint16_t(7 | 1 << 8);
+  d.dead_count = 2;
+  auto row = [&](int index, int scroll) {
+    special_menu_state().resurrect_scroll = scroll;
+    Button b{};
+    b.x = 0, b.y = 0, b.width = 300, b.height = 20;
+    b.index = int16_t(index);
+    screen.clear();
+    draw_resurrect_entry(b);
+    return screen.pixels;
+  };
+  const std::vector<uint8_t> blank(screen.pixels.size(), 0);
+  const std::vector<uint8_t> first = row(0, 0), second = row(1, 0);
+  EXPECT_NE(first, blank);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(row(0, 1), second);
+  EXPECT_EQ(row(2, 0), blank);
+  EXPECT_EQ(row(1, 1), blank);
+  special_menu_state().resurrect_scroll = 0;
+  text_font = saved_font;
+}
+
+}  // namespace

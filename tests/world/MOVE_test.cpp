@@ -585,3 +585,37 @@ TEST(Tunnelling, FourTurnsOfOneSenseGiveUpTheWall) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shot of hit type 9 that meets nothing it can shoot but another shot of its own class
+// and model: both lose one life and the step ends there; a shot of another model is no twin.
+TEST(ShotStep, HitTypeNineWearsDownTwoMeetingShotsOfOneModel) {
+  struct Case {
+    uint16_t other_model;
+    int result;
+    int life_lost;
+  } cases[] = {{7, 0, 1}, {8, 1, 0}};
+  for (const Case& c : cases) {
+    build_level(kCorridor);
+    auto shot_at = [](int x, uint16_t model) -> Thing& {
+      Thing& s = make_creature(x, 4);
+      s.thing_class = kThingShot;
+      s.model = model;
+      s.second_width = s.second_height = 100;
+      s.health = 10;
+      return s;
+    };
+    Thing& shot = shot_at(4, 7);
+    Thing& other = shot_at(5, c.other_model);
+    shot.shot_byte = 9;
+    shot.movement = Velocity3{200, 0, 0};
+    const uint16_t x_before = shot.pos.x;
+    EXPECT_EQ(shot_move_step(shot), c.result) << c.other_model;
+    EXPECT_EQ(+shot.health, 10 - c.life_lost) << c.other_model;
+    EXPECT_EQ(+other.health, 10 - c.life_lost) << c.other_model;
+    EXPECT_EQ(shot.pos.x != x_before, c.result == 1) << c.other_model;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// What the creature panel's value page and the battle bar draw on the GUI kit level,
+// read back from the pixels.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/STRUCTS.h"
+#include "core/records/person.h"
+#include "creatures/battle.h"
+#include "gui/event_bars.h"
+#include "gui/ingame_gui.h"
+#include "gui/mouse_clicks.h"
+#include "gui/side_panel.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/gui/play/ingame_fixture.h"
+
+namespace {
+
+class InGamePictures : public InGameMenus {
+ protected:
+  static std::vector<Thing*> creatures_of(int owner) {
+    std::vector<Thing*> found;
+    for (Thing& t : game.things)
+      if ((t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == owner && t.model != 23 &&
+          person_of(t))
+        found.push_back(&t);
+    return found;
+  }
+  // The open menu of `type` drawn alone: its frame, then its buttons.
+  static std::vector<uint8_t> draw_menu(Screen& screen, int type) {
+    screen.clear();
+    ActiveMenu& menu = gui.menus[menu_slot_of_type(type)];
+    if (menu.frame_draw) menu.frame_draw(menu);
+    for (Button* b : rows_of(type))
+      if (b->draw) b->draw(*b);
+    return screen.pixels;
+  }
+  static bool differs_inside(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int x0,
+                             int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (a[size_t(y * width + x)] != b[size_t(y * width + x)]) return true;
+    return false;
+  }
+};
+
+// The value page: each box shows its background with or without a creature, and its
+// value and the page's header picture only for the creature being queried.
+TEST_F(InGamePictures, TheValuePageShowsTheQueriedCreature) {
+  Screen screen(640, 400);
+  reset_gui_state();
+  open_menu_by_index(32);
+  ASSERT_GE(menu_slot_of_type(32), 0);
+  gui.menus[menu_slot_of_type(32)].state = kMenuOn;
+  me().controlled_thing = 0;
+  const std::vector<uint8_t> none = draw_menu(screen, 32);
+  const std::vector<Button*> boxes = rows_of(32);
+  ASSERT_GE(boxes.size(), 10u);
+  const int u = std::max(1, gui_units_per_pixel());
+  for (int v = 0; v < 10; ++v) {
+    const Button& b = *boxes[size_t(v)];
+    EXPECT_TRUE(differs_inside(none, std::vector<uint8_t>(none.size(), 0), 640, b.x / u, b.y / u,
+                               (b.x + b.width) / u, (b.y + b.height) / u))
+        << "box " << v << " has no background";
+  }
+  Thing& c = *creatures_of(0).at(0);
+  me().controlled_thing = c.index;
+  const std::vector<uint8_t> queried = draw_menu(screen, 32);
+  for (int v = 0; v < 10; ++v) {
+    const Button& b = *boxes[size_t(v)];
+    EXPECT_TRUE(differs_inside(none, queried, 640, b.x / u, b.y / u, (b.x + b.width) / u, (b.y + b.height) / u))
+        << "box " << v << " shows no value";
+  }
+  const ActiveMenu& menu = gui.menus[menu_slot_of_type(32)];
+  EXPECT_TRUE(differs_inside(none, queried, 640, menu.x / u, (menu.y + 196) / u, (menu.x + 136) / u,
+                             (menu.y + 224) / u))
+      << "no header picture";
+}
+
+// A battle row's cells show one portrait per creature: friends from the right edge of
+// the left cell, enemies from the left edge of the right one; an empty side stays bare.
+TEST_F(InGamePictures, BattleCellsShowOnePortraitPerCreature) {
+  Screen screen(640, 400);
+  const std::vector<Thing*> mine = creatures_of(0), heroes = creatures_of(4);
+  ASSERT_GE(mine.size(), 2u);
+  ASSERT_FALSE(heroes.empty());
+  for (Thing* t : mine) person_of(*t)->combat_flags = 1;
+  for (Thing* t : heroes) person_of(*t)->combat_flags = 1;
+  reset_gui_state();
+  open_menu_by_index(34);
+  gui.menus[menu_slot_of_type(34)].state = kMenuOn;
+  Button* friends = nullptr;
+  Button* enemies = nullptr;
+  for (Button* b : rows_of(34))
+    if (b->draw == gui_area_creature_cell && b->index == 0) friends = b;
+    else if (b->draw == gui_area_creature_cell && b->index == 1) enemies = b;
+  ASSERT_TRUE(friends && enemies);
+  const int u = std::max(1, gui_units_per_pixel());
+  auto draw_row = [&](int friend_count) {
+    ingame.battle_rows[0] = BattleRow{};
+    for (int i = 0; i < friend_count; ++i) ingame.battle_rows[0].friends[i] = mine[size_t(i)]->index;
+    ingame.battle_rows[0].friend_count = friend_count;
+    screen.clear();
+    friends->draw(*friends);
+    enemies->draw(*enemies);
+    return screen.pixels;
+  };
+  const std::vector<uint8_t> empty = draw_row(0), one = draw_row(1), two = draw_row(2);
+  const int w7 = friends->width / 7;
+  const int right = (friends->x + friends->width) / u, top = friends->y / u, bottom = (friends->y + friends->height) / u;
+  const int first = (friends->x + friends->width - w7) / u, second = (friends->x + friends->width - 2 * w7) / u;
+  EXPECT_TRUE(differs_inside(empty, one, 640, first, top, right, bottom)) << "no portrait at the right edge";
+  EXPECT_FALSE(differs_inside(empty, one, 640, friends->x / u, top, second, bottom));
+  EXPECT_TRUE(differs_inside(one, two, 640, second, top, first, bottom)) << "no second portrait";
+  EXPECT_FALSE(differs_inside(empty, two, 640, enemies->x / u, enemies->y / u,
+                              (enemies->x + enemies->width) / u, (enemies->y + enemies->height) / u));
+}
+
+}  // namespace
