@@ -473,14 +473,6 @@ void load_map_wlb_from(const std::vector<uint8_t>* wlb) {
   if (muddled) report(__LINE__, "WLB file is muddled - Fixing");
 }
 
-void load_map_wlb(int32_t level) {
-  std::vector<uint8_t> wlb;
-  const bool read = read_whole_file(level_file_name(level_directory(), kLevelWlb, level),
-                                    kLevelWlbBytes, wlb) &&
-                    wlb.size() == kLevelWlbBytes;
-  load_map_wlb_from(read ? &wlb : nullptr);
-}
-
 void clear_map_flags(int player) {
   for (MapElement& m : game.map) m.flags = static_cast<uint8_t>(m.flags & ~0x84u);
   for (int i = 0; i < imp_task_used_length(player); ++i) {
