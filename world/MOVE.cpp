@@ -592,11 +592,6 @@ int effect_move_step(Thing& effect) {
   return 1;
 }
 
-void set_thing_draw_flags(Thing& thing, uint8_t value, int mode) {
-  thing.draw_class = uint8_t((thing.draw_class & ~0x0Cu) | ((unsigned(mode) & 3u) << 2));
-  thing.draw_flags = value;
-}
-
 void register_movement_states() {
   register_creature_state(kStateMoveToPosition, move_to_position_state, nullptr, nullptr, nullptr);
   register_creature_state(kStateTunnel, tunnel_state, nullptr, tunnel_state_enter_slab, nullptr);
