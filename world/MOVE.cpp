@@ -407,6 +407,7 @@ int move_backwards_state(Thing& creature) {
   }
   if (result == -1) {
     report_error(kModule, __LINE__, "Shiiiiiit. Bad place to move backwards to!");
+    error_break_hook();
     initialise_creature_state(creature);
     creature.pending_state = 0;
   }
