@@ -9,6 +9,7 @@
 #include "core/GameStructure.h"
 #include "core/key_bindings.h"
 #include "core/player.h"
+#include "creatures/battle.h"
 #include "creatures/Anger.h"
 #include "creatures/Evil.h"
 #include "creatures/creature_states.h"
@@ -564,7 +565,7 @@ void init_level() {
   game.gui_values.transfer_kind = brought.kind;
   game.gui_values.transfer_level = brought.level;
   clear_events();
-  std::memset(game.battles, 0, sizeof game.battles);
+  clear_battles();
 
   Thing* ambient = create_thing(Coord3d{}, kThingAmbientSound, 1, kNeutralPlayerNumber, kNoParent);
   if (!ambient) {
