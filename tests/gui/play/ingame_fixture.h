@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include "core/STRUCTS.h"
+#include "core/records/creature_stats.h"
 #include "gui/NEWGUI.h"
 #include "gui/ingame_gui.h"
 #include "gui/menu_catalogue.h"
@@ -39,6 +41,16 @@ class InGameMenus : public LevelTest {
     std::fill(std::begin(d.trap_known), std::end(d.trap_known), 1);
     std::fill(std::begin(d.door_known), std::end(d.door_known), 1);
     d.total_gold = 1000000;
+  }
+
+  // The level's creatures of an owner, imps left out, in slot order.
+  static std::vector<Thing*> creatures_of(int owner) {
+    std::vector<Thing*> found;
+    for (Thing& t : game.things)
+      if ((t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == owner && t.model != kImpKind &&
+          person_of(t))
+        found.push_back(&t);
+    return found;
   }
 
   // The buttons of the open menu of `type`, in row order.

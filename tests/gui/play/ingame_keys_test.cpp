@@ -60,15 +60,6 @@ class InGameKeys : public InGameMenus {
     return slot >= 0 && gui.menus[slot].visible;
   }
   static int binding_key(int binding) { return settings.key_bindings[binding].scan_code; }
-
-  static std::vector<Thing*> creatures_of(int owner) {
-    std::vector<Thing*> found;
-    for (Thing& t : game.things)
-      if ((t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == owner && t.model != 23 &&
-          person_of(t))
-        found.push_back(&t);
-    return found;
-  }
 };
 
 // Tab shows and hides the side panel in the dungeon view; riding along it flips the
@@ -245,7 +236,7 @@ TEST_F(InGameKeys, TrapAndDoorButtonsZoomToTheNextOfTheirModel) {
     if (slot == nullptr) slot = b;
   }
   ASSERT_TRUE(trap_button && door_button);
-  auto cell = [](int x, int y) { return Coord3d{int32_t(x * 256 + 128), int32_t(y * 256 + 128), 0}; };
+  auto cell = [](int x, int y) { return Coord3d{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0}; };
   const int trap_model = workshop_item(int(button_number(*trap_button))).model;
   const int door_model = workshop_item(int(button_number(*door_button))).model;
   ASSERT_NE(create_trap(cell(40, 40), trap_model, 0), nullptr);

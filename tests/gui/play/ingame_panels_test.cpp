@@ -32,15 +32,6 @@ namespace {
 
 class InGamePanels : public InGameMenus {
  protected:
-  // The level's creatures of an owner, imps left out, in slot order.
-  static std::vector<Thing*> creatures_of(int owner) {
-    std::vector<Thing*> found;
-    for (Thing& t : game.things)
-      if ((t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == owner && t.model != 23 &&
-          person_of(t))
-        found.push_back(&t);
-    return found;
-  }
 
   static std::string value_text(const Thing& c, int content) {
     char text[32];

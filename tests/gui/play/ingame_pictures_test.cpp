@@ -18,14 +18,6 @@ namespace {
 
 class InGamePictures : public InGameMenus {
  protected:
-  static std::vector<Thing*> creatures_of(int owner) {
-    std::vector<Thing*> found;
-    for (Thing& t : game.things)
-      if ((t.flags & kThingInUse) && t.thing_class == kThingCreature && t.owner == owner && t.model != 23 &&
-          person_of(t))
-        found.push_back(&t);
-    return found;
-  }
   // The open menu of `type` drawn alone: its frame, then its buttons.
   static std::vector<uint8_t> draw_menu(Screen& screen, int type) {
     screen.clear();
