@@ -12,7 +12,7 @@ namespace {
 
 // A ring of pending bytes: `head` is the oldest, `count` how many wait.
 struct Ring {
-  uint8_t bytes[kSerialRingBytes];
+  uint8_t bytes[kSerialRingBytes]{};
   uint32_t head = 0;
   uint32_t count = 0;
 
@@ -55,6 +55,8 @@ struct ReaderThread {
   }
 };
 
+// Every member has a constant first value, so the table is made at compile time: made by
+// a constructor at start, it wrote a page of each slot's rings in every program.
 PortSlot slots[kSerialPortSlots];
 std::mutex table_mutex;  // opening and closing, against the thread's walk of the table
 ReaderThread reader;

@@ -194,48 +194,11 @@ inline void for_blocks(int n, F f) {
   f(n - 8);
 }
 
-#if GH_SPRITE_WIDE
-// Remapped runs without blending 64 pixels at a time, where the dispatch allows 512-bit
-// byte permutes: the table is looked up through permutes over its four 64-byte
-// quarters, and masked loads and stores keep to the run. (Plain runs gain nothing
-// from them: the scalar copies are as fast.)
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void remap_run_avx512(
-    const uint8_t* table, const uint8_t* src, uint8_t* d, int n, bool mirror) {
-  alignas(64) static constexpr uint8_t kAscending[64] = {
-      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-      22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-      44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
-  __m512i q0 = _mm512_loadu_si512(table), q1 = _mm512_loadu_si512(table + 64);
-  __m512i q2 = _mm512_loadu_si512(table + 128), q3 = _mm512_loadu_si512(table + 192);
-  for (int i = 0; i < n; i += 64) {
-    int m = std::min(64, n - i);
-    __mmask64 k = ~uint64_t(0) >> (64 - m);
-    __m512i v = _mm512_maskz_loadu_epi8(k, src + i);
-    __m512i low = _mm512_permutex2var_epi8(q0, v, q1);   // entries 0..127
-    __m512i high = _mm512_permutex2var_epi8(q2, v, q3);  // entries 128..255
-    __m512i out = _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
-    if (!mirror) {
-      _mm512_mask_storeu_epi8(d + i, k, out);
-    } else {
-      // byte q of the screen span [d - i - m + 1, d - i] is source pixel m - 1 - q
-      __m512i reverse =
-          _mm512_sub_epi8(_mm512_set1_epi8(char(m - 1)), _mm512_load_si512(kAscending));
-      _mm512_mask_storeu_epi8(d - i - m + 1, k, _mm512_maskz_permutexvar_epi8(k, reverse, out));
-    }
-  }
-}
-
-void remap_run_wide(const uint8_t* table, const uint8_t* src, uint8_t* d, int n, bool mirror) {
-  host::check_dispatch_allows(host::InstructionSet::avx512_vbmi, __func__);
-  remap_run_avx512(table, src, d, n, mirror);
-}
-#endif
-
 bool wide_vectors_asked = true;
 host::DispatchRecord sprite_record{"sprite remap"};
 
-// Whether a remapped sprite's runs go through remap_run_wide, noted as run.
-bool remap_wide() {
+// Whether remapped sprites go through the AVX-512 drawing, noted as run.
+bool sprites_wide() {
 #if GH_SPRITE_WIDE
   if (wide_vectors_asked && host::dispatch_allows(host::InstructionSet::avx512_vbmi)) {
     sprite_record.note(host::InstructionSet::avx512_vbmi);
@@ -254,7 +217,6 @@ struct Pen {
   uint8_t colour;
   const uint8_t* remap;
   const uint8_t* ghost;
-  bool wide = false;  // remapped runs without blending through remap_run_wide
 
   uint8_t colour_of(uint8_t src) const {
     return S == Source::plain ? src : S == Source::one_colour ? colour : remap[src];
@@ -268,10 +230,6 @@ struct Pen {
   // Draws source pixels [0, n) from `d` rightwards (mirrored: leftwards), n >= 1.
   template <bool Mirror>
   void run(const uint8_t* __restrict src, uint8_t* __restrict d, int n) const {
-#if GH_SPRITE_WIDE
-    if constexpr (S == Source::remapped && B == Blend::none)
-      if (wide) return remap_run_wide(remap, src, d, n, Mirror);
-#endif
     if constexpr (S == Source::plain && B == Blend::none) {
       if (Mirror)
         copy_reversed(d, src, size_t(n));
@@ -439,9 +397,9 @@ void draw_rows(const uint8_t* p, uint8_t* line, int64_t step, const Placement& p
     p = draw_row<Clip, Mirror>(p, line + r * step, pl.lo, pl.hi, pen);
 }
 
-template <Source S, Blend B>
+template <class P>
 void draw_with_pen(const uint8_t* p, const Sprite& s, const Placement& pl, uint16_t flags,
-                   const Pen<S, B>& pen) {
+                   const P& pen) {
   const GraphicsWindow& gw = graphics_window;
   for (int r = 0; r < pl.skip_rows; ++r) p = skip_row(p);
   bool mirror = flags & kDrawMirror, upside_down = flags & kDrawUpsideDown;
@@ -464,6 +422,76 @@ void draw_with_pen(const uint8_t* p, const Sprite& s, const Placement& pl, uint1
   }
 }
 
+#if GH_SPRITE_WIDE
+#define GH_SPRITE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// A remapped run without blending with AVX-512: 64 pixels at a time through byte
+// permutes over the remap table's four 64-byte quarters, which stay in registers for
+// the whole sprite; masked loads and stores keep to the run. (Plain runs gain nothing
+// from it: the scalar copies are as fast. Blended runs neither: a gather of the 64 KiB
+// ghost table, 16 pixels at a time, took twice as long as the scalar look-ups.)
+struct WideRemapPen {
+  __m512i q0, q1, q2, q3;
+
+  GH_SPRITE_AVX512 explicit WideRemapPen(const uint8_t* table)
+      : q0(_mm512_loadu_si512(table)),
+        q1(_mm512_loadu_si512(table + 64)),
+        q2(_mm512_loadu_si512(table + 128)),
+        q3(_mm512_loadu_si512(table + 192)) {}
+
+  // Draws source pixels [0, n) from `d` rightwards (mirrored: leftwards), n >= 1.
+  template <bool Mirror>
+  GH_SPRITE_AVX512 void run(const uint8_t* __restrict src, uint8_t* __restrict d, int n) const {
+    alignas(64) static constexpr uint8_t kAscending[64] = {
+        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+        22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+        44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+    for (int i = 0; i < n; i += 64) {
+      int m = std::min(64, n - i);
+      __mmask64 k = ~uint64_t(0) >> (64 - m);
+      __m512i v = _mm512_maskz_loadu_epi8(k, src + i);
+      __m512i low = _mm512_permutex2var_epi8(q0, v, q1);   // entries 0..127
+      __m512i high = _mm512_permutex2var_epi8(q2, v, q3);  // entries 128..255
+      __m512i out = _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+      if (!Mirror) {
+        _mm512_mask_storeu_epi8(d + i, k, out);
+      } else {
+        // byte q of the screen span [d - i - m + 1, d - i] is source pixel m - 1 - q
+        __m512i reverse =
+            _mm512_sub_epi8(_mm512_set1_epi8(char(m - 1)), _mm512_load_si512(kAscending));
+        _mm512_mask_storeu_epi8(d - i - m + 1, k, _mm512_maskz_permutexvar_epi8(k, reverse, out));
+      }
+    }
+  }
+};
+
+// The whole sprite, its rows' loops taken into this function (flatten) so that the
+// pen's runs and the table's registers stay inside the AVX-512 code: a call per run,
+// loading the table each time, cost more than the run's look-ups.
+GH_SPRITE_AVX512 __attribute__((flatten)) void draw_remapped_avx512(
+    const uint8_t* rows, const Sprite& s, const Placement& pl, uint16_t flags, const uint8_t* remap) {
+  draw_with_pen(rows, s, pl, flags, WideRemapPen(remap));
+}
+
+void draw_remapped_wide(const uint8_t* rows, const Sprite& s, const Placement& pl, uint16_t flags,
+                        const uint8_t* remap) {
+  host::check_dispatch_allows(host::InstructionSet::avx512_vbmi, __func__);
+  draw_remapped_avx512(rows, s, pl, flags, remap);
+}
+#endif
+
+// Draws the placed sprite with the pen of its source and blend: remapped sprites
+// without blending through the wide drawing where the dispatch allows it.
+template <Source S, Blend B>
+void draw_placed(const uint8_t* rows, const Sprite& s, const Placement& pl, uint16_t flags,
+                 uint8_t colour, const uint8_t* remap, const uint8_t* ghost) {
+#if GH_SPRITE_WIDE
+  if constexpr (S == Source::remapped && B == Blend::none)
+    if (sprites_wide()) return draw_remapped_wide(rows, s, pl, flags, remap);
+#endif
+  draw_with_pen(rows, s, pl, flags, Pen<S, B>{colour, remap, ghost});
+}
+
 template <Source S>
 void draw_sprite(int32_t x, int32_t y, const Sprite* sprite, uint8_t colour,
                  const uint8_t* remap) {
@@ -476,12 +504,11 @@ void draw_sprite(int32_t x, int32_t y, const Sprite* sprite, uint8_t colour,
   if (!place(x, y, *sprite, flags, pl)) return;
   const uint8_t* ghost = graphics_window.ghost_table;
   if (ghost && (flags & kDrawBlendNewOld))
-    draw_with_pen(rows, *sprite, pl, flags, Pen<S, Blend::new_old>{colour, remap, ghost});
+    draw_placed<S, Blend::new_old>(rows, *sprite, pl, flags, colour, remap, ghost);
   else if (ghost && (flags & kDrawBlendOldNew))
-    draw_with_pen(rows, *sprite, pl, flags, Pen<S, Blend::old_new>{colour, remap, ghost});
+    draw_placed<S, Blend::old_new>(rows, *sprite, pl, flags, colour, remap, ghost);
   else
-    draw_with_pen(rows, *sprite, pl, flags,
-                  Pen<S, Blend::none>{colour, remap, ghost, S == Source::remapped && remap_wide()});
+    draw_placed<S, Blend::none>(rows, *sprite, pl, flags, colour, remap, ghost);
 }
 
 }  // namespace

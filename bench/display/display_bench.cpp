@@ -4,11 +4,12 @@
 // as the row has opaque pixels on the screen, to the same place: the work of a
 // blitter that knows no transparency or flags. The present's reference copies the
 // 32-bit frame it writes. Goals: the sprite mix at least 0.3 of memcpy's speed, the
-// present at least 0.2. The mix's ratio moves with the machine's load, not the code:
-// the same code gave 0.31 in a quieter run and 0.24 to 0.28 at a load of 7 to 9 on the
-// shared machine, each kind about a third below its quiet figure (plain 0.50 to 0.56
-// quiet, 0.37 to 0.40 loaded; blended 0.19 to 0.20 and 0.13 to 0.15): the copy of the
-// same rows loses less (docs/turn_cost.md). The goal stands for a quiet machine.
+// present at least 0.2. The mix is not met under load: 0.26 to 0.29 at a load of 10 to
+// 21, the remapped sprites now drawn whole in AVX-512 at 0.33 to 0.37 (0.20 before), the
+// blended ones at 0.13, each pixel a read of the 64 KiB ghost table that neither a
+// gather nor wider blocks made faster on this machine. With the blended kind there, the
+// mix reaches 0.3 only with the other kinds at 0.45 on average, which they pass only on a
+// quiet machine (docs/turn_cost.md).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

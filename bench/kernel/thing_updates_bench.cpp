@@ -4,11 +4,11 @@
 // same saved structure, and only the pass is timed; the quickest pass of each kind counts.
 //
 // Goal: the class updates at most 5 times the generic steps (`ratio_vs_generic`). They
-// stand at its edge (4.59 to 5.06 in fourteen runs on the shared machine, the code the
-// same in all): the generic pass (8.4 to 9.1 µs) moves as much as the real one (40 to
-// 42.6 µs). The real pass's largest share is the wind shots' push of every thing in
-// reach, then the shots' and dead creatures' own steps: game work that a faster pass
-// must still do (docs/turn_cost.md).
+// stand at its edge (4.59 to 5.06 in earlier runs; 4.8 to 5.0 at the machine's quicker
+// state and 3.8 to 3.9 at its slower one, where the generic pass takes 14.5 µs, not 8.2).
+// The wind shots' push of every thing in reach is 8 µs of the real pass's 41: a cache
+// miss for each thing in the 289 cells a shot reaches; prefetching, a branch-free walk
+// and fewer divisions gained nothing (docs/turn_cost.md).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
