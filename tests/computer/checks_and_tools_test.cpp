@@ -101,7 +101,7 @@ TEST_F(ComputerTest, ADigWaitingForABridgeBuildsItAndGoesBackToItsKind) {
   c.actions_left = 1;
   process_tasks(c);
   EXPECT_EQ(t->kind, CTT_WAIT_FOR_BRIDGE);  // cannot pay for the bridge yet
-  EXPECT_EQ(pv(slab_at(3, 1).slab), 12);
+  EXPECT_EQ(pv(slab_at(3, 1).slab), kSlabWater);
   d.total_gold = d.reserve_gold = 100000;
   c.actions_left = 1;
   process_tasks(c);
