@@ -1090,8 +1090,9 @@ int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int
     if (!slab_on_map(x, y)) return true;
     const SlabMap& s = slab_at(x, y);
     if (x == tx && y == ty) return false;
+    // Lava is no floor, but only a creature that would walk into it is stopped there.
+    if (s.slab == kSlabLava) return !game.creature_stats[creature.model % kCreatureKinds].flies;
     if (slab_solid(s.slab)) return true;
-    if (s.slab == kSlabLava && !game.creature_stats[creature.model % kCreatureKinds].flies) return true;
     const int o = slab_owner(s);
     return o != owner && o != kNeutralPlayer && slab_kind_attributes(s.slab).category == kSlabCategoryRoom;
   };
