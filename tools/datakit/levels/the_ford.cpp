@@ -6,7 +6,7 @@
 // only way over; gold lies in seams of different sizes 5 to 9 slabs from each heart and
 // in a field on each bank by the ford; a rock wall from the edge to the river parts the
 // realms of each bank; a neutral entrance in each realm's part, long unclaimed
-// corridors, rock outcrops, a pond and a gem seam. The script names the computers' types
+// corridors, rock outcrops, a pond of water and a gem seam. The script names the computers' types
 // and the rooms, creatures and start money of an ordinary level, and no SET_COMPUTER line.
 #include <cstdlib>
 #include <string>
@@ -85,7 +85,7 @@ void draw_river(const Canvas& c) {
   for (int x = 1; x < kSide - 1; ++x) {
     const int y = kRiverRow;
     const bool ford = x >= 40 && x <= 43;
-    c.rect(x, y - 1, x, y + 1, ford ? '.' : '~');
+    c.rect(x, y - 1, x, y + 1, ford ? '.' : '=');
   }
 }
 
@@ -119,7 +119,7 @@ KitLevel the_ford() {
   c.rect(58, 30, 66, 32, '#');
   c.rect(60, 64, 62, 72, '#');
   c.rect(14, 52, 19, 54, '#');
-  c.rect(26, 36, 30, 39, '=');
+  c.rect(26, 36, 30, 39, '~');
   c.rect(66, 8, 67, 9, 'g');
   // The gold field by the ford, on both banks, and two lone seams far out.
   c.rect(35, 37, 38, 39, '$');
