@@ -40,9 +40,11 @@ struct Realm {
 };
 
 // The hearts sit off the middle of their edges; each realm's seam has its own size and
-// distance from its heart.
+// place. The north seam keeps clear of the ground just east of the heart's floor, where
+// that realm's first rooms go: a gold slab inside a planned room holds the room back
+// until the imps happen to mine it.
 constexpr Realm kRealms[4] = {
-    {{36, 7}, {44, 4, 47, 8}, 7000, 0},      // north: a 4 x 5 seam 8 slabs east
+    {{36, 7}, {45, 3, 48, 7}, 7000, 0},      // north: a 4 x 5 seam 9 slabs east
     {{77, 49}, {70, 56, 72, 59}, 6000, 1},   // east: a 3 x 4 seam 7 slabs south-west
     {{50, 77}, {38, 72, 41, 74}, 9000, 2},   // south: a 4 x 3 seam 9 slabs west
     {{7, 31}, {12, 24, 13, 27}, 8000, 4},    // west: a 2 x 4 seam 5 slabs north-east
