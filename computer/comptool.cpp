@@ -845,7 +845,7 @@ int computer_remember_enemy_places(Computer& c, int x, int y, int size) {
         continue;
       }
       if (owner > kNeutralPlayer || (seen & (1 << owner))) continue;
-      if (owner == kNeutralPlayer && (slab_solid(s.slab) || s.slab == kSlabLava)) continue;  // the kit draws its water as 12
+      if (owner == kNeutralPlayer && (slab_solid(s.slab) || s.slab == kSlabWater)) continue;
       seen |= 1 << owner;
       ComputerOpponent& o = owner == kNeutralPlayer ? c.neutral : c.opponents[owner];
       o.places[o.next_place % kOpponentPlaces] =
@@ -1090,8 +1090,9 @@ int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int
     if (!slab_on_map(x, y)) return true;
     const SlabMap& s = slab_at(x, y);
     if (x == tx && y == ty) return false;
+    // Lava is no floor, but only a creature that would walk into it is stopped there.
+    if (s.slab == kSlabLava) return !game.creature_stats[creature.model % kCreatureKinds].flies;
     if (slab_solid(s.slab)) return true;
-    if (s.slab == kSlabWater && !game.creature_stats[creature.model % kCreatureKinds].flies) return true;
     const int o = slab_owner(s);
     return o != owner && o != kNeutralPlayer && slab_kind_attributes(s.slab).category == kSlabCategoryRoom;
   };

@@ -101,7 +101,7 @@ TEST_F(ComputerTest, ADigWaitingForABridgeBuildsItAndGoesBackToItsKind) {
   c.actions_left = 1;
   process_tasks(c);
   EXPECT_EQ(t->kind, CTT_WAIT_FOR_BRIDGE);  // cannot pay for the bridge yet
-  EXPECT_EQ(pv(slab_at(3, 1).slab), 12);
+  EXPECT_EQ(pv(slab_at(3, 1).slab), kSlabWater);
   d.total_gold = d.reserve_gold = 100000;
   c.actions_left = 1;
   process_tasks(c);
@@ -158,6 +158,37 @@ TEST_F(ComputerTest, NeutralPlacesSeenAreDugToFromTheNearestRoom) {
   neutral->last_run_turn = due;
   computer_process_checks(c);
   EXPECT_EQ(computer_find_task(c, CTT_DIG_TO_NEUTRAL), nullptr);
+}
+
+// A sight of evil remembers neutral floor but neither neutral water nor lava; a walker's
+// slab steps wade through water and stop at lava, which a flier crosses.
+TEST_F(ComputerTest, LavaAndWaterAreToldApartByTheSightOfEvilAndTheSlabSteps) {
+  gaoler(0);
+  struct Case {
+    char liquid;
+    bool remembered;
+    bool walker_reaches, flier_reaches;
+  } cases[] = {
+      {'_', true, true, true},    // dug floor
+      {'~', false, true, true},   // water
+      {'=', false, false, true},  // lava
+  };
+  for (const Case& k : cases) {
+    map({"#######", std::string("#__") + k.liquid + "__#", "#######"});
+    setup_computer_player(0, 0);
+    Computer& c = game.computers[0];
+    EXPECT_EQ(computer_remember_enemy_places(c, 10, 4, 2), k.remembered ? 1 << kNeutralPlayer : 0) << k.liquid;
+
+    Thing walker{};
+    walker.pos = Coord3d{1 * 768 + 384, 1 * 768 + 384, 0};
+    walker.model = 10;
+    const Coord3d target{5 * 768 + 384, 1 * 768 + 384, 0};
+    for (const bool flies : {false, true}) {
+      game.creature_stats[walker.model].flies = flies;
+      EXPECT_EQ(count_slab_steps_to_target(walker, target, 8) > 0, flies ? k.flier_reaches : k.walker_reaches)
+          << k.liquid << (flies ? " flier" : " walker");
+    }
+  }
 }
 
 TEST_F(ComputerTest, RoomPlacesKeepClearOfPlannedRooms) {

@@ -3,6 +3,8 @@
 // open its door, its imps carry crates through it to arm the traps beyond, and a trap
 // fires at the hero who comes into their corridor. Two processes
 // of a network game, each with its own local player, agree on every turn.
+// The lava trap turns its own slab to lava, which burns the trap within the same turn,
+// so its firing shows as the armed trap gone and lava where it stood.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
+#include "core/records/slab_map.h"
 #include "rooms/doors.h"
 #include "rooms/traps.h"
 #include "support/packed_value.h"
@@ -19,10 +22,23 @@
 #include "tools/datakit/kit_levels.h"
 #include "tools/runner/runner.h"
 #include "support/lockstep_runs.h"
+#include "world/SLAB.h"
 
 namespace {
 
 constexpr uint32_t kTurns = datakit::kTrapHeroTurn + 300;
+
+struct ArmedTrap {
+  int index, model;
+  uint32_t sx, sy;
+};
+
+// Whether an armed lava trap seen last turn has since burnt in the lava of its firing.
+bool consumed_by_its_firing(const ArmedTrap& a) {
+  const Thing& t = game.things[a.index];
+  const bool same_trap = (t.flags & kThingInUse) && t.thing_class == kThingTrap && t.model == a.model;
+  return a.model == kTrapLava && !same_trap && slab_at(a.sx, a.sy).slab == kSlabLava;
+}
 
 // The turn each thing first happened, -1 never.
 struct Seen {
@@ -34,6 +50,7 @@ struct Seen {
   int trap_armed = -1;
   int trap_fired = -1;
   int trap_fired_kind = 0;
+  std::vector<ArmedTrap> armed;  // the Gaoler's armed traps at the last look
 };
 
 int own_creatures() {
@@ -52,12 +69,16 @@ void look(uint32_t turn, Seen& s) {
   if (turn > 1 && s.arrival < 0 && own_creatures() > s.creatures_at_start) s.arrival = when;
   if (s.research < 0 && pv(d.research_completed) > 0) s.research = when;
   if (s.crate < 0 && pv(d.items_made) > 0) s.crate = when;
+  for (const ArmedTrap& a : s.armed)
+    if (s.trap_fired < 0 && consumed_by_its_firing(a)) s.trap_fired = when, s.trap_fired_kind = a.model;
+  s.armed.clear();
   for (int i = 1; i < kThingSlots; ++i) {
     const Thing& t = game.things[i];
     if (!(t.flags & kThingInUse)) continue;
     if (t.thing_class == kThingDoor && s.door_open < 0 && door_opening(t) > 0) s.door_open = when;
     if (t.thing_class != kThingTrap || t.owner != 0) continue;
     if (s.trap_armed < 0 && trap_shots(t) > 0) s.trap_armed = when;
+    if (trap_shots(t) > 0) s.armed.push_back({i, t.model, uint32_t(t.pos.x >> 8) / 3, uint32_t(t.pos.y >> 8) / 3});
     if (s.trap_fired < 0 && trap_triggered(t)) s.trap_fired = when, s.trap_fired_kind = t.model;
   }
 }

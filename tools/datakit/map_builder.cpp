@@ -88,8 +88,8 @@ int slab_kind_for_char(char c) {
     case 'W': return 6;
     case '_': return 10;
     case 'c': return 11;
-    case '~': return kSlabLava;  // the levels were drawn with water as 12 and lava as 13
-    case '=': return kSlabWater;
+    case '~': return kSlabWater;
+    case '=': return kSlabLava;
     case 'E': return 14;
     case 'T': return 16;
     case 't': return 17;

@@ -66,7 +66,7 @@ void install_shared_map_data(GameStructure& g, const std::vector<CubeKind>& cube
 
 // Slab kind of an ASCII map character, or -1.
 //   #  rock 0      $ gold 1       . earth 2      : earth 3      w wall 4
-//   W  wall 6      _ dug floor 10 c claimed 11   ~ water 12     = lava 13
+//   W  wall 6      _ dug floor 10 c claimed 11   ~ water 13     = lava 12
 //   E  entrance 14 T treasure 16  t its wall 17  R library 18  P prison 20
 //   X  torture 22  A training 24  H heart 26     K workshop 28  S scavenger 30
 //   M  temple 32   O its pool 32  Y graveyard 34 F hatchery 36

@@ -71,8 +71,8 @@ Column plain_column(int kind, int frame, int j, const std::vector<CubeKind>& cub
   }
   if (kind == 10) return column_of({kFloorCube}, 1);
   if (kind == 11) return column_of({kClaimedCube}, 1);
-  if (kind == kSlabLava) return column_of({}, cubes[kWaterCube].textures[4]);
-  if (kind == kSlabWater) return column_of({}, cubes[kLavaCube].textures[4]);
+  if (kind == kSlabWater) return column_of({}, cubes[kWaterCube].textures[4]);
+  if (kind == kSlabLava) return column_of({}, cubes[kLavaCube].textures[4]);
   if (kind >= 14 && kind <= 41 && kind % 2 == 0)
     return column_of({static_cast<uint16_t>(kRoomFloorCube + kind)}, 1);
   if (kind >= 15 && kind <= 41)

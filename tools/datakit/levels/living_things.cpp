@@ -1,7 +1,7 @@
 // Level 19, "Living things": two Gaolers whose hearts stand in rings of claimed floor,
 // with lava, water, a door, a treasury holding gold, effect generators, imps and
-// fighters of both sides meeting in the open between them; two of player 0's stand in
-// player 1's ring and bring its dungeon down.
+// fighters of both sides meeting in the open between them; two of player 0's stand beside
+// player 1's heart and bring its dungeon down.
 #include "core/model_tables.h"
 #include "core/thing.h"
 #include "core/records/creature_stats.h"
@@ -47,10 +47,11 @@ KitLevel living_things() {
   };
   l.things[6].range = 2 * 256;
   l.things[7].range = 2 * 256;
-  // Two veterans of player 0 already inside player 1's ring: they strike its heart until
-  // the dungeon falls.
-  l.things.push_back(creature_on_slab(21, 1, kArenaMeleeKind, 0, 9));
-  l.things.push_back(creature_on_slab(21, 5, kArenaMeleeKind, 0, 9));
+  // Two veterans of player 0 already inside player 1's ring, beside its heart: they strike
+  // it until the dungeon falls, whatever the fight in the open between the lava and the
+  // water brings back to the ring.
+  l.things.push_back(creature_on_slab(21, 2, kArenaMeleeKind, 0, 9));
+  l.things.push_back(creature_on_slab(21, 4, kArenaMeleeKind, 0, 9));
   for (int i = 0; i < 3; ++i) {
     l.things.push_back(creature_on_slab(8 + i, 2 + i, i % 2 ? kArenaRangedKind : kArenaMeleeKind, 0, uint8_t(i)));
     l.things.push_back(creature_on_slab(18 - i, 2 + i, i % 2 ? kArenaMeleeKind : kArenaRangedKind, 1, uint8_t(i)));

@@ -6,7 +6,7 @@
 // only way over; gold lies in seams of different sizes 5 to 9 slabs from each heart and
 // in a field on each bank by the ford; a rock wall from the edge to the river parts the
 // realms of each bank; a neutral entrance in each realm's part, long unclaimed
-// corridors, rock outcrops, a pond and a gem seam. The script names the computers' types
+// corridors, rock outcrops, a pond of water and a gem seam. The script names the computers' types
 // and the rooms, creatures and start money of an ordinary level, and no SET_COMPUTER line.
 #include <cstdlib>
 #include <string>
@@ -40,9 +40,11 @@ struct Realm {
 };
 
 // The hearts sit off the middle of their edges; each realm's seam has its own size and
-// distance from its heart.
+// place. The north seam keeps clear of the ground just east of the heart's floor, where
+// that realm's first rooms go: a gold slab inside a planned room holds the room back
+// until the imps happen to mine it.
 constexpr Realm kRealms[4] = {
-    {{36, 7}, {44, 4, 47, 8}, 7000, 0},      // north: a 4 x 5 seam 8 slabs east
+    {{36, 7}, {45, 3, 48, 7}, 7000, 0},      // north: a 4 x 5 seam 9 slabs east
     {{77, 49}, {70, 56, 72, 59}, 6000, 1},   // east: a 3 x 4 seam 7 slabs south-west
     {{50, 77}, {38, 72, 41, 74}, 9000, 2},   // south: a 4 x 3 seam 9 slabs west
     {{7, 31}, {12, 24, 13, 27}, 8000, 4},    // west: a 2 x 4 seam 5 slabs north-east
@@ -85,7 +87,7 @@ void draw_river(const Canvas& c) {
   for (int x = 1; x < kSide - 1; ++x) {
     const int y = kRiverRow;
     const bool ford = x >= 40 && x <= 43;
-    c.rect(x, y - 1, x, y + 1, ford ? '.' : '~');
+    c.rect(x, y - 1, x, y + 1, ford ? '.' : '=');
   }
 }
 
@@ -119,7 +121,7 @@ KitLevel the_ford() {
   c.rect(58, 30, 66, 32, '#');
   c.rect(60, 64, 62, 72, '#');
   c.rect(14, 52, 19, 54, '#');
-  c.rect(26, 36, 30, 39, '=');
+  c.rect(26, 36, 30, 39, '~');
   c.rect(66, 8, 67, 9, 'g');
   // The gold field by the ford, on both banks, and two lone seams far out.
   c.rect(35, 37, 38, 39, '$');
