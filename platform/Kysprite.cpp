@@ -249,80 +249,111 @@ struct Pen {
     }
   }
 
-  // The screen address of the block of source pixels [i, i + 8), whose screen order
-  // is reversed when mirrored.
-  template <bool Mirror>
-  static uint8_t* block_at(uint8_t* d, int i) {
-    return Mirror ? d - i - 7 : d + i;
-  }
-
   // A remapped run of n >= 8 pixels. The table is read through a local: the stores
   // could alias the pen, and reloading it after each one costs more than the lookup.
   template <bool Mirror>
   void remap_run(const uint8_t* src, uint8_t* d, int n) const {
     const uint8_t* table = remap;
     for_blocks(n, [&](int i) {
-      uint8_t* at = block_at<Mirror>(d, i);
+      uint8_t* at = block_at<8, Mirror>(d, i);
       for (int k = 0; k < 8; ++k) at[k] = table[src[i + (Mirror ? 7 - k : k)]];
     });
   }
 
-  // A blended run of n >= 8 pixels. The indices of the overlapping last block are
-  // taken first, while its pixels are all old.
+  // A blended run of n >= 8 pixels: blocks of 8, then a last block of 4 or 8 that
+  // overlaps the one before unless it ends where they do. Its indices are taken first,
+  // while its pixels are all old. Every overlapped pixel is one more read of the
+  // table, so a last block of 4 where 4 suffice.
   template <bool Mirror>
   void blend_run(const uint8_t* src, uint8_t* d, int n) const {
+    if (n % 8 != 0 && n % 8 <= 4)
+      blend_blocks<4, Mirror>(src, d, n);
+    else
+      blend_blocks<8, Mirror>(src, d, n);
+  }
+
+  template <int Last, bool Mirror>
+  void blend_blocks(const uint8_t* src, uint8_t* d, int n) const {
     const uint8_t* table = ghost;  // a local: the stores could alias the pen
-    uint8_t* last_at = block_at<Mirror>(d, n - 8);
-    Indices last = block_indices<Mirror>(src + n - 8, last_at);
-    for (int i = 0; i + 8 < n; i += 8) {
-      uint8_t* at = block_at<Mirror>(d, i);
-      lookups(table, at, block_indices<Mirror>(src + i, at));
+    uint8_t* last_at = block_at<Last, Mirror>(d, n - Last);
+    Indices<Last> last = block_indices<Last, Mirror>(src + n - Last, last_at);
+    for (int i = 0; i < n - Last; i += 8) {
+      uint8_t* at = block_at<8, Mirror>(d, i);
+      lookups(table, at, block_indices<8, Mirror>(src + i, at));
     }
     lookups(table, last_at, last);
   }
 
-  // The ghost table indices of a block of 8 pixels, in screen order.
-#if GH_SPRITE_SSE2
-  using Indices = __m128i;
-#else
-  using Indices = std::array<uint16_t, 8>;
-#endif
+  // The screen address of the block of W source pixels [i, i + W), whose screen order
+  // is reversed when mirrored.
+  template <int W, bool Mirror>
+  static uint8_t* block_at(uint8_t* d, int i) {
+    return Mirror ? d - i - (W - 1) : d + i;
+  }
 
-  // The indices for source pixels [0, 8) over the screen bytes `old`.
-  template <bool Mirror>
-  Indices block_indices(const uint8_t* src, const uint8_t* old) const {
-    uint8_t c[8];  // colours in screen order
+  // The ghost table indices of a block of W pixels (4 or 8), in screen order: widened
+  // to 32 bits, two come out of one 64-bit move, the first taken as its low half and
+  // the second with one shift, where 16-bit ones need a shift and a zero extension each.
+  template <int W>
+  struct Indices {
+#if GH_SPRITE_SSE2
+    __m128i part[W / 4];  // four 32-bit indices each
+#else
+    uint16_t each[W];
+#endif
+  };
+
+  // The indices for source pixels [0, W) over the screen bytes `old`.
+  template <int W, bool Mirror>
+  Indices<W> block_indices(const uint8_t* src, const uint8_t* old) const {
+    uint8_t c[W];  // colours in screen order
     if constexpr (S == Source::plain) {
-      uint64_t v = load8(src);
-      store8(c, Mirror ? __builtin_bswap64(v) : v);
+      if constexpr (W == 8)
+        store8(c, Mirror ? __builtin_bswap64(load8(src)) : load8(src));
+      else
+        store4(c, Mirror ? __builtin_bswap32(load4(src)) : load4(src));
     } else {
-      for (int k = 0; k < 8; ++k) c[k] = colour_of(src[Mirror ? 7 - k : k]);
+      for (int k = 0; k < W; ++k) c[k] = colour_of(src[Mirror ? W - 1 - k : k]);
     }
 #if GH_SPRITE_SSE2
-    // Interleaving colours with old pixels gives the eight indices at once, which
-    // saves a shift and an add per pixel.
-    __m128i nw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
-    __m128i o = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(old));
-    return B == Blend::new_old ? _mm_unpacklo_epi8(o, nw) : _mm_unpacklo_epi8(nw, o);
+    // Interleaving colours with old pixels gives the indices at once, which saves a
+    // shift and an add per pixel.
+    __m128i nw, o;
+    if constexpr (W == 8) {
+      nw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+      o = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(old));
+    } else {
+      nw = _mm_cvtsi32_si128(int(load4(c)));
+      o = _mm_cvtsi32_si128(int(load4(old)));
+    }
+    __m128i words = B == Blend::new_old ? _mm_unpacklo_epi8(o, nw) : _mm_unpacklo_epi8(nw, o);
+    __m128i zero = _mm_setzero_si128();
+    if constexpr (W == 8)
+      return {{_mm_unpacklo_epi16(words, zero), _mm_unpackhi_epi16(words, zero)}};
+    else
+      return {{_mm_unpacklo_epi16(words, zero)}};
 #else
-    Indices index;
-    for (int k = 0; k < 8; ++k)
-      index[k] = uint16_t(B == Blend::new_old ? c[k] * 256u + old[k] : old[k] * 256u + c[k]);
+    Indices<W> index;
+    for (int k = 0; k < W; ++k)
+      index.each[k] = uint16_t(B == Blend::new_old ? c[k] * 256u + old[k] : old[k] * 256u + c[k]);
     return index;
 #endif
   }
 
-  static void lookups(const uint8_t* table, uint8_t* at, const Indices& index) {
+  template <int W>
+  static void lookups(const uint8_t* table, uint8_t* at, const Indices<W>& index) {
 #if GH_SPRITE_SSE2
-    // Two 64-bit moves and shifts take the indices out faster than one extract each.
-    uint64_t lo = uint64_t(_mm_cvtsi128_si64(index));
-    uint64_t hi = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
-    for (int k = 0; k < 4; ++k) {
-      at[k] = table[(lo >> (16 * k)) & 0xFFFF];
-      at[k + 4] = table[(hi >> (16 * k)) & 0xFFFF];
+    for (int h = 0; h < W / 4; ++h) {
+      __m128i part = index.part[h];
+      uint64_t a = uint64_t(_mm_cvtsi128_si64(part));
+      uint64_t b = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(part, part)));
+      at[4 * h] = table[uint32_t(a)];
+      at[4 * h + 1] = table[a >> 32];
+      at[4 * h + 2] = table[uint32_t(b)];
+      at[4 * h + 3] = table[b >> 32];
     }
 #else
-    for (int k = 0; k < 8; ++k) at[k] = table[index[k]];
+    for (int k = 0; k < W; ++k) at[k] = table[index.each[k]];
 #endif
   }
 };

@@ -4,12 +4,13 @@
 // as the row has opaque pixels on the screen, to the same place: the work of a
 // blitter that knows no transparency or flags. The present's reference copies the
 // 32-bit frame it writes. Goals: the sprite mix at least 0.3 of memcpy's speed, the
-// present at least 0.2. The mix is not met under load: 0.26 to 0.29 at a load of 10 to
-// 21, the remapped sprites now drawn whole in AVX-512 at 0.33 to 0.37 (0.20 before), the
-// blended ones at 0.13, each pixel a read of the 64 KiB ghost table that neither a
-// gather nor wider blocks made faster on this machine. With the blended kind there, the
-// mix reaches 0.3 only with the other kinds at 0.45 on average, which they pass only on a
-// quiet machine (docs/turn_cost.md).
+// present at least 0.2. The mix is at its edge under load: 0.27 to 0.30 at a load of 12
+// to 17 (main beside it 0.25 to 0.27), the remapped sprites drawn whole in AVX-512 at 0.33
+// to 0.37, the blended ones at 0.14 to 0.16 (0.12 to 0.14 before their indices were
+// widened to 32 bits and their runs' last blocks narrowed to 4 where 4 suffice), each
+// pixel a read of the 64 KiB ghost table that neither a gather nor wider blocks made
+// faster on this machine. The mix stands at 0.3 with the blended kind at about 0.2
+// (docs/turn_cost.md).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
