@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "creatures/imp_common.h"
 #include "core/GameStructure.h"
 #include "core/install_config.h"
+#include "host/files.h"
 #include "kernel/saved_games.h"
 #include "platform/Kyfile.h"
 #include "rooms/room_kinds.h"
@@ -112,8 +114,14 @@ bool load_saved_game(const std::string& path) {
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   char name[kProgramDirectoryChars + 32];
   if (!saved_game_file_name(kRunnerSaveSlot, name, sizeof name)) return false;
-  if (KyFileSave(name, bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()))
+  // Written under a name of this process's own and renamed into the slot, so runners
+  // loading games on one data folder at once never read each other's half-written copy.
+  const std::string own = std::string(name) + "." + std::to_string(std::random_device{}());
+  if (KyFileSave(own.c_str(), bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()) ||
+      !host::file_rename(own, name)) {
+    host::file_delete(own);
     return false;
+  }
   set_save_catalogue_entry(game.save_catalogue, kRunnerSaveSlot, "runner");
   if (!load_game(kRunnerSaveSlot)) return false;
   game.header.load_slot = kRunnerSaveSlot;
