@@ -17,6 +17,7 @@
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "rooms/MAGIC.h"
+#include "rooms/MAGIC_gather.h"
 #include "kernel/game_actions.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/ROOM.h"
@@ -92,7 +93,11 @@ void gui_area_power_timer(Button& b) {
     draw_gui_sprite(b.x, b.y, panel_sprite(26));
     return;
   }
-  draw_gui_sprite(b.x, b.y, panel_sprite(26));
+  const int32_t progress = get_power_progress(power);
+  if (progress >= 0)
+    gauge(b, progress);
+  else
+    draw_gui_sprite(b.x, b.y, panel_sprite(26));
   const int32_t price = power_first_price(local_player_number, power);
   const bool short_of = dungeon_gold(local_player_number) < price;
   large_icon(b, short_of, local_work_state_is(power_info[power].work_state, -1));
