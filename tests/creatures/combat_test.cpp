@@ -762,12 +762,8 @@ namespace {
 class CombatOnMap : public Combat {
  protected:
   static void level(const std::vector<std::string>& rows) {
-    datakit::install_shared_map_data(game);
-    ASSERT_EQ(datakit::build_ascii_map(game, rows), "");
-    ceiling_setup(12, 4, 1);
-    ceiling_compute_all();
-    init_navigation_map();
-    navigation_map_built = 1;
+    ascii_map(rows);
+    finish_map();
   }
   static Coord3d on_floor(int cell_x, int cell_y) {
     Coord3d at = at_cell(cell_x, cell_y);

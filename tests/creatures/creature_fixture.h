@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
@@ -12,6 +14,10 @@
 #include "creatures/creature_states.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
+#include "tools/datakit/map_builder.h"
+#include "world/NAVIGATE_map.h"
+#include "world/NAVIGATE_map_build.h"
+#include "world/ceiling.h"
 
 class CreatureTest : public ::testing::Test {
  protected:
@@ -37,4 +43,21 @@ class CreatureTest : public ::testing::Test {
     return *t;
   }
   static Person& person(Thing& t) { return *person_of(t); }
+
+  // Slab rows from the top left (owner rows '0'..'5', anything else neutral); the rest
+  // of the map is rock. Rooms or doors placed by hand go in before `finish_map`.
+  static void ascii_map(const std::vector<std::string>& rows, const std::vector<std::string>& owners = {}) {
+    datakit::install_shared_map_data(game);
+    ASSERT_EQ(datakit::build_ascii_map(game, rows, owners), "");
+  }
+  // Ceiling heights and the navigation map over the map as it stands now.
+  static void finish_map() {
+    ceiling_setup(12, 4, 1);
+    ceiling_compute_all();
+    init_navigation_map();
+    navigation_map_built = 1;
+  }
+  static void reveal_all_to_player_0() {
+    for (auto& m : game.map) m.data |= 1u << 28;
+  }
 };

@@ -49,12 +49,18 @@ class Life : public CreatureTest {
   }
   // Rows of slabs from the top left; the rest of the map is rock.
   static void map(const std::vector<std::string>& rows) {
-    datakit::install_shared_map_data(game);
-    ASSERT_EQ(datakit::build_ascii_map(game, rows), "");
-    ceiling_setup(12, 4, 1);
-    ceiling_compute_all();
-    init_navigation_map();
-    navigation_map_built = 1;
+    ascii_map(rows);
+    finish_map();
+  }
+  // A room of player 0 on slabs 2 and 3 of row 1, its cells marked as built rooms' are.
+  static Room* room_on_slabs_2_and_3(int kind) {
+    Room* room = nullptr;
+    for (int sx : {2, 3}) {
+      room = create_room(0, kind, sx * 3 + 1, 4);
+      for (int c = 0; c < 9; ++c) map_element_at(uint32_t(sx * 3 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
+    }
+    if (room) recompute_room(*room);
+    return room;
   }
   // Player 0's revealed slabs in the window: '#' sight-blocking, '.' open, ' ' unseen.
   static std::string seen(int x0, int y0, int w, int h) {
@@ -524,21 +530,11 @@ TEST_F(Life, HeroesScanGaolersFromTheLowestAndFallBackToTheHeart) {
 // A hero sent to attack rooms walks into the nearest room of its target that is
 // neither heart nor entrance, to damage it, and the owner is told of the attack.
 TEST_F(Life, AHeroAttackingRoomsHeadsIntoTheTargetsRoomAndRaisesTheEvent) {
-  datakit::install_shared_map_data(game);
-  ASSERT_EQ(datakit::build_ascii_map(game, {"###############", "#_RR__________#", "###############"},
-                                     {"...............", ".000...........", "..............."}),
-            "");
-  Room* research = nullptr;
-  for (int sx : {2, 3}) {
-    research = create_room(0, kRoomResearch, sx * 3 + 1, 4);
-    for (int c = 0; c < 9; ++c) map_element_at(uint32_t(sx * 3 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
-  }
+  ascii_map({"###############", "#_RR__________#", "###############"},
+            {"...............", ".000...........", "..............."});
+  Room* research = room_on_slabs_2_and_3(kRoomResearch);
   ASSERT_NE(research, nullptr);
-  recompute_room(*research);
-  ceiling_setup(12, 4, 1);
-  ceiling_compute_all();
-  init_navigation_map();
-  navigation_map_built = 1;
+  finish_map();
   game.players[0].kind = kPlayerKindGaoler;
   Thing* heart = create_object(at_cell(4, 4), 5, 0, -1);
   ASSERT_NE(heart, nullptr);
@@ -728,22 +724,12 @@ TEST_F(Life, AHeroStealingGoldHeadsForATreasureRoomHoldingGold) {
     SCOPED_TRACE(stored);
     TearDown();
     SetUp();
-    datakit::install_shared_map_data(game);
-    ASSERT_EQ(datakit::build_ascii_map(game, {"###############", "#_RR__________#", "###############"},
-                                       {"...............", ".000...........", "..............."}),
-              "");
-    Room* treasure = nullptr;
-    for (int sx : {2, 3}) {
-      treasure = create_room(0, kRoomTreasure, sx * 3 + 1, 4);
-      for (int c = 0; c < 9; ++c) map_element_at(uint32_t(sx * 3 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
-    }
+    ascii_map({"###############", "#_RR__________#", "###############"},
+              {"...............", ".000...........", "..............."});
+    Room* treasure = room_on_slabs_2_and_3(kRoomTreasure);
     ASSERT_NE(treasure, nullptr);
-    recompute_room(*treasure);
     treasure->used_capacity = stored;
-    ceiling_setup(12, 4, 1);
-    ceiling_compute_all();
-    init_navigation_map();
-    navigation_map_built = 1;
+    finish_map();
     game.players[0].kind = kPlayerKindGaoler;
     Thing* heart = create_object(at_cell(4, 4), 5, 0, -1);
     ASSERT_NE(heart, nullptr);
@@ -769,27 +755,16 @@ TEST_F(Life, AHeroStealingGoldHeadsForATreasureRoomHoldingGold) {
 // A creature owed pay whose treasure room holding gold lies behind its owner's locked
 // door (closed to its own routes) heads into that room to take its pay all the same.
 TEST_F(Life, AnOwedCreatureHeadsForATreasureRoomBehindADoor) {
-  datakit::install_shared_map_data(game);
-  ASSERT_EQ(datakit::build_ascii_map(game, {"##########", "#_TT_D___#", "##########"},
-                                     {"..........", ".000000000", ".........."}),
-            "");
-  Room* treasure = nullptr;
-  for (int sx : {2, 3}) {
-    treasure = create_room(0, kRoomTreasure, sx * 3 + 1, 4);
-    for (int c = 0; c < 9; ++c) map_element_at(uint32_t(sx * 3 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
-  }
+  ascii_map({"##########", "#_TT_D___#", "##########"}, {"..........", ".000000000", ".........."});
+  Room* treasure = room_on_slabs_2_and_3(kRoomTreasure);
   ASSERT_NE(treasure, nullptr);
-  recompute_room(*treasure);
   treasure->used_capacity = 1;
   ASSERT_NE(create_door(at_cell(16, 4), 1, 0, 0, 1), nullptr);
   for (int c = 0; c < 9; ++c) {  // the door slab's open cells, as a built door marks them
     MapElement& m = map_element_at(uint32_t(15 + c % 3), uint32_t(3 + c / 3));
     if (!(m.flags & kCellSolid)) m.flags |= kCellDoor;
   }
-  ceiling_setup(12, 4, 1);
-  ceiling_compute_all();
-  init_navigation_map();
-  navigation_map_built = 1;
+  finish_map();
   game.creature_stats[1].pay = 100;
   Thing& c = make(1, 0, 22, 4);
   person(c).owed_pay = 1;

@@ -57,13 +57,9 @@ class ImpWork : public CreatureTest {
 
   // Slab rows with owner rows ('0'..'5'; other characters neutral); all revealed to 0.
   static void level(const std::vector<std::string>& rows, const std::vector<std::string>& owners) {
-    datakit::install_shared_map_data(game);
-    ASSERT_EQ(datakit::build_ascii_map(game, rows, owners), "");
-    ceiling_setup(12, 4, 1);
-    ceiling_compute_all();
-    init_navigation_map();
-    navigation_map_built = 1;
-    for (auto& m : game.map) m.data |= 1u << 28;
+    ascii_map(rows, owners);
+    finish_map();
+    reveal_all_to_player_0();
   }
   static Thing& make(int kind, int owner, int x, int y) {
     Thing* t = create_creature(Coord3d{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0}, kind, owner);

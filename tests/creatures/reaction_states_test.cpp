@@ -46,13 +46,9 @@ class ReactionStates : public CreatureTest {
   }
   // Slab rows with owner rows ('0'..'5'; other characters neutral); all revealed to 0.
   static void level(const std::vector<std::string>& rows, const std::vector<std::string>& owners) {
-    datakit::install_shared_map_data(game);
-    ASSERT_EQ(datakit::build_ascii_map(game, rows, owners), "");
-    ceiling_setup(12, 4, 1);
-    ceiling_compute_all();
-    init_navigation_map();
-    navigation_map_built = 1;
-    for (auto& m : game.map) m.data |= 1u << 28;
+    ascii_map(rows, owners);
+    finish_map();
+    reveal_all_to_player_0();
   }
   static Thing& standing(int kind, int owner, int x, int y) {
     Thing& t = make(kind, owner, x, y);
