@@ -606,7 +606,7 @@ void init_player(int player, int no_reveal) {
     light.dynamic = 1;
     p->pointer_light = light_create(light);
     find_player_dungeon_heart(player);
-    set_player_view_type(*p, 1);
+    set_player_view_type_raw(*p, 1);
     if (kind == kGameKindNetwork || no_reveal == 0) reveal_start_area(player);
   } else if (kind == kGameKindNetwork) {
     report(__LINE__, "Non Gaoler in Gaoler game");
