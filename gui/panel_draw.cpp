@@ -183,6 +183,7 @@ void gui_area_small_sprite(Button& b) {
 
 void create_floating_spirit(int player) {
   Player* p = player_get(player);
+  if (p != nullptr) p->saved_zoom = p->cameras[p->current_camera & 3].zoom;
   const Dungeon* d = dungeon_get(player);
   const Thing* heart = d ? thing_get(d->heart_thing) : nullptr;
   Thing* spirit = p && heart ? create_creature(heart->pos, 31, player) : nullptr;
@@ -190,6 +191,5 @@ void create_floating_spirit(int player) {
     report_error("GUI", __LINE__, "Unable to create floating spirit");
     return;
   }
-  p->saved_zoom = p->cameras[p->current_camera & 3].zoom;
   if (Person* c = person_of(*spirit)) c->possession_flags |= 0x02;
 }
