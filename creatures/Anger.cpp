@@ -115,8 +115,6 @@ void add_creature_anger_all(Thing& c, int32_t amount) {
   }
 }
 
-void add_creature_anger_counted(Thing& c, int32_t amount, int reason) { raise(c, reason, amount); }
-
 int creature_is_annoyed(const Thing& c) {
   const Person* p = person_of(c);
   return (p != nullptr && (p->anger_flags & kAnnoyed)) ? 1 : 0;

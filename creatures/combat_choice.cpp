@@ -305,11 +305,6 @@ int creature_may_go_on_attacking(const Thing& creature, const Thing& other) {
   return may_attack(creature, other, true) ? 1 : 0;
 }
 
-int creature_is_fighting_thing(const Thing& thing, const Thing& creature) {
-  const Person* p = person_of(creature);
-  return (p && p->combat_flags != 0 && fight_target(*p) == thing.index) ? 1 : 0;
-}
-
 int thing_is_valid_enemy(const Thing& creature, const Thing& thing) {
   const Person* p = person_of(creature);
   if (!p || !(thing.flags & kThingInUse) || thing.creation_turn != fight_target_turn(*p)) return 0;

@@ -102,15 +102,19 @@ void lay_out_formation(Thing& leader, Person& p, int members) {
     for (int l : {-1, 1}) try_point(k, l);
 }
 
-void send_out(Thing& creature) {
+// Whether the creature was sent out: false when it has no entrance to leave by.
+bool send_out(Thing& creature) {
   Room* room = find_nearest_room_of_kind(creature, creature.owner, kEntranceRoom, 0);
   if (room == nullptr) {
     initialise_creature_state(creature);
-    return;
+    return false;
   }
   internal_set_creature_state(creature, kLeaveThroughEntrance);
-  setup_move_into_room(creature, *room, 0);
+  // The walk replaces the state: without leaving as its pending state the member would
+  // arrive in the entrance with nothing to do (state 0) instead of leaving.
+  if (setup_move_into_room(creature, *room, 0)) creature.pending_state = kLeaveThroughEntrance;
   if (creature.owner == local_player_number) play_announcer_message(6, 500, 1);
+  return true;
 }
 
 }  // namespace
@@ -274,6 +278,5 @@ int group_leave_dungeon(Thing& creature) {
     send_out(*at);
     at = prev;
   }
-  send_out(creature);
-  return creature.state == kLeaveThroughEntrance ? 1 : 0;
+  return send_out(creature) ? 1 : 0;
 }

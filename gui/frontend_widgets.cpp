@@ -172,21 +172,12 @@ void frontend_draw_large_button(Button& b) { frontend_draw_button(b, 2, frontend
 void frontend_draw_medium_button(Button& b) { frontend_draw_button(b, 1, frontend_text(text_entry(b).text), kTextCentre); }
 void frontend_draw_small_button(Button& b) { frontend_draw_button(b, 0, frontend_text(text_entry(b).text), kTextCentre); }
 
-void frontend_draw_text_label(Button& b) {
-  select_front_font(font_for(b));
-  text_in_box(frontend_text(text_entry(b).text), b.x, b.y, b.width, b.height, kTextLeft);
-}
-
 void frontend_draw_title(Button& b) {
   static const int kPlate[] = {71, 72, 72, 72, 72, 73};
   const int32_t w = draw_pieces(b.x, b.y, kPlate, 6);
   select_front_font(kFontTitle);
   const Sprite* s = front_sprite(71);
   text_in_box(frontend_text(text_entry(b).text), b.x, b.y, w, s ? s->height : b.height, kTextCentre);
-}
-
-void frontend_draw_sprite(Button& b) {
-  if (const Sprite* s = front_sprite(b.sprite)) KyDrawSprite(b.x, b.y, s);
 }
 
 void frontend_draw_scroll_up(Button& b) {

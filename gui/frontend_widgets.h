@@ -37,12 +37,10 @@ void frontend_draw_large_button(Button& b);
 void frontend_draw_medium_button(Button& b);
 void frontend_draw_small_button(Button& b);
 void frontend_draw_button(Button& b, int style, const char* text, uint16_t flags);
-void frontend_draw_text_label(Button& b);
 void frontend_draw_title(Button& b);
 void frontend_draw_slider(Button& b);
 void frontend_draw_scroll_up(Button& b);
 void frontend_draw_scroll_down(Button& b);
-void frontend_draw_sprite(Button& b);
 // A list frame of `units` (3-unit and 1-unit bands); narrow with 4 pieces.
 void draw_list_frame(int32_t x, int32_t y, int units, bool scroll_bar, bool narrow);
 int32_t list_band_height(int units);

@@ -17,6 +17,7 @@
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "rooms/MAGIC.h"
+#include "rooms/MAGIC_gather.h"
 #include "kernel/game_actions.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/ROOM.h"
@@ -92,7 +93,11 @@ void gui_area_power_timer(Button& b) {
     draw_gui_sprite(b.x, b.y, panel_sprite(26));
     return;
   }
-  draw_gui_sprite(b.x, b.y, panel_sprite(26));
+  const int32_t progress = get_power_progress(power);
+  if (progress >= 0)
+    gauge(b, progress);
+  else
+    draw_gui_sprite(b.x, b.y, panel_sprite(26));
   const int32_t price = power_first_price(local_player_number, power);
   const bool short_of = dungeon_gold(local_player_number) < price;
   large_icon(b, short_of, local_work_state_is(power_info[power].work_state, -1));
@@ -178,6 +183,7 @@ void gui_area_small_sprite(Button& b) {
 
 void create_floating_spirit(int player) {
   Player* p = player_get(player);
+  if (p != nullptr) p->saved_zoom = p->cameras[p->current_camera & 3].zoom;
   const Dungeon* d = dungeon_get(player);
   const Thing* heart = d ? thing_get(d->heart_thing) : nullptr;
   Thing* spirit = p && heart ? create_creature(heart->pos, 31, player) : nullptr;
@@ -185,6 +191,5 @@ void create_floating_spirit(int player) {
     report_error("GUI", __LINE__, "Unable to create floating spirit");
     return;
   }
-  p->saved_zoom = p->cameras[p->current_camera & 3].zoom;
   if (Person* c = person_of(*spirit)) c->possession_flags |= 0x02;
 }

@@ -9,6 +9,7 @@
 #include "core/GameStructure.h"
 #include "core/key_bindings.h"
 #include "core/player.h"
+#include "creatures/battle.h"
 #include "creatures/Anger.h"
 #include "creatures/Evil.h"
 #include "creatures/creature_states.h"
@@ -473,14 +474,6 @@ void load_map_wlb_from(const std::vector<uint8_t>* wlb) {
   if (muddled) report(__LINE__, "WLB file is muddled - Fixing");
 }
 
-void load_map_wlb(int32_t level) {
-  std::vector<uint8_t> wlb;
-  const bool read = read_whole_file(level_file_name(level_directory(), kLevelWlb, level),
-                                    kLevelWlbBytes, wlb) &&
-                    wlb.size() == kLevelWlbBytes;
-  load_map_wlb_from(read ? &wlb : nullptr);
-}
-
 void clear_map_flags(int player) {
   for (MapElement& m : game.map) m.flags = static_cast<uint8_t>(m.flags & ~0x84u);
   for (int i = 0; i < imp_task_used_length(player); ++i) {
@@ -572,7 +565,7 @@ void init_level() {
   game.gui_values.transfer_kind = brought.kind;
   game.gui_values.transfer_level = brought.level;
   clear_events();
-  std::memset(game.battles, 0, sizeof game.battles);
+  clear_battles();
 
   Thing* ambient = create_thing(Coord3d{}, kThingAmbientSound, 1, kNeutralPlayer, kNoParent);
   if (!ambient) {
@@ -613,7 +606,7 @@ void init_player(int player, int no_reveal) {
     light.dynamic = 1;
     p->pointer_light = light_create(light);
     find_player_dungeon_heart(player);
-    set_player_view_type(*p, 1);
+    set_player_view_type_raw(*p, 1);
     if (kind == kGameKindNetwork || no_reveal == 0) reveal_start_area(player);
   } else if (kind == kGameKindNetwork) {
     report(__LINE__, "Non Gaoler in Gaoler game");

@@ -67,9 +67,8 @@ Thing* find_player_heart_object(int player);
 
 void init_default_column();
 void reset_texture_animation();
-// Rooms from the slab map, then the slabs' floor variants from the level's .wlb.
-void load_map_wlb(int32_t level);
-// The same over the file's bytes already read; nullptr: no usable file.
+// Rooms from the slab map, then the slabs' floor variants from the level's .wlb bytes
+// (read with the level's other files); nullptr: no usable file.
 void load_map_wlb_from(const std::vector<uint8_t>* wlb);
 void fix_creature_stats();
 void clear_map_flags(int player);

@@ -48,9 +48,6 @@
 
 namespace {
 
-// process_creature_disease for a creature whose record the turn holds.
-void creature_disease_step(Thing& c, Person& person);
-
 constexpr char kModule[] = "CREATURE";
 constexpr uint8_t kPhysOnWater = 0x01, kPhysOnLava = 0x02, kPhysOnPath = 0x80;
 constexpr uint8_t kHoldFrozen = 0x02;
@@ -331,7 +328,7 @@ void move_dragged_thing(Thing& c, const Person& p) {
 
 // Gives 0 when the creature is gone.
 int creature_end_of_turn(Thing& c, Person& p) {
-  creature_disease_step(c, p);
+  process_creature_disease(c);
   if (!(c.flags & kThingInUse)) return 0;
   settle_creature_in_map(c);
   update_creature_graphics(c, p);
@@ -387,14 +384,8 @@ void creature_steps_on_corpse(Thing& c) {
 }
 
 void process_creature_disease(Thing& c) {
-  if (Person* p = person_of(c)) creature_disease_step(c, *p);
-}
-
-namespace {
-
-void creature_disease_step(Thing& c, Person& person) {
-  Person* p = &person;
-  if (spell_turns_left(*p, kDiseaseSpell) <= 0) return;
+  Person* p = person_of(c);
+  if (p == nullptr || spell_turns_left(*p, kDiseaseSpell) <= 0) return;
   if (static_cast<int32_t>(game_random(100)) < game_rules::disease_chance()) {
     const int32_t cx = c.pos.x >> 8, cy = c.pos.y >> 8;
     for (int i = 0; i < 9; ++i) {
@@ -413,8 +404,6 @@ void creature_disease_step(Thing& c, Person& person) {
   if (period > 0 && ill_for != 0 && ill_for % uint32_t(period) == 0)
     creature_take_damage(c, p->max_health * game_rules::disease_percent() / 100, p->disease_source);
 }
-
-}  // namespace
 
 int update_creature(Thing& c) {
   Person* person = person_of(c);

@@ -634,12 +634,6 @@ bool load_level_map_from(const LevelFileSet& set) {
   return true;
 }
 
-bool load_level_map(int32_t level) {
-  LevelFileSet set;
-  read_level_file_set(level_directory(), level, set);
-  return load_level_map_from(set);
-}
-
 // ---- the level script ----
 
 namespace {
@@ -679,11 +673,6 @@ bool starts_with_keyword(const std::string& text, size_t at, const char* keyword
   return true;
 }
 
-bool read_script_bytes(int32_t level, std::vector<uint8_t>& text) {
-  return read_whole_file(level_file_name(level_directory(), kLevelTxt, level), kLevelFileMaxBytes,
-                         text);
-}
-
 }  // namespace
 
 void prescan_script_swap_creature_from(const std::vector<uint8_t>& bytes) {
@@ -711,15 +700,6 @@ void prescan_script_swap_creature_from(const std::vector<uint8_t>& bytes) {
   }
 }
 
-void prescan_script_swap_creature(int32_t level) {
-  std::vector<uint8_t> text;
-  if (!read_script_bytes(level, text)) {
-    report(__LINE__, "Cannot load SCRIPT file");
-    return;
-  }
-  prescan_script_swap_creature_from(text);
-}
-
 int load_level_script_from(const std::vector<uint8_t>* bytes, int32_t level, bool shared_game) {
   gui_set_flash_button(0, 0);
   reset_level_script();
@@ -734,11 +714,4 @@ int load_level_script_from(const std::vector<uint8_t>* bytes, int32_t level, boo
   seed_level_script_random(level, shared_game);
   parse_script_text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   return 1;
-}
-
-int load_level_script(int32_t level) {
-  std::vector<uint8_t> text;
-  const bool read = read_script_bytes(level, text);
-  const bool shared = (game.header.network_flags & kNetworkGame) != 0;
-  return load_level_script_from(read ? &text : nullptr, level, shared);
 }

@@ -64,10 +64,10 @@ void read_level_file_set(const std::string& directory, int32_t level, LevelFileS
 // there and the files of fixed size have their size. Each fault is reported.
 bool level_file_set_usable(const LevelFileSet& set);
 
-// The level loader over files already read: true when the map was loaded.
+// The level loader over files already read: true when the map was loaded. The level
+// start reads and checks the whole set first (kernel/level_start.h), so a level that
+// cannot start is refused before anything of the running game is torn down.
 bool load_level_map_from(const LevelFileSet& set);
-// Reads the level's files from the LEVELS directory and loads them.
-bool load_level_map(int32_t level);
 
 // The steps of the loader, each over the bytes of its file.
 void load_map_cells(const std::vector<uint8_t>& dat);
@@ -94,10 +94,8 @@ void load_slab_set_from(const std::vector<uint8_t>& clm, const std::vector<uint8
 // The level script: 1 when it was read (also with reported faults), 0 when it cannot
 // be read. A shared game (network, recorded or replayed) seeds the script's RANDOM
 // from the level number.
-int load_level_script(int32_t level);
 int load_level_script_from(const std::vector<uint8_t>* text, int32_t level, bool shared_game);
 // Applies the script's SWAP_CREATURE lines before anything else of the level is set up.
-void prescan_script_swap_creature(int32_t level);
 void prescan_script_swap_creature_from(const std::vector<uint8_t>& text);
 
 // The texture set number of the level (saved with games).

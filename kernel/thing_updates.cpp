@@ -190,6 +190,7 @@ void shot_alive_step(Thing& shot) {
       create_effect_lines_from_camera(shot);
       effect_lightning_flash(shot);
       break;
+    case 18: effect_update_none(shot); break;
     case 19: effect_summon_own_creatures(shot); break;
     case 24: process_lightning_effect(shot); break;
     case 29:

@@ -277,12 +277,6 @@ void draw_scaled_sprite(int32_t first_column, int32_t first_row, const Sprite* s
   if (rows) draw_scaled_sprite_rows(first_column, first_row, rows, length, sprite->width, sprite->height);
 }
 
-void draw_scaled_alpha_sprite(int32_t first_column, int32_t first_row, const Sprite* sprite) {
-  size_t length = 0;
-  const uint8_t* rows = sprite_frame(sprite, &length);
-  if (rows) draw_scaled_alpha_sprite_rows(first_column, first_row, rows, length, sprite->width, sprite->height);
-}
-
 void fill_sprite_mask(const uint8_t* rows, size_t length, int32_t width, uint8_t* destination, int32_t row_count,
                       int32_t pitch) {
   fill_mask(rows, length, width, destination, row_count, pitch, 1);

@@ -32,7 +32,6 @@ void setup_scaled_sprite(int32_t x, int32_t y, int32_t source_width, int32_t sou
 void draw_scaled_sprite(int32_t first_column, int32_t first_row, const Sprite* sprite);
 void setup_scaled_alpha_sprite(int32_t x, int32_t y, int32_t source_width, int32_t source_height,
                                int32_t width, int32_t height);
-void draw_scaled_alpha_sprite(int32_t first_column, int32_t first_row, const Sprite* sprite);
 
 // The same drawing over rows given directly: `length` bytes of runs for a sprite of
 // width × height. Runs that leave the sprite or the data are reported, and what came

@@ -138,7 +138,8 @@ int leave_through_entrance_state(Thing& creature) {
 
 int dismiss_at_entrance_state(Thing& creature) {
   if (room_here_of_kind(creature, kRoomEntrance) == nullptr) return to_default_state(creature);
-  thing_play_creature_sound(creature, 4, 2, 0);
+  // The creature vanishes this turn; its farewell plays from an effect left in its place.
+  play_creature_sound_at_effect(creature, 4, 2);
   return leave_game(creature, 1);
 }
 

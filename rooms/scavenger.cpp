@@ -48,11 +48,6 @@ int32_t saturate(int64_t v) {
   return int32_t(v);
 }
 
-bool gold_above_fee(const Thing& s) {
-  const Dungeon* d = dungeon_get(s.owner);
-  return d != nullptr && d->total_gold > kind_scavenge_fee(s.model);
-}
-
 bool imprisoned_or_tortured(const Thing& c) {
   const int state = c.state == kStateMoveToPosition ? c.pending_state : c.state;
   return state >= kStateArriveAtPrison && state <= kStateBeingTortured;
@@ -150,7 +145,7 @@ int scavenge_step(Thing& s) {
   Room* room = sp ? room_get(sp->work_room) : nullptr;
   Dungeon* d = dungeon_get(s.owner);
   if (sp == nullptr || d == nullptr || !is_used_record_with_id(room, kRoomScavenger)) return to_default_state(s);
-  if (!gold_above_fee(s)) {
+  if (!dungeon_can_pay_scavenging(s)) {
     if (player_is_local(s.owner)) play_announcer_message(88, 500, 1);
     return to_default_state(s);
   }
@@ -238,7 +233,7 @@ int scavenge_start_state(Thing& creature) {
   Person* p = person_of(creature);
   Room* room = own_scavenger_room_here(creature);
   if (p != nullptr && room != nullptr) {
-    if (!gold_above_fee(creature)) {
+    if (!dungeon_can_pay_scavenging(creature)) {
       if (player_is_local(creature.owner)) play_announcer_message(88, 500, 1);
     } else if (add_creature_to_room(creature, *room)) {
       internal_set_creature_state(creature, kStateScavenge);

@@ -407,6 +407,7 @@ int move_backwards_state(Thing& creature) {
   }
   if (result == -1) {
     report_error(kModule, __LINE__, "Shiiiiiit. Bad place to move backwards to!");
+    error_break_hook();
     initialise_creature_state(creature);
     creature.pending_state = 0;
   }
@@ -590,11 +591,6 @@ int effect_move_step(Thing& effect) {
   if (same_position(pos, effect.pos)) return 1;
   slide_and_move(effect, pos, true);
   return 1;
-}
-
-void set_thing_draw_flags(Thing& thing, uint8_t value, int mode) {
-  thing.draw_class = uint8_t((thing.draw_class & ~0x0Cu) | ((unsigned(mode) & 3u) << 2));
-  thing.draw_flags = value;
 }
 
 void register_movement_states() {

@@ -48,4 +48,3 @@ int effect_element_move_step(Thing& element);
 int dead_creature_move_step(Thing& body);
 int effect_move_step(Thing& effect);
 
-void set_thing_draw_flags(Thing& thing, uint8_t value, int mode);

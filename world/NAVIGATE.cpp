@@ -427,14 +427,6 @@ int locate(int32_t x, int32_t y, int& corner, int side[3], int start) {
   return -1;
 }
 
-}  // namespace
-
-int triangle_find_cache_get(int32_t x, int32_t y) {
-  int corner, side[3];
-  return locate(x, y, corner, side);
-}
-
-namespace {
 
 // The triangle triangle_find gives for a point that locate stopped at in t.
 int break_tie(int t, int corner, const int side[3]) {

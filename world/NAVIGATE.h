@@ -68,7 +68,6 @@ void triangulation_init(int x1, int y1, int x2, int y2);
 int tri_new();
 int point_new(int x, int y);
 void update_edgebits(int t);
-int triangle_find_cache_get(int32_t x, int32_t y);
 int triangle_find_first_used(int32_t x, int32_t y);
 int rotate_to_wedge(int32_t x, int32_t y, int& t, int& j);
 int triangle_find(int32_t x, int32_t y);

@@ -183,10 +183,6 @@ void widen_corners_once(int t) {
 
 }  // namespace
 
-void widen_interior_edges(int t) {
-  for (int j = 0; j < 3; ++j) widen_corner(t, j);
-}
-
 // Regions are read only by triangles_connected, which a kept path answer asks again,
 // so a fill leaves the mesh version alone unless it widens an edge.
 void region_fill(int t) {
@@ -316,11 +312,7 @@ bool colour_rectangle_from(int from, int x1, int y1, int x2, int y2, uint8_t col
 
 }  // namespace
 
-namespace {
-// colour_rectangle, given the mesh points at its corners when the insertion made them
-// (top left, bottom right, top right, bottom left; -1 when not), which find the
-// triangles along its sides without looking the corners up by place.
-void colour_rectangle_at(int x1, int y1, int x2, int y2, uint8_t colour, const int corners[4]) {
+void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour, const int corners[4]) {
   const int32_t target = 2 * (x2 - x1) * (y2 - y1);
   const int sides[4][4] = {{x1, y1, x1, y2}, {x2, y2, x2, y1}, {x2, y1, x1, y1}, {x1, y2, x2, y2}};
   int seen[4];
@@ -351,12 +343,6 @@ void colour_rectangle_at(int x1, int y1, int x2, int y2, uint8_t colour, const i
   if (nseen > 0 && colour_rectangle_from(seen[0], x1, y1, x2, y2, colour)) return;
   colour_rectangle_scan(x1, y1, x2, y2, colour);
 }
-}  // namespace
-
-void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour) {
-  const int none[4] = {-1, -1, -1, -1};
-  colour_rectangle_at(x1, y1, x2, y2, colour, none);
-}
 
 void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour, int* corner_points) {
   if (x1 > x2) { const int s = x1; x1 = x2; x2 = s; }
@@ -372,7 +358,7 @@ void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour, int* corne
   make_edge_between(bottom_right, top_right);
   make_edge_between(top_right, top_left);
   const int corners[4] = {top_left, bottom_right, top_right, bottom_left};
-  colour_rectangle_at(x1, y1, x2, y2, colour, corners);
+  colour_rectangle(x1, y1, x2, y2, colour, corners);
   if (corner_points != nullptr) {
     corner_points[0] = top_left;
     corner_points[1] = bottom_left;

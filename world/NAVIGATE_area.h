@@ -28,14 +28,16 @@ void nav_forget_whole_map_builds();
 // corner_points, when given, receives the mesh points at the rectangle's corners in the
 // order delaunay_seeded takes them.
 void insert_rectangle(int x1, int y1, int x2, int y2, uint8_t colour, int* corner_points = nullptr);
-void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour);
+// Colours the triangles of a rectangle already in the mesh. corners: the mesh points at
+// its corners when the insertion made them (top left, bottom right, top right, bottom
+// left; -1 when not), which find the triangles along its sides without a look-up by place.
+void colour_rectangle(int x1, int y1, int x2, int y2, uint8_t colour, const int corners[4]);
 void colour_rectangle_scan(int x1, int y1, int x2, int y2, uint8_t colour);
 int triangulation_border_start(int& t, int& j);
 void triangulation_border_init();
 int nav_same_component(int32_t ax, int32_t ay, int32_t bx, int32_t by);
 int triangles_connected(int a, int b);
 void region_fill(int t);
-void widen_interior_edges(int t);
 
 // Trace to nav.log while nav_verbose is set (nothing sets it).
 void nav_trace(const char* format, ...);

@@ -458,8 +458,6 @@ void creature_radius_set(int size_class) {
   fits_thro_table = fits_thro[size_class];
 }
 
-int route_search(int from, int to) { return search(from, to, false); }
-
 namespace {
 
 // The funnels of both routes, so that the path search need not run the chosen one again.

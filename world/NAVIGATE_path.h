@@ -16,7 +16,6 @@ void set_nearpoint(int t, int j, int32_t& x, int32_t& y);
 void creature_radius_set(int size_class);
 void fits_thro_init();
 int find_route(int s, int g);
-int route_search(int from, int to);
 void gate_path_init(NavGateRoute& gates, int32_t ax, int32_t ay, int32_t bx, int32_t by);
 void gate_path_to_waypoints(const NavGateRoute& gates, NavPath& path, int fraction);
 

@@ -545,10 +545,6 @@ int tunnel_blocked_axes(Thing& creature, const Coord3d& point, uint8_t flags) {
   return route_blocked_axes(creature, point, tunnel_probe_wall, flags);
 }
 
-Coord3d tunnel_flush_position(const Thing& creature, const Coord3d& point, int axes) {
-  return route_flush_position(creature, point, axes);
-}
-
 bool tunnel_straight_clear(Thing& creature, const Coord3d& from, const Coord3d& to, int32_t step,
                            uint8_t flags) {
   const Coord3d one = route_step(creature, from, get_angle_xy(from, to), step);

@@ -124,7 +124,6 @@ bool route_wall_ends(Thing& creature, Coord3d& point, int32_t heading, int32_t s
 
 // The tunnelling probes and steps, under their own names.
 int tunnel_blocked_axes(Thing& creature, const Coord3d& point, uint8_t flags);
-Coord3d tunnel_flush_position(const Thing& creature, const Coord3d& point, int axes);
 bool tunnel_straight_clear(Thing& creature, const Coord3d& from, const Coord3d& to, int32_t step,
                            uint8_t flags);
 int32_t tunnel_next_wall_direction(Thing& creature, int32_t step, int side, uint8_t flags);

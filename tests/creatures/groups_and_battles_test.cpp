@@ -1,8 +1,13 @@
 #include "creature_fixture.h"
 #include "creatures/battle.h"
 #include "creatures/group.h"
+#include "rooms/ROOM.h"
+#include "rooms/room_building.h"
+#include "rooms/room_kinds.h"
 #include "rooms/room_workers.h"
 #include "support/error_capture.h"
+#include "world/MAPWHO.h"
+#include "world/MOVE.h"
 
 class Groups : public CreatureTest {};
 
@@ -86,6 +91,34 @@ TEST_F(Groups, DisbandTakesEveryMemberOut) {
   add_creature_to_group(c, a);
   EXPECT_EQ(disband_group(b), 1);
   for (Thing* t : {&a, &b, &c}) EXPECT_EQ(group_leader_index(person(*t)), 0);
+}
+
+// A group leaving the realm walks every member into the entrance, and each member that
+// arrives there goes on out through it instead of standing about with nothing to do.
+TEST_F(Groups, LeavingTheRealmTakesEveryMemberOutThroughTheEntrance) {
+  ascii_map({"#######", "#E____#", "#######"}, {".......", ".00000.", "......."});
+  Room* entrance = create_room(0, kRoomEntrance, 4, 4);
+  ASSERT_NE(entrance, nullptr);
+  for (int c = 0; c < 9; ++c) map_element_at(uint32_t(3 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
+  recompute_room(*entrance);
+  finish_map();
+  Thing& leader = make(1, 0, 4, 4);  // already at the entrance's centre
+  Thing& member = make(2, 0, 13, 4);  // three slabs along the corridor
+  ASSERT_EQ(add_creature_to_group(member, leader), 1);
+  ErrorCapture errors;
+  EXPECT_EQ(group_leave_dungeon(leader), 1);
+  for (Thing* t : {&leader, &member}) {
+    EXPECT_EQ(+t->state, kStateMoveToPosition);
+    EXPECT_EQ(+t->pending_state, kStateLeaveThroughEntrance);
+  }
+  move_thing_in_map(member, person(member).move_target);  // the member's walk is over
+  for (Thing* t : {&leader, &member}) {
+    process_creature_state(*t);  // arrives
+    EXPECT_EQ(+t->state, kStateLeaveThroughEntrance);
+    process_creature_state(*t);  // and leaves
+    EXPECT_FALSE(t->flags & kThingInUse);
+  }
+  for (const ReportedError& e : errors.all()) ADD_FAILURE() << e.module << ": " << e.message;
 }
 
 class Battles : public CreatureTest {

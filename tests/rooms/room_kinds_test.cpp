@@ -47,6 +47,8 @@
 #include "kernel/objects.h"
 #include "core/player.h"
 #include "rooms/training.h"
+#include "sound/SOUND3D.h"
+#include "sound/creature_sound_set.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
 #include "world/COLUMN.h"
@@ -463,6 +465,36 @@ TEST_F(RoomKindsTest, TheFirstArrivalOfAKindIsAnnouncedOnce) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(arrival_events(), 1);
   EXPECT_EQ(dungeon_statistic(0, 4507), 2);
+}
+
+TEST_F(RoomKindsTest, ACreatureDismissedInAnEntranceLeavesItsFarewellBehindOnAnEffect) {
+  Room* entrance = build(kRoomEntrance, 0, 10, 10, 1, 1);
+  auto sound_sources = [] {
+    std::vector<const Thing*> found;
+    for (int i = 1; i < kThingSlots; ++i) {
+      const Thing& t = game.things[i];
+      if ((t.flags & kThingInUse) && t.thing_class == kThingEffect && t.model == 49) found.push_back(&t);
+    }
+    return found;
+  };
+  Thing& away = creature(5, 0, 40, 40);  // not in the entrance: back to its default work
+  EXPECT_NE(dismiss_at_entrance_state(away), -1);
+  EXPECT_TRUE(away.flags & kThingInUse);
+  EXPECT_TRUE(sound_sources().empty());
+
+  Thing& leaver = creature(5, 0, entrance->centre_x, entrance->centre_y);
+  const Coord3d where = leaver.pos;
+  sound3d_set_listener_position(where.x, where.y, 0);
+  const SoundSetPair farewell = *creature_sound_pair(5, 4);
+  EXPECT_EQ(dismiss_at_entrance_state(leaver), -1);
+  EXPECT_FALSE(leaver.flags & kThingInUse);
+  const std::vector<const Thing*> sources = sound_sources();
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_EQ(sources[0]->pos.x, where.x);
+  EXPECT_EQ(sources[0]->pos.y, where.y);
+  int played = 0;
+  for (int s = farewell.first; s < farewell.first + farewell.count; ++s) played += sound_count(3, s);
+  EXPECT_EQ(played, 1);
 }
 
 // ---- barracks, guard posts, prison escapes ----

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "creatures/battle.h"
 #include "gui/event_bars.h"
+#include "gui/panel_draw.h"
 #include "gui/mouse_clicks.h"
 #include "gui/side_panel.h"
 #include "gui/ingame_internal.h"
@@ -23,6 +24,7 @@
 #include "core/STRUCTS.h"
 #include "platform/Sddsdk.h"
 #include "platform/Kykeybd.h"
+#include "support/error_capture.h"
 #include "support/packed_value.h"
 #include "tests/gui/play/ingame_fixture.h"
 
@@ -187,7 +189,8 @@ TEST_F(InGameKeys, AZoomEndsTheQueryFirst) {
 }
 
 // The defeated player's button sends action 110; carried out, the player gets a floating
-// spirit at its heart, marked held, and its camera zoom is kept for the way back.
+// spirit at its heart, marked held, and its camera zoom is kept for the way back. With
+// no heart there is no spirit: the fault is reported and the zoom is kept all the same.
 TEST_F(InGameKeys, TheDefeatedPanelsButtonMakesAFloatingSpirit) {
   grant_everything();
   reset_gui_state();
@@ -219,6 +222,14 @@ TEST_F(InGameKeys, TheDefeatedPanelsButtonMakesAFloatingSpirit) {
   EXPECT_EQ(spirit.pos.y >> 8, heart->pos.y >> 8);
   EXPECT_TRUE(person_of(spirit)->possession_flags & 0x02);
   EXPECT_EQ(pv(me().saved_zoom), 3000);
+
+  ErrorCapture errors;
+  dungeon().heart_thing = 0;
+  me().cameras[me().current_camera & 3].zoom = 4000;
+  create_floating_spirit(0);
+  EXPECT_TRUE(errors.saw("Unable to create floating spirit"));
+  EXPECT_EQ(spirits().size(), after.size());
+  EXPECT_EQ(pv(me().saved_zoom), 4000);
 }
 
 // A right click on a trap or door button zooms to the player's next one of its model,

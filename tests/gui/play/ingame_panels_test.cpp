@@ -16,6 +16,7 @@
 #include "gui/creature_panel.h"
 #include "gui/event_bars.h"
 #include "gui/menu_catalogue.h"
+#include "gui/panel_draw.h"
 #include "gui/side_panel.h"
 #include "kernel/SETUP.h"
 #include "core/STRUCTS.h"
@@ -304,3 +305,40 @@ TEST(ToolPanels, NoTwoButtonsShowTheSamePicture) {
 }
 
 }  // namespace
+
+// The selected-power box shows how far call to arms has run in the gauge the rooms use.
+TEST_F(InGamePanels, SelectedPowerBoxGaugesCallToArmsOnlyWhileItRuns) {
+  std::vector<uint8_t> screen(640 * 400);
+  GraphicsWindow saved = graphics_window;
+  const uint8_t saved_bar = gui_bar_colour;
+  graphics_window.screen_buffer = screen.data();
+  graphics_window.screen_width = graphics_window.pitch = 640;
+  graphics_window.screen_height = 400;
+  Button box{};
+  box.x = 40;
+  box.y = 200;
+  box.content = reinterpret_cast<void*>(intptr_t{kPowerCallToArms});
+  Dungeon& d = game.dungeons[me().player_number];
+  const uint32_t turn = game.game_turn;
+  const uint32_t period = uint32_t(power_period_turns(kPowerCallToArms));
+  ASSERT_GT(period, 0u);
+  game.game_turn = 4 * period;
+  // Pixels in the bar colour, picked as one the box's art never uses.
+  auto bar_pixels = [&](uint32_t start_turn) {
+    std::fill(screen.begin(), screen.end(), uint8_t(0));
+    d.call_to_arms_start_turn = start_turn;
+    gui_area_power_timer(box);
+    return std::count(screen.begin(), screen.end(), gui_bar_colour);
+  };
+  for (gui_bar_colour = 1; gui_bar_colour < 255 && bar_pixels(game.game_turn - period) != 0; ++gui_bar_colour) {
+  }
+  EXPECT_EQ(bar_pixels(0), 0);  // not cast: the empty box
+  const long half = bar_pixels(game.game_turn - period / 2), quarter = bar_pixels(game.game_turn - period / 4);
+  EXPECT_GT(half, 0);  // the part still to run is covered
+  EXPECT_GT(quarter, half);
+  EXPECT_EQ(bar_pixels(game.game_turn - period), 0);  // run its course
+  d.call_to_arms_start_turn = 0;
+  game.game_turn = turn;
+  gui_bar_colour = saved_bar;
+  graphics_window = saved;
+}
