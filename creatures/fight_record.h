@@ -171,12 +171,7 @@ inline CombatKindValues combat_kind_values(int kind) {
 int32_t creature_max_health(const Thing& creature);
 int creature_level(const Thing& creature);
 
-// GAME rules and spell values of the creature data text that combat reads.
-int32_t game_rule_value(uint32_t xp_offset, int width_bits);
-inline constexpr uint32_t kRuleDigGold = 1370449;       // GAME row 0, 16-bit
-inline constexpr uint32_t kRuleBoulderWall = 1382165;   // GAME row 29, 32-bit
-inline constexpr uint32_t kRuleBoulderRoom = 1382173;   // GAME row 30, 32-bit
-inline constexpr uint32_t kRuleFleeDuration = 1371053;  // GAME row 52, 16-bit
+// Spell values of the creature data text that combat reads (its GAME rules: game_rules).
 int32_t spell_value(int row);
 // Value v of MAGIC row r; per-level values are 11 + level with the level clamped to 0..8.
 int32_t magic_value(int row, int v);

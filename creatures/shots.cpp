@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/GameStructure.h"
+#include "core/game_rules.h"
 #include "core/local_player.h"
 #include "core/player.h"
 #include "creatures/combat_states.h"
@@ -485,7 +486,7 @@ void give_gold(Thing& digger, int32_t amount) {
 // Gold for digging h health of a gold slab; a slab health of 0 counts as 1.
 int32_t gold_for(int32_t amount) {
   const int32_t block = game.level_values.slab_health_table[1];
-  return amount * game_rule_value(kRuleDigGold, 16) / (block == 0 ? 1 : block);
+  return amount * game_rules::gold_per_gold_slab() / (block == 0 ? 1 : block);
 }
 
 // The map cell ahead of a digging shot that hit the map.
@@ -569,7 +570,7 @@ int boulder_break_at(Thing& boulder, const Coord3d& at) {
     for (int cy = 0; cy < 3; ++cy)
       for (int cx = 0; cx < 3; ++cx) create_rubble_effect_column(sx * 3 + cx, sy * 3 + cy, 3, room->owner);
     if (Dungeon* d = dungeon_get(room->owner)) d->script_counters[3] = uint16_t(d->script_counters[3] + 1);
-    if (boulder.model == 15) boulder.health = int16_t(boulder.health - game_rule_value(kRuleBoulderRoom, 32));
+    if (boulder.model == 15) boulder.health = int16_t(boulder.health - game_rules::boulder_room_toll());
     return 1;
   }
   if (map_element_at(uint32_t(x), uint32_t(y)).flags & kCellDoor) {
@@ -624,7 +625,7 @@ int boulder_move(Thing& shot) {
       result = boulder_break_at(shot, ahead(shot.pos, 0, dir * half));
     }
     if (result != 1) {
-      if (shot.model == 15 && result == 0) shot.health = int16_t(shot.health - game_rule_value(kRuleBoulderWall, 32));
+      if (shot.model == 15 && result == 0) shot.health = int16_t(shot.health - game_rules::boulder_wall_toll());
       slide_thing_against_wall(shot, next, mask);
       shot.heading = uint16_t(wall_hug_angle(shot, shot.pos, mask, speed));
     }

@@ -2,6 +2,7 @@
 // armageddon.
 #include "rooms/MAGIC_gather.h"
 
+#include "core/game_rules.h"
 #include "core/model_tables.h"
 
 #include <algorithm>
@@ -43,17 +44,7 @@ constexpr int kUnhappyState = 26;
 constexpr int kNoRestartState = 139;
 constexpr int kAngerReason = 4;
 constexpr int kBannerRaise = 1, kBannerLower = 3, kBannerLowerToMove = 4;
-constexpr std::size_t kHoldAudienceTurnsAt = 1377140;  // GAME rule 66
-constexpr std::size_t kCasterSpacingAt = 1377144;      // GAME rule 67
-constexpr std::size_t kOtherSpacingAt = 1377148;       // GAME rule 68
 constexpr int kOwnerColourEffect[4] = {28, 57, 58, 59};
-
-
-int32_t game_rule(std::size_t xp_offset) {
-  int32_t v;
-  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&game) + gs_offset(xp_offset), sizeof v);
-  return v;
-}
 
 bool on_map(const Thing& t) { return (t.flags & kThingInUse) && !(t.flags & kThingInLimbo); }
 
@@ -229,7 +220,7 @@ void cast_hold_audience(int player) {
 void update_player_power_timeout(int player) {
   Dungeon* d = dungeon_get(player);
   if (d == nullptr || d->hold_audience_start_turn == 0) return;
-  if (static_cast<int64_t>(game.game_turn) - d->hold_audience_start_turn <= game_rule(kHoldAudienceTurnsAt)) return;
+  if (static_cast<int64_t>(game.game_turn) - d->hold_audience_start_turn <= game_rules::hold_audience_turns()) return;
   d->hold_audience_start_turn = 0;
   for_each_creature_of(*d, [](Thing& c) {
     if (creature_current_state(c) == kAtHeartState) initialise_creature_state(c);
@@ -261,8 +252,8 @@ void cast_armageddon(int player) {
       kill_creature(*t, caster_heart, player, KillFlags::credited | KillFlags::never_imprison);
     } else {
       if (person != nullptr) person->armageddon_arrival_turn = static_cast<uint32_t>(own);
-      if (t->owner == player) own += game_rule(kCasterSpacingAt);
-      else others += game_rule(kOtherSpacingAt);
+      if (t->owner == player) own += game_rules::armageddon_own_spacing();
+      else others += game_rules::armageddon_other_spacing();
     }
     t = next;
   }

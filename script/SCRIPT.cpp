@@ -44,7 +44,6 @@ constexpr int kTrapKinds = 7;
 constexpr int kDoorKinds = 5;
 constexpr int kMaxRoomWalk = 150;
 constexpr int kHeroArrivalState = 96;
-constexpr size_t kGenerateSpeedOffset = 1370433;
 
 void report(int line, const char* format, int32_t value) {
   char text[96];
@@ -397,8 +396,7 @@ CreatureStats* stats_row(int32_t kind) {
 }
 
 void set_generate_speed(int32_t speed, int32_t, int32_t) {
-  const uint16_t v = static_cast<uint16_t>(speed);
-  std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(kGenerateSpeedOffset), &v, 2);
+  game.level_values.generation_speed = static_cast<int16_t>(speed);
 }
 
 void display_objective(int32_t text, int32_t location, int32_t xy) {
