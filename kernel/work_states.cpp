@@ -44,7 +44,6 @@ namespace {
 constexpr const char* kModule = "POWER";
 constexpr int kImpTaskSlots = 300;
 constexpr int kClickFreeTaskSlots = 9;
-constexpr int kBridgeRoom = 15;
 constexpr int kPriceElement = 41;
 constexpr int kPlacedTimer = 192;
 constexpr uint16_t kLeftButtonBits = kControlLeftDown | kControlLeftHeld | kControlLeftReleased;
@@ -334,7 +333,7 @@ void step_build_room(Turn& t) {
   }
   const Coord3d centre = slab_centre_of_cell(t.cx, t.cy, 384);
   if (place_room_slab(t.player, kind, centre.x >> 8, centre.y >> 8) == nullptr) return;
-  if (kind == kBridgeRoom) t.dungeon.bridges_built += 1;
+  if (kind == kRoomBridge) t.dungeon.bridges_built += 1;
   t.dungeon.placed_timer = kPlacedTimer;
   t.sample(77);
   show_price(t, centre, cost);

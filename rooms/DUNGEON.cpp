@@ -81,7 +81,7 @@ void for_each_hoard_in_room(Room& room, Fn fn) {
 }
 
 int32_t take_from_hoards(const Dungeon& d, int32_t remaining) {
-  for_each_room_of_kind(d, kTreasureRoomKind, [&](Room& room) {
+  for_each_room_of_kind(d, kRoomTreasure, [&](Room& room) {
     if (room_stored_total(room) == 0) return true;
     for_each_hoard_in_room(room, [&](Thing& hoard) {
       remaining -= remove_gold_from_hoard(hoard, room, remaining);
@@ -130,7 +130,7 @@ int32_t dungeon_hoard_gold(int player) {
   const Dungeon* d = dungeon_get(player);
   if (d == nullptr) return 0;
   int64_t sum = 0;
-  for_each_room_of_kind(*d, kTreasureRoomKind, [&](Room& room) {
+  for_each_room_of_kind(*d, kRoomTreasure, [&](Room& room) {
     if (room_stored_total(room) != 0)
       for_each_hoard_in_room(room, [&](Thing& hoard) {
         sum += std::max(0, thing_gold(hoard));
