@@ -18,17 +18,6 @@ inline constexpr uint8_t kFightObject = 0x08;
 inline constexpr uint8_t kFightDoor = 0x10;
 inline constexpr int kMaxAttackers = 4;
 
-// spell_flags
-inline constexpr uint8_t kSpellSlowed = 0x01;
-inline constexpr uint8_t kSpellHasted = 0x02;
-inline constexpr uint8_t kSpellArmoured = 0x04;
-inline constexpr uint8_t kSpellRebound = 0x08;
-inline constexpr uint8_t kSpellFlying = 0x10;
-inline constexpr uint8_t kSpellConcealed = 0x20;
-inline constexpr uint8_t kSpellSeesConcealed = 0x40;
-// hold_flags
-inline constexpr uint8_t kHoldFrozen = 0x02;
-inline constexpr uint8_t kHoldTeleport = 0x04;
 // creature_flags (beside kCreatureChicken and kCreatureLevelUp)
 inline constexpr uint8_t kCreatureDiseased = 0x01;
 inline constexpr uint8_t kCreatureArriving = 0x20;

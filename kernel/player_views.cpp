@@ -54,7 +54,6 @@ constexpr int kAnimSlapDone = 785;
 constexpr int kAnimSlap = 786;
 constexpr int kAnimRecoil = 787;
 constexpr uint8_t kPersonSidewaysSet = 0x80;
-constexpr uint8_t kHeldWhileFed = 0x01;  // Person hold_flags
 constexpr int32_t kPlayWidth = 640;
 constexpr int32_t kPlayHeight = 400;
 constexpr int32_t kPanelWidth = 140;
@@ -87,7 +86,7 @@ void update_pointer_light(Player& p, const Packet& packet) {
 // ---- possession ----
 
 bool creature_obeys_controls(const Thing& c, const Person& person) {
-  return c.health >= 0 && !(person.hold_flags & kHeldWhileFed) && !(person.person_state_flags & kPersonUnconscious);
+  return c.health >= 0 && !(person.hold_flags & kHoldHeldWhileFed) && !(person.person_state_flags & kPersonUnconscious);
 }
 
 void steer_speeds(Player& p, Person& person, uint16_t bits) {

@@ -41,7 +41,6 @@ namespace {
 constexpr const char* kModule = "PRISON";
 constexpr int kStatSkeletons = 4771, kStatEaten = 4755;
 constexpr int kSulkInstance = 44, kEatInstance = 36, kTendInstance = 7;
-constexpr uint8_t kSpell11 = 0x02, kSpell9 = 0x20, kSpell3Hold = 0x02;
 
 uint32_t now() { return game.game_turn; }
 
@@ -84,7 +83,7 @@ Thing* chicken_on_cell(int cx, int cy) {
 
 bool has_hold_spell(const Thing& t) {
   const Person* p = person_of(t);
-  return p != nullptr && (p->hold_flags & kSpell3Hold);
+  return p != nullptr && (p->hold_flags & kHoldFrozen);
 }
 
 Thing* tend_target(Thing& creature) {
@@ -171,8 +170,8 @@ int prison_enter_state(Thing& creature) {
     set_held_flag(creature, true);
     internal_set_creature_state(creature, kStateInPrison);
     const uint8_t flags = p->spell_flags;
-    if (flags & kSpell11) remove_spell_effect_from_creature(creature, 11);
-    if (flags & kSpell9) remove_spell_effect_from_creature(creature, 9);
+    if (flags & kSpellHasted) remove_spell_effect_from_creature(creature, 11);
+    if (flags & kSpellConcealed) remove_spell_effect_from_creature(creature, 9);
     if (creature.light != 0) {
       light_delete(creature.light);
       creature.light = 0;

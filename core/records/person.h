@@ -284,7 +284,19 @@ inline constexpr uint8_t kCreatureWandersInAnger = 0x10;
 inline constexpr uint8_t kCreatureLevelUp = 0x40;
 
 // hold_flags
-inline constexpr uint8_t kHoldHungerStopped = 0x02;
+inline constexpr uint8_t kHoldHeldWhileFed = 0x01;
+inline constexpr uint8_t kHoldFrozen = 0x02;
+inline constexpr uint8_t kHoldHungerStopped = 0x02;  // frozen: the hunger waits
+inline constexpr uint8_t kHoldTeleport = 0x04;
+
+// spell_flags
+inline constexpr uint8_t kSpellSlowed = 0x01;
+inline constexpr uint8_t kSpellHasted = 0x02;
+inline constexpr uint8_t kSpellArmoured = 0x04;
+inline constexpr uint8_t kSpellRebound = 0x08;
+inline constexpr uint8_t kSpellFlying = 0x10;
+inline constexpr uint8_t kSpellConcealed = 0x20;
+inline constexpr uint8_t kSpellSeesConcealed = 0x40;
 
 // control_flags
 inline constexpr uint8_t kControlAnswersCall = 0x01;  // gathers at its owner's call-to-arms banner
