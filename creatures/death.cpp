@@ -43,7 +43,6 @@ constexpr uint8_t kSummoned = 0x01;
 constexpr int kKindSpider = 26;
 constexpr int kKindFly = 19;
 constexpr int kAngerReasonKill = 4;
-constexpr int kDeadListSize = 64;
 
 bool has_dungeon(int owner) { return owner >= 0 && owner < kPlayerCount && owner != neutral_player(); }
 

@@ -45,7 +45,6 @@ constexpr const char* kModule = "SHOT";
 constexpr int kSpiritKind = 31;
 constexpr int kMultiShotKind = 13;
 constexpr int kHomingKind = 6;
-constexpr int kCelebrateState = 127;
 
 // Shot class data: damage (u16) at 0, homing target (u16) at 2, dexterity at 4, level at 6.
 constexpr int kShotDamageAt = 0, kShotTargetAt = 2, kShotDexterityAt = 4;
@@ -248,7 +247,7 @@ void award_experience(Thing& shot, Thing* parent, const Thing& victim) {
   const int32_t v = combat_kind_values(victim.model).experience_value;
   const int64_t e = v + int64_t(v) * creature_level(victim) * 12 / 100;
   pp->experience = uint32_t(pp->experience + uint32_t(e * model_of(shot).experience_factor));
-  if (creature_check_level_up(*parent)) external_set_creature_state(*parent, kCelebrateState);
+  if (creature_check_level_up(*parent)) external_set_creature_state(*parent, kStateCelebrate);
 }
 
 void drain_into_parent(Thing* parent, int32_t damage) {

@@ -47,12 +47,6 @@
 namespace {
 
 constexpr int kHandObjectModel = 37;
-constexpr int kAnimHoldingGold = 781;
-constexpr int kAnimEmpty = 782;
-constexpr int kAnimHolding = 784;
-constexpr int kAnimSlapDone = 785;
-constexpr int kAnimSlap = 786;
-constexpr int kAnimRecoil = 787;
 constexpr uint8_t kPersonSidewaysSet = 0x80;
 constexpr int32_t kPlayWidth = 640;
 constexpr int32_t kPlayHeight = 400;
@@ -197,8 +191,8 @@ void set_pause_volumes(bool paused) {
 int first_held_animation(int player) {
   const Dungeon* d = dungeon_get(player);
   const Thing* held = d != nullptr && d->hand_count > 0 ? thing_get(d->hand_things[0]) : nullptr;
-  if (held == nullptr || !(held->flags & kThingInUse)) return kAnimEmpty;
-  return object_is_gold(*held) ? kAnimHoldingGold : kAnimHolding;
+  if (held == nullptr || !(held->flags & kThingInUse)) return kAnimHandIdle;
+  return object_is_gold(*held) ? kAnimHandHoldingGold : kAnimHandHold;
 }
 
 }  // namespace
@@ -315,7 +309,7 @@ void set_player_work_state(Player& p, int state, int argument) {
       Thing* hand = create_object(Coord3d{0, 0, 0}, kHandObjectModel, p.player_number, -1);
       if (hand == nullptr) break;
       p.hand_thing = hand->index;
-      set_player_hand_animation(p, kAnimSlapDone, 256);
+      set_player_hand_animation(p, kAnimHandSlapDone, 256);
       remove_creature_from_map(*hand);
       break;
     }
@@ -336,7 +330,7 @@ void create_player_hand_thing(Player& p) {
 
 void set_player_hand_animation(Player& p, int animation, int speed) {
   if (game.game_turn < p.hand_hold_turn) {
-    if (animation != kAnimSlap && animation != kAnimRecoil) return;
+    if (animation != kAnimHandSlap && animation != kAnimHandRecoil) return;
     p.hand_hold_turn = 0;
   } else if (p.hand_animation == static_cast<uint32_t>(animation)) {
     return;
@@ -344,7 +338,7 @@ void set_player_hand_animation(Player& p, int animation, int speed) {
   p.hand_animation = static_cast<uint32_t>(animation);
   Thing* hand = p.hand_thing != 0 ? thing_get(p.hand_thing) : nullptr;
   if (hand == nullptr || !(hand->flags & kThingInUse)) return;
-  const int draw = (animation == kAnimHoldingGold || animation == kAnimEmpty) ? 0 : 1;
+  const int draw = (animation == kAnimHandHoldingGold || animation == kAnimHandIdle) ? 0 : 1;
   set_thing_sprite_animation(*hand, animation, speed, 300, draw, 0, 2);
   const Dungeon* d = dungeon_get(p.player_number);
   const Thing* held = d != nullptr && d->hand_count > 0 ? thing_get(d->hand_things[0]) : nullptr;

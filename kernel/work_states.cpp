@@ -42,7 +42,6 @@
 namespace {
 
 constexpr const char* kModule = "POWER";
-constexpr int kImpTaskSlots = 300;
 constexpr int kClickFreeTaskSlots = 9;
 constexpr int kPriceElement = 41;
 constexpr int kPlacedTimer = 192;
@@ -189,10 +188,10 @@ void hand_look(Turn& t) {
   if (t.p.player_instance >= 1 && t.p.player_instance <= 4) return;
   Thing* held = first_held(t);
   if (t.p.pointer_thing == 0 && held != nullptr) {
-    set_player_hand_animation(t.p, object_is_gold(*held) ? 781 : 784, 256);
+    set_player_hand_animation(t.p, object_is_gold(*held) ? kAnimHandHoldingGold : kAnimHandHold, 256);
     held->draw_flags = static_cast<uint8_t>(held->draw_flags & ~kDrawHidden);
   } else {
-    set_player_hand_animation(t.p, 782, 256);
+    set_player_hand_animation(t.p, kAnimHandIdle, 256);
     if (held != nullptr) held->draw_flags |= kDrawHidden;
   }
 }

@@ -31,7 +31,6 @@ namespace {
 
 constexpr const char* kModule = "specials";
 constexpr int kBoxUsedEffect = 67;
-constexpr int kDeadListSize = 64;
 constexpr int kTransferMenu = 29, kResurrectMenu = 28, kQueryMenu = 27;
 
 SpecialMenuState menu_state{};

@@ -40,7 +40,7 @@ namespace {
 
 constexpr const char* kModule = "PRISON";
 constexpr int kStatSkeletons = 4771, kStatEaten = 4755;
-constexpr int kSulkInstance = 44, kEatInstance = 36, kTendInstance = 7;
+constexpr int kEatInstance = 36, kTendInstance = 7;
 
 uint32_t now() { return game.game_turn; }
 
@@ -197,7 +197,7 @@ int prison_state(Thing& creature) {
   if (p->current_instance != 0) return 0;
   const uint32_t d = now() - kPrisonTurn(*p);
   if (d > 200 && d < 250) {
-    set_creature_instance(creature, kSulkInstance, 0, nullptr);
+    set_creature_instance(creature, kInstanceSulk, 0, nullptr);
     if (now() - kPrisonSoundTurn(*p) >= 33) {
       thing_play_creature_sound(creature, 4, 2, 0);
       kPrisonSoundTurn.set(*p, now());

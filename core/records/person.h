@@ -16,6 +16,9 @@
 
 #pragma pack(push, 1)
 
+// The places of a group's formation, kept by each member.
+inline constexpr int kFormationPlaces = 8;
+
 struct Person {
   uint8_t index;
   uint8_t person_state_flags;  // see kPerson* below
@@ -121,7 +124,7 @@ struct Person {
   uint8_t name_parts[2];
   Coord3d flee_position;  // also the arrival position of a creature made by a script
   uint32_t flee_turn;
-  uint8_t formation_places[24];
+  uint8_t formation_places[3 * kFormationPlaces];
   uint16_t room_next;  // the room's worker list
   uint16_t room_prev;
   uint8_t effect_timer[3];
