@@ -29,7 +29,6 @@ const uint8_t kMarchingColours[2][16] = {
 namespace {
 
 constexpr uint8_t kClaimedFloor = 11;
-constexpr uint8_t kSolidFlags = 0x29;
 constexpr uint8_t kForeignUndiggable = 0x20;
 
 bool bridge_ground(uint8_t kind) { return kind == kSlabLava || kind == kSlabWater; }

@@ -204,6 +204,12 @@ inline constexpr std::size_t kShift = 5388 - variant::kDungeonSize;
 constexpr std::size_t at(std::size_t xp_offset) { return xp_offset < 4192 ? xp_offset : xp_offset - kShift; }
 }  // namespace dungeon_layout
 
+// Each machine's clock when it entered the level and at its last turn: the first bytes of
+// the statistics that only the local player's record gathers.
+inline constexpr std::size_t kDungeonStartTime = dungeon_layout::at(4663);
+inline constexpr std::size_t kDungeonEndTime = dungeon_layout::at(4667);
+static_assert(kDungeonEndTime + 4 <= sizeof(Dungeon));
+
 #define GH_ASSERT_DUNGEON(field, off) GH_ASSERT_OFFSET(Dungeon, field, dungeon_layout::at(off))
 GH_ASSERT_SIZE(Dungeon, variant::kDungeonSize);
 GH_ASSERT_DUNGEON(heart_position, 2);
