@@ -48,9 +48,6 @@ namespace {
 
 constexpr int kHandObjectModel = 37;
 constexpr uint8_t kPersonSidewaysSet = 0x80;
-constexpr int32_t kPlayWidth = 640;
-constexpr int32_t kPlayHeight = 400;
-constexpr int32_t kPanelWidth = 140;
 
 
 Thing* creature_in_use(uint16_t index) {
@@ -263,7 +260,7 @@ void set_player_view_type(Player& p, int view_type) {
       if (p.dungeon_view_mode == kViewFront) set_player_view_mode(p, kViewFront);
       if (local) {
         set_panel_visible(remembered_panel_state());
-        switch_local_engine_window((game.header.flags12 & kSidePanelShown) ? kPanelWidth : 0);
+        switch_local_engine_window((game.header.flags12 & kSidePanelShown) ? kSidePanelWidth : 0);
       }
       break;
     case 2:

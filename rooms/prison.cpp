@@ -39,8 +39,7 @@
 namespace {
 
 constexpr const char* kModule = "PRISON";
-constexpr int kStatSkeletons = 4771, kStatEaten = 4755;
-constexpr int kEatInstance = 36, kTendInstance = 7;
+constexpr int kTendInstance = 7;
 
 uint32_t now() { return game.game_turn; }
 
@@ -116,7 +115,7 @@ int prison_feed(Thing& prisoner, Room& prison) {
   if (Thing* chicken = chicken_on_cell(cell_x(prisoner), cell_y(prisoner))) {
     thing_play_sample(prisoner, 112 + int(game_random(3)), 100, 0, 3, 0, 2, 256);
     if (prisoner.state != kStateInPrison) internal_set_creature_state(prisoner, kStateInPrison);
-    set_creature_instance(prisoner, kEatInstance, 0, nullptr);
+    set_creature_instance(prisoner, kInstanceEat, 0, nullptr);
     delete_thing(*chicken);
     add_dungeon_statistic(prison.owner, kStatEaten, 1);
     return 1;
