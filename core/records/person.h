@@ -289,7 +289,7 @@ inline constexpr uint8_t kCreatureLevelUp = 0x40;
 // hold_flags
 inline constexpr uint8_t kHoldHeldWhileFed = 0x01;
 inline constexpr uint8_t kHoldFrozen = 0x02;
-inline constexpr uint8_t kHoldHungerStopped = 0x02;  // frozen: the hunger waits
+inline constexpr uint8_t kHoldHungerStopped = 0x02;  // the same bit as kHoldFrozen
 inline constexpr uint8_t kHoldTeleport = 0x04;
 
 // spell_flags
