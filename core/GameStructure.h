@@ -152,7 +152,11 @@ GH_ASSERT_OFFSET(PlayerNumbers, total_creatures, 1369267 - 1369258);
 struct LevelValues {
   uint8_t unnamed_0[2];
   int16_t slab_health_table[9];  // BLOCK rows 0..8
-  uint8_t unnamed_20[36];
+  uint8_t unnamed_20[18];
+  int16_t generation_speed;  // the script's creature generation speed, -1: ratings every turn
+  uint8_t unnamed_40[6];
+  int32_t last_rating_turn;  // the turn the attraction ratings were last taken
+  uint8_t unnamed_50[6];
   uint16_t gold_per_hoard;  // GAME rule 1
   uint16_t gold_rule_56;    // GAME rule 56
   uint16_t gold_rule_2;     // GAME rule 2
@@ -168,6 +172,8 @@ struct LevelValues {
 };
 GH_ASSERT_SIZE(LevelValues, 6571);
 GH_ASSERT_OFFSET(LevelValues, slab_health_table, 1370397 - 1370395);
+GH_ASSERT_OFFSET(LevelValues, generation_speed, 1370433 - 1370395);
+GH_ASSERT_OFFSET(LevelValues, last_rating_turn, 1370441 - 1370395);
 GH_ASSERT_OFFSET(LevelValues, gold_per_hoard, 1370451 - 1370395);
 GH_ASSERT_OFFSET(LevelValues, gold_rule_56, 1370453 - 1370395);
 GH_ASSERT_OFFSET(LevelValues, gold_rule_2, 1370455 - 1370395);

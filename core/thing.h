@@ -163,6 +163,11 @@ GH_ASSERT_SIZE(FreeThings, 4096);
 
 #pragma pack(pop)
 
+// physics_flags: what the thing stands on.
+inline constexpr uint8_t kPhysOnWater = 0x01;
+inline constexpr uint8_t kPhysOnLava = 0x02;
+inline constexpr uint8_t kPhysOnPath = 0x80;
+
 inline constexpr int kThingSlots = 2048;
 inline constexpr int kMaxThingsInUse = 2047;
 

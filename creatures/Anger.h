@@ -5,6 +5,8 @@
 
 #include "core/thing.h"
 
+inline constexpr int kAngerReasonGeneral = 4;
+
 void set_creature_anger(Thing& creature, int32_t value, int reason);
 void set_creature_anger_all(Thing& creature, int32_t value);
 void add_creature_anger(Thing& creature, int32_t amount, int reason);

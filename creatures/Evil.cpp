@@ -59,7 +59,6 @@ using creature_life::walk_to;
 
 constexpr const char* kModule = "Evil";
 constexpr int kTotalPay = 4707;
-constexpr int kRoomAttackedEvent = 19;
 constexpr int kNoLairEvent = 17;
 
 enum JobFlag : uint32_t {
@@ -387,7 +386,7 @@ int creature_go_damage_room_at(Thing& c, int cell_x, int cell_y) {
     report_error(kModule, __LINE__, "Cannot do this 'destroy room' stuff");
     return 0;
   }
-  create_event_or_update_nearby(room->centre_x * 256 + 128, room->centre_y * 256 + 128, kRoomAttackedEvent, room->owner, 0);
+  create_event_or_update_nearby(room->centre_x * 256 + 128, room->centre_y * 256 + 128, kEventKindRoomAttacked, room->owner, 0);
   if (room->owner == local_player_number) play_announcer_message(15, 400, 0);
   c.pending_state = kStateDamageRooms;
   person_of(c)->job_room = room->index;

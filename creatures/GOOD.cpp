@@ -41,7 +41,6 @@ using creature_life::turns_since_above;
 
 constexpr const char* kModule = "GOOD";
 constexpr uint8_t kNoTarget = 255;
-constexpr int kRoomAttackedEvent = 19;
 
 enum Objective : uint8_t {
   kAttackRooms = 1,
@@ -91,7 +90,7 @@ Thing* random_reachable_in_list(Thing& hero, uint16_t head) {
 }
 
 void announce_room_attack(const Room& room) {
-  create_event(room.centre_x * 256 + 128, room.centre_y * 256 + 128, kRoomAttackedEvent, room.owner, 0);
+  create_event(room.centre_x * 256 + 128, room.centre_y * 256 + 128, kEventKindRoomAttacked, room.owner, 0);
   if (room.owner == local_player_number) play_announcer_message(15, 400, 0);
 }
 

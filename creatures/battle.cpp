@@ -20,9 +20,6 @@ constexpr const char* kModule = "battle";
 constexpr int kFirstRow = 1;
 constexpr int kLastRow = kBattleSlots - 1;  // 32
 constexpr int kMemberLimit = 200;
-constexpr int kBattleEvent = 2;
-constexpr int kEventSlots = 100;
-constexpr int kZoomInstance = 16;
 
 Battle* battle_row(int row) { return (row >= kFirstRow && row <= kLastRow) ? &game.battles[row] : nullptr; }
 bool in_use(const Battle& b) { return b.member_count != 0; }
@@ -122,13 +119,13 @@ void raise_battle_events(int row) {
     return true;
   });
   for (int player = 0; player <= 3; ++player)
-    if (owners[player]) create_event_or_update_last(at.x, at.y, kBattleEvent, player, 0);
+    if (owners[player]) create_event_or_update_last(at.x, at.y, kEventKindBattle, player, 0);
 }
 
 void refresh_battle_events() {
   for (int e = 0; e < kEventSlots; ++e) {
     Event* ev = event_get(e);
-    if (ev == nullptr || ev->kind != kBattleEvent) continue;
+    if (ev == nullptr || ev->kind != kEventKindBattle) continue;
     bool any = false;
     for (int row = kFirstRow; row <= kLastRow && !any; ++row)
       any = in_use(game.battles[row]) && row_has_player(game.battles[row], ev->player);
@@ -270,6 +267,6 @@ int zoom_to_battle(int player, int battle) {
   if (p == nullptr || first == nullptr) return 1;
   p->zoom_target_x = first->pos.x;
   p->zoom_target_y = first->pos.y;
-  set_player_instance(*p, kZoomInstance, 0);
+  set_player_instance(*p, kPlayerInstanceZoomToPosition, 0);
   return 1;
 }

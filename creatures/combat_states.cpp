@@ -1,5 +1,6 @@
 #include "creatures/combat_states.h"
 
+#include "core/game_rules.h"
 #include "core/model_tables.h"
 
 #include <algorithm>
@@ -691,7 +692,7 @@ int flee_state(Thing& creature) {
   Person& p = person(creature);
   const int64_t elapsed = int64_t(game.game_turn) - int64_t(p.flee_turn);
   const int32_t d = chebyshev_distance_2d(creature.pos, p.flee_position);
-  const int32_t duration = game_rule_value(kRuleFleeDuration, 16) & 0xFFFF;
+  const int32_t duration = game_rules::flee_duration() & 0xFFFF;
   if (d < 1536) {
     if (elapsed > 8) {
       Thing* enemy = nullptr;

@@ -19,8 +19,6 @@ namespace {
 
 constexpr uint8_t kTranslucencyBits = 0x30;
 constexpr uint8_t kTintBits = 0x0C;
-constexpr uint8_t kFrozen = 0x02;             // hold flags
-constexpr uint8_t kHeldWhileFed = 0x01;
 constexpr uint8_t kConcealed = 0x20;  // spell flags
 constexpr int kChickenWalkGraphic = 819;
 constexpr int kChickenStillGraphic = 820;
@@ -124,8 +122,8 @@ void choose_animation(Thing& t, const Person& p) {
     show_slot(t, creature_instance_anim_slot(p.current_instance), p.instance_anim_speed);
     return;
   }
-  if (p.slap_turns != 0 || t.health < 0 || (p.hold_flags & kFrozen)) return show_slot(t, kAnimHurt, 256);
-  if (p.hold_flags & kHeldWhileFed) return show_slot(t, kAnimIdle, 256);
+  if (p.slap_turns != 0 || t.health < 0 || (p.hold_flags & kHoldFrozen)) return show_slot(t, kAnimHurt, 256);
+  if (p.hold_flags & kHoldHeldWhileFed) return show_slot(t, kAnimIdle, 256);
   if (show_by_state(t)) return;
   if (m.moved == 0 || m.in_air) return show_slot(t, kAnimIdle, 256);
   if (dragging(p)) return show_slot(t, kAnimDragWalk, drag_speed_of(t, m.moved));
@@ -133,7 +131,7 @@ void choose_animation(Thing& t, const Person& p) {
 }
 
 void choose_tint(Thing& t, const Person& p) {
-  if (p.hold_flags & kFrozen) return set_tint(t, 1, kFrozenTint);
+  if (p.hold_flags & kHoldFrozen) return set_tint(t, 1, kFrozenTint);
   if ((p.combat_flags & 0x03) == 0 || game.game_turn % 3 == 0) return set_tint(t, 0, 0);
   if (t.owner >= 0 && t.owner <= 3) set_tint(t, 1, kOwnerTints[t.owner]);
 }

@@ -28,9 +28,6 @@
 
 namespace {
 
-constexpr uint8_t kSlowed = 0x01;
-constexpr uint8_t kHasted = 0x02;
-constexpr uint8_t kProtected = 0x04;
 constexpr uint8_t kDrawDamaged = 0x80;
 constexpr int kHealthCounterAt = 23 - 19;
 constexpr int kAngerReasonSlap = 4;
@@ -59,7 +56,7 @@ void damage_creature(Thing& creature, int32_t damage) {
   Person* person = person_of(creature);
   if (person == nullptr || (person->person_state_flags & kPersonUnconscious)) return;
   int32_t armour = creature_stats_of(creature.model).armour;
-  if (person->spell_flags & kProtected) armour = armour * 5 / 4;
+  if (person->spell_flags & kSpellArmoured) armour = armour * 5 / 4;
   const int32_t taken = std::max<int32_t>(1, (256 - std::min<int32_t>(armour, 200)) * int64_t{damage} / 256);
   creature.health = clamp_health(creature.health - taken);
   mark_health_changed(creature);
@@ -274,8 +271,8 @@ int32_t get_creature_speed(const Thing& creature) {
   int32_t speed = creature_stats_of(creature.model).base_speed;
   if (person == nullptr) return speed;
   if (person->slap_haste_turns != 0) speed *= 2;
-  if (person->spell_flags & kHasted) speed *= 2;
-  if (person->spell_flags & kSlowed) speed /= 2;
+  if (person->spell_flags & kSpellHasted) speed *= 2;
+  if (person->spell_flags & kSpellSlowed) speed /= 2;
   const Dungeon* d = has_dungeon(creature.owner) ? dungeon_get(creature.owner) : nullptr;
   if (d == nullptr) return speed;
   if (creature.model < kCreatureKinds && d->tortured_of_kind[creature.model] != 0) speed = speed * 5 / 4;

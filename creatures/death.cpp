@@ -39,13 +39,10 @@
 
 namespace {
 
-constexpr uint8_t kProtected = 0x04;
 constexpr uint8_t kSummoned = 0x01;
-constexpr uint8_t kFrozen = 0x02;
 constexpr int kKindSpider = 26;
 constexpr int kKindFly = 19;
 constexpr int kAngerReasonKill = 4;
-constexpr int kDeadListSize = 64;
 
 bool has_dungeon(int owner) { return owner >= 0 && owner < kPlayerCount && owner != neutral_player(); }
 
@@ -84,8 +81,8 @@ void free_linked_things(uint16_t (&things)[3]) {
 }
 
 void clear_spell_companions(Person& person) {
-  if (person.spell_flags & kProtected) {
-    person.spell_flags &= static_cast<uint8_t>(~kProtected);
+  if (person.spell_flags & kSpellArmoured) {
+    person.spell_flags &= static_cast<uint8_t>(~kSpellArmoured);
     uint16_t things[3] = {person.protection_things[0], person.protection_things[1], person.protection_things[2]};
     free_linked_things(things);
     std::memset(&person.protection_things[0], 0, sizeof person.protection_things);
@@ -307,7 +304,7 @@ void make_creature_remains(Thing& victim, int no_remains) {
   return_to_pool(kind);
   if (plain_remains(victim)) {
     remains_by_death_kind(victim);
-  } else if (person->hold_flags & kFrozen) {
+  } else if (person->hold_flags & kHoldFrozen) {
     effect_column(victim, 24);
     lying_corpse(victim);
   } else if (person->shot_effect == 2 || person->shot_effect == 24) {

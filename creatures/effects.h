@@ -6,6 +6,8 @@
 #include "core/thing.h"
 
 Thing* create_effect(const Coord3d& pos, uint16_t kind, uint16_t owner);
+// The effect in each gaoler's colour that marks a creature or slab becoming theirs.
+inline constexpr int kOwnerColourEffect[4] = {28, 57, 58, 59};
 // An effect's hit type, the target filter of its area action: set by whoever makes the
 // effect (a trap, a spell, a shot's hit, an instance), read by the effect each turn. It is
 // the effect thing's class data byte at +22.

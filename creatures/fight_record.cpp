@@ -1,6 +1,5 @@
 #include "creatures/fight_record.h"
 
-#include "core/game_rules.h"
 
 #include <algorithm>
 
@@ -14,10 +13,6 @@ int creature_level(const Thing& creature) {
 int32_t creature_max_health(const Thing& creature) {
   const int32_t base = creature_stats_of(creature.model).health;
   return base + base * creature_level(creature) * 35 / 100;
-}
-
-int32_t game_rule_value(uint32_t xp_offset, int width_bits) {
-  return game_rules::read_at(xp_offset, width_bits / 8, width_bits != 8);
 }
 
 int32_t spell_value(int row) {

@@ -18,17 +18,6 @@ inline constexpr uint8_t kFightObject = 0x08;
 inline constexpr uint8_t kFightDoor = 0x10;
 inline constexpr int kMaxAttackers = 4;
 
-// spell_flags
-inline constexpr uint8_t kSpellSlowed = 0x01;
-inline constexpr uint8_t kSpellHasted = 0x02;
-inline constexpr uint8_t kSpellArmoured = 0x04;
-inline constexpr uint8_t kSpellRebound = 0x08;
-inline constexpr uint8_t kSpellFlying = 0x10;
-inline constexpr uint8_t kSpellConcealed = 0x20;
-inline constexpr uint8_t kSpellSeesConcealed = 0x40;
-// hold_flags
-inline constexpr uint8_t kHoldFrozen = 0x02;
-inline constexpr uint8_t kHoldTeleport = 0x04;
 // creature_flags (beside kCreatureChicken and kCreatureLevelUp)
 inline constexpr uint8_t kCreatureDiseased = 0x01;
 inline constexpr uint8_t kCreatureArriving = 0x20;
@@ -171,12 +160,7 @@ inline CombatKindValues combat_kind_values(int kind) {
 int32_t creature_max_health(const Thing& creature);
 int creature_level(const Thing& creature);
 
-// GAME rules and spell values of the creature data text that combat reads.
-int32_t game_rule_value(uint32_t xp_offset, int width_bits);
-inline constexpr uint32_t kRuleDigGold = 1370449;       // GAME row 0, 16-bit
-inline constexpr uint32_t kRuleBoulderWall = 1382165;   // GAME row 29, 32-bit
-inline constexpr uint32_t kRuleBoulderRoom = 1382173;   // GAME row 30, 32-bit
-inline constexpr uint32_t kRuleFleeDuration = 1371053;  // GAME row 52, 16-bit
+// Spell values of the creature data text that combat reads (its GAME rules: game_rules).
 int32_t spell_value(int row);
 // Value v of MAGIC row r; per-level values are 11 + level with the level clamped to 0..8.
 int32_t magic_value(int row, int v);

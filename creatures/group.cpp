@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* kModule = "group";
 constexpr int kWalkLimit = 200;
-constexpr int kFormationPlaces = 8;
 constexpr uint16_t kCountMask = 0xF000;
 constexpr int kEntranceRoom = 1;
 constexpr int kLeaveThroughEntrance = 51;

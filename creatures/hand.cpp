@@ -38,7 +38,6 @@ namespace {
 
 constexpr int kCoins = 8;
 constexpr int kFoodGraphic = 819;
-constexpr int kAnimHandIdle = 782;
 
 bool is_off_map(const Thing& t) { return (t.flags & kThingInLimbo) || (t.move_flags & kMoveCarriedOff); }
 

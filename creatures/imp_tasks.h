@@ -3,11 +3,11 @@
 // like) and of the imps' job stack rebuilt from it.
 #include <cstdint>
 
+#include "core/records/dungeon_record.h"
 #include "core/thing.h"
 
 struct Dungeon;
 
-inline constexpr int kImpTaskSlots = 300;
 inline constexpr int kJobStackSlots = 64;
 
 enum ImpTaskKind : int { kTaskFree = 0, kTaskDig = 1, kTaskMine = 2, kTaskTagOnly = 3 };

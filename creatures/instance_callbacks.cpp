@@ -39,7 +39,6 @@ namespace {
 
 constexpr int kTaskDig = 1;
 constexpr int kTaskGold = 2;
-constexpr int kOwnerClaimEffect[4] = {28, 57, 58, 59};
 
 void play_on(Thing& thing, int sample) { thing_play_sample(thing, sample, 100, 0, 3, 0, 3, 256); }
 void play_one_of(Thing& thing, int first, int count) {
@@ -47,7 +46,7 @@ void play_one_of(Thing& thing, int first, int count) {
 }
 
 void claim_effect_at(const Coord3d& pos, int owner) {
-  if (owner >= 0 && owner < 4) create_effect(pos, static_cast<uint16_t>(kOwnerClaimEffect[owner]), static_cast<uint16_t>(owner));
+  if (owner >= 0 && owner < 4) create_effect(pos, static_cast<uint16_t>(kOwnerColourEffect[owner]), static_cast<uint16_t>(owner));
 }
 
 // Every trap standing on the slab's nine map cells is destroyed.

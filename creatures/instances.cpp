@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kSlowed = 0x01;
-constexpr uint8_t kHasted = 0x02;
 
 using namespace instance_callbacks;
 
@@ -94,8 +92,8 @@ bool owner_obey_on(const Thing& creature) {
 // A slowed creature takes twice as long; a hasted one half (and nothing more); else a
 // slap's haste or the obey power each shave a quarter.
 int32_t scale_instance_turns(const Thing& creature, const Person& person, int32_t turns) {
-  if (person.spell_flags & kSlowed) turns *= 2;
-  if (person.spell_flags & kHasted) return turns / 2;
+  if (person.spell_flags & kSpellSlowed) turns *= 2;
+  if (person.spell_flags & kSpellHasted) return turns / 2;
   if (person.slap_haste_turns != 0) return turns * 3 / 4;
   if (owner_obey_on(creature)) return turns - turns / 4;
   return turns;

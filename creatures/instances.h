@@ -15,6 +15,10 @@ struct Player;
 // Instances the movement code starts.
 inline constexpr int kInstanceLongMove = 14;
 inline constexpr int kInstanceTunnelDig = 33;
+// The instance a creature sulks by in its lair or cell.
+inline constexpr int kInstanceSulk = 44;
+// The instance a creature eats a chicken by.
+inline constexpr int kInstanceEat = 36;
 
 // Starts an instance aimed at a thing (index, 0 none) or a position (none); 0 does nothing.
 void set_creature_instance(Thing& creature, int instance, uint16_t target, const Coord3d* pos);

@@ -56,9 +56,6 @@ struct PlayerInstanceInfo {
 };
 
 constexpr int kHandRestX = 60, kHandRestY = 40;
-constexpr int kAnimHandIdle = 782, kAnimHandGrab = 783, kAnimHandHold = 784, kAnimHandSlapDone = 785;
-constexpr int kAnimHandSlap = 786, kAnimHandRecoil = 787;
-constexpr int kStateInHand = 38;
 constexpr int kWorkStateQueryPanel = 15;
 constexpr int kWorkStateNormal = 1;
 

@@ -325,8 +325,6 @@ uint32_t slab_flags(int sx, int sy) { return slab_kind_attributes(slab_at(uint32
 // Off-map slabs block, so that a ray at the map's edge stops there.
 bool blocks_sight(int sx, int sy) { return !slab_on_map(sx, sy) || (slab_flags(sx, sy) & kSightBlocking) != 0; }
 
-constexpr uint32_t kSolidFlags = 0x29;  // a slab's tall flags that make it solid ground
-
 bool revealed_to(int player, int sx, int sy) {
   return (map_element_at(uint32_t(3 * sx), uint32_t(3 * sy)).data >> (28 + player)) & 1;
 }

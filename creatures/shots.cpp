@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/GameStructure.h"
+#include "core/game_rules.h"
 #include "core/local_player.h"
 #include "core/player.h"
 #include "creatures/combat_states.h"
@@ -44,7 +45,6 @@ constexpr const char* kModule = "SHOT";
 constexpr int kSpiritKind = 31;
 constexpr int kMultiShotKind = 13;
 constexpr int kHomingKind = 6;
-constexpr int kCelebrateState = 127;
 
 // Shot class data: damage (u16) at 0, homing target (u16) at 2, dexterity at 4, level at 6.
 constexpr int kShotDamageAt = 0, kShotTargetAt = 2, kShotDexterityAt = 4;
@@ -247,7 +247,7 @@ void award_experience(Thing& shot, Thing* parent, const Thing& victim) {
   const int32_t v = combat_kind_values(victim.model).experience_value;
   const int64_t e = v + int64_t(v) * creature_level(victim) * 12 / 100;
   pp->experience = uint32_t(pp->experience + uint32_t(e * model_of(shot).experience_factor));
-  if (creature_check_level_up(*parent)) external_set_creature_state(*parent, kCelebrateState);
+  if (creature_check_level_up(*parent)) external_set_creature_state(*parent, kStateCelebrate);
 }
 
 void drain_into_parent(Thing* parent, int32_t damage) {
@@ -485,7 +485,7 @@ void give_gold(Thing& digger, int32_t amount) {
 // Gold for digging h health of a gold slab; a slab health of 0 counts as 1.
 int32_t gold_for(int32_t amount) {
   const int32_t block = game.level_values.slab_health_table[1];
-  return amount * game_rule_value(kRuleDigGold, 16) / (block == 0 ? 1 : block);
+  return amount * game_rules::gold_per_gold_slab() / (block == 0 ? 1 : block);
 }
 
 // The map cell ahead of a digging shot that hit the map.
@@ -569,7 +569,7 @@ int boulder_break_at(Thing& boulder, const Coord3d& at) {
     for (int cy = 0; cy < 3; ++cy)
       for (int cx = 0; cx < 3; ++cx) create_rubble_effect_column(sx * 3 + cx, sy * 3 + cy, 3, room->owner);
     if (Dungeon* d = dungeon_get(room->owner)) d->script_counters[3] = uint16_t(d->script_counters[3] + 1);
-    if (boulder.model == 15) boulder.health = int16_t(boulder.health - game_rule_value(kRuleBoulderRoom, 32));
+    if (boulder.model == 15) boulder.health = int16_t(boulder.health - game_rules::boulder_room_toll());
     return 1;
   }
   if (map_element_at(uint32_t(x), uint32_t(y)).flags & kCellDoor) {
@@ -624,7 +624,7 @@ int boulder_move(Thing& shot) {
       result = boulder_break_at(shot, ahead(shot.pos, 0, dir * half));
     }
     if (result != 1) {
-      if (shot.model == 15 && result == 0) shot.health = int16_t(shot.health - game_rule_value(kRuleBoulderWall, 32));
+      if (shot.model == 15 && result == 0) shot.health = int16_t(shot.health - game_rules::boulder_wall_toll());
       slide_thing_against_wall(shot, next, mask);
       shot.heading = uint16_t(wall_hug_angle(shot, shot.pos, mask, speed));
     }

@@ -1,6 +1,7 @@
 // The menu and button mechanism: menus on and off, fades and the stack, input and
 // drawing. The catalogue of menus and the callbacks of the panels live elsewhere.
 #include "core/local_player.h"
+#include "core/key_bindings.h"
 #include "gui/NEWGUI.h"
 
 #include <algorithm>
@@ -46,7 +47,6 @@ constexpr uint8_t kOptionDialogTypes[] = {13, 14, 10, 17, 16, 30};
 
 constexpr int kClickSample = 61;
 constexpr int kTabClickSample = 60;
-constexpr uint8_t kScanEnter = 28, kScanEscape = 1, kScanBackspace = 14;
 constexpr uint8_t kScanLeftShift = 42, kScanRightShift = 54;
 
 bool side_panel_shown() { return game.header.flags12 & kSidePanelShown; }
@@ -573,12 +573,12 @@ bool edit_text_field(Button& b, int id) {
   char* text = field_text(b);
   if (text) {
     const size_t length = strnlen(text, field_size(b));
-    if (key == kScanEnter) {
+    if (key == scan::kEnter) {
       if (b.max < 0 || length > 0 || id == -3) confirm_text(b);
-    } else if (key == kScanEscape) {
+    } else if (key == scan::kEscape) {
       restore_field_text(b);
       end_text_input();
-    } else if (key == kScanBackspace) {
+    } else if (key == scan::kBackspace) {
       if (length > 0) text[length - 1] = '\0';
     } else if (int(length) < std::abs(int(b.max)) - 1 && accepted(c, id)) {
       text[length] = c;

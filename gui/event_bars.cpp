@@ -39,7 +39,7 @@ namespace {
 void report(int line, const char* message) { report_error("GUI", line, message); }
 
 constexpr uint8_t kBottomBars[] = {16, 34, 27};
-constexpr int kBattleEvent = 2, kInformationEvent = 21, kQuickInformationEvent = 27, kLastTextNumber = 952;
+constexpr int kInformationEvent = 21, kQuickInformationEvent = 27, kLastTextNumber = 952;
 constexpr uint8_t kBlink[4] = {31, 15, 31, 0};
 constexpr size_t kTextBytes = sizeof(TextScrollWindow::text);
 
@@ -113,7 +113,7 @@ const char* event_name(const Event& e) {
 
 void show_kind(int player, Dungeon& d, Event& e) {
   switch (e.kind) {
-    case kBattleEvent:
+    case kEventKindBattle:
       if (menu_is_open(16)) close_menu_by_type(16);
       open_menu_by_index(34);
       update_battle_list();
@@ -169,7 +169,7 @@ void activate_event(int player, int event) {
   if ((e->kind == kInformationEvent || e->kind == kQuickInformationEvent) && e->target < 0) e->target = -e->target;
   const EventKind& kind = event_kinds[e->kind % kEventKinds];
   if (is_local(player) && kind.message_text != kNoTooltip) set_message(language_string(kind.message_text));
-  if (e->kind == kBattleEvent) d->battle_panel_state[0] = uint8_t(battle_find_first_for_player(player));
+  if (e->kind == kEventKindBattle) d->battle_panel_state[0] = uint8_t(battle_find_first_for_player(player));
   if (!is_local(player)) return;
   show_kind(player, *d, *e);
   clear_scroll(message());
@@ -184,7 +184,7 @@ void gui_maint_event_button(Button& b) {
   const int e = event_in_button(b);
   const Event* ev = event_get(e);
   if (d && e && d->open_event == e) {
-    const int wanted = ev && ev->kind == kBattleEvent ? 34 : 16;
+    const int wanted = ev && ev->kind == kEventKindBattle ? 34 : 16;
     if (!menu_is_open(wanted)) open_menu_by_index(wanted);
   }
   if (!ev) {
@@ -198,7 +198,7 @@ void gui_maint_event_button(Button& b) {
   const EventKind& kind = event_kinds[ev->kind % kEventKinds];
   const bool has_place = ev->x != 0 || ev->y != 0 || ev->target != 0;
   const bool unread = (ev->kind == 21 || ev->kind == 27) && ev->target < 0;
-  const bool blink = (game.game_turn & 1) && ((ev->kind == kBattleEvent && has_place) || unread);
+  const bool blink = (game.game_turn & 1) && ((ev->kind == kEventKindBattle && has_place) || unread);
   b.sprite = int16_t(kind.button_sprite + (blink ? 2 : 0));
   b.tooltip = int16_t(kind.tooltip_text);
   set_button_enabled(b, true);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kKeyEscape = 1;
 int waiting_binding = -1;
 
 // The modifier a key is, as its text: 570 control, 571 alt, 569 shift; 0 none.
@@ -82,7 +81,7 @@ bool key_capture_input() {
   if (waiting_binding < 0) return false;
   const uint8_t key = keyboard_state.pending_key.exchange(0);
   if (key == 0) return true;
-  if (key == kKeyEscape) {
+  if (key == scan::kEscape) {
     waiting_binding = -1;
     return true;
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/key_bindings.h"
 #include "gui/FRONTEND.h"
 #include "gui/NEWGUI.h"
 #include "gui/frontend_widgets.h"
@@ -32,7 +33,6 @@ int high_score_name_length = 0;
 namespace {
 
 constexpr const char* kFileName = "DATA\\HISCORES.DAT";
-constexpr int kKeyBackspace = 14, kKeyEnter = 28;
 bool continue_read = false;
 
 int32_t le32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
@@ -102,11 +102,11 @@ void insert_pending_score() {
 
 void high_score_key(int key, bool shift) {
   if (high_score_naming < 0 || key <= 0 || key >= 128) return;
-  if (key == kKeyBackspace) {
+  if (key == scan::kBackspace) {
     if (high_score_name_length > 0) high_score_name[--high_score_name_length] = '\0';
     return;
   }
-  if (key == kKeyEnter) {
+  if (key == scan::kEnter) {
     std::memcpy(high_scores[high_score_naming].name, high_score_name, sizeof high_score_name);
     high_scores[high_score_naming].name[63] = '\0';
     high_score_naming = -1;

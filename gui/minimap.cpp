@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/model_tables.h"
 #include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
 #include "core/GameStructure.h"
@@ -31,7 +32,6 @@ constexpr uint8_t kRoomOwnerColours[6] = {132, 92, 164, 183, 21, 132};
 constexpr uint8_t kOwnerBlink[4] = {132, 92, 164, 183};
 constexpr uint8_t kGroundOwnerColours[6] = {131, 90, 163, 181, 20, 4};
 constexpr uint8_t kDoorUnlocked = 60, kDoorLocked = 79, kHighlight = 31;
-constexpr int kMapRoomKinds = 17, kDoorKinds = 5;
 constexpr uint8_t kNone = 255;
 
 // Slabs whose cells' classes wait for the next drawing.
@@ -81,7 +81,7 @@ uint8_t blink_entry(uint8_t c, int table) { return (game.game_turn & 3) == 0 ? c
 void fill_blinking(std::array<uint8_t, 256>& row, uint8_t c) {
   row[3] = blink_entry(c, 2);
   row[4] = blink_entry(c, 3);
-  for (int k = 0; k < kMapRoomKinds; ++k)
+  for (int k = 0; k < kRoomKinds; ++k)
     if (disc.lit_room != k) row[8 + 6 * k + 5] = kOwnerBlink[game.game_turn & 3];
 }
 
@@ -93,7 +93,7 @@ void fill_row(std::array<uint8_t, 256>& row, uint8_t c) {
   row[5] = shade(3, c);
   row[6] = 146;
   row[7] = 85;
-  for (int k = 0; k < kMapRoomKinds; ++k)
+  for (int k = 0; k < kRoomKinds; ++k)
     for (int o = 0; o < 6; ++o) row[8 + 6 * k + o] = k == disc.lit_room ? kHighlight : kRoomOwnerColours[o];
   for (int b = 0; b < 10; ++b)
     for (int o = 0; o < 6; ++o) {
@@ -105,7 +105,7 @@ void fill_row(std::array<uint8_t, 256>& row, uint8_t c) {
 }
 
 void set_room_entries(uint8_t kind, bool lit) {
-  if (kind == kNone || kind >= kMapRoomKinds) return;
+  if (kind == kNone || kind >= kRoomKinds) return;
   for (auto& row : disc.rows)
     for (int o = 0; o < 6; ++o) row[8 + 6 * kind + o] = lit ? kHighlight : kRoomOwnerColours[o];
 }
@@ -199,7 +199,7 @@ uint8_t panmap_cell_class(int x, int y) {
   const int owner = owner_of(s);
   if (m.flags & 0x02) {
     const Room* room = room_at_cell(x, y);
-    const int kind = room && room->kind < kMapRoomKinds ? room->kind : 0;
+    const int kind = room && room->kind < kRoomKinds ? room->kind : 0;
     return uint8_t(8 + 6 * kind + owner);
   }
   if (s.slab == 0) return 2;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/key_bindings.h"
 #include "gui/NEWGUI.h"
 #include "gui/frontend_widgets.h"
 #include "gui/text_output.h"
@@ -15,7 +16,6 @@ NetFrontState net_front;
 
 namespace {
 
-constexpr int kKeyBackspace = 14, kKeyEnter = 28;
 constexpr int kTextSerial = 874, kTextIpx = 876;
 
 void report(int line, const char* message) { report_error("FRONTEND", line, message); }
@@ -45,11 +45,11 @@ char* chat_line(int place) { return game.players[place].chat_text; }
 void edit_chat_line(int place, int key, bool shift) {
   char* line = chat_line(place);
   const size_t length = strnlen(line, kChatLineMax);
-  if (key == kKeyBackspace) {
+  if (key == scan::kBackspace) {
     if (length > 0) line[length - 1] = '\0';
     return;
   }
-  if (key == kKeyEnter) {
+  if (key == scan::kEnter) {
     if (length > 0) lobby_add_chat_line(place, line);
     std::memset(line, 0, sizeof game.players[place].chat_text);
     return;
@@ -151,7 +151,7 @@ void lobby_key(int key, bool shift) {
   if (key <= 0 || key >= 128) return;
   select_front_font(kFontNormal);
   const char c = keyboard_character(uint8_t(key), shift);
-  if (key == kKeyBackspace || key == kKeyEnter || (c != 0 && glyph_width(c) > 1)) lobby_send(kLobbyKey, key, shift);
+  if (key == scan::kBackspace || key == scan::kEnter || (c != 0 && glyph_width(c) > 1)) lobby_send(kLobbyKey, key, shift);
 }
 
 void lobby_fill_local_block() {

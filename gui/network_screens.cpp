@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/key_bindings.h"
 #include "gui/FRONTEND.h"
 #include "gui/NEWGUI.h"
 #include "gui/frontend_widgets.h"
@@ -32,7 +33,6 @@ namespace {
 
 void report(int line, const char* message) { report_error("FRONTEND", line, message); }
 
-constexpr int kKeyEscape = 1, kKeyEnter = 28, kKeySpace = 57;
 
 // The serial link record KyNetwork_Init hands to the cable's transport; the four
 // modem strings stay null on a cable.
@@ -739,8 +739,8 @@ void show_network_error(int code) {
     const uint32_t now = host::clock_ms();
     if (KyAppIsActive() != 0) shown += now - last;
     last = now;
-    if (keyboard_state.key_down[kKeyEscape]) {
-      keyboard_state.key_down[kKeyEscape] = 0;
+    if (keyboard_state.key_down[scan::kEscape]) {
+      keyboard_state.key_down[scan::kEscape] = 0;
       return true;
     }
     return shown >= 3000;
@@ -752,12 +752,12 @@ void show_version_mismatch() {
     report(__LINE__, "KyNetwork_Stop() failed");
     return;
   }
-  clear_keys({kKeyEscape, kKeySpace, kKeyEnter});
+  clear_keys({scan::kEscape, scan::kSpace, scan::kEnter});
   char text[4 * 48];
   version_mismatch_text(text, sizeof text);
   message_box_until(text, [] {
-    return keyboard_state.key_down[kKeyEscape] || keyboard_state.key_down[kKeySpace] || keyboard_state.key_down[kKeyEnter];
+    return keyboard_state.key_down[scan::kEscape] || keyboard_state.key_down[scan::kSpace] || keyboard_state.key_down[scan::kEnter];
   });
-  clear_keys({kKeyEscape, kKeySpace, kKeyEnter});
+  clear_keys({scan::kEscape, scan::kSpace, scan::kEnter});
   if (!start_selected_network_service()) frontend_set_state(kFrontMainMenu);
 }

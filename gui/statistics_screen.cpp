@@ -26,7 +26,6 @@ uint8_t statistics_copy[kStatisticsBytes];
 namespace {
 
 // Dungeon offsets count from the expansion's record; the base build's is shorter.
-constexpr int kShift = 5388 - variant::kDungeonSize;
 constexpr int kFirst = 4503;
 
 struct Row {
@@ -52,7 +51,7 @@ uint32_t speech_time = 0;
 bool speech_played = false;
 
 uint8_t* dungeon_bytes(Dungeon& d) { return reinterpret_cast<uint8_t*>(&d); }
-void put(Dungeon& d, int offset, int32_t value) { std::memcpy(dungeon_bytes(d) + offset - kShift, &value, 4); }
+void put(Dungeon& d, int offset, int32_t value) { std::memcpy(dungeon_bytes(d) + offset - int(dungeon_layout::kShift), &value, 4); }
 int32_t shown_value(int offset) {
   int32_t v;
   std::memcpy(&v, statistics_copy + offset - kFirst, 4);
@@ -131,11 +130,11 @@ void collect_level_statistics() {
   put(*d, 4867, traps);
   put(*d, 4871, kinds);
   int32_t start;
-  std::memcpy(&start, dungeon_bytes(*d) + 4663 - kShift, 4);
+  std::memcpy(&start, dungeon_bytes(*d) + 4663 - int(dungeon_layout::kShift), 4);
   put(*d, 4875, (now - start) / 1000);
   put(*d, 4879, rooms.count);
   put(*d, 4883, int32_t(game.game_turn));
-  std::memcpy(statistics_copy, dungeon_bytes(*d) + kFirst - kShift, kStatisticsBytes);
+  std::memcpy(statistics_copy, dungeon_bytes(*d) + kFirst - int(dungeon_layout::kShift), kStatisticsBytes);
 }
 
 void start_statistics_timer() {

@@ -59,12 +59,6 @@ constexpr int kSwitchChars = 32;
 constexpr int kErrorLogAppend = 1;
 constexpr uint32_t kFastForwardDrawEvery = 64;
 
-// Where the two level-start time fields lie in a Dungeon record: behind the four
-// bytes the base build lacks.
-constexpr size_t kDungeonStartTime = 4663 - (5388 - variant::kDungeonSize);
-constexpr size_t kDungeonEndTime = 4667 - (5388 - variant::kDungeonSize);
-static_assert(kDungeonEndTime + 4 <= sizeof(Dungeon));
-
 void report(int line, const char* message) { report_error("GAME", line, message); }
 
 // The word after its lead character, cut to 32 characters.

@@ -69,11 +69,8 @@ constexpr uint32_t kLegalScreenMs = 3000;
 constexpr uint32_t kLegalFrameMs = 20;
 constexpr int kLoadingWidth = 320;
 constexpr int kLoadingHeight = 200;
-constexpr uint32_t kPaletteBytes = 768;
 constexpr const char* kTextFile = "DATA/XP1TEXT.DAT";
 
-constexpr uint8_t kScanEscape = 0x01;
-constexpr uint8_t kScanEnter = 0x1C;
 constexpr uint8_t kScanSpace = 0x39;
 
 void report(int line, const char* message) { report_error("SETUP", line, message); }
@@ -226,13 +223,13 @@ void black_palette() {
 
 // Checks and clears the keys and click that end the legal screen early.
 bool legal_screen_interrupted() {
-  bool hit = keyboard_state.key_down[kScanEscape].load() != 0 ||
-             keyboard_state.key_down[kScanEnter].load() != 0 ||
+  bool hit = keyboard_state.key_down[scan::kEscape].load() != 0 ||
+             keyboard_state.key_down[scan::kEnter].load() != 0 ||
              keyboard_state.key_down[kScanSpace].load() != 0 ||
              draw_state.left_pressed.load() != 0 || draw_state.right_pressed.load() != 0;
   if (hit) {
-    keyboard_state.key_down[kScanEscape] = 0;
-    keyboard_state.key_down[kScanEnter] = 0;
+    keyboard_state.key_down[scan::kEscape] = 0;
+    keyboard_state.key_down[scan::kEnter] = 0;
     keyboard_state.key_down[kScanSpace] = 0;
     draw_state.left_pressed = 0;
     draw_state.right_pressed = 0;

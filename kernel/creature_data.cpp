@@ -10,6 +10,7 @@
 #include "creatures/instances.h"
 #include "creatures/shot_model.h"
 #include "core/GameStructure.h"
+#include "core/game_rules.h"
 #include "core/report_error.h"
 #include "platform/Kyfile.h"
 #include "core/model_tables.h"
@@ -79,44 +80,10 @@ constexpr Field kCreatureFields[123] = {
 constexpr int kCreatureFieldDegrees = 43;  // given in degrees, kept in 2048ths of a turn
 constexpr int kCreatureFieldLimit = 149;
 
-struct GameRow {
-  uint8_t width;  // bits; 0 = ignored row
-  uint32_t offset;
-  uint32_t second_offset;  // 0 = none
-};
-
-// GAME rows 0 … 74, at their places in the expansion build's structure.
-constexpr GameRow kGameRows[75] = {
-    {16, 1370449, 0}, {16, 1370451, 0}, {16, 1370455, 0}, {16, 1370457, 0},  // 0-3
-    {8, 1370712, 0},  {16, 1370459, 0}, {16, 1370461, 0}, {16, 1370463, 0},  // 4-7
-    {16, 1370465, 0}, {16, 1370467, 0}, {0, 0, 0},        {0, 0, 0},         // 8-11
-    {8, 1377152, 0},  {32, 1377153, 0}, {32, 1377157, 0}, {0, 0, 0},         // 12-15
-    {0, 0, 0},        {0, 0, 0},        {0, 0, 0},        {0, 0, 0},         // 16-19
-    {0, 0, 0},        {8, 1371066, 0},  {0, 0, 0},        {0, 0, 0},         // 20-23
-    {0, 0, 0},        {0, 0, 0},        {0, 0, 0},        {0, 0, 0},         // 24-27
-    {32, 1382169, 0}, {32, 1382165, 0}, {32, 1382173, 0}, {16, 1370473, 0},  // 28-31
-    {16, 1370475, 0}, {32, 1382397, 0}, {32, 1382401, 0}, {16, 1370415, 0},  // 32-35
-    {16, 1370417, 0}, {16, 1370419, 0}, {16, 1370421, 0}, {16, 1370423, 0},  // 36-39
-    {16, 1370425, 0}, {16, 1370427, 0}, {16, 1370429, 0}, {16, 1370431, 0},  // 40-43
-    {0, 0, 0},        {16, 1370717, 0}, {0, 0, 0},        {32, 1371041, 0},  // 44-47
-    {32, 1371045, 0}, {32, 1371049, 0}, {8, 1371061, 0},  {0, 0, 0},         // 48-51
-    {16, 1371053, 0}, {32, 1377195, 0}, {0, 0, 0},        {32, 1377099, 0},  // 52-55
-    {16, 1370453, 0}, {0, 0, 0},        {32, 1377124, 64857},                // 56-58
-    {32, 1377107, 0}, {32, 1377116, 0}, {32, 1377120, 0}, {32, 1377112, 0},  // 59-62
-    {8, 1377128, 0},  {8, 1377129, 0},  {8, 1377130, 0},  {32, 1377140, 0},  // 63-66
-    {32, 1377144, 0}, {32, 1377148, 0}, {32, 1377199, 0}, {32, 1377203, 0},  // 67-70
-    {8, 1377208, 0},  {16, 1370469, 0}, {16, 1370471, 0}, {8, 1370711, 0},   // 71-74
-};
-constexpr uint32_t kGameRow31Copy = 1351312;
-
-// HEALTH rows 0 … 6; rows 3 and 4 are not kept.
-constexpr uint32_t kHealthRows[7] = {1371055, 1371057, 1371059, 0, 0, 1371062, 1371064};
-
 constexpr uint32_t kRoomRowCount = kRoomConfigRows;
 constexpr uint32_t kPowerRowCount = kPowerConfigRows, kPowerRowValues = kPowerConfigValues;
 constexpr uint32_t kFirstPowerValue = kRoomConfigRows;
 constexpr uint32_t kTrapRowCount = 7, kDoorRowCount = 5;
-constexpr uint32_t kSlabHealth = 1370397, kSlabHealthCount = 9;
 constexpr uint32_t kSpellValueCount = 30;
 static_assert(sizeof(GameConfig) == 4 * (kRoomRowCount + kPowerRowCount * kPowerRowValues));
 
@@ -226,14 +193,16 @@ void read_single_line(FieldReader& f, const char* keyword) {
   int32_t row, v;
   if (!f.next(&row) || !f.next(&v)) return;
   if (std::strcmp(keyword, "HEALTH") == 0) {
-    if (!row_in(keyword, row, 7) || kHealthRows[row] == 0) return;
-    store_game(kHealthRows[row], 16, v);
+    if (!row_in(keyword, row, game_rules::kHealthRowCount) || game_rules::kHealthRows[row] == 0) return;
+    store_game(game_rules::kHealthRows[row], 16, v);
   } else if (std::strcmp(keyword, "GAME") == 0) {
-    if (!row_in(keyword, row, 75) || kGameRows[row].width == 0) return;
-    store_game(kGameRows[row].offset, kGameRows[row].width, v);
-    if (kGameRows[row].second_offset) store_game(kGameRows[row].second_offset, kGameRows[row].width, v);
+    if (!row_in(keyword, row, game_rules::kGameRowCount)) return;
+    const game_rules::RulePlace& place = game_rules::kGameRows[row];
+    if (place.width == 0) return;
+    store_game(place.offset, place.width, v);
+    if (place.second_offset) store_game(place.second_offset, place.width, v);
   } else if (std::strcmp(keyword, "BLOCK") == 0) {
-    if (row_in(keyword, row, kSlabHealthCount)) store_game(kSlabHealth + 2 * row, 16, v);
+    if (row_in(keyword, row, game_rules::kSlabHealthRowCount)) store_game(game_rules::kSlabHealthRows + 2 * row, 16, v);
   } else if (row_in(keyword, row, kSpellValueCount)) {
     game.settings.spell_values[row] = v;
   }
@@ -279,7 +248,7 @@ void read_creature_data_text(const char* text, int32_t len) {
     read_line(p, nul ? nul : line_end);
     p = lf ? lf + 1 : end;
   }
-  *game_structure_at(kGameRow31Copy) = *game_structure_at(kGameRows[31].offset);
+  *game_structure_at(game_rules::kGameRow31Copy) = *game_structure_at(game_rules::kGameRows[31].offset);
 }
 
 int load_creature_data() {

@@ -49,8 +49,6 @@
 namespace {
 
 constexpr char kModule[] = "CREATURE";
-constexpr uint8_t kPhysOnWater = 0x01, kPhysOnLava = 0x02, kPhysOnPath = 0x80;
-constexpr uint8_t kHoldFrozen = 0x02;
 constexpr uint8_t kMovingVelocitySet = 0x01;  // Person moving flag: the walk set its velocity
 constexpr uint8_t kKeepForwardSpeed = 0x40, kKeepSidewaysSpeed = 0x80;  // person_state_flags
 constexpr int kCreatureCountdownAt = 4;  // creature class data u16

@@ -23,6 +23,7 @@
 #include "render/LIGHT.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/ROOM.h"
+#include "rooms/SIGHT.h"
 #include "rooms/doors.h"
 #include "rooms/room_workers.h"
 #include "rooms/room_building.h"
@@ -41,7 +42,6 @@ constexpr int kHeartRoomKind = 7;
 constexpr int kEntranceRoomKind = 1;
 constexpr int kLastRing = 84;
 constexpr uint8_t kSightElement[4] = {43, 86, 87, 88};
-constexpr int32_t kSightHeight = 1408;
 
 // Which of the two heartbeat samples plays next; shared by every heart.
 bool heartbeat_high = false;

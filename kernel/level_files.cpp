@@ -35,7 +35,6 @@ namespace {
 
 constexpr const char* kModule = "FILE";
 
-constexpr int kTreasureRoomKind = 2;
 constexpr int kFirstGoldPileModel = 52;
 constexpr int kLastGoldPileModel = 56;
 constexpr int kMaxCreatureLevel = 9;
@@ -351,7 +350,7 @@ bool model_in_range(int thing_class, int model) {
 // A gold pile of the level joins the treasure room under it, else it goes again.
 void place_level_gold_pile(Thing& pile) {
   Room* room = room_at_thing_position(pile);
-  if (!room || room->kind != kTreasureRoomKind) {
+  if (!room || room->kind != kRoomTreasure) {
     delete_thing(pile);
     return;
   }

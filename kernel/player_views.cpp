@@ -47,17 +47,7 @@
 namespace {
 
 constexpr int kHandObjectModel = 37;
-constexpr int kAnimHoldingGold = 781;
-constexpr int kAnimEmpty = 782;
-constexpr int kAnimHolding = 784;
-constexpr int kAnimSlapDone = 785;
-constexpr int kAnimSlap = 786;
-constexpr int kAnimRecoil = 787;
 constexpr uint8_t kPersonSidewaysSet = 0x80;
-constexpr uint8_t kHeldWhileFed = 0x01;  // Person hold_flags
-constexpr int32_t kPlayWidth = 640;
-constexpr int32_t kPlayHeight = 400;
-constexpr int32_t kPanelWidth = 140;
 
 
 Thing* creature_in_use(uint16_t index) {
@@ -87,7 +77,7 @@ void update_pointer_light(Player& p, const Packet& packet) {
 // ---- possession ----
 
 bool creature_obeys_controls(const Thing& c, const Person& person) {
-  return c.health >= 0 && !(person.hold_flags & kHeldWhileFed) && !(person.person_state_flags & kPersonUnconscious);
+  return c.health >= 0 && !(person.hold_flags & kHoldHeldWhileFed) && !(person.person_state_flags & kPersonUnconscious);
 }
 
 void steer_speeds(Player& p, Person& person, uint16_t bits) {
@@ -198,8 +188,8 @@ void set_pause_volumes(bool paused) {
 int first_held_animation(int player) {
   const Dungeon* d = dungeon_get(player);
   const Thing* held = d != nullptr && d->hand_count > 0 ? thing_get(d->hand_things[0]) : nullptr;
-  if (held == nullptr || !(held->flags & kThingInUse)) return kAnimEmpty;
-  return object_is_gold(*held) ? kAnimHoldingGold : kAnimHolding;
+  if (held == nullptr || !(held->flags & kThingInUse)) return kAnimHandIdle;
+  return object_is_gold(*held) ? kAnimHandHoldingGold : kAnimHandHold;
 }
 
 }  // namespace
@@ -270,7 +260,7 @@ void set_player_view_type(Player& p, int view_type) {
       if (p.dungeon_view_mode == kViewFront) set_player_view_mode(p, kViewFront);
       if (local) {
         set_panel_visible(remembered_panel_state());
-        switch_local_engine_window((game.header.flags12 & kSidePanelShown) ? kPanelWidth : 0);
+        switch_local_engine_window((game.header.flags12 & kSidePanelShown) ? kSidePanelWidth : 0);
       }
       break;
     case 2:
@@ -316,7 +306,7 @@ void set_player_work_state(Player& p, int state, int argument) {
       Thing* hand = create_object(Coord3d{0, 0, 0}, kHandObjectModel, p.player_number, -1);
       if (hand == nullptr) break;
       p.hand_thing = hand->index;
-      set_player_hand_animation(p, kAnimSlapDone, 256);
+      set_player_hand_animation(p, kAnimHandSlapDone, 256);
       remove_creature_from_map(*hand);
       break;
     }
@@ -337,7 +327,7 @@ void create_player_hand_thing(Player& p) {
 
 void set_player_hand_animation(Player& p, int animation, int speed) {
   if (game.game_turn < p.hand_hold_turn) {
-    if (animation != kAnimSlap && animation != kAnimRecoil) return;
+    if (animation != kAnimHandSlap && animation != kAnimHandRecoil) return;
     p.hand_hold_turn = 0;
   } else if (p.hand_animation == static_cast<uint32_t>(animation)) {
     return;
@@ -345,7 +335,7 @@ void set_player_hand_animation(Player& p, int animation, int speed) {
   p.hand_animation = static_cast<uint32_t>(animation);
   Thing* hand = p.hand_thing != 0 ? thing_get(p.hand_thing) : nullptr;
   if (hand == nullptr || !(hand->flags & kThingInUse)) return;
-  const int draw = (animation == kAnimHoldingGold || animation == kAnimEmpty) ? 0 : 1;
+  const int draw = (animation == kAnimHandHoldingGold || animation == kAnimHandIdle) ? 0 : 1;
   set_thing_sprite_animation(*hand, animation, speed, 300, draw, 0, 2);
   const Dungeon* d = dungeon_get(p.player_number);
   const Thing* held = d != nullptr && d->hand_count > 0 ? thing_get(d->hand_things[0]) : nullptr;

@@ -21,6 +21,14 @@ void set_player_view_type_raw(Player& player, int view_type);
 void set_player_work_state(Player& player, int state, int argument);
 
 void create_player_hand_thing(Player& player);
+// The hand's animations.
+inline constexpr int kAnimHandHoldingGold = 781;
+inline constexpr int kAnimHandIdle = 782;
+inline constexpr int kAnimHandGrab = 783;
+inline constexpr int kAnimHandHold = 784;
+inline constexpr int kAnimHandSlapDone = 785;
+inline constexpr int kAnimHandSlap = 786;
+inline constexpr int kAnimHandRecoil = 787;
 void set_player_hand_animation(Player& player, int animation, int speed);
 
 // 1 when a door was placed at the slab of map cell (x, y), else 0.

@@ -53,7 +53,6 @@
 namespace {
 
 constexpr char kModule[] = "THINGS";
-constexpr uint8_t kPhysOnWater = 0x01, kPhysOnLava = 0x02;
 constexpr int kWaterCube = 39;
 constexpr int kPowerHazardKind = 7;
 

@@ -42,9 +42,7 @@
 namespace {
 
 constexpr const char* kModule = "POWER";
-constexpr int kImpTaskSlots = 300;
 constexpr int kClickFreeTaskSlots = 9;
-constexpr int kBridgeRoom = 15;
 constexpr int kPriceElement = 41;
 constexpr int kPlacedTimer = 192;
 constexpr uint16_t kLeftButtonBits = kControlLeftDown | kControlLeftHeld | kControlLeftReleased;
@@ -190,10 +188,10 @@ void hand_look(Turn& t) {
   if (t.p.player_instance >= 1 && t.p.player_instance <= 4) return;
   Thing* held = first_held(t);
   if (t.p.pointer_thing == 0 && held != nullptr) {
-    set_player_hand_animation(t.p, object_is_gold(*held) ? 781 : 784, 256);
+    set_player_hand_animation(t.p, object_is_gold(*held) ? kAnimHandHoldingGold : kAnimHandHold, 256);
     held->draw_flags = static_cast<uint8_t>(held->draw_flags & ~kDrawHidden);
   } else {
-    set_player_hand_animation(t.p, 782, 256);
+    set_player_hand_animation(t.p, kAnimHandIdle, 256);
     if (held != nullptr) held->draw_flags |= kDrawHidden;
   }
 }
@@ -334,7 +332,7 @@ void step_build_room(Turn& t) {
   }
   const Coord3d centre = slab_centre_of_cell(t.cx, t.cy, 384);
   if (place_room_slab(t.player, kind, centre.x >> 8, centre.y >> 8) == nullptr) return;
-  if (kind == kBridgeRoom) t.dungeon.bridges_built += 1;
+  if (kind == kRoomBridge) t.dungeon.bridges_built += 1;
   t.dungeon.placed_timer = kPlacedTimer;
   t.sample(77);
   show_price(t, centre, cost);

@@ -18,6 +18,7 @@
 #include "platform/Kymouse.h"
 #include "platform/Sddsdk.h"
 #include "render/engine_pick.h"
+#include "render/front_view.h"
 #include "sound/SOUND.h"
 #include "sound/SOUND3D.h"
 
@@ -26,14 +27,9 @@ EnginePointer engine_pointer;
 
 namespace {
 
-constexpr int32_t kPlayWidth = 640;
-constexpr int32_t kPlayHeight = 400;
-constexpr int32_t kSidePanelWidth = 140;
 
 constexpr int32_t kIsometricZoomMin = 4100;
 constexpr int32_t kIsometricZoomMax = 12000;
-constexpr int32_t kFrontZoomMin = 16384;
-constexpr int32_t kFrontZoomMax = 65536;
 constexpr int32_t kMapScaleMin = 16;
 constexpr int32_t kMapScaleMax = 1024;
 

@@ -35,6 +35,10 @@ void set_camera_zoom(Camera& camera, int32_t value);
 void process_camera_controls(Player& player, const Packet& packet);
 
 // The local player's 3D view window, in screen units of the 640 x 400 play screen.
+// The play area of the 640 × 400 game screen, and the side panel at its left.
+inline constexpr int32_t kPlayWidth = 640;
+inline constexpr int32_t kPlayHeight = 400;
+inline constexpr int32_t kSidePanelWidth = 140;
 void set_engine_window(int32_t x, int32_t y, int32_t width, int32_t height);
 void resize_engine_window(int32_t dw, int32_t dh);
 void centre_engine_window();

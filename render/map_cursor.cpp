@@ -28,9 +28,7 @@ const uint8_t kMarchingColours[2][16] = {
 
 namespace {
 
-constexpr int kBridgeRoom = 15;
 constexpr uint8_t kClaimedFloor = 11;
-constexpr uint8_t kSolidFlags = 0x29;
 constexpr uint8_t kForeignUndiggable = 0x20;
 
 bool bridge_ground(uint8_t kind) { return kind == kSlabLava || kind == kSlabWater; }
@@ -94,10 +92,10 @@ bool cursor_test_build_room(int player, int x, int y, int n) {
   int level = 5;
   if (p.revealed && !p.solid && bridge_ground(p.slab->slab)) {
     level = 0;
-    possible = pl != nullptr && pl->work_state == 2 && room == kBridgeRoom && slab_has_owned_neighbour(player, p.sx, p.sy);
+    possible = pl != nullptr && pl->work_state == 2 && room == kRoomBridge && slab_has_owned_neighbour(player, p.sx, p.sy);
   } else if (p.revealed && !p.solid) {
     level = 1;
-    possible = own_free_floor(player, p) && room != kBridgeRoom;
+    possible = own_free_floor(player, p) && room != kRoomBridge;
   }
   fill_box(player, p, level, possible, n);
   return possible;

@@ -16,12 +16,11 @@
 #include "platform/Kypal.h"
 #include "platform/Sddsdk.h"
 
-uint8_t flash_palette[768];
+uint8_t flash_palette[kPaletteBytes];
 
 namespace {
 
 constexpr const char* kModule = "palettes";
-constexpr int kPaletteBytes = 768;
 constexpr int kBrightnessLevels = 5;
 constexpr uint8_t kInstancesHoldingTint[] = {17, 18};
 constexpr uint8_t kInstancesRaisingTint[] = {5, 6};

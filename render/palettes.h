@@ -19,10 +19,12 @@ enum PaletteId : uint32_t {
   kPaletteIds = 8,
 };
 
+// A palette's bytes: 256 entries of red, green and blue.
+inline constexpr int kPaletteBytes = 768;
 inline constexpr uint32_t kDamageTintMax = 10;
 inline constexpr uint32_t kInstanceTintMax = 13;
 
-extern uint8_t flash_palette[768];
+extern uint8_t flash_palette[kPaletteBytes];
 
 // The 768 bytes of a palette id, or null for none, an unknown id or an unloaded file.
 const uint8_t* palette_of(uint32_t id);

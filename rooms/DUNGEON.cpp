@@ -1,4 +1,5 @@
 #include "core/local_player.h"
+#include "core/game_rules.h"
 #include "rooms/DUNGEON.h"
 
 #include <algorithm>
@@ -51,7 +52,6 @@ constexpr int kPaydayEventKind = 12;
 constexpr int kPaydayMessage = 90;
 constexpr int kLowGoldMessage = 86;
 
-
 bool heart_standing(const Dungeon& d) {
   const Thing* heart = thing_get(d.heart_thing);
   return heart != nullptr && (heart->flags & kThingInUse) && heart->state != kHeartDestroyed;
@@ -81,7 +81,7 @@ void for_each_hoard_in_room(Room& room, Fn fn) {
 }
 
 int32_t take_from_hoards(const Dungeon& d, int32_t remaining) {
-  for_each_room_of_kind(d, kTreasureRoomKind, [&](Room& room) {
+  for_each_room_of_kind(d, kRoomTreasure, [&](Room& room) {
     if (room_stored_total(room) == 0) return true;
     for_each_hoard_in_room(room, [&](Thing& hoard) {
       remaining -= remove_gold_from_hoard(hoard, room, remaining);
@@ -130,7 +130,7 @@ int32_t dungeon_hoard_gold(int player) {
   const Dungeon* d = dungeon_get(player);
   if (d == nullptr) return 0;
   int64_t sum = 0;
-  for_each_room_of_kind(*d, kTreasureRoomKind, [&](Room& room) {
+  for_each_room_of_kind(*d, kRoomTreasure, [&](Room& room) {
     if (room_stored_total(room) != 0)
       for_each_hoard_in_room(room, [&](Thing& hoard) {
         sum += std::max(0, thing_gold(hoard));
@@ -482,7 +482,6 @@ void write_game_i32(std::size_t xp_offset, int32_t v) {
   std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(xp_offset), &v, sizeof v);
 }
 
-constexpr std::size_t kPayIntervalAt = 1377099;
 constexpr std::size_t kTurnsSincePaydayAt = 1377103;
 
 // The creatures of the dungeon's creature list, bounded against a damaged list.
@@ -577,7 +576,7 @@ int32_t creature_wage(const Thing& creature, const Dungeon& owner) {
   return wage;
 }
 
-int32_t payday_interval() { return read_game_i32(kPayIntervalAt); }
+int32_t payday_interval() { return game_rules::payday_interval(); }
 int32_t turns_since_payday() { return read_game_i32(kTurnsSincePaydayAt); }
 
 int32_t payday_total(int player) {
@@ -600,7 +599,7 @@ void process_payday() {
     for_each_listed_creature(d.creature_list, [&](const Thing& t) { bill += creature_wage(t, d); });
     d.wage_bill = static_cast<int32_t>(std::min<int64_t>(bill, INT32_MAX));
   }
-  if (since < read_game_i32(kPayIntervalAt)) return;
+  if (since < game_rules::payday_interval()) return;
   play_announcer_message(kPaydayMessage, 0, 1);
   write_game_i32(kTurnsSincePaydayAt, 0);
   bool marked[kPlayerCount] = {};

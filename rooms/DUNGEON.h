@@ -9,8 +9,6 @@ struct Coord3d;
 struct Dungeon;
 struct Thing;
 
-inline constexpr int kTreasureRoomKind = 2;
-
 // The player's gold total, and an amount added to it.
 int32_t dungeon_total_gold(int player);
 void dungeon_add_total_gold(int player, int32_t amount);

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kModule = "EVENTS";
 constexpr int kArrivalSample = 175;
-constexpr int kZoomInstance = 16;
 
 }  // namespace
 
@@ -210,7 +209,7 @@ void zoom_to_event(int player, int index) {
   if (p == nullptr || e == nullptr) return;
   p->zoom_target_x = static_cast<uint16_t>(e->x);
   p->zoom_target_y = static_cast<uint16_t>(e->y);
-  set_player_instance(*p, kZoomInstance, 0);
+  set_player_instance(*p, kPlayerInstanceZoomToPosition, 0);
 }
 
 void update_events() {

@@ -10,7 +10,9 @@ inline constexpr int kEventKinds = 28;
 inline constexpr int kEventBarFirst = 1;
 inline constexpr int kEventBarLast = 12;
 inline constexpr int32_t kEventNearbyRange = 1280;  // 5 map cells in position units
+inline constexpr int kEventKindBattle = 2;
 inline constexpr int kEventKindObjective = 3;
+inline constexpr int kEventKindRoomAttacked = 19;
 
 struct EventKind {
   uint16_t button_sprite;

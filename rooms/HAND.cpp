@@ -26,8 +26,6 @@
 namespace {
 
 constexpr int kMoneyElement = 41;
-constexpr int kAngerReason = 4;
-constexpr int kOwnerColourEffect[4] = {28, 57, 58, 59};
 
 }  // namespace
 
@@ -117,7 +115,7 @@ int treat_held_creature(int player, int n, Thing& creature) {
     return 1;
   }
   if (const int32_t anger = creature_stats_of(creature.model).anger_held; anger != 0)
-    add_creature_anger(creature, anger, kAngerReason);
+    add_creature_anger(creature, anger, kAngerReasonGeneral);
   // Held spells run down, but only the turn step ends them.
   for (int i = 0; i < kSpellSlots; ++i) {
     const uint8_t kind = spell_slot_kind(*person, i);

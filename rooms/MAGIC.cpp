@@ -31,7 +31,6 @@
 namespace {
 
 constexpr const char* kModule = "MAGIC";
-constexpr int kCannotPayMessage = 87;
 
 }  // namespace
 

@@ -15,6 +15,8 @@ enum PowerKind : int {
 };
 inline constexpr int kPowerKinds = 20;
 inline constexpr int kPowerMaxLevel = 8;
+// The announcer's message when the gaoler cannot pay for a power.
+inline constexpr int kCannotPayMessage = 87;
 
 struct PowerInfo {
   int32_t panel_action;

@@ -40,7 +40,6 @@
 namespace {
 
 constexpr int kRefusedSample = 119;
-constexpr int kCannotPayMessage = 87;
 constexpr int kCaveInElement = 46;
 constexpr int kLightningShot = 16;
 constexpr int kLightningEffect = 49;

@@ -2,6 +2,7 @@
 // armageddon.
 #include "rooms/MAGIC_gather.h"
 
+#include "core/game_rules.h"
 #include "core/model_tables.h"
 
 #include <algorithm>
@@ -41,19 +42,7 @@ constexpr int kLeavingState = 67;
 constexpr int kAtHeartState = 52;
 constexpr int kUnhappyState = 26;
 constexpr int kNoRestartState = 139;
-constexpr int kAngerReason = 4;
 constexpr int kBannerRaise = 1, kBannerLower = 3, kBannerLowerToMove = 4;
-constexpr std::size_t kHoldAudienceTurnsAt = 1377140;  // GAME rule 66
-constexpr std::size_t kCasterSpacingAt = 1377144;      // GAME rule 67
-constexpr std::size_t kOtherSpacingAt = 1377148;       // GAME rule 68
-constexpr int kOwnerColourEffect[4] = {28, 57, 58, 59};
-
-
-int32_t game_rule(std::size_t xp_offset) {
-  int32_t v;
-  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&game) + gs_offset(xp_offset), sizeof v);
-  return v;
-}
 
 bool on_map(const Thing& t) { return (t.flags & kThingInUse) && !(t.flags & kThingInLimbo); }
 
@@ -158,7 +147,7 @@ void process_call_to_arms(int player) {
   const int x = d->call_to_arms_x, y = d->call_to_arms_y;
   if (elapsed % power_period_turns(kPowerCallToArms) == 0 && slab_owner(slab_at_cell(uint32_t(x), uint32_t(y))) != player &&
       take_money_from_dungeon(player, power_level_cost(kPowerCallToArms, d->call_to_arms_level), 1) < 0) {
-    if (is_local(player)) play_announcer_message(87, 0, 0);
+    if (is_local(player)) play_announcer_message(kCannotPayMessage, 0, 0);
     turn_off_call_to_arms(player);
     return;
   }
@@ -170,7 +159,7 @@ void process_call_to_arms(int player) {
     if (!creature_state_interruptible(creature_current_state(c))) return;
     if (!answering && approx_distance_ints(c.pos.x, c.pos.y, x * 256 + 128, y * 256 + 128) > range) return;
     if (creature_current_state(c) == kUnhappyState)
-      add_creature_anger(c, creature_stats_of(c.model).anger_call_to_arms, kAngerReason);
+      add_creature_anger(c, creature_stats_of(c.model).anger_call_to_arms, kAngerReasonGeneral);
     if (route_to_banner_exists(c, x, y) && external_set_creature_state(c, kGatherState)) send_to_banner(c, x, y);
   });
 }
@@ -211,7 +200,7 @@ void cast_hold_audience(int player) {
   Dungeon* d = dungeon_get(player);
   if (d == nullptr || d->hold_audience_start_turn != 0) return;
   if (take_money_from_dungeon(player, power_level_cost(kPowerHoldAudience, 0), 1) < 0) {
-    if (is_local(player)) play_announcer_message(87, 0, 0);
+    if (is_local(player)) play_announcer_message(kCannotPayMessage, 0, 0);
     return;
   }
   d->hold_audience_start_turn = static_cast<int32_t>(game.game_turn);
@@ -229,7 +218,7 @@ void cast_hold_audience(int player) {
 void update_player_power_timeout(int player) {
   Dungeon* d = dungeon_get(player);
   if (d == nullptr || d->hold_audience_start_turn == 0) return;
-  if (static_cast<int64_t>(game.game_turn) - d->hold_audience_start_turn <= game_rule(kHoldAudienceTurnsAt)) return;
+  if (static_cast<int64_t>(game.game_turn) - d->hold_audience_start_turn <= game_rules::hold_audience_turns()) return;
   d->hold_audience_start_turn = 0;
   for_each_creature_of(*d, [](Thing& c) {
     if (creature_current_state(c) == kAtHeartState) initialise_creature_state(c);
@@ -240,7 +229,7 @@ void cast_armageddon(int player) {
   ProgramValues& values = game.program_values;
   if (dungeon_get(player) == nullptr || values.armageddon_start_turn != 0) return;
   if (take_money_from_dungeon(player, power_level_cost(kPowerArmageddon, 0), 1) < 0) {
-    if (is_local(player)) play_announcer_message(87, 0, 0);
+    if (is_local(player)) play_announcer_message(kCannotPayMessage, 0, 0);
     return;
   }
   values.armageddon_start_turn = static_cast<int32_t>(game.game_turn);
@@ -261,8 +250,8 @@ void cast_armageddon(int player) {
       kill_creature(*t, caster_heart, player, KillFlags::credited | KillFlags::never_imprison);
     } else {
       if (person != nullptr) person->armageddon_arrival_turn = static_cast<uint32_t>(own);
-      if (t->owner == player) own += game_rule(kCasterSpacingAt);
-      else others += game_rule(kOtherSpacingAt);
+      if (t->owner == player) own += game_rules::armageddon_own_spacing();
+      else others += game_rules::armageddon_other_spacing();
     }
     t = next;
   }

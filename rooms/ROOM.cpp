@@ -1,5 +1,6 @@
 // Rooms: measures, look-ups, finders, counts and building slab by slab.
 #include "core/local_player.h"
+#include "core/game_rules.h"
 #include "rooms/ROOM.h"
 
 #include <algorithm>
@@ -41,8 +42,6 @@ void set_kind_data_at(Room& room, int at, T value) {
 
 int slab_x(uint32_t slab) { return slab_number_x(slab); }
 int slab_y(uint32_t slab) { return slab_number_y(slab); }
-
-int room_health_per_slab() { return game.program_values.unnamed_45[1377152 - 1377140]; }
 
 bool room_usable_for(Thing& thing, const Room& room, int nav_flag) {
   Coord3d point{};
@@ -128,7 +127,6 @@ Room* random_room(Thing& thing, int player, int kind, int nav_flag, RoomOk room_
 
 bool has_spare_storage(const Room& room) { return room_stored_total(room) < room.total_capacity; }
 
-
 }  // namespace
 
 // ---- kind-specific stretch ----
@@ -201,7 +199,7 @@ void update_room_efficiency(Room& room) {
 int update_room_capacity(Room& room, int only_if_follows_walls) {
   const RoomKind& row = room_kind_row(room.kind);
   if (only_if_follows_walls && !row.capacity_follows_walls) return 0;
-  room.health = static_cast<uint16_t>(room.slab_count * room_health_per_slab());
+  room.health = static_cast<uint16_t>(room.slab_count * game_rules::room_health_per_slab());
   if (row.capacity_fn) row.capacity_fn(room);
   if (row.storage_fn) row.storage_fn(room);
   if (row.worker_fn) row.worker_fn(room);

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kSightHeight = 1408;
 constexpr uint8_t kRecastPending = 0x04;
 constexpr int kHalf = kSightMaskSide / 2;  // the mask spans ox - 13 .. ox + 12
 constexpr int kCloseSteps[kPowerMaxLevel + 1] = {4, 4, 5, 5, 6, 6, 7, 7, 8};

@@ -1,6 +1,10 @@
 #pragma once
 // Sight of evil: the record in the dungeon, the cast and close, the mask and its
 // lending to the map while a frame is drawn.
+#include <cstdint>
+
+// The height the eye of the sight and of the heart's recast look from.
+inline constexpr int32_t kSightHeight = 1408;
 
 // Sight of evil.
 int cast_sight(int player, int x, int y, int level);

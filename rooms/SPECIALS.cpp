@@ -21,6 +21,7 @@
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "creatures/selection_and_discovery.h"
+#include "rooms/special_menus.h"
 #include "sound/announcer.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
@@ -31,11 +32,8 @@ namespace {
 
 constexpr const char* kModule = "specials";
 constexpr int kBoxUsedEffect = 67;
-constexpr int kDeadListSize = 64;
-constexpr int kTransferMenu = 29, kResurrectMenu = 28, kQueryMenu = 27;
 
 SpecialMenuState menu_state{};
-
 
 void announce(int player, int message) {
   if (is_local(player)) play_announcer_message(message, 0, 1);

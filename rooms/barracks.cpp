@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* kModule = "BARRACKS";
-constexpr int kFormationPlaces = 8;
 constexpr uint8_t kLeaveGroup = 0x10;
 
 Thing* leader_of(const Thing& creature) {

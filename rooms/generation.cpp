@@ -1,7 +1,6 @@
 #include "rooms/generation.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/records/person.h"
 #include "core/GameStructure.h"
@@ -21,16 +20,12 @@
 namespace {
 
 constexpr const char* kModule = "Generation";
-constexpr std::size_t kGenerationSpeedAt = 1370433;  // s16
-constexpr std::size_t kLastRatingTurnAt = 1370441;   // s32
 constexpr int kNoLairRoomEvent = 17;
 
 constexpr uint8_t kKindWeights[32] = {0,  12, 11, 6,  7,  7,  14, 16, 6,  6,  12, 5, 6,  13, 14, 10,
                                       11, 13, 10, 3,  13, 11, 12, 2,  6,  14, 8,  10, 5, 10, 10, 0};
 
-uint8_t* game_bytes(std::size_t xp_offset) { return reinterpret_cast<uint8_t*>(&game) + gs_offset(xp_offset); }
-
-void set_last_rating_turn(int32_t turn) { std::memcpy(game_bytes(kLastRatingTurnAt), &turn, sizeof turn); }
+void set_last_rating_turn(int32_t turn) { game.level_values.last_rating_turn = turn; }
 
 bool valid_kind(int kind) { return kind >= 0 && kind < 32; }
 
@@ -143,19 +138,11 @@ void try_generation(int player, Dungeon& d) {
 
 int creature_kind_weight(int kind) { return valid_kind(kind) ? kKindWeights[kind] : 0; }
 
-int16_t generation_speed() {
-  int16_t v;
-  std::memcpy(&v, game_bytes(kGenerationSpeedAt), sizeof v);
-  return v;
-}
+int16_t generation_speed() { return game.level_values.generation_speed; }
 
-void set_generation_speed(int16_t speed) { std::memcpy(game_bytes(kGenerationSpeedAt), &speed, sizeof speed); }
+void set_generation_speed(int16_t speed) { game.level_values.generation_speed = speed; }
 
-int32_t last_rating_turn() {
-  int32_t v;
-  std::memcpy(&v, game_bytes(kLastRatingTurnAt), sizeof v);
-  return v;
-}
+int32_t last_rating_turn() { return game.level_values.last_rating_turn; }
 
 void add_to_creature_pool(int kind, int32_t count, int retain_unlimited) {
   if (!valid_kind(kind)) return;

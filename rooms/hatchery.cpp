@@ -39,8 +39,6 @@
 namespace {
 
 constexpr const char* kModule = "HATCHERY";
-constexpr int kStatHatched = 4751, kStatEaten = 4755, kStatLost = 4759;
-constexpr int kEatInstance = 36;
 constexpr int kWalkGraphic = 819, kPauseGraphic = 820;
 constexpr int kChickenSpell = 27;
 
@@ -337,7 +335,7 @@ void start_eating_food(Thing& creature, Thing& food, Room* room) {
   play_eat_sample(creature);
   internal_set_creature_state(creature, kStateEating);
   creature.pending_state = kStateGoToGardenToEat;
-  set_creature_instance(creature, kEatInstance, 0, nullptr);
+  set_creature_instance(creature, kInstanceEat, 0, nullptr);
   if (const Person* p = person_of(creature)) add_creature_anger(creature, -p->anger[2], 2);
   if (is_chicken_creature(food)) {
     kill_creature(food, nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
@@ -495,7 +493,7 @@ int hatchery_reach_food_state(Thing& creature) {
 
 int hatchery_eating_state(Thing& creature) {
   const Person* p = person_of(creature);
-  if (p != nullptr && p->current_instance == kEatInstance) return 0;
+  if (p != nullptr && p->current_instance == kInstanceEat) return 0;
   internal_set_creature_state(creature, creature.pending_state ? creature.pending_state : kStateGoToGardenToEat);
   return 1;
 }

@@ -39,7 +39,6 @@ constexpr const char* kModule = "LAIR";
 constexpr int kLairModels[31] = {0,  57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71,
                                  72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 126};
 constexpr int kIdleState = 17;
-constexpr int kSulkInstance = 44;
 constexpr int kLairSample = 158;
 
 int lair_model_of(int kind) { return kind >= 1 && kind <= 30 ? kLairModels[kind] : 0; }
@@ -404,7 +403,7 @@ int lair_sulk_state(Thing& creature) {
   if (old > 200) {
     if (counter % 32 == 0) thing_play_creature_sound(creature, 4, 2, 0);
     if (counter < 250) {
-      if (person->current_instance == 0) set_creature_instance(creature, kSulkInstance, 0, nullptr);
+      if (person->current_instance == 0) set_creature_instance(creature, kInstanceSulk, 0, nullptr);
     } else {
       counter = 0;
     }

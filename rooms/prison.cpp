@@ -39,9 +39,7 @@
 namespace {
 
 constexpr const char* kModule = "PRISON";
-constexpr int kStatSkeletons = 4771, kStatEaten = 4755;
-constexpr int kSulkInstance = 44, kEatInstance = 36, kTendInstance = 7;
-constexpr uint8_t kSpell11 = 0x02, kSpell9 = 0x20, kSpell3Hold = 0x02;
+constexpr int kTendInstance = 7;
 
 uint32_t now() { return game.game_turn; }
 
@@ -84,7 +82,7 @@ Thing* chicken_on_cell(int cx, int cy) {
 
 bool has_hold_spell(const Thing& t) {
   const Person* p = person_of(t);
-  return p != nullptr && (p->hold_flags & kSpell3Hold);
+  return p != nullptr && (p->hold_flags & kHoldFrozen);
 }
 
 Thing* tend_target(Thing& creature) {
@@ -117,7 +115,7 @@ int prison_feed(Thing& prisoner, Room& prison) {
   if (Thing* chicken = chicken_on_cell(cell_x(prisoner), cell_y(prisoner))) {
     thing_play_sample(prisoner, 112 + int(game_random(3)), 100, 0, 3, 0, 2, 256);
     if (prisoner.state != kStateInPrison) internal_set_creature_state(prisoner, kStateInPrison);
-    set_creature_instance(prisoner, kEatInstance, 0, nullptr);
+    set_creature_instance(prisoner, kInstanceEat, 0, nullptr);
     delete_thing(*chicken);
     add_dungeon_statistic(prison.owner, kStatEaten, 1);
     return 1;
@@ -171,8 +169,8 @@ int prison_enter_state(Thing& creature) {
     set_held_flag(creature, true);
     internal_set_creature_state(creature, kStateInPrison);
     const uint8_t flags = p->spell_flags;
-    if (flags & kSpell11) remove_spell_effect_from_creature(creature, 11);
-    if (flags & kSpell9) remove_spell_effect_from_creature(creature, 9);
+    if (flags & kSpellHasted) remove_spell_effect_from_creature(creature, 11);
+    if (flags & kSpellConcealed) remove_spell_effect_from_creature(creature, 9);
     if (creature.light != 0) {
       light_delete(creature.light);
       creature.light = 0;
@@ -198,7 +196,7 @@ int prison_state(Thing& creature) {
   if (p->current_instance != 0) return 0;
   const uint32_t d = now() - kPrisonTurn(*p);
   if (d > 200 && d < 250) {
-    set_creature_instance(creature, kSulkInstance, 0, nullptr);
+    set_creature_instance(creature, kInstanceSulk, 0, nullptr);
     if (now() - kPrisonSoundTurn(*p) >= 33) {
       thing_play_creature_sound(creature, 4, 2, 0);
       kPrisonSoundTurn.set(*p, now());

@@ -1,5 +1,6 @@
 // Building, selling, splitting and capturing rooms.
 #include "core/local_player.h"
+#include "core/game_rules.h"
 #include "core/map_coords.h"
 #include "rooms/room_building.h"
 
@@ -46,7 +47,6 @@ constexpr int kRefundElement = 41;
 constexpr int kClaimSample = 116;
 
 uint32_t slab_number(int sx, int sy) { return static_cast<uint32_t>(sy * kSlabsPerSide + sx); }
-int room_health_per_slab() { return game.program_values.unnamed_45[1377152 - 1377140]; }
 
 template <typename Fn>
 void for_each_slab_cell(int sx, int sy, Fn fn) {
@@ -160,7 +160,7 @@ void refund_half_cost(int owner, int kind, int sx, int sy) {
 
 void link_to_new_owner(Room& room, int owner) {
   room.owner = static_cast<int8_t>(owner);
-  room.health = static_cast<uint16_t>(room.slab_count * room_health_per_slab());
+  room.health = static_cast<uint16_t>(room.slab_count * game_rules::room_health_per_slab());
   link_room_to_owner(room);
 }
 

@@ -11,6 +11,7 @@
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
+#include "creatures/effects.h"
 #include "rooms/room_kind_fields.h"
 #include "core/report_error.h"
 #include "kernel/objects.h"
@@ -89,8 +90,7 @@ void clear_target_room(Thing& creature) {
 }
 
 int owner_lair_effect(int owner) {
-  static constexpr int kEffects[4] = {28, 57, 58, 59};
-  return owner >= 0 && owner < 4 ? kEffects[owner] : 0;
+  return owner >= 0 && owner < 4 ? kOwnerColourEffect[owner] : 0;
 }
 
 int owner_change_effect(int owner) {

@@ -25,6 +25,11 @@ Room* work_room_here(const Thing& creature, int kind);
 // A 32-bit statistic of the player's record at its expansion-build offset, raised by n
 // (wrapping); nothing for players without a record.
 void add_dungeon_statistic(int player, int xp_offset, int32_t n);
+// The statistics the hatchery and prison count (expansion-build offsets in the record).
+inline constexpr int kStatHatched = 4751;
+inline constexpr int kStatEaten = 4755;
+inline constexpr int kStatLost = 4759;
+inline constexpr int kStatSkeletons = 4771;
 int32_t dungeon_statistic(int player, int xp_offset);
 void set_dungeon_statistic(int player, int xp_offset, int32_t value);
 

@@ -24,26 +24,6 @@ struct RoomKindSprites {
   uint16_t ambient_sample;
 };
 
-enum RoomKindNumber : int {
-  kRoomNone = 0,
-  kRoomEntrance = 1,
-  kRoomTreasure = 2,
-  kRoomResearch = 3,
-  kRoomPrison = 4,
-  kRoomTorture = 5,
-  kRoomTraining = 6,
-  kRoomHeart = 7,
-  kRoomWorkshop = 8,
-  kRoomScavenger = 9,
-  kRoomTemple = 10,
-  kRoomGraveyard = 11,
-  kRoomBarracks = 12,
-  kRoomHatchery = 13,
-  kRoomLair = 14,
-  kRoomBridge = 15,
-  kRoomGuardPost = 16,
-};
-
 // Rows 0..16; any other kind reads row 0.
 const RoomKind& room_kind_row(int kind);
 const RoomKindSprites& room_kind_sprites(int kind);

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kResurrectMenu = 28, kTransferMenu = 29, kDeadListSize = 64;
-
 int resurrect_count() {
   const Dungeon* d = dungeon_get(local_player_number);
   return d == nullptr ? 0 : d->dead_count < 0 ? 0 : d->dead_count > kDeadListSize ? kDeadListSize : d->dead_count;

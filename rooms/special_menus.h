@@ -5,6 +5,11 @@
 // as packet action 95 or 96; nothing here changes game state.
 struct Button;
 
+// The menu types of the query box and of the two list menus.
+inline constexpr int kQueryMenu = 27;
+inline constexpr int kResurrectMenu = 28;
+inline constexpr int kTransferMenu = 29;
+
 void draw_resurrect_entry(Button& button);
 void resurrect_scroll_up(Button& button);
 void resurrect_scroll_down(Button& button);

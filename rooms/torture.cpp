@@ -38,7 +38,6 @@ namespace {
 constexpr const char* kModule = "TORTURE";
 constexpr int kStatTortured = 4675, kStatConverted = 4683, kStatGhosts = 4767;
 constexpr int kTortureInstance = 45;
-constexpr uint8_t kSpell11 = 0x02, kSpell9 = 0x20, kSpellBit10 = 0x10;
 constexpr int kDeviceUserAt = 0;  // u16
 constexpr int kDeviceFlagsAt = 6;  // bit 0 in use
 
@@ -71,8 +70,8 @@ void end_hold_spells(Thing& creature) {
   const Person* p = person_of(creature);
   if (p == nullptr) return;
   const uint8_t flags = p->spell_flags;
-  end_spell_if(creature, flags, kSpell11, 11);
-  end_spell_if(creature, flags, kSpell9, 9);
+  end_spell_if(creature, flags, kSpellHasted, 11);
+  end_spell_if(creature, flags, kSpellConcealed, 9);
 }
 
 void start_turns(Person& p) {
@@ -105,7 +104,7 @@ int break_victim(Thing& victim, Person& p, const Room& room) {
   const int32_t ttb = kind_time_to_break(victim.model);
   const uint32_t start = kTortureStart(p);
   int64_t t = int64_t(room.efficiency) * int64_t(now() - start) / 256;
-  if (p.spell_flags & kSpell11) t = t * 4 / 3;
+  if (p.spell_flags & kSpellHasted) t = t * 4 / 3;
   if (p.slap_haste_turns != 0) t = t * 5 / 4;
   if (t < ttb || kTortureDevice(p) == 0) return 0;
   const int64_t chance = (int64_t(now()) - ttb - int64_t(start)) / 64 + 1;
@@ -192,13 +191,13 @@ int torture_step(Thing& creature, Room& room, int pending_state) {
       }
       if (creature_turn_to_angle(creature, device->heading) >= 85) return 0;
       creature.physics_flags &= uint8_t(~kThingFootsteps);
-      p->spell_flags &= uint8_t(~kSpellBit10);
+      p->spell_flags &= uint8_t(~kSpellFlying);
       Coord3d pos = creature.pos;
       pos.z = uint16_t(get_floor_height(pos));
       move_thing_in_map(creature, pos);
       if (p->current_instance == 0) set_creature_instance(creature, kTortureInstance, 0, nullptr);
       set_thing_data_u8(*device, kDeviceFlagsAt, uint8_t(thing_data_u8(*device, kDeviceFlagsAt) | 1));
-      const uint32_t gap = (p->spell_flags & kSpell11) ? 16 : 32;
+      const uint32_t gap = (p->spell_flags & kSpellHasted) ? 16 : 32;
       if (now() - kTortureSoundTurn(*p) > gap) {
         thing_play_creature_sound(creature, 7, 2, 0);
         kTortureSoundTurn.set(*p, now());

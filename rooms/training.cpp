@@ -26,7 +26,6 @@ namespace {
 
 constexpr const char* kModule = "TRAINING";
 constexpr int kStatTrained = 4671;
-constexpr int kCelebrateState = 127;
 constexpr int kStrikeInstance = 1;
 
 enum TrainingMode : uint8_t { kWalk = 1, kAtPost = 2, kToSide = 3, kFacePost = 4, kStrike = 5, kSpar = 6 };
@@ -311,7 +310,7 @@ int training_state(Thing& creature) {
   pay_room_fee(creature, counter, game_rules::training_fee_interval(), kind_training_fee(creature.model));
   kFeeCounter.set(*p, counter);
   if (!instance_running(*p) && creature_check_level_up(creature)) {
-    if (external_set_creature_state(creature, kCelebrateState)) p->refusal_countdown = 50;
+    if (external_set_creature_state(creature, kStateCelebrate)) p->refusal_countdown = 50;
     add_dungeon_statistic(creature.owner, kStatTrained, 1);
     return 1;
   }

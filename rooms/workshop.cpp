@@ -40,7 +40,6 @@ constexpr int kTrapKindCount = 7, kDoorKindCount = 5;
 constexpr uint16_t kTrapCrateModels[kTrapKindCount] = {0, 94, 95, 96, 97, 98, 99};
 constexpr uint16_t kDoorCrateModels[kDoorKindCount] = {0, 106, 107, 108, 109};
 constexpr uint16_t kMachineModels[2] = {26, 114};
-constexpr uint16_t kTakeEffectOfPlayer[4] = {28, 57, 58, 59};
 constexpr int kCrateMadeEffect = 56;
 constexpr int kCrateSample = 89;
 constexpr int kTrapKnownEvent = 8, kDoorKnownEvent = 9;
@@ -416,7 +415,7 @@ int take_crate_from_workshop(int player, int crate_model) {
   } else {
     report_error(kModule, __LINE__, "CRATE NOT IN A WORKSHOP - ok");
   }
-  if (player >= 0 && player < 4) create_effect(crate->pos, kTakeEffectOfPlayer[player], uint16_t(player));
+  if (player >= 0 && player < 4) create_effect(crate->pos, uint16_t(kOwnerColourEffect[player]), uint16_t(player));
   delete_thing(*crate);
   return 1;
 }

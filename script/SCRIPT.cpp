@@ -16,6 +16,7 @@
 #include "gui/event_bars.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
+#include "core/model_tables.h"
 #include "kernel/game_support.h"
 #include "core/packet_file_state.h"
 #include "core/program_state.h"
@@ -37,14 +38,8 @@ constexpr const char* kModule = "SCRIPT";
 constexpr int kAllPlayers = 8;
 constexpr int kTimers = 8;
 constexpr int kFlags = 8;
-constexpr int kRoomKinds = 17;
 constexpr int kCreatureKindCount = 32;
-constexpr int kPowerKinds = 20;
-constexpr int kTrapKinds = 7;
-constexpr int kDoorKinds = 5;
-constexpr int kMaxRoomWalk = 150;
 constexpr int kHeroArrivalState = 96;
-constexpr size_t kGenerateSpeedOffset = 1370433;
 
 void report(int line, const char* format, int32_t value) {
   char text[96];
@@ -100,7 +95,7 @@ int32_t flag_value(int p, int flag) { return dungeon(p).script_flags[flag]; }
 int32_t room_slabs(int p, int kind) {
   int32_t slabs = 0;
   const Room* room = room_get(dungeon(p).first_room_of_kind[kind]);
-  for (int n = 0; room != nullptr && n < kMaxRoomWalk; ++n, room = room_get(room->next_of_kind))
+  for (int n = 0; room != nullptr && n < kRoomSlots; ++n, room = room_get(room->next_of_kind))
     slabs += room->slab_count;
   return slabs;
 }
@@ -397,8 +392,7 @@ CreatureStats* stats_row(int32_t kind) {
 }
 
 void set_generate_speed(int32_t speed, int32_t, int32_t) {
-  const uint16_t v = static_cast<uint16_t>(speed);
-  std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(kGenerateSpeedOffset), &v, 2);
+  game.level_values.generation_speed = static_cast<int16_t>(speed);
 }
 
 void display_objective(int32_t text, int32_t location, int32_t xy) {

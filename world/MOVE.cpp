@@ -1,4 +1,5 @@
 #include "core/map_coords.h"
+#include "core/game_rules.h"
 #include "world/MOVE.h"
 
 #include <algorithm>
@@ -368,7 +369,7 @@ int move_to_position_state(Thing& creature) {
   const bool revealed_or_free = creature.owner == game.player_numbers.hero_player_number ||
                                 creature.owner == game.player_numbers.neutral_player_number ||
                                 (map_revealed_bits(map_element_of(target)) >> (creature.owner & 3) & 1);
-  const int32_t long_move = game.level_values.unnamed_64[1370711 - 1370459];  // GAME row 74, cells
+  const int32_t long_move = game_rules::long_move_cells();
   if (creature_instance_is_available(creature, kInstanceLongMove) &&
       creature_instance_has_reset(creature, kInstanceLongMove) && !creature_is_using_instance(creature) &&
       revealed_or_free && chebyshev_distance_2d(creature.pos, target) > long_move * 256) {

@@ -35,6 +35,8 @@ inline constexpr uint8_t kSlabCategoryClaimed = 2;
 inline constexpr uint8_t kSlabCategoryWall = 3;
 inline constexpr uint8_t kSlabCategoryRoom = 4;
 inline constexpr uint8_t kSlabCategoryAnimating = 5;
+// The tall flags that make a slab solid ground.
+inline constexpr uint32_t kSolidFlags = 0x29;
 
 // Attributes of a kind; kinds outside the table read as kind 0. Inline: sight and
 // discovery ask for it many times a turn.

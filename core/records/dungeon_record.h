@@ -18,6 +18,10 @@ inline constexpr int kDungeonEventSlots = 13;  // slots 1..12 are used
 inline constexpr int kDungeonHandSize = 8;
 inline constexpr int kSightMaskSide = 26;
 
+// The imp task list's slots, and the dead creatures a dungeon remembers.
+inline constexpr int kImpTaskSlots = 300;
+inline constexpr int kDeadListSize = 64;
+
 struct Dungeon {
   uint16_t heart_thing;
   uint16_t heart_position[3];
@@ -88,7 +92,7 @@ struct Dungeon {
   int32_t total_gold;        // reserve plus the treasure rooms' gold
   int32_t reserve_gold;
   int16_t hate[5];
-  uint8_t imp_tasks[300 * 3];  // {kind, u16 map cell}
+  uint8_t imp_tasks[kImpTaskSlots * 3];  // {kind, u16 map cell}
   int32_t power_hazard_turns;  // duration of the owner's power hazard
   uint8_t unnamed_3731[12];
   int8_t owner;
@@ -158,7 +162,7 @@ struct Dungeon {
   uint8_t statistics_valid[2];  // set to (1, 0) when a game is loaded after its end
   uint8_t statistics_4889[2];
   int32_t final_score;
-  uint16_t dead_creatures[64];  // {kind, level}
+  uint16_t dead_creatures[kDeadListSize];  // {kind, level}
   int32_t dead_count;
   int32_t dead_first;
   uint8_t event_slots[kDungeonEventSlots];
@@ -199,6 +203,12 @@ namespace dungeon_layout {
 inline constexpr std::size_t kShift = 5388 - variant::kDungeonSize;
 constexpr std::size_t at(std::size_t xp_offset) { return xp_offset < 4192 ? xp_offset : xp_offset - kShift; }
 }  // namespace dungeon_layout
+
+// Each machine's clock when it entered the level and at its last turn: the first bytes of
+// the statistics that only the local player's record gathers.
+inline constexpr std::size_t kDungeonStartTime = dungeon_layout::at(4663);
+inline constexpr std::size_t kDungeonEndTime = dungeon_layout::at(4667);
+static_assert(kDungeonEndTime + 4 <= sizeof(Dungeon));
 
 #define GH_ASSERT_DUNGEON(field, off) GH_ASSERT_OFFSET(Dungeon, field, dungeon_layout::at(off))
 GH_ASSERT_SIZE(Dungeon, variant::kDungeonSize);

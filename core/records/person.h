@@ -16,6 +16,9 @@
 
 #pragma pack(push, 1)
 
+// The places of a group's formation, kept by each member.
+inline constexpr int kFormationPlaces = 8;
+
 struct Person {
   uint8_t index;
   uint8_t person_state_flags;  // see kPerson* below
@@ -121,7 +124,7 @@ struct Person {
   uint8_t name_parts[2];
   Coord3d flee_position;  // also the arrival position of a creature made by a script
   uint32_t flee_turn;
-  uint8_t formation_places[24];
+  uint8_t formation_places[3 * kFormationPlaces];
   uint16_t room_next;  // the room's worker list
   uint16_t room_prev;
   uint8_t effect_timer[3];
@@ -284,7 +287,19 @@ inline constexpr uint8_t kCreatureWandersInAnger = 0x10;
 inline constexpr uint8_t kCreatureLevelUp = 0x40;
 
 // hold_flags
-inline constexpr uint8_t kHoldHungerStopped = 0x02;
+inline constexpr uint8_t kHoldHeldWhileFed = 0x01;
+inline constexpr uint8_t kHoldFrozen = 0x02;
+inline constexpr uint8_t kHoldHungerStopped = 0x02;  // the same bit as kHoldFrozen
+inline constexpr uint8_t kHoldTeleport = 0x04;
+
+// spell_flags
+inline constexpr uint8_t kSpellSlowed = 0x01;
+inline constexpr uint8_t kSpellHasted = 0x02;
+inline constexpr uint8_t kSpellArmoured = 0x04;
+inline constexpr uint8_t kSpellRebound = 0x08;
+inline constexpr uint8_t kSpellFlying = 0x10;
+inline constexpr uint8_t kSpellConcealed = 0x20;
+inline constexpr uint8_t kSpellSeesConcealed = 0x40;
 
 // control_flags
 inline constexpr uint8_t kControlAnswersCall = 0x01;  // gathers at its owner's call-to-arms banner

@@ -60,4 +60,25 @@ GH_ASSERT_OFFSET(Room, sparkle_phase, 68);
 
 inline constexpr int kRoomSlots = 150;
 inline constexpr int kRoomKinds = 17;
+// The room kinds, the numbers a Room record's kind holds.
+enum RoomKindNumber : int {
+  kRoomNone = 0,
+  kRoomEntrance = 1,
+  kRoomTreasure = 2,
+  kRoomResearch = 3,
+  kRoomPrison = 4,
+  kRoomTorture = 5,
+  kRoomTraining = 6,
+  kRoomHeart = 7,
+  kRoomWorkshop = 8,
+  kRoomScavenger = 9,
+  kRoomTemple = 10,
+  kRoomGraveyard = 11,
+  kRoomBarracks = 12,
+  kRoomHatchery = 13,
+  kRoomLair = 14,
+  kRoomBridge = 15,
+  kRoomGuardPost = 16,
+};
+
 inline constexpr uint8_t kRoomInUse = 0x01;

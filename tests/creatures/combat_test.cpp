@@ -10,6 +10,7 @@
 #include "core/STRUCTS.h"
 #include "core/class_list_walk.h"
 #include "core/distance.h"
+#include "core/game_rules.h"
 #include "core/player.h"
 #include "creature_fixture.h"
 #include "creatures/combat_choice.h"
@@ -670,7 +671,7 @@ TEST_F(Combat, MultiShotStopsWhenThePoolRunsOut) {
 TEST_F(Combat, DiggingAnEnemyWallDoesNothingAndOwnGoldPaysPartly) {
   Thing& imp = make(kMelee, 0, 10, 10);
   game.creature_stats[kMelee].gold_hold = 10000;
-  set_game_rule(kRuleDigGold, 600);
+  set_game_rule(game_rules::kGameRows[0].offset, 600);  // gold per gold slab
   game.level_values.slab_health_table[1] = 100;
   for (int x = 12; x < 15; ++x)
     for (int y = 9; y < 12; ++y) map_element_at(x, y).flags = kCellSolid | kCellGold;
@@ -1060,7 +1061,7 @@ TEST_F(CombatOnMap, ABoulderAtACorridorEndTurnsAlongTheWall) {
   shot_model[15].speed = shot_model[20].speed = 32;  // the creature text's SHOT rows are not loaded here
   for (const Case& c : cases) {
     SetUp();
-    std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(kRuleBoulderWall), &toll, 4);
+    std::memcpy(reinterpret_cast<uint8_t*>(&game) + gs_offset(game_rules::kGameRows[29].offset), &toll, 4);
     level(c.rows);
     const int row = c.heading == 1024 ? 1 : 3;
     Thing* boulder = create_shot(on_floor(13, 3 * row + 1), uint16_t(c.kind), 0);

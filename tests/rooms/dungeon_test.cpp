@@ -34,8 +34,8 @@ class DungeonTest : public RoomsTest {
     room.flags = kRoomInUse;
     room.index = 3;
     room.owner = 0;
-    room.kind = kTreasureRoomKind;
-    game.dungeons[0].first_room_of_kind[kTreasureRoomKind] = 3;
+    room.kind = kRoomTreasure;
+    game.dungeons[0].first_room_of_kind[kRoomTreasure] = 3;
     room.first_slab = 1 * kSlabsPerSide + 1;
     room.slab_count = 1;
     room.total_capacity = 20;

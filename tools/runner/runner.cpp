@@ -309,7 +309,6 @@ const std::vector<uint8_t>& sync_mask() {
     }
     // Each machine's clock when it entered the level, and the level statistics that only
     // the local player's dungeon record gathers (start and end time up to the last turn).
-    constexpr size_t kDungeonStartTime = 4663 - (5388 - variant::kDungeonSize);
     constexpr size_t kLocalStatisticsBytes = 4887 - 4663;
     for (int p = 0; p < kPlayerCount; ++p) {
       const size_t at = offsetof(GameStructure, dungeons) + sizeof(Dungeon) * static_cast<size_t>(p) + kDungeonStartTime;
