@@ -49,8 +49,8 @@ struct Draw {
 };
 
 struct RowCopy {
-  size_t at;   // first visible screen byte of the row
-  size_t n;    // opaque pixels of the row on the screen
+  size_t at;      // first visible screen byte of the row
+  size_t n;       // opaque pixels of the row on the screen
   size_t new_at;  // where the row's n sprite colours start in the colours list
 };
 
@@ -87,9 +87,10 @@ void visible_rows(const datakit::Bitmap& b, int x, int y, std::vector<RowCopy>& 
   }
 }
 
-// Draws the 400 sprites of the mix (or only those of one kind) and copies the same
-// rows with memcpy, reporting the ratio of the two times: each side's quickest pass, so
-// that a pause of a shared machine falls on neither.
+// Draws the 400 sprites of the mix (or only those of one kind), copies the same rows
+// with memcpy and blends the blended ones' pixels with blend_least_work, reporting the
+// ratios of the times: each side's quickest pass, so that a pause of a shared machine
+// falls on none.
 void sprites_vs_memcpy(benchmark::State& state, int only_kind, double goal = 0) {
   std::vector<datakit::Bitmap> bitmaps;
   for (int i = 0; i < 16; ++i) {
@@ -103,7 +104,6 @@ void sprites_vs_memcpy(benchmark::State& state, int only_kind, double goal = 0) 
   KySpriteSetup(first, first + bitmaps.size(), set.dat.data(), set.dat.size());
 
   std::vector<uint8_t> screen(640 * 480), copy_src(640 * 480 * 2), copy_dst(640 * 480 * 2);
-
   std::vector<uint8_t> ghost(65536), remap(256);
   for (int i = 0; i < 65536; ++i) ghost[i] = uint8_t((i >> 8) / 2 + (i & 255) / 2);
   for (int i = 0; i < 256; ++i) remap[i] = uint8_t(255 - i);
