@@ -133,7 +133,7 @@ int check_pretty(Computer& c, ComputerCheck& k) {
     if (imp == nullptr) return 4;
     ComputerTask* t = new_task(c, false, CTT_MOVE_CREATURE_TO_POS);
     if (t == nullptr) return 4;
-    t->value_118 = imp->index;
+    set_task_thing(*t, *imp);
     set_place(*t, x, y);
     return 1;
   }
@@ -373,7 +373,7 @@ int check_money(Computer& c, ComputerCheck& k) {
       if (creature_state_of(t) != 33) return false;
       ComputerTask* task = new_task(c, false, CTT_MOVE_CREATURE_TO_POS);
       if (task == nullptr) return true;
-      task->value_118 = t.index;
+      set_task_thing(*task, t);
       set_place(*task, lair->centre_x, lair->centre_y);
       result = 1;
       return ++carried >= 3;
@@ -493,7 +493,7 @@ int test_check_fighters(Computer& c, ComputerEvent& row) {
   if (t == nullptr) return 0;
   ComputerTask* task = new_task(c, false, CTT_MAGIC_SPEED_UP);
   if (task == nullptr) return 0;
-  task->value_118 = t->index;
+  set_task_thing(*task, *t);
   task->value_112 = level;
   return 1;
 }
@@ -531,7 +531,7 @@ int test_magic_foe(Computer& c, ComputerEvent& row) {
     if (computer_able_to_use_power(c, s.power, level, s.margin) != 1) continue;
     ComputerTask* t = new_task(c, false, CTT_ATTACK_MAGIC);
     if (t == nullptr) return 0;
-    t->value_118 = target->index;
+    set_task_thing(*t, *target);
     t->value_112 = level;
     t->count = s.count < 0 ? row.param[0] : s.count;
     t->value_128 = s.action;
@@ -563,7 +563,7 @@ int test_save_imps(Computer& c, ComputerEvent&) {
     if (t.health * 2 >= full) return false;
     ComputerTask* task = new_task(c, false, CTT_MOVE_CREATURE_TO_POS);
     if (task == nullptr) return true;
-    task->value_118 = t.index;
+    set_task_thing(*task, t);
     set_place(*task, heart->pos.x >> 8, heart->pos.y >> 8);
     any = 1;
     return false;

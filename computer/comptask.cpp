@@ -371,7 +371,7 @@ int task_move_to_room(Computer& c, ComputerTask& t) {
 }
 
 int task_move_to_pos(Computer& c, ComputerTask& t) {
-  Thing* creature = thing_get(static_cast<uint32_t>(t.value_118));
+  Thing* creature = task_thing(t);
   Thing* h = held(c);
   if (h != nullptr && creature != nullptr && h == creature) {
     const int dropped = computer_drop_thing(c, *h, task_place(t));
@@ -431,7 +431,7 @@ int task_dig_to_neutral(Computer& c, ComputerTask& t) {
 }
 
 int task_speed_up(Computer& c, ComputerTask& t) {
-  Thing* creature = thing_get(static_cast<uint32_t>(t.value_118));
+  Thing* creature = task_thing(t);
   const int level = std::clamp(int{t.value_112}, 0, kPowerMaxLevel);
   int result = 4;
   if (creature != nullptr && computer_able_to_use_power(c, kPowerSpeed, level, 2) == 1 &&
@@ -469,8 +469,8 @@ int task_wait_for_bridge(Computer& c, ComputerTask& t) {
 }
 
 int task_attack_magic(Computer& c, ComputerTask& t) {
-  Thing* target = thing_get(static_cast<uint32_t>(t.value_118));
-  if (t.count-- > 0 && target != nullptr && (target->flags & kThingInUse) && target->health > 0) {
+  Thing* target = task_thing(t);
+  if (t.count-- > 0 && target != nullptr && target->health > 0) {
     const int level = std::clamp(int{t.value_112}, 0, kPowerMaxLevel);
     if (computer_able_to_use_power(c, t.value_134, level, 1) != 1) return 4;
     computer_game_action(c, t.value_128, level, target->pos.x >> 8, target->pos.y >> 8, target->index, 0);
@@ -590,6 +590,17 @@ void end_task(Computer& c, ComputerTask& t) {
   }
   t.flags &= ~kTaskInUse;
   t.next = 0;
+}
+
+void set_task_thing(ComputerTask& t, const Thing& thing) {
+  t.value_118 = thing.index;
+  t.thing_turn = thing.creation_turn;
+}
+
+Thing* task_thing(const ComputerTask& t) {
+  Thing* thing = thing_get(static_cast<uint32_t>(t.value_118));
+  if (thing == nullptr || !(thing->flags & kThingInUse) || thing->creation_turn != t.thing_turn) return nullptr;
+  return thing;
 }
 
 int process_tasks(Computer& c) {

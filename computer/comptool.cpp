@@ -698,7 +698,7 @@ int computer_pick_creatures(Computer& c, CellPos pos, int count) {
     ComputerTask* t = create_task(c, false);
     if (t == nullptr) break;
     t->kind = CTT_MOVE_CREATURE_TO_POS;
-    t->value_118 = chosen->index;
+    set_task_thing(*t, *chosen);
     t->place = Coord3d{static_cast<uint16_t>(pos.x << 8), static_cast<uint16_t>(pos.y << 8), 0};
   }
   return sent;
@@ -931,10 +931,10 @@ int computer_pick_up_thing(Computer& c, Thing& thing, CellPos pos) {
   if (thing.thing_class == kThingCreature) {
     clear_creature_instance(thing);
     external_set_creature_state(thing, 38);
-    remove_creature_from_map(thing);
-  } else {
-    take_thing_off_map(thing);
   }
+  // Held in limbo, whatever it is: a thing only carried off would go on being updated,
+  // and one that walks relinks itself into the map while the hand still holds it.
+  remove_creature_from_map(thing);
   c.held_thing = thing.index;
   --c.actions_left;
   return 1;
@@ -953,12 +953,8 @@ int computer_drop_thing(Computer& c, Thing& thing, CellPos pos) {
   if (floor + thing.solid_height >= ceiling) return 0;
   at.z = static_cast<uint16_t>(floor + std::min<int64_t>(ceiling - floor - thing.solid_height, 768));
   thing.pos = at;
-  if (thing.thing_class == kThingCreature) {
-    return_creature_to_map(thing);
-    cleanup_and_set_creature_state(thing, 91);
-  } else {
-    put_thing_back_on_map(thing);
-  }
+  return_creature_to_map(thing);
+  if (thing.thing_class == kThingCreature) cleanup_and_set_creature_state(thing, 91);
   c.held_thing = 0;
   --c.actions_left;
   return 1;

@@ -179,7 +179,9 @@ struct ComputerTask {
   int32_t value_134;  // target player, handed-over count, power kind, sale position
   uint16_t unused_138;
   uint16_t process_slot;  // +140: slot + 1 of the process that made it
-  uint8_t unused_142[4];
+  // +142: the creation turn of the thing at +118, so that a task whose creature has died,
+  // and whose slot now holds another thing, knows it is not that creature.
+  uint32_t thing_turn;
   uint16_t next;  // +146
 };
 GH_ASSERT_SIZE(ComputerTask, 148);
@@ -193,6 +195,7 @@ GH_ASSERT_OFFSET(ComputerTask, count, 124);
 GH_ASSERT_OFFSET(ComputerTask, value_128, 128);
 GH_ASSERT_OFFSET(ComputerTask, value_134, 134);
 GH_ASSERT_OFFSET(ComputerTask, process_slot, 140);
+GH_ASSERT_OFFSET(ComputerTask, thing_turn, 142);
 GH_ASSERT_OFFSET(ComputerTask, next, 146);
 
 inline constexpr uint8_t kTaskInUse = 0x01;

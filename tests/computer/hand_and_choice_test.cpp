@@ -12,7 +12,12 @@
 #include "creatures/creature_states.h"
 #include "creatures/imp_common.h"
 #include "kernel/thing_create.h"
+#include "core/model_tables.h"
+#include "kernel/thing_delete.h"
+#include "kernel/structure_check.h"
+#include "kernel/UPDATE.h"
 #include "rooms/ROOM.h"
+#include "rooms/hatchery.h"
 #include "world/MAPWHO.h"
 #include "world/NAVIGATE_map_build.h"
 #include "world/ceiling.h"
@@ -203,6 +208,69 @@ TEST_F(ComputerHandTest, MagicFoeCastsOwnLandSpellsOnlyOnItsOwnLand) {
     ASSERT_NE(cast, nullptr) << k.what;
     EXPECT_EQ(pv(cast->value_134), k.power) << k.what;
   }
+}
+
+// What the computer's hand holds is off the map however long it is held, a thing that
+// moves included, and on the list of one cell once dropped: a chicken held only as
+// carried went on walking, relinked itself into the map, and its drop linked it into a
+// second cell.
+TEST_F(ComputerHandTest, AHeldChickenStaysOffTheMapAndIsDroppedIntoOneCell) {
+  Computer& c = game.computers[0];
+  Thing* chicken = create_object(Coord3d{7 * 256 + 128, 7 * 256 + 128, 0}, kModelFood, 0, -1);
+  ASSERT_NE(chicken, nullptr);
+  ASSERT_EQ(game_structure_fault(), nullptr);
+  c.actions_left = 1;
+  ASSERT_EQ(computer_pick_up_thing(c, *chicken, CellPos{13, 7}), 1);
+  ASSERT_EQ(pv(c.held_thing), pv(chicken->index));
+  // A live chicken (no hatchery timer) walking east.
+  chicken->state = 1;
+  chicken->class_data[kFoodTimerAt] = chicken->class_data[kFoodTimerAt + 1] = 0xFF;
+  set_thing_data_u16(*chicken, kFoodHeadingAt, 512);
+  for (int turn = 0; turn < 40; ++turn) {
+    set_thing_data_u8(*chicken, kFoodWalkAt, 50);
+    update_thing_list(thing_class_list(kThingObject));
+    ++game.game_turn;
+    ASSERT_FALSE(chicken->flags & kThingInMap) << "turn " << turn;
+    ASSERT_EQ(game_structure_fault(), nullptr) << "turn " << turn;
+  }
+  c.actions_left = 1;
+  ASSERT_EQ(computer_drop_thing(c, *chicken, CellPos{13, 7}), 1);
+  EXPECT_TRUE(chicken->flags & kThingInMap);
+  EXPECT_EQ(chicken->pos.x >> 8, 13);
+  EXPECT_EQ(game_structure_fault(), nullptr);
+}
+
+// A task to carry a creature somewhere carries that creature or none: once it has died
+// and its slot holds a chicken, the task ends with the hand empty.
+TEST_F(ComputerHandTest, ACarryTaskWhoseCreatureDiedTakesNothingFromItsSlot) {
+  Computer& c = game.computers[0];
+  Thing& imp = creature(kImpKind, 9, 7);
+  ComputerTask* task = create_task(c, false);
+  ASSERT_NE(task, nullptr);
+  task->kind = CTT_MOVE_CREATURE_TO_POS;
+  set_task_thing(*task, imp);
+  task->place = Coord3d{13 << 8, 7 << 8, 0};
+  const uint16_t slot = pv(imp.index);
+  delete_thing(imp);
+  ++game.game_turn;
+  Thing* chicken = create_object(Coord3d{9 * 256 + 128, 7 * 256 + 128, 0}, kModelFood, 0, -1);
+  ASSERT_NE(chicken, nullptr);
+  ASSERT_EQ(pv(chicken->index), slot) << "the fixture needs the imp's slot taken again";
+  c.actions_left = 1;
+  process_tasks(c);
+  EXPECT_EQ(pv(c.held_thing), 0);
+  EXPECT_TRUE(chicken->flags & kThingInMap);
+  EXPECT_FALSE(task->flags & kTaskInUse);
+
+  // The creature it was made for is carried.
+  Thing& troll = creature(16, 10, 7);
+  ComputerTask* carry = create_task(c, false);
+  carry->kind = CTT_MOVE_CREATURE_TO_POS;
+  set_task_thing(*carry, troll);
+  carry->place = Coord3d{13 << 8, 7 << 8, 0};
+  c.actions_left = 1;
+  process_tasks(c);
+  EXPECT_EQ(pv(c.held_thing), pv(troll.index));
 }
 
 }  // namespace
