@@ -330,9 +330,26 @@ bool slab_lists_valid() {
 
 }  // namespace
 
-int game_structure_indices_valid() {
-  if (!indices_valid()) return 0;
-  return class_lists_valid() && light_lists_valid() && cell_lists_valid() && owner_lists_valid() &&
-         group_lists_valid() && battle_lists_valid() && worker_lists_valid() && room_lists_valid() &&
-         slab_lists_valid();
+const char* game_structure_fault() {
+  struct Family {
+    bool (*whole)();
+    const char* name;
+  };
+  static constexpr Family kFamilies[] = {
+      {[] { return indices_valid() != 0; }, "an index out of range"},
+      {class_lists_valid, "the class lists"},
+      {light_lists_valid, "the light lists"},
+      {cell_lists_valid, "the map cell lists"},
+      {owner_lists_valid, "the owner lists"},
+      {group_lists_valid, "the group lists"},
+      {battle_lists_valid, "the battle lists"},
+      {worker_lists_valid, "the room worker lists"},
+      {room_lists_valid, "the room kind and entrance lists"},
+      {slab_lists_valid, "the room slab lists"},
+  };
+  for (const Family& f : kFamilies)
+    if (!f.whole()) return f.name;
+  return nullptr;
 }
+
+int game_structure_indices_valid() { return game_structure_fault() == nullptr ? 1 : 0; }

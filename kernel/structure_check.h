@@ -9,3 +9,7 @@
 // as many members as its count says. One pass over each list: a load or a received
 // structure pays for it once, a turn never.
 int game_structure_indices_valid();
+
+// The first family of indices or lists that is broken, named ("the map cell lists"), or
+// none when the structure is whole; the checks and their order are the ones above.
+const char* game_structure_fault();

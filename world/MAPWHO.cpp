@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/GameStructure.h"
@@ -21,6 +22,17 @@
 #include "world/SLAB.h"
 #include "world/creature_places.h"
 #include "world/revealed_slabs.h"
+
+// The sanitized builds (the asan and fuzz presets) check every link of a map cell's list.
+#if !defined(GH_CHECK_MAPWHO)
+#if defined(__SANITIZE_ADDRESS__)
+#define GH_CHECK_MAPWHO 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GH_CHECK_MAPWHO 1
+#endif
+#endif
+#endif
 
 namespace {
 
@@ -149,8 +161,38 @@ uint32_t cell_ceiling_level(const MapElement& m) {
 
 // ---- map-who lists ----
 
+#if GH_CHECK_MAPWHO
+namespace {
+
+// The cell whose list holds the thing, or -1; a walk of every list, so only for a fault.
+int32_t cell_listing(const Thing& thing) {
+  for (uint32_t cell = 0; cell < 65536; ++cell) {
+    int guard = 0;
+    for (uint32_t at = map_first_thing(game.map[cell]); at != 0 && at < kThingSlots && guard++ < kThingSlots;
+         at = game.things[at].mapwho_next)
+      if (at == thing.index) return int32_t(cell);
+  }
+  return -1;
+}
+
+[[noreturn]] void stop_on_broken_link(const Thing& thing, const char* what, const Coord3d& at) {
+  const int32_t listed = cell_listing(thing);
+  std::fprintf(stderr,
+               "MAPWHO: thing %u (class %u, model %d) %s cell (%u,%u) while the list of cell (%d,%d) holds it\n",
+               unsigned(thing.index), unsigned(thing.thing_class), int(thing.model), what, unsigned(at.x >> 8),
+               unsigned(at.y >> 8), listed < 0 ? -1 : int(listed & 0xFF), listed < 0 ? -1 : int(listed >> 8));
+  std::abort();
+}
+
+}  // namespace
+#endif
+
 void place_thing_in_mapwho(Thing& thing) {
   MapElement& cell = map_element_of(thing.pos);
+#if GH_CHECK_MAPWHO
+  // A thing linked into a second cell breaks both lists long before a load finds them.
+  if (thing.flags & kThingInMap) stop_on_broken_link(thing, "linked into", thing.pos);
+#endif
   const uint32_t head = map_first_thing(cell);
   thing.mapwho_next = static_cast<uint16_t>(head);
   if (Thing* old = thing_or_null(head)) old->mapwho_prev = thing.index;
@@ -164,6 +206,11 @@ void remove_thing_from_mapwho(Thing& thing) {
   if ((thing.flags & kThingInMap) == 0) return;
   const uint16_t next = thing.mapwho_next;
   const uint16_t prev = thing.mapwho_prev;
+#if GH_CHECK_MAPWHO
+  // A thing moved without its relink would leave its old cell's list naming it.
+  if (prev == 0 && map_first_thing(map_element_of(thing.pos)) != thing.index)
+    stop_on_broken_link(thing, "unlinked from", thing.pos);
+#endif
   if (Thing* p = thing_or_null(prev))
     p->mapwho_next = next;
   else

@@ -76,57 +76,61 @@ class StructureLists : public KernelTest {
 
 TEST_F(StructureLists, AWholeWorldPassesAndEachBrokenListIsRefused) {
   ASSERT_EQ(game_structure_indices_valid(), 1);
+  ASSERT_EQ(game_structure_fault(), nullptr);
   struct Case {
     const char* what;
+    const char* named;  // the first family of lists the check finds broken
     std::function<void(StructureLists&)> damage;
   };
   const Case cases[] = {
       // The imp list of the report: it ends after one imp, its count says three.
-      {"an owner list ends early", [](StructureLists& s) { person(s.imp_c).owner_list_next = 0; }},
-      {"an owner list loops", [](StructureLists& s) { person(s.imp_a).owner_list_next = s.imp_c->index; }},
-      {"an owner list runs into another player's",
+      {"an owner list ends early", "the owner lists", [](StructureLists& s) { person(s.imp_c).owner_list_next = 0; }},
+      {"an owner list loops", "the owner lists", [](StructureLists& s) { person(s.imp_a).owner_list_next = s.imp_c->index; }},
+      {"an owner list runs into another player's", "the owner lists",
        [](StructureLists& s) { person(s.rival_b).owner_list_next = s.fighter->index; }},
-      {"an owner list holds another player's creature", [](StructureLists& s) { s.imp_b->owner = 1; }},
-      {"an owner list's back link", [](StructureLists& s) { person(s.imp_b).owner_list_prev = 0; }},
-      {"an owner count", [](StructureLists& s) { game.dungeons[0].imp_count += 1; }},
-      {"a creature count", [](StructureLists& s) { game.dungeons[1].creature_count -= 1; }},
-      {"a class list loops", [](StructureLists& s) { s.imp_a->class_next = s.neutral->index; }},
-      {"a class count", [](StructureLists& s) { game.thing_lists[kListCreatures].count += 1; }},
-      {"a class list holds a thing of another class", [](StructureLists& s) { s.imp_b->thing_class = kThingObject; }},
-      {"a listed thing out of its class list", [](StructureLists& s) {
+      {"an owner list holds another player's creature", "the owner lists", [](StructureLists& s) { s.imp_b->owner = 1; }},
+      {"an owner list's back link", "the owner lists", [](StructureLists& s) { person(s.imp_b).owner_list_prev = 0; }},
+      {"an owner count", "the owner lists", [](StructureLists& s) { game.dungeons[0].imp_count += 1; }},
+      {"a creature count", "the owner lists", [](StructureLists& s) { game.dungeons[1].creature_count -= 1; }},
+      {"a class list loops", "the class lists", [](StructureLists& s) { s.imp_a->class_next = s.neutral->index; }},
+      {"a class count", "the class lists", [](StructureLists& s) { game.thing_lists[kListCreatures].count += 1; }},
+      {"a class list holds a thing of another class", "the class lists", [](StructureLists& s) { s.imp_b->thing_class = kThingObject; }},
+      {"a listed thing out of its class list", "the class lists", [](StructureLists& s) {
          Thing& t = *s.rival;
          thing_get(t.class_prev)->class_next = t.class_next;
          thing_get(t.class_next)->class_prev = t.class_prev;
          game.thing_lists[kListCreatures].count -= 1;
        }},
-      {"a cell list holds a thing of another cell", [](StructureLists& s) { s.imp_a->pos = at(140, 140); }},
-      {"a cell list loops", [](StructureLists& s) {
+      {"a cell list holds a thing of another cell", "the map cell lists", [](StructureLists& s) { s.imp_a->pos = at(140, 140); }},
+      {"a cell list loops", "the map cell lists", [](StructureLists& s) {
          Thing* last = s.imp_a->mapwho_next ? s.imp_b : s.imp_a;
          last->mapwho_next = map_first_thing(map_element_of(s.imp_a->pos));
        }},
-      {"a thing two cells name", [](StructureLists& s) { map_set_first_thing(map_element_at(5, 5), s.neutral->index); }},
-      {"a group member names another leader", [](StructureLists& s) {
+      {"a thing two cells name", "the map cell lists", [](StructureLists& s) { map_set_first_thing(map_element_at(5, 5), s.neutral->index); }},
+      {"a group member names another leader", "the group lists", [](StructureLists& s) {
          person(s.follower).group_leader = uint16_t((person(s.follower).group_leader & 0xF000) | s.rival->index);
        }},
-      {"a group of two players", [](StructureLists& s) { s.follower->owner = 1; }},
-      {"a group loops", [](StructureLists& s) { person(s.follower).group_next = s.fighter->index; }},
-      {"a battle's count", [](StructureLists& s) { game.battles[person(s.fighter).battle_index].member_count += 1; }},
-      {"a battle member of another row", [](StructureLists& s) { person(s.rival).battle_index += 1; }},
-      {"a worker of another room", [](StructureLists& s) { person(s.fighter).work_room = 0; }},
-      {"a room list holds another player's room", [](StructureLists& s) { s.lair->owner = 1; }},
-      {"a room list loops", [](StructureLists& s) { s.lair->next_of_kind = s.lair->index; }},
-      {"a room count", [](StructureLists& s) { game.dungeons[0].room_count_of_kind[kRoomLair] += 1; }},
-      {"the entrance count", [](StructureLists& s) { game.level_values.entrance_count += 1; }},
-      {"a room's slab list loops", [](StructureLists& s) {
+      {"a group of two players", "the owner lists", [](StructureLists& s) { s.follower->owner = 1; }},
+      {"a group loops", "the group lists", [](StructureLists& s) { person(s.follower).group_next = s.fighter->index; }},
+      {"a battle's count", "the battle lists", [](StructureLists& s) { game.battles[person(s.fighter).battle_index].member_count += 1; }},
+      {"a battle member of another row", "the battle lists", [](StructureLists& s) { person(s.rival).battle_index += 1; }},
+      {"a worker of another room", "the room worker lists", [](StructureLists& s) { person(s.fighter).work_room = 0; }},
+      {"a room list holds another player's room", "the room kind and entrance lists", [](StructureLists& s) { s.lair->owner = 1; }},
+      {"a room list loops", "the room kind and entrance lists", [](StructureLists& s) { s.lair->next_of_kind = s.lair->index; }},
+      {"a room count", "the room kind and entrance lists", [](StructureLists& s) { game.dungeons[0].room_count_of_kind[kRoomLair] += 1; }},
+      {"the entrance count", "the room kind and entrance lists", [](StructureLists& s) { game.level_values.entrance_count += 1; }},
+      {"a room's slab list loops", "the room slab lists", [](StructureLists& s) {
          game.slab_map[s.lair->last_slab].next_slab = s.lair->first_slab;
        }},
-      {"a room's slab count", [](StructureLists& s) { s.lair->slab_count += 1; }},
-      {"a light list loops", [](StructureLists& s) { game.lights[s.light_a].next = s.light_b; }},
-      {"a light count", [](StructureLists& s) { game.thing_lists[kListDynamicLights].count += 1; }},
+      {"a room's slab count", "the room slab lists", [](StructureLists& s) { s.lair->slab_count += 1; }},
+      {"a light list loops", "the light lists", [](StructureLists& s) { game.lights[s.light_a].next = s.light_b; }},
+      {"a light count", "the light lists", [](StructureLists& s) { game.thing_lists[kListDynamicLights].count += 1; }},
   };
   for (const Case& c : cases) {
     c.damage(*this);
     EXPECT_EQ(game_structure_indices_valid(), 0) << c.what;
+    const char* named = game_structure_fault();
+    EXPECT_STREQ(named ? named : "none", c.named) << c.what;
     // Loaded as a save, it is refused and the running game goes on untouched.
     auto broken = std::make_unique<GameStructure>();
     std::memcpy(broken.get(), &game, sizeof game);

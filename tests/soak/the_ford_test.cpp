@@ -1,9 +1,9 @@
 // Four computer players play "The ford", a level whose script has ordinary start money and
 // no SET_COMPUTER line, for 20,000 turns in four processes with their own clocks, display
 // seeds and sound: every turn's checksums agree, and so does the whole structure's hash
-// each second of play. Every realm has a gold seam a few slabs from its heart, so by turn
-// 10,000 each has mined gold and brought it home, and on the kit's prices grown on it: a
-// lair, a hatchery and creatures.
+// each second of play; its lists stay whole (checked every 100 turns). Every realm has a
+// gold seam a few slabs from its heart, so by turn 10,000 each has mined gold and brought
+// it home, and on the kit's prices grown on it: a lair, a hatchery and creatures.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -53,7 +53,8 @@ std::vector<Realm> realms_of(const RunnerOutput& run) {
 TEST(TheFord, FourProcessesAgreeForTwentyThousandTurnsAndEveryRealmMinesItsGold) {
   TempDir dir;
   ASSERT_EQ(run_runner_program(GH_RUNNER, "--data " + dir.path() + " --write-kit --turns 0").status, 0);
-  const std::string game = "--data " + dir.path() + " --level " + std::to_string(kLevel) + " --hash-every 20";
+  const std::string game =
+      "--data " + dir.path() + " --level " + std::to_string(kLevel) + " --hash-every 20 --check-lists 100";
   const char* const kMachines[4] = {"--clock 1000 --display-seed 7", "--clock 987654 --display-seed 4242 --nosound",
                                     "--clock 31337 --display-seed 99", "--clock 5 --display-seed 123456"};
   std::vector<std::future<RunnerOutput>> runs;

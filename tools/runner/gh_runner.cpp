@@ -7,7 +7,7 @@
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
 //             [--dump TURN FILE] [--diverge TURN] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
 //             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--last-heart]
-//             [--save TURN FILE] [--load FILE]
+//             [--save TURN FILE] [--save-every N PREFIX] [--load FILE] [--check-lists N]
 //             [--udp-host SESSION | --udp-join SESSION | --serial-host DEVICE | --serial-join DEVICE]
 //             [--session-host SESSION | --session-join SESSION]
 //
@@ -20,8 +20,13 @@
 // --udp-host and --udp-join do, over the session service (ENet) with the data
 // directory's SAVE\SESSION.CFG. Once its players have met, every runner closes the session
 // to new players, as the program does when its network map opens.
-// --save writes a saved game after that many turns; --load starts from one (a one-player
-// game of the local player) and numbers its turns on from the save's.
+// --save writes a saved game after that many turns; --save-every writes one whenever the
+// game turns played, T, are a multiple of N, to PREFIX<T>.sav; --load starts from one (a
+// one-player game of the local player) and numbers its turns on from the save's (its
+// first line is turn T).
+// --check-lists runs a load's check of the structure's indices and lists after every game
+// turn T with T + 1 a multiple of N; at the first that fails the game stops, a last line
+// "lists_broken T WHAT" names what was broken, and the exit code is 3.
 // When the level ended before the turns ran out, a last line "level_end TURN victory V"
 // gives the turn it ended after and the local player's victory state (1 won, 2 lost).
 // After the summary line comes one line per Gaoler: "player P creatures N imps N
@@ -60,6 +65,7 @@ int usage() {
                "                 [--picture TURN PNG] [--diverge TURN]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]\n"
                "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--last-heart] [--save TURN FILE] [--load FILE]\n"
+               "                 [--save-every N PREFIX] [--check-lists N]\n"
                "                 [--udp-host SESSION | --udp-join SESSION | --serial-host DEVICE | --serial-join DEVICE]\n"
                "                 [--session-host SESSION | --session-join SESSION]\n");
   return 2;
@@ -117,6 +123,11 @@ int main(int argc, char** argv) {
       o.save_turn = static_cast<int32_t>(v);
       o.save_path = argv[++i];
     }
+    else if (a == "--save-every" && i + 2 < argc && number(argv[++i], 1, 10000000, &v)) {
+      o.save_every = static_cast<uint32_t>(v);
+      o.save_prefix = argv[++i];
+    }
+    else if (a == "--check-lists" && has_value && number(argv[++i], 1, 10000000, &v)) o.check_lists_every = static_cast<uint32_t>(v);
     else if (a == "--level" && has_value && number(argv[++i], 0, 1023, &v)) o.level = static_cast<int32_t>(v);
     else if (a == "--turns" && has_value && number(argv[++i], 0, 10000000, &v)) turns = v;
     else if (a == "--local" && has_value && number(argv[++i], 0, 3, &v)) o.local_player = static_cast<uint8_t>(v);
@@ -154,5 +165,9 @@ int main(int argc, char** argv) {
               result.samples_started, result.walking_near_camera);
   std::fputs(runner::format_table(result).c_str(), stdout);
   if (result.level_end_turn >= 0) std::printf("level_end %d victory %u\n", result.level_end_turn, result.local_victory);
+  if (result.lists_broken_turn >= 0) {
+    std::printf("lists_broken %d %s\n", result.lists_broken_turn, result.lists_broken.c_str());
+    return 3;
+  }
   return 0;
 }

@@ -23,6 +23,7 @@
 #include "kernel/game_support.h"
 #include "core/install_config.h"
 #include "kernel/level_start.h"
+#include "kernel/structure_check.h"
 #include "kernel/local_input.h"
 #include "kernel/SETUP.h"
 #include "kernel/player_actions.h"
@@ -507,6 +508,18 @@ void run_game(const Options& o, uint32_t turns, const Script& script, Result& re
     if (static_cast<int64_t>(turn) + 1 == o.save_turn && !o.save_path.empty()) {
       const std::string failed = write_saved_game(o.save_path);
       if (!failed.empty()) std::fprintf(stderr, "gh_runner: %s\n", failed.c_str());
+    }
+    const uint32_t played = result.first_turn + turn;
+    if (o.save_every > 0 && (played + 1) % o.save_every == 0) {
+      const std::string failed = write_saved_game(o.save_prefix + std::to_string(played + 1) + ".sav");
+      if (!failed.empty()) std::fprintf(stderr, "gh_runner: %s\n", failed.c_str());
+    }
+    if (o.check_lists_every > 0 && (played + 1) % o.check_lists_every == 0) {
+      if (const char* fault = game_structure_fault()) {
+        result.lists_broken_turn = int32_t(played);
+        result.lists_broken = fault;
+        break;
+      }
     }
   }
   if (result.started) result.table = collect_table();

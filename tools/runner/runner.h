@@ -39,6 +39,10 @@ struct Options {
   int32_t save_turn = -1;         // after this many turns write a saved game ...
   std::string save_path;          // ... to this file
   std::string load_path;          // start from this saved game instead of a new one
+  uint32_t save_every = 0;        // every n game turns write a saved game ...
+  std::string save_prefix;        // ... to PREFIX<T>.sav, T the turns played (its load's first turn)
+  uint32_t check_lists_every = 0; // every n game turns check the structure's indices and lists
+                                  // as a load does, and stop at the first that is broken
   int32_t diverge_turn = -1;      // after this turn change this machine's game seed (a network
                                   // game must notice and resynchronise)
   std::string udp_session;        // a network game between processes over UDP, in this session ...
@@ -84,6 +88,8 @@ struct Result {
   int walking_near_camera = 0;  // creature-turns in the walk pose within nine cells of the local camera
   int32_t level_end_turn = -1;  // the turn after which the level ended (left or quit), else -1
   uint8_t local_victory = 0;    // the local player's victory state at the end
+  int32_t lists_broken_turn = -1;  // the turn after which the list check first failed, else -1 ...
+  std::string lists_broken;        // ... and what it found broken
 };
 
 // The default script: camera moves, map zoom, work states, clicks with map positions, speech,
