@@ -93,8 +93,8 @@ reaches() {
   printf '%s\n' "${!seen[@]}"
 }
 
-# Quoted includes that climb or name no file of the tree: a climb hides which floor a file
-# reaches, and a system header in quotes hides that it is the system's.
+# Includes that climb, and quoted ones that name no file of the tree: a climb hides which
+# floor a file reaches, and a system header in quotes hides that it is the system's.
 report "no include climbs out of its folder (\"../\"):" \
   "$(awk -F: '$4 ~ /(^|\/)\.\.(\/|$)/ { print $1 ":" $2 ": " $4 }' <<<"$include_table")"
 report "a quoted include names a file of the tree (the system's headers take angle brackets):" \
