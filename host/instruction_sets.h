@@ -1,8 +1,8 @@
 #pragma once
 // The one place that decides which instruction sets beyond x86-64's own (SSE2) the routines
 // compiled for wider sets may use: those this processor has, up to a ceiling that a test
-// switch can lower to the plainest, so that a machine with the wide sets also runs what a
-// machine without them runs. Every family of such routines dispatches through
+// switch can lower to AVX2 or to the plainest, so that a machine with the wide sets also
+// runs what a machine with fewer runs. Every family of such routines dispatches through
 // dispatch_allows() and notes the set it ran in a DispatchRecord, which a benchmark prints.
 // Header only: every floor and every host library may use it without a link of its own.
 #include <atomic>

@@ -74,6 +74,14 @@ int KyErrorLogMode() { return error_log().mode; }
 const char* KyErrorLogPrefix() { return error_log().prefix; }
 const char* KyErrorLogLastLine() { return error_log().last_line; }
 
+void error_log_reset() {
+  ErrorLog& log = error_log();
+  std::lock_guard<std::mutex> guard(log.lock);
+  log.path[0] = log.prefix[0] = log.last_line[0] = '\0';
+  log.mode = 0;
+  log.open = false;
+}
+
 namespace {
 KyFaultHook fault_hook = nullptr;
 }

@@ -17,6 +17,9 @@ const char* KyErrorLogPath();
 int KyErrorLogMode();
 const char* KyErrorLogPrefix();
 const char* KyErrorLogLastLine();
+// Closed, with nothing recorded: the start of a run. A program opens the log once for its
+// whole run, so the test fixtures close it after a test that ran the game's entry.
+void error_log_reset();
 
 // Where the library reports a fault the game should hear of (a movie it cannot play).
 // The library sits below the game's error report, so the game hands it that function

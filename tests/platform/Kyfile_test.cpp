@@ -12,6 +12,7 @@ namespace {
 class KyFile : public ::testing::Test {
  protected:
   void SetUp() override { dir.enter(); }
+  void TearDown() override { error_log_reset(); }
   TempDir dir;
 };
 
@@ -83,7 +84,8 @@ TEST_F(KyFile, PlainFilesLoadAndSave) {
 }
 
 TEST_F(KyFile, ErrorLogRecordsItsPathAndWritesNothing) {
-  EXPECT_EQ(KyErrorLogPrintf("before %d", 1), -1);  // not open
+  EXPECT_EQ(KyErrorLogPrintf("before %d", 1), -1);  // not open: the line is not taken
+  EXPECT_STREQ(KyErrorLogLastLine(), "");
   std::string long_dir(300, 'd');
   std::string long_name(255, 'n');
   EXPECT_EQ(KyErrorLogOpen(long_dir.c_str(), nullptr, 3), -1);  // the path would not fit

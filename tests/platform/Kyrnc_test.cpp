@@ -248,6 +248,7 @@ class KyFileLoadPacked : public ::testing::Test {
     dir.enter();
     KyErrorLogOpen("", nullptr, 0);
   }
+  void TearDown() override { error_log_reset(); }
   TempDir dir;
 };
 

@@ -6,6 +6,7 @@
 #include "host/null/display_null.h"
 #include "host/null/input_null.h"
 #include "host/null/window_null.h"
+#include "platform/Kyerror.h"
 #include "platform/Kykeybd.h"
 #include "platform/Kymouse.h"
 #include "platform/Kypal.h"
@@ -20,6 +21,7 @@ inline void reset_platform() {
   sprite_forget_all();
   KyPaletteFadeStop();
   screen_forget_video_modes();
+  error_log_reset();  // the game's entry opens it for the rest of the process
   host::null::display_reset();
   host::null::window_reset();
   host::null::input_reset();

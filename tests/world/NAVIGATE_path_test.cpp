@@ -1,7 +1,10 @@
 // Path search on the navigation mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "navigate_support.h"
@@ -24,6 +27,22 @@ bool in_rock(const TestNavMap& m, int32_t x, int32_t y) {
     for (int dx : {-2, 2})
       if ((m.data()[((y + dy) >> 8) * 256 + ((x + dx) >> 8)] & 15) != 15) return false;
   return true;
+}
+
+// "" when the path's segments, from (ax, ay) through every waypoint, stay out of rock;
+// else the first segment that does not. Points are taken at most an eighth of a cell apart.
+std::string rock_on_path(const TestNavMap& m, int32_t ax, int32_t ay, const NavPath& path) {
+  int32_t px = ax, py = ay;
+  for (int w = 0; w < path.count; ++w) {
+    const int32_t qx = path.waypoints[w].x, qy = path.waypoints[w].y;
+    const int steps = std::max(64, (std::abs(qx - px) + std::abs(qy - py)) / 32);
+    for (int s = 0; s <= steps; ++s)
+      if (in_rock(m, px + int32_t(int64_t(qx - px) * s / steps), py + int32_t(int64_t(qy - py) * s / steps)))
+        return "segment " + std::to_string(w) + " crosses rock";
+    px = qx;
+    py = qy;
+  }
+  return "";
 }
 
 void build(const TestNavMap& m) {
@@ -167,19 +186,9 @@ TEST(NavPath, WaypointSegmentsStayInOpenCellsOnFlatMapsForEverySize) {
         ASSERT_GT(path.count, 0) << ax << "," << ay << " -> " << bx << "," << by;
       }
       if (path.count == 0) continue;
-      int32_t px = cell(ax), py = cell(ay);
-      for (int w = 0; w < path.count; ++w) {
-        const int32_t qx = path.waypoints[w].x, qy = path.waypoints[w].y;
-        for (int s = 0; s <= 64; ++s) {
-          const int32_t x = px + (qx - px) * s / 64, y = py + (qy - py) * s / 64;
-          ASSERT_FALSE(in_rock(m, x, y))
-              << "segment " << w << " of " << ax << "," << ay << " -> " << bx << "," << by;
-        }
-        px = qx;
-        py = qy;
-      }
-      EXPECT_EQ(px, cell(bx));
-      EXPECT_EQ(py, cell(by));
+      ASSERT_EQ(rock_on_path(m, cell(ax), cell(ay), path), "") << ax << "," << ay << " -> " << bx << "," << by;
+      EXPECT_EQ(path.waypoints[path.count - 1].x, cell(bx));
+      EXPECT_EQ(path.waypoints[path.count - 1].y, cell(by));
     }
     EXPECT_TRUE(errors.all().empty()) << errors.all()[0].message;
   }
@@ -463,16 +472,53 @@ TEST(NavPath, AFillKeepsTheMeshVersionUnlessItWidensAnEdge) {
   EXPECT_EQ(fresh.exists, 1);
 }
 
-// The search's frontier has room for 256 triangles, which the widest waves seen stay
-// well inside: a field of pillars and a full-size maze, queried across.
-TEST(NavPath, TheSearchFrontierFitsOnPillarFieldsAndMazes) {
+// The search's frontier holds 256 triangles. The widest waves seen stay well inside it:
+// a field of pillars and a full-size maze, queried across. A wider wave is reported, and
+// the search goes on with the triangles it holds: asked for the bottom of a deep well
+// from outside a ring of small triangles round it, the wave spreads round the whole ring
+// (some 330 triangles wide at once) before it finds the well's mouth, and the path still
+// goes in by the mouth.
+TEST(NavPath, TheSearchFrontierHolds256Triangles) {
   std::vector<std::string> field(84, std::string(84, '.'));
   for (int y = 1; y < 83; y += 2)
     for (int x = 1 + (y / 2) % 2; x < 83; x += 2) field[y][x] = '#';
   for (auto& row : field) row.front() = row.back() = '#';
   field.front() = field.back() = std::string(84, '#');
+  {
+    ErrorCapture errors;
+    waypoint_digest(nav_map_from_art(field).bytes, 100);
+    waypoint_digest(datakit::navigation_map_of_slabs(datakit::build_maze_slabs(85)), 100);
+    EXPECT_FALSE(errors.saw("navigate.heap_add : heap overflow"));
+  }
+
+  // Open floor; a ring two cells wide of cells at levels 1 and 2 by turns (each cell two
+  // triangles of its own) round the centre, at 56 cells; the finish at the centre, at the
+  // bottom of a well whose mouth lies 70 cells north, outside the ring.
+  constexpr int kSide = 180, kCentre = 90, kRing = 56, kWell = 70;
+  std::vector<std::string> art(kSide, std::string(kSide, '.'));
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const int d2 = (x - kCentre) * (x - kCentre) + (y - kCentre) * (y - kCentre);
+      if (d2 >= kRing * kRing && d2 < (kRing + 2) * (kRing + 2)) art[y][x] = (x + y) % 2 ? '2' : '1';
+      if (x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1) art[y][x] = '#';
+    }
+  for (int y = kCentre - kWell; y <= kCentre + 1; ++y) art[y][kCentre - 1] = art[y][kCentre + 1] = '#';
+  art[kCentre + 1][kCentre] = '#';
+  for (int y = kCentre - kWell; y <= kCentre; ++y) art[y][kCentre] = '.';
+  const TestNavMap ring = nav_map_from_art(art);
+  build(ring);
+  const int32_t ax = cell(10 + kCentre + 75), ay = cell(10 + kCentre), b = cell(10 + kCentre);
   ErrorCapture errors;
-  waypoint_digest(nav_map_from_art(field).bytes, 100);
-  waypoint_digest(datakit::navigation_map_of_slabs(datakit::build_maze_slabs(85)), 100);
-  EXPECT_FALSE(errors.saw("navigate.heap_add : heap overflow"));
+  NavPath path;
+  path_init8(path, ax, ay, b, b, -2, 0);
+  EXPECT_TRUE(errors.saw("navigate.heap_add : heap overflow"));
+  ASSERT_GT(path.count, 0);
+  EXPECT_EQ(rock_on_path(ring, ax, ay, path), "");
+  EXPECT_EQ(path.waypoints[path.count - 1].x, b);
+  EXPECT_EQ(path.waypoints[path.count - 1].y, b);
+  // In by the mouth: the last turn is at it, and the last leg runs straight down the well.
+  ASSERT_GE(path.count, 2);
+  EXPECT_LE(std::abs(path.waypoints[path.count - 2].x - b), 129);
+  EXPECT_LE(path.waypoints[path.count - 2].y, (10 + kCentre - kWell) * 256 + 1);
+  EXPECT_EQ(path_exists8(ax, ay, b, b, 0), 1);
 }
