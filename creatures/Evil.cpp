@@ -414,11 +414,6 @@ int choose_idle_self_spell(Thing& c) {
   return 0;
 }
 
-int creature_cast_idle_self_spell(Thing& c) {
-  const Person* p = person_of(c);
-  return p != nullptr ? creature_cast_idle_self_spell(c, *p) : 0;
-}
-
 int creature_cast_idle_self_spell(Thing& c, const Person& person) {
   const Person* p = &person;
   if ((c.flags & kThingControlled) || c.state == kStateUnconscious || (p->hold_flags & kHoldHungerStopped))

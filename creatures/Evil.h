@@ -13,8 +13,7 @@ int creature_choose_job(Thing& creature, uint32_t job_flag);
 int creature_goto_room_job(Thing& creature, Room& room);
 int creature_go_damage_room_at(Thing& creature, int cell_x, int cell_y);
 int choose_idle_self_spell(Thing& creature);
-int creature_cast_idle_self_spell(Thing& creature);
-// The same, for a creature whose control record the caller holds (the creature's turn).
+// Called in the creature's turn, which holds its control record.
 struct Person;
 int creature_cast_idle_self_spell(Thing& creature, const Person& person);
 

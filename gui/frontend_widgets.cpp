@@ -104,7 +104,11 @@ const FrontButtonText& text_entry(const Button& b) {
   return frontend_button_texts[c >= 0 && c < kFrontButtonTexts ? c : 0];
 }
 
-bool hovered(const Button& b) { return frontend_hovered_last == content_of(b) && content_of(b) != 0; }
+// The front end's hover callback notes a text field by its size, any other button by its content.
+bool hovered(const Button& b) {
+  const int32_t noted = b.kind == kButtonTextField ? b.max : content_of(b);
+  return frontend_hovered_last == noted && noted != 0;
+}
 bool enabled(const Button& b) { return b.flags & kButtonEnabled; }
 
 int font_for(const Button& b) {
@@ -178,6 +182,18 @@ void frontend_draw_title(Button& b) {
   select_front_font(kFontTitle);
   const Sprite* s = front_sprite(71);
   text_in_box(frontend_text(text_entry(b).text), b.x, b.y, w, s ? s->height : b.height, kTextCentre);
+}
+
+void frontend_draw_input_field(Button& b) {
+  constexpr int32_t kFieldWidth = 240;
+  const bool editing = gui.text_field == button_index(b);
+  select_front_font(editing || hovered(b) ? int(kFontHighlight) : enabled(b) ? int(kFontNormal) : int(kFontGreyed));
+  char text[kBackupFieldSize + 2] = "";
+  if (b.content != nullptr) std::snprintf(text, kBackupFieldSize, "%s", static_cast<const char*>(b.content));
+  size_t length = std::strlen(text);
+  while (length > 0 && get_text_width(text) > kFieldWidth) text[--length] = '\0';
+  if (editing) std::strcat(text, (host::clock_ms() / 200) % 2 == 1 ? "_" : " ");
+  text_in_box(text, b.x, b.y, kFieldWidth + get_text_width("_"), b.height, kTextLeft);
 }
 
 void frontend_draw_scroll_up(Button& b) {

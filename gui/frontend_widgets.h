@@ -1,7 +1,7 @@
 #pragma once
 // What the front end's menus are drawn from: the background picture, the front-end
-// sprite set, the button texts, and the draw callbacks of text buttons, labels,
-// plates, list frames, arrows, knobs and sliders, and the message box.
+// sprite set, the button texts, and the draw callbacks of text buttons, text fields,
+// labels, plates, list frames, arrows, knobs and sliders, and the message box.
 #include <cstdint>
 
 #include "gui/menu_records.h"
@@ -38,6 +38,8 @@ void frontend_draw_medium_button(Button& b);
 void frontend_draw_small_button(Button& b);
 void frontend_draw_button(Button& b, int style, const char* text, uint16_t flags);
 void frontend_draw_title(Button& b);
+// A text field: its text cut to 240 pixels, with a blinking cursor while it is edited.
+void frontend_draw_input_field(Button& b);
 void frontend_draw_slider(Button& b);
 void frontend_draw_scroll_up(Button& b);
 void frontend_draw_scroll_down(Button& b);

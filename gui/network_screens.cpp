@@ -209,14 +209,6 @@ void player_down(Button&) { scroll_by(net_front.player_scroll, net_front.player_
 void player_up_maintain(Button& b) { set_enabled(b, net_front.player_scroll > 0); }
 void player_down_maintain(Button& b) { set_enabled(b, net_front.player_scroll < net_front.player_count - 1); }
 void player_frame_draw(Button& b) { draw_list_frame(b.x, b.y, 2, true, true); }
-void name_field_draw(Button& b) {
-  const bool editing = gui.text_field >= 0 && &gui.buttons[gui.text_field] == &b;
-  char text[kLobbyNameBytes + 2];
-  std::snprintf(text, sizeof text, "%s%s", net_front.player_name_edit,
-                editing && (host::clock_ms() / 100) % 2 == 0 ? "_" : "");
-  draw_caption_plate(b.x, b.y, b.width, "", kFontNormal);
-  text_at(b.x + 16, b.y, b.width - 32, 34, text, editing ? kFontHighlight : kFontNormal);
-}
 void name_confirm(Button&) { save_player_name(); }
 void join_maintain(Button& b) { set_enabled(b, net_front.session_row >= 0); }
 void join_click(Button&) { join_selected_session(); }
@@ -233,7 +225,7 @@ std::vector<ButtonInit> session_rows() {
   std::vector<ButtonInit> rows;
   rows.push_back(panel(kCentred, 14, 496, 46, draw_title, 351));
   rows.push_back(panel(40, 74, 160, 34, draw_label, 396));
-  ButtonInit name = button(200, 70, 300, 34, kNameField, 0, name_field_draw, name_confirm, nullptr, kButtonTextField);
+  ButtonInit name = button(200, 70, 300, 34, kNameField, 0, frontend_draw_input_field, name_confirm, nullptr, kButtonTextField);
   name.content = net_front.player_name_edit;
   name.max = kLobbyNameBytes;
   rows.push_back(name);

@@ -196,8 +196,6 @@ bool saved_game_file_name(int slot, char* out, int size) {
   return program_file_name(out, size, rel);
 }
 
-int file_exists(const char* name) { return KyFileExists(name); }
-
 namespace {
 
 // Each build keeps its own continue file, so that neither ends the other's campaign. Both

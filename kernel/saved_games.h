@@ -37,7 +37,6 @@ int load_game(int slot);
 // The part of a load after the file was read whole: `saved` is one game structure of
 // this version. It is checked, and replaces the running game (1) or is refused (0).
 int load_saved_structure(const uint8_t* saved);
-int file_exists(const char* name);
 bool saved_game_file_name(int slot, char* out, int size);
 
 // The continue file SAVE\CONTINUE.SAV (base build SAVE\GAMECONT.SAV): the whole structure

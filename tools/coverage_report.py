@@ -37,11 +37,45 @@ def gcov_documents(paths, build):
     return docs
 
 
+def parameter_list_start(text):
+    """Index of the "(" that opens the last bracketed group (the parameters), or -1."""
+    depth = 0
+    for i in range(len(text) - 1, -1, -1):
+        if text[i] == ")":
+            depth += 1
+        elif text[i] == "(":
+            depth -= 1
+            if depth == 0:
+                return i
+    return -1
+
+
 def plain_name(demangled):
-    """`ns::Type::name(int, Thing&) const` -> `name`; `name` stays."""
-    head = demangled.split("(", 1)[0]
-    head = re.sub(r"<[^<>]*>", "", head)
-    return head.rsplit("::", 1)[-1].strip()
+    """`ns::Type::name(int, Thing&) const` -> `name`; `name` stays.
+
+    `(anonymous namespace)::`, a return type, template arguments, an enclosing
+    function's parameters and a `[clone ...]` suffix are all dropped."""
+    text = re.sub(r"\s*\[clone [^\]]*\]", "", demangled).strip().replace("(anonymous namespace)::", "")
+    cut = parameter_list_start(text)
+    head = text[:cut] if cut >= 0 else text
+    # The last component of the qualified name: after the last "::" or space outside brackets.
+    depth, start, i = 0, 0, 0
+    while i < len(head):
+        if depth == 0 and i == start and head.startswith("operator", i):
+            return head[start:].strip()
+        ch = head[i]
+        if ch in "(<{":
+            depth += 1
+        elif ch in ")>}":
+            depth -= 1
+        elif depth == 0 and head.startswith("::", i):
+            start = i + 2
+            i += 2
+            continue
+        elif depth == 0 and ch == " ":
+            start = i + 1
+        i += 1
+    return re.sub(r"<.*>$", "", head[start:]).strip()
 
 
 def main():

@@ -1,8 +1,13 @@
 #include "gui/button_draw.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gui_fixture.h"
+#include "gui/FRONTEND.h"
+#include "gui/frontend_widgets.h"
+#include "host/null/fake_clock.h"
+#include "kernel/SETUP.h"
 #include "tools/datakit/gui_art.h"
 #include "kernel/GAME.h"
 #include "core/colour_tables.h"
@@ -135,6 +140,67 @@ TEST_F(DrawTest, EditedTextShowsABlinkingCursor) {
     cursor.push_back(screen_.count(id_colour('_' - 30)) > 0);
   }
   EXPECT_EQ(cursor, (std::vector<bool>{false, false, true, true, false, false}));
+  set_text_font(nullptr);
+  dbc_text_allowed = true;
+}
+
+// The front end's text field: 40 glyphs of 8 pixels cut to the 30 that fit 240 pixels,
+// the font by the field's state, and "_" only in the odd 200 ms periods of an edit.
+TEST_F(DrawTest, FrontEndFieldIsCutTo240PixelsWithItsFontAndCursorByState) {
+  dbc_text_allowed = false;
+  // Front-end fonts 1, 2 and 3 draw each glyph in colours of their own.
+  auto font_from = [](int first) { return datakit::id_sprites(first, std::vector<std::pair<int, int>>(225, {8, 8})); };
+  TestSprites normal(font_from(1)), lit(font_from(101)), greyed(font_from(201));
+  TestSprites* fonts[] = {nullptr, &normal, &lit, &greyed};
+  for (int f = 1; f < 4; ++f) frontfont_table[f] = fonts[f]->files.tab.data();
+  auto glyph_colour = [](int font_first, char c) { return id_colour(font_first + (c - 31)); };
+  char text[41] = "abcdefghijklmnopqrstuvwxyzabcdefghijklmn";
+  Button& b = gui.buttons[0];
+  b = Button{};
+  b.kind = kButtonTextField;
+  b.x = 200;
+  b.y = 70;
+  b.width = 300;
+  b.height = 34;
+  b.content = text;
+  b.max = sizeof text;
+  host::null::fake_clock_install(0);
+  struct Case {
+    bool editing, hovered, enabled;
+    uint32_t ms;
+    int font_first;
+    bool cursor;
+  } const cases[] = {
+      {false, false, true, 1000, 1, false},  {false, true, true, 1000, 101, false},
+      {false, false, false, 1000, 201, false}, {true, false, true, 1000, 101, true},
+      {true, false, true, 1200, 101, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.editing << c.hovered << c.enabled << " " << c.ms);
+    b.flags = uint32_t(kButtonInUse | kButtonShown | (c.enabled ? kButtonEnabled : 0));
+    gui.text_field = c.editing ? 0 : -1;
+    frontend_hovered_last = c.hovered ? b.max : 0;
+    host::null::fake_clock_advance(c.ms - host::null::fake_clock_now());
+    screen_.clear();
+    frontend_draw_input_field(b);
+    bool letter[256] = {};
+    for (char ch = 'a'; ch <= 'z'; ++ch) letter[glyph_colour(c.font_first, ch)] = true;
+    int letters = 0, last = -1;
+    for (int y = 0; y < screen_.height; ++y)
+      for (int x = 0; x < screen_.width; ++x)
+        if (letter[screen_.at(x, y)]) {
+          ++letters;
+          last = std::max(last, x);
+        }
+    EXPECT_GT(letters, 0);
+    EXPECT_GE(last, b.x + 232);  // the 30th glyph is drawn ...
+    EXPECT_LT(last, b.x + 240);  // ... and no 31st
+    EXPECT_EQ(screen_.count(glyph_colour(c.font_first, '_')) > 0, c.cursor);
+  }
+  host::null::fake_clock_uninstall();
+  gui.text_field = -1;
+  frontend_hovered_last = 0;
+  for (uint8_t*& f : frontfont_table) f = nullptr;
   set_text_font(nullptr);
   dbc_text_allowed = true;
 }

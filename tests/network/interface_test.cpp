@@ -100,6 +100,42 @@ TEST_F(Interface, TheLowestRemainingIdBecomesHostWhenTheHostLeaves) {
   }
 }
 
+// Without a record of its own a provider still empties its queue and keeps its list:
+// the default record asks for no buffer and only leaves a trace.
+TEST_F(Interface, AProviderGivenNoRecordTakesEveryMessageThroughTheDefaults) {
+  MemoryNetwork network;
+  ListProvider p(network, 0);
+  ASSERT_EQ(p.Init(kApplicationGuid, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(p.Start("s", "Me", 4, nullptr), 0);
+  p.ClearPlayers();
+  p.AddPlayer(0, "Me", 1, 0);
+  p.AddPlayer(7, "Seven", 0, 1);
+  auto post_from = [&network](uint32_t from, const std::vector<uint8_t>& m) {
+    network.post(from, 0, m.data(), uint32_t(m.size()), true);
+  };
+  post_from(5, add_message(5, "Five"));
+  post_from(5, message(kMsgUserData, 3, std::vector<uint8_t>(kBlock - 4, 1)));
+  post_from(5, message(kMsgUnidirectional, 0, u32s({1, 2})));
+  post_from(5, message(kMsgRequestExchangeData, 4, u32s({5})));
+  post_from(5, message(kMsgRequestCompositeExchangeData, 4, u32s({5})));
+  post_from(5, message(kMsgSystemUser, 0, {SU_PLAYER_MAP_MSG}));
+  post_from(5, message(kMsgDeletePlayer, 0, u32s({5})));
+  post_from(7, message(kMsgDeletePlayer, 0, u32s({7})));  // the host leaves
+  for (int call = 0; call < 3; ++call) ASSERT_EQ(p.Receive(kMaskAll), 0);  // one user-data-like message a call
+
+  uint32_t sender = 0, size = kMaxMessageBytes;
+  uint8_t left[kMaxMessageBytes];
+  EXPECT_FALSE(p.PeekMessage(&sender, left, &size));
+  ASSERT_EQ(p.PlayerCount(), 1u);
+  EXPECT_EQ(p.Players()[0].id, 0u);
+  EXPECT_EQ(p.Players()[0].isHost, 1u);
+  for (const char* trace : {"NilAddMsgCallback(5, Five)", "NilUserDataMsgCallback(5, 12, 3)",
+                            "NilUnidirectionalMsgCallback(5, 12)", "NilRequestExchangeDataMsgCallback(5, 4)",
+                            "NilRequestCompositeExchangeDataMsgCallback(5, 4)", "NilSystemUserMsgCallback(5, 1)",
+                            "NilDeleteMsgCallback(5)", "NilHostMsgCallback(0)", "NilDeleteMsgCallback(7)"})
+    EXPECT_TRUE(debug_saw(trace)) << trace;
+}
+
 TEST_F(Interface, AFullTableRefusesAPlayerAndKeepsTheHostAndLocalIds) {
   host();
   for (uint32_t id : {11u, 12u, 13u}) post(id, add_message(id, "P"));
