@@ -1,12 +1,13 @@
 // Navigation: path searches per second over 1,000 fixed start and goal pairs on the
-// kit's four-realm map (level 8), a level-sized maze and a dungeon-like level, against a plain
-// breadth-first path search over the 256 × 256 cells for the same pairs in the same
-// run; and the local re-triangulation after digging one slab, against a whole-map build.
+// kit's four-realm map (level 8), a level-sized maze and a dungeon-like level, against
+// a plain breadth-first path search over the 256 × 256 cells for the same pairs in the
+// same run; and the local re-triangulation after digging one slab, against a whole-map
+// build.
 //
 // Goals: at least 20,000 searches a second, and on the kit map at least 5 times fewer
 // instructions than the grid search (callgrind) and at least its speed in time. The goal
 // was 5 times the grid search in time: there the grid search takes about a microsecond
-// (the four-realm map's open ground is small), and a quarter of the mesh search's time
+// (where a map's open ground is small), and a quarter of the mesh search's time
 // is locating its two ends, a walk from the last point found that the routes' answers
 // depend on. That alone is a fifth of the grid search, so no search that locates as the
 // routes do can reach 5 times it in time; docs/turn_cost.md has the profile. The maze and
