@@ -293,6 +293,8 @@ void flyeye_setup(FlyeyeRow* rows, int32_t w, int32_t h) {
   }
 }
 
+// A span is its source row shifted by shift_x, the columns shifted past either edge
+// taking the edge pixel: one copy between two fills, not a clamp per pixel.
 void flyeye_draw(const FlyeyeRow* rows, const uint8_t* src, uint8_t* dst, int32_t src_pitch, int32_t dst_pitch,
                  int32_t w, int32_t h, int32_t first_row, int32_t row_count) {
   for (int32_t a = std::max(first_row, 0); a < std::min(row_count, h); ++a) {
@@ -300,10 +302,17 @@ void flyeye_draw(const FlyeyeRow* rows, const uint8_t* src, uint8_t* dst, int32_
     const uint32_t n = std::min<uint32_t>(row.count, kFlyeyeRowSpans);
     uint8_t* out = dst + int64_t(a) * dst_pitch;
     for (uint32_t i = 0; i < n; ++i) {
+      const int32_t start = row.start[i];
       const int32_t end = std::min<int32_t>(i + 1 < n ? row.start[i + 1] : w, w);
+      if (start >= end) continue;
       const int32_t source_row = std::clamp(a + row.shift_y[i], 0, h - 1);
       const uint8_t* in = src + int64_t(source_row) * src_pitch;
-      for (int32_t x = row.start[i]; x < end; ++x) out[x] = in[std::clamp(x + row.shift_x[i], 0, w - 1)];
+      const int32_t shift = row.shift_x[i];
+      const int32_t inside = std::clamp(-shift, start, end);    // first column whose source is >= 0
+      const int32_t past = std::clamp(w - shift, inside, end);  // first column whose source is > w - 1
+      if (inside > start) std::memset(out + start, in[0], size_t(inside - start));
+      std::memcpy(out + inside, in + inside + shift, size_t(past - inside));
+      if (end > past) std::memset(out + past, in[w - 1], size_t(end - past));
     }
   }
 }

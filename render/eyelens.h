@@ -30,6 +30,7 @@ void flyeye_setup(FlyeyeRow* rows, int32_t w, int32_t h);
 // Adds a span to a row, keeping start order; a span of an existing start replaces its
 // shifts, and a row that is full drops the span.
 void flyeye_add_span(FlyeyeRow& row, int32_t start, int32_t shift_x, int32_t shift_y);
+// Draws rows [first_row, row_count) of src into dst, separate buffers.
 void flyeye_draw(const FlyeyeRow* rows, const uint8_t* src, uint8_t* dst, int32_t src_pitch, int32_t dst_pitch,
                  int32_t w, int32_t h, int32_t first_row, int32_t row_count);
 

@@ -2,6 +2,7 @@
 #include "render/map_fades.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -125,23 +126,44 @@ void make_map_fade_table(const char* name, const uint8_t* palette, uint8_t* buff
 
 void map_fade_render(uint8_t* screen, const uint8_t* map, const uint8_t* view, const uint8_t* shade,
                      const uint8_t* mix, int32_t a, int32_t w, int32_t h, int32_t pitch) {
+  static_assert(std::endian::native == std::endian::little, "a word's low half is the leftmost column");
   const int32_t k = (h * 8) / w;
   const int32_t p = 4 * a * w / 320, q = 4 * (32 - a) * w / 320;
   const int32_t ep = (p * k) / 8, eq = (q * k) / 8;
-  std::vector<int32_t> xv(static_cast<size_t>(w)), xm(static_cast<size_t>(w));
+  // Each screen column's view and map columns in one word, the view's in the low half.
+  std::vector<uint32_t> columns(static_cast<size_t>(w));
   int32_t view_sum = 0, map_sum = 0;  // x × (W - 2p) and x × (W - 2q), as running sums
   for (int32_t x = 0; x < w; ++x, view_sum += w - 2 * p, map_sum += w - 2 * q) {
-    xv[size_t(x)] = std::clamp(p + view_sum / w, 0, w - 1);
-    xm[size_t(x)] = std::clamp(q + map_sum / w, 0, w - 1);
+    columns[size_t(x)] = uint32_t(std::clamp(p + view_sum / w, 0, w - 1)) |
+                         uint32_t(std::clamp(q + map_sum / w, 0, w - 1)) << 16;
   }
   const uint8_t* view_shade = shade + (32 - a) * 256;
   const uint8_t* map_shade = shade + a * 256;
+  const uint8_t* last_view_row = nullptr;
+  const uint8_t* last_map_row = nullptr;
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* view_row = view + w * std::clamp(ep + (y * (h - 2 * ep)) / h, 0, h - 1);
     const uint8_t* map_row = map + w * std::clamp(eq + (y * (h - 2 * eq)) / h, 0, h - 1);
     uint8_t* out = screen + int64_t(y) * pitch;
-    for (int32_t x = 0; x < w; ++x)
-      out[x] = mix[(view_shade[view_row[xv[size_t(x)]]] << 8) | map_shade[map_row[xm[size_t(x)]]]];
+    // A shrunk snapshot repeats rows: where both repeat, the row drawn last is this one.
+    if (view_row == last_view_row && map_row == last_map_row) {
+      std::memcpy(out, out - pitch, size_t(w));
+      continue;
+    }
+    last_view_row = view_row;
+    last_map_row = map_row;
+    auto pixel = [&](uint32_t column) {
+      return uint32_t(mix[uint32_t(view_shade[view_row[column & 0xffff]]) << 8 | map_shade[map_row[column >> 16]]]);
+    };
+    // Two pixels a step: their columns read as one word and the two stored as one.
+    int32_t x = 0;
+    for (; x + 2 <= w; x += 2) {
+      uint64_t two_columns;
+      std::memcpy(&two_columns, &columns[size_t(x)], sizeof two_columns);
+      const uint16_t two = uint16_t(pixel(uint32_t(two_columns)) | pixel(uint32_t(two_columns >> 32)) << 8);
+      std::memcpy(out + x, &two, sizeof two);
+    }
+    if (x < w) out[x] = uint8_t(pixel(columns[size_t(x)]));
   }
 }
 

@@ -97,8 +97,10 @@ bool overlap_cells_filter(const Thing& thing, const Coord3d& pos, int32_t reach,
         Thing& other = game.things[index];
         index = other.mapwho_next;
         if (other.index == thing.index) continue;
-        if (!filter(other, parent, a, b)) continue;
+        // The box test first: it is a few compares, where the filter is a call, and most
+        // things in a crowded cell do not touch the box.
         if (!things_boxes_overlap(thing, pos, other)) continue;
+        if (!filter(other, parent, a, b)) continue;
         found = &other;
         return true;
       }

@@ -1,12 +1,13 @@
 // Navigation: path searches per second over 1,000 fixed start and goal pairs on the
-// largest kit map, a level-sized maze and a dungeon-like level, against a plain
-// breadth-first path search over the 256 × 256 cells for the same pairs in the same
-// run; and the local re-triangulation after digging one slab, against a whole-map build.
+// kit's four-realm map (level 8), a level-sized maze and a dungeon-like level, against
+// a plain breadth-first path search over the 256 × 256 cells for the same pairs in the
+// same run; and the local re-triangulation after digging one slab, against a whole-map
+// build.
 //
 // Goals: at least 20,000 searches a second, and on the kit map at least 5 times fewer
 // instructions than the grid search (callgrind) and at least its speed in time. The goal
 // was 5 times the grid search in time: there the grid search takes about a microsecond
-// (the largest kit level's open ground is small), and a quarter of the mesh search's time
+// (where a map's open ground is small), and a quarter of the mesh search's time
 // is locating its two ends, a walk from the last point found that the routes' answers
 // depend on. That alone is a fifth of the grid search, so no search that locates as the
 // routes do can reach 5 times it in time; docs/turn_cost.md has the profile. The maze and
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "thing_fakes.h"
@@ -32,6 +34,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kKitLevel = 8;
+// The meshes' triangle counts the figures in docs/turn_cost.md were measured on.
+constexpr int kKitLevelTriangles = 336;
+constexpr int kMazeTriangles = 8288;
+constexpr int kDungeonTriangles = 1308;
+
 struct Pair {
   int ax, ay, bx, by;  // cells
 };
@@ -39,6 +47,10 @@ struct Pair {
 struct Map {
   std::vector<uint8_t> bytes;
   std::vector<Pair> pairs;
+  // What the figures were measured on: a map whose mesh has another count is another
+  // map, and the bench says so instead of timing it.
+  const char* name;
+  int triangles;
 };
 
 bool open_cell(const std::vector<uint8_t>& m, int x, int y) { return (m[y * 256 + x] & 15) != 15; }
@@ -127,6 +139,8 @@ const Map& maze() {
     Map m;
     m.bytes = datakit::navigation_map_of_slabs(datakit::build_maze_slabs(85));
     m.pairs = fixed_pairs(m.bytes);
+    m.name = "the 85 x 85 maze";
+    m.triangles = kMazeTriangles;
     return m;
   }();
   return map;
@@ -134,7 +148,8 @@ const Map& maze() {
 
 // A level built through the map builder, its navigation map from the cells as level
 // start builds it.
-Map built_level(const std::vector<std::string>& rows, const std::vector<std::string>& owners) {
+Map built_level(const std::vector<std::string>& rows, const std::vector<std::string>& owners, const char* name,
+                int triangles) {
   fakes::reset_world();
   datakit::install_shared_map_data(game);
   datakit::build_ascii_map(game, rows, owners);
@@ -142,22 +157,17 @@ Map built_level(const std::vector<std::string>& rows, const std::vector<std::str
   Map m;
   m.bytes.assign(game.navigation_map.cells, game.navigation_map.cells + 256 * 256);
   m.pairs = fixed_pairs(m.bytes);
+  m.name = name;
+  m.triangles = triangles;
   return m;
 }
 
-// The largest level of the kit.
+// Kit level 8, named by its number: the largest kit map by ground in use (other levels
+// are padded to the same 85 x 85 with rock and earth).
 const Map& kit_map() {
   static const Map map = [] {
-    datakit::KitLevel largest;
-    size_t largest_size = 0;
-    for (const datakit::KitLevel& level : datakit::kit_levels()) {
-      const size_t size = level.rows.size() * (level.rows.empty() ? 0 : level.rows[0].size());
-      if (size > largest_size) {
-        largest_size = size;
-        largest = level;
-      }
-    }
-    return built_level(largest.rows, largest.owners);
+    const datakit::KitLevel level = datakit::kit_level(kKitLevel);
+    return built_level(level.rows, level.owners, "kit level 8", kKitLevelTriangles);
   }();
   return map;
 }
@@ -165,12 +175,17 @@ const Map& kit_map() {
 // A dungeon-like level of rooms, corridors and pools: open ground where the mesh's large
 // triangles stand for many cells.
 const Map& dungeon() {
-  static const Map map = built_level(datakit::build_dungeon_slabs(85), {});
+  static const Map map = built_level(datakit::build_dungeon_slabs(85), {}, "the dungeon-like level", kDungeonTriangles);
   return map;
 }
 
 void run_path_searches(benchmark::State& state, const Map& map) {
   triangulate_map(map.bytes.data());
+  if (tri_live != map.triangles) {
+    const std::string why = std::string(map.name) + " has changed: its mesh has " + std::to_string(tri_live) +
+                            " triangles where the figures were measured on " + std::to_string(map.triangles);
+    return state.SkipWithError(why.c_str());
+  }
   nav_passability_test = route_passability;
   nav_route_player = -1;
   nav_may_cross_hazard = 0;
