@@ -97,9 +97,17 @@ void send_packet(SessionLink* link, uint32_t connection, const uint8_t* data, ui
   host::session_service().send(link->node, connection, data, size, true);
 }
 
+// Connections from this address still on their way to membership.
+uint32_t joining_from(const SessionLink* link, host::SessionAddress from) {
+  uint32_t n = 0;
+  for (const LinkPeer& p : link->peers) n += p.inUse && (p.pending || p.unnamed) && p.member.address.ip == from.ip;
+  return n;
+}
+
 // The host: a joiner connected. It gets an id now and is welcomed when it said its name.
 void on_joiner(SessionLink* link, const host::SessionEvent& e) {
-  if (!link->isSessionHost || !link->allowNewPlayers || member_count(link) >= link->open.maxPlayers) {
+  if (!link->isSessionHost || !link->allowNewPlayers || member_count(link) >= link->open.maxPlayers ||
+      joining_from(link, e.from) >= kJoiningPerAddress) {
     const uint8_t refused = kPacketRefused;
     send_packet(link, e.peer, &refused, 1);
     host::session_service().disconnect(link->node, e.peer);
@@ -108,7 +116,9 @@ void on_joiner(SessionLink* link, const host::SessionEvent& e) {
   SessionMember m;
   m.id = link->nextId++;
   m.address = e.from;
-  add_peer(link, e.peer, m, true);
+  LinkPeer* p = add_peer(link, e.peer, m, true);
+  p->unnamed = true;
+  p->since = host::clock_ms();
   queue_system(link);
 }
 
@@ -132,9 +142,12 @@ void admit(SessionLink* link, LinkPeer* p) {
 
 // A member that joined after us connects to say who it is. Only the host says who is in
 // the session: an id it announced, from where the host saw that joiner, is a member;
-// any other waits for the host's word and is let go without it; ids in use are refused.
+// any other waits for the host's word and is let go without it. Ids in use, and every
+// connection once joining has closed or while its address has as many waiting as it
+// may hold, are refused.
 void on_member_connect(SessionLink* link, const host::SessionEvent& e) {
-  if (e.data == link->localId || peer_by_id(link, e.data) != nullptr || link->isSessionHost) {
+  if (e.data == link->localId || peer_by_id(link, e.data) != nullptr || link->isSessionHost ||
+      !link->allowNewPlayers || joining_from(link, e.from) >= kJoiningPerAddress) {
     host::session_service().disconnect(link->node, e.peer);
     return;
   }
@@ -162,13 +175,17 @@ void on_announce(SessionLink* link, LinkPeer* from, const uint8_t* data, uint32_
   }
 }
 
-// Lets go of connections that waited longer than a join may take for the host's word.
+// Lets go of connections that waited longer than a join may take: for the host's word,
+// or (on the host) for the joiner's name.
 void drop_unannounced(SessionLink* link) {
   for (LinkPeer& p : link->peers) {
-    if (!p.inUse || !p.pending || host::clock_ms() - p.since <= kJoinAnswerMs) continue;
-    net_debug_print("  WARNING network: connection as %u never announced, dropped\n", p.member.id);
+    if (!p.inUse || !(p.pending || p.unnamed) || host::clock_ms() - p.since <= kJoinAnswerMs) continue;
+    net_debug_print("  WARNING network: connection as %u never %s, dropped\n", p.member.id,
+                    p.pending ? "announced" : "named");
     host::session_service().disconnect(link->node, p.peer);
+    const bool member = !p.pending;
     p = {};
+    if (member) queue_system(link);
   }
 }
 
@@ -223,7 +240,8 @@ void announce(SessionLink* link, const LinkPeer* joiner) {
 }
 
 void on_hello(SessionLink* link, LinkPeer* from, const uint8_t* data, uint32_t size) {
-  if (!link->isSessionHost || size != 1 + kNetNameBytes) return;
+  if (!link->isSessionHost || !from->unnamed || size != 1 + kNetNameBytes) return;
+  from->unnamed = false;
   copy_cut(from->member.name, reinterpret_cast<const char*>(data + 1), kNetNameBytes);
   announce(link, from);
   send_welcome(link, from);
