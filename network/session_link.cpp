@@ -58,7 +58,7 @@ LinkPeer* peer_by_connection(SessionLink* link, uint32_t peer) {
   return nullptr;
 }
 
-bool is_member(const LinkPeer& p) { return p.inUse && !p.pending; }
+bool is_member(const LinkPeer& p) { return p.inUse && !p.pending && !p.unnamed; }
 
 LinkPeer* peer_by_id(SessionLink* link, uint32_t id) {
   for (LinkPeer& p : link->peers)
@@ -69,6 +69,13 @@ LinkPeer* peer_by_id(SessionLink* link, uint32_t id) {
 uint32_t member_count(const SessionLink* link) {
   uint32_t n = 1;
   for (const LinkPeer& p : link->peers) n += is_member(p) ? 1 : 0;
+  return n;
+}
+
+// The host's places taken: its members and the joiners given a place before their names.
+uint32_t places_taken(const SessionLink* link) {
+  uint32_t n = 1;
+  for (const LinkPeer& p : link->peers) n += p.inUse && !p.pending ? 1 : 0;
   return n;
 }
 
@@ -104,9 +111,10 @@ uint32_t joining_from(const SessionLink* link, host::SessionAddress from) {
   return n;
 }
 
-// The host: a joiner connected. It gets an id now and is welcomed when it said its name.
+// The host: a joiner connected. It gets an id and a place now, and is a member, welcomed
+// and announced, when it has said its name.
 void on_joiner(SessionLink* link, const host::SessionEvent& e) {
-  if (!link->isSessionHost || !link->allowNewPlayers || member_count(link) >= link->open.maxPlayers ||
+  if (!link->isSessionHost || !link->allowNewPlayers || places_taken(link) >= link->open.maxPlayers ||
       joining_from(link, e.from) >= kJoiningPerAddress) {
     const uint8_t refused = kPacketRefused;
     send_packet(link, e.peer, &refused, 1);
@@ -119,7 +127,6 @@ void on_joiner(SessionLink* link, const host::SessionEvent& e) {
   LinkPeer* p = add_peer(link, e.peer, m, true);
   p->unnamed = true;
   p->since = host::clock_ms();
-  queue_system(link);
 }
 
 // The joiner the host announced under this id from this address, or null.
@@ -177,15 +184,13 @@ void on_announce(SessionLink* link, LinkPeer* from, const uint8_t* data, uint32_
 
 // Lets go of connections that waited longer than a join may take: for the host's word,
 // or (on the host) for the joiner's name.
-void drop_unannounced(SessionLink* link) {
+void drop_stalled_joins(SessionLink* link) {
   for (LinkPeer& p : link->peers) {
     if (!p.inUse || !(p.pending || p.unnamed) || host::clock_ms() - p.since <= kJoinAnswerMs) continue;
     net_debug_print("  WARNING network: connection as %u never %s, dropped\n", p.member.id,
                     p.pending ? "announced" : "named");
     host::session_service().disconnect(link->node, p.peer);
-    const bool member = !p.pending;
     p = {};
-    if (member) queue_system(link);
   }
 }
 
@@ -207,7 +212,7 @@ void on_disconnect(SessionLink* link, const host::SessionEvent& e) {
   LinkPeer* p = peer_by_connection(link, e.peer);
   if (p == nullptr) return;
   if (p->member.isHost && !link->welcomed) link->refused = true;
-  const bool member = !p->pending;
+  const bool member = is_member(*p);
   *p = {};
   if (member) queue_system(link);
 }
@@ -243,6 +248,7 @@ void on_hello(SessionLink* link, LinkPeer* from, const uint8_t* data, uint32_t s
   if (!link->isSessionHost || !from->unnamed || size != 1 + kNetNameBytes) return;
   from->unnamed = false;
   copy_cut(from->member.name, reinterpret_cast<const char*>(data + 1), kNetNameBytes);
+  queue_system(link);
   announce(link, from);
   send_welcome(link, from);
 }
@@ -260,6 +266,7 @@ void on_welcome(SessionLink* link, LinkPeer* from, const uint8_t* data, uint32_t
 void on_packet(SessionLink* link, const host::SessionEvent& e, const uint8_t* data) {
   LinkPeer* from = peer_by_connection(link, e.peer);
   if (from == nullptr || from->pending || e.truncated || e.size == 0) return;
+  if (from->unnamed && data[0] != kPacketHello) return;
   switch (data[0]) {
     case kPacketMessage:
       if (e.size < 1 + kStubBytes) return;  // not even a stub: nothing a reader could drop by its length
@@ -345,7 +352,7 @@ void session_link_select_machine(int machine) {
 void session_link_pump(SessionLink* link, uint32_t wait_ms) {
   if (link->probe != host::kNoProbe && link->isSessionHost) answer_queries(link);
   if (link->node == host::kNoNode) return;
-  drop_unannounced(link);
+  drop_stalled_joins(link);
   uint8_t packet[kPacketBytes];
   for (uint32_t i = 0; i < kPumpEvents; ++i) {
     host::SessionEvent e;

@@ -67,8 +67,9 @@ struct LinkPeer {
   // Connected with an id the host has not announced (yet): no member, its packets are
   // dropped, and it is let go when no announcement comes within kJoinAnswerMs.
   bool pending = false;
-  // The host's joiner that has not said its name yet: let go when it has not within
-  // kJoinAnswerMs.
+  // The host's joiner that has not said its name yet: it holds a place but is no member
+  // (in no welcome, announcement or list, and only its hello is read), and is let go
+  // when it has not said it within kJoinAnswerMs.
   bool unnamed = false;
   uint32_t since = 0;  // when it connected, while pending or unnamed
 };

@@ -299,8 +299,8 @@ TEST_F(SessionTransportTest, OneAddressHoldsAFewOfAJoinersConnectionsAndThePlaye
 }
 
 // On the host, joiners from one address that have not said their names are a few at
-// once, and are let go when they have not within a join's time; a player from elsewhere
-// joins meanwhile.
+// once, are no members (a player from elsewhere who joins meanwhile is not sent to them),
+// and are let go when they have not said them within a join's time.
 TEST_F(SessionTransportTest, TheHostHoldsAFewUnnamedJoinersOfOneAddressForAJoinsTime) {
   Machine& host = AddMachine();
   ASSERT_EQ(host.provider->Start("hall", "keeper", 8, nullptr), 0);
@@ -311,6 +311,7 @@ TEST_F(SessionTransportTest, TheHostHoldsAFewUnnamedJoinersOfOneAddressForAJoins
   EXPECT_EQ(connections(host), kJoiningPerAddress);
   Machine& joiner = Join("hall", "digger");
   ASSERT_TRUE(joiner.provider->IsConnected());
+  EXPECT_EQ(session_link_members(joiner.link).size(), 1u);  // the host
   host::null::fake_clock_advance(kJoinAnswerMs + 1);
   session_link_pump(host.link);
   ASSERT_EQ(connections(host), 1u);
