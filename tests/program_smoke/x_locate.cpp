@@ -211,7 +211,9 @@ constexpr int kTextMargin = 2;
 
 int keep_text(const Picture& now, const std::vector<uint8_t>& was, int rx, int ry, int rw, int rh, int bx, int by,
               const char* out_file) {
-  auto pixel = [&](const std::vector<uint8_t>& rgb, int x, int y) { return &rgb[(size_t(y) * size_t(now.width) + size_t(x)) * 3]; };
+  auto pixel = [&](const std::vector<uint8_t>& rgb, int x, int y) {
+    return &rgb[(size_t(y) * size_t(now.width) + size_t(x)) * 3];
+  };
   std::vector<uint8_t> marked(size_t(rw) * size_t(rh), 0);
   int x0 = rw, y0 = rh, x1 = -1, y1 = -1;
   for (int y = 0; y < rh; ++y)
