@@ -203,7 +203,8 @@ type_name() {
     until_changed "$m" sessions 1 200 70 280 34 20 && break
     [ $SECONDS -lt $end ] || { echo "FAIL: machine $m: the name field did not open"; return 1; }
   done
-  on "$m" xdotool key --delay 100 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+  # As many BackSpaces as the field holds letters (19): the name typed last time goes whole.
+  on "$m" xdotool key --delay 100 End $(printf 'BackSpace %.0s' $(seq 19))
   typed "$m" "${names[$m]}"
 }
 
@@ -220,21 +221,27 @@ create_session() {
   nudge 0 -700 -520; sleep 0.5; snap 0 lobby
 }
 
-# chosen_is_own M: the session machine M has chosen is this game's.
+# chosen_is_own M: the session machine M has chosen is this game's, on two looks a second
+# apart (a busy machine may show the last choice a while after a click).
 chosen_is_own() {
-  nudge "$1" -700 -520; sleep 0.5
-  plate_text "$1" 192 114 "$work/m$1_chosen"
-  "$locate" same "$work/own_session" "$work/m$1_chosen" >/dev/null
+  local look
+  nudge "$1" -700 -520
+  for look in 1 2; do
+    sleep 1
+    plate_text "$1" 192 114 "$work/m$1_chosen"
+    "$locate" same "$work/own_session" "$work/m$1_chosen" >/dev/null || return 1
+  done
 }
 # choose_own_session M: machine M clicks the sessions listed, row by row (a row lights up
 # under the pointer only where a session is listed), until the one it chose is this
-# game's, for at most 30 s.
+# game's, for at most 90 s (each look at a row takes seconds on a busy machine).
 choose_own_session() {
-  local m=$1 end=$(( SECONDS + 30 )) r
+  local m=$1 end=$(( SECONDS + 90 )) r
   while [ $SECONDS -lt $end ]; do
     chosen_is_own "$m" && return 0
     for r in 0 1 2; do
-      lit "$m" 450 $(( 165 + 24 * r )) 95 $(( 154 + 24 * r )) 300 22 15 600 && press "$m" && chosen_is_own "$m" && return 0
+      lit "$m" 450 $(( 165 + 24 * r )) 95 $(( 154 + 24 * r )) 300 22 15 600 && press "$m" && chosen_is_own "$m" &&
+        return 0
     done
     sleep 1
   done
@@ -253,7 +260,8 @@ join_session() {
     done
   else
     choose_own_session "$m" || return 1
-    until_changed "$m" sessions 2 120 357 100 24 30 || { echo "FAIL: machine $m: Join is greyed"; shot "$m" stuck; return 1; }
+    until_changed "$m" sessions 2 120 357 100 24 30 ||
+      { echo "FAIL: machine $m: Join is greyed"; shot "$m" stuck; return 1; }
   fi
   [ "$m" = 1 ] && shot "$m" session
   step "$m" 30 "${join[@]}" "${lobby_back[@]}" || return 1
