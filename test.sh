@@ -15,4 +15,5 @@ costs=build/asan/Testing/Temporary/CTestCostData.txt
 # Two tests more than the machine's cores, unless told otherwise (CTEST_PARALLEL_LEVEL, or
 # -j): the tests under a virtual X server, two at a time, mostly wait on the screen.
 export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(( $(nproc) + 2 ))}"
-ctest --preset asan "$@"
+# A failing test's output goes to the log, whatever the preset in use says.
+ctest --preset asan --output-on-failure "$@"

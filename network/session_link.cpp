@@ -58,7 +58,7 @@ LinkPeer* peer_by_connection(SessionLink* link, uint32_t peer) {
   return nullptr;
 }
 
-bool is_member(const LinkPeer& p) { return p.inUse && !p.pending; }
+bool is_member(const LinkPeer& p) { return p.inUse && !p.pending && !p.unnamed; }
 
 LinkPeer* peer_by_id(SessionLink* link, uint32_t id) {
   for (LinkPeer& p : link->peers)
@@ -69,6 +69,13 @@ LinkPeer* peer_by_id(SessionLink* link, uint32_t id) {
 uint32_t member_count(const SessionLink* link) {
   uint32_t n = 1;
   for (const LinkPeer& p : link->peers) n += is_member(p) ? 1 : 0;
+  return n;
+}
+
+// The host's places taken: its members and the joiners given a place before their names.
+uint32_t places_taken(const SessionLink* link) {
+  uint32_t n = 1;
+  for (const LinkPeer& p : link->peers) n += p.inUse && !p.pending ? 1 : 0;
   return n;
 }
 
@@ -97,9 +104,18 @@ void send_packet(SessionLink* link, uint32_t connection, const uint8_t* data, ui
   host::session_service().send(link->node, connection, data, size, true);
 }
 
-// The host: a joiner connected. It gets an id now and is welcomed when it said its name.
+// Connections from this address still on their way to membership.
+uint32_t joining_from(const SessionLink* link, host::SessionAddress from) {
+  uint32_t n = 0;
+  for (const LinkPeer& p : link->peers) n += p.inUse && (p.pending || p.unnamed) && p.member.address.ip == from.ip;
+  return n;
+}
+
+// The host: a joiner connected. It gets an id and a place now, and is a member, welcomed
+// and announced, when it has said its name.
 void on_joiner(SessionLink* link, const host::SessionEvent& e) {
-  if (!link->isSessionHost || !link->allowNewPlayers || member_count(link) >= link->open.maxPlayers) {
+  if (!link->isSessionHost || !link->allowNewPlayers || places_taken(link) >= link->open.maxPlayers ||
+      joining_from(link, e.from) >= kJoiningPerAddress) {
     const uint8_t refused = kPacketRefused;
     send_packet(link, e.peer, &refused, 1);
     host::session_service().disconnect(link->node, e.peer);
@@ -108,8 +124,9 @@ void on_joiner(SessionLink* link, const host::SessionEvent& e) {
   SessionMember m;
   m.id = link->nextId++;
   m.address = e.from;
-  add_peer(link, e.peer, m, true);
-  queue_system(link);
+  LinkPeer* p = add_peer(link, e.peer, m, true);
+  p->unnamed = true;
+  p->since = host::clock_ms();
 }
 
 // The joiner the host announced under this id from this address, or null.
@@ -132,9 +149,12 @@ void admit(SessionLink* link, LinkPeer* p) {
 
 // A member that joined after us connects to say who it is. Only the host says who is in
 // the session: an id it announced, from where the host saw that joiner, is a member;
-// any other waits for the host's word and is let go without it; ids in use are refused.
+// any other waits for the host's word and is let go without it. Ids in use, and every
+// connection once joining has closed or while its address has as many waiting as it
+// may hold, are refused.
 void on_member_connect(SessionLink* link, const host::SessionEvent& e) {
-  if (e.data == link->localId || peer_by_id(link, e.data) != nullptr || link->isSessionHost) {
+  if (e.data == link->localId || peer_by_id(link, e.data) != nullptr || link->isSessionHost ||
+      !link->allowNewPlayers || joining_from(link, e.from) >= kJoiningPerAddress) {
     host::session_service().disconnect(link->node, e.peer);
     return;
   }
@@ -162,11 +182,13 @@ void on_announce(SessionLink* link, LinkPeer* from, const uint8_t* data, uint32_
   }
 }
 
-// Lets go of connections that waited longer than a join may take for the host's word.
-void drop_unannounced(SessionLink* link) {
+// Lets go of connections that waited longer than a join may take: for the host's word,
+// or (on the host) for the joiner's name.
+void drop_stalled_joins(SessionLink* link) {
   for (LinkPeer& p : link->peers) {
-    if (!p.inUse || !p.pending || host::clock_ms() - p.since <= kJoinAnswerMs) continue;
-    net_debug_print("  WARNING network: connection as %u never announced, dropped\n", p.member.id);
+    if (!p.inUse || !(p.pending || p.unnamed) || host::clock_ms() - p.since <= kJoinAnswerMs) continue;
+    net_debug_print("  WARNING network: connection as %u never %s, dropped\n", p.member.id,
+                    p.pending ? "announced" : "named");
     host::session_service().disconnect(link->node, p.peer);
     p = {};
   }
@@ -190,7 +212,7 @@ void on_disconnect(SessionLink* link, const host::SessionEvent& e) {
   LinkPeer* p = peer_by_connection(link, e.peer);
   if (p == nullptr) return;
   if (p->member.isHost && !link->welcomed) link->refused = true;
-  const bool member = !p->pending;
+  const bool member = is_member(*p);
   *p = {};
   if (member) queue_system(link);
 }
@@ -223,8 +245,10 @@ void announce(SessionLink* link, const LinkPeer* joiner) {
 }
 
 void on_hello(SessionLink* link, LinkPeer* from, const uint8_t* data, uint32_t size) {
-  if (!link->isSessionHost || size != 1 + kNetNameBytes) return;
+  if (!link->isSessionHost || !from->unnamed || size != 1 + kNetNameBytes) return;
+  from->unnamed = false;
   copy_cut(from->member.name, reinterpret_cast<const char*>(data + 1), kNetNameBytes);
+  queue_system(link);
   announce(link, from);
   send_welcome(link, from);
 }
@@ -242,6 +266,7 @@ void on_welcome(SessionLink* link, LinkPeer* from, const uint8_t* data, uint32_t
 void on_packet(SessionLink* link, const host::SessionEvent& e, const uint8_t* data) {
   LinkPeer* from = peer_by_connection(link, e.peer);
   if (from == nullptr || from->pending || e.truncated || e.size == 0) return;
+  if (from->unnamed && data[0] != kPacketHello) return;
   switch (data[0]) {
     case kPacketMessage:
       if (e.size < 1 + kStubBytes) return;  // not even a stub: nothing a reader could drop by its length
@@ -327,7 +352,7 @@ void session_link_select_machine(int machine) {
 void session_link_pump(SessionLink* link, uint32_t wait_ms) {
   if (link->probe != host::kNoProbe && link->isSessionHost) answer_queries(link);
   if (link->node == host::kNoNode) return;
-  drop_unannounced(link);
+  drop_stalled_joins(link);
   uint8_t packet[kPacketBytes];
   for (uint32_t i = 0; i < kPumpEvents; ++i) {
     host::SessionEvent e;

@@ -18,12 +18,19 @@
 inline constexpr uint32_t kNewPlayerWord = 0xFFFFFFFFu;  // connect word of a joiner
 inline constexpr uint32_t kMaxQueuedMessages = 1024;
 inline constexpr uint32_t kJoinAnswerMs = 10000;
+// Connections on their way to membership that one address may hold at once: joiners the
+// host has not heard the name of, and connections to a member under ids the host has not
+// announced. Each joiner holds one for a moment, so the three joiners of a game of four
+// behind one address (a router, or one machine) may come at once; a stranger gets no more
+// of a node's connections, which stay for players from elsewhere.
+inline constexpr uint32_t kJoiningPerAddress = 3;
 
 enum PacketKind : uint8_t {
   kPacketMessage = 0,  // a whole message of the network interface follows
   kPacketHello = 1,    // joiner to host: name[32]
   kPacketWelcome = 2,  // host to joiner: its id, then the members (SessionMember wire form)
-  kPacketRefused = 3,  // host to joiner: no room, or new players not allowed
+  kPacketRefused = 3,  // host to joiner: no room, new players not allowed, or its address has
+                       // too many joining
   kPacketAnnounce = 4, // host to members: a joiner it welcomed (SessionMember wire form)
 };
 
@@ -60,7 +67,11 @@ struct LinkPeer {
   // Connected with an id the host has not announced (yet): no member, its packets are
   // dropped, and it is let go when no announcement comes within kJoinAnswerMs.
   bool pending = false;
-  uint32_t since = 0;
+  // The host's joiner that has not said its name yet: it holds a place but is no member
+  // (in no welcome, announcement or list, and only its hello is read), and is let go
+  // when it has not said it within kJoinAnswerMs.
+  bool unnamed = false;
+  uint32_t since = 0;  // when it connected, while pending or unnamed
 };
 
 struct SessionLink {

@@ -260,6 +260,65 @@ TEST_F(SessionTransportTest, AJoinerTakesAsMembersOnlyWhomItsHostAnnounced) {
   ops.close(stranger);
 }
 
+size_t connections(const Machine& m) {
+  return size_t(std::count_if(m.link->peers.begin(), m.link->peers.end(), [](const LinkPeer& p) { return p.inUse; }));
+}
+host::SessionAddress node_address(const Machine& m) {
+  host::SessionAddress at;
+  EXPECT_TRUE(host::session_service().local_address(m.link->node, &at));
+  return at;
+}
+constexpr host::SessionAddress kStranger{0x0A000009, 0};  // 10.0.0.9
+
+// Once joining has closed a joiner takes no connection at all, not even for a join's time.
+TEST_F(SessionTransportTest, OnceJoiningHasClosedAJoinerRefusesEveryConnectionAtOnce) {
+  Host("hall", "keeper");
+  Machine& joiner = Join("hall", "digger");
+  ASSERT_EQ(joiner.provider->AllowNewPlayers(0), 0);
+  const host::SessionServiceOps& ops = host::session_service();
+  const host::SessionNode stranger = ops.open(kStranger, 4);
+  ASSERT_GE(ops.connect(stranger, node_address(joiner), 2), 0);
+  session_link_pump(joiner.link);
+  EXPECT_EQ(connections(joiner), 1u);  // the host's
+  ops.close(stranger);
+}
+
+// A stranger who connects to a joiner as often as its node takes connections, under ids
+// nobody announced, holds only a few of them, and the next player joins all the same.
+TEST_F(SessionTransportTest, OneAddressHoldsAFewOfAJoinersConnectionsAndThePlayersStillJoin) {
+  Host("hall", "keeper");
+  Machine& joiner = Join("hall", "digger");
+  const host::SessionServiceOps& ops = host::session_service();
+  const host::SessionNode stranger = ops.open(kStranger, kMaxProviderPlayers);
+  for (uint32_t id = 2; id < 2 + kMaxProviderPlayers; ++id) ops.connect(stranger, node_address(joiner), id);
+  ServeAll();
+  EXPECT_EQ(connections(joiner), 1 + kJoiningPerAddress);
+  Machine& late = Join("hall", "miner");
+  EXPECT_TRUE(late.provider->IsConnected());
+  ops.close(stranger);
+}
+
+// On the host, joiners from one address that have not said their names are a few at
+// once, are no members (a player from elsewhere who joins meanwhile is not sent to them),
+// and are let go when they have not said them within a join's time.
+TEST_F(SessionTransportTest, TheHostHoldsAFewUnnamedJoinersOfOneAddressForAJoinsTime) {
+  Machine& host = AddMachine();
+  ASSERT_EQ(host.provider->Start("hall", "keeper", 8, nullptr), 0);
+  const host::SessionServiceOps& ops = host::session_service();
+  const host::SessionNode stranger = ops.open(kStranger, 8);
+  for (int i = 0; i < 5; ++i) ops.connect(stranger, node_address(host), kNewPlayerWord);
+  ServeAll();
+  EXPECT_EQ(connections(host), kJoiningPerAddress);
+  Machine& joiner = Join("hall", "digger");
+  ASSERT_TRUE(joiner.provider->IsConnected());
+  EXPECT_EQ(session_link_members(joiner.link).size(), 1u);  // the host
+  host::null::fake_clock_advance(kJoinAnswerMs + 1);
+  session_link_pump(host.link);
+  ASSERT_EQ(connections(host), 1u);
+  EXPECT_EQ(std::string(session_link_members(host.link)[0].name), "digger");
+  ops.close(stranger);
+}
+
 // A discovery query is as long as the largest answer; a shorter one gets no answer.
 TEST_F(SessionTransportTest, DiscoveryAnswersOnlyAQueryAsLongAsTheLargestAnswer) {
   Machine& host = Host("hall", "keeper");

@@ -10,6 +10,14 @@
 //   x_locate frame X Y W H              the box of the largest gold frame line in the
 //                                       rectangle (a dialog's edge): "frame X0 Y0 X1 Y1"
 //                                       or "frame none"
+//   x_locate text FILE X Y W H BX BY OUT
+//                                       the text drawn in the rectangle: its pixels that
+//                                       differ from FILE's rectangle at BX BY (the same
+//                                       plate with no text on it), kept with their colours
+//                                       and a margin in OUT: "text N" (N pixels)
+//   x_locate same TEXT TEXT             whether two kept texts are the same letters in the
+//                                       same font, wherever each was drawn and on whatever:
+//                                       "same" (status 0) or "different" (1)
 // diff prints "changed N box X0 Y0 X1 Y1 centre CX CY" (N 0: "changed 0"). The box is
 // that of the largest group of changed pixels (8-neighbours within 2 pixels), so a
 // creature that lands and a light that flickers elsewhere are told apart.
@@ -92,7 +100,9 @@ Group largest_group(std::vector<uint8_t>& marked, int w, int h) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: x_locate snap FILE | x_locate diff|count FILE X Y W H [LEVEL] | x_locate pointer|frame X Y W H | x_locate colour R G B X Y W H\n");
+  std::fprintf(stderr,
+               "usage: x_locate snap FILE | x_locate diff|count FILE X Y W H [LEVEL] | x_locate pointer|frame X Y W H | "
+               "x_locate colour R G B X Y W H | x_locate text FILE X Y W H BX BY OUT | x_locate same TEXT TEXT\n");
   return 2;
 }
 
@@ -182,11 +192,108 @@ int find_frame(const Picture& s, int rx, int ry, int rw, int rh) {
   return 0;
 }
 
+// Kept text: the box of its pixels and a margin round it, each pixel with its colour and
+// whether it is the text's.
+struct Text {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;  // ink flag, red, green, blue
+  const uint8_t* at(int x, int y) const {
+    return x < 0 || y < 0 || x >= width || y >= height ? nullptr : &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+  }
+  long ink() const {
+    long n = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) n += pixels[i];
+    return n;
+  }
+};
+
+constexpr int kTextMargin = 2;
+
+int keep_text(const Picture& now, const std::vector<uint8_t>& was, int rx, int ry, int rw, int rh, int bx, int by,
+              const char* out_file) {
+  auto pixel = [&](const std::vector<uint8_t>& rgb, int x, int y) {
+    return &rgb[(size_t(y) * size_t(now.width) + size_t(x)) * 3];
+  };
+  std::vector<uint8_t> marked(size_t(rw) * size_t(rh), 0);
+  int x0 = rw, y0 = rh, x1 = -1, y1 = -1;
+  for (int y = 0; y < rh; ++y)
+    for (int x = 0; x < rw; ++x) {
+      const uint8_t *a = pixel(now.rgb, rx + x, ry + y), *b = pixel(was, bx + x, by + y);
+      int most = 0;
+      for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int(a[c]) - int(b[c])));
+      if (most <= 48) continue;
+      marked[size_t(y * rw + x)] = 1;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  Text t;
+  if (x1 >= 0) {
+    x0 = std::max(0, x0 - kTextMargin), y0 = std::max(0, y0 - kTextMargin);
+    x1 = std::min(rw - 1, x1 + kTextMargin), y1 = std::min(rh - 1, y1 + kTextMargin);
+    t.width = x1 - x0 + 1, t.height = y1 - y0 + 1;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const uint8_t* a = pixel(now.rgb, rx + x, ry + y);
+        t.pixels.insert(t.pixels.end(), {marked[size_t(y * rw + x)], a[0], a[1], a[2]});
+      }
+  }
+  std::ofstream out(out_file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&t.width), sizeof t.width);
+  out.write(reinterpret_cast<const char*>(&t.height), sizeof t.height);
+  out.write(reinterpret_cast<const char*>(t.pixels.data()), std::streamsize(t.pixels.size()));
+  std::printf("text %ld\n", t.ink());
+  return out ? 0 : 1;
+}
+
+bool read_text(const char* file, Text* t) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(&t->width), sizeof t->width) ||
+      !in.read(reinterpret_cast<char*>(&t->height), sizeof t->height) || t->width < 0 || t->height < 0 ||
+      t->width > 4096 || t->height > 4096)
+    return false;
+  t->pixels.resize(size_t(t->width) * size_t(t->height) * 4);
+  return bool(in.read(reinterpret_cast<char*>(t->pixels.data()), std::streamsize(t->pixels.size())));
+}
+
+// Every pixel of A's text has its colour in B, placed DX DY further on. The letters are
+// drawn whole in their own colours, so where one background hid a pixel of the text from
+// the comparison the other did not, the colour still agrees.
+bool covered(const Text& a, const Text& b, int dx, int dy) {
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const uint8_t* p = a.at(x, y);
+      if (p[0] == 0) continue;
+      const uint8_t* q = b.at(x + dx, y + dy);
+      if (q == nullptr) return false;
+      for (int c = 1; c < 4; ++c)
+        if (std::abs(int(p[c]) - int(q[c])) > 8) return false;
+    }
+  return true;
+}
+
+// The boxes, margins included, start at the text's first pixels, so the same text lines
+// up within a pixel or two whatever background hid an edge pixel.
+int same_text(const char* file_a, const char* file_b) {
+  Text a, b;
+  if (!read_text(file_a, &a) || !read_text(file_b, &b)) {
+    std::fprintf(stderr, "x_locate: %s or %s holds no kept text\n", file_a, file_b);
+    return 2;
+  }
+  if (a.ink() > 0 && b.ink() > 0)
+    for (int dy = -kTextMargin; dy <= kTextMargin; ++dy)
+      for (int dx = -kTextMargin; dx <= kTextMargin; ++dx)
+        if (covered(a, b, dx, dy) && covered(b, a, -dx, -dy)) {
+          std::printf("same\n");
+          return 0;
+        }
+  std::printf("different\n");
+  return 1;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
+  if (std::strcmp(argv[1], "same") == 0) return argc < 4 ? usage() : same_text(argv[2], argv[3]);
   Picture now;
   if (!grab(now)) {
     std::fprintf(stderr, "x_locate: cannot read the screen\n");
@@ -210,8 +317,8 @@ int main(int argc, char** argv) {
     if (argc < 6) return usage();
     return find_pointer(now, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   }
-  const bool count_only = std::strcmp(argv[1], "count") == 0;
-  if ((!count_only && std::strcmp(argv[1], "diff") != 0) || argc < 7) return usage();
+  const bool count_only = std::strcmp(argv[1], "count") == 0, text = std::strcmp(argv[1], "text") == 0;
+  if ((!count_only && !text && std::strcmp(argv[1], "diff") != 0) || argc < (text ? 10 : 7)) return usage();
   std::ifstream in(argv[2], std::ios::binary);
   std::vector<uint8_t> was(now.rgb.size());
   if (!in.read(reinterpret_cast<char*>(was.data()), std::streamsize(was.size()))) {
@@ -220,8 +327,13 @@ int main(int argc, char** argv) {
   }
   const int rx = std::max(0, std::atoi(argv[3])), ry = std::max(0, std::atoi(argv[4]));
   const int rw = std::min(now.width - rx, std::atoi(argv[5])), rh = std::min(now.height - ry, std::atoi(argv[6]));
-  const int level = argc > 7 ? std::atoi(argv[7]) : 48;
   if (rw <= 0 || rh <= 0) return usage();
+  if (text) {
+    const int bx = std::atoi(argv[7]), by = std::atoi(argv[8]);
+    if (bx < 0 || by < 0 || bx + rw > now.width || by + rh > now.height) return usage();
+    return keep_text(now, was, rx, ry, rw, rh, bx, by, argv[9]);
+  }
+  const int level = argc > 7 ? std::atoi(argv[7]) : 48;
   std::vector<uint8_t> marked(size_t(rw) * size_t(rh), 0);
   for (int y = 0; y < rh; ++y)
     for (int x = 0; x < rw; ++x) {
