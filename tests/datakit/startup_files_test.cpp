@@ -7,9 +7,11 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "core/records/creature_stats.h"
+#include "core/records/dungeon_record.h"
 #include "creatures/instance_info.h"
 #include "core/records/person.h"
 #include "gui/NEWGUI.h"
@@ -20,7 +22,9 @@
 #include "core/GameStructure.h"
 #include "gui/menu_catalogue.h"
 #include "gui/side_panel.h"
+#include "gui/statistics_screen.h"
 #include "kernel/INITS.h"
+#include "kernel/SETUP.h"
 #include "core/key_bindings.h"
 #include "kernel/objects.h"
 #include "core/program_state.h"
@@ -28,6 +32,7 @@
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
 #include "rooms/room_kinds.h"
+#include "tools/datakit/kit_levels.h"
 #include "tools/datakit/map_builder.h"
 #include "world/SLAB.h"
 #include "support/temp_dir.h"
@@ -249,6 +254,95 @@ TEST(StartupFiles, TheCompassLettersAreOneLetterEach) {
   const std::vector<std::string> texts = kit_texts();
   ASSERT_GT(texts.size(), 679u);
   EXPECT_EQ(texts[676] + texts[677] + texts[678] + texts[679], "NESW");
+}
+
+// The numbers of the texts a level script shows as objectives and messages.
+std::vector<int> shown_texts(const std::string& script) {
+  static const std::regex kShown(R"(DISPLAY_(OBJECTIVE|INFORMATION)(_WITH_POS)?\((-?[0-9]+))");
+  std::vector<int> numbers;
+  for (auto m = std::sregex_iterator(script.begin(), script.end(), kShown); m != std::sregex_iterator(); ++m)
+    numbers.push_back(std::stoi((*m)[3]));
+  return numbers;
+}
+
+// The parchment map's caption of level L is text L: it names each kit level of 1 to 20,
+// and the objectives and messages the levels' scripts show are texts of their own.
+TEST(StartupFiles, TheLevelsNamesAreTheirNumbersTextsAndTheirMessagesLieElsewhere) {
+  const std::vector<std::string> texts = kit_texts();
+  int named = 0, shown = 0;
+  for (const datakit::KitLevel& level : datakit::kit_levels()) {
+    if (level.number >= 1 && level.number <= datakit::kLevelNameTexts) {
+      ++named;
+      EXPECT_EQ(texts[size_t(level.number)], level.name);
+    }
+    for (int number : shown_texts(level.script)) {
+      ++shown;
+      const std::string where = "level " + std::to_string(level.number) + " shows text " + std::to_string(number);
+      EXPECT_GT(number, datakit::kLevelNameTexts) << where << ", a level's name";
+      ASSERT_LT(size_t(number), texts.size()) << where;
+      EXPECT_FALSE(is_placeholder(texts[size_t(number)])) << where;
+    }
+  }
+  EXPECT_EQ(named, datakit::kLevelNameTexts);
+  EXPECT_GT(shown, 0);
+}
+
+// Each row of the statistics screen is named for the counter whose figure it shows: the
+// screen's copy of the figures holds each counter's own dungeon offset, and the rows are
+// read back through the game's language text.
+std::vector<std::pair<std::string, int32_t>> statistics_rows;
+
+TEST(StartupFiles, EveryStatisticsRowIsNamedForWhatItCounts) {
+  const std::vector<uint8_t> table = datakit::make_text_table();
+  fill_text_strings(table.data(), int32_t(table.size()) - 1);
+  for (int i = 0; i < kStatisticsBytes / 4; ++i) {
+    const int32_t offset = 4503 + 4 * i;
+    std::memcpy(statistics_copy + 4 * i, &offset, 4);
+  }
+  statistics_rows.clear();
+  for_each_statistics_row([](const char* label, int32_t offset) { statistics_rows.emplace_back(label, offset); });
+  fill_text_strings(nullptr, 0);
+
+  ASSERT_EQ(statistics_rows.size(), 60u);
+  std::map<std::string, int32_t> first_row_of;
+  for (const auto& [label, offset] : statistics_rows) {
+    EXPECT_FALSE(label.empty() || is_placeholder(label) || label.rfind("Tally ", 0) == 0) << offset << ": " << label;
+    // Nothing counts a few of the offsets the screen shows; only those share a name.
+    const auto [first, added] = first_row_of.emplace(label, offset);
+    if (!added && label != "Not counted")
+      ADD_FAILURE() << "\"" << label << "\" names offsets " << first->second << " and " << offset;
+  }
+  // The counters the game keeps by name in the dungeon record.
+  const auto xp = [](size_t at) { return int32_t(at + dungeon_layout::kShift); };
+  const struct {
+    int32_t offset;
+    const char* label;
+  } named[] = {
+      {xp(offsetof(Dungeon, research_completed)), "Discoveries"},
+      {xp(offsetof(Dungeon, gold_mined)), "Gold mined"},
+      {xp(offsetof(Dungeon, doors_made)), "Doors made"},
+      {xp(offsetof(Dungeon, traps_made)), "Traps made"},
+      {xp(offsetof(Dungeon, items_made)), "Items made"},
+      {xp(offsetof(Dungeon, sacrificed_creatures)), "Creatures sacrificed"},
+      {xp(offsetof(Dungeon, sacrifices)), "Sacrifice rewards"},
+      {xp(offsetof(Dungeon, slaps_given)), "Slaps given"},
+      {xp(offsetof(Dungeon, cave_ins_cast)), "Cave-ins cast"},
+      {xp(offsetof(Dungeon, traps_armed)), "Traps armed"},
+      {xp(offsetof(Dungeon, slabs_claimed)), "Tiles claimed"},
+      {xp(offsetof(Dungeon, slabs_converted)), "Enemy tiles claimed"},
+      {xp(offsetof(Dungeon, slabs_lost)), "Tiles lost"},
+      {xp(offsetof(Dungeon, room_slabs_built)), "Room tiles built"},
+      {xp(offsetof(Dungeon, traps_placed)), "Traps placed"},
+      {xp(offsetof(Dungeon, bridges_built)), "Bridges built"},
+      {xp(offsetof(Dungeon, doors_placed)), "Doors placed"},
+      {xp(offsetof(Dungeon, imps_without_work)), "Turns imps had no work"},
+  };
+  for (const auto& n : named) {
+    const auto row = std::find_if(statistics_rows.begin(), statistics_rows.end(),
+                                  [&](const auto& r) { return r.second == n.offset; });
+    ASSERT_NE(row, statistics_rows.end()) << n.label;
+    EXPECT_EQ(row->first, n.label) << "offset " << n.offset;
+  }
 }
 
 TEST(StartupFiles, FontGlyphsCarryTheirCodes) {

@@ -205,7 +205,7 @@ TEST_F(StartupTest, TextTableKeepsEveryStringInsideItsBuffer) {
     load_text_strings();
     EXPECT_STREQ(text_strings[0], c.first);
     EXPECT_STREQ(text_strings[kTextStringCount - 1], c.last);
-    EXPECT_STREQ(text_strings[3], c.file.size() > 1000 ? "Text 3" : "");
+    EXPECT_STREQ(text_strings[3], c.file.size() > 1000 ? "Two realms" : "");  // level 3's name
   }
   std::filesystem::remove(dir_ / "DATA/XP1TEXT.DAT");
   load_text_strings();

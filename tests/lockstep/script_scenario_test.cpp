@@ -40,7 +40,7 @@ struct Seen {
 
 // What the level shows before the turn's update: each event at the turn it appears.
 void look(uint32_t turn, Seen& seen) {
-  if (seen.objective_turn < 0 && ingame.objective_text_number == 1) seen.objective_turn = static_cast<int>(turn);
+  if (seen.objective_turn < 0 && ingame.objective_text_number == 31) seen.objective_turn = static_cast<int>(turn);
   for (int i = 1; i < kThingSlots; ++i) {
     const Thing& t = game.things[i];
     if (!(t.flags & kThingInUse) || t.thing_class != kThingCreature || t.owner != 4) continue;

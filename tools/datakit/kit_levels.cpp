@@ -310,7 +310,7 @@ KitLevel two_realms() {
       "MAX_CREATURES(ALL_PLAYERS,10)\r\n"
       "ROOM_AVAILABLE(ALL_PLAYERS,TREASURE,1,1)\r\n"
       "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)\r\n"
-      + rival_win_lines() +
+      + dig_and_fight_powers() + rival_win_lines() +
       "IF(PLAYER0,DUNGEON_DESTROYED,==,1)\r\n"
       "    LOSE_GAME\r\n"
       "ENDIF\r\n";

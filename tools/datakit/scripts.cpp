@@ -29,7 +29,7 @@ const char* const kLevel1[] = {
     "CREATURE_AVAILABLE(PLAYER0,BUG,1,1)",
     "ADD_CREATURE_TO_POOL(FLY,6)",
     "ADD_CREATURE_TO_POOL(BUG,4)",
-    "DISPLAY_OBJECTIVE(1,PLAYER0)",
+    "DISPLAY_OBJECTIVE(31,PLAYER0)",
     "",
     "CREATE_PARTY(SCOUTS)",
     "ADD_TO_PARTY(SCOUTS,ARCHER,2,100,ATTACK_ENEMIES,0)",
@@ -37,13 +37,13 @@ const char* const kLevel1[] = {
     "",
     "IF(PLAYER0,GAME_TURN,>=,2400)",
     "    ADD_PARTY_TO_LEVEL(PLAYER_GOOD,SCOUTS,-1,1)",
-    "    DISPLAY_INFORMATION(2)",
+    "    DISPLAY_INFORMATION(32)",
     "ENDIF",
     "",
     "IF(PLAYER0,TRAINING,>=,9)",
     "    ROOM_AVAILABLE(PLAYER0,RESEARCH,1,1)",
     "    IF(PLAYER0,TOTAL_CREATURES,>=,6)",
-    "        DISPLAY_OBJECTIVE_WITH_POS(3,40,41)",
+    "        DISPLAY_OBJECTIVE_WITH_POS(33,40,41)",
     "        ADD_CREATURE_TO_LEVEL(PLAYER_GOOD,WIZARD,2,2,3,150)",
     "    ENDIF",
     "ENDIF",
@@ -66,9 +66,10 @@ const char* const kLevel1[] = {
     "ENDIF",
 };
 
-// Level 2: a rival Gaoler run by the computer, research, a tunneller party. The player
-// starts with the rooms and creatures its objective needs, and with that objective on
-// screen: it is the last one the head of the script shows.
+// Level 2: a rival Gaoler run by the computer, research, a tunneller party. Each Gaoler,
+// the computer's or a second player's, starts with the rooms, powers and creatures the
+// objective needs, and the first with that objective on screen: it is the last one the
+// head of the script shows.
 const char* const kLevel2[] = {
     "REM Gloomhold data kit: level 2, a rival",
     "COMPUTER_PLAYER(PLAYER1,3)",
@@ -76,22 +77,26 @@ const char* const kLevel2[] = {
     "START_MONEY(ALL_PLAYERS,2500)",
     "MAX_CREATURES(ALL_PLAYERS,20)",
     "RESEARCH(ALL_PLAYERS,ROOM,WORKSHOP,4000)",
-    "RESEARCH(PLAYER0,MAGIC,POWER_SPEED,9000)",
-    "RESEARCH(PLAYER0,CREATURE,TROLL,1)",
-    "TRAP_AVAILABLE(PLAYER0,BOULDER,1,0)",
-    "DOOR_AVAILABLE(PLAYER0,WOOD,1,0)",
+    "RESEARCH(ALL_PLAYERS,MAGIC,POWER_SPEED,9000)",
+    "RESEARCH(ALL_PLAYERS,CREATURE,TROLL,1)",
+    "TRAP_AVAILABLE(ALL_PLAYERS,BOULDER,1,0)",
+    "DOOR_AVAILABLE(ALL_PLAYERS,WOOD,1,0)",
     "SET_CREATURE_MAX_LEVEL(PLAYER0,ORC,6)",
     "SET_HATE(1,0,60)",
     "SET_TIMER(PLAYER0,TIMER0)",
     "SET_FLAG(PLAYER0,FLAG2,1)",
     "ALLY_PLAYERS(PLAYER2,PLAYER3)",
-    "ROOM_AVAILABLE(PLAYER0,TREASURE,1,1)",
-    "ROOM_AVAILABLE(PLAYER0,LAIR,1,1)",
-    "ROOM_AVAILABLE(PLAYER0,GARDEN,1,1)",
-    "ROOM_AVAILABLE(PLAYER0,TRAINING,1,1)",
-    "ROOM_AVAILABLE(PLAYER0,RESEARCH,1,1)",
-    "CREATURE_AVAILABLE(PLAYER0,FLY,1,1)",
-    "CREATURE_AVAILABLE(PLAYER0,BUG,1,1)",
+    "ROOM_AVAILABLE(ALL_PLAYERS,TREASURE,1,1)",
+    "ROOM_AVAILABLE(ALL_PLAYERS,LAIR,1,1)",
+    "ROOM_AVAILABLE(ALL_PLAYERS,GARDEN,1,1)",
+    "ROOM_AVAILABLE(ALL_PLAYERS,TRAINING,1,1)",
+    "ROOM_AVAILABLE(ALL_PLAYERS,RESEARCH,1,1)",
+    "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)",
+    "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_IMP,1,1)",
+    "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_SLAP,1,1)",
+    "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_POSSESS,1,1)",
+    "CREATURE_AVAILABLE(ALL_PLAYERS,FLY,1,1)",
+    "CREATURE_AVAILABLE(ALL_PLAYERS,BUG,1,1)",
     "ADD_CREATURE_TO_POOL(FLY,6)",
     "ADD_CREATURE_TO_POOL(BUG,4)",
 #if GH_VARIANT_XP
@@ -99,7 +104,7 @@ const char* const kLevel2[] = {
     "QUICK_OBJECTIVE(2,\"Hold the gate\",PLAYER0)",
     "QUICK_INFORMATION(3,\"A rival digs near\")",
 #endif
-    "DISPLAY_OBJECTIVE(4,PLAYER1)",
+    "DISPLAY_OBJECTIVE(34,PLAYER1)",
     "",
     "CREATE_PARTY(DIGGERS)",
     "ADD_TO_PARTY(DIGGERS,KNIGHT,5,400,ATTACK_DUNGEON_HEART,0)",
@@ -134,7 +139,7 @@ const char* const kLevel2[] = {
     "    SET_FLAG(PLAYER0,FLAG4,1)",
     "ENDIF",
     "IF(PLAYER0,BREAK_IN,>,0)",
-    "    DISPLAY_INFORMATION_WITH_POS(5,10,12)",
+    "    DISPLAY_INFORMATION_WITH_POS(35,10,12)",
     "    RESET_ACTION_POINT(1)",
     "ENDIF",
     "IF(PLAYER0,TROLL,>=,2)",
@@ -165,10 +170,10 @@ const char* const kLevel2[] = {
     "    ADD_TUNNELLER_TO_LEVEL(PLAYER_GOOD,3,APPROPIATE_DUNGEON,0,2,0)",
     "ENDIF",
     "IF(PLAYER0,ROOMS_DESTROYED,>,0)",
-    "    DISPLAY_OBJECTIVE(6,-2)",
+    "    DISPLAY_OBJECTIVE(36,-2)",
     "ENDIF",
     "IF(PLAYER0,SPELLS_STOLEN,>,0)",
-    "    DISPLAY_OBJECTIVE(7,4)",
+    "    DISPLAY_OBJECTIVE(37,4)",
     "ENDIF",
     "IF(PLAYER0,TIMES_BROKEN_INTO,>,0)",
     "    SET_TIMER(PLAYER0,TIMER1)",
@@ -238,7 +243,7 @@ const char* const kLevel5[] = {
     "ADD_TO_PARTY(VANGUARD,ARCHER,2,0,ATTACK_ENEMIES,0)",
     "",
     "IF(PLAYER0,GAME_TURN,>=,1)",
-    "    DISPLAY_OBJECTIVE(1,PLAYER0)",
+    "    DISPLAY_OBJECTIVE(31,PLAYER0)",
     "ENDIF",
     "IF(PLAYER0,GAME_TURN,>=,40)",
     "    ADD_PARTY_TO_LEVEL(PLAYER_GOOD,VANGUARD,1,1)",
@@ -301,6 +306,11 @@ std::string rival_win_lines() {
          "        WIN_GAME\r\n"
          "    ENDIF\r\n"
          "ENDIF\r\n";
+}
+
+std::string dig_and_fight_powers() {
+  return "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_IMP,1,1)\r\n"
+         "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_POSSESS,1,1)\r\n";
 }
 
 std::string level_script_text(int level) {

@@ -24,6 +24,11 @@ std::string grant_everything(const char* player);
 // which would otherwise win it at once.
 std::string rival_win_lines();
 
+// Script lines that give every Gaoler of a level for several players the powers its
+// objective asks for at the least, besides the hand: creating imps to dig and claim, and
+// possessing a creature to fight with.
+std::string dig_and_fight_powers();
+
 // Writes LEVELS/map%05d.txt for every kit level into dir. Returns an empty string on
 // success, else what failed.
 std::string write_level_scripts(const std::string& dir);

@@ -14,6 +14,7 @@
 #include "tools/datakit/network_art.h"
 #include "tools/datakit/frontend_art.h"
 #include "tools/datakit/gui_art.h"
+#include "tools/datakit/kit_levels.h"
 #include "tools/datakit/torture_art.h"
 #include "tools/datakit/sprite_encoder.h"
 
@@ -128,13 +129,15 @@ constexpr KitText kGuiTexts[] = {
     // The objective a level ends with, won or lost.
     {0, "This realm is yours. Your foes are no more."},
     {335, "Your heart is broken. This realm is lost."},
-    // The kit levels' objectives and information.
-    {1, "Dig out your realm. Build a treasury and a lair."},
-    {2, "Heroes have been seen near your realm."},
-    {4, "A rival keeps a realm nearby. Destroy its heart."},
-    {5, "Your walls have been breached."},
-    {6, "One of your rooms was destroyed."},
-    {7, "One of your spells was stolen."},
+    // The kit levels' objectives and information. Texts 1 to 20 are the levels' names
+    // (the parchment map's caption), so these come after them.
+    {31, "Dig out your realm. Build a treasury and a lair."},
+    {32, "Heroes have been seen near your realm."},
+    {33, "A wizard comes for your library. Stop him."},
+    {34, "A rival keeps a realm nearby. Destroy its heart."},
+    {35, "Your walls have been breached."},
+    {36, "One of your rooms was destroyed."},
+    {37, "One of your spells was stolen."},
     {119, "Paused"},
     {342, "Empty"},
     {406, "Level"},
@@ -404,12 +407,16 @@ static void kind_name(int kind, char* text, size_t size) {
 }
 
 std::vector<uint8_t> make_text_table(int count) {
+  const std::vector<KitLevel> levels = kit_levels();
   std::vector<uint8_t> out;
   for (int n = 0; n < count; ++n) {
     char text[kTextBytes];
     std::snprintf(text, sizeof text, "Text %d", n);
     for (const KitText& t : kGuiTexts)
       if (t.number == n) std::snprintf(text, sizeof text, "%s", t.text);
+    // The parchment map's caption: text L names level L, for the levels that have one.
+    for (const KitLevel& level : levels)
+      if (level.number == n && n >= 1 && n <= kLevelNameTexts) std::snprintf(text, sizeof text, "%s", level.name.c_str());
     if (const char* label = frontend_text_label(n)) std::snprintf(text, sizeof text, "%s", label);
     if (const char* label = network_text_label(n)) std::snprintf(text, sizeof text, "%s", label);
     if (const char* label = tool_tooltip_text(n)) std::snprintf(text, sizeof text, "%s", label);

@@ -19,7 +19,9 @@ inline constexpr int kFont16GlyphCount = 8363;
 std::vector<uint8_t> make_dbc_font(int font);  // 0: font12c.fon, 1: font16c.fon
 
 // The language text: 952 NUL-terminated strings, string n reading "Text n" except a
-// few that the game shows by number.
+// few that the game shows by number. Texts 1 … kLevelNameTexts name the kit's levels
+// of those numbers; the levels' objectives and messages lie above them.
+inline constexpr int kLevelNameTexts = 20;
 std::vector<uint8_t> make_text_table(int count = 952);
 
 // The legal picture (640 x 480) and the loading picture (320 x 200), with palettes.

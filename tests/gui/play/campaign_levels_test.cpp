@@ -22,8 +22,8 @@ struct CampaignLevel {
 };
 
 constexpr CampaignLevel kCampaign[] = {
-    {1, 1, "Dig out your realm. Build a treasury and a lair."},
-    {2, 4, "A rival keeps a realm nearby. Destroy its heart."},
+    {1, 31, "Dig out your realm. Build a treasury and a lair."},
+    {2, 34, "A rival keeps a realm nearby. Destroy its heart."},
 };
 
 class CampaignLevels : public LevelTest {};

@@ -62,7 +62,7 @@ KitLevel arena() {
       "MAX_CREATURES(ALL_PLAYERS,10)\r\n"
       "ROOM_AVAILABLE(ALL_PLAYERS,PRISON,1,1)\r\n"
       "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)\r\n"
-      + rival_win_lines();
+      + dig_and_fight_powers() + rival_win_lines();
   return l;
 }
 

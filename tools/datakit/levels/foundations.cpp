@@ -7,6 +7,7 @@
 #include "core/player.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/kit_levels.h"
+#include "tools/datakit/scripts.h"
 
 namespace datakit {
 
@@ -51,7 +52,9 @@ KitLevel foundations() {
       "REM Gloomhold data kit: level 17, foundations\r\n"
       "START_MONEY(ALL_PLAYERS,3000)\r\n"
       "MAX_CREATURES(ALL_PLAYERS,10)\r\n"
+      "ROOM_AVAILABLE(ALL_PLAYERS,TREASURE,1,1)\r\n"
       "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)\r\n"
+      + dig_and_fight_powers() +
       "CREATE_PARTY(PATROL)\r\n"
       "ADD_TO_PARTY(PATROL,KNIGHT,2,0,ATTACK_DUNGEON_HEART,0)\r\n"
       "ADD_TO_PARTY(PATROL,ARCHER,1,0,ATTACK_DUNGEON_HEART,0)\r\n"

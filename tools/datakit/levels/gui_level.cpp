@@ -50,7 +50,7 @@ KitLevel gui_level() {
   l.lights = {static_light(3, 3, 2048, 40), static_light(16, 4, 2048, 40)};
   std::string script = "REM Gloomhold data kit: level 9, panels\r\nSTART_MONEY(PLAYER0,50000)\r\nMAX_CREATURES(PLAYER0,30)\r\n";
   script += grant_everything("PLAYER0");
-  script += "DISPLAY_OBJECTIVE(1,PLAYER0)\r\nDISPLAY_INFORMATION(2)\r\n";
+  script += "DISPLAY_OBJECTIVE(31,PLAYER0)\r\nDISPLAY_INFORMATION(32)\r\n";
   script += "IF(PLAYER0,GAME_TURN,>=,100000)\r\n    WIN_GAME\r\nENDIF\r\n";
   l.script = script;
   return l;

@@ -24,7 +24,9 @@ KitLevel imp_works() {
   KitLevel l;
   l.number = 6;
   l.name = "Imp works";
-  l.players = 2;
+  // One Gaoler's level: the rival has fighters but no heart, no realm and nothing to build,
+  // so the network map does not offer it to two players.
+  l.players = 1;
   // H heart, T treasure, R library, P prison, Y graveyard, M temple, K workshop; the
   // paths (_) wait to be claimed, the floor at the right belongs to player 1.
   l.rows = {

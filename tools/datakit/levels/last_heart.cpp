@@ -2,6 +2,7 @@
 // that the script sets down beside player 1's heart early on. The heart falls, its
 // Gaoler loses and the other wins, so a game between two humans ends by itself.
 #include "tools/datakit/kit_levels.h"
+#include "tools/datakit/scripts.h"
 
 namespace datakit {
 
@@ -17,6 +18,7 @@ KitLevel last_heart() {
       "MAX_CREATURES(ALL_PLAYERS,10)\r\n"
       "ROOM_AVAILABLE(ALL_PLAYERS,TREASURE,1,1)\r\n"
       "MAGIC_AVAILABLE(ALL_PLAYERS,POWER_HAND,1,1)\r\n"
+      + dig_and_fight_powers() +
       "CREATE_PARTY(RAIDERS)\r\n"
       "ADD_TO_PARTY(RAIDERS,KNIGHT,10,0,ATTACK_DUNGEON_HEART,0)\r\n"
       "ADD_TO_PARTY(RAIDERS,SAMURAI,10,0,ATTACK_DUNGEON_HEART,0)\r\n"
