@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A stranger to a running game: two runners play kit level "Four realms" as two humans,
-# and once both play, hostile_peer comes in from outside the session.
+# A stranger to a running game: two runners play kit level "Four realms" as two humans;
+# both hold after turn $playing, answering each other and whoever else comes, while
+# hostile_peer comes in from outside the session, and play on once it is done.
 #   join udp|session  the stranger joins as a player's program would: the game closed
 #                     joining when its players met, so the stranger is refused (or finds
 #                     no session) and both runners play every turn alike.
@@ -16,7 +17,7 @@ transport=$2
 runner=$3
 peer=$4
 name=runner_hostile_${case_}_$transport
-turns=6000
+turns=1000
 playing=200
 limit=240
 grow_limit_kb=$((16 * 1024))
@@ -37,22 +38,14 @@ common=(--data "$dir/data" --level 8 --turns "$turns" --hash-every 50 --humans 3
 pids=()
 for i in 0 1; do
   role=("${roles[@]:$((2 * i)):2}")
-  # The structure written at turn $playing says the game runs (the turn lines come out
-  # in large blocks).
   ASAN_OPTIONS=$asan_small timeout -k 5 "$limit" "$runner" "${common[@]}" --local "$i" --clock $((5 + 77772 * i)) \
-    --display-seed $((1 + 424241 * i)) --dump "$playing" "$dir/playing$i" "${role[@]}" >"$dir/m$i.txt" \
+    --display-seed $((1 + 424241 * i)) --hold "$playing" "$dir/stranger_done" "${role[@]}" >"$dir/m$i.txt" \
     2>"$dir/m$i.err" &
   pids+=($!)
-  sleep 2  # the host is there before the joiner looks
+  await_line "$name" "$!" "$dir/m$i.err" "gh_runner: in session"  # the host is there before the joiner looks
 done
+for i in 0 1; do await_line "$name" "${pids[$i]}" "$dir/m$i.err" "gh_runner: holding after turn $playing"; done
 
-for _ in $(seq 1200); do
-  [ -s "$dir/playing0" ] && [ -s "$dir/playing1" ] && break
-  sleep 0.1
-done
-[ -s "$dir/playing1" ] || { tail -n 5 "$dir"/*.err; echo "$name: the runners did not start playing"; exit 1; }
-
-runner_pid() { ps -o pid= --ppid "$1" | tr -d ' '; }  # the runner under its timeout
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
 joiner=$(runner_pid "${pids[1]}")
 before=$(rss_kb "$joiner")
@@ -66,12 +59,13 @@ peer_status=$?
 after=$(rss_kb "$joiner")
 cat "$dir/peer.txt"
 for p in "${pids[@]}"; do
-  kill -0 "$p" 2>/dev/null || { echo "$name: a runner ended before the stranger was done: play more turns"; exit 1; }
+  kill -0 "$p" 2>/dev/null || { tail -n 20 "$dir"/*.err; echo "$name: a runner ended while it held"; exit 1; }
 done
 echo "$name: joiner memory ${before} kB before the stranger, ${after} kB after"
-[ "$peer_status" = 0 ] || { kill "${pids[@]}" 2>/dev/null; echo "$name: the game let the stranger in"; exit 1; }
-[ $((after - before)) -lt $grow_limit_kb ] || { kill "${pids[@]}" 2>/dev/null; echo "$name: the joiner's memory grew"; exit 1; }
+[ "$peer_status" = 0 ] || { echo "$name: the game let the stranger in"; exit 1; }
+[ $((after - before)) -lt $grow_limit_kb ] || { echo "$name: the joiner's memory grew"; exit 1; }
 
+touch "$dir/stranger_done"
 wait_runners "$name" "${pids[@]}"
 for i in 0 1; do
   head -n "$turns" "$dir/m$i.txt" >"$dir/m$i.turns"

@@ -21,6 +21,7 @@ transport_roles "$name" "$transport" "lastheart$$" "${5:-}"
 common=(--data "$dir/data" --last-heart --turns "$turns" --hash-every 1 --humans 3)
 timeout -k 5 "$limit" "$runner" "${common[@]}" --local 0 --clock 5 "${roles[@]:0:2}" >"$dir/m0.txt" 2>"$dir/m0.err" &
 host=$!
+await_line "$name" $host "$dir/m0.err" "gh_runner: in session"  # the host is there before the joiner looks
 timeout -k 5 "$limit" "$runner" "${common[@]}" --local 1 --clock 77777 --display-seed 424242 "${roles[@]:2:2}" \
   >"$dir/m1.txt" 2>"$dir/m1.err" &
 join=$!

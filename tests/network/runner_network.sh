@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Kit level "Four realms" (8) between runner processes over a transport: players 0 ..
 # N-1 are scripted humans, one in each process, the rest the computers. Every turn's
-# line must be the same in all; each process has a hard time limit.
+# line must be the same in all; each process has a hard time limit. Each process starts
+# once the one before it is in the session, so each gets the slot of its --local.
 #   udp      loopback UDP, two processes
 #   serial   a serial cable made of pseudo-terminals (gh_serial_bridge), two processes
-#   session  the session service on loopback, 2 to 4 processes; joiners start one after
-#            another, so each gets the slot of its --local
+#   session  the session service on loopback, 2 to 4 processes
 #
 #   runner_network.sh TRANSPORT GH_RUNNER PROCESSES TURNS SECONDS [GH_SERIAL_BRIDGE]
 set -u
@@ -29,7 +29,7 @@ for i in $(seq 0 $((processes - 1))); do
   timeout -k 5 "$limit" "$runner" "${common[@]}" --local "$i" --clock $((5 + 77772 * i)) \
     --display-seed $((1 + 424241 * i)) "${role[@]}" >"$dir/m$i.txt" 2>"$dir/m$i.err" &
   pids+=($!)
-  [ "$transport" = session ] && sleep 2  # this one has joined before the next looks
+  await_line "$name" "$!" "$dir/m$i.err" "gh_runner: in session"
 done
 wait_runners "$name" "${pids[@]}"
 head -n "$turns" "$dir/m0.txt" >"$dir/m0.turns"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Kit level "Four realms" between three runner processes over a transport, where one
 # player goes: with `leave` the host plays only LEFT turns and leaves cleanly, with `kill`
-# the last joiner is killed with SIGKILL once it has printed LEFT turns. The others must
-# play every turn, alike, and what the one who went printed must be their first turns.
+# the last joiner holds once it has played LEFT turns and is killed there with SIGKILL,
+# while the others wait in the next turn's exchange for its block. The others must play
+# every turn, alike, and what the host who left printed must be their first turns.
 #
 #   runner_players_go.sh leave|kill TRANSPORT GH_RUNNER TURNS LEFT SECONDS [GH_SERIAL_BRIDGE]
 #   TRANSPORT is udp or session.
@@ -24,21 +25,24 @@ pids=()
 for i in 0 1 2; do
   role=("${roles[@]:0:2}")
   [ "$i" = 0 ] || role=("${roles[@]:2:2}")
-  n=$turns
-  [ "$how/$i" = leave/0 ] && n=$left
-  timeout -k 5 "$limit" "$runner" "${common[@]}" --turns "$n" --local "$i" --clock $((5 + 77772 * i)) \
+  go=(--turns "$turns")
+  [ "$how/$i" = leave/0 ] && go=(--turns "$left")
+  [ "$how/$i" = kill/2 ] && go+=(--hold $((left - 1)) "$dir/never")
+  timeout -k 5 "$limit" "$runner" "${common[@]}" "${go[@]}" --local "$i" --clock $((5 + 77772 * i)) \
     --display-seed $((1 + 424241 * i)) "${role[@]}" >"$dir/m$i.txt" 2>"$dir/m$i.err" &
   pids+=($!)
-  sleep 2  # this one has joined before the next looks, so each gets the slot of its --local
+  # This one has joined before the next looks, so each gets the slot of its --local.
+  await_line "$name" "$!" "$dir/m$i.err" "gh_runner: in session"
 done
 gone=0
 if [ "$how" = kill ]; then
   gone=2
-  # The runner prints its turns when it ends: the kill comes after LEFT turns of play,
-  # told by the game log of its standard error being written, so count seconds instead.
-  sleep "$left"
-  kill -KILL "${pids[2]}"
+  await_line "$name" "${pids[2]}" "$dir/m2.err" "gh_runner: holding after turn $((left - 1))"
+  victim=$(runner_pid "${pids[2]}")
+  [ -n "$victim" ] && kill -KILL "$victim" || { echo "$name: runner 2 was not there to kill"; exit 1; }
   wait "${pids[2]}" 2>/dev/null
+  killed=$?
+  [ "$killed" = 137 ] || { echo "$name: runner 2 ended with status $killed, not by the kill"; exit 1; }
   pids=("${pids[@]:0:2}")
 fi
 wait_runners "$name" "${pids[@]}"

@@ -5,7 +5,7 @@
 //
 //   gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]
 //             [--clock MS] [--display-seed S] [--record FILE | --replay FILE]
-//             [--dump TURN FILE] [--diverge TURN] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
+//             [--dump TURN FILE] [--hold TURN FILE] [--diverge TURN] [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]
 //             [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--last-heart]
 //             [--save TURN FILE] [--save-every N PREFIX] [--load FILE] [--check-lists N]
 //             [--udp-host SESSION | --udp-join SESSION | --serial-host DEVICE | --serial-join DEVICE]
@@ -20,6 +20,10 @@
 // --udp-host and --udp-join do, over the session service (ENet) with the data
 // directory's SAVE\SESSION.CFG. Once its players have met, every runner closes the session
 // to new players, as the program does when its network map opens.
+// A network runner says on standard error when it is in its session, hosting it or
+// having joined it ("gh_runner: in session S as slot N"), and --hold says when it holds
+// ("gh_runner: holding after turn T"): the process tests go by these lines, not by time.
+// --hold waits after that turn, answering the other machines, until FILE exists.
 // --save writes a saved game after that many turns; --save-every writes one whenever the
 // game turns played, T, are a multiple of N, to PREFIX<T>.sav; --load starts from one (a
 // one-player game of the local player) and numbers its turns on from the save's (its
@@ -62,7 +66,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: gh_runner --data DIR [--write-kit] [--level N] [--turns N] [--local P] [--humans MASK]\n"
                "                 [--clock MS] [--display-seed S] [--record FILE | --replay FILE] [--dump TURN FILE]\n"
-               "                 [--picture TURN PNG] [--diverge TURN]\n"
+               "                 [--picture TURN PNG] [--diverge TURN] [--hold TURN FILE]\n"
                "                 [--print-reports] [--hash-every N] [--nosound] [--tint-every N] [--powers] [--imps] [--draw]\n"
                "                 [--first-person] [--map-lens] [--gui-clicks] [--rooms] [--tools] [--hand] [--entrances] [--kinds] [--last-heart] [--save TURN FILE] [--load FILE]\n"
                "                 [--save-every N PREFIX] [--check-lists N]\n"
@@ -139,6 +143,9 @@ int main(int argc, char** argv) {
     else if (a == "--dump" && i + 2 < argc && number(argv[++i], 0, 10000000, &v)) {
       o.dump_turn = static_cast<int32_t>(v);
       o.dump_path = argv[++i];
+    } else if (a == "--hold" && i + 2 < argc && number(argv[++i], 0, 10000000, &v)) {
+      o.hold_turn = static_cast<int32_t>(v);
+      o.hold_path = argv[++i];
     } else return usage();
   }
   if (o.data_dir.empty() || !((o.humans >> o.local_player) & 1)) return usage();

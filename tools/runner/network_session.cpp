@@ -5,6 +5,7 @@
 // two ends are the two players.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -100,10 +101,17 @@ bool start_serial(const Options& o, const std::string& name, uint32_t* index) {
   return false;
 }
 
+const char* session_name(const Options& o) {
+  return o.serial_device.empty() ? o.udp_session.c_str() : o.serial_device.c_str();
+}
+
 bool meet(const Options& o, uint32_t players) {
   const std::string name = "Player " + std::to_string(o.local_player + 1);
   uint32_t index = 0;
   if (!(o.serial_device.empty() ? start_udp(o, name, &index) : start_serial(o, name, &index))) return false;
+  // The process tests start the next machine once this line is out, so each joins in
+  // the order of the slots.
+  std::fprintf(stderr, "gh_runner: in session %s as slot %u\n", session_name(o), index);
   for (const uint32_t start = host::clock_ms(); active_players() < players;) {
     if (host::clock_ms() - start > kWaitForPlayersFor) return false;
     network_provider()->Receive(kMaskAll);
@@ -139,14 +147,24 @@ void play_closing_exchange() {
 
 }  // namespace
 
+void hold_game(uint32_t turn, const std::string& path) {
+  std::fprintf(stderr, "gh_runner: holding after turn %u\n", turn);
+  while (!std::filesystem::exists(path)) {
+    if (ServiceProvider* provider = network_provider()) provider->Receive(kMaskAll);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 bool run_network_session(const Options& o, uint32_t players, const std::function<void()>& game) {
   running = {o.clock_start_ms, real_ms(), 0};
   host::set_clock(&kRunningClock);
   const bool met = meet(o, players);
-  if (met) game();
-  if (met && !o.serial_device.empty()) play_closing_exchange();
-  else std::fprintf(stderr, "gh_runner: the players did not meet in session %s\n",
-                    o.serial_device.empty() ? o.udp_session.c_str() : o.serial_device.c_str());
+  if (!met) {
+    std::fprintf(stderr, "gh_runner: the players did not meet in session %s\n", session_name(o));
+  } else {
+    game();
+    if (!o.serial_device.empty()) play_closing_exchange();
+  }
   KyNetwork_Stop();
   return met;
 }

@@ -504,6 +504,7 @@ void run_game(const Options& o, uint32_t turns, const Script& script, Result& re
     result.turns.push_back(
         {packet != nullptr ? packet->checksum : uint8_t{0}, things_checksum(), hashed ? sync_hash() : 0});
     if (static_cast<int32_t>(turn) == o.dump_turn && !o.dump_path.empty()) dump_structure(o.dump_path);
+    if (static_cast<int32_t>(turn) == o.hold_turn && !o.hold_path.empty()) hold_game(turn, o.hold_path);
     if (static_cast<int32_t>(turn) == o.diverge_turn) game.game_seed ^= 0x5A5A5A5Au;
     if (static_cast<int64_t>(turn) + 1 == o.save_turn && !o.save_path.empty()) {
       const std::string failed = write_saved_game(o.save_path);

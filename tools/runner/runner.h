@@ -27,6 +27,8 @@ struct Options {
   std::string replay_path;        // replay this packet file instead of the script
   int32_t dump_turn = -1;         // write the game structure after this turn ...
   std::string dump_path;          // ... to this file
+  int32_t hold_turn = -1;         // after this turn wait, still answering the other machines, ...
+  std::string hold_path;          // ... until this file exists
   bool print_reports = false;     // every report to stderr, with its turn
   uint32_t hash_every = 0;        // the synchronised-bytes hash every n turns and at the end (0 never)
   uint32_t tint_every = 0;        // every n turns the local player is hit and changes palette (0 never)

@@ -25,4 +25,9 @@ bool load_saved_game(const std::string& path);
 // leaves. False when they did not meet.
 bool run_network_session(const Options& o, uint32_t players, const std::function<void()>& game);
 
+// Waits until the file at path exists, answering the other machines of a network game
+// meanwhile (their requests, a stranger's join), as a machine between two turns would.
+// Says so on standard error first: "gh_runner: holding after turn T".
+void hold_game(uint32_t turn, const std::string& path);
+
 }  // namespace runner
