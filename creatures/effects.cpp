@@ -23,6 +23,7 @@
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
+#include "platform/Kypal.h"
 #include "render/LIGHT.h"
 #include "render/palettes.h"
 #include "sound/SOUND.h"
@@ -141,13 +142,29 @@ void ring(Thing& effect, const EffectKind& k, int32_t e) {
   }
 }
 
+// The screen fades to white over the first half of the flash's life, is white at half,
+// fades back to the game palette over 8 turns and has the local player's own palette
+// again on the flash's last turn. Only this machine's screen changes.
 void screen_flash(Thing& effect, const EffectKind& k) {
   Player* local = player_get(local_player_number);
   if (!local) return;
   const int32_t half = k.life / 2;
-  if (effect.health == k.life || effect.health == half) std::memset(flash_palette, 63, sizeof flash_palette);
-  if (effect.health > half || effect.health < half) set_player_palette(*local, kPaletteFlash);
-  if (effect.health <= 1) set_player_palette_normal(*local);
+  const int32_t health = effect.health;
+  if (health == k.life) {
+    std::memset(flash_palette, 63, sizeof flash_palette);
+    KyPaletteFadeStop();  // the fade in starts from the palette shown now
+  }
+  if (health > half) {
+    KyPaletteFade(flash_palette, half, 0);
+  } else if (health == half) {
+    KyPaletteFadeStop();
+    set_player_palette(*local, kPaletteFlash);
+  } else if (health > 1) {
+    if (const uint8_t* game_palette = palette_of(kPaletteMain)) KyPaletteFade(game_palette, 8, 0);
+  } else {
+    KyPaletteFadeStop();
+    set_player_palette_normal(*local);
+  }
 }
 
 void make_elements(Thing& effect, const EffectKind& k) {

@@ -15,6 +15,7 @@
 #include "kernel/player_views.h"
 #include "kernel/thing_delete.h"
 #include "network/KyNetwork.h"
+#include "programs/variant.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
 #include "rooms/MAGIC_gather.h"
@@ -48,7 +49,8 @@ void set_player_as_won(Player& player) {
   if (is_local(player.player_number)) {
     if (model6_creature_is_imprisoned(player.player_number)) player.flags2 |= kPlayerTortureEarned;
     play_announcer_message(106, 0, 1);
-    mark_extra_level_completed(game.level_campaign.current_level);
+    // Extra levels, and the file that records them won, are the expansion's alone.
+    if constexpr (variant::kExpansion) mark_extra_level_completed(game.level_campaign.current_level);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "creatures/damage_and_death.h"
 #include "creatures/death.h"
 #include "creatures/effects.h"
+#include "creatures/fight_record.h"
 #include "creatures/instances.h"
 #include "creatures/possession_and_hand.h"
 #include "creatures/spells.h"
@@ -74,6 +75,13 @@ void play_eat_sample(Thing& t) { thing_play_sample(t, 112 + int(display_random(3
 bool is_chicken_creature(const Thing& t) {
   const Person* p = person_of(t);
   return t.thing_class == kThingCreature && p != nullptr && (p->creature_flags & kCreatureChicken);
+}
+
+// No turns left: the creature's own spell countdown takes the spell off on its next turn,
+// wherever it is then (a creature in a hand keeps it until it is dropped).
+void end_spell_at_next_turn(Thing& creature, int spell_kind) {
+  const int slot = creature_spell_slot(creature, spell_kind);
+  if (slot >= 0) set_spell_slot(*person_of(creature), slot, uint8_t(spell_kind), 0);
 }
 
 }  // namespace
@@ -338,6 +346,9 @@ void start_eating_food(Thing& creature, Thing& food, Room* room) {
   set_creature_instance(creature, kInstanceEat, 0, nullptr);
   if (const Person* p = person_of(creature)) add_creature_anger(creature, -p->anger[2], 2);
   if (is_chicken_creature(food)) {
+    // Eaten, it dies and leaves nothing behind. Running its spell out instead would only
+    // turn it back into itself, and, held still for its eater, it would never finish
+    // turning back.
     kill_creature(food, nullptr, -1, KillFlags::no_remains | KillFlags::never_imprison);
   } else {
     if (room != nullptr && room->used_capacity == 0) room_kind_report(kModule, __LINE__, "No food to take from room");
@@ -376,7 +387,7 @@ void kill_player_chickens(int player) {
         !(t.move_flags & kMoveCarriedOff))
       set_thing_data_u8(t, kFoodKillAt, 1);
     else if (is_chicken_creature(t))
-      remove_spell_effect_from_creature(t, kChickenSpell);
+      end_spell_at_next_turn(t, kChickenSpell);
   }
 }
 

@@ -281,11 +281,10 @@ int get_thing_blocked_flags_at(const Thing& thing, const Coord3d& pos) {
                        [&](const Coord3d& p) { return thing_collides_with_map_at(thing, p); });
 }
 
+// Every probe, at the old height or the new, is a straight move from where the thing
+// stands: a step it can climb blocks no axis, whether or not its height changes too.
 int get_thing_blocked_flags_at_moving(Thing& thing, const Coord3d& pos) {
-  return blocked_flags(thing, pos, [&](const Coord3d& p) {
-    if (p.z == thing.pos.z) return thing_path_blocked(thing, p);
-    return thing_collides_with_map_at(thing, p);
-  });
+  return blocked_flags(thing, pos, [&](const Coord3d& p) { return thing_path_blocked(thing, p); });
 }
 
 uint16_t thing_fix_z_against_ceiling(const Thing& thing, const Coord3d& pos) {

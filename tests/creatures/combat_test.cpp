@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -25,6 +26,9 @@
 #include "core/random.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
+#include "kernel/SETUP.h"
+#include "platform/platform_fixture.h"
+#include "render/palettes.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
 #include "tools/datakit/map_builder.h"
@@ -382,6 +386,54 @@ TEST_F(Combat, CamerasGateElementsAndGenerators) {
   far->pos = Coord3d{1000, 1000, 0};
   effect_generator_update(*far);
   EXPECT_EQ(thing_data_u32(*far, 2), 4u);
+}
+
+// A screen flash on a screen with a palette: the local player's screen fades to white
+// over the first half of the flash's life, is white at half, fades back over the next
+// 8 turns and shows the game palette again on the last turn.
+class ScreenFlash : public Combat {
+ protected:
+  void SetUp() override {
+    Combat::SetUp();
+    reset_platform();
+    ASSERT_EQ(set_screen_mode(MODE_320_200_8, 0, 0, nullptr, 2, 0), 1);
+    main_.fill(40);
+    palette_buffer = main_.data();
+    set_player_palette(game.players[0], kPaletteMain);
+    game.players[0].current_camera = 0;  // at (0, 0), near the flash
+  }
+  void TearDown() override {
+    palette_buffer = nullptr;
+    reset_platform();
+    Combat::TearDown();
+  }
+  int shown_red() {
+    std::array<uint8_t, 768> shown{};
+    KyPaletteGet(shown.data());
+    return shown[0];
+  }
+  std::array<uint8_t, 768> main_{};
+};
+
+TEST_F(ScreenFlash, FadesInOverHalfItsLifeAndOutOverEightTurns) {
+  Thing* flash = create_effect(at_cell(10, 10), 48, 0);
+  ASSERT_NE(flash, nullptr);
+  ASSERT_EQ(+flash->health, 20);
+  std::vector<int> red;  // after each of its 20 turns
+  for (int turn = 0; turn < 20; ++turn) {
+    ASSERT_EQ(effect_update(*flash), 1);
+    red.push_back(shown_red());
+  }
+  EXPECT_EQ(red[0], 40);  // the fade in starts from the palette shown
+  for (int t = 1; t < 10; ++t) EXPECT_GT(red[t], red[t - 1]) << t;
+  EXPECT_LT(red[9], 63);
+  EXPECT_EQ(red[10], 63);  // half its life: white
+  EXPECT_EQ(red[11], 63);
+  for (int t = 12; t < 19; ++t) EXPECT_LT(red[t], red[t - 1]) << t;
+  EXPECT_GT(red[18], 40);
+  EXPECT_EQ(red[19], 40);
+  EXPECT_EQ(pv(game.players[0].base_palette), kPaletteMain);
+  EXPECT_EQ(effect_update(*flash), 0);  // then it is gone
 }
 
 // A line of elements that the full pool refuses makes the draws of one that no camera

@@ -12,6 +12,7 @@
 #include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
+#include "render/LIGHT.h"
 #include "support/error_capture.h"
 #include "tools/datakit/map_builder.h"
 #include "world/MAPWHO.h"
@@ -160,6 +161,36 @@ TEST_F(Hand, ReleasingFreesAMadeCreatureAndDisbandsAnOrdinaryOne) {
   Thing& enemy = make(2, 1);
   control_thing_as_passenger(0, enemy);
   EXPECT_TRUE(errors.saw("Cannot control creature as passenger (owned by a different player)"));
+}
+
+// A creature that came with a dynamic light of its own is possessed and released as
+// often as a player likes: each time its light record and cache row are given back.
+TEST_F(Hand, PossessionLeavesNoLightOrCacheRowBehind) {
+  auto lights_in_use = [] {
+    int n = 0;
+    for (int i = 1; i < kLightSlots; ++i) n += light_is_allocated(uint32_t(i)) ? 1 : 0;
+    return n;
+  };
+  auto cache_rows_in_use = [] {
+    int n = 0;
+    for (int r = 1; r < kLightCacheRows; ++r) n += game.light_cache[r].bytes[0] != 0 ? 1 : 0;
+    return n;
+  };
+  const int lights = lights_in_use(), rows = cache_rows_in_use();
+  Thing& t = make(2, 0);
+  for (int time = 0; time < kLightCacheRows; ++time) {
+    LightDescription own{};
+    own.radius = 2560;
+    own.intensity = 36;
+    own.dynamic = 1;
+    t.light = light_create(own);  // as a newcomer's light is made
+    ASSERT_NE(+t.light, 0) << time;
+    ASSERT_EQ(control_creature_directly(0, t), 1);
+    release_possession(0, t);
+    EXPECT_EQ(+t.light, 0);
+    EXPECT_EQ(lights_in_use(), lights) << time;
+    EXPECT_EQ(cache_rows_in_use(), rows) << time;
+  }
 }
 
 // Gold given to a creature pays it when it is on its way to its pay or taking it, and is

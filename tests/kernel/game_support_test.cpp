@@ -2,11 +2,13 @@
 
 #include "support/packed_value.h"
 
+#include <filesystem>
 #include <string>
 
 #include "kernel/game_support.h"
 #include "kernel/thing_create.h"
 #include "kernel_fixture.h"
+#include "support/temp_dir.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
 
@@ -44,6 +46,22 @@ TEST_F(GameSupport, SecondEndOfLevelChangesNothing) {
   set_player_as_won(p);
   EXPECT_EQ(pv(p.victory_state), kVictoryWon);
   EXPECT_EQ(pv(game.dungeons[0].final_score), score);
+}
+
+// The local player's win marks the level won in the extra levels' completion file; another
+// machine's player winning marks nothing here.
+TEST_F(GameSupport, ALocalWinIsRecordedInTheCompletionFile) {
+  TempDir dir;
+  dir.enter();
+  std::filesystem::create_directories(dir / "SAVE");
+  game.level_campaign.current_level = 7;
+  game.players[1].player_number = 1;
+  set_player_as_won(game.players[1]);
+  EXPECT_FALSE(std::filesystem::exists(dir / "SAVE/XLVCOMP.DAT"));
+  set_player_as_won(game.players[0]);
+  const std::vector<uint8_t> table = dir.read("SAVE/XLVCOMP.DAT");
+  ASSERT_EQ(table.size(), 1024u);
+  EXPECT_EQ(table[7], 1);
 }
 
 TEST_F(GameSupport, LosingClearsTheDungeonsHold) {

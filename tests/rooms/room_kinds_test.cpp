@@ -780,6 +780,37 @@ TEST_F(RoomKindsTest, SacrificePairsActOnEveryCreatureTheManufactureAndTheChicke
   EXPECT_EQ(thing_data_u8(*held_chicken, kFoodKillAt), 0);
   EXPECT_EQ(thing_data_u8(*their_chicken, kFoodKillAt), 0);
   EXPECT_EQ(temple_sacrifice_result(cell_centre(31, 31), 28, 0), -1);  // n[28] was cleared
+  // The chicken-spelled creatures are chickens with no time left until their own next
+  // turn takes the spell off and they start turning back.
+  for (Thing* t : ours) {
+    EXPECT_NE(person_of(*t)->creature_flags & kCreatureChicken, 0);
+    EXPECT_GE(creature_spell_slot(*t, 27), 0);
+    EXPECT_EQ(get_spell_duration_left(*t, 27), 0);
+    update_creature_spell_timers(*t);
+    EXPECT_LT(creature_spell_slot(*t, 27), 0);
+    EXPECT_EQ(+t->state, kStateStopBeingChicken);
+  }
+}
+
+// A chicken-spelled creature that is eaten dies on the spot and leaves no body; the
+// eater eats and its owner counts the meal.
+TEST_F(RoomKindsTest, AnEatenChickenCreatureDiesAndLeavesNoBody) {
+  for (int level = 0; level <= 8; ++level)  // the chicken spell's duration by level
+    game.game_config.values[kRoomConfigRows + 15 * kPowerConfigValues + 11 + level - 1] = 500;
+  Room* hatchery = build(kRoomHatchery, 0, 10, 10, 2, 2);
+  Thing& eater = creature(3, 0, 31, 31);
+  Thing& victim = creature(5, 1, 32, 32);
+  apply_spell_effect_to_creature(victim, 27, 0);
+  ASSERT_GT(get_spell_duration_left(victim, 27), 0);
+  const uint16_t victim_index = victim.index;
+  freeze_food(victim);
+  start_eating_food(eater, victim, hatchery);
+  EXPECT_FALSE(game.things[victim_index].flags & kThingInUse);
+  for (const Thing& t : game.things)
+    EXPECT_FALSE((t.flags & kThingInUse) && t.thing_class == kThingDeadCreature);
+  EXPECT_EQ(+eater.state, kStateEating);
+  EXPECT_EQ(+eater.pending_state, kStateGoToGardenToEat);
+  EXPECT_EQ(dungeon_statistic(0, kStatEaten), 1);
 }
 
 // A counted chicken picked up by the hand leaves its hatchery's count and starts to live

@@ -171,6 +171,35 @@ TEST_F(CollideTest, SlidingAndBlockedAxes) {
   EXPECT_FALSE(thing_collides_with_map_at(thing, left));
 }
 
+// The blocked axes of a moving thing judge every probe as a straight move from where it
+// stands, so a step one cube up blocks nothing whether or not the thing's height changes
+// in the same turn; walls, steps two cubes up and the floor under a falling thing still
+// block.
+TEST_F(CollideTest, BlockedAxesOfAMovingThingLetItClimbAStepWhileItsHeightChanges) {
+  floor_cell(5, 6, 2);  // one cube up, south
+  floor_cell(4, 5, 3);  // two cubes up, west
+  floor_cell(6, 5, 8);
+  map_element_at(6, 5).flags = kCellSolid;  // a wall, east
+  struct Case {
+    const char* what;
+    int z, dx, dy, dz, mask;
+  };
+  const Case cases[] = {
+      {"step up, level", 256, 0, 200, 0, 0},
+      {"step up, rising", 256, 0, 200, 30, 0},
+      {"onto the step from the air, falling", 300, 0, 200, -30, 0},
+      {"along a wall onto the step, rising", 256, 200, 200, 30, kBlockedX},
+      {"two cubes up, rising", 256, -200, 0, 30, kBlockedX},
+      {"into the floor from the air", 300, 0, 0, -100, kBlockedZ},
+  };
+  for (const Case& c : cases) {
+    thing.pos = Coord3d{5 * 256 + 128, 5 * 256 + 128, uint16_t(c.z)};
+    const Coord3d to{uint16_t(thing.pos.x + c.dx), uint16_t(thing.pos.y + c.dy), uint16_t(c.z + c.dz)};
+    EXPECT_EQ(get_thing_blocked_flags_at_moving(thing, to), c.mask) << c.what;
+    EXPECT_EQ(+thing.pos.z, c.z) << c.what;  // the probes leave the thing where it was
+  }
+}
+
 TEST_F(CollideTest, BounceAndFriction) {
   struct Case {
     int mask;

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include "core/STRUCTS.h"
+#include "core/program_state.h"
 #include "kernel/creature_data.h"
+#include "kernel/game_support.h"
 #include "kernel/program_directory_fixture.h"
 #include "kernel/saved_games.h"
 #include "kernel/thing_delete.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -58,6 +61,23 @@ TEST(BaseBuildCreatureData, PlacesFollowTheShorterStructure) {
   EXPECT_EQ(+game.armageddon.delay, 9);  // row 33 opens the Armageddon block
   EXPECT_EQ(+game.creature_stats[3].main_job, 7);
   EXPECT_EQ(game.packet_recording[1351312 - 1351299], 2);  // low byte of row 31
+}
+
+// Extra levels are the expansion's: a level won here leaves no record of them behind.
+TEST(BaseBuildWin, WritesNoExtraLevelCompletionFile) {
+  TempDir dir;
+  dir.enter();  // where the completion file would go
+  std::filesystem::create_directories(dir / "SAVE");
+  std::memset(&game, 0, sizeof game);
+  free_all_structures();
+  local_player_number = 0;
+  Player& p = game.players[0];
+  p.flags = kPlayerInUse;
+  p.kind = kPlayerKindGaoler;
+  game.level_campaign.current_level = 7;
+  set_player_as_won(p);
+  EXPECT_EQ(+p.victory_state, kVictoryWon);
+  EXPECT_FALSE(std::filesystem::exists(dir / "SAVE/XLVCOMP.DAT"));
 }
 
 }  // namespace
