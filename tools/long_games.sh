@@ -43,6 +43,9 @@ long_game() {
   if [[ $build == base ]]; then runner=$GH_LONG_RUNNER_BASE kit=$GH_LONG_WORK/kit_base; fi
   local dir=$GH_LONG_WORK/$name
   mkdir -p "$dir"
+  # A game of its own data folder: the runner saves and loads through one slot of it.
+  cp -r "$kit" "$dir/kit"
+  kit=$dir/kit
   local extra=()
   [[ $diverge != none ]] && extra=(--diverge "$diverge")
   "$runner" --data "$kit" --turns "$GH_LONG_TURNS" --check-lists 100 \
@@ -89,7 +92,7 @@ long_game() {
   else
     echo "$name: ok $played turns, lists whole, saves $alike/$saves load and play on alike"
   fi
-  rm -f "$dir"/*.sav
+  rm -rf "$dir"/*.sav "$dir/kit"
 }
 export -f long_game
 
