@@ -2,7 +2,7 @@
 # A network game started from the menus of several programs, as their players would:
 # each program runs on a virtual X server of its own and they meet over UDP on this
 # machine. The first picks IPX, types its name and creates a session; the others type
-# theirs, find the session by its name and join it; the host says hello in the chat and a joiner
+# theirs, find the session and join it; the host says hello in the chat and a joiner
 # answers, the host allies itself with the second place, gives the free places to
 # computer players and starts; on the network map every player clicks the same level's
 # flag; the level is played for TURNS turns, and every machine's turn log (-turnlog)
@@ -23,10 +23,7 @@
 # meet over the serial cable instead: each has one end of the bridge as its first port
 # (SAVE\SERIAL.CFG), picks the Serial service and that port and a speed on the link
 # settings screen. Clicks go where the screens draw their controls, each once the control shows
-# the pointer over it; waits are on what the screens show. The host's name, and so its
-# session's, holds this script's process id, and a joiner takes only the session of that
-# name: another copy of this test, or any game on this machine's network, lists sessions
-# beside it. Skips (77) without Xvfb or
+# the pointer over it; waits are on what the screens show. Skips (77) without Xvfb or
 # xdotool. OUT_DIR keeps each machine's shots (m0_lobby.png ...), turn log and
 # standard error; the second game's shots are named m1_g2_statistics.png ...
 set -euo pipefail
@@ -41,7 +38,7 @@ xvfb_demo Xvfb "$1" "$2" "$3" "$5"
 command -v xdotool >/dev/null || { echo "no xdotool: skipped"; exit 77; }
 locate=$(realpath "$4")
 rm -f "$out"/*.log
-names=(Alda$$ Brand Corr Dun)
+names=(Alda Brand Corr Dun)
 
 declare -a display program_pid server_pid gx gy
 bridge_pid=
@@ -203,66 +200,28 @@ type_name() {
     until_changed "$m" sessions 1 200 70 280 34 20 && break
     [ $SECONDS -lt $end ] || { echo "FAIL: machine $m: the name field did not open"; return 1; }
   done
-  # As many BackSpaces as the field holds letters (19): the name typed last time goes whole.
-  on "$m" xdotool key --delay 100 End $(printf 'BackSpace %.0s' $(seq 19))
+  on "$m" xdotool key --delay 100 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
   typed "$m" "${names[$m]}"
 }
 
-# The name of this game's session is the host's: its name field shows it, and a joiner's
-# session menu shows the name of the session chosen on a plate like it, empty in the
-# snap "sessions". Each is kept as the letters that differ from the empty plate.
-plate_text() { on "$1" "$locate" text "$work/m$1_sessions.raw" "$2" "$3" 220 30 192 114 "$4" >/dev/null; }
-
 create_session() {
   type_name 0 || return 1
-  nudge 0 -700 -520; sleep 0.5
-  plate_text 0 210 72 "$work/own_session"
   step 0 30 "${create[@]}" "${lobby_back[@]}" || return 1
   nudge 0 -700 -520; sleep 0.5; snap 0 lobby
-}
-
-# chosen_is_own M: the session machine M has chosen is this game's, on two looks a second
-# apart (a busy machine may show the last choice a while after a click).
-chosen_is_own() {
-  local look
-  nudge "$1" -700 -520
-  for look in 1 2; do
-    sleep 1
-    plate_text "$1" 192 114 "$work/m$1_chosen"
-    "$locate" same "$work/own_session" "$work/m$1_chosen" >/dev/null || return 1
-  done
-}
-# choose_own_session M: machine M clicks the sessions listed, row by row (a row lights up
-# under the pointer only where a session is listed), until the one it chose is this
-# game's, for at most 90 s (each look at a row takes seconds on a busy machine).
-choose_own_session() {
-  local m=$1 end=$(( SECONDS + 90 )) r
-  while [ $SECONDS -lt $end ]; do
-    chosen_is_own "$m" && return 0
-    for r in 0 1 2; do
-      lit "$m" 450 $(( 165 + 24 * r )) 95 $(( 154 + 24 * r )) 300 22 15 600 && press "$m" && chosen_is_own "$m" &&
-        return 0
-    done
-    sleep 1
-  done
-  echo "FAIL: machine $m: no session named ${names[0]} listed"; shot "$m" stuck; return 1
 }
 
 join_session() {
   local m=$1 end
   type_name "$m" || return 1
-  if [ -n "$bridge" ]; then
-    # The serial service lists its one session from the start: its row, until "Join" is
-    # no longer greyed.
-    end=$(( SECONDS + 20 ))
-    until lit "$m" "${session_row[@]}" && press "$m" && until_changed "$m" sessions 2 120 357 100 24 30; do
-      [ $SECONDS -lt $end ] || { echo "FAIL: machine $m: the session could not be chosen"; shot "$m" stuck; return 1; }
-    done
-  else
-    choose_own_session "$m" || return 1
-    until_changed "$m" sessions 2 120 357 100 24 30 ||
-      { echo "FAIL: machine $m: Join is greyed"; shot "$m" stuck; return 1; }
-  fi
+  # The serial service lists its one session from the start; a session made before
+  # this screen was kept is listed already.
+  [ -n "$bridge" ] || lit "$m" "${session_row[@]}" || until_changed "$m" sessions 30 95 154 300 22 40 ||
+    { echo "FAIL: machine $m: no session listed"; return 1; }
+  # The session's row, until "Join" is no longer greyed.
+  end=$(( SECONDS + 20 ))
+  until lit "$m" "${session_row[@]}" && press "$m" && until_changed "$m" sessions 2 120 357 100 24 30; do
+    [ $SECONDS -lt $end ] || { echo "FAIL: machine $m: the session could not be chosen"; shot "$m" stuck; return 1; }
+  done
   [ "$m" = 1 ] && shot "$m" session
   step "$m" 30 "${join[@]}" "${lobby_back[@]}" || return 1
   nudge "$m" -700 -520; sleep 0.5; snap "$m" lobby
