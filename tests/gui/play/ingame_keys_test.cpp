@@ -311,11 +311,13 @@ TEST_F(InGameKeys, ShiftZoomsToTheLowestLevelCreatureOfAKind) {
     if (t->model == kind) of_kind.push_back(t);
   ASSERT_FALSE(of_kind.empty());
   for (Thing* t : of_kind) person_of(*t)->experience_level = 4;
-  Thing* low = create_creature(of_kind[0]->pos, kind, 0);
-  Thing* high = create_creature(of_kind[0]->pos, kind, 0);
+  // Made where they stand, so each is on the list of its own map cell.
+  Coord3d at = of_kind[0]->pos;
+  at.x = uint16_t(at.x + 1024);
+  Thing* low = create_creature(at, kind, 0);
+  at.x = uint16_t(at.x - 512);
+  Thing* high = create_creature(at, kind, 0);
   ASSERT_TRUE(low && high);
-  high->pos.x += 512;
-  low->pos.x += 1024;
   person_of(*low)->experience_level = 0;
   person_of(*high)->experience_level = 7;
   for (const bool shift : {false, true}) {
