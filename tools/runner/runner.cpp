@@ -506,15 +506,13 @@ void run_game(const Options& o, uint32_t turns, const Script& script, Result& re
     if (static_cast<int32_t>(turn) == o.dump_turn && !o.dump_path.empty()) dump_structure(o.dump_path);
     if (static_cast<int32_t>(turn) == o.hold_turn && !o.hold_path.empty()) hold_game(turn, o.hold_path);
     if (static_cast<int32_t>(turn) == o.diverge_turn) game.game_seed ^= 0x5A5A5A5Au;
-    if (static_cast<int64_t>(turn) + 1 == o.save_turn && !o.save_path.empty()) {
-      const std::string failed = write_saved_game(o.save_path);
+    const auto save_to = [](const std::string& path) {
+      const std::string failed = write_saved_game(path);
       if (!failed.empty()) std::fprintf(stderr, "gh_runner: %s\n", failed.c_str());
-    }
+    };
+    if (static_cast<int64_t>(turn) + 1 == o.save_turn && !o.save_path.empty()) save_to(o.save_path);
     const uint32_t played = result.first_turn + turn;
-    if (o.save_every > 0 && (played + 1) % o.save_every == 0) {
-      const std::string failed = write_saved_game(o.save_prefix + std::to_string(played + 1) + ".sav");
-      if (!failed.empty()) std::fprintf(stderr, "gh_runner: %s\n", failed.c_str());
-    }
+    if (o.save_every > 0 && (played + 1) % o.save_every == 0) save_to(o.save_prefix + std::to_string(played + 1) + ".sav");
     if (o.check_lists_every > 0 && (played + 1) % o.check_lists_every == 0) {
       if (const char* fault = game_structure_fault()) {
         result.lists_broken_turn = int32_t(played);
