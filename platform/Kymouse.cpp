@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <semaphore>
+#include <utility>
 
 #include "host/input.h"
 #include "host/window.h"
@@ -58,7 +60,26 @@ bool warp_pending = false;
 int32_t stale_x = 0, stale_y = 0;
 host::CursorRect cursor_clip{};
 std::atomic<bool> cursor_clip_known{false};
-int32_t pending_dx = 0, pending_dy = 0;  // see move_pointer_by
+// A move the window thread could not make while the game thread held the pointer (it
+// was swapping). The system cursor's previous position has already taken it, so it is
+// kept: the next move adds it, or the next swap makes it if the mouse has stopped,
+// and the pointer is never left short of where the mouse came to rest.
+struct PendingMove {
+  std::mutex mutex;
+  int32_t dx = 0, dy = 0;
+};
+PendingMove pending;
+
+void add_pending_move(int64_t dx, int64_t dy) {
+  std::lock_guard guard(pending.mutex);
+  pending.dx = int32_t(std::clamp<int64_t>(pending.dx + dx, -65536, 65536));
+  pending.dy = int32_t(std::clamp<int64_t>(pending.dy + dy, -65536, 65536));
+}
+
+std::pair<int32_t, int32_t> take_pending_move() {
+  std::lock_guard guard(pending.mutex);
+  return {std::exchange(pending.dx, 0), std::exchange(pending.dy, 0)};
+}
 
 // A semaphore taken for a scope: without limit or for at most 5 ms.
 class ScopedLock {
@@ -158,6 +179,16 @@ int move_pointer_to(int32_t x, int32_t y, bool timed) {
     show_primary();
   }
   return 1;
+}
+
+// Moves the pointer by (dx, dy) and publishes where it is (pointer semaphore held).
+int shift_pointer(int64_t dx, int64_t dy, bool timed) {
+  const int result = move_pointer_to(int32_t(std::clamp<int64_t>(pointer.x + dx, INT32_MIN, INT32_MAX)),
+                                     int32_t(std::clamp<int64_t>(pointer.y + dy, INT32_MIN, INT32_MAX)),
+                                     timed);
+  draw_state.pointer_x.store(pointer.x);
+  draw_state.pointer_y.store(pointer.y);
+  return result;
 }
 
 void release_drawer_surfaces() {
@@ -362,6 +393,10 @@ void pointer_position(int32_t* x, int32_t* y) {
 
 int pointer_draw_into_frame() {
   pointer.semaphore.acquire();
+  if (pointer_enabled.load() && !pointer_installing.load()) {
+    const auto [dx, dy] = take_pending_move();
+    if (dx != 0 || dy != 0) shift_pointer(dx, dy, false);
+  }
   pointer_drawn.store(false);
   if (pointer_enabled.load() && !pointer_installing.load() && pointer.installed &&
       pointer.sprite && pointer.drawer.active) {
@@ -416,7 +451,7 @@ void pointer_reset() {
   pointer_installing.store(false);
   cursor_x = cursor_y = 0;
   warp_pending = false;
-  pending_dx = pending_dy = 0;
+  take_pending_move();
   graphics_window.pointer_sprite = nullptr;
   for (auto* f : {&draw_state.press_x, &draw_state.press_y, &draw_state.pointer_x,
                   &draw_state.pointer_y, &draw_state.release_x, &draw_state.release_y})
@@ -432,22 +467,16 @@ void pointer_reset() {
 
 namespace {
 
-// A move the game thread keeps the pointer from (it is swapping) goes to pending_dx/dy
-// and is added to the next one: the system cursor's previous position has already taken
-// it, so dropping it would leave the pointer behind for good.
 void move_pointer_by(int32_t dx, int32_t dy) {
   if (!pointer_enabled.load() || pointer_installing.load()) return;
   ScopedLock lock(pointer.semaphore, true);
   if (!lock.held()) {
-    pending_dx = int32_t(std::clamp<int64_t>(int64_t(pending_dx) + dx, -65536, 65536));
-    pending_dy = int32_t(std::clamp<int64_t>(int64_t(pending_dy) + dy, -65536, 65536));
+    add_pending_move(dx, dy);
     return;
   }
-  const int64_t x = int64_t(pointer.x) + dx + pending_dx, y = int64_t(pointer.y) + dy + pending_dy;
-  pending_dx = pending_dy = 0;
-  move_pointer_to(int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)), true);
-  draw_state.pointer_x.store(pointer.x);
-  draw_state.pointer_y.store(pointer.y);
+  const auto [px, py] = take_pending_move();
+  const int64_t x = int64_t(dx) + px, y = int64_t(dy) + py;
+  if (shift_pointer(x, y, true) != 1) add_pending_move(x, y);
 }
 
 // While a warp is pending, whether a motion was made before the system took it: then it
