@@ -167,10 +167,3 @@ int creature_walk_frame_reached(const Thing& creature) {
   if (creature.current_frame == 4) return 2;
   return 0;
 }
-
-int thing_turn_direction_sign(const Thing& thing) {
-  const int32_t pos = thing.anim_pos;
-  int sign = ((pos >= 256 && pos <= 639) || (pos >= 1024 && pos <= 1407)) ? 1 : -1;
-  if (int16_t(thing.anim_speed) < 0) sign = -sign;
-  return sign;
-}

@@ -1,7 +1,7 @@
 #pragma once
 // How a creature looks each turn: drawn, translucent or hidden; which of its kind's
 // 22 animation slots it shows and at what speed; its tint; and the walk animation
-// queries of the footsteps, footprints and first-person camera.
+// queries of the footsteps and footprints.
 #include "core/thing.h"
 
 // Draw class (thing byte 80) bit 0: the next update keeps the creature's animation.
@@ -14,4 +14,3 @@ void update_creature_graphics(Thing& creature, Person& person);
 int creature_shows_walk_anim(const Thing& creature);
 // 1 at walk frame 1, 2 at frame 4, on the turn the frame changes; else 0.
 int creature_walk_frame_reached(const Thing& creature);
-int thing_turn_direction_sign(const Thing& thing);

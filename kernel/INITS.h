@@ -42,6 +42,7 @@ extern int16_t first_person_graphic[kViewGraphics];
 extern int16_t dungeon_view_graphic[kViewGraphics];
 extern int32_t random_offsets[kRandomOffsets];
 
+// The ceiling pass's parameters of program start, before the set-up sets those of play.
 void init_ceiling_defaults();
 // The one-time tables; called once by the game's set-up.
 void init_game();

@@ -125,35 +125,6 @@ const ServiceProviderPlayer* ServiceProvider::FindPlayer(uint32_t id) const {
   return nullptr;
 }
 
-int ServiceProvider::FindOrAddSession(uint32_t id, const char* session_name) {
-  int free_slot = -1;
-  for (int i = 0; i < kMaxProviderSessions; ++i) {
-    if (sessions[i].inUse && sessions[i].id == id) return i;
-    if (!sessions[i].inUse && free_slot < 0) free_slot = i;
-  }
-  if (free_slot < 0) return -1;
-  sessions[free_slot] = {};
-  sessions[free_slot].id = id;
-  sessions[free_slot].inUse = 1;
-  copy_name(sessions[free_slot].name, session_name, sizeof sessions[free_slot].name);
-  return free_slot;
-}
-
-int ServiceProvider::AddSession(const char* session_name, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3) {
-  for (int i = 0; i < kMaxProviderSessions; ++i) {
-    if (sessions[i].inUse) continue;
-    ServiceProviderSession& s = sessions[i];
-    s = {};
-    s.id = static_cast<uint32_t>(i);
-    s.inUse = 1;
-    copy_name(s.name, session_name, sizeof s.name);
-    const uint32_t words[4] = {a0, a1, a2, a3};
-    for (int w = 0; w < 4; ++w) write_u32le(s.address + 4 * w, words[w]);
-    return i;
-  }
-  return -1;
-}
-
 void ServiceProvider::ClearSessions() {
   for (ServiceProviderSession& s : sessions) s = {};
 }

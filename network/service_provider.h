@@ -132,9 +132,6 @@ class ServiceProvider {
   int AddPlayer(uint32_t id, const char* name, uint32_t is_local, uint32_t is_host);
   int DeletePlayer(uint32_t id);
   const ServiceProviderPlayer* FindPlayer(uint32_t id) const;
-  // The index of the session with this id (added with `name` when missing), or -1.
-  int FindOrAddSession(uint32_t id, const char* name);
-  int AddSession(const char* name, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3);
   void ClearSessions();
   void ClearPlayers();
   int EnumeratePlayersFromTable(PlayerCallback callback, void* user);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kernel/GAME.h"
+#include "kernel/INITS.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/packet_record.h"
@@ -108,6 +109,9 @@ bool take_turn_log_switch(int& argc, char** argv) {
 int main(int argc, char** argv) {
   set_error_sink(print_report);
   set_note_sink(drop_note);
+  // The ceiling pass has sound parameters from the start; the game's set-up replaces them
+  // with the ones of play.
+  init_ceiling_defaults();
   if (!take_turn_log_switch(argc, argv)) return 2;
   static char command_line[CommandLine::kBufferSize];
   join_arguments(argc, argv, command_line, sizeof command_line);
