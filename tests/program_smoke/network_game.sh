@@ -221,40 +221,51 @@ own_name() {
   [ "$(on 0 "$locate" text "$work/m0_services.raw" 200 77 300 30 200 77 "$work/own_name")" != "text 0" ] ||
     { echo "FAIL: the host's name field shows no name"; shot 0 stuck; return 1; }
 }
-# chosen_is_own M: the caption of machine M's session menu shows the host's name, on two
-# looks a second apart (a busy machine may show the last choice a while after a click).
+# chosen_is_own M: the caption of machine M's session menu shows the host's name (a busy
+# machine may show the last choice a while after a click: it looks twice before it says
+# no).
 chosen_is_own() {
   local look
-  nudge "$1" -700 -520
   for look in 1 2; do
-    sleep 1
+    sleep 0.5
     on "$1" "$locate" text "$work/m$1_sessions.raw" 182 114 250 30 182 114 "$work/m$1_chosen" >/dev/null
-    "$locate" same "$work/own_name" "$work/m$1_chosen" >/dev/null || return 1
+    "$locate" same "$work/own_name" "$work/m$1_chosen" >/dev/null && return 0
   done
+  return 1
 }
-# choose_own_session M: machine M clicks the sessions listed, row by row (a row lights up
-# under the pointer only where a session is listed and not the one chosen), until the
-# one it chose is this game's, for at most 90 s (each look at a row takes seconds on a
-# busy machine). It never joins another: without its own session it fails, saying how
-# many others it saw listed.
+# rows_from_corner M: the pointer to the corner, where it lights no row, and the rows as
+# they show then kept (snap "rows").
+rows_from_corner() { point_at "$1" 0 0; sleep 0.1; snap "$1" rows; }
+# row_lit M R: the pointer onto row R (0 to 2) of the session list; true when the row
+# lights up under it, as a session listed there does unless it is the one chosen.
+row_lit() {
+  local m=$1 y=$(( 154 + 24 * $2 )) t n
+  move_to "$m" 450 $(( y + 11 ))
+  for t in 1 2 3 4 5; do
+    n=$(changed "$m" rows 95 "$y" 300 22)
+    [ "$n" -ge 15 ] && [ "$n" -le 600 ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# choose_own_session M: machine M clicks the sessions listed, row by row, until the one it
+# chose is this game's, for at most 90 s. It never joins another: without its own
+# session it fails, saying how many others were listed.
 choose_own_session() {
-  local m=$1 end=$(( SECONDS + 90 )) r listed=0 seen
+  local m=$1 end=$(( SECONDS + 90 )) r listed=0
   while [ $SECONDS -lt $end ]; do
     chosen_is_own "$m" && return 0
-    seen=0
+    rows_from_corner "$m"
     for r in 0 1 2; do
-      lit "$m" 450 $(( 165 + 24 * r )) 95 $(( 154 + 24 * r )) 300 22 15 600 || continue
-      seen=$(( seen + 1 ))
-      press "$m"
-      chosen_is_own "$m" && return 0
+      row_lit "$m" $r && press "$m" && chosen_is_own "$m" && return 0
     done
-    # The row chosen last does not light up again.
-    [ "$(on "$m" "$locate" count "$work/m${m}_sessions.raw" 182 114 250 30)" -gt 0 ] && seen=$(( seen + 1 ))
-    [ $seen -gt $listed ] && listed=$seen
     sleep 1
   done
+  rows_from_corner "$m"
+  for r in 0 1 2; do row_lit "$m" $r && listed=$(( listed + 1 )); done
+  [ "$(changed "$m" sessions 182 114 250 30)" = 0 ] || listed=$(( listed + 1 ))  # the one chosen
   shot "$m" no_own_session
-  echo "FAIL: machine $m: no session named ${names[0]} listed, $listed others are (the shot no_own_session shows them)"
+  echo "FAIL: machine $m: no session named ${names[0]} listed; $listed others are (shot no_own_session)"
   return 1
 }
 
