@@ -23,9 +23,12 @@
 # meet over the serial cable instead: each has one end of the bridge as its first port
 # (SAVE\SERIAL.CFG), picks the Serial service and that port and a speed on the link
 # settings screen. Clicks go where the screens draw their controls, each once the control shows
-# the pointer over it; waits are on what the screens show. Skips (77) without Xvfb or
-# xdotool. OUT_DIR keeps each machine's shots (m0_lobby.png ...), turn log and
-# standard error; the second game's shots are named m1_g2_statistics.png ...
+# the pointer over it; waits are on what the screens show. The host's name, and so its
+# session's, holds this script's process id, and a joiner takes only the session of that
+# name: another copy of this test, or any game on this machine's network, may list
+# sessions beside it. Skips (77) without Xvfb or xdotool. OUT_DIR keeps each machine's
+# shots (m0_lobby.png ...), turn log and standard error; the second game's shots are
+# named m1_g2_statistics.png ...
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/xvfb_session.sh"
 players=${6:-2} turns=${7:-500} bridge=${8:+$(realpath "$8")}
@@ -38,7 +41,7 @@ xvfb_demo Xvfb "$1" "$2" "$3" "$5"
 command -v xdotool >/dev/null || { echo "no xdotool: skipped"; exit 77; }
 locate=$(realpath "$4")
 rm -f "$out"/*.log
-names=(Alda Brand Corr Dun)
+names=(Alda$$ Brand Corr Dun)
 
 declare -a display program_pid server_pid gx gy
 bridge_pid=
@@ -177,7 +180,11 @@ to_sessions() {
     [ $SECONDS -lt $end ] || { echo "FAIL: machine $m: no main menu"; shot "$m" no_menu; return 1; }
   done
   step "$m" 30 "${network_game[@]}" "${ipx_row[@]}" || return 1
-  [ "$m" = 0 ] && shot "$m" services
+  if [ "$m" = 0 ]; then
+    shot "$m" services
+    # The wall behind the session menu's name field, bare on this screen.
+    nudge "$m" -700 -520; sleep 0.5; snap "$m" services
+  fi
   if [ -n "$bridge" ]; then
     step "$m" 30 "${serial_row[@]}" "${serial_back[@]}" || return 1
     nudge "$m" -700 -520; sleep 0.3; snap "$m" link
@@ -200,12 +207,71 @@ type_name() {
     until_changed "$m" sessions 1 200 70 280 34 20 && break
     [ $SECONDS -lt $end ] || { echo "FAIL: machine $m: the name field did not open"; return 1; }
   done
-  on "$m" xdotool key --delay 100 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+  # As many BackSpaces as a name has letters (19): the name typed last time goes whole.
+  on "$m" xdotool key --delay 100 End $(printf 'BackSpace %.0s' $(seq 19))
   typed "$m" "${names[$m]}"
+}
+
+# A name is known by its letters as the screens draw them: what differs from the bare
+# place behind them, kept by x_locate text and compared by x_locate same. The host's
+# name field stands on the wall (bare in the snap "services"); a joiner's session menu
+# shows the chosen session's name on a caption plate (empty in the snap "sessions").
+own_name() {
+  nudge 0 -700 -520; sleep 0.5
+  [ "$(on 0 "$locate" text "$work/m0_services.raw" 200 77 300 30 200 77 "$work/own_name")" != "text 0" ] ||
+    { echo "FAIL: the host's name field shows no name"; shot 0 stuck; return 1; }
+}
+# chosen_is_own M: the caption of machine M's session menu shows the host's name (a busy
+# machine may show the last choice a while after a click: it looks twice before it says
+# no).
+chosen_is_own() {
+  local look
+  for look in 1 2; do
+    sleep 0.5
+    on "$1" "$locate" text "$work/m$1_sessions.raw" 182 114 250 30 182 114 "$work/m$1_chosen" >/dev/null
+    "$locate" same "$work/own_name" "$work/m$1_chosen" >/dev/null && return 0
+  done
+  return 1
+}
+# rows_from_corner M: the pointer to the corner, where it lights no row, and the rows as
+# they show then kept (snap "rows").
+rows_from_corner() { point_at "$1" 0 0; sleep 0.1; snap "$1" rows; }
+# row_lit M R: the pointer onto row R (0 to 2) of the session list; true when the row
+# lights up under it, as a session listed there does unless it is the one chosen.
+row_lit() {
+  local m=$1 y=$(( 154 + 24 * $2 )) t n
+  move_to "$m" 450 $(( y + 11 ))
+  for t in 1 2 3 4 5; do
+    n=$(changed "$m" rows 95 "$y" 300 22)
+    [ "$n" -ge 15 ] && [ "$n" -le 600 ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# choose_own_session M: machine M clicks the sessions listed, row by row, until the one it
+# chose is this game's, for at most 90 s. It never joins another: without its own
+# session it fails, saying how many others were listed.
+choose_own_session() {
+  local m=$1 end=$(( SECONDS + 90 )) r listed=0
+  while [ $SECONDS -lt $end ]; do
+    chosen_is_own "$m" && return 0
+    rows_from_corner "$m"
+    for r in 0 1 2; do
+      row_lit "$m" $r && press "$m" && chosen_is_own "$m" && return 0
+    done
+    sleep 1
+  done
+  rows_from_corner "$m"
+  for r in 0 1 2; do row_lit "$m" $r && listed=$(( listed + 1 )); done
+  [ "$(changed "$m" sessions 182 114 250 30)" = 0 ] || listed=$(( listed + 1 ))  # the one chosen
+  shot "$m" no_own_session
+  echo "FAIL: machine $m: no session named ${names[0]} listed; $listed others are (shot no_own_session)"
+  return 1
 }
 
 create_session() {
   type_name 0 || return 1
+  [ -n "$bridge" ] || own_name || return 1
   step 0 30 "${create[@]}" "${lobby_back[@]}" || return 1
   nudge 0 -700 -520; sleep 0.5; snap 0 lobby
 }
@@ -213,15 +279,18 @@ create_session() {
 join_session() {
   local m=$1 end
   type_name "$m" || return 1
-  # The serial service lists its one session from the start; a session made before
-  # this screen was kept is listed already.
-  [ -n "$bridge" ] || lit "$m" "${session_row[@]}" || until_changed "$m" sessions 30 95 154 300 22 40 ||
-    { echo "FAIL: machine $m: no session listed"; return 1; }
-  # The session's row, until "Join" is no longer greyed.
-  end=$(( SECONDS + 20 ))
-  until lit "$m" "${session_row[@]}" && press "$m" && until_changed "$m" sessions 2 120 357 100 24 30; do
-    [ $SECONDS -lt $end ] || { echo "FAIL: machine $m: the session could not be chosen"; shot "$m" stuck; return 1; }
-  done
+  if [ -n "$bridge" ]; then
+    # The serial service lists its one session, the cable's, from the start: its row,
+    # until "Join" is no longer greyed.
+    end=$(( SECONDS + 20 ))
+    until lit "$m" "${session_row[@]}" && press "$m" && until_changed "$m" sessions 2 120 357 100 24 30; do
+      [ $SECONDS -lt $end ] || { echo "FAIL: machine $m: the session could not be chosen"; shot "$m" stuck; return 1; }
+    done
+  else
+    choose_own_session "$m" || return 1
+    until_changed "$m" sessions 2 120 357 100 24 30 ||
+      { echo "FAIL: machine $m: Join is greyed"; shot "$m" stuck; return 1; }
+  fi
   [ "$m" = 1 ] && shot "$m" session
   step "$m" 30 "${join[@]}" "${lobby_back[@]}" || return 1
   nudge "$m" -700 -520; sleep 0.5; snap "$m" lobby
