@@ -12,11 +12,7 @@
 #include "gui/text_output.h"
 #include "host/null/audio_null.h"
 #include "host/null/display_null.h"
-#include "host/null/input_null.h"
-#include "host/null/window_null.h"
 #include "core/startup_report.h"
-#include "core/key_bindings.h"
-#include "core/settings.h"
 #include "kernel/player_actions.h"
 #include "kernel/PACKET.h"
 #include "kernel/level_start.h"
@@ -167,11 +163,6 @@ class LoopTest : public StartupTest {
     p.view_height = 200;
     previous_frame_end = host::null::fake_clock_now();
   }
-  // One frame, with the window's messages of the frame it showed decoded before the next.
-  static void run_one_frame() {
-    game_loop_frame();
-    ASSERT_TRUE(host::null::window_wait_idle());
-  }
   // Runs frames and gives the milliseconds they took on the fake clock.
   uint32_t run_frames(int n) {
     uint32_t start = host::null::fake_clock_now();
@@ -228,36 +219,6 @@ TEST_F(LoopTest, QuitAtTurnEndsTheProgramAfterThatFrame) {
   run_frames(1);
   EXPECT_TRUE(quit_game);
   EXPECT_EQ(uint32_t(game.game_turn), 3u);
-}
-
-// The pause key through the window as the system sends it: held, the key repeats, yet
-// one press is one toggle; a tap pressed and let go between two frames is still one.
-TEST_F(LoopTest, OnePressOfThePauseKeyIsOneToggleHeldOrTapped) {
-  settings = default_settings(6, 16);
-  const uint8_t pause_key = settings.key_bindings[kBindPause].scan_code;
-  // Each frame's messages reach the window as the frame before is shown; the string
-  // tells, frame by frame, whether the game stood paused after it.
-  auto play = [](const std::vector<std::vector<host::WindowMessage>>& frames) {
-    std::string paused;
-    for (const auto& messages : frames) {
-      for (const auto& m : messages) host::null::input_script(host::null::display_frames_shown() + 1, m);
-      run_one_frame();
-      paused += (game.header.flags12 & kGamePaused) ? 'P' : '-';
-    }
-    return paused;
-  };
-  const auto press = host::null::key_message(pause_key, false, false);
-  const auto repeat = host::null::key_repeat_message(pause_key, false);
-  const auto release = host::null::key_message(pause_key, false, true);
-  // Held for two seconds of turns, with the system's repeats from the tenth frame on.
-  std::vector<std::vector<host::WindowMessage>> held{{}, {press}};
-  for (int f = 0; f < 40; ++f) held.push_back(f < 10 ? std::vector<host::WindowMessage>{} : std::vector{repeat});
-  held.push_back({release});
-  held.push_back({});
-  EXPECT_EQ(play(held), "--" + std::string(42, 'P'));
-  // Taps of a millisecond, pressed and let go before the game reads the keys: the first
-  // ends the pause, the second pauses again.
-  EXPECT_EQ(play({{press, release}, {}, {}, {press, release}, {}}), "P---P");
 }
 
 TEST_F(LoopTest, LostFocusFreezesAOnePlayerGameButNotANetworkGame) {

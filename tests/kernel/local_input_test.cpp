@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gui/NEWGUI.h"
+#include "host/input.h"
 #include "gui/gui_fixture.h"
 #include "gui/text_output.h"
 #include "gui/mouse_clicks.h"
@@ -64,6 +65,38 @@ TEST_F(LocalInput, ShiftWithAnArrowStillMovesTheCameraFast) {
   frame({scan::kLeftControl, kUpArrow});  // the rotate modifier turns the arrow into a zoom
   EXPECT_TRUE(packet().control_bits & 0x0040);
   EXPECT_FALSE(packet().control_bits & 0x0004);
+}
+
+// The pause key as the window's decoder receives it: held, the system repeats it, yet one
+// press is one toggle; a tap pressed and let go before the frame reads it is still one.
+TEST_F(LocalInput, OnePressOfThePauseKeyIsOneToggleHeldOrTapped) {
+  const uint8_t key = settings.key_bindings[kBindPause].scan_code;
+  auto message = [key](bool released, bool repeat) {
+    keyboard_decode(uint32_t(host::key_lparam(key, false, released, repeat)));
+  };
+  auto frame_toggles = [] {
+    packet() = Packet{};
+    read_modifier_keys();
+    return packet().action == PCKT_TOGGLE_PAUSE ? 'T' : '-';
+  };
+  std::string held;
+  message(false, false);
+  held += frame_toggles();
+  for (int f = 0; f < 40; ++f) {  // two seconds of turns, repeated from the tenth on
+    if (f >= 10) message(false, true);
+    held += frame_toggles();
+  }
+  message(true, false);
+  held += frame_toggles();
+  EXPECT_EQ(held, "T" + std::string(41, '-'));
+  std::string taps;
+  for (int tap = 0; tap < 2; ++tap) {
+    message(false, false);
+    message(true, false);
+    taps += frame_toggles();
+    taps += frame_toggles();
+  }
+  EXPECT_EQ(taps, "T-T-");
 }
 
 TEST_F(LocalInput, KeypadZoomStopsAtItsEnds) {
