@@ -33,10 +33,6 @@ WindowMessage key_message(uint8_t scan_code, bool extended, bool released) {
           key_lparam(scan_code, extended, released)};
 }
 
-WindowMessage key_repeat_message(uint8_t scan_code, bool extended) {
-  return {uint32_t(kMsgKeyDown), scan_code, key_lparam(scan_code, extended, false, true)};
-}
-
 WindowMessage mouse_message(uint32_t message, int32_t x, int32_t y) {
   return {message, 0, mouse_lparam(x, y)};
 }

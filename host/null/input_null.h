@@ -13,8 +13,6 @@ namespace host::null {
 void input_script(uint32_t frame, const WindowMessage& m);
 // Helpers for the common messages.
 WindowMessage key_message(uint8_t scan_code, bool extended, bool released);
-// A press the system repeats while the key is held.
-WindowMessage key_repeat_message(uint8_t scan_code, bool extended);
 WindowMessage mouse_message(uint32_t message, int32_t x, int32_t y);
 
 // The cursor's clip rectangle as the mouse decoder reads it; none means it cannot be read.

@@ -99,6 +99,57 @@ TEST_F(LocalInput, OnePressOfThePauseKeyIsOneToggleHeldOrTapped) {
   EXPECT_EQ(taps, "T-T-");
 }
 
+// Keys the game reads as held (a camera key, the modifiers) read held in every frame
+// while down, whether or not the system repeats them (X repeats no modifier), and not
+// once let go.
+TEST_F(LocalInput, KeysReadAsHeldStayHeldInEveryFrameUntilLetGo) {
+  struct Case {
+    const char* name;
+    uint8_t scan;
+    bool extended;
+    bool repeats;
+    bool (*held)(const Packet&);
+  } cases[] = {
+      {"End zooms out", 0x4F, true, true, [](const Packet& p) { return (p.control_bits & 0x0080) != 0; }},
+      {"Left Shift speeds the camera", scan::kLeftShift, false, false,
+       [](const Packet& p) { return (p.flag_byte & 0x01) != 0; }},
+      {"Left Shift is binding 27", scan::kLeftShift, false, true,
+       [](const Packet& p) { return (p.flag_byte & 0x20) != 0; }},
+      {"Keypad 0 is binding 28", scan::kKeypad0, false, true,
+       [](const Packet& p) { return (p.flag_byte & 0x40) != 0; }},
+  };
+  for (const Case& c : cases) {
+    auto message = [&c](bool released, bool repeat) {
+      keyboard_decode(uint32_t(host::key_lparam(c.scan, c.extended, released, repeat)));
+    };
+    auto frame_held = [&c] {
+      packet() = Packet{};
+      read_modifier_keys();
+      return c.held(packet()) ? 'H' : '-';
+    };
+    std::string frames;
+    message(false, false);
+    for (int f = 0; f < 30; ++f) {
+      if (c.repeats && f >= 10) message(false, true);
+      frames += frame_held();
+    }
+    message(true, false);
+    frames += frame_held();
+    EXPECT_EQ(frames, std::string(30, 'H') + "-") << c.name;
+  }
+  // Held with the rotate modifier, the up arrow zooms in every frame.
+  keyboard_decode(uint32_t(host::key_lparam(scan::kLeftControl, false, false)));
+  keyboard_decode(uint32_t(host::key_lparam(0x48, true, false)));
+  std::string zoom;
+  for (int f = 0; f < 20; ++f) {
+    if (f >= 10) keyboard_decode(uint32_t(host::key_lparam(0x48, true, false, true)));
+    packet() = Packet{};
+    read_modifier_keys();
+    zoom += (packet().control_bits & 0x0040) && !(packet().control_bits & 0x0004) ? 'Z' : '-';
+  }
+  EXPECT_EQ(zoom, std::string(20, 'Z'));
+}
+
 TEST_F(LocalInput, KeypadZoomStopsAtItsEnds) {
   struct Case {
     int key;
