@@ -70,9 +70,35 @@ int bind_modifier_key(int binding, int shift) {
   return store(binding, code, 0);
 }
 
-bool key_down(int code) { return code >= 0 && code < 256 && keyboard_state.key_down[code].load() != 0; }
+// The presses taken at the start of this frame.
+uint8_t pressed_in_frame[kKeyNames];
+
+bool valid_code(int code) { return code > 0 && code < kKeyNames; }
 
 }  // namespace
+
+void take_key_presses() {
+  for (int code = 0; code < kKeyNames; ++code)
+    pressed_in_frame[code] = keyboard_state.key_pressed[code].exchange(0);
+}
+
+void forget_key_presses() {
+  for (int code = 0; code < kKeyNames; ++code) keyboard_state.key_pressed[code].store(0);
+  std::fill(std::begin(pressed_in_frame), std::end(pressed_in_frame), uint8_t{0});
+}
+
+bool key_down_in_frame(int code) {
+  return valid_code(code) && (keyboard_state.key_down[code].load() != 0 || pressed_in_frame[code] != 0);
+}
+
+// A press that came after this frame's were taken is the one being used, and is taken
+// with it; otherwise the next frame would take the same press again.
+void mark_key_used(int code) {
+  if (!valid_code(code)) return;
+  keyboard_state.key_down[code].store(0);
+  keyboard_state.key_pressed[code].store(0);
+  pressed_in_frame[code] = 0;
+}
 
 int set_key_binding(int binding, int code, int shift, int control) {
   if (binding < 0 || binding >= kKeyBindings || code <= 0 || code >= kKeyNames || key_name_table[code] == 0) return 0;
@@ -99,10 +125,10 @@ int key_binding_pressed(int binding, int* out, int ignore_modifiers) {
     if (is_control(k.scan_code)) return key_modifiers & 0x02;
     if (is_shift(k.scan_code)) return key_modifiers & 0x01;
     if (is_alt(k.scan_code)) return key_modifiers & 0x04;
-    return key_down(k.scan_code) ? 1 : 0;
+    return key_down_in_frame(k.scan_code) ? 1 : 0;
   }
   if (!ignore_modifiers && k.modifiers != key_modifiers) return 0;
-  return key_down(k.scan_code) ? 1 : 0;
+  return key_down_in_frame(k.scan_code) ? 1 : 0;
 }
 
 int check_key_bindings() {

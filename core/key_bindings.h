@@ -36,6 +36,19 @@ void init_key_name_table();
 // This frame's modifier bits, read by read_modifier_keys.
 extern uint8_t key_modifiers;
 
+// The keyboard as one frame of the game reads it. A key counts as down while it is held
+// and, once, in the first frame after it was pressed, even when it was let go before
+// that frame: a tap shorter than a frame is not lost. Used keys are marked up, so one
+// press does one thing however long the key is held.
+// Takes the presses made since the last frame; called once a frame before any key is read.
+void take_key_presses();
+// Forgets every press not yet taken (a level starts without the front end's keys).
+void forget_key_presses();
+// Down in this frame (code: set-1 scan code, extended keys + 128).
+bool key_down_in_frame(int code);
+// Marks the key up and its press taken, until it is pressed again.
+void mark_key_used(int code);
+
 // 1 when set (or left as it was, for a modifier binding whose key the other one has),
 // 0 when refused.
 int set_key_binding(int binding, int scan_code, int shift, int control);

@@ -1,14 +1,15 @@
 #pragma once
 // Keyboard and mouse as the window thread receives them. Key messages carry, in
-// lParam, the PC set-1 scan code in bits 16-23, the extended-key bit 24 and the
-// release bit 31; mouse messages carry x in the low 16 bits and y in the next 16
-// (window coordinates in the display mode's pixels).
+// lParam, the PC set-1 scan code in bits 16-23, the extended-key bit 24, bit 30 on a
+// press that the system repeats while the key is held, and the release bit 31; mouse
+// messages carry x in the low 16 bits and y in the next 16 (window coordinates in the
+// display mode's pixels).
 #include <cstdint>
 
 namespace host {
 
-constexpr int64_t key_lparam(uint8_t scan_code, bool extended, bool released) {
-  return int64_t((uint32_t(scan_code) << 16) | (extended ? 1u << 24 : 0u) |
+constexpr int64_t key_lparam(uint8_t scan_code, bool extended, bool released, bool repeat = false) {
+  return int64_t((uint32_t(scan_code) << 16) | (extended ? 1u << 24 : 0u) | (repeat ? 1u << 30 : 0u) |
                  (released ? 0x80000000u : 0u) | 1u);
 }
 

@@ -78,10 +78,8 @@ struct Frame {
   void control(uint16_t bits) { packet_add_control(packet, bits); }
 };
 
-bool key(int code) { return code > 0 && code < 256 && keyboard_state.key_down[code].load() != 0; }
-void key_used(int code) {
-  if (code > 0 && code < 256) keyboard_state.key_down[code].store(0);
-}
+bool key(int code) { return key_down_in_frame(code); }
+void key_used(int code) { mark_key_used(code); }
 // A key with exactly these modifiers, marked up once taken.
 bool take_key(int code, uint8_t modifiers) {
   if (!key(code) || key_modifiers != modifiers) return false;
@@ -761,9 +759,11 @@ void reset_local_input() {
   input.map_previous_x = pointer_x();
   input.map_previous_y = pointer_y();
   std::memset(camera_bookmarks, 0, sizeof camera_bookmarks);
+  forget_key_presses();
 }
 
 void read_modifier_keys() {
+  take_key_presses();
   refresh_pointer_screen();
   key_modifiers = read_modifiers();
   hidden_sequence();

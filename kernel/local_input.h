@@ -38,5 +38,6 @@ const char* hidden_greeting_text();
 // the local player; false when the pointer is off the disc or the map.
 bool minimap_cell_under_pointer(int32_t* x, int32_t* y);
 
-// Resets the input's frame state (the side-panel map, timers, the sequence).
+// Resets the input's frame state (the side-panel map, timers, the sequence) and forgets
+// the keys pressed before it.
 void reset_local_input();

@@ -43,6 +43,9 @@ void keyboard_decode(uint32_t lparam) {
   uint8_t scan = uint8_t(lparam >> 16);
   bool extended = (lparam >> 24) & 1;
   bool released = (lparam >> 31) & 1;
+  // A held key repeats as typing does: the text fields see it again through the last
+  // key, but it is no new press, so a key the game has used stays used while held.
+  bool repeat = !released && ((lparam >> 30) & 1);
   keyboard_state.extended.store(extended ? 1 : 0);
   uint8_t code = uint8_t(scan + (extended ? 128 : 0));
   code = apply_layout(code, keyboard_state.layout.load());
@@ -50,7 +53,10 @@ void keyboard_decode(uint32_t lparam) {
     keyboard_state.key_down[code].store(0);
     keyboard_state.extended.store(0);
   } else {
-    keyboard_state.key_down[code].store(1);
+    if (!repeat) {
+      keyboard_state.key_down[code].store(1);
+      keyboard_state.key_pressed[code].store(1);
+    }
     keyboard_state.last_key.store(code);
   }
   uint8_t mods = compute_modifiers();
@@ -65,6 +71,7 @@ void keyboard_decode(uint32_t lparam) {
 
 void keyboard_reset() {
   for (auto& k : keyboard_state.key_down) k.store(0);
+  for (auto& k : keyboard_state.key_pressed) k.store(0);
   keyboard_state.modifiers.store(0);
   keyboard_state.last_key.store(0);
   keyboard_state.extended.store(0);

@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard state the window thread keeps for the game thread: which keys are
-// down (by set-1 scan code, + 128 for extended keys), the modifiers and one pending key.
+// down (by set-1 scan code, + 128 for extended keys), which were pressed since the game
+// last looked, the modifiers and one pending key.
 #include <atomic>
 #include <cstdint>
 
@@ -12,6 +13,9 @@ enum KeyModifiers : uint8_t {
 
 struct KeyboardState {
   std::atomic<uint8_t> key_down[256];  // 0 up; 1 | modifiers at the press while down
+  // 1 from a press until the game takes it, so that a key let go before the game's
+  // next frame is still seen pressed once. A held key's repeats set neither array.
+  std::atomic<uint8_t> key_pressed[256];
   std::atomic<uint8_t> modifiers;
   std::atomic<uint8_t> last_key;
   std::atomic<uint8_t> extended;
@@ -25,7 +29,7 @@ extern KeyboardState keyboard_state;
 void KySetKeyboardLayout(int32_t type);
 
 // The decoder of one key message (window thread): lParam bits 16-23 scan code,
-// bit 24 extended, bit 31 released.
+// bit 24 extended, bit 30 a repeat of a key already down, bit 31 released.
 void keyboard_decode(uint32_t lparam);
 
 // Everything up and empty, layout 0 (program start).

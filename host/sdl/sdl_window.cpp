@@ -88,7 +88,7 @@ void translate_key(const SDL_KeyboardEvent& k) {
   bool alt = (k.keysym.mod & KMOD_ALT) != 0;
   uint32_t message = released ? (alt ? kMsgSysKeyUp : kMsgKeyUp)
                               : (alt ? kMsgSysKeyDown : kMsgKeyDown);
-  add(message, scan, key_lparam(scan, extended, released));
+  add(message, scan, key_lparam(scan, extended, released, !released && k.repeat != 0));
 }
 
 void translate_button(const SDL_MouseButtonEvent& b) {

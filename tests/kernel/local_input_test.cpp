@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gui/NEWGUI.h"
+#include "host/input.h"
 #include "gui/gui_fixture.h"
 #include "gui/text_output.h"
 #include "gui/mouse_clicks.h"
@@ -64,6 +65,89 @@ TEST_F(LocalInput, ShiftWithAnArrowStillMovesTheCameraFast) {
   frame({scan::kLeftControl, kUpArrow});  // the rotate modifier turns the arrow into a zoom
   EXPECT_TRUE(packet().control_bits & 0x0040);
   EXPECT_FALSE(packet().control_bits & 0x0004);
+}
+
+// The pause key as the window's decoder receives it: held, the system repeats it, yet one
+// press is one toggle; a tap pressed and let go before the frame reads it is still one.
+TEST_F(LocalInput, OnePressOfThePauseKeyIsOneToggleHeldOrTapped) {
+  const uint8_t key = settings.key_bindings[kBindPause].scan_code;
+  auto message = [key](bool released, bool repeat) {
+    keyboard_decode(uint32_t(host::key_lparam(key, false, released, repeat)));
+  };
+  auto frame_toggles = [] {
+    packet() = Packet{};
+    read_modifier_keys();
+    return packet().action == PCKT_TOGGLE_PAUSE ? 'T' : '-';
+  };
+  std::string held;
+  message(false, false);
+  held += frame_toggles();
+  for (int f = 0; f < 40; ++f) {  // two seconds of turns, repeated from the tenth on
+    if (f >= 10) message(false, true);
+    held += frame_toggles();
+  }
+  message(true, false);
+  held += frame_toggles();
+  EXPECT_EQ(held, "T" + std::string(41, '-'));
+  std::string taps;
+  for (int tap = 0; tap < 2; ++tap) {
+    message(false, false);
+    message(true, false);
+    taps += frame_toggles();
+    taps += frame_toggles();
+  }
+  EXPECT_EQ(taps, "T-T-");
+}
+
+// Keys the game reads as held (a camera key, the modifiers) read held in every frame
+// while down, whether or not the system repeats them (X repeats no modifier), and not
+// once let go.
+TEST_F(LocalInput, KeysReadAsHeldStayHeldInEveryFrameUntilLetGo) {
+  struct Case {
+    const char* name;
+    uint8_t scan;
+    bool extended;
+    bool repeats;
+    bool (*held)(const Packet&);
+  } cases[] = {
+      {"End zooms out", 0x4F, true, true, [](const Packet& p) { return (p.control_bits & 0x0080) != 0; }},
+      {"Left Shift speeds the camera", scan::kLeftShift, false, false,
+       [](const Packet& p) { return (p.flag_byte & 0x01) != 0; }},
+      {"Left Shift is binding 27", scan::kLeftShift, false, true,
+       [](const Packet& p) { return (p.flag_byte & 0x20) != 0; }},
+      {"Keypad 0 is binding 28", scan::kKeypad0, false, true,
+       [](const Packet& p) { return (p.flag_byte & 0x40) != 0; }},
+  };
+  for (const Case& c : cases) {
+    auto message = [&c](bool released, bool repeat) {
+      keyboard_decode(uint32_t(host::key_lparam(c.scan, c.extended, released, repeat)));
+    };
+    auto frame_held = [&c] {
+      packet() = Packet{};
+      read_modifier_keys();
+      return c.held(packet()) ? 'H' : '-';
+    };
+    std::string frames;
+    message(false, false);
+    for (int f = 0; f < 30; ++f) {
+      if (c.repeats && f >= 10) message(false, true);
+      frames += frame_held();
+    }
+    message(true, false);
+    frames += frame_held();
+    EXPECT_EQ(frames, std::string(30, 'H') + "-") << c.name;
+  }
+  // Held with the rotate modifier, the up arrow zooms in every frame.
+  keyboard_decode(uint32_t(host::key_lparam(scan::kLeftControl, false, false)));
+  keyboard_decode(uint32_t(host::key_lparam(0x48, true, false)));
+  std::string zoom;
+  for (int f = 0; f < 20; ++f) {
+    if (f >= 10) keyboard_decode(uint32_t(host::key_lparam(0x48, true, false, true)));
+    packet() = Packet{};
+    read_modifier_keys();
+    zoom += (packet().control_bits & 0x0040) && !(packet().control_bits & 0x0004) ? 'Z' : '-';
+  }
+  EXPECT_EQ(zoom, std::string(20, 'Z'));
 }
 
 TEST_F(LocalInput, KeypadZoomStopsAtItsEnds) {

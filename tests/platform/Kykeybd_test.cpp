@@ -5,6 +5,7 @@ namespace {
 void key(uint8_t scan, bool released, bool extended = false) {
   keyboard_decode(uint32_t(host::key_lparam(scan, extended, released)));
 }
+void repeat(uint8_t scan) { keyboard_decode(uint32_t(host::key_lparam(scan, false, false, true))); }
 
 using KeyboardTest = PlatformTest;
 
@@ -56,6 +57,29 @@ TEST_F(KeyboardTest, ThePendingSlotTakesTheFirstPlainKey) {
   key(32, true);                        // a release records the last key again
   EXPECT_EQ(keyboard_state.pending_key.load(), 32);
   EXPECT_EQ(keyboard_state.pending_modifiers.load(), kModShift);
+}
+
+// A press stays latched until the game takes it, past its release; a held key's repeats
+// are no new press, so a key the game used stays up while held, but they are typed
+// again through the last key.
+TEST_F(KeyboardTest, APressIsLatchedAndRepeatsAreNoNewPress) {
+  key(25, false);
+  EXPECT_EQ(keyboard_state.key_pressed[25].load(), 1);
+  key(25, true);
+  EXPECT_EQ(keyboard_state.key_down[25].load(), 0);
+  EXPECT_EQ(keyboard_state.key_pressed[25].load(), 1);  // a tap is not lost
+  key(25, false);
+  keyboard_state.key_down[25].store(0);  // the game used it
+  keyboard_state.key_pressed[25].store(0);
+  keyboard_state.last_key.store(0);
+  repeat(25);
+  EXPECT_EQ(keyboard_state.key_down[25].load(), 0);
+  EXPECT_EQ(keyboard_state.key_pressed[25].load(), 0);
+  EXPECT_EQ(keyboard_state.last_key.load(), 25);
+  key(25, true);
+  key(25, false);
+  EXPECT_EQ(keyboard_state.key_down[25].load(), 1);
+  EXPECT_EQ(keyboard_state.key_pressed[25].load(), 1);
 }
 
 }  // namespace
