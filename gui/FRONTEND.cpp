@@ -45,6 +45,7 @@
 #include "rooms/SPECIALS.h"
 #include "sound/SNDHEAP.h"
 #include "sound/SOUND3D.h"
+#include "core/key_bindings.h"
 
 int32_t frontend_state = kFrontNone;
 uint8_t frontend_palette[768];
@@ -262,9 +263,9 @@ void draw_main_menu() {
 }
 void input_picture() {
   if (key_held(57) || key_held(28) || key_held(1) || mouse_clicks.left.clicked) {
-    keyboard_state.key_down[57] = 0;
-    keyboard_state.key_down[28] = 0;
-    keyboard_state.key_down[1] = 0;
+    mark_key_used(57);
+    mark_key_used(28);
+    mark_key_used(1);
     mouse_clicks.left.clicked = 0;
     frontend_set_state(kFrontMainMenu);
   }

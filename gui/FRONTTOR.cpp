@@ -25,6 +25,7 @@
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "sound/SNDHEAP.h"
+#include "core/key_bindings.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void write_local_packet(TortureScreen& s) {
   uint8_t action = 0;
   for (int key : {kSpaceKey, kEnterKey, kEscapeKey})
     if (keyboard_state.key_down[key].load()) {
-      keyboard_state.key_down[key] = 0;
+      mark_key_used(key);
       action |= kLeave;
     }
   if (s.pending_click) action |= kClicked;

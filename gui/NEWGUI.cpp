@@ -562,7 +562,7 @@ bool edit_text_field(Button& b, int id) {
   const uint8_t key = keyboard_state.last_key.load();
   if (key == 0) return false;
   if (key & 0x80) {
-    keyboard_state.key_down[key & 0x7F].store(0);
+    mark_key_used(key & 0x7F);
     keyboard_state.last_key.store(0);
     return false;
   }
@@ -585,7 +585,7 @@ bool edit_text_field(Button& b, int id) {
       text[length + 1] = '\0';
     }
   }
-  keyboard_state.key_down[key].store(0);
+  mark_key_used(key);
   keyboard_state.last_key.store(0);
   return true;
 }

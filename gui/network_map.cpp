@@ -27,6 +27,7 @@
 #include "platform/Kymouse.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
+#include "core/key_bindings.h"
 
 bool network_map_several = false;
 
@@ -195,7 +196,7 @@ void frontmap_net_unload() {
 void frontmap_net_input() {
   if (frontmap_zooming()) return;
   if (keyboard_state.key_down[1]) {
-    keyboard_state.key_down[1] = 0;
+    mark_key_used(1);
     net_map.selection = kVoteLeave;
     return;
   }

@@ -72,7 +72,7 @@ void message_box_until(const char* text, Done done) {
 }
 
 void clear_keys(std::initializer_list<int> keys) {
-  for (int k : keys) keyboard_state.key_down[k] = 0;
+  for (int k : keys) mark_key_used(k);
 }
 
 // --- buttons -----------------------------------------------------------------------------------
@@ -732,7 +732,7 @@ void show_network_error(int code) {
     if (KyAppIsActive() != 0) shown += now - last;
     last = now;
     if (keyboard_state.key_down[scan::kEscape]) {
-      keyboard_state.key_down[scan::kEscape] = 0;
+      mark_key_used(scan::kEscape);
       return true;
     }
     return shown >= 3000;

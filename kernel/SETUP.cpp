@@ -228,9 +228,9 @@ bool legal_screen_interrupted() {
              keyboard_state.key_down[kScanSpace].load() != 0 ||
              draw_state.left_pressed.load() != 0 || draw_state.right_pressed.load() != 0;
   if (hit) {
-    keyboard_state.key_down[scan::kEscape] = 0;
-    keyboard_state.key_down[scan::kEnter] = 0;
-    keyboard_state.key_down[kScanSpace] = 0;
+    mark_key_used(scan::kEscape);
+    mark_key_used(scan::kEnter);
+    mark_key_used(kScanSpace);
     draw_state.left_pressed = 0;
     draw_state.right_pressed = 0;
   }

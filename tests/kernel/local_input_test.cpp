@@ -97,6 +97,15 @@ TEST_F(LocalInput, OnePressOfThePauseKeyIsOneToggleHeldOrTapped) {
     taps += frame_toggles();
   }
   EXPECT_EQ(taps, "T-T-");
+  // A press a text field took (the chat line typed into) is no press for the game.
+  char line[8] = "";
+  Button field{};
+  field.content = line;
+  field.max = sizeof line;
+  message(false, false);
+  ASSERT_TRUE(edit_text_field(field, 0));
+  message(true, false);
+  EXPECT_EQ(frame_toggles(), '-');
 }
 
 // Keys the game reads as held (a camera key, the modifiers) read held in every frame
