@@ -14,14 +14,8 @@
 
 namespace bench_support {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if GH_SANITIZED
 inline constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kSanitized = true;
-#else
-inline constexpr bool kSanitized = false;
-#endif
 #else
 inline constexpr bool kSanitized = false;
 #endif

@@ -51,9 +51,9 @@ void take_view(Player& player, const Thing& thing) {
 }
 
 void give_light(Thing& thing) {
-  // A creature that came with a light of its own (one newcomer in four) gives it up: the
-  // possession light takes its place and goes with the possession, and an index written
-  // over would hold its record and cache row for the rest of the level.
+  // A creature that already has a light gives it up: the possession light takes its place
+  // and goes with the possession, and an index written over would hold its record and
+  // cache row for the rest of the level.
   if (thing.light != 0) light_delete(thing.light);
   LightDescription light{};
   light.radius = 2560;

@@ -12,12 +12,8 @@
 #include <string>
 
 // The sanitized builds (the asan and fuzz presets) check each call of a wide entry point.
-#if defined(__SANITIZE_ADDRESS__)
+#if GH_SANITIZED
 #define GH_CHECK_DISPATCH 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GH_CHECK_DISPATCH 1
-#endif
 #endif
 
 namespace host {

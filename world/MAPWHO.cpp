@@ -23,17 +23,6 @@
 #include "world/creature_places.h"
 #include "world/revealed_slabs.h"
 
-// The sanitized builds (the asan and fuzz presets) check every link of a map cell's list.
-#if !defined(GH_CHECK_MAPWHO)
-#if defined(__SANITIZE_ADDRESS__)
-#define GH_CHECK_MAPWHO 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GH_CHECK_MAPWHO 1
-#endif
-#endif
-#endif
-
 namespace {
 
 constexpr const char* kModule = "MAPWHO";
@@ -161,7 +150,7 @@ uint32_t cell_ceiling_level(const MapElement& m) {
 
 // ---- map-who lists ----
 
-#if GH_CHECK_MAPWHO
+#if GH_SANITIZED  // every link of a map cell's list checked
 namespace {
 
 // The cell whose list holds the thing, or -1; a walk of every list, so only for a fault.
@@ -189,7 +178,7 @@ int32_t cell_listing(const Thing& thing) {
 
 void place_thing_in_mapwho(Thing& thing) {
   MapElement& cell = map_element_of(thing.pos);
-#if GH_CHECK_MAPWHO
+#if GH_SANITIZED
   // A thing linked into a second cell breaks both lists long before a load finds them.
   if (thing.flags & kThingInMap) stop_on_broken_link(thing, "linked into", thing.pos);
 #endif
@@ -206,7 +195,7 @@ void remove_thing_from_mapwho(Thing& thing) {
   if ((thing.flags & kThingInMap) == 0) return;
   const uint16_t next = thing.mapwho_next;
   const uint16_t prev = thing.mapwho_prev;
-#if GH_CHECK_MAPWHO
+#if GH_SANITIZED
   // A thing moved without its relink would leave its old cell's list naming it.
   if (prev == 0 && map_first_thing(map_element_of(thing.pos)) != thing.index)
     stop_on_broken_link(thing, "unlinked from", thing.pos);
