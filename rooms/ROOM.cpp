@@ -324,7 +324,9 @@ Room* find_random_room_with_capacity(Thing& thing, int player, int kind, int nav
 }
 
 Room* find_random_room_of_kind_simple(int player, int kind) {
-  const int count = count_player_rooms_of_kind(player, kind);
+  // The draw follows the dungeon's own count, so a list that lost a room is reported.
+  const Dungeon* dungeon = dungeon_get(player);
+  const int count = dungeon && kind >= 0 && kind < kDungeonRoomKinds ? dungeon->room_count_of_kind[kind] : 0;
   if (count == 0) return nullptr;
   int r = static_cast<int>(game_random(static_cast<uint32_t>(count)));
   Room* found = first_of_kind(player, kind, [&r](const Room&) { return r-- == 0; });

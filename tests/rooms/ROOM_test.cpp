@@ -264,6 +264,19 @@ TEST_F(RoomTest, RandomFindersDrawOnlyWhenThereIsSomethingToPick) {
   EXPECT_EQ(find_random_room_with_capacity(t, 0, kRoomLair, 0), b);
 }
 
+TEST_F(RoomTest, SimpleRandomFinderDrawsByTheDungeonsCountAndReportsAShortList) {
+  ErrorCapture errors;
+  build(kRoomLair, 0, 10, 10, 1, 1);
+  // The dungeon believes in three lairs; its list holds one.
+  game.dungeons[0].room_count_of_kind[kRoomLair] = 3;
+  int none = 0;
+  for (int i = 0; i < 12; ++i) none += find_random_room_of_kind_simple(0, kRoomLair) == nullptr;
+  EXPECT_GT(none, 0);
+  EXPECT_TRUE(errors.saw("THIS SHOULD NOT HAPPEN - ROOM COUNT WRONG?"));
+  game.dungeons[0].room_count_of_kind[kRoomLair] = 0;
+  EXPECT_EQ(find_random_room_of_kind_simple(0, kRoomLair), nullptr);
+}
+
 // The walk from a random slab and cell meets every cell of the room, so a lone thing is
 // found whatever the seed; with two, each is found from some start; the walk draws two
 // numbers.
