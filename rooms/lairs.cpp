@@ -2,8 +2,6 @@
 // creature states of lairs and sulking.
 #include "rooms/lairs.h"
 
-#include <cstdlib>
-
 #include "creatures/Anger.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
@@ -234,9 +232,7 @@ int setup_move_to_lair(Thing& creature) {
 
 int creature_in_own_lair(const Thing& creature) {
   const Person* person = person_of(creature);
-  const Thing* totem = person ? thing_get(person->lair_totem) : nullptr;
-  if (totem == nullptr) return 0;
-  return std::abs(cell_x(*totem) - cell_x(creature)) <= 1 && std::abs(cell_y(*totem) - cell_y(creature)) <= 1;
+  return person != nullptr && stands_on_own_totem_cell(creature, *person) ? 1 : 0;
 }
 
 int lair_fight_hated_kind(Thing& creature, Room* room) {

@@ -145,6 +145,10 @@ TEST_F(RoomKindsTest, LairsAreMadeMovedAndLostWithTheirRoomsCapacity) {
   EXPECT_EQ(pv(a->used_capacity), 2);
   EXPECT_EQ(+a->kind_data[5], 1);
   EXPECT_EQ(create_lair_totem(t, *a), 0);  // the cell already holds a totem
+  // At its lair means on the totem's own cell, not beside it.
+  EXPECT_EQ(creature_in_own_lair(t), 1);
+  move_thing_in_map(t, cell_centre(32, 31));
+  EXPECT_EQ(creature_in_own_lair(t), 0);
 
   move_thing_in_map(t, cell_centre(61, 31));
   ASSERT_EQ(create_lair_totem(t, *b), 1);  // the old lair goes first
