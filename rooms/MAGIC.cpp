@@ -23,6 +23,7 @@
 #include "rooms/MAGIC_gather.h"
 #include "rooms/ROOM.h"
 #include "rooms/SIGHT.h"
+#include "rooms/traps.h"
 #include "sound/announcer.h"
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
@@ -179,7 +180,7 @@ int can_cast_on_thing(const Thing& thing, int player) {
     }
     case kThingObject: return object_is_pickable_by_player(thing, player) ? 1 : 0;
     case kThingShot: return (thing.model == 15 || thing.model == 20) && thing.owner == player;
-    case kThingTrap: return thing.owner == player;
+    case kThingTrap: return trap_ready_for_owner(thing, player) ? 1 : 0;
     default: return 0;
   }
 }

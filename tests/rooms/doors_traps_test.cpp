@@ -6,6 +6,7 @@
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 #include "rooms/doors.h"
+#include "rooms/MAGIC.h"
 #include "rooms/traps.h"
 #include "rooms_fixture.h"
 #include "support/error_capture.h"
@@ -225,6 +226,13 @@ TEST_F(TrapTest, ABoulderSlappedWithItsLastShotIsDestroyed) {
   Thing* boulder = armed_trap(kTrapBoulder, 1);
   EXPECT_TRUE(trap_ready_for_owner(*boulder, 0));
   EXPECT_FALSE(trap_ready_for_owner(*boulder, 1));
+  // A power or a slap may act on the owner's armed boulder only, not on its other traps.
+  EXPECT_EQ(can_cast_on_thing(*boulder, 0), 1);
+  EXPECT_EQ(can_cast_on_thing(*boulder, 1), 0);
+  Thing* lightning = create_trap(slab_centre(8, 5), kTrapLightning, 0);
+  ASSERT_NE(lightning, nullptr);
+  set_thing_data_u8(*lightning, kTrapShotsByte, 1);
+  EXPECT_EQ(can_cast_on_thing(*lightning, 0), 0);
   EXPECT_EQ(fire_trap_shot(*boulder, 512), 1);
   EXPECT_EQ(+boulder->health, -1);
 }
