@@ -187,10 +187,14 @@ void toggle_obey(int player) {
     d->obey_start_turn = static_cast<int32_t>(game.game_turn);
     if (is_local(player)) play_non_3d_sample(58);
   }
-  for_each_creature_of(*d, [](Thing& c) { get_creature_speed(c); });
+  // The speed routes and moves go by is the stored one: it follows obey now.
+  auto store_speed = [](Thing& c) {
+    if (Person* person = person_of(c)) person->base_speed = static_cast<uint16_t>(get_creature_speed(c));
+  };
+  for_each_creature_of(*d, store_speed);
   Thing* imp = thing_get(d->imp_list);
   for (int n = 0; imp != nullptr && n < kThingSlots; ++n) {
-    get_creature_speed(*imp);
+    store_speed(*imp);
     const Person* person = person_of(*imp);
     imp = person ? thing_get(person->owner_list_next) : nullptr;
   }

@@ -171,6 +171,21 @@ TEST_F(Powers, ObeyWithoutGoldStopsAtItsFirstPayment) {
   EXPECT_EQ(gold(0), 50);
 }
 
+TEST_F(Powers, ObeyChangesTheStoredSpeedOfCreaturesAndImps) {
+  game.creature_stats[5].base_speed = 32;
+  game.creature_stats[23].base_speed = 48;
+  Thing* fighter = create_creature(Coord3d{uint16_t(30 * 256 + 128), uint16_t(30 * 256 + 128), 0}, 5, 0);
+  Thing* imp = create_creature(Coord3d{uint16_t(33 * 256 + 128), uint16_t(30 * 256 + 128), 0}, 23, 0);
+  ASSERT_NE(fighter, nullptr);
+  ASSERT_NE(imp, nullptr);
+  toggle_obey(0);
+  EXPECT_EQ(pv(person_of(*fighter)->base_speed), 40);  // 32 x 5 / 4
+  EXPECT_EQ(pv(person_of(*imp)->base_speed), 60);
+  toggle_obey(0);
+  EXPECT_EQ(pv(person_of(*fighter)->base_speed), 32);
+  EXPECT_EQ(pv(person_of(*imp)->base_speed), 48);
+}
+
 TEST_F(Powers, SecondArmageddonIsRefusedFree) {
   give_gold(1, 10000);
   cast_armageddon(0);
