@@ -516,8 +516,8 @@ void update_dungeons() {
   check_network_winner();
   check_players_lost();
   update_dungeon_powers();
-  dungeon_destruction_update();
   update_game_totals();
+  dungeon_destruction_update();
   generate_creature();
   process_payday();
   update_held_creatures();
