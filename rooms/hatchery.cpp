@@ -285,12 +285,16 @@ void delete_counted(Thing& t, FoodCount& lost) {
   delete_thing(t);
 }
 
-void count_cell(Room& room, int cx, int cy, FoodCount& lost) {
+// The second pass only places the food still owed: what it finds on the floor was
+// counted by the first, and counting it again would fill the room with food it does
+// not hold and delete real food as beyond its capacity.
+void count_cell(Room& room, int cx, int cy, FoodCount& lost, bool second_pass) {
   const bool wall = cell_has_solid_column(cx, cy);
   bool held = false;
   for_each_thing_on_cell(cx, cy, [&](Thing& t) {
     if (t.thing_class != kThingObject || !is_food_model(t.model)) return true;
     if (wall || thing_collides_with_map_at(t, t.pos)) delete_counted(t, lost);
+    else if (second_pass) held = true;
     else if (room.used_capacity < room.total_capacity) {
       ++room.used_capacity;
       held = true;
@@ -316,7 +320,7 @@ void count_hatchery_food(Room& room) {
     if (pass == 1 && ((lost.growing == 0 && lost.chickens == 0) || room.used_capacity >= room.total_capacity)) break;
     for_each_room_slab(room, [&](uint32_t slab) {
       for (int cell = 0; cell < 9; ++cell)
-        count_cell(room, slab_number_x(slab) * 3 + cell % 3, slab_number_y(slab) * 3 + cell / 3, lost);
+        count_cell(room, slab_number_x(slab) * 3 + cell % 3, slab_number_y(slab) * 3 + cell / 3, lost, pass == 1);
       return true;
     });
   }

@@ -432,7 +432,7 @@ void take_slab_out_of_list(Room& room, uint32_t s) {
 // The parts are recomputed once each when the rebuild is done: recounting a part while
 // it is still growing would find its stored books, crates and gold over a capacity it
 // is about to outgrow, and delete or drop them.
-void rebuild_rest(Room& old, int owner) {
+void rebuild_rest(Room& old, int owner, int to_dug_path) {
   const int kind = old.kind;
   uint32_t h = old.first_slab;
   bool part_of[kRoomSlots] = {};
@@ -444,7 +444,7 @@ void rebuild_rest(Room& old, int owner) {
     if (Room* part = add_slab_to_room(owner, kind, hx * 3, hy * 3)) {
       part_of[part->index] = true;
     } else {
-      remove_slab_from_room(old, hx, hy, 0);
+      remove_slab_from_room(old, hx, hy, to_dug_path);
       slab_at(hx, hy).room = 0;
       refund_half_cost(owner, kind, hx, hy);
     }
@@ -477,7 +477,7 @@ void delete_room_slab(int sx, int sy, int to_dug_path) {
   take_slab_out_of_list(*room, s);
   restore_slab_floor(*room, sx, sy, owner, to_dug_path);
   game.slab_map[s].next_slab = 0;
-  rebuild_rest(*room, owner);
+  rebuild_rest(*room, owner, to_dug_path);
   reassign_room_creatures(*room);
   unlink_and_free_room(*room);
   game.slab_map[s].next_slab = 0;

@@ -80,6 +80,10 @@ struct Recount {
   const StoredItems& items;
   int models[kRepositionSlots];
   int remembered = 0;
+  // The second pass only places what is still remembered: the items it finds on the
+  // floor were counted by the first, and counting them again would fill the room with
+  // items it does not hold and drop real ones as beyond its capacity.
+  bool placing_only = false;
 
   bool has_room() const { return room.used_capacity < room.total_capacity; }
 
@@ -103,6 +107,8 @@ struct Recount {
       if (thing_collides_with_map_at(t, t.pos)) {
         remember(t);
         drop(t);
+      } else if (placing_only) {
+        counted = true;
       } else if (has_room()) {
         room.used_capacity = static_cast<uint16_t>(room.used_capacity + 1);
         counted = true;
@@ -156,6 +162,7 @@ void count_stored_items(Room& room, const StoredItems& items) {
   set_room_stored_total(room, 0);
   Recount recount{room, items, {}, 0};
   recount.pass();
+  recount.placing_only = true;
   if (recount.remembered > 0 && recount.has_room()) recount.pass();
   set_room_stored_total(room, room.used_capacity);
 }
@@ -225,11 +232,13 @@ int find_treasure_slab_with_space(Thing& creature, const Room& room) {
   const int r = static_cast<int>(game_random(room.slab_count));
   uint32_t chosen = 0;
   int position = 0;
+  // A slab with space before the drawn position is kept only for when none follows it.
   for_each_room_slab(room, [&](uint32_t slab) {
     const Thing* hoard = hoard_of_slab(slab);
-    if (!hoard || thing_gold(*hoard) < limit) chosen = slab;
+    const bool has_space = !hoard || thing_gold(*hoard) < limit;
+    if (has_space) chosen = slab;
     const bool at_or_after_r = position++ >= r;
-    return !(chosen != 0 && at_or_after_r);
+    return !(has_space && at_or_after_r);
   });
   if (chosen == 0) return 0;
   return setup_person_move_to_cell(creature, slab_number_x(chosen) * 3 + 1, slab_number_y(chosen) * 3 + 1, 0) != 0;

@@ -264,7 +264,7 @@ void set_job(Thing& creature, Person& person, const Room& room, int pending, boo
 
 int setup_lair_job(Thing& creature, Person& person, Room& room) {
   person.slap_haste_turns = 0;
-  person.move_speed = static_cast<int16_t>(get_creature_speed(creature));
+  person.base_speed = static_cast<uint16_t>(get_creature_speed(creature));
   if (!creature_can_go_to_sleep(creature)) return 0;
   if (person.lair_room == room.index && setup_move_to_lair(creature)) {
     set_job(creature, person, room, kStateGoToLairToSleep, false);

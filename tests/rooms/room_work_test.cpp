@@ -2,6 +2,8 @@
 // room utilities, on small maps of slabs set by hand.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "creatures/creature_kinds.h"
@@ -11,8 +13,12 @@
 #include "kernel/objects.h"
 #include "kernel/structure_check.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
+#include "core/random.h"
+#include "rooms/room_walk.h"
 #include "rooms/MAGIC_casts.h"
 #include "rooms/ROOM.h"
+#include "rooms/hatchery.h"
 #include "rooms/room_building.h"
 #include "rooms/room_storage.h"
 #include "rooms/room_utilities.h"
@@ -151,6 +157,18 @@ TEST_F(RoomWorkTest, JobsInRoomsFollowTheTableAndItsRefusals) {
       EXPECT_EQ(pv(person_of(t)->target_room), pv(room->index)) << c.what;
     }
   }
+}
+
+TEST_F(RoomWorkTest, SentToALairASlappedCreatureLosesItsHasteAndItsSpeed) {
+  game.creature_stats[5].base_speed = 32;
+  Room* lair = build(kRoomLair, 0, 10, 10, 3, 3);
+  Thing& t = creature(5, 0, 31, 31);
+  Person& p = *person_of(t);
+  p.slap_haste_turns = 20;
+  p.base_speed = 64;  // doubled by the slap
+  setup_creature_job_in_room(t, lair);
+  EXPECT_EQ(pv(p.slap_haste_turns), 0);
+  EXPECT_EQ(pv(p.base_speed), 32);
 }
 
 TEST_F(RoomWorkTest, AFullRoomOrARefusedJobSendsNobody) {
@@ -328,16 +346,24 @@ TEST_F(RoomWorkTest, WithEveryRecordInUseOnlyAJoiningSlabIsBuilt) {
 }
 
 TEST_F(RoomWorkTest, ASplitWithoutAFreeRecordSellsTheSlabBack) {
-  Room* room = build(kRoomLair, 0, 10, 10, 3, 1);
-  for (int r = 1; r < kRoomSlots; ++r) game.rooms[r].flags |= kRoomInUse;
-  game.game_config.values[kRoomLair] = 300;
-  const int32_t gold = game.dungeons[0].total_gold;
-  delete_room_slab(11, 10, 0);
-  // The west part joins no room and finds no record; the east part neither.
-  EXPECT_EQ(pv(game.dungeons[0].total_gold), gold + 2 * 150);
-  EXPECT_EQ(slab_at(10, 10).slab, kClaimed);
-  EXPECT_EQ(slab_at(12, 10).slab, kClaimed);
-  EXPECT_FALSE(room->flags & kRoomInUse);
+  // Sold back as the owner's floor, or as unowned dug path when the slab was destroyed so.
+  for (const int to_dug_path : {0, 1}) {
+    SetUp();
+    Room* room = build(kRoomLair, 0, 10, 10, 3, 1);
+    for (int r = 1; r < kRoomSlots; ++r) game.rooms[r].flags |= kRoomInUse;
+    game.game_config.values[kRoomLair] = 300;
+    const int32_t gold = game.dungeons[0].total_gold;
+    delete_room_slab(11, 10, to_dug_path);
+    // The west part joins no room and finds no record; the east part neither.
+    EXPECT_EQ(pv(game.dungeons[0].total_gold), gold + 2 * 150);
+    const int floor = to_dug_path ? 10 : kClaimed;
+    const int owner = to_dug_path ? 5 : 0;
+    for (const int x : {10, 11, 12}) {
+      EXPECT_EQ(slab_at(x, 10).slab, floor) << to_dug_path << " " << x;
+      EXPECT_EQ(slab_owner(slab_at(x, 10)), owner) << to_dug_path << " " << x;
+    }
+    EXPECT_FALSE(room->flags & kRoomInUse);
+  }
 }
 
 TEST_F(RoomWorkTest, AMergeMovesTheAbsorbedRoomsCreatures) {
@@ -447,6 +473,29 @@ TEST_F(RoomWorkTest, TreasureSlabsHoldTheirLimitAndCountAtMostFour) {
   EXPECT_EQ(find_gold_hoard_on_cell(61, 31), nullptr);
 }
 
+TEST_F(RoomWorkTest, AGoldCarrierGoesToTheFirstSlabWithSpaceFromTheDrawnOne) {
+  game.level_values.gold_per_hoard = 250;  // a unit of 450 gold
+  Room* room = build(kRoomTreasure, 0, 10, 10, 3, 1);
+  room->total_capacity = 3;  // 450 gold a slab
+  // Slabs in list order: 10, 11, 12; the middle one is full.
+  create_gold_hoard(*room, Coord3d{uint16_t(34 * 256 + 128), uint16_t(31 * 256 + 128), 256}, 450);
+  ASSERT_NE(find_gold_hoard_on_cell(34, 31), nullptr);
+  std::vector<int> first_slab_x;
+  for_each_room_slab(*room, [&](uint32_t slab) { return first_slab_x.push_back(slab_number_x(slab)), true; });
+  ASSERT_EQ(first_slab_x, (std::vector<int>{10, 11, 12}));
+  for (uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u}) {
+    Thing& imp = creature(kDigger, 0, 31, 31);
+    game.game_seed = seed;
+    const int r = int(game_random(3));
+    game.game_seed = seed;
+    ASSERT_EQ(find_treasure_slab_with_space(imp, *room), 1);
+    // From position r the first slab with space; the full middle slab passes to the east one.
+    const int expected_slab_x = r == 0 ? 10 : 12;
+    EXPECT_EQ(pv(person_of(imp)->move_target.x >> 8), expected_slab_x * 3 + 1) << "r " << r;
+    delete_thing(imp);
+  }
+}
+
 TEST_F(RoomWorkTest, BooksBeyondCapacityAreLostAndBooksInWallsReplaced) {
   Room* room = build(kRoomResearch, 0, 10, 10, 2, 2);
   room->total_capacity = 20;
@@ -467,6 +516,40 @@ TEST_F(RoomWorkTest, BooksBeyondCapacityAreLostAndBooksInWallsReplaced) {
   for (int y = 30; y < 36; ++y)
     for (int x = 30; x < 36; ++x) books += find_thing_on_cell(kThingObject, 11, x, y) ? 1 : 0;
   EXPECT_EQ(books, 4);
+}
+
+// Things left in a wall at the end of the walk are placed by a second pass; what the
+// first pass counted on the floor is not counted again, nor dropped as beyond capacity.
+TEST_F(RoomWorkTest, ASecondRecountPassPlacesWhatIsLeftWithoutCountingTwice) {
+  struct Case {
+    int kind, model;
+  };
+  for (const Case c : {Case{kRoomResearch, 11}, Case{kRoomHatchery, 10}}) {
+    SetUp();
+    Room* room = build(c.kind, 0, 10, 10, 1, 1);
+    room->total_capacity = 20;
+    // Cells 30..32 x 30..32 in walk order; the last one becomes a wall holding two things.
+    map_set_column_index(map_element_at(32, 32), 0);
+    map_element_at(32, 32).flags |= kCellSolid;
+    auto put = [&](int cx, int cy) {
+      Thing* t = create_object(Coord3d{uint16_t(cx * 256 + 128), uint16_t(cy * 256 + 128), 256}, uint16_t(c.model), 0, -1);
+      ASSERT_NE(t, nullptr);
+      if (c.model == 10) set_thing_data_u16(*t, 0, 0xFFFF);  // a chicken counted in its hatchery
+    };
+    for (int i = 0; i < 4; ++i) put(30 + i % 3, 30 + i / 3);  // cells 0 to 3
+    put(32, 32);
+    put(32, 32);
+    room->total_capacity = 20;
+    if (c.kind == kRoomResearch) count_research_books(*room);
+    else count_hatchery_food(*room);
+    int things = 0;
+    for (int y = 30; y < 33; ++y)
+      for (int x = 30; x < 33; ++x)
+        for_each_thing_on_cell(x, y, [&](Thing& t) { return things += t.thing_class == kThingObject && t.model == c.model, true; });
+    EXPECT_EQ(things, 6) << c.kind;
+    EXPECT_EQ(pv(room->used_capacity), 6) << c.kind;
+    if (c.kind == kRoomResearch) EXPECT_EQ(room_stored_total(*room), 6);
+  }
 }
 
 // ---- utilities ----
