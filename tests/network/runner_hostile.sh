@@ -44,7 +44,6 @@ common=(--data "$dir/data" --level 8 --turns "$turns" --hash-every 50 --humans 3
 pids=()
 if [ "$case_" = crowd ]; then
   touch "$dir/stranger_done"  # the stranger comes before the game: the runners need not hold
-  peer_status=0
 fi
 for i in 0 1; do
   role=("${roles[@]:$((2 * i)):2}")
@@ -71,6 +70,7 @@ if [ "$case_" = crowd ]; then
   for i in 0 1; do
     head -n "$turns" "$dir/m$i.txt" >"$dir/m$i.turns"
     [ "$(wc -l <"$dir/m$i.turns")" = "$turns" ] || { echo "$name: runner $i played fewer turns"; exit 1; }
+    grep -q "out_of_sync 0" "$dir/m$i.txt" || { echo "$name: runner $i out of sync"; exit 1; }
   done
   cmp -s "$dir/m0.turns" "$dir/m1.turns" || { diff "$dir/m0.turns" "$dir/m1.turns" | head; exit 1; }
   echo "$name: the second player joined past the stranger's crowd; $turns turns alike"
