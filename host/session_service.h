@@ -37,8 +37,11 @@ struct SessionEvent {
 };
 
 struct SessionServiceOps {
-  // A node bound to `bind` (port 0: the system picks one) taking up to `max_peers`.
-  SessionNode (*open)(SessionAddress bind, uint32_t max_peers);
+  // A node bound to `bind` (port 0: the system picks one) taking up to `max_peers`, of
+  // which at most `per_address` from one IPv4 address: its connections in every state,
+  // a handshake that was never answered too, but not those it is still making itself.
+  // A connection beyond that is never answered, as one beyond `max_peers` is not.
+  SessionNode (*open)(SessionAddress bind, uint32_t max_peers, uint32_t per_address);
   // Ends every connection (the peers are told) and frees the node.
   void (*close)(SessionNode node);
   bool (*local_address)(SessionNode node, SessionAddress* out);

@@ -72,13 +72,6 @@ uint32_t member_count(const SessionLink* link) {
   return n;
 }
 
-// The host's places taken: its members and the joiners given a place before their names.
-uint32_t places_taken(const SessionLink* link) {
-  uint32_t n = 1;
-  for (const LinkPeer& p : link->peers) n += p.inUse && !p.pending ? 1 : 0;
-  return n;
-}
-
 void queue_entry(SessionLink* link, QueuedMessage entry) {
   if (link->queue.size() >= kMaxQueuedMessages) {
     net_debug_print("  WARNING network: session queue full, message of %u dropped\n", entry.sender);
@@ -111,18 +104,25 @@ uint32_t joining_from(const SessionLink* link, host::SessionAddress from) {
   return n;
 }
 
-// The host: a joiner connected. It gets an id and a place now, and is a member, welcomed
-// and announced, when it has said its name.
+void refuse(SessionLink* link, uint32_t connection) {
+  const uint8_t refused = kPacketRefused;
+  send_packet(link, connection, &refused, 1);
+  host::session_service().disconnect(link->node, connection);
+}
+
+// Whether the host takes one more player now.
+bool has_room(const SessionLink* link) {
+  return link->isSessionHost && link->allowNewPlayers && member_count(link) < link->open.maxPlayers;
+}
+
+// The host: a joiner connected. It becomes a member, with an id and a place, when it has
+// said its name: a connection that never says it keeps no player out.
 void on_joiner(SessionLink* link, const host::SessionEvent& e) {
-  if (!link->isSessionHost || !link->allowNewPlayers || places_taken(link) >= link->open.maxPlayers ||
-      joining_from(link, e.from) >= kJoiningPerAddress) {
-    const uint8_t refused = kPacketRefused;
-    send_packet(link, e.peer, &refused, 1);
-    host::session_service().disconnect(link->node, e.peer);
+  if (!has_room(link) || joining_from(link, e.from) >= kJoiningPerAddress) {
+    refuse(link, e.peer);
     return;
   }
   SessionMember m;
-  m.id = link->nextId++;
   m.address = e.from;
   LinkPeer* p = add_peer(link, e.peer, m, true);
   p->unnamed = true;
@@ -187,8 +187,8 @@ void on_announce(SessionLink* link, LinkPeer* from, const uint8_t* data, uint32_
 void drop_stalled_joins(SessionLink* link) {
   for (LinkPeer& p : link->peers) {
     if (!p.inUse || !(p.pending || p.unnamed) || host::clock_ms() - p.since <= kJoinAnswerMs) continue;
-    net_debug_print("  WARNING network: connection as %u never %s, dropped\n", p.member.id,
-                    p.pending ? "announced" : "named");
+    if (p.pending) net_debug_print("  WARNING network: connection as %u never announced, dropped\n", p.member.id);
+    else net_debug_print("  WARNING network: joiner never named, dropped\n");
     host::session_service().disconnect(link->node, p.peer);
     p = {};
   }
@@ -246,7 +246,13 @@ void announce(SessionLink* link, const LinkPeer* joiner) {
 
 void on_hello(SessionLink* link, LinkPeer* from, const uint8_t* data, uint32_t size) {
   if (!link->isSessionHost || !from->unnamed || size != 1 + kNetNameBytes) return;
+  if (!has_room(link)) {  // the places were taken, or joining closed, while it connected
+    refuse(link, from->peer);
+    *from = {};
+    return;
+  }
   from->unnamed = false;
+  from->member.id = link->nextId++;
   copy_cut(from->member.name, reinterpret_cast<const char*>(data + 1), kNetNameBytes);
   queue_system(link);
   announce(link, from);
@@ -369,7 +375,8 @@ void session_link_pump(SessionLink* link, uint32_t wait_ms) {
 
 bool session_link_host(SessionLink* link, uint32_t max_players) {
   const SessionSettings& s = link->settings;
-  link->node = host::session_service().open({s.bind_address, s.session_port}, kMaxProviderPlayers);
+  link->node = host::session_service().open({s.bind_address, s.session_port}, kMaxProviderPlayers,
+                                            connections_per_address(max_players));
   if (link->node == host::kNoNode) return false;
   link->probe = host::session_service().probe_open({s.bind_address, s.discovery_port}, true);
   if (link->probe == host::kNoProbe) {
@@ -426,9 +433,10 @@ bool members_up(SessionLink* link) {
 
 }  // namespace
 
-bool session_link_join(SessionLink* link, host::SessionAddress address) {
+bool session_link_join(SessionLink* link, host::SessionAddress address, uint32_t max_players) {
   const SessionSettings& s = link->settings;
-  link->node = host::session_service().open({s.bind_address, 0}, kMaxProviderPlayers);
+  link->node = host::session_service().open({s.bind_address, 0}, kMaxProviderPlayers,
+                                            connections_per_address(max_players));
   if (link->node == host::kNoNode) return false;
   link->welcomed = link->refused = false;
   const int32_t c = host::session_service().connect(link->node, address, kNewPlayerWord);

@@ -7,6 +7,7 @@
 // Every member of a session holds a connection to every other (the host gives ids and
 // tells a joiner who is there; the joiner then connects to each), so the session goes
 // on when its host leaves. Each packet begins with a kind byte (PacketKind).
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -22,8 +23,15 @@ inline constexpr uint32_t kJoinAnswerMs = 10000;
 // host has not heard the name of, and connections to a member under ids the host has not
 // announced. Each joiner holds one for a moment, so the three joiners of a game of four
 // behind one address (a router, or one machine) may come at once; a stranger gets no more
-// of a node's connections, which stay for players from elsewhere.
+// of a node's connections, which stay for players from elsewhere. None of them holds a
+// place in the session: a place is taken by a name.
 inline constexpr uint32_t kJoiningPerAddress = 3;
+// The connections one address may hold on a node of a session of `max_players`, a
+// handshake that was never answered too: every other player behind that one address, and
+// one more on its way.
+inline uint32_t connections_per_address(uint32_t max_players) {
+  return std::clamp<uint32_t>(max_players, 2, kMaxProviderPlayers);
+}
 
 enum PacketKind : uint8_t {
   kPacketMessage = 0,  // a whole message of the network interface follows
@@ -67,9 +75,9 @@ struct LinkPeer {
   // Connected with an id the host has not announced (yet): no member, its packets are
   // dropped, and it is let go when no announcement comes within kJoinAnswerMs.
   bool pending = false;
-  // The host's joiner that has not said its name yet: it holds a place but is no member
-  // (in no welcome, announcement or list, and only its hello is read), and is let go
-  // when it has not said it within kJoinAnswerMs.
+  // The host's joiner that has not said its name yet: it holds no place and no id, is no
+  // member (in no welcome, announcement or list, and only its hello is read), and is let
+  // go when it has not said it within kJoinAnswerMs.
   bool unnamed = false;
   uint32_t since = 0;  // when it connected, while pending or unnamed
 };
@@ -117,9 +125,9 @@ void session_link_select_machine(int machine);
 void session_link_pump(SessionLink* link, uint32_t wait_ms = 0);
 // Opens a session as its host; false when the node or discovery socket cannot be had.
 bool session_link_host(SessionLink* link, uint32_t max_players);
-// Joins the session whose host node is at `address`, and connects to every member;
-// false when refused or not answered in time.
-bool session_link_join(SessionLink* link, host::SessionAddress address);
+// Joins the session of `max_players` whose host node is at `address`, and connects to
+// every member; false when refused or not answered in time.
+bool session_link_join(SessionLink* link, host::SessionAddress address, uint32_t max_players);
 // Leaves the session: every member is told by the node.
 void session_link_close(SessionLink* link);
 bool session_link_send(SessionLink* link, uint32_t receiver, const void* message, uint32_t size, bool guaranteed);

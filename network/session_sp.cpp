@@ -118,7 +118,7 @@ int SessionServiceProvider::Start(const ServiceProviderSession* session, const c
     const FoundSession* found = found_by_instance(link->lastFound, session->address);
     if (found == nullptr) return -1;
     copy_cut(link->localName, player_name, sizeof link->localName);
-    if (!session_link_join(link, found->address)) {
+    if (!session_link_join(link, found->address, found->maxPlayers)) {
       net_debug_print("ERROR:: the session could not be joined\n");
       return -1;
     }

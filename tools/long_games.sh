@@ -2,26 +2,37 @@
 # Plays every kit level (both builds) and every runner scenario a long way, three times
 # each: as it is, with the game seed changed after turn 0 and after turn 5 (--diverge).
 # Each game checks its structure's indices and lists every 100 turns as a load does
-# (--check-lists) and saves every 5,000 turns; then each save is loaded and plays the
-# next 5,000 turns, which must print the same turn lines (the turn's checksum byte and
-# things checksum) as the game that did not stop. One line a game, then the totals;
-# exit 1 when a game broke a list, a save was refused or a loaded game played otherwise.
+# (--check-lists) and saves every SAVE_EVERY turns, and plays on past TURNS to a turn
+# after its last save (up to 1,000 turns more, fewer than SAVE_EVERY); then every save it
+# was to write is loaded and plays the next SAVE_EVERY turns (to where the first game
+# stopped), which must print the same turn numbers and checksum bytes as the game that did
+# not stop. The checksum byte is what the machines of a game compare to find one out of
+# step: what a save must keep. The things checksum is not compared: it counts effect
+# elements too, whose jitter comes from display randoms, which are each machine's own
+# and which a save does not keep (a loaded game draws them from its display seed anew).
+# One line a game, then the totals; exit 1 when a game broke a list, a runner failed
+# (a save it could not write among others), a save it was to write is missing or was
+# refused, or a loaded game played otherwise.
 # Not part of CI: with the default 60,000 turns it takes about an hour of one core's time
 # per dozen games.
 #
-#   tools/long_games.sh [TURNS [JOBS [FILTER]]]
-#     TURNS   turns per game (default 60000); saves every 5,000 of them
-#     JOBS    games at once (default: the machine's cores)
-#     FILTER  an extended regular expression; only the games whose names match
+#   tools/long_games.sh [TURNS [JOBS [FILTER [SAVE_EVERY]]]]
+#     TURNS       turns per game (default 60000)
+#     JOBS        games at once (default: the machine's cores)
+#     FILTER      an extended regular expression; only the games whose names match
+#     SAVE_EVERY  turns between saves (default 5000)
 # The runners are GH_RUNNER and GH_RUNNER_BASE, else the release build's.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 turns="${1:-60000}"
 jobs="${2:-$(nproc)}"
 filter="${3:-.}"
+save_every="${4:-5000}"
 export GH_LONG_RUNNER="${GH_RUNNER:-$PWD/build/release/tools/runner/gh_runner}"
 export GH_LONG_RUNNER_BASE="${GH_RUNNER_BASE:-$PWD/build/release/tools/runner/gh_runner_base}"
-export GH_LONG_TURNS="$turns" GH_LONG_SAVE_EVERY=5000
+# Past the last save the first game plays on, so that every save has turns to compare.
+tail_turns=$((save_every - 1 < 1000 ? save_every - 1 : 1000))
+export GH_LONG_TURNS=$((turns + tail_turns)) GH_LONG_SAVE_EVERY="$save_every"
 if [[ ! -x "$GH_LONG_RUNNER" ]]; then
   echo "long games: no runner at $GH_LONG_RUNNER (build the release preset, or set GH_RUNNER)" >&2
   exit 2
@@ -62,24 +73,28 @@ long_game() {
     echo "$name: FAIL exit $rc after $played turns: $(tail -1 "$dir/err")"
     return
   fi
-  local saves=0 alike=0 problems=""
-  local save
-  for save in $(ls "$dir" | grep -E '^save[0-9]+\.sav$' | sort -V); do
-    local at=${save#save}
-    at=${at%.sav}
+  # Every save it was to write: one after each SAVE_EVERY turns it played.
+  local saves=0 alike=0 problems="" at
+  for ((at = GH_LONG_SAVE_EVERY; at <= played; at += GH_LONG_SAVE_EVERY)); do
     saves=$((saves + 1))
-    local rest=$((GH_LONG_TURNS - at))
+    if [[ ! -s $dir/save$at.sav ]]; then
+      problems+=" save $at: missing;"
+      continue
+    fi
+    local rest=$((played - at))
     ((rest > GH_LONG_SAVE_EVERY)) && rest=$GH_LONG_SAVE_EVERY
-    ((rest <= 0)) && { alike=$((alike + 1)); continue; }
-    "$runner" --data "$kit" --load "$dir/$save" --turns "$rest" --check-lists 100 "$@" \
+    # A level that ended on a save's turn leaves it nothing to compare: it must still load.
+    ((rest == 0)) && rest=1
+    "$runner" --data "$kit" --load "$dir/save$at.sav" --turns "$rest" --check-lists 100 "$@" \
       >"$dir/load$at" 2>"$dir/loaderr$at"
     local lrc=$?
-    # The lines of turns at, at + 1, ... of both games; the loaded game may stop where the
-    # level ended, as the first did.
-    awk '/^[0-9]+ / { print $1, $2, $3 }' "$dir/load$at" >"$dir/loaded$at"
-    awk -v from="$at" -v n="$(wc -l <"$dir/loaded$at")" '/^[0-9]+ / && $1 >= from && $1 < from + n { print $1, $2, $3 }' \
+    # The turn numbers and checksum bytes of turns at, at + 1, ... of both games; the loaded
+    # game may stop where the level ended, as the first did.
+    awk '/^[0-9]+ / { print $1, $2 }' "$dir/load$at" >"$dir/loaded$at"
+    ((at == played)) && : >"$dir/loaded$at"
+    awk -v from="$at" -v n="$(wc -l <"$dir/loaded$at")" '/^[0-9]+ / && $1 >= from && $1 < from + n { print $1, $2 }' \
       "$dir/out" >"$dir/kept$at"
-    if [[ $lrc -eq 0 && -s "$dir/loaded$at" ]] && cmp -s "$dir/kept$at" "$dir/loaded$at"; then
+    if [[ $lrc -eq 0 && ( -s $dir/loaded$at || $at -eq $played ) ]] && cmp -s "$dir/kept$at" "$dir/loaded$at"; then
       alike=$((alike + 1))
     else
       local first

@@ -23,6 +23,7 @@ struct QueuedEvent {
 
 struct NullNode {
   SessionAddress address;
+  uint32_t perAddress = 0;
   std::vector<NullPeer> peers;
   std::deque<QueuedEvent> events;
 };
@@ -66,7 +67,7 @@ void push(NullNode* n, SessionEvent event, const void* data = nullptr, uint32_t 
 
 uint16_t pick_port(uint16_t port) { return port != 0 ? port : net->nextPort++; }
 
-SessionNode null_open(SessionAddress bind, uint32_t max_peers) {
+SessionNode null_open(SessionAddress bind, uint32_t max_peers, uint32_t per_address) {
   if (bind.port != 0) {
     for (auto& [id, n] : net->nodes)
       if (n.address.port == bind.port && (n.address.ip == bind.ip || n.address.ip == 0 || bind.ip == 0))
@@ -76,6 +77,7 @@ SessionNode null_open(SessionAddress bind, uint32_t max_peers) {
   NullNode& n = net->nodes[id];
   n.address = {bind.ip, pick_port(bind.port)};
   n.peers.resize(max_peers);
+  n.perAddress = per_address;
   return id;
 }
 
@@ -114,6 +116,16 @@ int32_t free_peer(NullNode* n) {
   return -1;
 }
 
+// A node takes no more connections from one address than it was opened with.
+bool takes_from(const NullNode& r, SessionAddress from) {
+  uint32_t held = 0;
+  for (const NullPeer& p : r.peers) {
+    const NullNode* other = p.inUse ? node_of(p.remote) : nullptr;
+    held += other != nullptr && other->address.ip == from.ip;
+  }
+  return held < r.perAddress;
+}
+
 int32_t null_connect(SessionNode node, SessionAddress to, uint32_t data) {
   NullNode* n = node_of(node);
   if (n == nullptr) return -1;
@@ -124,7 +136,7 @@ int32_t null_connect(SessionNode node, SessionAddress to, uint32_t data) {
   e.from = to;
   for (auto& [id, r] : net->nodes) {
     if (id == node || !matches(r.address, to)) continue;
-    const int32_t theirs = free_peer(&r);
+    const int32_t theirs = takes_from(r, n->address) ? free_peer(&r) : -1;
     if (theirs < 0) break;
     n->peers[mine] = {true, id, static_cast<uint32_t>(theirs)};
     r.peers[theirs] = {true, node, static_cast<uint32_t>(mine)};

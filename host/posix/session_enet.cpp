@@ -49,13 +49,16 @@ ENetPeer* node_peer(ENetHost* h, uint32_t peer) {
 constexpr size_t kLargestPacketBytes = 4096;
 constexpr size_t kWaitingBytesPerPeer = 64 * 1024;
 
-SessionNode enet_open(SessionAddress bind, uint32_t max_peers) {
+SessionNode enet_open(SessionAddress bind, uint32_t max_peers, uint32_t per_address) {
   if (!enet_ready()) return kNoNode;
   const ENetAddress address = to_enet(bind);
   ENetHost* h = enet_host_create(&address, max_peers, 1, 0, 0);
   if (h == nullptr) return kNoNode;
   h->maximumPacketSize = kLargestPacketBytes;
   h->maximumWaitingData = kWaitingBytesPerPeer;
+  // ENet gives a connect a peer before its handshake is answered and keeps it half a
+  // minute when it never is; without this bound one address could hold every peer.
+  h->duplicatePeers = per_address;
   std::lock_guard lock(nodes_mutex);
   for (size_t i = 0; i < nodes.size(); ++i) {
     if (nodes[i] == nullptr) {

@@ -8,7 +8,7 @@
 namespace host {
 namespace {
 
-SessionNode no_open(SessionAddress, uint32_t) { return kNoNode; }
+SessionNode no_open(SessionAddress, uint32_t, uint32_t) { return kNoNode; }
 void no_close(SessionNode) {}
 bool no_local_address(SessionNode, SessionAddress*) { return false; }
 int32_t no_connect(SessionNode, SessionAddress, uint32_t) { return -1; }

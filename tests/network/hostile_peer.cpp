@@ -3,9 +3,17 @@
 // outside any session; what it gets back tells whether the game let it in.
 //
 //   hostile_peer join udp|session SESSION [--discovery-port P] [--hold S]
-//       joins the session by its name as a player's program would. Exit 0 when the join
-//       is refused or the session is no longer offered; 1 when it was admitted (it then
+//       joins the session by its name as a player's program would, and says what came of
+//       it: "not offered", "refused" (over the session service: the host said so), "not
+//       answered", or "admitted". Exit 0 when it was not admitted; 1 when it was (it then
 //       stays in the session for S seconds without playing, as a stalled player would).
+//   hostile_peer crowd SESSION --from A.B.C.D [--discovery-port P] [--hold S]
+//       over the session service, from the one address A.B.C.D, for S seconds: keeps as
+//       many joiners connected to SESSION's host as it takes, none of which ever says its
+//       name (each connected again as soon as it is let go), and every 10 s sends the
+//       host 40 connects whose handshakes it never answers. Says "at the door" once it
+//       has done both, then what the host let it hold. Exit 0 when it held as many
+//       silent joiners at once as one address may, 2 when it never did.
 //   hostile_peer member SESSION [--discovery-port P] [--flood S]
 //       over the session service: connects to the first member of SESSION that is not its
 //       host, claiming an id nobody has, and as that member adds a player "intruder", asks
@@ -14,6 +22,7 @@
 //       when the member answered as it would answer one of its players.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,6 +49,7 @@ struct Options {
   uint32_t discovery_port = 0;
   uint32_t hold_s = 20;
   uint32_t flood_s = 8;
+  uint32_t from_ip = 0;  // the address its crowd comes from
 };
 
 SessionSettings settings_for(const Options& o) {
@@ -49,6 +59,16 @@ SessionSettings settings_for(const Options& o) {
 }
 
 // --- A plain join ------------------------------------------------------------------
+
+// After a failed join: whether the host said no. The datagram transport's joiner hears
+// nothing else; the session service's knows a refusal from a silence.
+bool join_refused(uint32_t service) {
+  if (service != kServiceSessionFirst) return true;
+  SessionLink* link = session_link_acquire();
+  const bool refused = link->refused;
+  session_link_release(link);
+  return refused;
+}
 
 int join(const Options& o) {
   static uint8_t lobby[kSlots * 12];
@@ -66,7 +86,7 @@ int join(const Options& o) {
   if (!lockstep_machines::find_session(o.session, &session, kFindFor, 10)) {
     std::printf("hostile_peer: session %s is not offered\n", o.session.c_str());
   } else if (KyNetwork_Join(&session, "stranger", &local, nullptr) != 0) {
-    std::printf("hostile_peer: the join was refused\n");
+    std::printf("hostile_peer: the join was %s\n", join_refused(service) ? "refused" : "not answered");
   } else {
     std::printf("hostile_peer: admitted to %s as slot %u\n", o.session.c_str(), local);
     std::fflush(stdout);
@@ -202,7 +222,7 @@ int member(const Options& o) {
     std::printf("hostile_peer: no member of %s besides its host\n", o.session.c_str());
     return 2;
   }
-  s.node = s.ops.open({0, 0}, 4);
+  s.node = s.ops.open({0, 0}, 4, 4);
   if (s.node == host::kNoNode) return 2;
   serve(s, 0);
   for (const uint32_t start = host::clock_ms(); !s.up && host::clock_ms() - start < 5000;) serve(s, 10);
@@ -220,9 +240,100 @@ int member(const Options& o) {
   return s.messages == 0 ? 0 : 1;
 }
 
+// --- A crowd at the host's door ----------------------------------------------------
+
+constexpr uint32_t kSilentJoiners = 8;       // more than one address may hold
+constexpr uint32_t kUnansweredConnects = 40;  // more than a node's connections
+constexpr uint32_t kUnansweredEveryMs = 10000;
+
+struct Silent {
+  const host::SessionServiceOps& ops = host::session_service();
+  host::SessionNode node = host::kNoNode;
+  host::SessionAddress door;
+  std::vector<int32_t> peers = std::vector<int32_t>(kSilentJoiners, -1);
+  std::vector<bool> up = std::vector<bool>(kSilentJoiners, false);
+  uint32_t connects = 0, refusals = 0;
+};
+
+uint32_t held(const Silent& s) { return uint32_t(std::count(s.up.begin(), s.up.end(), true)); }
+
+// Takes what the node has; connects again whatever the host let go.
+void serve_silent(Silent& s, uint32_t ms) {
+  static uint8_t packet[kFragmentedBytes];
+  const uint32_t start = host::clock_ms();
+  do {
+    host::SessionEvent e;
+    while (s.ops.service(s.node, 0, &e, packet, sizeof packet) && e.kind != host::SessionEventKind::kNothing) {
+      const auto at = std::find(s.peers.begin(), s.peers.end(), int32_t(e.peer));
+      if (at == s.peers.end()) continue;
+      const size_t i = size_t(at - s.peers.begin());
+      if (e.kind == host::SessionEventKind::kConnect) s.up[i] = true;
+      if (e.kind == host::SessionEventKind::kPacket && e.size == 1 && packet[0] == kPacketRefused) ++s.refusals;
+      if (e.kind == host::SessionEventKind::kDisconnect) s.peers[i] = -1, s.up[i] = false;
+    }
+    for (int32_t& peer : s.peers) {
+      if (peer >= 0) continue;
+      peer = s.ops.connect(s.node, s.door, kNewPlayerWord);
+      ++s.connects;
+    }
+    host::sleep_ms(1);
+  } while (host::clock_ms() - start < ms);
+}
+
+// Connects that the host answers and this side never does: the node is serviced once,
+// to send them, and let go without a word when the next are sent.
+host::SessionNode send_unanswered(const Options& o, host::SessionAddress door) {
+  const host::SessionServiceOps& ops = host::session_service();
+  const host::SessionNode node = ops.open({o.from_ip, 0}, kUnansweredConnects, kUnansweredConnects);
+  if (node == host::kNoNode) return node;
+  for (uint32_t i = 0; i < kUnansweredConnects; ++i) ops.connect(node, door, kNewPlayerWord);
+  host::SessionEvent e;
+  ops.service(node, 0, &e, nullptr, 0);
+  return node;
+}
+
+int crowd(const Options& o) {
+  FoundSession found;
+  bool offered = false;
+  for (const uint32_t start = host::clock_ms(); !offered && host::clock_ms() - start < kFindFor;)
+    for (const FoundSession& f : session_discover(settings_for(o), kApplicationGuid, 300))
+      if (!offered && std::string(f.name) == o.session) found = f, offered = true;
+  if (!offered) {
+    std::printf("hostile_peer: session %s is not offered\n", o.session.c_str());
+    return 2;
+  }
+  Silent s;
+  s.door = found.address;
+  s.node = s.ops.open({o.from_ip, 0}, kSilentJoiners, kSilentJoiners);
+  if (s.node == host::kNoNode) return 2;
+  serve_silent(s, 3000);
+  uint32_t most = held(s);
+  host::SessionNode unanswered = send_unanswered(o, s.door);
+  std::printf("hostile_peer: at the door with %u silent joiners and %u connects never answered\n", held(s),
+              kUnansweredConnects);
+  std::fflush(stdout);
+  uint32_t rounds = 1;
+  for (const uint32_t start = host::clock_ms(); host::clock_ms() - start < o.hold_s * 1000;) {
+    serve_silent(s, kUnansweredEveryMs / 10);
+    most = std::max(most, held(s));
+    if ((host::clock_ms() - start) / kUnansweredEveryMs + 1 > rounds) {
+      s.ops.close(unanswered);
+      unanswered = send_unanswered(o, s.door);
+      ++rounds;
+    }
+  }
+  s.ops.close(unanswered);
+  s.ops.close(s.node);
+  std::printf("hostile_peer: held at most %u silent joiners at once (connects %u, refused %u); %u rounds of %u "
+              "connects never answered\n",
+              most, s.connects, s.refusals, rounds, kUnansweredConnects);
+  return most >= kJoiningPerAddress ? 0 : 2;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: hostile_peer join udp|session SESSION [--discovery-port P] [--hold S]\n"
+               "       hostile_peer crowd SESSION --from A.B.C.D [--discovery-port P] [--hold S]\n"
                "       hostile_peer member SESSION [--discovery-port P] [--flood S]\n");
   return 2;
 }
@@ -240,6 +351,7 @@ int main(int argc, char** argv) {
   for (; at + 1 < argc; at += 2) {
     const std::string a = argv[at];
     uint32_t v = 0;
+    if (a == "--from" && host::parse_session_ipv4(argv[at + 1], &o.from_ip)) continue;
     if (!lockstep_machines::number(argv[at + 1], &v)) return usage();
     if (a == "--discovery-port" && v < 65536) o.discovery_port = v;
     else if (a == "--hold") o.hold_s = v;
@@ -251,5 +363,6 @@ int main(int argc, char** argv) {
   alarm(120);  // never outlives its test
   if (o.mode == "join" && (o.transport == "udp" || o.transport == "session")) return join(o);
   if (o.mode == "member") return member(o);
+  if (o.mode == "crowd" && o.from_ip != 0) return crowd(o);
   return usage();
 }

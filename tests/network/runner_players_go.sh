@@ -43,6 +43,12 @@ if [ "$how" = kill ]; then
   wait "${pids[2]}" 2>/dev/null
   killed=$?
   [ "$killed" = 137 ] || { echo "$name: runner 2 ended with status $killed, not by the kill"; exit 1; }
+  # Its `timeout` ends with 137 too when the kill hits it, and leaves the runner holding.
+  if kill -0 "$victim" 2>/dev/null; then
+    kill -KILL "$victim"
+    echo "$name: runner 2 (pid $victim) still ran after the kill"
+    exit 1
+  fi
   pids=("${pids[@]:0:2}")
 fi
 wait_runners "$name" "${pids[@]}"

@@ -231,7 +231,7 @@ TEST_F(SessionTransportTest, AJoinerTakesAsMembersOnlyWhomItsHostAnnounced) {
   const host::SessionServiceOps& ops = host::session_service();
   host::SessionAddress at;
   ASSERT_TRUE(ops.local_address(joiner.link->node, &at));
-  const host::SessionNode stranger = ops.open({0x0A000009, 0}, 4);
+  const host::SessionNode stranger = ops.open({0x0A000009, 0}, 4, 4);
   const int32_t peer = ops.connect(stranger, at, 2);  // the id the host gives next
   ASSERT_GE(peer, 0);
   ServeAll();
@@ -276,7 +276,7 @@ TEST_F(SessionTransportTest, OnceJoiningHasClosedAJoinerRefusesEveryConnectionAt
   Machine& joiner = Join("hall", "digger");
   ASSERT_EQ(joiner.provider->AllowNewPlayers(0), 0);
   const host::SessionServiceOps& ops = host::session_service();
-  const host::SessionNode stranger = ops.open(kStranger, 4);
+  const host::SessionNode stranger = ops.open(kStranger, 4, 4);
   ASSERT_GE(ops.connect(stranger, node_address(joiner), 2), 0);
   session_link_pump(joiner.link);
   EXPECT_EQ(connections(joiner), 1u);  // the host's
@@ -289,7 +289,7 @@ TEST_F(SessionTransportTest, OneAddressHoldsAFewOfAJoinersConnectionsAndThePlaye
   Host("hall", "keeper");
   Machine& joiner = Join("hall", "digger");
   const host::SessionServiceOps& ops = host::session_service();
-  const host::SessionNode stranger = ops.open(kStranger, kMaxProviderPlayers);
+  const host::SessionNode stranger = ops.open(kStranger, kMaxProviderPlayers, kMaxProviderPlayers);
   for (uint32_t id = 2; id < 2 + kMaxProviderPlayers; ++id) ops.connect(stranger, node_address(joiner), id);
   ServeAll();
   EXPECT_EQ(connections(joiner), 1 + kJoiningPerAddress);
@@ -305,7 +305,7 @@ TEST_F(SessionTransportTest, TheHostHoldsAFewUnnamedJoinersOfOneAddressForAJoins
   Machine& host = AddMachine();
   ASSERT_EQ(host.provider->Start("hall", "keeper", 8, nullptr), 0);
   const host::SessionServiceOps& ops = host::session_service();
-  const host::SessionNode stranger = ops.open(kStranger, 8);
+  const host::SessionNode stranger = ops.open(kStranger, 8, 8);
   for (int i = 0; i < 5; ++i) ops.connect(stranger, node_address(host), kNewPlayerWord);
   ServeAll();
   EXPECT_EQ(connections(host), kJoiningPerAddress);
@@ -316,6 +316,39 @@ TEST_F(SessionTransportTest, TheHostHoldsAFewUnnamedJoinersOfOneAddressForAJoins
   session_link_pump(host.link);
   ASSERT_EQ(connections(host), 1u);
   EXPECT_EQ(std::string(session_link_members(host.link)[0].name), "digger");
+  ops.close(stranger);
+}
+
+// Joiners that never say their names keep no player out of a session of four: with a
+// stranger's silent ones on the host, players from elsewhere take every place, and a
+// silent one that says its name once the places are taken is refused.
+TEST_F(SessionTransportTest, SilentJoinersTakeNoPlaceAndOneThatNamesItselfWhenFullIsRefused) {
+  Machine& host = Host("hall", "keeper");
+  const host::SessionServiceOps& ops = host::session_service();
+  const host::SessionNode stranger = ops.open(kStranger, 8, 8);
+  std::vector<uint32_t> silent;
+  for (uint32_t i = 0; i < kJoiningPerAddress; ++i)
+    silent.push_back(uint32_t(ops.connect(stranger, node_address(host), kNewPlayerWord)));
+  ServeAll();
+  ASSERT_EQ(connections(host), kJoiningPerAddress);
+  for (const char* player : {"digger", "miner", "delver"})
+    EXPECT_TRUE(Join("hall", player).provider->IsConnected()) << player;
+  ASSERT_EQ(session_link_members(host.link).size(), 3u);
+
+  uint8_t hello[1 + kNetNameBytes] = {kPacketHello};
+  std::memcpy(hello + 1, "intruder", 9);
+  ASSERT_TRUE(ops.send(stranger, silent[0], hello, sizeof hello, true));
+  session_link_pump(host.link);
+  EXPECT_EQ(session_link_members(host.link).size(), 3u);
+  bool refused = false, dropped = false;
+  host::SessionEvent e;
+  uint8_t packet[64];
+  while (ops.service(stranger, 0, &e, packet, sizeof packet) && e.kind != host::SessionEventKind::kNothing) {
+    if (e.peer != silent[0]) continue;
+    refused |= e.kind == host::SessionEventKind::kPacket && e.size == 1 && packet[0] == kPacketRefused;
+    dropped |= e.kind == host::SessionEventKind::kDisconnect;
+  }
+  EXPECT_TRUE(refused && dropped);
   ops.close(stranger);
 }
 

@@ -30,7 +30,9 @@
 // first line is turn T).
 // --check-lists runs a load's check of the structure's indices and lists after every game
 // turn T with T + 1 a multiple of N; at the first that fails the game stops, a last line
-// "lists_broken T WHAT" names what was broken, and the exit code is 3.
+// "lists_broken T WHAT" names what was broken, and the exit code is 3. A saved game,
+// picture or dump it was asked for and could not write ("gh_runner: cannot write ...")
+// makes the exit code 4; the game plays on to its end first.
 // When the level ended before the turns ran out, a last line "level_end TURN victory V"
 // gives the turn it ended after and the local player's victory state (1 won, 2 lost).
 // After the summary line comes one line per Gaoler: "player P creatures N imps N
@@ -176,5 +178,5 @@ int main(int argc, char** argv) {
     std::printf("lists_broken %d %s\n", result.lists_broken_turn, result.lists_broken.c_str());
     return 3;
   }
-  return 0;
+  return result.unwritten.empty() ? 0 : 4;
 }

@@ -266,8 +266,10 @@ const LocalRecordByte kLocalRecordBytes[] = {
 };
 #undef GS_RANGE
 
-void dump_structure(const std::string& path) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(&game), sizeof game);
+bool dump_structure(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&game), sizeof game);
+  return bool(out);
 }
 
 const std::vector<uint8_t>& sync_mask() {
@@ -451,7 +453,7 @@ static void draw_local_frame() {
 }
 
 // The runner's screen through the palette last set on the display (the local player's).
-static void write_picture(const std::string& path) {
+static bool write_picture(const std::string& path) {
   host::null::Frame f;
   f.width = screen_width;
   f.height = screen_height;
@@ -460,7 +462,7 @@ static void write_picture(const std::string& path) {
   const uint8_t* six_bit = palette_of(1);
   for (size_t i = 0; i < 768; ++i)
     f.palette[i] = palette ? (*palette)[i] : six_bit ? uint8_t(six_bit[i] << 2 | six_bit[i] >> 4) : uint8_t(i / 3);
-  if (!host::null::frame_write_png(f, path)) std::fprintf(stderr, "gh_runner: cannot write %s\n", path.c_str());
+  return host::null::frame_write_png(f, path);
 }
 
 namespace {
@@ -479,6 +481,11 @@ void run_game(const Options& o, uint32_t turns, const Script& script, Result& re
       for (int kind = 1; kind < kPowerKinds; ++kind)
         if (kind != kPowerUnused17) player_add_spell(kind, p);
   game.display_seed = o.display_seed;
+  // A file it was asked for and could not write fails the run, which plays on.
+  const auto failed_to_write = [&result](const std::string& what) {
+    std::fprintf(stderr, "gh_runner: %s\n", what.c_str());
+    if (result.unwritten.empty()) result.unwritten = what;
+  };
   for (uint32_t turn = 0; result.started && turn < turns && !leave_level && !quit_game; ++turn) {
     Player* local = player_get(local_player_number);
     Packet* packet = local != nullptr ? player_packet(*local) : nullptr;
@@ -495,7 +502,7 @@ void run_game(const Options& o, uint32_t turns, const Script& script, Result& re
     update_game_turn();
     const bool picture = static_cast<int32_t>(turn) == o.picture_turn && !o.picture_path.empty();
     if (o.draw || picture) draw_local_frame();
-    if (picture) write_picture(o.picture_path);
+    if (picture && !write_picture(o.picture_path)) failed_to_write("cannot write " + o.picture_path);
     if (!sound_off) mark_playing_samples();
     result.samples_started += take_started_samples();
     result.walking_near_camera += walking_near_local_camera();
@@ -503,12 +510,13 @@ void run_game(const Options& o, uint32_t turns, const Script& script, Result& re
     const bool hashed = o.hash_every > 0 && ((turn + 1) % o.hash_every == 0 || turn + 1 == turns);
     result.turns.push_back(
         {packet != nullptr ? packet->checksum : uint8_t{0}, things_checksum(), hashed ? sync_hash() : 0});
-    if (static_cast<int32_t>(turn) == o.dump_turn && !o.dump_path.empty()) dump_structure(o.dump_path);
+    if (static_cast<int32_t>(turn) == o.dump_turn && !o.dump_path.empty() && !dump_structure(o.dump_path))
+      failed_to_write("cannot write " + o.dump_path);
     if (static_cast<int32_t>(turn) == o.hold_turn && !o.hold_path.empty()) hold_game(turn, o.hold_path);
     if (static_cast<int32_t>(turn) == o.diverge_turn) game.game_seed ^= 0x5A5A5A5Au;
-    const auto save_to = [](const std::string& path) {
+    const auto save_to = [&](const std::string& path) {
       const std::string failed = write_saved_game(path);
-      if (!failed.empty()) std::fprintf(stderr, "gh_runner: %s\n", failed.c_str());
+      if (!failed.empty()) failed_to_write(failed);
     };
     if (static_cast<int64_t>(turn) + 1 == o.save_turn && !o.save_path.empty()) save_to(o.save_path);
     const uint32_t played = result.first_turn + turn;

@@ -92,6 +92,7 @@ struct Result {
   uint8_t local_victory = 0;    // the local player's victory state at the end
   int32_t lists_broken_turn = -1;  // the turn after which the list check first failed, else -1 ...
   std::string lists_broken;        // ... and what it found broken
+  std::string unwritten;  // the first saved game, picture or dump it could not write, else empty
 };
 
 // The default script: camera moves, map zoom, work states, clicks with map positions, speech,

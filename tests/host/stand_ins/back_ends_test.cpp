@@ -20,7 +20,7 @@ TEST(HostStandIns, TheMovieDecoderOpensNothingAndSaysItIsNotBuiltIn) {
 TEST(HostStandIns, TheSessionServiceOpensNoNodeAndNoProbe) {
   host::set_session_service(nullptr);
   const host::SessionServiceOps& service = host::session_service();
-  EXPECT_EQ(service.open({0x7F000001, 0}, 4), host::kNoNode);
+  EXPECT_EQ(service.open({0x7F000001, 0}, 4, 4), host::kNoNode);
   EXPECT_EQ(service.probe_open({0x7F000001, 0}, true), host::kNoProbe);
   host::SessionEvent event;
   event.kind = host::SessionEventKind::kPacket;
