@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 #include "creatures/battle.h"
 #include "creatures/damage_and_death.h"
@@ -180,32 +178,6 @@ int state_of_interest(const Thing& creature) {
   return creature.state == kStateMoveToPosition ? creature.pending_state : creature.state;
 }
 
-// The hearts among the objects, in the list's order. Only a thing joining or leaving the
-// list can change which objects are hearts (an object's model changes only between gold
-// hoard sizes), so they are taken again from a walk of the list only when its version,
-// head or count moved. Local to this machine.
-struct HeartsSeen {
-  bool taken = false;
-  uint32_t version = 0;
-  ThingList list{};
-  std::vector<uint16_t> hearts;
-};
-
-const std::vector<uint16_t>& hearts_in_list_order() {
-  thread_local HeartsSeen seen;
-  const ThingList& list = *thing_list_get(kListObjects);
-  const uint32_t version = class_list_version(kListObjects);
-  if (seen.taken && seen.version == version && seen.list.head == list.head && seen.list.count == list.count)
-    return seen.hearts;
-  seen.hearts.clear();
-  walk_class_list(kListObjects, [&](const Thing& t) {
-    if (t.model == kModelHeart) seen.hearts.push_back(uint16_t(&t - game.things));
-    return false;
-  });
-  seen = HeartsSeen{true, version, list, std::move(seen.hearts)};
-  return seen.hearts;
-}
-
 // Sub-modes of state 49.
 using FightProcess = int (*)(Thing& creature, Thing& enemy);
 
@@ -294,13 +266,9 @@ int start_thing_fight(Thing& creature, Thing& target, int state, uint8_t flag) {
 }  // namespace
 
 Thing* enemy_heart_in_sight(Thing& creature) {
-  for (const uint16_t index : hearts_in_list_order()) {
-    Thing& t = game.things[index];
-    if (t.model != kModelHeart || t.owner == creature.owner || t.state == kDestroyedObjectState) continue;
-    if (t.owner == game.player_numbers.neutral_player_number) continue;
-    if (creature_can_see_within_range(creature, t, get_combat_distance(creature, t))) return &t;
-  }
-  return nullptr;
+  // A heart already being destroyed is passed over: the object fight would end on its
+  // first turn, after taking the creature from whatever it was doing.
+  return find_visible_enemy_dungeon_heart(creature, true);
 }
 
 int creature_choose_combat(Thing& creature) {

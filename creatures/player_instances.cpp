@@ -197,8 +197,10 @@ void slap_thing(Player& player, Thing& target) {
     create_effect(at, 6, static_cast<uint16_t>(p));
   }
   thing_play_sample(target, 75, 100, 0, 3, 0, 3, 256);
-  target.velocity_change.x = static_cast<int16_t>(target.velocity_change.x + angle_sin(angle) * 64 / 65536);
-  target.velocity_change.y = static_cast<int16_t>(target.velocity_change.y - angle_cos(angle) * 64 / 65536);
+  // The push takes the angle's cosine in x and its sine in y, not the (sin, -cos) of a
+  // walking step.
+  target.velocity_change.x = static_cast<int16_t>(target.velocity_change.x + angle_cos(angle) * 64 / 65536);
+  target.velocity_change.y = static_cast<int16_t>(target.velocity_change.y - angle_sin(angle) * 64 / 65536);
   target.move_flags |= kMoveVelocityPending;
 }
 

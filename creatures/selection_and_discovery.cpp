@@ -223,24 +223,25 @@ Thing* pick_up_next_creature(int kind, int column, int player) {
 int find_next_annoyed_creature(int player, int current) {
   Dungeon* d = dungeon_get(player);
   if (d == nullptr) return 0;
-  auto annoyed = [](const Thing* t) { return usable_creature(t) && creature_is_annoyed(*t); };
-  auto first_from = [&](uint16_t index, uint16_t stop) -> uint16_t {
+  // The first search, with no creature to go on from, takes any annoyed creature; the
+  // cycle after it passes over those in a hand, carried off or unconscious.
+  auto first_from = [&](uint16_t index, uint16_t stop, bool usable_only) -> uint16_t {
     for (int guard = 0; index != 0 && index != stop && guard < kThingSlots; ++guard) {
       const Thing* t = thing_get(index);
       if (t == nullptr) break;
-      if (annoyed(t)) return index;
+      if ((!usable_only || usable_creature(t)) && creature_is_annoyed(*t)) return index;
       index = next_in_owner_list(*t);
     }
     return 0;
   };
   if (!usable_creature(thing_get(uint32_t(current)))) {
-    d->last_annoyed_creature = first_from(d->creature_list, 0);
+    d->last_annoyed_creature = first_from(d->creature_list, 0, false);
     return d->last_annoyed_creature;
   }
   uint16_t found = 0;
   const Thing* remembered = thing_get(d->last_annoyed_creature);
-  if (usable_creature(remembered)) found = first_from(next_in_owner_list(*remembered), 0);
-  if (found == 0) found = first_from(d->creature_list, uint16_t(current));
+  if (usable_creature(remembered)) found = first_from(next_in_owner_list(*remembered), 0, true);
+  if (found == 0) found = first_from(d->creature_list, uint16_t(current), true);
   if (found != 0) d->last_annoyed_creature = found;
   return d->last_annoyed_creature;
 }
@@ -255,13 +256,13 @@ Thing* find_nearest_selectable_thing_around(int player, int x, int y) {
   });
 }
 
-Thing* find_visible_enemy_dungeon_heart(Thing& creature) {
+Thing* find_visible_enemy_dungeon_heart(Thing& creature, bool skip_destroyed) {
   for (int p = 0; p <= 4; ++p) {
     const Player* player = player_get(p);
     if (player == nullptr || !(player->flags & kPlayerInUse) || p == creature.owner) continue;
     if (allied_both_ways(p, creature.owner)) continue;
     Thing* heart = thing_get(dungeon_get(p)->heart_thing);
-    if (heart == nullptr) continue;
+    if (heart == nullptr || (skip_destroyed && heart->state == 3)) continue;
     if (creature_can_see_within_range(creature, *heart, get_combat_distance(creature, *heart))) return heart;
   }
   return nullptr;

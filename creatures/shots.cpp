@@ -31,6 +31,8 @@
 #include "kernel/thing_delete.h"
 #include "rooms/EVENTS.h"
 #include "rooms/ROOM.h"
+#include "rooms/hatchery.h"
+#include "rooms/room_building.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 #include "world/BUILD.h"
@@ -320,7 +322,7 @@ int creature_hit(Thing& shot, Thing& victim, Thing* parent) {
   }
   if (vp && m.hit_flag && vp->shot_effect == 0) vp->shot_effect = m.hit_flag;
   if (m.spell) apply_spell_effect_to_creature(victim, m.spell, parent ? creature_level(*parent) : 0);
-  if (m.recruits && parent) add_creature_to_group(victim, *parent);
+  if (m.recruits && parent && count_group_members(*parent) < 8) add_creature_to_group(victim, *parent);
   if (m.pushes) push_victim(shot, victim);
   shot_hit_creature_effect(shot, victim);
   if (m.wears_on_creatures) shot.health = int16_t(shot.health - combat_kind_values(victim.model).wear);
@@ -340,6 +342,7 @@ void shot_destroy_object(Thing& shot, Thing& object) {
     delete_thing(object);
   } else if (object.model == 10) {
     play_sample_at(shot, 112 + int(display_random(3)));
+    take_food_out_of_hatchery(object);
     delete_thing(object);
   } else {
     report_error(kModule, __LINE__, "Attempt to kill non handled object");
@@ -569,6 +572,7 @@ int boulder_break_at(Thing& boulder, const Coord3d& at) {
     for (int cy = 0; cy < 3; ++cy)
       for (int cx = 0; cx < 3; ++cx) create_rubble_effect_column(sx * 3 + cx, sy * 3 + cy, 3, room->owner);
     if (Dungeon* d = dungeon_get(room->owner)) d->script_counters[3] = uint16_t(d->script_counters[3] + 1);
+    delete_room_slab(sx, sy, 0);
     if (boulder.model == 15) boulder.health = int16_t(boulder.health - game_rules::boulder_room_toll());
     return 1;
   }

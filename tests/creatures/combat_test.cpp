@@ -16,8 +16,10 @@
 #include "creature_fixture.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
+#include "creatures/selection_and_discovery.h"
 #include "creatures/effects.h"
 #include "creatures/fight_record.h"
+#include "creatures/group.h"
 #include "creatures/instance_callbacks.h"
 #include "creatures/shot_model.h"
 #include "creatures/shots.h"
@@ -31,6 +33,8 @@
 #include "render/palettes.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
+#include "rooms/hatchery.h"
+#include "rooms/room_building.h"
 #include "tools/datakit/map_builder.h"
 #include "world/MOVE.h"
 #include "world/NAVIGATE_map.h"
@@ -633,6 +637,27 @@ TEST_F(Combat, ABoltReboundsToItsShooter) {
   EXPECT_EQ(+plain->parent, +a.index);
 }
 
+// A recruiting shot adds the creature it hits to its shooter's group while that group
+// has fewer than eight members.
+TEST_F(Combat, ARecruitingShotTakesGroupsOfUpToEight) {
+  Thing& shooter = make(kMelee, 0, 10, 10);
+  std::vector<Thing*> followers;
+  for (int i = 0; i < 7; ++i) {
+    followers.push_back(&make(kMelee, 0, 11 + i, 12));
+    ASSERT_EQ(add_creature_to_group(*followers.back(), shooter), 1);
+  }
+  ASSERT_EQ(count_group_members(shooter), 8);
+  for (int members : {8, 7}) {
+    if (members == 7) remove_creature_from_group(*followers.back());
+    Thing& v = make(kMelee, 0, 14, 10);
+    Thing* shot = create_shot(v.pos, 25, 0);
+    ASSERT_NE(shot, nullptr);
+    shot->parent = shooter.index;
+    EXPECT_EQ(shot_hit_thing(*shot, v, v.pos), 1);
+    EXPECT_EQ(group_leader_index(person(v)) == shooter.index, members < 8) << members;
+  }
+}
+
 // A shot on a heart lights the heart's hit flash for 20 turns; a shot on another object
 // leaves that object's own class data alone.
 TEST_F(Combat, AShotOnAHeartSetsItsHitFlash) {
@@ -1095,6 +1120,40 @@ TEST_F(CombatOnMap, AWhirlwindPushesBlownThingsWithinReachOnly) {
   }
 }
 
+// Food killed by a shot leaves its hatchery's count; a boulder that runs into a guard
+// post's slab smashes it out of the room.
+TEST_F(CombatOnMap, ShotsTakeKilledFoodAndSmashedGuardPostsOutOfTheirRooms) {
+  ascii_map({"######", "#__FG#", "######"}, {"", "   00"});
+  finish_map();
+  Room* hatchery = place_room_slab(0, kRoomHatchery, 3 * 3 + 1, 4);
+  ASSERT_NE(hatchery, nullptr);
+  ASSERT_NE(place_room_slab(0, kRoomGuardPost, 3 * 4 + 1, 4), nullptr);
+  Thing& food = *create_object(on_floor(3 * 3 + 1, 4), 10, 0, -1);
+  set_thing_data_u16(food, kFoodTimerAt, 0xFFFF);  // counted in the hatchery
+  hatchery->used_capacity = 1;
+  food.health = 5;
+  Thing* shot = create_shot(food.pos, 4, 0);
+  ASSERT_NE(shot, nullptr);
+  set_thing_data_u16(*shot, 0, 10);
+  EXPECT_EQ(shot_hit_thing(*shot, food, food.pos), 1);
+  EXPECT_FALSE(food.flags & kThingInUse);
+  EXPECT_EQ(+hatchery->used_capacity, 0);
+
+  const ShotModel saved = shot_model[15];
+  shot_model[15].speed = 32;
+  Thing* boulder = create_shot(on_floor(3 * 4 + 1, 4), 15, 1);
+  ASSERT_NE(boulder, nullptr);
+  boulder->heading = 512;
+  boulder->health = 100;
+  Coord3d at = boulder->pos;
+  at.x = uint16_t(15 * 256 - boulder->solid_width / 2 - 1);  // against the east rock
+  move_thing_in_map(*boulder, at);
+  boulder_move(*boulder);
+  EXPECT_EQ(+game.slab_map[85 + 4].room, 0);
+  EXPECT_EQ(+game.dungeons[0].script_counters[3], 1);
+  shot_model[15] = saved;
+}
+
 // A boulder rolling east into the end of a corridor that turns turns with it, and a
 // boulder of kind 15 pays the wall's toll from its health on each hit; kind 20 does not.
 TEST_F(CombatOnMap, ABoulderAtACorridorEndTurnsAlongTheWall) {
@@ -1132,36 +1191,33 @@ TEST_F(CombatOnMap, ABoulderAtACorridorEndTurnsAlongTheWall) {
   shot_model[20] = saved[1];
 }
 
-// The look for an enemy heart keeps the hearts it found in the objects' list between
-// looks; it must follow every change of the list (hearts made and deleted, the newest
-// first in list order) and a game structure replaced as a load or resynchronisation
-// replaces it, even one whose list has the same head and length.
-TEST_F(Combat, TheLookForAnEnemyHeartFollowsTheObjectsList) {
+// A creature that finds no fight looks for the hearts of players 0..4 in that order,
+// passing over its own, a player not in use, a player allied with its owner both ways
+// and, for a fight, a heart already being destroyed.
+TEST_F(Combat, TheLookForAnEnemyHeartGoesByPlayersAndAlliances) {
   for (uint32_t x = 5; x < 16; ++x)  // open air, so the hearts are in sight
     for (uint32_t y = 5; y < 16; ++y) map_element_at(x, y).data |= 8u << 24;
+  game.players[2].flags = kPlayerInUse;
+  game.players[2].player_number = 2;
   Thing& seer = make(kMelee, 0, 10, 10);
-  Thing& food = *create_object(at_cell(13, 10), 10, 1, -1);
-  EXPECT_EQ(enemy_heart_in_sight(seer), nullptr);
   Thing& own = *create_object(at_cell(11, 10), 5, 0, -1);
+  Thing& heart1 = *create_object(at_cell(12, 10), 5, 1, -1);
+  Thing& heart2 = *create_object(at_cell(11, 11), 5, 2, -1);  // the first in the objects' list
+  EXPECT_EQ(enemy_heart_in_sight(seer), nullptr) << "no player holds these hearts";
+  game.dungeons[0].heart_thing = own.index;
+  game.dungeons[1].heart_thing = heart1.index;
+  game.dungeons[2].heart_thing = heart2.index;
+  EXPECT_EQ(enemy_heart_in_sight(seer), &heart1);
+  game.players[0].alliances = 1u << 1;
+  EXPECT_EQ(enemy_heart_in_sight(seer), &heart1) << "allied one way only";
+  game.players[1].alliances = 1u << 0;
+  EXPECT_EQ(enemy_heart_in_sight(seer), &heart2) << "allied both ways";
+  game.players[0].alliances = game.players[1].alliances = 0;
+  heart1.state = 3;
+  EXPECT_EQ(enemy_heart_in_sight(seer), &heart2);
+  EXPECT_EQ(find_visible_enemy_dungeon_heart(seer), &heart1);
+  game.players[2].flags = 0;
   EXPECT_EQ(enemy_heart_in_sight(seer), nullptr);
-  Thing& far_heart = *create_object(at_cell(12, 10), 5, 1, -1);
-  EXPECT_EQ(enemy_heart_in_sight(seer), &far_heart);
-  Thing& near_heart = *create_object(at_cell(11, 11), 5, 2, -1);
-  EXPECT_EQ(enemy_heart_in_sight(seer), &near_heart);  // the newest is first in the list
-  delete_thing(near_heart);
-  EXPECT_EQ(enemy_heart_in_sight(seer), &far_heart);
-  delete_thing(far_heart);
-  delete_thing(own);
-  EXPECT_EQ(enemy_heart_in_sight(seer), nullptr);
-  // A saved game whose list is this one but whose food is a heart of player 1.
-  const uint16_t food_index = food.index;
-  auto saved = std::make_unique<uint8_t[]>(sizeof game);
-  std::memcpy(saved.get(), &game, sizeof game);
-  Thing* saved_things = reinterpret_cast<GameStructure*>(saved.get())->things;
-  saved_things[food_index].model = 5;
-  std::memcpy(&game, saved.get(), sizeof game);
-  init_thing_tables();
-  EXPECT_EQ(enemy_heart_in_sight(seer), &game.things[food_index]);
 }
 
 }  // namespace

@@ -661,6 +661,22 @@ TEST_F(Life, CyclingByKindTakesTheHighestLevelAndByColumnVisitsEachOnce) {
   EXPECT_EQ(find_highest_level_creature(1, 0), nullptr);
 }
 
+// The first search takes the first annoyed creature even in a hand; the cycle from a
+// creature on the map passes over it.
+TEST_F(Life, TheFirstAnnoyedCreatureIsFoundInAHandButTheCycleSkipsIt) {
+  game.creature_stats[1].annoy_level = 100;
+  Thing& on_map = make(1, 0);
+  Thing& held = make(1, 0);  // the head of the list
+  set_creature_anger(on_map, 150, 2);
+  set_creature_anger(held, 150, 2);
+  held.flags |= kThingInLimbo;
+  const int held_index = held.index;
+  EXPECT_EQ(find_next_annoyed_creature(0, 0), held_index);
+  EXPECT_EQ(find_next_annoyed_creature(0, held_index), held_index);
+  game.dungeons[0].last_annoyed_creature = 0;
+  EXPECT_EQ(find_next_annoyed_creature(0, on_map.index), 0);
+}
+
 // ---- call to arms ----
 
 TEST_F(Life, CallToArmsGathersOnlyTheCreaturesThatHaveARouteToTheBanner) {

@@ -215,3 +215,22 @@ TEST_F(Instances, WrithingRunsItsTurnsAndChangesNothing) {
   EXPECT_EQ(t.pos.x, at.x);
   EXPECT_EQ(t.pos.y, at.y);
 }
+
+// A slapped creature is pushed by the camera angle's cosine in x and its sine in y.
+TEST_F(PlayerInstances, ASlapPushesByTheCameraAngle) {
+  struct PushCase { int yaw, x, y; };
+  for (const PushCase c : {PushCase{0, 64, 0}, PushCase{512, 0, -64}, PushCase{1024, -64, 0}}) {
+    Player& p = game.players[0];
+    p.current_camera = kCameraIsometric;
+    p.cameras[kCameraIsometric].yaw = c.yaw;
+    Thing& t = make(2, 0, 20, 20);
+    t.velocity_change = {};
+    p.player_instance = 0;
+    p.instance_target = t.index;
+    p.instance_target_turn = static_cast<int32_t>(t.creation_turn);
+    ASSERT_EQ(set_player_instance(p, kPlayerInstanceSlap, 1), 1);
+    for (int i = 0; i < 4; ++i) process_player_instance(p);
+    EXPECT_EQ(+t.velocity_change.x, c.x) << c.yaw;
+    EXPECT_EQ(+t.velocity_change.y, c.y) << c.yaw;
+  }
+}

@@ -383,7 +383,9 @@ TEST_F(CreatureTurnTest, TheCombatStepFightsEnemiesHeartsAndDoorsInTheWay) {
     Thing& a = creature_at(10, 10, c.kind, 0);
     if (c.enemy) creature_at(13, 10, 3, 1);
     if (c.heart) {
-      ASSERT_NE(create_object(on_floor(16, 10), 5, 1, -1), nullptr);
+      Thing* heart = create_object(on_floor(16, 10), 5, 1, -1);
+      ASSERT_NE(heart, nullptr);
+      game.dungeons[1].heart_thing = heart->index;  // player 1's dungeon heart
     }
     Person& p = *person_of(a);
     if (c.door_owner >= 0) {
