@@ -420,6 +420,20 @@ TEST_F(CreatureTurnTest, SpellsCountDownOncePerTurnAndAFrozenCreatureHolds) {
   EXPECT_NE(+a.state, kStateInCombat);
 }
 
+// The owner's view of a possessed creature turns blue while the creature is frozen and
+// back to normal once it thaws, though a frozen creature runs no state.
+TEST_F(CreatureTurnTest, AFrozenPossessedCreatureTurnsItsOwnersViewBlue) {
+  Thing& a = creature_at(10, 10, 3, 0);
+  a.flags |= kThingControlled;
+  Player& owner = game.players[0];
+  person_of(a)->hold_flags = kHoldFrozen;
+  update_creature(a);
+  EXPECT_NE(owner.flags2 & kPlayerBluePalette, 0);
+  person_of(a)->hold_flags = 0;
+  update_creature(a);
+  EXPECT_EQ(owner.flags2 & kPlayerBluePalette, 0);
+}
+
 // A flier not under its owner's control climbs toward 256 above the floor by at most
 // 32 a turn, and sinks to it from above the same way.
 TEST_F(CreatureTurnTest, AFlierSteersTowardTwoHundredAndFiftySixAboveTheFloor) {
