@@ -43,6 +43,7 @@
 #include "world/ceiling.h"
 #include "script/COMMAND.h"
 #include "gui/NEWGUI.h"
+#include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
 #include "render/camera.h"
 #include "render/graphics_heap.h"
@@ -395,6 +396,9 @@ void init_game() {
   init_cube_lookup();
   load_texture_animation();
   game.player_numbers.neutral_player_number = kNeutralPlayer;
+  // Translucent sprites mix through the game's own blend table (filled with the colour
+  // tables at the end of the set-up).
+  graphics_window.ghost_table = blend_table();
   game.header.flags12 = static_cast<uint8_t>(game.header.flags12 | kSidePanelRemembered);
   game.header.flags13 = static_cast<uint8_t>(game.header.flags13 | kViewLeavesPanel | kRoomSparklesOn);
 }
