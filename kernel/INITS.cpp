@@ -43,12 +43,14 @@
 #include "world/ceiling.h"
 #include "script/COMMAND.h"
 #include "gui/NEWGUI.h"
+#include "platform/Sddsdk.h"
 #include "render/ENGINE3.h"
 #include "render/camera.h"
 #include "render/graphics_heap.h"
 #include "rooms/DUNGEON.h"
 #include "creatures/selection_and_discovery.h"
 #include "rooms/EVENTS.h"
+#include "rooms/generation.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_workers.h"
 #include "sound/SOUND.h"
@@ -214,6 +216,12 @@ bool slab_reveals_for(int player, int sx, int sy) {
       }
     }
   return false;
+}
+
+// The rooms a creature found standing in one keeps to at the start: it is held there or
+// guards it. In any other room it starts afresh.
+bool room_holds_its_job(const Room* room) {
+  return room != nullptr && (room->kind == kRoomPrison || room->kind == kRoomTorture || room->kind == kRoomGuardPost);
 }
 
 // Room kind of a room floor slab kind, or 0.
@@ -395,6 +403,9 @@ void init_game() {
   init_cube_lookup();
   load_texture_animation();
   game.player_numbers.neutral_player_number = kNeutralPlayer;
+  // Translucent sprites mix through the game's own blend table (filled with the colour
+  // tables at the end of the set-up).
+  graphics_window.ghost_table = blend_table();
   game.header.flags12 = static_cast<uint8_t>(game.header.flags12 | kSidePanelRemembered);
   game.header.flags13 = static_cast<uint8_t>(game.header.flags13 | kViewLeavesPanel | kRoomSparklesOn);
 }
@@ -453,7 +464,7 @@ void load_map_wlb_from(const std::vector<uint8_t>* wlb) {
     update_room_efficiency(room);
     update_room_capacity(room, 0);
   }
-  // Floor variants: 1 only on water or bridges, 2 only on lava or bridges.
+  // Floor variants: 1 only on lava or bridges, 2 only on water or bridges.
   int muddled = 0;
   for (int i = 0; i < kSlabCount; ++i) {
     SlabMap& slab = game.slab_map[i];
@@ -643,14 +654,15 @@ void init_level_things() {
     game.gui_values.transfer_kind = 0;
     game.gui_values.transfer_level = 0;
   }
+  compute_attraction_ratings();
+  set_creature_generation_intervals();
   const ThingList* creatures = thing_list_get(kListCreatures);
   uint32_t index = creatures ? static_cast<uint32_t>(creatures->head) : 0;
   for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
     Thing* t = thing_get(index);
     if (!t) break;
     index = t->class_next;
-    if (t->owner == kNeutralPlayer || !setup_creature_job_in_room(*t, room_at_thing_position(*t)))
-      initialise_creature_state(*t);
+    set_creature_start_state(*t);
   }
   for (int player = 0; player < kPlayerCount; ++player) {
     const Player& p = game.players[player];
@@ -673,8 +685,16 @@ void init_wander_lists() {
   }
 }
 
+void set_creature_start_state(Thing& creature) {
+  Room* room = room_at_thing_position(creature);
+  const bool own_holding_room = room_holds_its_job(room) && room->owner == creature.owner;
+  if (creature.owner == kNeutralPlayer || !own_holding_room || !setup_creature_job_in_room(creature, room))
+    initialise_creature_state(creature);
+}
+
 void set_creature_state_from_room(Thing& creature) {
-  if (creature.owner != kNeutralPlayer && setup_creature_job_in_room(creature, room_at_thing_position(creature))) return;
+  Room* room = room_at_thing_position(creature);
+  if (creature.owner != kNeutralPlayer && room_holds_its_job(room) && setup_creature_job_in_room(creature, room)) return;
   initialise_creature_state(creature);
 }
 

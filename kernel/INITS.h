@@ -74,6 +74,10 @@ void load_map_wlb_from(const std::vector<uint8_t>* wlb);
 void fix_creature_stats();
 void clear_map_flags(int player);
 void set_creature_state_from_room(Thing& creature);
+// A creature of the level as it starts: in its owner's prison, torture room or guard
+// post it takes up that room's job, anywhere else (or when the job fails) its initial
+// state.
+void set_creature_start_state(Thing& creature);
 int anger_all_creatures_of_player(int player);
 
 // The outward square rings of cell offsets, entry 0 being (0, 0).

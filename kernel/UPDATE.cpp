@@ -33,6 +33,7 @@
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/research.h"
+#include "rooms/room_kind_values.h"
 #include "rooms/room_utilities.h"
 #include "rooms/workshop.h"
 #include "script/SCRIPT.h"
@@ -184,7 +185,8 @@ void update_creature_sounds_near_camera(const Camera& camera) {
     uint16_t nearest[3];
     nearest_things(kListCreatures, camera, 5120,
                    [](const Thing& t) {
-                     return t.pos.z == t.floor_height || (t.physics_flags & kPhysNoGravity) != 0;
+                     return kind_footsteps(t.model) != 0 &&
+                            (t.pos.z == t.floor_height || (t.physics_flags & kPhysNoGravity) != 0);
                    },
                    nearest);
     for (int i = 0; i < 3; ++i) s.footstep_creatures[i] = nearest[i];

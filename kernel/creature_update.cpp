@@ -162,12 +162,12 @@ void set_controlled_palette(const Thing& c, const Person& p) {
   else if (!frozen && blue) set_player_palette_normal(*player);
 }
 
-// Gives 0 when the turn ends here.
+// Gives 0 when the turn ends here. A held creature runs no state, but its owner's
+// palette still follows it: a frozen possessed creature turns the view blue.
 int creature_state_step(Thing& c, Person& p) {
-  if (p.hold_flags != 0) return 1;
-  if (p.state_pause_turns != 0) {
-    --p.state_pause_turns;
-  } else {
+  const bool runs_state = p.hold_flags == 0 && p.state_pause_turns == 0;
+  if (p.hold_flags == 0 && p.state_pause_turns != 0) --p.state_pause_turns;
+  if (runs_state) {
     const int result = creature_state_turn(c);
     if (!(c.flags & kThingInUse)) return 0;
     if (controlled(c)) {

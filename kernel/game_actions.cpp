@@ -121,7 +121,9 @@ int act_place_trap(const ActionArgs& a) {
               static_cast<uint16_t>(((a.y / 3 * 3 + 1) << 8) + 128), 0};
   pos.z = static_cast<uint16_t>(get_floor_height(pos));
   create_trap(pos, a.param, a.player);
-  remove_crate_from_dungeon(a.player, kThingTrap, a.param);
+  Dungeon& dungeon = *dungeon_get(a.player);
+  if (remove_crate_from_dungeon(a.player, kThingTrap, a.param)) dungeon.traps_placed += 1;
+  dungeon.placed_timer = 192;
   if (a.player == local_player_number) play_non_3d_sample(117);
   return 1;
 }
@@ -168,13 +170,14 @@ const ActionRow kActions[] = {
     {0, kNothing, act_tendencies},                     // 17
     {0, kCell, act_place_trap},                        // 18
     {0, kCell, act_place_door},                        // 19
-    {kPowerLightning, kCell, act_lightning},           // 20
-    {kPowerSpeed, kCreature, act_speed},               // 21
-    {kPowerProtect, kCreature, act_protect},           // 22
-    {kPowerConceal, kCreature, act_conceal},           // 23
-    {kPowerHoldAudience, kNothing, act_hold_audience}, // 24
-    {kPowerDisease, kCreature, act_disease},           // 25
-    {kPowerChicken, kCreature, act_chicken},           // 26
+    // 20 to 26 ask no power of the dungeon: the casts check the place and take the cost.
+    {0, kCell, act_lightning},                         // 20
+    {0, kCreature, act_speed},                         // 21
+    {0, kCreature, act_protect},                       // 22
+    {0, kCreature, act_conceal},                       // 23
+    {0, kNothing, act_hold_audience},                  // 24
+    {0, kCreature, act_disease},                       // 25
+    {0, kCreature, act_chicken},                       // 26
     {0, kNothing, nullptr},                            // 27
     {kPowerSlap, kCreature, act_slap_thing},           // 28
 };

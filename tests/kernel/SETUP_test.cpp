@@ -327,6 +327,8 @@ TEST_F(StartupTest, SetUpLoadsEverythingAndEndsInTheLowMode) {
   // every colour table is made from the loaded palette and kept for the next start
   for (const char* table : {"colours.col", "redpal.col", "whitepal.col", "tables.dat", "alpha.col"})
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir_.path()) / "DATA" / table)) << table;
+  // translucent sprites are drawn through the blend table of tables.dat
+  EXPECT_EQ(graphics_window.ghost_table, blend_table());
   EXPECT_EQ(red_remap[0], KyPaletteFindNearest(palette_buffer, std::min(palette_buffer[0] + 20, 63),
                                                std::max(palette_buffer[1] - 10, 0),
                                                std::max(palette_buffer[2] - 10, 0)));

@@ -142,6 +142,42 @@ TEST_F(GameTurn, NearestThreeSoundingObjectsPlayInFirstPerson) {
   EXPECT_EQ(SoundKit::started_count(78), 0);
 }
 
+// Only creatures whose kind makes footsteps, on the floor or flying, take the three
+// places; a silent kind nearer the camera takes none.
+TEST_F(GameTurn, FootstepCreaturesAreTheNearestThreeThatMakeFootsteps) {
+  keep_heart();
+  game.creature_stats[1].field72 = 1;   // steps heard
+  game.creature_stats[28].field72 = 0;  // steps never heard
+  struct Row {
+    uint8_t kind;
+    int dx;
+    uint16_t z;
+    uint8_t physics;
+  };
+  const Row rows[] = {
+      {28, 100, 0, 0},              // silent kind, nearest
+      {1, 200, 512, 0},             // falling: neither on the floor nor flying
+      {1, 300, 512, kPhysNoGravity},  // flying
+      {1, 400, 0, 0},
+      {1, 500, 0, 0},
+      {1, 600, 0, 0},               // fourth of the sounding ones
+  };
+  uint16_t index[std::size(rows)];
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    Thing& c = raw_thing(kThingCreature);
+    c.model = rows[i].kind;
+    c.flags |= kThingInLimbo;  // only animated: no control record needed
+    c.pos = {static_cast<uint16_t>(kMiddle.x + rows[i].dx), kMiddle.y, rows[i].z};
+    c.physics_flags = rows[i].physics;
+    index[i] = c.index;
+  }
+  game.turn_state.creature_sound_counter = 0;
+  update_game_turn();
+  std::vector<uint16_t> chosen(std::begin(game.turn_state.footstep_creatures),
+                               std::end(game.turn_state.footstep_creatures));
+  EXPECT_EQ(chosen, (std::vector<uint16_t>{index[2], index[3], index[4]}));
+}
+
 uint8_t checksum_after_turn() {
   update_all_things();
   return game.packets[0].checksum;

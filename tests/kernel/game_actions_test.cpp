@@ -7,7 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/game_config.h"
 #include "creatures/imptool.h"
+#include "creatures/spells.h"
+#include "kernel/thing_create.h"
 #include "kernel/kernel_fixture.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
@@ -50,7 +53,6 @@ TEST_F(GameActions, RefusalsChangeNothing) {
       {0, 29, 0, 4, 4, 0},                  // beyond the table
       {0, 1, 0, 4, 4, 0},                   // GA_NONE
       {0, 4, 0, 4, 4, 0},                   // imp power not held
-      {0, 20, 0, 4, 4, 0},                  // lightning not held
       {7, 17, 0, 0, 0, 3},                  // no such player
       {0, 14, 0, 255, 4, 0},                // cell off the map
       {0, 6, 9, 4, 4, 0},                   // level above 8
@@ -104,6 +106,28 @@ TEST_F(GameActions, SimpleWritesAndFixedResults) {
   EXPECT_EQ(pv(game.dungeons[0].hold_audience_start_turn), 0);
   game.dungeons[0].power_count[kPowerHoldAudience] = 1;
   EXPECT_EQ(execute_game_action(0, 24, 0, 0, 0, 0, 0), 0);  // cast, but always 0
+}
+
+// The creature and lightning casts ask the dungeon for no power: the cast takes its
+// cost and the action gives 1 all the same.
+TEST_F(GameActions, CastsOnCreaturesAskForNoPower) {
+  game.game_config.values[kRoomConfigRows + 11 * kPowerConfigValues + 11 - 1] = 50;  // speed at level 0 lasts
+  Thing* c = create_creature({static_cast<uint16_t>(cell(1) * 256 + 128), static_cast<uint16_t>(cell(1) * 256 + 128), 0},
+                             1, 0);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(game.dungeons[0].power_count[kPowerSpeed], 0);
+  EXPECT_EQ(execute_game_action(0, 21, 0, 0, 0, c->index, 0), 1);
+  EXPECT_GT(get_spell_duration_left(*c, 11), 0);
+  EXPECT_EQ(execute_game_action(0, 20, 0, cell(1), cell(1), 0, 0), 1);
+}
+
+// A trap placed from a crate is counted, and the placed timer runs as for the tool.
+TEST_F(GameActions, PlacedTrapIsCountedAndStartsThePlacedTimer) {
+  game.dungeons[0].trap_crates[2] = 1;
+  EXPECT_EQ(execute_game_action(0, 18, 0, cell(1), cell(1), 2, 0), 1);
+  EXPECT_EQ(pv(game.dungeons[0].trap_crates[2]), 0);
+  EXPECT_EQ(pv(game.dungeons[0].traps_placed), 1);
+  EXPECT_EQ(pv(game.dungeons[0].placed_timer), 192);
 }
 
 TEST_F(GameActions, DoorsNeedAPlaceAndAKnownModel) {

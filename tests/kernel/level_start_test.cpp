@@ -10,6 +10,7 @@
 #include "kernel/PACKET.h"
 #include "core/map_coords.h"
 #include "kernel/structure_check.h"
+#include "rooms/generation.h"
 #include "tests/kernel/level_fixture.h"
 #include "world/SLAB.h"
 
@@ -73,6 +74,19 @@ TEST_F(LevelStart, OnePlayerStartLeavesPlayersCamerasHeartsAndThings) {
   EXPECT_EQ(int64_t{heart_room->owner}, 0);
   EXPECT_TRUE(game.map[(3 * 3 + 1) * 256 + 3 * 4 + 1].data & (1u << 28));
   EXPECT_EQ(game_structure_indices_valid(), 1);
+}
+
+// The dungeons' ratings and generation intervals are set as the level starts, so that
+// no creature comes every turn before the first rating is due.
+TEST_F(LevelStart, GenerationIntervalsAreSetAtTheStart) {
+  game.level_campaign.current_level = 1;
+  game.players[0].kind = kPlayerKindGaoler;
+  ASSERT_EQ(network_start_game(), 1);
+  ASSERT_GT(generation_speed(), 0);
+  const Dungeon& d = game.dungeons[0];
+  EXPECT_GT(int64_t{d.attraction_rating}, 0);
+  // The only Gaoler: its own rating is the reference.
+  EXPECT_EQ(int64_t{d.generation_interval}, int64_t{generation_speed()});
 }
 
 TEST_F(LevelStart, EveryKitLevelStartsWithoutReports) {

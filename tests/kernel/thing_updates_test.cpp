@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "creatures/creature_kinds.h"
@@ -17,6 +18,7 @@
 #include "core/angles.h"
 #include "core/game_config.h"
 #include "kernel/creature_update.h"
+#include "kernel/INITS.h"
 #include "kernel/game_support.h"
 #include "kernel/kernel_fixture.h"
 #include "kernel/thing_create.h"
@@ -30,6 +32,7 @@
 #include "world/MOVE.h"
 #include "world/NAVIGATE_map.h"
 #include "world/NAVIGATE_map_build.h"
+#include "world/SLAB.h"
 #include "world/ceiling.h"
 
 namespace {
@@ -420,6 +423,51 @@ TEST_F(CreatureTurnTest, SpellsCountDownOncePerTurnAndAFrozenCreatureHolds) {
   to_its_turn_of_eight(a);
   update_creature(a);
   EXPECT_NE(+a.state, kStateInCombat);
+}
+
+// A creature the level places takes up a job at the start only in its owner's prison,
+// torture room or guard post; standing in its owner's temple or lair it starts as any
+// other creature, from its initial state.
+TEST_F(CreatureTurnTest, ALevelsCreatureKeepsOnlyTheJobOfItsOwnersGuardPost) {
+  std::vector<std::string> rows(30, std::string(30, 'c')), owners(30, std::string(30, '0'));
+  for (int y : {3, 4}) {
+    rows[y].replace(2, 3, "MMM");
+    rows[y].replace(8, 3, "LLL");
+    rows[y].replace(14, 3, "GGG");
+  }
+  ASSERT_EQ(datakit::build_ascii_map(game, rows, owners), "");
+  ceiling_compute_all();
+  init_navigation_map();
+  load_map_wlb_from(nullptr);
+  struct Case {
+    int slab_x;
+    int room_kind;
+    bool keeps_job;
+  } cases[] = {{3, 10, false}, {9, 14, false}, {15, 16, true}};
+  for (const Case& c : cases) {
+    const Room* room = room_get(slab_at(c.slab_x, 3).room);
+    ASSERT_NE(room, nullptr) << c.room_kind;
+    ASSERT_EQ(+room->kind, c.room_kind);
+    Thing* t = create_creature(on_floor(3 * c.slab_x + 1, 3 * 3 + 1), 3, 0);
+    ASSERT_NE(t, nullptr);
+    set_creature_start_state(*t);
+    EXPECT_EQ(person_of(*t)->target_room == room->index, c.keeps_job) << c.room_kind;
+    delete_thing(*t);
+  }
+}
+
+// The owner's view of a possessed creature turns blue while the creature is frozen and
+// back to normal once it thaws, though a frozen creature runs no state.
+TEST_F(CreatureTurnTest, AFrozenPossessedCreatureTurnsItsOwnersViewBlue) {
+  Thing& a = creature_at(10, 10, 3, 0);
+  a.flags |= kThingControlled;
+  Player& owner = game.players[0];
+  person_of(a)->hold_flags = kHoldFrozen;
+  update_creature(a);
+  EXPECT_NE(owner.flags2 & kPlayerBluePalette, 0);
+  person_of(a)->hold_flags = 0;
+  update_creature(a);
+  EXPECT_EQ(owner.flags2 & kPlayerBluePalette, 0);
 }
 
 // A flier not under its owner's control climbs toward 256 above the floor by at most
