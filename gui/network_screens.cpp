@@ -227,6 +227,7 @@ std::vector<ButtonInit> session_rows() {
   ButtonInit name = button(200, 70, 300, 34, kNameField, 0, frontend_draw_input_field, name_confirm, nullptr, kButtonTextField);
   name.content = net_front.player_name_edit;
   name.max = kLobbyNameBytes;
+  name.id = -1;  // a name as its player types it: capitals and any printable character
   rows.push_back(name);
   rows.push_back(panel(40, 112, 160, 34, draw_label, 395));
   rows.push_back(panel(82, 146, 450, 90, session_frame_draw));
