@@ -100,6 +100,21 @@ void mark_key_used(int code) {
   pressed_in_frame[code] = 0;
 }
 
+// Extended keys (the arrows, the keypad's Enter) type nothing and stay the game's.
+TypedKey take_typed_key() {
+  const uint16_t typed = keyboard_state.typed_key.exchange(0);
+  TypedKey key;
+  if ((typed & 0xFF) >= 128) return key;
+  key.code = static_cast<uint8_t>(typed & 0xFF);
+  key.shifted = ((typed >> 8) & kModShift) != 0;
+  mark_key_used(key.code);
+  return key;
+}
+
+bool is_modifier_key(int code) { return is_shift(code) || is_control(code) || is_alt(code); }
+
+void forget_typed_key() { keyboard_state.typed_key.store(0); }
+
 int set_key_binding(int binding, int code, int shift, int control) {
   if (binding < 0 || binding >= kKeyBindings || code <= 0 || code >= kKeyNames || key_name_table[code] == 0) return 0;
   if (binding == kBindRotateModifier || binding == kBindSpeedModifier) {

@@ -48,6 +48,21 @@ void forget_key_presses();
 bool key_down_in_frame(int code);
 // Marks the key up and its press taken, until it is pressed again.
 void mark_key_used(int code);
+// Shift, Control or Alt, left or right.
+bool is_modifier_key(int code);
+
+// What a text reader (a text field, the chat line, the lobby's line) takes: each key
+// typed once, a tap shorter than a frame and each repeat of a held key alike, never its
+// release, with the Shift that was down as it was typed.
+struct TypedKey {
+  uint8_t code = 0;  // set-1 scan code below 128: extended keys type nothing; 0 none
+  bool shifted = false;
+};
+// Takes the key typed since a reader last took one and marks it used, so that the key
+// does not also reach the game's commands.
+TypedKey take_typed_key();
+// Forgets the key typed: a reader that starts now starts with the next key.
+void forget_typed_key();
 
 // 1 when set (or left as it was, for a modifier binding whose key the other one has),
 // 0 when refused.

@@ -24,7 +24,7 @@
 #include "kernel/line_of_sight.h"
 #include "core/program_state.h"
 #include "core/report_error.h"
-#include "platform/Kykeybd.h"
+#include "core/key_bindings.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
@@ -125,7 +125,7 @@ Thing* find_level_creature(int kind, int for_pickup, bool highest) {
   return best;
 }
 
-bool shift_held() { return keyboard_state.key_down[42].load() != 0 || keyboard_state.key_down[54].load() != 0; }
+bool shift_held() { return key_down_in_frame(scan::kLeftShift) || key_down_in_frame(scan::kRightShift); }
 
 // The remembered slot the query names; cleared when it no longer names a usable creature.
 uint16_t* remembered_slot(Dungeon& d, int kind, int column) {

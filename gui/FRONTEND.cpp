@@ -83,7 +83,7 @@ uint32_t idle_since = 0;
 int32_t idle_x = 0, idle_y = 0;
 
 bool nocd() { return game.header.flags18 & kNoCdTracks; }
-bool key_held(int scan) { return keyboard_state.key_down[scan].load() != 0; }
+bool key_held(int scan) { return key_down_in_frame(scan); }
 
 // The front end always has a player to show: the first when the local number names none.
 Player& local_player_or_first() { return game.players[local_player_number < kPlayerCount ? local_player_number : 0]; }
@@ -211,7 +211,7 @@ void enter_high_scores() {
   insert_pending_score();
   open_menu_by_index(26);
   show_pointer();
-  keyboard_state.last_key = 0;
+  forget_typed_key();
 }
 void enter_torture() {
   show_pointer();
@@ -663,6 +663,7 @@ bool frontend_frame() {
     return false;
   }
   mouse_update_clicks();
+  take_key_presses();
   frontend_hovered_last = frontend_hovered;
   frontend_hovered = 0;
   run_input();

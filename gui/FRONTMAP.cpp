@@ -19,7 +19,7 @@
 #include "core/settings.h"
 #include "core/report_error.h"
 #include "platform/Kyfile.h"
-#include "platform/Kykeybd.h"
+#include "core/key_bindings.h"
 #include "platform/Kymouse.h"
 #include "platform/Kypal.h"
 #include "platform/Kysprite.h"
@@ -365,7 +365,7 @@ void frontmap_update() {
   if (map.zooming) {
     return;
   }
-  if (keyboard_state.key_down[1].load()) {
+  if (key_down_in_frame(1)) {
     KyPaletteFadeStop();
     frontend_set_state(kFrontMainMenu);
     return;

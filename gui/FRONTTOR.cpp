@@ -19,7 +19,6 @@
 #include "core/report_error.h"
 #include "network/KyNetwork.h"
 #include "network/lockstep_exchange.h"
-#include "platform/Kykeybd.h"
 #include "platform/Kymouse.h"
 #include "platform/Kypal.h"
 #include "platform/Kysprite.h"
@@ -88,7 +87,7 @@ void write_local_packet(TortureScreen& s) {
   if (mouse_clicks.left.clicked) s.pending_click = true;
   uint8_t action = 0;
   for (int key : {kSpaceKey, kEnterKey, kEscapeKey})
-    if (keyboard_state.key_down[key].load()) {
+    if (key_down_in_frame(key)) {
       mark_key_used(key);
       action |= kLeave;
     }

@@ -24,7 +24,6 @@
 #include "core/report_error.h"
 #include "core/settings.h"
 #include "gui/minimap.h"
-#include "platform/Kykeybd.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "rooms/MAGIC.h"
@@ -47,7 +46,6 @@ constexpr uint8_t kOptionDialogTypes[] = {13, 14, 10, 17, 16, 30};
 
 constexpr int kClickSample = 61;
 constexpr int kTabClickSample = 60;
-constexpr uint8_t kScanLeftShift = 42, kScanRightShift = 54;
 
 bool side_panel_shown() { return game.header.flags12 & kSidePanelShown; }
 
@@ -459,7 +457,7 @@ namespace {
 
 void begin_text_edit(Button& b) {
   gui.text_field = button_index(b);
-  keyboard_state.last_key.store(0);
+  forget_typed_key();
   std::memset(gui.backup_input_field, 0, sizeof gui.backup_input_field);
   if (!b.content) return;
   size_t n = strnlen(field_text(b), field_size(b));
@@ -559,17 +557,10 @@ void confirm_text(Button& b) {
 char keyboard_character(uint8_t key, bool shifted) { return key_character(key, shifted); }
 
 bool edit_text_field(Button& b, int id) {
-  const uint8_t key = keyboard_state.last_key.load();
+  const TypedKey typed = take_typed_key();
+  const uint8_t key = typed.code;
   if (key == 0) return false;
-  if (key & 0x80) {
-    mark_key_used(key & 0x7F);
-    keyboard_state.last_key.store(0);
-    return false;
-  }
-  const bool shift = (keyboard_state.modifiers.load() & kModShift) || keyboard_state.key_down[kScanLeftShift].load() ||
-                     keyboard_state.key_down[kScanRightShift].load();
-  if (id == -1 && shift && (key == kScanLeftShift || key == kScanRightShift)) return false;
-  const char c = key_character(key, id == -1 && shift);
+  const char c = key_character(key, id == -1 && typed.shifted);
   char* text = field_text(b);
   if (text) {
     const size_t length = strnlen(text, field_size(b));
@@ -585,8 +576,6 @@ bool edit_text_field(Button& b, int id) {
       text[length + 1] = '\0';
     }
   }
-  mark_key_used(key);
-  keyboard_state.last_key.store(0);
   return true;
 }
 

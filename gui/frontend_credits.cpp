@@ -11,7 +11,7 @@
 #include "core/report_error.h"
 #include "kernel/SETUP.h"
 #include "platform/Kydata.h"
-#include "platform/Kykeybd.h"
+#include "core/key_bindings.h"
 #include "platform/Kypal.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
@@ -54,8 +54,8 @@ void credits_input() {
   select_front_font(kFontNormal);
   credits_speed = 1;
   const int32_t line = text_line_height();
-  if (keyboard_state.key_down[80 + 128].load()) credits_speed = line;
-  if (keyboard_state.key_down[72 + 128].load() && credits_position <= 0)
+  if (key_down_in_frame(80 + 128)) credits_speed = line;
+  if (key_down_in_frame(72 + 128) && credits_position <= 0)
     credits_speed = -std::min<int32_t>(line, -credits_position);
   if (credits_ended) frontend_set_state(kFrontMainMenu);
 }

@@ -18,7 +18,6 @@
 #include "core/replace_file.h"
 #include "kernel/saved_games.h"
 #include "platform/Kyfile.h"
-#include "platform/Kykeybd.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
 #include "core/STRUCTS.h"
@@ -124,12 +123,10 @@ void high_score_key(int key, bool shift) {
   high_score_name[high_score_name_length] = '\0';
 }
 
-// The last key that went down, taken once: the key-up that follows leaves it as it was,
-// and would otherwise give the same letter again.
 void high_score_name_input() {
-  const uint8_t key = keyboard_state.last_key.exchange(0);
-  const bool shift = keyboard_state.modifiers.load() & kModShift;
-  high_score_key(key, shift);
+  if (high_score_naming < 0) return;
+  const TypedKey typed = take_typed_key();
+  high_score_key(typed.code, typed.shifted);
 }
 
 // --- the screen ----------------------------------------------------------------------------

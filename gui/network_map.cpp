@@ -23,7 +23,6 @@
 #include "core/settings.h"
 #include "network/KyNetwork.h"
 #include "network/lockstep_exchange.h"
-#include "platform/Kykeybd.h"
 #include "platform/Kymouse.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
@@ -195,7 +194,7 @@ void frontmap_net_unload() {
 
 void frontmap_net_input() {
   if (frontmap_zooming()) return;
-  if (keyboard_state.key_down[1]) {
+  if (key_down_in_frame(1)) {
     mark_key_used(1);
     net_map.selection = kVoteLeave;
     return;

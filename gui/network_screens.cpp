@@ -23,7 +23,6 @@
 #include "network/KyNetwork.h"
 #include "network/lockstep_exchange.h"
 #include "network/serial_sp.h"
-#include "platform/Kykeybd.h"
 #include "platform/Kymouse.h"
 #include "platform/Kysprite.h"
 #include "platform/Kywin.h"
@@ -228,6 +227,7 @@ std::vector<ButtonInit> session_rows() {
   ButtonInit name = button(200, 70, 300, 34, kNameField, 0, frontend_draw_input_field, name_confirm, nullptr, kButtonTextField);
   name.content = net_front.player_name_edit;
   name.max = kLobbyNameBytes;
+  name.id = -1;  // a name as its player types it: capitals and any printable character
   rows.push_back(name);
   rows.push_back(panel(40, 112, 160, 34, draw_label, 395));
   rows.push_back(panel(82, 146, 450, 90, session_frame_draw));
@@ -538,7 +538,7 @@ void frontnet_session_setup() {
   net_front.session_row = -1;
   net_front.session_id = 0xFFFFFFFF;
   net_front.computer_players = kComputerPlayersUnset;
-  keyboard_state.last_key = 0;
+  forget_typed_key();
   open_menu_by_index(21);
   show_front_pointer();
 }
@@ -641,10 +641,9 @@ void frontnet_net_lobby_init() {
 void frontnet_lobby_leave() { close_menu_by_type(22); }
 
 void frontnet_lobby_input() {
-  const uint8_t key = keyboard_state.last_key.exchange(0);
-  if (key == 0 || key >= 128) return;
-  const bool shift = (keyboard_state.modifiers.load() & kModShift) != 0;
-  lobby_key(key, shift);
+  const TypedKey typed = take_typed_key();
+  if (typed.code == 0) return;
+  lobby_key(typed.code, typed.shifted);
 }
 
 namespace {
@@ -731,7 +730,8 @@ void show_network_error(int code) {
     const uint32_t now = host::clock_ms();
     if (KyAppIsActive() != 0) shown += now - last;
     last = now;
-    if (keyboard_state.key_down[scan::kEscape]) {
+    take_key_presses();
+    if (key_down_in_frame(scan::kEscape)) {
       mark_key_used(scan::kEscape);
       return true;
     }
@@ -748,7 +748,8 @@ void show_version_mismatch() {
   char text[4 * 48];
   version_mismatch_text(text, sizeof text);
   message_box_until(text, [] {
-    return keyboard_state.key_down[scan::kEscape] || keyboard_state.key_down[scan::kSpace] || keyboard_state.key_down[scan::kEnter];
+    take_key_presses();
+    return key_down_in_frame(scan::kEscape) || key_down_in_frame(scan::kSpace) || key_down_in_frame(scan::kEnter);
   });
   clear_keys({scan::kEscape, scan::kSpace, scan::kEnter});
   if (!start_selected_network_service()) frontend_set_state(kFrontMainMenu);

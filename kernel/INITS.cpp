@@ -587,6 +587,10 @@ void init_level() {
   }
   game.program_values.armageddon_start_turn = 0;
   game.program_values.armageddon_end_turn = 0;
+  // The last level's chat lines carry turns of that level, which the new turn count
+  // would keep on screen for as long again.
+  std::memset(game.gui_values.chat_messages, 0, sizeof game.gui_values.chat_messages);
+  game.gui_values.chat_count = 0;
   reset_announcer();
 }
 

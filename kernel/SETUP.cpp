@@ -27,7 +27,6 @@
 #include "core/startup_report.h"
 #include "platform/Kyerror.h"
 #include "platform/Kyfile.h"
-#include "platform/Kykeybd.h"
 #include "platform/Kymem.h"
 #include "platform/Kymouse.h"
 #include "platform/Kymovie.h"
@@ -223,9 +222,8 @@ void black_palette() {
 
 // Checks and clears the keys and click that end the legal screen early.
 bool legal_screen_interrupted() {
-  bool hit = keyboard_state.key_down[scan::kEscape].load() != 0 ||
-             keyboard_state.key_down[scan::kEnter].load() != 0 ||
-             keyboard_state.key_down[kScanSpace].load() != 0 ||
+  take_key_presses();
+  bool hit = key_down_in_frame(scan::kEscape) || key_down_in_frame(scan::kEnter) || key_down_in_frame(kScanSpace) ||
              draw_state.left_pressed.load() != 0 || draw_state.right_pressed.load() != 0;
   if (hit) {
     mark_key_used(scan::kEscape);

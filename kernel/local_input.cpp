@@ -432,13 +432,18 @@ void parchment_pointer(Frame& f) {
 
 // ---- keys of every view ----
 
+void start_chat(Frame& f) {
+  forget_typed_key();  // the line starts empty, whatever was typed before it opened
+  f.send(PCKT_CHAT_START);
+}
+
 bool chat_keys(Frame& f) {
   if (!(f.p.flags & kPlayerChatTyping)) return false;
   if (take_key(scan::kEnter, 0)) {
     f.send(PCKT_CHAT_END);
     return true;
   }
-  const uint8_t code = keyboard_state.pending_key.exchange(0);
+  const uint8_t code = take_typed_key().code;
   if (code == 0) return true;
   if (code != scan::kBackspace && get_text_width(f.p.chat_text) * std::max(gui_units_per_pixel(), 1) >= kChatWidthLimit)
     return true;
@@ -454,7 +459,7 @@ void change_frame_skip(int delta) {
 bool keys_of_every_view(Frame& f) {
   if (chat_keys(f)) return true;
   if (f.p.view_type == 1 && network_game() && take_key(scan::kEnter, 0)) {
-    f.send(PCKT_CHAT_START);
+    start_chat(f);
     return true;
   }
   for (int n = 0; n < 8; ++n)
@@ -652,7 +657,7 @@ bool controls_spirit(const Player& p) {
 
 void after_defeat_keys(Frame& f) {
   if (chat_keys(f)) return;
-  if (network_game() && take_key(scan::kEnter, 0)) f.send(PCKT_CHAT_START);
+  if (network_game() && take_key(scan::kEnter, 0)) start_chat(f);
   else if (take_key(scan::kSpace, 0)) f.send(PCKT_FINISH_LEVEL);
   else if (f.p.view_type == 1 && take_key(scan::kTab, 0)) toggle_side_panel();
   else if (f.p.view_type == 1 && take_binding(kBindParchment)) open_parchment_map(f);
@@ -767,7 +772,8 @@ void read_modifier_keys() {
   refresh_pointer_screen();
   key_modifiers = read_modifiers();
   hidden_sequence();
-  if (text_input_active()) key_used(keyboard_state.last_key.load());
+  // Shift is left down: a capital typed next needs it.
+  if (text_input_active() && !is_modifier_key(keyboard_state.last_key.load())) key_used(keyboard_state.last_key.load());
   if (Player* p = player_get(local_player_number)) {
     if (Packet* packet = player_packet(*p)) {
       const uint8_t held = static_cast<uint8_t>((binding_held(kBindPossess) ? 0x20 : 0) | (binding_held(kBindQuery) ? 0x40 : 0));

@@ -35,6 +35,8 @@ uint8_t compute_modifiers() {
   return m;
 }
 
+bool is_modifier_key(uint8_t code) { return code == 42 || code == 54 || code == 29 || code == 157 || code == 56 || code == 184; }
+
 }  // namespace
 
 void KySetKeyboardLayout(int32_t type) { keyboard_state.layout.store(type); }
@@ -61,6 +63,7 @@ void keyboard_decode(uint32_t lparam) {
   }
   uint8_t mods = compute_modifiers();
   keyboard_state.modifiers.store(mods);
+  if (!released && !is_modifier_key(code)) keyboard_state.typed_key.store(uint16_t(code | mods << 8));
   if (keyboard_state.key_down[code].load()) keyboard_state.key_down[code].store(uint8_t(1 | mods));
   uint8_t last = keyboard_state.last_key.load();
   if (last < 128 && keyboard_state.pending_key.load() == 0) {
@@ -74,6 +77,7 @@ void keyboard_reset() {
   for (auto& k : keyboard_state.key_pressed) k.store(0);
   keyboard_state.modifiers.store(0);
   keyboard_state.last_key.store(0);
+  keyboard_state.typed_key.store(0);
   keyboard_state.extended.store(0);
   keyboard_state.pending_key.store(0);
   keyboard_state.pending_modifiers.store(0);

@@ -1,7 +1,7 @@
 #pragma once
 // The keyboard state the window thread keeps for the game thread: which keys are
 // down (by set-1 scan code, + 128 for extended keys), which were pressed since the game
-// last looked, the modifiers and one pending key.
+// last looked, the modifiers, the last key typed and one pending key.
 #include <atomic>
 #include <cstdint>
 
@@ -18,6 +18,11 @@ struct KeyboardState {
   std::atomic<uint8_t> key_pressed[256];
   std::atomic<uint8_t> modifiers;
   std::atomic<uint8_t> last_key;
+  // The last key typed (gone down, or repeated while held) that is not Shift, Control or
+  // Alt, with the modifiers that were down as it was typed: code | modifiers << 8; 0 once
+  // a text reader took it. A key let go before the game looks keeps its Shift this way,
+  // and its release types nothing.
+  std::atomic<uint16_t> typed_key;
   std::atomic<uint8_t> extended;
   std::atomic<uint8_t> pending_key;       // 0 when empty; the game empties it
   std::atomic<uint8_t> pending_modifiers;

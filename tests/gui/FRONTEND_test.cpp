@@ -27,6 +27,7 @@
 #include "host/null/input_null.h"
 #include "kernel/GAME.h"
 #include "core/STRUCTS.h"
+#include "core/key_bindings.h"
 #include "core/player.h"
 #include "core/report_error.h"
 #include "kernel/saved_games.h"
@@ -391,6 +392,41 @@ TEST_F(FrontendTest, HighScoreNameStopsAt300PixelsAndIgnoresExtendedKeys) {
   high_score_key(28, false);  // Enter
   EXPECT_EQ(high_score_naming, -1);
   EXPECT_EQ(std::string(high_scores[0].name), std::string(size_t(length - 1), 'a'));
+}
+
+// Keys as a fast typist gives them: pressed and let go, Shift and all, between two of the
+// front end's frames. Each screen still sees each key once, and a capital keeps its Shift.
+TEST_F(FrontendTest, AKeyTappedBetweenTwoFramesReachesTheScreen) {
+  ASSERT_EQ(datakit::write_campaign_maps(dir_.path()), "");
+  start();
+  auto tap = [](std::initializer_list<uint8_t> keys) {
+    for (uint8_t k : keys) keyboard_decode(uint32_t(host::key_lparam(k, false, false)));
+    for (uint8_t k : keys) keyboard_decode(uint32_t(host::key_lparam(k, false, true)));
+  };
+  struct Case {
+    int state;
+    int frames_before;
+  } leaving_on_escape[] = {{kFrontCredits, 1}, {kFrontCampaignMap, 2}};
+  for (const Case& c : leaving_on_escape) {
+    continue_level() = 1;
+    frontend_set_state(c.state);
+    ASSERT_EQ(frontend_state, c.state);
+    frames(c.frames_before);
+    tap({scan::kEscape});
+    for (int f = 0; f < 120 && frontend_state == c.state; ++f) frames(1);
+    EXPECT_EQ(frontend_state, kFrontMainMenu) << c.state;
+  }
+  default_high_scores();
+  ASSERT_EQ(insert_high_score(5000, 3), 0);
+  frontend_set_state(kFrontHighScores);
+  frames(1);
+  for (auto keys : {std::initializer_list<uint8_t>{scan::kLeftShift, 0x22}, {0x17}, {0x17}, {scan::kBackspace},
+                    {0x19}, {scan::kEnter}}) {  // Shift+G, i, i, Backspace, p, Enter
+    tap(keys);
+    frames(1);
+  }
+  EXPECT_EQ(high_score_naming, -1);
+  EXPECT_STREQ(high_scores[0].name, "Gip");
 }
 
 TEST_F(FrontendTest, CampaignMapArrivesScrollsAndZoomsIntoTheLevel) {

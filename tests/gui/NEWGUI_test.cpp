@@ -2,6 +2,9 @@
 
 #include "gui_fixture.h"
 #include "menu_fixture.h"
+#include "core/key_bindings.h"
+#include "gui/network_screens.h"
+#include "host/input.h"
 #include "support/sound_kit.h"
 #include "support/error_capture.h"
 
@@ -134,6 +137,29 @@ TEST_F(MenuTest, TextFieldEditing) {
   EXPECT_STREQ(test_values.field, "old ");
   EXPECT_EQ(callback_calls()[kSaveNameFieldId], 1);
   text_strings[358] = nullptr;
+}
+
+// The network name as its player types it, each key tapped between two frames: a
+// capital keeps the Shift it was typed with, and a digit goes in like a letter.
+TEST_F(MenuTest, TheNetworkNameFieldTakesCapitals) {
+  install_network_menus();
+  turn_on_menu(menu_list[21]);
+  frame();
+  Button* field = nullptr;
+  for (Button& b : gui.buttons)
+    if ((b.flags & kButtonInUse) && b.kind == kButtonTextField) field = &b;
+  ASSERT_NE(field, nullptr);
+  char* name = static_cast<char*>(field->content);
+  name[0] = '\0';
+  click(field->x + 10, field->y + 10);
+  ASSERT_TRUE(text_input_active());
+  for (auto keys : {std::initializer_list<uint8_t>{scan::kLeftShift, 0x1F}, {0x12}, {0x1E}, {0x14}, {0x0B}, {0x19},
+                    {0x26}}) {  // Shift+S, e, a, t, 0, p, l
+    for (uint8_t k : keys) keyboard_decode(uint32_t(host::key_lparam(k, false, false)));
+    for (uint8_t k : keys) keyboard_decode(uint32_t(host::key_lparam(k, false, true)));
+    frame();
+  }
+  EXPECT_STREQ(name, "Seat0pl");
 }
 
 TEST_F(MenuTest, TurningOnAnOpenMenuRestartsItsFade) {

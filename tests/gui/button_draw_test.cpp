@@ -6,6 +6,8 @@
 #include "gui_fixture.h"
 #include "gui/FRONTEND.h"
 #include "gui/frontend_widgets.h"
+#include "gui/text_output.h"
+#include "gui/tooltips.h"
 #include "host/null/fake_clock.h"
 #include "kernel/SETUP.h"
 #include "tools/datakit/gui_art.h"
@@ -254,6 +256,35 @@ TEST_F(DrawTest, TheKitsBoxBorderHugsTheBox) {
     EXPECT_EQ(outside, 0) << c.w << " x " << c.h;
     EXPECT_EQ(border, (c.w + 12) * (c.h + 12) - c.w * c.h) << c.w << " x " << c.h;  // a closed ring
   }
+}
+
+// A tooltip near any edge of the screen keeps its whole border on the screen: a lair's
+// name by the right edge, one by the top and one by the bottom.
+TEST_F(DrawTest, ATooltipKeepsItsBorderOnTheScreen) {
+  TestSprites legible(datakit::legible_gui_set(true));
+  gui_table = legible.files.tab.data();
+  gui_table_end = gui_table + legible.files.tab.size();
+  TestSprites font(id_font(6, 8));
+  set_text_font(font.first());
+  struct Case {
+    const char* where;
+    int anchor_x, anchor_y;
+  } cases[] = {{"right", 630, 200}, {"left and top", 0, 0}, {"bottom", 300, 520}};
+  const int w = 72, h = 14;
+  for (const Case& c : cases) {
+    screen_.clear();
+    draw_tooltip_box("Warlock Lair", c.anchor_x, c.anchor_y, w, h, w);
+    int left = screen_.width, right = -1, top = screen_.height, bottom = -1;
+    for (int y = 0; y < screen_.height; ++y)
+      for (int x = 0; x < screen_.width; ++x)
+        if (screen_.at(x, y)) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    EXPECT_EQ(right - left + 1, w + 12) << c.where;
+    EXPECT_EQ(bottom - top + 1, h + 12) << c.where;
+  }
+  set_text_font(nullptr);
 }
 
 // A box is filled from the slab picture only when that holds a whole 64 x 64 texture; a

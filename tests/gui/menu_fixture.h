@@ -10,6 +10,7 @@
 #include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
 #include "gui/tooltips.h"
+#include "host/input.h"
 #include "core/GameStructure.h"
 #include "kernel/SETUP.h"
 #include "core/program_state.h"
@@ -155,9 +156,10 @@ class MenuTest : public ::testing::Test {
       if ((b.flags & kButtonInUse) && b.id == id) return &b;
     return nullptr;
   }
+  // A key pressed and let go as the window passes them on, both before the frame.
   void key(uint8_t scan) {
-    keyboard_state.last_key = scan;
-    keyboard_state.key_down[scan] = 1;
+    keyboard_decode(uint32_t(host::key_lparam(scan, false, false)));
+    keyboard_decode(uint32_t(host::key_lparam(scan, false, true)));
     frame();
   }
   TestMenus menus;

@@ -2,6 +2,7 @@
 // puts them, and levels that refuse to start leaving the game as it was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,6 +102,21 @@ TEST_F(LevelStart, EveryKitLevelStartsWithoutReports) {
     EXPECT_NE(int64_t{game.dungeons[0].heart_thing}, 0);
     EXPECT_EQ(game_structure_indices_valid(), 1);
   }
+}
+
+// The last level's chat lines are gone when the next one starts: their turns lie ahead of
+// the new level's count, which would show them for that long again.
+TEST_F(LevelStart, TheLastLevelsChatLinesAreGone) {
+  game.players[0].kind = kPlayerKindGaoler;
+  game.level_campaign.current_level = 1;
+  for (int i = 0; i < kChatMessages; ++i) {
+    std::snprintf(game.gui_values.chat_messages[i].text, sizeof game.gui_values.chat_messages[i].text, "LINE %d", i);
+    game.gui_values.chat_messages[i].turn = 2600;
+  }
+  game.gui_values.chat_count = kChatMessages;
+  ASSERT_EQ(network_start_game(), 1);
+  EXPECT_EQ(int64_t{game.gui_values.chat_count}, 0);
+  for (const ChatMessage& m : game.gui_values.chat_messages) EXPECT_STREQ(m.text, "");
 }
 
 TEST_F(LevelStart, CdTrackFollowsTheLevelNumber) {

@@ -275,7 +275,7 @@ TEST_F(LocalInput, ChatStopsTakingCharactersAt450Units) {
     std::memset(me().chat_text, 0, sizeof me().chat_text);
     std::memset(me().chat_text, 'A', c.length);
     frame(c.key == 28 ? std::initializer_list<int>{28} : std::initializer_list<int>{});
-    keyboard_state.pending_key.store(c.key);
+    keyboard_state.typed_key.store(c.key);
     if (c.key != 28) read_modifier_keys();
     EXPECT_EQ(packet().action, c.action) << c.scale << " " << c.length << " " << int(c.key);
     if (c.action == PCKT_CHAT_CHAR) {
@@ -283,6 +283,86 @@ TEST_F(LocalInput, ChatStopsTakingCharactersAt450Units) {
     }
   }
   text_font = saved_font;  // the test's font goes with the test
+}
+
+// The chat line as the window's decoder passes keys on: each key typed is one character,
+// however long it is held down past its frame, and a tap shorter than a frame too; its
+// release types nothing. Backspace takes one back. The line starts empty of what was
+// typed before Enter opened it.
+TEST_F(LocalInput, TheChatLineTakesEachKeyOnce) {
+  me().flags |= kPlayerChatTyping;
+  auto message = [](uint8_t key, bool released) {
+    keyboard_decode(uint32_t(host::key_lparam(key, false, released)));
+  };
+  auto frame_types = [] {
+    packet() = Packet{};
+    read_modifier_keys();
+    if (packet().action == PCKT_CHAT_CHAR) process_chat_character(0, packet().param1);
+  };
+  message(0x2D, false);  // X, typed before the line opened
+  message(0x2D, true);
+  keyboard_decode(uint32_t(host::key_lparam(scan::kEnter, false, false)));
+  game.header.network_flags |= kNetworkGame;
+  me().flags &= uint8_t(~kPlayerChatTyping);
+  packet() = Packet{};
+  read_modifier_keys();
+  game.header.network_flags &= uint8_t(~kNetworkGame);
+  ASSERT_EQ(packet().action, PCKT_CHAT_START);
+  me().flags |= kPlayerChatTyping;
+  message(scan::kEnter, true);
+  frame_types();
+  message(0x1E, false);  // A, held over three frames
+  for (int f = 0; f < 3; ++f) frame_types();
+  message(0x1E, true);
+  frame_types();
+  message(0x30, false);  // B, tapped between two frames
+  message(0x30, true);
+  frame_types();
+  frame_types();
+  message(0x2E, false);  // C, then Backspace: one character taken back
+  frame_types();
+  message(0x2E, true);
+  message(scan::kBackspace, false);
+  frame_types();
+  message(scan::kBackspace, true);
+  frame_types();
+  EXPECT_STREQ(me().chat_text, "AB");
+}
+
+// A name field in play: Shift held down over a frame still gives the next key its capital,
+// and a capital typed and let go, Shift and all, before the next frame keeps it.
+TEST_F(LocalInput, AFieldsCapitalKeepsItsShift) {
+  auto message = [](uint8_t key, bool released) {
+    keyboard_decode(uint32_t(host::key_lparam(key, false, released)));
+  };
+  auto frame = [] {
+    packet() = Packet{};
+    read_modifier_keys();
+  };
+  char name[16] = "";
+  Button& field = gui.buttons[0];
+  field = Button{};
+  field.flags = kButtonInUse;
+  field.kind = kButtonTextField;
+  field.id = -1;
+  field.content = name;
+  field.max = sizeof name;
+  gui.text_field = 0;
+  message(scan::kLeftShift, false);
+  frame();
+  message(0x1F, false);  // S
+  frame();
+  message(0x1F, true);
+  message(scan::kLeftShift, true);
+  frame();
+  message(scan::kLeftShift, false);  // T, Shift and all between two frames
+  message(0x14, false);
+  message(0x14, true);
+  message(scan::kLeftShift, true);
+  frame();
+  gui.text_field = -1;
+  field = Button{};
+  EXPECT_STREQ(name, "ST");
 }
 
 // The side-panel map: a click moves the camera to the cell under the pointer even when

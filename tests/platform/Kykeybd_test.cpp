@@ -62,6 +62,25 @@ TEST_F(KeyboardTest, ThePendingSlotTakesTheFirstPlainKey) {
 // A press stays latched until the game takes it, past its release; a held key's repeats
 // are no new press, so a key the game used stays up while held, but they are typed
 // again through the last key.
+// The typed key is what text is read from: each press or repeat once, with the Shift it
+// was typed with even when Shift is let go before the game looks; a release, or Shift
+// itself, types nothing.
+TEST_F(KeyboardTest, TheTypedKeyKeepsItsShiftAndReleasesTypeNothing) {
+  key(42, false);
+  key(31, false);
+  key(31, true);
+  key(42, true);
+  EXPECT_EQ(keyboard_state.typed_key.load(), 31 | kModShift << 8);
+  keyboard_state.typed_key.store(0);  // a text reader took it
+  key(30, false);
+  keyboard_state.typed_key.store(0);
+  key(30, true);
+  key(42, false);
+  EXPECT_EQ(keyboard_state.typed_key.load(), 0);
+  repeat(30);
+  EXPECT_EQ(keyboard_state.typed_key.load(), 30 | kModShift << 8);
+}
+
 TEST_F(KeyboardTest, APressIsLatchedAndRepeatsAreNoNewPress) {
   key(25, false);
   EXPECT_EQ(keyboard_state.key_pressed[25].load(), 1);
