@@ -490,8 +490,10 @@ class ModemLink : public SerialCable {
   void SetUp() override {
     SerialCable::SetUp();
     link.linkType = kLinkModem;
-    options.responseWaitSeconds = 1;
-    options.dialWaitSeconds = 1;
+    // Every fake modem here answers at once or never (where an abort ends the wait):
+    // the waits only bound a slow machine's answer.
+    options.responseWaitSeconds = 10;
+    options.dialWaitSeconds = 10;
     std::strcpy(options.phoneNumber, "5551234");
   }
   static std::string commands_sent() { return all_written("pair:0:a"); }
@@ -534,7 +536,7 @@ TEST_F(ModemLink, ADialThatConnectsAtAnUnknownRateJoinsTheSerialSession) {
   ServiceProviderSession session{};
   std::thread far_host([&] {
     // The joiner's add-player frame first: an acknowledgement before it means nothing.
-    ASSERT_TRUE(eventually([&] { return connected.load() && count_of(all_written("pair:0:a"), Bytes(kGuaranteedStart, kGuaranteedStart + 4)) > 0; }));
+    ASSERT_TRUE(eventually([&] { return connected.load() && count_of(all_written("pair:0:a"), Bytes(kGuaranteedStart, kGuaranteedStart + 4)) > 0; }, 10000));
     uint8_t add[64];
     const uint32_t length = ServiceProvider::BuildAddPlayerMessage(add, 0, "Hosta");
     const Bytes ack = ack_frame(0);
