@@ -333,14 +333,28 @@ int SendSystemUserMessage(uint32_t receiver, uint8_t sub_type, const void* data,
   return p->Send(receiver, message);
 }
 
+// The slot a newcomer takes. Elsewhere the host fills its table in the order players
+// arrive and the others copy the host's map. A two-player link has no map: the host is
+// id 0 and the joiner id 1 on both machines, and the host may read the joiner's
+// add-player message (waiting in its port since the joiner chose to join, or since the
+// modem answered its call) before it lists itself; a first free slot would then give
+// the joiner slot 0 and the host slot 1, while the joiner also takes slot 1.
+namespace {
+int free_slot_for(const NetworkState& s, uint32_t id) {
+  if (s.twoPlayerMode) return id < s.maxPlayers && !s.players[id].active ? int(id) : -1;
+  for (uint32_t i = 0; i < s.maxPlayers; ++i)
+    if (!s.players[i].active) return int(i);
+  return -1;
+}
+}  // namespace
+
 int AddPlayerToTable(const ServiceProviderPlayer* player) {
   NetworkState& s = network_state();
   int slot = -1;
   for (uint32_t i = 0; i < s.maxPlayers; ++i)
     if (s.players[i].active && s.players[i].id == player->id) slot = int(i);
   if (slot < 0) {
-    for (uint32_t i = 0; i < s.maxPlayers && slot < 0; ++i)
-      if (!s.players[i].active) slot = int(i);
+    slot = free_slot_for(s, player->id);
     if (slot < 0) return -1;
     NetPlayer& p = s.players[slot];
     p.id = player->id;

@@ -182,4 +182,11 @@ std::vector<uint8_t> serial_null_take(const char* path) {
   return out;
 }
 
+uint32_t serial_null_unread(const char* path) {
+  const int i = end_index(path);
+  if (i < 0) return 0;
+  std::lock_guard lock(mutex);
+  return static_cast<uint32_t>(ends[i].inbound.size());
+}
+
 }  // namespace host::null

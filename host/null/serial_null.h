@@ -28,5 +28,7 @@ void serial_null_inject(const char* path, const void* data, uint32_t size);
 void serial_null_stall(const char* path, bool stalled);
 // Takes what was written at the other end and not yet read at this one.
 std::vector<uint8_t> serial_null_take(const char* path);
+// How many bytes wait at an end for its reader to take them.
+uint32_t serial_null_unread(const char* path);
 
 }  // namespace host::null

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -489,8 +490,10 @@ class ModemLink : public SerialCable {
   void SetUp() override {
     SerialCable::SetUp();
     link.linkType = kLinkModem;
-    options.responseWaitSeconds = 1;
-    options.dialWaitSeconds = 1;
+    // Every fake modem here answers at once or never (where an abort ends the wait):
+    // the waits only bound a slow machine's answer.
+    options.responseWaitSeconds = 10;
+    options.dialWaitSeconds = 10;
     std::strcpy(options.phoneNumber, "5551234");
   }
   static std::string commands_sent() { return all_written("pair:0:a"); }
@@ -533,7 +536,7 @@ TEST_F(ModemLink, ADialThatConnectsAtAnUnknownRateJoinsTheSerialSession) {
   ServiceProviderSession session{};
   std::thread far_host([&] {
     // The joiner's add-player frame first: an acknowledgement before it means nothing.
-    ASSERT_TRUE(eventually([&] { return connected.load() && count_of(all_written("pair:0:a"), Bytes(kGuaranteedStart, kGuaranteedStart + 4)) > 0; }));
+    ASSERT_TRUE(eventually([&] { return connected.load() && count_of(all_written("pair:0:a"), Bytes(kGuaranteedStart, kGuaranteedStart + 4)) > 0; }, 10000));
     uint8_t add[64];
     const uint32_t length = ServiceProvider::BuildAddPlayerMessage(add, 0, "Hosta");
     const Bytes ack = ack_frame(0);
@@ -556,6 +559,54 @@ TEST_F(ModemLink, ADialThatConnectsAtAnUnknownRateJoinsTheSerialSession) {
   EXPECT_EQ(sp.Stop(), 0);
   acknowledges.join();
   EXPECT_NE(all_written("pair:0:a").find("ATS0=0\r"), std::string::npos) << "hung up";
+}
+
+// The joiner's add-player frame may already wait in the host's port when the host
+// starts its session: on a cable when the joiner chose to join first, over modems when
+// the call came in as soon as the host's modem was set to answer. The host reads it
+// while it lists its own players; every machine must still give the host the first
+// slot and the joiner the second, or both play as the second.
+TEST_F(ModemLink, AJoinerHeardBeforeTheHostListsItselfTakesTheSecondSlot) {
+  uint8_t add[64];
+  const uint32_t length = ServiceProvider::BuildAddPlayerMessage(add, 1, "Caller");
+  // The joiner's frame and its acknowledgement of the host's answer, as they arrive.
+  const Bytes joiner = guaranteed_frame(0, Bytes(add, add + length)) + ack_frame(0);
+  const struct {
+    const char* what;
+    uint32_t service;
+  } cases[] = {{"cable", kServiceSerial}, {"modem", kServiceModem}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::null::serial_null_install();
+    uint8_t exchange[2 * 17] = {};
+    NetPlayerInfo info[2] = {};
+    ASSERT_EQ(KyNetwork_Init(c.service, kApplicationGuid, 2, exchange, 17, info, &link), 0);
+    std::unique_ptr<FakeModem> modem;
+    if (c.service == kServiceModem) {
+      modem = std::make_unique<FakeModem>([&](const std::string& command) {
+        if (command != "ATS0=1") return std::string("OK");
+        return "OK\r\n\r\nRING\r\n\r\nCONNECT 9600\r\n" + std::string(joiner.begin(), joiner.end());
+      });
+    } else {
+      send_from_far_end(joiner);
+      ASSERT_TRUE(eventually([] { return host::null::serial_null_unread("pair:0:a") == 0; })) << "in the port";
+    }
+    uint32_t local = 9;
+    const int created = KyNetwork_Create("cable", "Hosta", &local, c.service == kServiceModem ? &options : nullptr);
+    const NetPlayer first = *network_player(0), second = *network_player(1);
+    send_from_far_end(ack_frame(1));  // the joiner's acknowledgement of the host's leaving
+    EXPECT_TRUE(eventually([] { return host::null::serial_null_unread("pair:0:a") == 0; }));
+    host::null::fake_clock_install();  // and the modem's pauses in hanging up pass at once
+    KyNetwork_Stop();
+    host::null::fake_clock_uninstall();
+    ASSERT_EQ(created, 0);
+    EXPECT_EQ(local, 0u);
+    EXPECT_TRUE(first.active && first.id == 0 && std::strcmp(first.name, "Hosta") == 0) << first.id << " " << first.name;
+    EXPECT_TRUE(second.active && second.id == 1 && std::strcmp(second.name, "Caller") == 0) << second.id << " " << second.name;
+    EXPECT_STREQ(info[0].name, "Hosta");
+    EXPECT_STREQ(info[1].name, "Caller");
+    modem.reset();
+  }
 }
 
 TEST_F(ModemLink, HangingUpKeepsItsOrderAndPauses) {
