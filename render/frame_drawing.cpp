@@ -137,7 +137,7 @@ void draw_pause_notice(const Player& player) {
   const int32_t w = (get_text_width(text) + 2 * text_space_width()) * s;
   int32_t left = 0;
   const uint8_t v = player.view_mode;
-  if (v == kViewTypeFirstPerson || v == kViewTypeDungeon || v == kViewTypeFront) left = player.view_x * s;
+  if (v == kViewTypeFirstPerson || v == kViewTypeDungeon || v == kViewTypeFront) left = player.view_x;
   draw_framed_text(text, left + (screen_units_w() - left - w) / 2, 16, w);
 }
 

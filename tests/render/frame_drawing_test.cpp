@@ -202,3 +202,43 @@ TEST_F(FrameDrawing, TheBonusCountdownShowsOnlyOnABonusLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pause notice stands centred over the part of the screen the 3D view window spans:
+// the window's left edge is in screen units, as every other view position is.
+TEST_F(FrameDrawing, ThePauseNoticeIsCentredBetweenTheViewWindowAndTheRightEdge) {
+  SceneScreen small{320, 200};
+  screen_metrics.scale = 2;
+  const TestSprites font{id_font(4, 8)};
+  const Sprite* const saved_font = text_font;
+  set_text_font(font.first());
+  Player& p = game.players[0];
+  p.view_mode = kViewTypeFront;
+  p.cameras[kCameraFront].view_mode = kViewFront;
+  p.cameras[kCameraFront].zoom = 0x8000;
+  const char* const saved_text = text_strings[119];
+  text_strings[119] = "PAUSED";
+  p.view_x = 140;
+  p.view_width = 500;
+  p.view_height = 400;
+  auto notice_row = [&](uint8_t flags) {
+    game.header.flags12 = flags;
+    small.clear();
+    redraw_display();
+    return std::vector<uint8_t>(small.pixels.begin() + 10 * 320, small.pixels.begin() + 11 * 320);
+  };
+  const std::vector<uint8_t> running = notice_row(0), paused = notice_row(kGamePaused);
+  int first = -1, last = -1;
+  for (int x = 0; x < 320; ++x)
+    if (running[size_t(x)] != paused[size_t(x)]) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  ASSERT_GE(first, 0) << "no notice drawn";
+  EXPECT_NEAR((first + last + 1) / 2, (140 + 640) / 2 / 2, 2);
+  text_strings[119] = saved_text;
+  text_font = saved_font;
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "kernel/SETUP.h"
 #include "kernel/thing_create.h"
 #include "platform/Sddsdk.h"
+#include "render/picture_fixture.h"
 #include "render/scene_fixture.h"
 #include "rooms/doors.h"
 #include "world/MAPWHO.h"
@@ -192,6 +193,26 @@ TEST_F(ParchmentMap, MagnifierNeedsThePointerOverTheMap) {
   draw_parchment_magnifier();
   EXPECT_EQ(screen.pixels[size_t(172) * 640 + 328], 0) << "the outline over the first cell's box";
   EXPECT_EQ(screen.pixels[size_t(175) * 640 + 333], 1) << "an unrevealed cell is a box of colour 1";
+}
+
+// A creature under the glass carries its level digit 10 units left of and 20 units above
+// its place in the cell, inside the glass.
+TEST_F(ParchmentMap, TheMagnifiedCreatureShowsItsStatusBesideIt) {
+  BlockSet sprites{600};
+  uint8_t* const saved[4] = {gui_table, gui_table_end, gui2_table, gui2_table_end};
+  gui_table = gui2_table = sprites.begin();
+  gui_table_end = gui2_table_end = sprites.end();
+  sprite_view.view_mode = kViewParchment;
+  reveal(112, 70);
+  Thing* c = create_creature(Coord3d{uint16_t(112 * 256 + 128), uint16_t(70 * 256 + 128), 0}, 3, 1);
+  ASSERT_NE(c, nullptr);
+  draw_state.pointer_x = 300;
+  draw_state.pointer_y = 150;
+  draw_parchment_magnifier();
+  // The glass stands at (328, 170); the cell is its seventh column and row, the creature
+  // at its middle (380, 222), so the digit's foot lies at (370, 202).
+  EXPECT_EQ(screen.pixels[size_t(199) * 640 + 369], 184);
+  gui_table = saved[0], gui_table_end = saved[1], gui2_table = saved[2], gui2_table_end = saved[3];
 }
 
 }  // namespace
