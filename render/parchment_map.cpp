@@ -370,7 +370,8 @@ bool magnifier_first_cell(int32_t pointer_x, int32_t pointer_y, int32_t* x0, int
 
 void draw_parchment_magnifier() {
   const int32_t s = units();
-  const int32_t px = draw_state.pointer_x.load(), py = draw_state.pointer_y.load();
+  // The glass is placed in screen units: the pointer's row is turned into units here.
+  const int32_t px = draw_state.pointer_x.load(), py = draw_state.pointer_y.load() * s;
   Glass g{};
   if (!magnifier_first_cell(px, py, &g.x0, &g.y0)) return;
   g.gx = px * s + 28;

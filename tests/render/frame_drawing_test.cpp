@@ -241,4 +241,30 @@ TEST_F(FrameDrawing, ThePauseNoticeIsCentredBetweenTheViewWindowAndTheRightEdge)
   text_font = saved_font;
 }
 
+// The power cost is centred on the pointer; at 320 × 200 the pointer's row is two units.
+TEST_F(FrameDrawing, ThePowerCostStandsOnThePointer) {
+  SceneScreen small{320, 200};
+  screen_metrics.scale = 2;
+  const TestSprites font{id_font(4, 8)};
+  const Sprite* const saved_font = text_font;
+  set_text_font(font.first());
+  game.players[0].view_mode = 0;
+  draw_state.pointer_x = 100;
+  draw_state.pointer_y = 80;
+  frame_state.power_cost = 50;
+  redraw_display();
+  int top = -1, bottom = -1;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (small.pixels[size_t(y) * 320 + size_t(x)] != 0) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  // y = 80 × 2 − 2 × 8 / 2 − 2 = 150 units: pixel rows 75 to 82.
+  EXPECT_EQ(top, 75);
+  EXPECT_EQ(bottom, 82);
+  EXPECT_EQ(frame_state.power_cost, 0);
+  text_font = saved_font;
+}
+
 }  // namespace

@@ -215,4 +215,19 @@ TEST_F(ParchmentMap, TheMagnifiedCreatureShowsItsStatusBesideIt) {
   gui_table = saved[0], gui_table_end = saved[1], gui2_table = saved[2], gui2_table_end = saved[3];
 }
 
+// At 320 × 200 the pointer's row is a pixel row, two screen units: the glass stands 20
+// units below the pointer and shows the cells under it.
+TEST_F(ParchmentMap, AtLowResolutionTheGlassFollowsThePointersRow) {
+  SceneScreen small{320, 200};
+  screen_metrics.scale = 2;
+  draw_state.mode_index = MODE_320_200_8;
+  draw_state.pointer_x = 150;  // units 300
+  draw_state.pointer_y = 100;  // units 200
+  draw_parchment_magnifier();
+  // The glass at (328, 220) units, (164, 110) pixels; its first cell is unrevealed.
+  EXPECT_EQ(small.pixels[size_t(113) * 320 + 166], 1);
+  EXPECT_EQ(small.pixels[size_t(70) * 320 + 166], 0) << "nothing where the pixel row would put it";
+  draw_state.mode_index = MODE_640_400_8;
+}
+
 }  // namespace
