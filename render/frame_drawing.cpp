@@ -125,7 +125,7 @@ void draw_power_cost() {
   draw_state.draw_flags = 0;
   const int32_t s = units();
   const int32_t x = draw_state.pointer_x.load() * s - s * get_text_width(text) / 2;
-  const int32_t y = draw_state.pointer_y.load() - s * get_text_height(text) / 2 - 2;
+  const int32_t y = draw_state.pointer_y.load() * s - s * get_text_height(text) / 2 - 2;
   draw_text_block(x / s, y / s, text);
   frame_state.power_cost = 0;
 }
@@ -137,7 +137,7 @@ void draw_pause_notice(const Player& player) {
   const int32_t w = (get_text_width(text) + 2 * text_space_width()) * s;
   int32_t left = 0;
   const uint8_t v = player.view_mode;
-  if (v == kViewTypeFirstPerson || v == kViewTypeDungeon || v == kViewTypeFront) left = player.view_x * s;
+  if (v == kViewTypeFirstPerson || v == kViewTypeDungeon || v == kViewTypeFront) left = player.view_x;
   draw_framed_text(text, left + (screen_units_w() - left - w) / 2, 16, w);
 }
 

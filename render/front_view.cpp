@@ -128,6 +128,7 @@ struct ColumnDraw {
   const Column& column;
   const CellLights& lights;
   int32_t x, s, h;
+  int32_t bin;  // the whole column's, from its near edge: nearer columns draw later
   int32_t& horizon;
 };
 
@@ -135,7 +136,7 @@ void add_block(ColumnDraw& d, int32_t top, int32_t height, uint8_t orientation, 
                int32_t selector, bool moves_horizon) {
   if (top >= d.horizon) return;
   if (moves_horizon) d.horizon = top;
-  auto* e = display_add<BlockEntry>(clamp_bin(front_view.window_height - (top >> 8) + 64), kEntryBlock);
+  auto* e = display_add<BlockEntry>(d.bin, kEntryBlock);
   if (e == nullptr) return;
   e->orientation = orientation;
   e->texture = texture;
@@ -183,7 +184,7 @@ int add_run(ColumnDraw& d, int level, int32_t& edge, bool first_run) {
 void emit_front_view_column(const MapElement& element, const CellLights& lights, int32_t x, int32_t y, int32_t& horizon) {
   const uint32_t index = map_column_index(element);
   const Column& column = game.columns[index < static_cast<uint32_t>(kColumnSlots) ? index : 0];
-  ColumnDraw d{element, column, lights, x, front_view.scale, front_view.scale / 2, horizon};
+  ColumnDraw d{element, column, lights, x, front_view.scale, front_view.scale / 2, bin_of(y), horizon};
   const uint32_t mask = column.solid_mask & 0xFF;
   if (column.floor_texture != 0 && !(mask & 1)) {
     if (element.flags & 0x04) {

@@ -12,13 +12,15 @@ void set_block_target(uint8_t* buffer, int32_t width, int32_t height, int32_t pi
 
 namespace {
 
-// One axis of the block: its size and the texel it samples at step k.
+// One axis of the block: its size and the texel it samples at step k. Reversed, the
+// walk across starts at the texture's far end and the walk down at its last sampled row.
 struct TexelWalk {
   int32_t size;
   bool reverse;
+  int32_t last;  // the texel a reversed walk starts at
   int32_t texel(int32_t k) const {
     const int32_t step = 32 / size;
-    return reverse ? (size == 32 ? 31 - k : 32 - step - k * step) : k * step;
+    return reverse ? last - k * step : k * step;
   }
 };
 
@@ -42,7 +44,7 @@ void draw_lit_block(const LitBlock& b) {
   const int32_t x0 = std::max(0, -b.x), x1 = std::min(width, block_target.width - b.x);
   const int32_t y0 = std::max(0, -b.y), y1 = std::min(height, block_target.height - b.y);
   if (x0 >= x1 || y0 >= y1) return;
-  const TexelWalk across{width, b.reverse_across}, down{height, b.reverse_down};
+  const TexelWalk across{width, b.reverse_across, 31}, down{height, b.reverse_down, 32 - 32 / height};
   const LightSteps ls = light_steps(b, height);
   for (int32_t row = y0; row < y1; ++row) {
     const int32_t left = ls.left + ls.left_step * row, right = ls.right + ls.right_step * row;

@@ -200,7 +200,9 @@ void draw_glass_thing(const Thing& t, int32_t x, int32_t y, const Glass& g) {
     const int colour = (game.game_turn & 4) && owner >= 0 && owner < kPlayers ? kSlabColour[owner] : -1;
     const int icon = creature_kind_icon(t.model);
     if (icon != 0) draw_centred(panel_sprite(icon), x, y, g, colour);
-    draw_creature_status(t.index, x - 10, y - 20, 0);
+    // The status takes pixels inside the glass's window, as the 3D views give it.
+    const int32_t s = units();
+    draw_creature_status(t.index, (x - 10 - (g.gx + 2)) / s, (y - 20 - (g.gy + 2)) / s, 0);
   } else if (t.thing_class == kThingTrap && trap_known_to_local(t) && t.model >= 1 && t.model <= 6) {
     draw_centred(panel_sprite(workshop_item(t.model).map_icon), x, y, g, -1);
   }
@@ -368,7 +370,8 @@ bool magnifier_first_cell(int32_t pointer_x, int32_t pointer_y, int32_t* x0, int
 
 void draw_parchment_magnifier() {
   const int32_t s = units();
-  const int32_t px = draw_state.pointer_x.load(), py = draw_state.pointer_y.load();
+  // The glass is placed in screen units: the pointer's row is turned into units here.
+  const int32_t px = draw_state.pointer_x.load(), py = draw_state.pointer_y.load() * s;
   Glass g{};
   if (!magnifier_first_cell(px, py, &g.x0, &g.y0)) return;
   g.gx = px * s + 28;

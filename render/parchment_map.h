@@ -33,5 +33,6 @@ struct MapPaint {
   uint8_t colour;
 };
 MapPaint parchment_slab_paint(int slab_x, int slab_y);
-// The magnifier's first cell for the pointer (pixels); false when none is drawn.
+// The magnifier's first cell for the pointer (x in pixels, y in screen units); false when
+// none is drawn.
 bool magnifier_first_cell(int32_t pointer_x, int32_t pointer_y, int32_t* x0, int32_t* y0);

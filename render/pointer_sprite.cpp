@@ -313,9 +313,11 @@ void draw_hand_contents(int32_t x, int32_t y) {
       const Person* person = person_of(*t);
       if (icon == 0) continue;
       const Sprite* frame = panel_sprite(222);
+      const Sprite* first_digit = gui_sprite(184);
       const Sprite* digit = gui_sprite(184 + (person != nullptr ? std::min<int>(person->experience_level, 9) : 0));
-      if (frame != nullptr && digit != nullptr) {
-        const int32_t d0 = ((frame->width - digit->width) / 2) * s;
+      if (frame != nullptr && first_digit != nullptr && digit != nullptr) {
+        // Every digit stands where the first one would, so a row of icons keeps one line.
+        const int32_t d0 = ((frame->width - first_digit->width) / 2) * s;
         const int32_t e = s == 2 ? (r == 0 ? -8 : 38) : (r == 0 ? 8 : 42);
         draw_gui_sprite(x + 16 * c + d0, y - 58 + 18 * r + e, digit);
       }

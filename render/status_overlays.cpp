@@ -130,7 +130,7 @@ void draw_flower(const Thing& t, const Person& p, int flower, int32_t x, int32_t
   if (!flower_shown(t, p)) return;
   KyDrawSprite(left, top, f);
   const Sprite* digit = gui_sprite(kLevelDigitSprite + std::min<int>(p.experience_level, 9));
-  if (digit != nullptr) KyDrawSprite(x - digit->width / 2, y - f->height / 2 - digit->height / 2, digit);
+  if (digit != nullptr) KyDrawSprite(x - digit->width / 2, y - digit->height, digit);
 }
 
 // ---- shadows ----

@@ -202,3 +202,69 @@ TEST_F(FrameDrawing, TheBonusCountdownShowsOnlyOnABonusLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pause notice stands centred over the part of the screen the 3D view window spans:
+// the window's left edge is in screen units, as every other view position is.
+TEST_F(FrameDrawing, ThePauseNoticeIsCentredBetweenTheViewWindowAndTheRightEdge) {
+  SceneScreen small{320, 200};
+  screen_metrics.scale = 2;
+  const TestSprites font{id_font(4, 8)};
+  const Sprite* const saved_font = text_font;
+  set_text_font(font.first());
+  Player& p = game.players[0];
+  p.view_mode = kViewTypeFront;
+  p.cameras[kCameraFront].view_mode = kViewFront;
+  p.cameras[kCameraFront].zoom = 0x8000;
+  const char* const saved_text = text_strings[119];
+  text_strings[119] = "PAUSED";
+  p.view_x = 140;
+  p.view_width = 500;
+  p.view_height = 400;
+  auto notice_row = [&](uint8_t flags) {
+    game.header.flags12 = flags;
+    small.clear();
+    redraw_display();
+    return std::vector<uint8_t>(small.pixels.begin() + 10 * 320, small.pixels.begin() + 11 * 320);
+  };
+  const std::vector<uint8_t> running = notice_row(0), paused = notice_row(kGamePaused);
+  int first = -1, last = -1;
+  for (int x = 0; x < 320; ++x)
+    if (running[size_t(x)] != paused[size_t(x)]) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  ASSERT_GE(first, 0) << "no notice drawn";
+  EXPECT_NEAR((first + last + 1) / 2, (140 + 640) / 2 / 2, 2);
+  text_strings[119] = saved_text;
+  text_font = saved_font;
+}
+
+// The power cost is centred on the pointer; at 320 × 200 the pointer's row is two units.
+TEST_F(FrameDrawing, ThePowerCostStandsOnThePointer) {
+  SceneScreen small{320, 200};
+  screen_metrics.scale = 2;
+  const TestSprites font{id_font(4, 8)};
+  const Sprite* const saved_font = text_font;
+  set_text_font(font.first());
+  game.players[0].view_mode = 0;
+  draw_state.pointer_x = 100;
+  draw_state.pointer_y = 80;
+  frame_state.power_cost = 50;
+  redraw_display();
+  int top = -1, bottom = -1;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (small.pixels[size_t(y) * 320 + size_t(x)] != 0) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  // y = 80 × 2 − 2 × 8 / 2 − 2 = 150 units: pixel rows 75 to 82.
+  EXPECT_EQ(top, 75);
+  EXPECT_EQ(bottom, 82);
+  EXPECT_EQ(frame_state.power_cost, 0);
+  text_font = saved_font;
+}
+
+}  // namespace

@@ -102,6 +102,24 @@ TEST_F(FrontViewTest, AFiveCubeWallHidesTheColumnBehindIt) {
   EXPECT_EQ(blocks(), 6);
 }
 
+// Every block of a column lies in the bin of the column's near edge, so a tall nearer
+// column is drawn after the cells behind it whose blocks share its screen rows.
+TEST_F(FrontViewTest, AColumnsBlocksShareTheBinOfItsNearEdge) {
+  setup_front_view(front, 640, 400);
+  display_pool_reset();
+  const CellLights lights = flat_lights();
+  MapElement wall{};
+  map_set_column_index(wall, datakit::kColRock);
+  int32_t horizon = 400 * 256;
+  const int32_t near_edge = 300 * 256;
+  emit_front_view_column(wall, lights, 0, near_edge, horizon);
+  ASSERT_EQ(blocks(), 6);
+  const int column_bin = 400 - 300 + 64;
+  for (int bin = 0; bin < kDisplayBins; ++bin)
+    for (const EntryHeader* e = display_bin_first(bin); e != nullptr; e = display_next(*e))
+      EXPECT_EQ(bin, column_bin) << "a block in another bin";
+}
+
 TEST_F(FrontViewTest, CubesAboveAnOpeningDoNotHideWhatIsSeenThroughIt) {
   setup_front_view(front, 640, 400);
   display_pool_reset();
@@ -158,6 +176,14 @@ TEST_F(FrontViewTest, LitBlockOrientationsWalkTheTexture) {
     EXPECT_EQ(out[0], c.top_left);
     EXPECT_EQ(out[31], c.top_right);
   }
+  // A 16-pixel block reversed across starts at the far texel 31 and steps back by two;
+  // reversed down it starts at its last sampled row, 28 of an 8-row block.
+  std::vector<uint8_t> out(32 * 32, 0);
+  set_block_target(out.data(), 32, 32, 32);
+  draw_lit_block({texture.data(), 0, 0, 32, 32, 32, 32, true, true, false, 0, 0});
+  EXPECT_EQ(out[0], 31 + 32 * (28 & 7));
+  EXPECT_EQ(out[15], 1 + 32 * (28 & 7));
+  EXPECT_EQ(out[7 * 32], 31 + 32 * (0 & 7));
 }
 
 TEST_F(FrontViewTest, PointerPickFollowsTheQuadrant) {

@@ -21,7 +21,7 @@
 namespace {
 
 const std::map<std::string, uint64_t> kGoldens = {
-    {"parchment_320", 0x24076ea8b982f015ull},
+    {"parchment_320", 0xe7fd6491b65e2115ull},
     {"fade_in_16_320", 0x62745dc46babe082ull},
     {"fade_out_16_320", 0x62745dc46babe082ull},
     {"lens_1_320", 0x6e1f47d1c1e388c8ull},

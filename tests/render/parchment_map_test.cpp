@@ -10,6 +10,7 @@
 #include "kernel/SETUP.h"
 #include "kernel/thing_create.h"
 #include "platform/Sddsdk.h"
+#include "render/picture_fixture.h"
 #include "render/scene_fixture.h"
 #include "rooms/doors.h"
 #include "world/MAPWHO.h"
@@ -192,6 +193,41 @@ TEST_F(ParchmentMap, MagnifierNeedsThePointerOverTheMap) {
   draw_parchment_magnifier();
   EXPECT_EQ(screen.pixels[size_t(172) * 640 + 328], 0) << "the outline over the first cell's box";
   EXPECT_EQ(screen.pixels[size_t(175) * 640 + 333], 1) << "an unrevealed cell is a box of colour 1";
+}
+
+// A creature under the glass carries its level digit 10 units left of and 20 units above
+// its place in the cell, inside the glass.
+TEST_F(ParchmentMap, TheMagnifiedCreatureShowsItsStatusBesideIt) {
+  BlockSet sprites{600};
+  uint8_t* const saved[4] = {gui_table, gui_table_end, gui2_table, gui2_table_end};
+  gui_table = gui2_table = sprites.begin();
+  gui_table_end = gui2_table_end = sprites.end();
+  sprite_view.view_mode = kViewParchment;
+  reveal(112, 70);
+  Thing* c = create_creature(Coord3d{uint16_t(112 * 256 + 128), uint16_t(70 * 256 + 128), 0}, 3, 1);
+  ASSERT_NE(c, nullptr);
+  draw_state.pointer_x = 300;
+  draw_state.pointer_y = 150;
+  draw_parchment_magnifier();
+  // The glass stands at (328, 170); the cell is its seventh column and row, the creature
+  // at its middle (380, 222), so the digit's foot lies at (370, 202).
+  EXPECT_EQ(screen.pixels[size_t(199) * 640 + 369], 184);
+  gui_table = saved[0], gui_table_end = saved[1], gui2_table = saved[2], gui2_table_end = saved[3];
+}
+
+// At 320 × 200 the pointer's row is a pixel row, two screen units: the glass stands 20
+// units below the pointer and shows the cells under it.
+TEST_F(ParchmentMap, AtLowResolutionTheGlassFollowsThePointersRow) {
+  SceneScreen small{320, 200};
+  screen_metrics.scale = 2;
+  draw_state.mode_index = MODE_320_200_8;
+  draw_state.pointer_x = 150;  // units 300
+  draw_state.pointer_y = 100;  // units 200
+  draw_parchment_magnifier();
+  // The glass at (328, 220) units, (164, 110) pixels; its first cell is unrevealed.
+  EXPECT_EQ(small.pixels[size_t(113) * 320 + 166], 1);
+  EXPECT_EQ(small.pixels[size_t(70) * 320 + 166], 0) << "nothing where the pixel row would put it";
+  draw_state.mode_index = MODE_640_400_8;
 }
 
 }  // namespace

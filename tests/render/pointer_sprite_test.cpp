@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "creatures/creature_kinds.h"
 #include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
 #include "render/camera.h"
@@ -210,6 +211,32 @@ TEST_F(PointerSprite, HandContentsLineUpNewestFirstAndTheCountIsBounded) {
   EXPECT_EQ(column_of(57), (200 + 16 - 2) / s);  // the gold, entry 1, in the second
   d.hand_count = 200;                            // beyond the hand's eight slots
   draw_hand_contents(200, 150);
+}
+
+// A held creature's level digit stands over its icon where the digit 1 would stand,
+// whatever the width of its own digit.
+TEST_F(PointerSprite, TheLevelDigitOfAHeldCreatureIsPlacedByTheFirstDigitsWidth) {
+  Thing& t = thing(5, kThingCreature, 2);
+  t.model = 3;
+  t.person = 1;
+  game.persons[1].index = 1;
+  game.persons[1].experience_level = 2;
+  ASSERT_NE(creature_kind_icon(3), 0);
+  gui.table[222].width = 12;
+  gui.table[186].width = 8;
+  Dungeon& d = game.dungeons[0];
+  d.hand_things[0] = 5;
+  d.hand_count = 1;
+  const int32_t s = gui_units_per_pixel();
+  draw_hand_contents(100, 150);
+  int first = -1;
+  for (int x = 0; x < kWidth && first < 0; ++x)
+    for (int y = 0; y < kHeight; ++y)
+      if (at(x, y) == 186) {
+        first = x;
+        break;
+      }
+  EXPECT_EQ(first, (100 + ((12 - 4) / 2) * s) / s);
 }
 
 }  // namespace

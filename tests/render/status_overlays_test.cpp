@@ -66,6 +66,22 @@ TEST_F(StatusOverlays, TheIconShowsAfterFortyConsecutiveTurns) {
   EXPECT_EQ(person().status_count, 0);
 }
 
+// The level digit stands on the flower's foot, both centred on the point, whatever
+// the heights of the two sprites.
+TEST_F(StatusOverlays, TheLevelDigitSharesTheFlowersBottom) {
+  gui.table[184].height = 2;
+  creature(5, 1, 100);
+  draw_creature_status(5, 80, 80, 8192);
+  int flower_top = -1, digit_bottom = -1;
+  for (int y = kHeight - 1; y >= 0; --y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (at(x, y) == 81 + 8) flower_top = y;
+      if (at(x, y) == 184 && digit_bottom < 0) digit_bottom = y;
+    }
+  EXPECT_EQ(flower_top, 80 - 6);
+  EXPECT_EQ(digit_bottom, 79);
+}
+
 TEST_F(StatusOverlays, AnInvisibleEnemyShowsNoFlowerUnlessSeenFightingOrFlashing) {
   struct Case {
     int16_t seen;
