@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "computer/comptask.h"
 #include "computer/comptool.h"
@@ -12,6 +13,7 @@
 #include "creatures/imptool.h"
 #include "creatures/spells.h"
 #include "core/STRUCTS.h"
+#include "core/records/creature_stats.h"
 #include "kernel/game_actions.h"
 #include "core/random.h"
 #include "core/report_error.h"
@@ -549,6 +551,17 @@ int test_rooms_full(Computer& c, ComputerEvent&) {
   return any;
 }
 
+// A creature whose four melee places are all held by imps is rescued whatever its health.
+bool beset_by_imps(const Person& p) {
+  uint16_t attackers[4];
+  std::memcpy(attackers, p.melee_attackers, sizeof attackers);
+  for (const uint16_t attacker : attackers) {
+    const Thing* a = thing_get(attacker);
+    if (a == nullptr || a->model != kImpKind) return false;
+  }
+  return true;
+}
+
 int test_save_imps(Computer& c, ComputerEvent&) {
   if (!in_fight(c)) return 0;
   const Thing* heart = thing_get(computer_dungeon(c).heart_thing);
@@ -560,7 +573,7 @@ int test_save_imps(Computer& c, ComputerEvent&) {
     if (state == 67 || state == 91) return false;
     const Person* p = person_of(t);
     const int full = std::max<int>(1, p ? p->max_health : 1);
-    if (t.health * 2 >= full) return false;
+    if (t.health * 2 >= full && (p == nullptr || !beset_by_imps(*p))) return false;
     ComputerTask* task = new_task(c, false, CTT_MOVE_CREATURE_TO_POS);
     if (task == nullptr) return true;
     set_task_thing(*task, t);

@@ -135,9 +135,12 @@ struct EntranceCounts {
   int best;
 };
 
-EntranceCounts count_entrances(Computer& c) {
+// The check weighs every entrance the player holds; the setup leaves out those it once
+// targeted itself, as it does for the rivals' and the neutral ones.
+EntranceCounts count_entrances(Computer& c, bool own_unmarked) {
   const int me = computer_player(c);
-  EntranceCounts e{computer_count_unmarked_entrances(c, me), computer_count_unmarked_entrances(c, 5), -1, 0};
+  const int own = own_unmarked ? computer_count_unmarked_entrances(c, me) : player_room_count(me, kRoomEntrance);
+  EntranceCounts e{own, computer_count_unmarked_entrances(c, 5), -1, 0};
   for (int p = 0; p < kPlayerCount; ++p) {
     if (p == me) continue;
     const int n = computer_count_unmarked_entrances(c, p);
@@ -154,7 +157,7 @@ bool targets_foreign_entrance(Computer& c) {
   for (int p = 0; p <= 5; ++p) {
     if (p == me) continue;
     for (Room* r = first_room_of(p, kRoomEntrance); r != nullptr; r = next_room_of(*r))
-      if (p != 5 && (r->computer_marks[me] & 1)) return true;
+      if (r->computer_marks[me] & 1) return true;
   }
   return false;
 }
@@ -167,14 +170,14 @@ bool entrance_time(const ComputerProcess& p, int divisor) {
 int dig_entrance_check(Computer& c, ComputerProcess& p) {
   if (computer_find_task(c, CTT_DIG_TO_ENTRANCE) != nullptr) return 4;
   if (targets_foreign_entrance(c) && now() - p.last_done_turn < 2000) return 4;
-  const EntranceCounts e = count_entrances(c);
+  const EntranceCounts e = count_entrances(c, false);
   if (e.best_player >= 0 && e.own < e.best) return 1;
   if (e.own != 0 && e.neutral / 2 <= e.own) return 4;
   return entrance_time(p, e.neutral - e.own) ? 1 : 0;
 }
 
 int dig_entrance_setup(Computer& c, ComputerProcess& p) {
-  const EntranceCounts e = count_entrances(c);
+  const EntranceCounts e = count_entrances(c, true);
   if (!entrance_time(p, e.best + e.neutral - e.own)) return 4;
   CellPos start{}, nstart{};
   Room* entrance = nullptr;

@@ -274,3 +274,45 @@ TEST_F(ComputerHandTest, ACarryTaskWhoseCreatureDiedTakesNothingFromItsSlot) {
 }
 
 }  // namespace
+
+// EVENT SAVE IMPS carries to the heart a fighter below half its health, and one held in
+// melee by four imps however healthy it is.
+TEST_F(ComputerHandTest, SaveImpsRescuesTheBadlyHurtAndThoseBesetByFourImps) {
+  Computer& c = game.computers[0];
+  Dungeon& d = game.dungeons[0];
+  d.creatures_in_fights = 1;
+  Thing* heart = create_object(Coord3d{13 * 256 + 128, 7 * 256 + 128, 0}, kModelHeart, 0, -1);
+  ASSERT_NE(heart, nullptr);
+  d.heart_thing = heart->index;
+  ComputerEvent* save = nullptr;
+  for (ComputerEvent& e : c.events)
+    if (e.name == kEventSaveImps + 1u) save = &e;
+  ASSERT_NE(save, nullptr);
+  Thing& fighter = creature(16, 7, 7);
+  Person& p = *person_of(fighter);
+  p.combat_flags = 1;
+  p.max_health = 100;
+  struct Case {
+    const char* what;
+    int health;
+    int imps;  // melee places held by imps, the rest by a troll
+    bool carried;
+  } cases[] = {{"healthy, two imps and two trolls", 100, 2, false},
+               {"healthy, four imps", 100, 4, true},
+               {"below half", 49, 0, true},
+               {"at half", 50, 0, false}};
+  for (const Case& k : cases) {
+    clear_computer_tasks();
+    c.first_task = 0;
+    fighter.health = k.health;
+    for (int i = 0; i < 4; ++i) {
+      Thing* foe = create_creature(Coord3d{uint16_t(8 * 256 + 128), uint16_t(7 * 256 + 128), 0}, i < k.imps ? kImpKind : 16, 1);
+      ASSERT_NE(foe, nullptr);
+      p.melee_attackers[i] = foe->index;
+    }
+    save->last_turn = 0;
+    c.actions_left = 1;
+    computer_process_events(c);
+    EXPECT_EQ(computer_find_task(c, CTT_MOVE_CREATURE_TO_POS) != nullptr, k.carried) << k.what;
+  }
+}

@@ -359,6 +359,45 @@ TEST_F(ComputerTest, BuildAllSkipsAKindAlreadyPlanned) {
   EXPECT_EQ(pv(build_all.param[2]), 14);  // the lair comes next in the table
 }
 
+Room* entrance_of(int owner) {
+  Room* r = alloc_room();
+  r->owner = static_cast<uint8_t>(owner);
+  r->kind = kRoomEntrance;
+  if (owner < kPlayerCount) game.dungeons[owner].first_room_of_kind[kRoomEntrance] = r->index;
+  return r;
+}
+
+// An entrance the computer dug to and took keeps its mark; it still counts as its own in
+// the check, and a neutral one it aimed at holds the next dig back for 2000 turns.
+TEST_F(ComputerTest, EntranceDigCountsOwnEntrancesAndWaitsOnATargetedNeutralOne) {
+  gaoler(0);
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  ComputerProcess& dig = c.processes[2];
+  ASSERT_EQ(dig.handler[kHandlerCheck], uint32_t{kFamilyDigEntrance});
+  game.game_turn = 20000;
+  Room* taken = entrance_of(0);
+  taken->computer_marks[0] = 1;
+  entrance_of(5);
+  entrance_of(5);
+  // One own against two neutral: half of two is not above one, so it waits.
+  EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerCheck, c, dig), 4);
+  taken->computer_marks[0] = 0;
+  EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerCheck, c, dig), 4);
+  // No own entrance, two neutral ones: it goes, unless one of them is its target of late.
+  game.dungeons[0].first_room_of_kind[kRoomEntrance] = 0;
+  taken->owner = 1;
+  game.dungeons[1].first_room_of_kind[kRoomEntrance] = taken->index;
+  taken->computer_marks[0] = 2;
+  EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerCheck, c, dig), 1);
+  Room* aimed = &game.rooms[taken->index + 1];
+  aimed->computer_marks[0] = 1;
+  dig.last_done_turn = 19000;
+  EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerCheck, c, dig), 4);
+  dig.last_done_turn = 17999;
+  EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerCheck, c, dig), 1);
+}
+
 // An attack dig that reaches the rival's land hands its creatures over where the dig
 // ended: the hand drops there once that end is claimed, never on the rival's slab.
 TEST_F(ComputerTest, AttackDigArrivalDropsCreaturesAtTheDigsEnd) {
