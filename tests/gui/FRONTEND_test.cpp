@@ -502,6 +502,30 @@ TEST_F(FrontendTest, StatisticsScreenShowsTheFigures) {
   EXPECT_GT(shown(kTextNormal), 300);
 }
 
+// The list scrolls a pixel a frame: the row leaving the top of its panel shows the
+// part still inside, and no row is drawn past the panel's lower edge.
+TEST_F(FrontendTest, StatisticsListScrollsSmoothlyWithinItsPanel) {
+  start();
+  game.players[0].victory_state = 1;
+  collect_level_statistics();
+  frontend_set_state(kFrontStatistics);
+  // The panel's text band is y 272..383, inside its frame (x 111..528).
+  auto text_in_row = [](const host::null::Frame& f, int y) {
+    for (int x = 95 + 16; x < 95 + 450 - 16; ++x)
+      if (f.pixels[size_t(y) * f.width + x] == kTextNormal) return true;
+    return false;
+  };
+  int top_row_cut = 0;
+  for (int n = 0; n < 30; ++n) {
+    frames(1);
+    const host::null::Frame* f = host::null::display_frame();
+    ASSERT_NE(f, nullptr);
+    top_row_cut += text_in_row(*f, 272);
+    for (int y = 384; y < 400; ++y) EXPECT_FALSE(text_in_row(*f, y)) << "frame " << n << " y " << y;
+  }
+  EXPECT_GE(top_row_cut, 10);
+}
+
 // A level won with a prisoner held opens the torture screen: the wall and its closed
 // doors, a door opening under the pointer, its glow while the button is held, closing
 // when the pointer leaves, and Escape on to the statistics with the menu palette back.
