@@ -18,6 +18,11 @@
 #include "gui/menu_catalogue.h"
 #include "gui/panel_draw.h"
 #include "gui/side_panel.h"
+#include "gui/ingame_internal.h"
+#include "gui/mouse_clicks.h"
+#include "gui/tooltips.h"
+#include "gui/NEWGUI.h"
+#include "core/settings.h"
 #include "kernel/SETUP.h"
 #include "core/STRUCTS.h"
 #include "kernel/objects.h"
@@ -192,6 +197,40 @@ TEST_F(InGamePanels, InformationTextsAreRangeChecked) {
   // packet, counts as read here too, where it is not shown.
   activate_event(1, int(theirs - game.events));
   EXPECT_EQ(int32_t(theirs->target), 2);
+}
+
+// The information panel's player rows name the player of their own row when the pointer
+// rests on them where they are drawn.
+TEST_F(InGamePanels, PlayerRowTooltipsNameTheirOwnPlayer) {
+  settings.tooltips_shown = 1;
+  game.players[1].flags |= kPlayerInUse;
+  std::snprintf(game.players[0].name, sizeof game.players[0].name, "Morwen");
+  std::snprintf(game.players[1].name, sizeof game.players[1].name, "Tarrant");
+  reset_gui_state();
+  open_menu_by_index(7);
+  ASSERT_GE(menu_slot_of_type(7), 0);
+  gui.menus[menu_slot_of_type(7)].state = kMenuOn;
+  struct Case {
+    int tooltip, player;
+    const char* name;
+  } cases[] = {{455, 0, "Morwen"}, {455, 1, "Tarrant"}, {456, 1, "Tarrant"}};
+  for (const Case& c : cases) {
+    const Button* row = nullptr;
+    for (Button* b : rows_of(7))
+      if (b->tooltip == c.tooltip && button_number(*b) == c.player) row = b;
+    ASSERT_NE(row, nullptr) << c.tooltip << " " << c.player;
+    mouse_clicks.pointer_x = row->hit_x + row->width / 2;
+    mouse_clicks.pointer_y = row->hit_y + row->height / 2;
+    bool shown = false;
+    for (int f = 0; f < 20 && !shown; ++f) {
+      handle_gui_input(0);
+      shown = tooltip.present;
+      draw_tooltip();
+    }
+    ASSERT_TRUE(shown) << c.tooltip << " " << c.player;
+    const std::string expected = std::string(text_strings[c.tooltip] ? text_strings[c.tooltip] : "") + ": " + c.name;
+    EXPECT_EQ(std::string(tooltip.text), expected) << c.tooltip << " " << c.player;
+  }
 }
 
 // The events that follow a creature, a spellbook or a special box name what they follow.
