@@ -31,6 +31,10 @@
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
 #include "tests/gui/play/ingame_fixture.h"
+#include "tests/gui/gui_fixture.h"
+#include "creatures/instance_callbacks.h"
+#include "creatures/instances.h"
+#include "creatures/spells.h"
 #include "tests/support/error_capture.h"
 #include "tools/runner/runner.h"
 
@@ -84,6 +88,59 @@ TEST_F(InGamePanels, InstancePageFollowsTheCurrentInstance) {
     update_instance_panel_scroll(c.instance);
     EXPECT_EQ(ingame.instance_page_flag, c.flag_after) << int(c.flag_before) << "/" << c.instance;
   }
+}
+
+// An instance button's icon shows a spell the creature already carries as not to be cast
+// again (the next sprite), and the plain icon again once the spell has gone.
+TEST_F(InGamePanels, InstanceIconShowsASpellAlreadyOn) {
+  Thing& c = controlled_with_ten_instances();
+  // The first slot casts a spell that stays on the creature for a while.
+  int chosen = 0;
+  for (int i = 1; i < kInstanceInfoRows && !chosen; ++i) {
+    const int spell = instance_info[i].params[0];
+    if (instance_info[i].callback != instance_callbacks::instance_cast_spell || instance_button_look(i).sprite == 0) continue;
+    apply_spell_effect_to_creature(c, spell, 0);
+    if (creature_spell_slot(c, spell) >= 0) chosen = i;
+    remove_spell_effect_from_creature(c, spell);
+  }
+  ASSERT_NE(chosen, 0);
+  game.creature_stats[c.model].learned_instances[0] = uint8_t(chosen);
+  person_of(c)->instances_known[chosen] = 1;
+  person_of(c)->current_instance = uint8_t(chosen);
+  reset_gui_state();
+  open_menu_by_index(31);
+  std::vector<Button*> instance_buttons;
+  for (Button* b : rows_of(31))
+    if (b->draw == gui_area_instance_button) instance_buttons.push_back(b);
+  ASSERT_EQ(instance_buttons.size(), 6u);
+  const ScreenMetrics saved_metrics = screen_metrics;
+  screen_metrics = {640, 400, 1, 16, 16};
+  TestSprites panel(datakit::id_sprites(0, std::vector<std::pair<int, int>>(600, {8, 8})));
+  uint8_t* saved_set[2] = {gui2_table, gui2_table_end};
+  gui2_table = panel.files.tab.data(), gui2_table_end = gui2_table + panel.files.tab.size();
+  Screen screen(640, 400);
+  int tested = 0;
+  for (Button* b : instance_buttons) {
+    b->maintain(*b);
+    const int instance = usable_instance(c, int(button_number(*b)));
+    if (instance != chosen) continue;
+    const int spell = instance_info[instance].params[0];
+    const auto icon = [&] {
+      screen.clear();
+      gui_area_instance_button(*b);
+      return screen.at(b->x - 4 + 6, b->y - 8 + 6);
+    };
+    EXPECT_EQ(icon(), datakit::id_colour(b->sprite)) << instance;
+    apply_spell_effect_to_creature(c, spell, 0);
+    EXPECT_GE(creature_spell_slot(c, spell), 0);
+    EXPECT_EQ(icon(), datakit::id_colour(b->sprite + 1)) << instance;
+    remove_spell_effect_from_creature(c, spell);
+    EXPECT_EQ(icon(), datakit::id_colour(b->sprite)) << instance;
+    ++tested;
+  }
+  EXPECT_EQ(tested, 1);
+  gui2_table = saved_set[0], gui2_table_end = saved_set[1];
+  screen_metrics = saved_metrics;
 }
 
 TEST_F(InGamePanels, NamesStayWithTheCreature) {
