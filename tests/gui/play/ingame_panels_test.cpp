@@ -118,26 +118,30 @@ TEST_F(InGamePanels, InstanceIconShowsASpellAlreadyOn) {
   TestSprites panel(datakit::id_sprites(0, std::vector<std::pair<int, int>>(600, {8, 8})));
   uint8_t* saved_set[2] = {gui2_table, gui2_table_end};
   gui2_table = panel.files.tab.data(), gui2_table_end = gui2_table + panel.files.tab.size();
-  Screen screen(640, 400);
+  const GraphicsWindow saved_window = graphics_window;
   int tested = 0;
-  for (Button* b : instance_buttons) {
-    b->maintain(*b);
-    const int instance = usable_instance(c, int(button_number(*b)));
-    if (instance != chosen) continue;
-    const int spell = instance_info[instance].params[0];
-    const auto icon = [&] {
-      screen.clear();
-      gui_area_instance_button(*b);
-      return screen.at(b->x - 4 + 6, b->y - 8 + 6);
-    };
-    EXPECT_EQ(icon(), datakit::id_colour(b->sprite)) << instance;
-    apply_spell_effect_to_creature(c, spell, 0);
-    EXPECT_GE(creature_spell_slot(c, spell), 0);
-    EXPECT_EQ(icon(), datakit::id_colour(b->sprite + 1)) << instance;
-    remove_spell_effect_from_creature(c, spell);
-    EXPECT_EQ(icon(), datakit::id_colour(b->sprite)) << instance;
-    ++tested;
+  {  // the screen gives the game its window back only through the copy kept above
+    Screen screen(640, 400);
+    for (Button* b : instance_buttons) {
+      b->maintain(*b);
+      const int instance = usable_instance(c, int(button_number(*b)));
+      if (instance != chosen) continue;
+      const int spell = instance_info[instance].params[0];
+      const auto icon = [&] {
+        screen.clear();
+        gui_area_instance_button(*b);
+        return screen.at(b->x - 4 + 6, b->y - 8 + 6);
+      };
+      EXPECT_EQ(icon(), datakit::id_colour(b->sprite)) << instance;
+      apply_spell_effect_to_creature(c, spell, 0);
+      EXPECT_GE(creature_spell_slot(c, spell), 0);
+      EXPECT_EQ(icon(), datakit::id_colour(b->sprite + 1)) << instance;
+      remove_spell_effect_from_creature(c, spell);
+      EXPECT_EQ(icon(), datakit::id_colour(b->sprite)) << instance;
+      ++tested;
+    }
   }
+  graphics_window = saved_window;
   EXPECT_EQ(tested, 1);
   gui2_table = saved_set[0], gui2_table_end = saved_set[1];
   screen_metrics = saved_metrics;
