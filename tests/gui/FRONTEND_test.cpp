@@ -502,6 +502,17 @@ TEST_F(FrontendTest, StatisticsScreenShowsTheFigures) {
   EXPECT_GT(shown(kTextNormal), 300);
 }
 
+// The full-moon screen writes its story in the story font's colours (237, shadow 232),
+// not the title's.
+TEST_F(FrontendTest, FullMoonStoryInItsOwnColours) {
+  start();
+  frontend_set_state(kFrontFullMoon);
+  frames(3);
+  ASSERT_EQ(frontend_state, kFrontFullMoon);
+  EXPECT_GT(shown(237), 50);
+  EXPECT_GT(shown(232), 50);
+}
+
 // The list scrolls a pixel a frame: the row leaving the top of its panel shows the
 // part still inside, and no row is drawn past the panel's lower edge.
 TEST_F(FrontendTest, StatisticsListScrollsSmoothlyWithinItsPanel) {
