@@ -17,6 +17,7 @@
 #include "gui/frontend_widgets.h"
 #include "gui/text_output.h"
 #include "gui/high_scores.h"
+#include "gui/network_lobby.h"
 #include "gui/statistics_screen.h"
 #include "gui/FRONTTOR.h"
 #include "gui/torture_screen.h"
@@ -489,6 +490,20 @@ TEST_F(FrontendTest, CampaignMapAmbienceMixesByTheFlagsInView) {
   EXPECT_EQ(frontend_state, kFrontStartLevel);
   EXPECT_EQ(last_volume_set(189), 0);
   EXPECT_EQ(last_volume_set(190), 0);
+  frontend_set_state(kFrontMainMenu);
+}
+
+// Computer players chosen in a network lobby do not follow the player into the campaign:
+// entering the campaign map sets the choice off for the level it starts.
+TEST_F(FrontendTest, CampaignMapTurnsTheLobbysComputerPlayersOff) {
+  ASSERT_EQ(datakit::write_campaign_maps(dir_.path()), "");
+  start();
+  continue_level() = 1;
+  net_front.computer_players = 1;
+  ASSERT_EQ(computer_players_in_free_slots(), 1);
+  frontend_set_state(kFrontCampaignMap);
+  ASSERT_EQ(frontend_state, kFrontCampaignMap);
+  EXPECT_EQ(computer_players_in_free_slots(), 0);
   frontend_set_state(kFrontMainMenu);
 }
 
