@@ -88,9 +88,12 @@ TEST_F(InGameMenus, EveryClickWritesOnlyTheLocalPacket) {
     bool right;
     int action, p1, p2;
   };
+  // The parchment-map button zooms out on the small screen of a one-player game.
+  const bool small_screen = draw_state.mode_index == MODE_320_200_8;
   std::vector<Case> cases = {
       {1, 0, false, PCKT_SET_MAP_ZOOM, 128, 0},        {1, 1, false, PCKT_SET_MAP_ZOOM, 512, 0},
-      {1, 2, false, PCKT_SET_VIEW_TYPE_SAVE_MODE, 4, 0}, {1, 3, false, PCKT_TOGGLE_ASSIST, 0, 0},
+      {1, 2, false, small_screen ? PCKT_SET_VIEW_TYPE : PCKT_SET_VIEW_TYPE_SAVE_MODE, small_screen ? 5 : 4, 0},
+      {1, 3, false, PCKT_TOGGLE_ASSIST, 0, 0},
       {1, event_row, false, PCKT_SHOW_EVENT, event, 0}, {1, event_row, true, PCKT_CLOSE_EVENT, event, 0},
       {2, 15, false, PCKT_SET_WORK_STATE, 23, 0},       {4, 15, false, PCKT_SET_WORK_STATE, 23, 0},
       {7, 0, false, PCKT_SET_WORK_STATE, 12, 0},        {7, 2, false, PCKT_TOGGLE_TENDENCY, 2, 0},
