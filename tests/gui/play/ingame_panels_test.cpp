@@ -234,6 +234,26 @@ TEST_F(InGamePanels, EventsOpenForEveryMachineAndShowOnlyForTheLocalPlayer) {
   EXPECT_TRUE(slot < 0 || gui.menus[slot].state == kMenuClosing);
 }
 
+// Opening the objective while the battle bar is up puts the message bar in its place,
+// as every message but a battle's does.
+TEST_F(InGamePanels, ObjectiveMessageReplacesTheBattleBar) {
+  reset_gui_state();
+  set_objective_text_string("Hold the northern gate");
+  update_objective_event(0, 10, 10);
+  int objective = 0;
+  for (const uint8_t e : dungeon().event_slots)
+    if (const Event* event = event_get(e); event != nullptr && event->kind == kEventKindObjective) objective = e;
+  ASSERT_NE(objective, 0);
+  open_menu_by_index(34);
+  ASSERT_TRUE(menu_is_open(34));
+  activate_event(0, objective);
+  EXPECT_TRUE(menu_is_open(16));
+  const int battle_bar = menu_slot_of_type(34);
+  EXPECT_TRUE(battle_bar < 0 || gui.menus[battle_bar].state == kMenuClosing);
+  EXPECT_STREQ(game.gui_values.message_text.text, "Hold the northern gate");
+  EXPECT_EQ(ingame.objective_pending, 0);
+}
+
 TEST_F(InGamePanels, InformationTextsAreRangeChecked) {
   ErrorCapture errors;
   EXPECT_EQ(create_information_event(952, 0, 0), 0);
