@@ -2,6 +2,7 @@
 // next level and the unlocked bonus flags, a drifting overlay at half speed, and the
 // zoom into a clicked flag that starts its level.
 #include "gui/FRONTMAP.h"
+#include "gui/network_lobby.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -337,6 +338,8 @@ int frontmap_load() {
   KyMouseSetPosition(view_width() / 2, view_height() / 2);
   start_ambience();
   if (cd_on()) SetRedbookVolume(settings.music_volume);
+  // A campaign level gives no empty place to the computer, whatever a lobby chose before.
+  net_front.computer_players = 0;
   return 1;
 }
 

@@ -12,6 +12,8 @@
 #include "core/records/creature_stats.h"
 #include "creatures/fight_record.h"
 #include "creatures/instances.h"
+#include "creatures/instance_callbacks.h"
+#include "creatures/spells.h"
 #include "core/records/person.h"
 #include "creatures/player_instances.h"
 #include "gui/NEWGUI.h"
@@ -227,7 +229,10 @@ void gui_area_instance_button(Button& b) {
   char key[8];
   std::snprintf(key, sizeof key, "%d", (int(button_number(b)) + 1) % 10);
   draw_text_block((b.x + 52) / std::max(1, gui_units_per_pixel()), (b.y + 9) / std::max(1, gui_units_per_pixel()), key);
-  draw_gui_sprite(b.x - 4, b.y - 8, panel_sprite(b.sprite));
+  // A spell the creature already carries cannot be cast again: its icon shows it.
+  const InstanceInfo& row = instance_info[instance];
+  const bool spell_on = row.callback == instance_callbacks::instance_cast_spell && creature_spell_slot(*c, row.params[0]) >= 0;
+  draw_gui_sprite(b.x - 4, b.y - 8, panel_sprite(spell_on ? b.sprite + 1 : b.sprite));
 }
 
 void gui_area_creature_anger(Button& b) {

@@ -125,11 +125,8 @@ void show_kind(int player, Dungeon& d, Event& e) {
         const Event* other = event_get(d.event_slots[s]);
         listed = listed || (other && other->kind == kEventKindObjective);
       }
-      if (listed) {
-        open_menu_by_index(16);
-        ingame.objective_pending = 0;
-      }
-      return;
+      if (listed) ingame.objective_pending = 0;
+      break;
     }
     case 12:
       name_message(std::to_string(int(e.target)).c_str());

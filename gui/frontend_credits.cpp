@@ -117,7 +117,10 @@ void picture_screen_leave() {
 void picture_screen_draw() {
   ActiveMenu none{};
   frontend_draw_menu_background(none);
+  // The story font is the title font's file; its two-byte text has colours of its own.
   select_front_font(kFontTitle);
+  dbc_foreground = 237;
+  dbc_shadow = 232;
   const uint16_t saved = draw_state.draw_flags;
   draw_state.draw_flags = uint16_t((saved & ~(kTextAlignMask | kTextOneColour)) | kTextCentre);
   set_text_window(70, 70, 500, 340);

@@ -241,7 +241,8 @@ void gui_open_parchment_map(Button&) {
   const bool shown = game.header.flags12 & kSidePanelShown;
   game.header.flags12 = uint8_t((game.header.flags12 & ~kSidePanelRemembered) | (shown ? kSidePanelRemembered : 0));
   const bool network = game.header.network_flags & kNetworkGame;
-  if (!network && gui_screen_width() == 320) {
+  // The GUI is 640 units wide in every mode: the small screen is told by its mode.
+  if (!network && draw_state.mode_index == MODE_320_200_8) {
     send_local_action(PCKT_SET_VIEW_TYPE, 5);
   } else {
     const int previous = set_panel_visible(0);

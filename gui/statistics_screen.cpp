@@ -33,6 +33,8 @@ struct Row {
   int16_t offset;
 };
 constexpr Row kHeadline[] = {{749, 4507}, {743, 4851}, {746, 4875}, {747, 4859}, {748, 4855}};
+// The temple's sacrifices (4687) go under their own text, 793, rather than under the
+// scavenging-loss text, which names another counter in this list.
 constexpr Row kList[] = {
     {741, 4795}, {742, 4643}, {745, 4811}, {750, 4803}, {751, 4807}, {752, 4815}, {753, 4799}, {755, 4819},
     {756, 4823}, {757, 4827}, {758, 4831}, {759, 4835}, {760, 4839}, {761, 4679}, {762, 4675}, {763, 4671},
@@ -173,9 +175,12 @@ void statistics_update() {
 
 namespace {
 
-void draw_row(const Row& row, int32_t x, int32_t y, int32_t width) {
+// The row is clipped to the band [clip_top, clip_bottom), so that a row scrolling
+// past the list panel's edge shows the part of it still inside.
+void draw_row(const Row& row, int32_t x, int32_t y, int32_t width, int32_t clip_top, int32_t clip_bottom) {
   const uint16_t saved = draw_state.draw_flags;
-  set_text_window(x, y, width, text_line_height());
+  set_text_origin(x, y, width);
+  set_text_clip(x, clip_top, width, clip_bottom - clip_top);
   draw_state.draw_flags = uint16_t((saved & ~(kTextAlignMask | kTextOneColour)) | kTextLeft);
   draw_text_block(0, 0, frontend_text(row.text));
   char value[16];
@@ -190,7 +195,7 @@ void draw_headline(Button& b) {
   select_front_font(kFontNormal);
   int32_t y = b.y + 14;
   for (const Row& r : kHeadline) {
-    draw_row(r, b.x + 16, y, b.width - 32);
+    draw_row(r, b.x + 16, y, b.width - 32, y, y + text_line_height());
     y += text_line_height() + 1;
   }
   set_text_window(0, 0, graphics_window.screen_width, graphics_window.screen_height);
@@ -201,10 +206,8 @@ void draw_list(Button& b) {
   select_front_font(kFontNormal);
   const int32_t top = b.y + 12, bottom = b.y + b.height - 12;
   int32_t y = top - scroll_offset;
-  for (int i = 0; y < bottom; ++i, y += text_line_height() + 4) {
-    if (y < top) continue;
-    draw_row(kList[(first_row + i) % kListRows], b.x + 16, y, b.width - 32);
-  }
+  for (int i = 0; y < bottom; ++i, y += text_line_height() + 4)
+    draw_row(kList[(first_row + i) % kListRows], b.x + 16, y, b.width - 32, top, bottom);
   set_text_window(0, 0, graphics_window.screen_width, graphics_window.screen_height);
 }
 

@@ -7,6 +7,7 @@
 
 #include "gui/NEWGUI.h"
 #include "gui/button_draw.h"
+#include "gui/ingame_internal.h"
 #include "gui/mouse_clicks.h"
 #include "gui/side_panel.h"
 #include "gui/text_output.h"
@@ -76,7 +77,8 @@ void show_tooltip_text(Button& b) {
   const bool player_row = std::find(std::begin(kPlayerRowTooltips), std::end(kPlayerRowTooltips), b.tooltip) !=
                           std::end(kPlayerRowTooltips);
   if (player_row) {
-    const Player* p = player_get(b.index);
+    // The row's player is its content number; its index only says whether the pointer takes it.
+    const Player* p = player_get(int(button_number(b)));
     if (p && p->name[0])
       std::snprintf(tooltip.text, sizeof tooltip.text, "%s: %.*s", text, int(sizeof p->name), p->name);
     else

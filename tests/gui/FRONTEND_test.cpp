@@ -17,6 +17,7 @@
 #include "gui/frontend_widgets.h"
 #include "gui/text_output.h"
 #include "gui/high_scores.h"
+#include "gui/network_lobby.h"
 #include "gui/statistics_screen.h"
 #include "gui/FRONTTOR.h"
 #include "gui/torture_screen.h"
@@ -528,6 +529,20 @@ TEST_F(FrontendTest, CampaignMapAmbienceMixesByTheFlagsInView) {
   frontend_set_state(kFrontMainMenu);
 }
 
+// Computer players chosen in a network lobby do not follow the player into the campaign:
+// entering the campaign map sets the choice off for the level it starts.
+TEST_F(FrontendTest, CampaignMapTurnsTheLobbysComputerPlayersOff) {
+  ASSERT_EQ(datakit::write_campaign_maps(dir_.path()), "");
+  start();
+  continue_level() = 1;
+  net_front.computer_players = 1;
+  ASSERT_EQ(computer_players_in_free_slots(), 1);
+  frontend_set_state(kFrontCampaignMap);
+  ASSERT_EQ(frontend_state, kFrontCampaignMap);
+  EXPECT_EQ(computer_players_in_free_slots(), 0);
+  frontend_set_state(kFrontMainMenu);
+}
+
 TEST_F(FrontendTest, StatisticsScreenShowsTheFigures) {
   start();
   game.players[0].victory_state = 1;
@@ -536,6 +551,41 @@ TEST_F(FrontendTest, StatisticsScreenShowsTheFigures) {
   frames(3);
   shot("statistics");
   EXPECT_GT(shown(kTextNormal), 300);
+}
+
+// The full-moon screen writes its story in the story font's colours (237, shadow 232),
+// not the title's.
+TEST_F(FrontendTest, FullMoonStoryInItsOwnColours) {
+  start();
+  frontend_set_state(kFrontFullMoon);
+  frames(3);
+  ASSERT_EQ(frontend_state, kFrontFullMoon);
+  EXPECT_GT(shown(237), 50);
+  EXPECT_GT(shown(232), 50);
+}
+
+// The list scrolls a pixel a frame: the row leaving the top of its panel shows the
+// part still inside, and no row is drawn past the panel's lower edge.
+TEST_F(FrontendTest, StatisticsListScrollsSmoothlyWithinItsPanel) {
+  start();
+  game.players[0].victory_state = 1;
+  collect_level_statistics();
+  frontend_set_state(kFrontStatistics);
+  // The panel's text band is y 272..383, inside its frame (x 111..528).
+  auto text_in_row = [](const host::null::Frame& f, int y) {
+    for (int x = 95 + 16; x < 95 + 450 - 16; ++x)
+      if (f.pixels[size_t(y) * f.width + x] == kTextNormal) return true;
+    return false;
+  };
+  int top_row_cut = 0;
+  for (int n = 0; n < 30; ++n) {
+    frames(1);
+    const host::null::Frame* f = host::null::display_frame();
+    ASSERT_NE(f, nullptr);
+    top_row_cut += text_in_row(*f, 272);
+    for (int y = 384; y < 400; ++y) EXPECT_FALSE(text_in_row(*f, y)) << "frame " << n << " y " << y;
+  }
+  EXPECT_GE(top_row_cut, 10);
 }
 
 // A level won with a prisoner held opens the torture screen: the wall and its closed

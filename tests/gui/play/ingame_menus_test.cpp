@@ -88,9 +88,12 @@ TEST_F(InGameMenus, EveryClickWritesOnlyTheLocalPacket) {
     bool right;
     int action, p1, p2;
   };
+  // The parchment-map button zooms out on the small screen of a one-player game.
+  const bool small_screen = draw_state.mode_index == MODE_320_200_8;
   std::vector<Case> cases = {
       {1, 0, false, PCKT_SET_MAP_ZOOM, 128, 0},        {1, 1, false, PCKT_SET_MAP_ZOOM, 512, 0},
-      {1, 2, false, PCKT_SET_VIEW_TYPE_SAVE_MODE, 4, 0}, {1, 3, false, PCKT_TOGGLE_ASSIST, 0, 0},
+      {1, 2, false, small_screen ? PCKT_SET_VIEW_TYPE : PCKT_SET_VIEW_TYPE_SAVE_MODE, small_screen ? 5 : 4, 0},
+      {1, 3, false, PCKT_TOGGLE_ASSIST, 0, 0},
       {1, event_row, false, PCKT_SHOW_EVENT, event, 0}, {1, event_row, true, PCKT_CLOSE_EVENT, event, 0},
       {2, 15, false, PCKT_SET_WORK_STATE, 23, 0},       {4, 15, false, PCKT_SET_WORK_STATE, 23, 0},
       {7, 0, false, PCKT_SET_WORK_STATE, 12, 0},        {7, 2, false, PCKT_TOGGLE_TENDENCY, 2, 0},
@@ -400,18 +403,20 @@ TEST_F(InGameMenus, OptionDialogs) {
 // the map with the panel hidden otherwise; either way it remembers whether the panel was shown.
 TEST_F(InGameMenus, ParchmentMapButtonInBothForms) {
   struct Case {
-    int width;
+    int mode;  // the screen mode, set up as the game sets its metrics for it
     bool network;
     int action, view;
     bool panel_after;
   };
-  const Case cases[] = {{320, false, PCKT_SET_VIEW_TYPE, 5, true},
-                        {640, false, PCKT_SET_VIEW_TYPE_SAVE_MODE, 4, false},
-                        {320, true, PCKT_SET_VIEW_TYPE_SAVE_MODE, 4, false}};
+  const Case cases[] = {{MODE_320_200_8, false, PCKT_SET_VIEW_TYPE, 5, true},
+                        {MODE_640_480_8, false, PCKT_SET_VIEW_TYPE_SAVE_MODE, 4, false},
+                        {MODE_320_200_8, true, PCKT_SET_VIEW_TYPE_SAVE_MODE, 4, false}};
   const ScreenMetrics saved = screen_metrics;
+  const uint16_t saved_mode = draw_state.mode_index;
   for (const Case& c : cases) {
     reset_gui_state();
-    screen_metrics.width = c.width;
+    draw_state.mode_index = uint16_t(c.mode);
+    screen_metrics = c.mode == MODE_320_200_8 ? ScreenMetrics{640, 400, 2, 32, 8} : ScreenMetrics{640, 400, 1, 16, 16};
     game.header.network_flags = uint8_t(c.network ? kNetworkGame : 0);
     game.header.flags12 = uint8_t((game.header.flags12 | kSidePanelShown) & ~kSidePanelRemembered);
     open_main_panel();
@@ -420,16 +425,17 @@ TEST_F(InGameMenus, ParchmentMapButtonInBothForms) {
     clear_packet();
     const uint64_t before = runner::sync_hash();
     click(*rows_of(1)[2]);
-    EXPECT_EQ(runner::sync_hash(), before) << c.width;
+    EXPECT_EQ(runner::sync_hash(), before) << c.mode;
     const int action = packet().action, view = packet().param1;
-    EXPECT_EQ(action, c.action) << c.width << " " << c.network;
-    EXPECT_EQ(view, c.view) << c.width << " " << c.network;
-    EXPECT_TRUE(game.header.flags12 & kSidePanelRemembered) << c.width;  // the map's return shows the panel again
-    EXPECT_EQ(menu_is_open(1) && gui.menus[menu_slot_of_type(1)].visible != 0, c.panel_after) << c.width;
+    EXPECT_EQ(action, c.action) << c.mode << " " << c.network;
+    EXPECT_EQ(view, c.view) << c.mode << " " << c.network;
+    EXPECT_TRUE(game.header.flags12 & kSidePanelRemembered) << c.mode;  // the map's return shows the panel again
+    EXPECT_EQ(menu_is_open(1) && gui.menus[menu_slot_of_type(1)].visible != 0, c.panel_after) << c.mode;
     const int dialog = menu_slot_of_type(13);
-    EXPECT_TRUE(dialog < 0 || gui.menus[dialog].state == kMenuClosing) << c.width;
+    EXPECT_TRUE(dialog < 0 || gui.menus[dialog].state == kMenuClosing) << c.mode;
   }
   screen_metrics = saved;
+  draw_state.mode_index = saved_mode;
   game.header.network_flags = 0;
 }
 

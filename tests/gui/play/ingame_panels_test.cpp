@@ -18,6 +18,11 @@
 #include "gui/menu_catalogue.h"
 #include "gui/panel_draw.h"
 #include "gui/side_panel.h"
+#include "gui/ingame_internal.h"
+#include "gui/mouse_clicks.h"
+#include "gui/tooltips.h"
+#include "gui/NEWGUI.h"
+#include "core/settings.h"
 #include "kernel/SETUP.h"
 #include "core/STRUCTS.h"
 #include "kernel/objects.h"
@@ -26,6 +31,10 @@
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
 #include "tests/gui/play/ingame_fixture.h"
+#include "tests/gui/gui_fixture.h"
+#include "creatures/instance_callbacks.h"
+#include "creatures/instances.h"
+#include "creatures/spells.h"
 #include "tests/support/error_capture.h"
 #include "tools/runner/runner.h"
 
@@ -79,6 +88,63 @@ TEST_F(InGamePanels, InstancePageFollowsTheCurrentInstance) {
     update_instance_panel_scroll(c.instance);
     EXPECT_EQ(ingame.instance_page_flag, c.flag_after) << int(c.flag_before) << "/" << c.instance;
   }
+}
+
+// An instance button's icon shows a spell the creature already carries as not to be cast
+// again (the next sprite), and the plain icon again once the spell has gone.
+TEST_F(InGamePanels, InstanceIconShowsASpellAlreadyOn) {
+  Thing& c = controlled_with_ten_instances();
+  // The first slot casts a spell that stays on the creature for a while.
+  int chosen = 0;
+  for (int i = 1; i < kInstanceInfoRows && !chosen; ++i) {
+    const int spell = instance_info[i].params[0];
+    if (instance_info[i].callback != instance_callbacks::instance_cast_spell || instance_button_look(i).sprite == 0) continue;
+    apply_spell_effect_to_creature(c, spell, 0);
+    if (creature_spell_slot(c, spell) >= 0) chosen = i;
+    remove_spell_effect_from_creature(c, spell);
+  }
+  ASSERT_NE(chosen, 0);
+  game.creature_stats[c.model].learned_instances[0] = uint8_t(chosen);
+  person_of(c)->instances_known[chosen] = 1;
+  person_of(c)->current_instance = uint8_t(chosen);
+  reset_gui_state();
+  open_menu_by_index(31);
+  std::vector<Button*> instance_buttons;
+  for (Button* b : rows_of(31))
+    if (b->draw == gui_area_instance_button) instance_buttons.push_back(b);
+  ASSERT_EQ(instance_buttons.size(), 6u);
+  const ScreenMetrics saved_metrics = screen_metrics;
+  screen_metrics = {640, 400, 1, 16, 16};
+  TestSprites panel(datakit::id_sprites(0, std::vector<std::pair<int, int>>(600, {8, 8})));
+  uint8_t* saved_set[2] = {gui2_table, gui2_table_end};
+  gui2_table = panel.files.tab.data(), gui2_table_end = gui2_table + panel.files.tab.size();
+  const GraphicsWindow saved_window = graphics_window;
+  int tested = 0;
+  {  // the screen gives the game its window back only through the copy kept above
+    Screen screen(640, 400);
+    for (Button* b : instance_buttons) {
+      b->maintain(*b);
+      const int instance = usable_instance(c, int(button_number(*b)));
+      if (instance != chosen) continue;
+      const int spell = instance_info[instance].params[0];
+      const auto icon = [&] {
+        screen.clear();
+        gui_area_instance_button(*b);
+        return screen.at(b->x - 4 + 6, b->y - 8 + 6);
+      };
+      EXPECT_EQ(icon(), datakit::id_colour(b->sprite)) << instance;
+      apply_spell_effect_to_creature(c, spell, 0);
+      EXPECT_GE(creature_spell_slot(c, spell), 0);
+      EXPECT_EQ(icon(), datakit::id_colour(b->sprite + 1)) << instance;
+      remove_spell_effect_from_creature(c, spell);
+      EXPECT_EQ(icon(), datakit::id_colour(b->sprite)) << instance;
+      ++tested;
+    }
+  }
+  graphics_window = saved_window;
+  EXPECT_EQ(tested, 1);
+  gui2_table = saved_set[0], gui2_table_end = saved_set[1];
+  screen_metrics = saved_metrics;
 }
 
 TEST_F(InGamePanels, NamesStayWithTheCreature) {
@@ -168,6 +234,26 @@ TEST_F(InGamePanels, EventsOpenForEveryMachineAndShowOnlyForTheLocalPlayer) {
   EXPECT_TRUE(slot < 0 || gui.menus[slot].state == kMenuClosing);
 }
 
+// Opening the objective while the battle bar is up puts the message bar in its place,
+// as every message but a battle's does.
+TEST_F(InGamePanels, ObjectiveMessageReplacesTheBattleBar) {
+  reset_gui_state();
+  set_objective_text_string("Hold the northern gate");
+  update_objective_event(0, 10, 10);
+  int objective = 0;
+  for (const uint8_t e : dungeon().event_slots)
+    if (const Event* event = event_get(e); event != nullptr && event->kind == kEventKindObjective) objective = e;
+  ASSERT_NE(objective, 0);
+  open_menu_by_index(34);
+  ASSERT_TRUE(menu_is_open(34));
+  activate_event(0, objective);
+  EXPECT_TRUE(menu_is_open(16));
+  const int battle_bar = menu_slot_of_type(34);
+  EXPECT_TRUE(battle_bar < 0 || gui.menus[battle_bar].state == kMenuClosing);
+  EXPECT_STREQ(game.gui_values.message_text.text, "Hold the northern gate");
+  EXPECT_EQ(ingame.objective_pending, 0);
+}
+
 TEST_F(InGamePanels, InformationTextsAreRangeChecked) {
   ErrorCapture errors;
   EXPECT_EQ(create_information_event(952, 0, 0), 0);
@@ -192,6 +278,40 @@ TEST_F(InGamePanels, InformationTextsAreRangeChecked) {
   // packet, counts as read here too, where it is not shown.
   activate_event(1, int(theirs - game.events));
   EXPECT_EQ(int32_t(theirs->target), 2);
+}
+
+// The information panel's player rows name the player of their own row when the pointer
+// rests on them where they are drawn.
+TEST_F(InGamePanels, PlayerRowTooltipsNameTheirOwnPlayer) {
+  settings.tooltips_shown = 1;
+  game.players[1].flags |= kPlayerInUse;
+  std::snprintf(game.players[0].name, sizeof game.players[0].name, "Morwen");
+  std::snprintf(game.players[1].name, sizeof game.players[1].name, "Tarrant");
+  reset_gui_state();
+  open_menu_by_index(7);
+  ASSERT_GE(menu_slot_of_type(7), 0);
+  gui.menus[menu_slot_of_type(7)].state = kMenuOn;
+  struct Case {
+    int tooltip, player;
+    const char* name;
+  } cases[] = {{455, 0, "Morwen"}, {455, 1, "Tarrant"}, {456, 1, "Tarrant"}};
+  for (const Case& c : cases) {
+    const Button* row = nullptr;
+    for (Button* b : rows_of(7))
+      if (b->tooltip == c.tooltip && button_number(*b) == c.player) row = b;
+    ASSERT_NE(row, nullptr) << c.tooltip << " " << c.player;
+    mouse_clicks.pointer_x = row->hit_x + row->width / 2;
+    mouse_clicks.pointer_y = row->hit_y + row->height / 2;
+    bool shown = false;
+    for (int f = 0; f < 20 && !shown; ++f) {
+      handle_gui_input(0);
+      shown = tooltip.present;
+      draw_tooltip();
+    }
+    ASSERT_TRUE(shown) << c.tooltip << " " << c.player;
+    const std::string expected = std::string(text_strings[c.tooltip] ? text_strings[c.tooltip] : "") + ": " + c.name;
+    EXPECT_EQ(std::string(tooltip.text), expected) << c.tooltip << " " << c.player;
+  }
 }
 
 // The events that follow a creature, a spellbook or a special box name what they follow.
