@@ -241,13 +241,15 @@ int KyNetwork_Create(const char* session_name, const char* player_name, uint32_t
 
 int KyNetwork_Join(const ServiceProviderSession* session, const char* player_name, uint32_t* local_index,
                    void* options) {
+  // The ten seconds for the host's map count from the call: a slow transport start
+  // leaves that much less of them.
+  const uint32_t started = network_now();
   NetworkState& s = network_state();
   if (s.provider == nullptr) return -1;
   if (s.twoPlayerMode) set_two_player_ids(s, 1);
   s.sequenceNumber = kUnknownSequence;
   if (s.provider->Start(session, player_name, options) != 0) return -1;
   if (!s.twoPlayerMode) {
-    const uint32_t started = network_now();
     s.playerMapFrom = 0;
     s.expectingPlayerMap = 1;
     SendSystemUserMessage(0, SU_PLAYER_MAP_MSG, nullptr, 0);

@@ -293,7 +293,7 @@ TEST_F(Interface, ThePlayerMapIsTakenOnlyFromTheHostAtItsExactLength) {
   EXPECT_TRUE(debug_saw("invalid length 175"));
 }
 
-// The join waits 10 seconds for the map from the moment its transport start returns.
+// The join waits 10 seconds for the map.
 TEST_F(Interface, AJoinWithoutAPlayerMapGivesUpAfterTenSeconds) {
   MemoryNetwork network;
   MachineSet machines(network);
@@ -310,6 +310,34 @@ TEST_F(Interface, AJoinWithoutAPlayerMapGivesUpAfterTenSeconds) {
     const uint32_t waited = host::null::fake_clock_now() - start;
     EXPECT_GT(waited, 10000u);
     EXPECT_LT(waited, 20001u);
+    EXPECT_EQ(network_state().expectingPlayerMap, 0u);
+    KyNetwork_Stop();
+  });
+  machines.run();
+}
+
+// The ten seconds count from the call: a transport start that took them leaves none.
+TEST_F(Interface, AJoinWhoseStartTookTenSecondsDoesNotWaitForTheMap) {
+  struct SlowJoin : MemoryProvider {
+    using MemoryProvider::MemoryProvider;
+    int Start(const ServiceProviderSession* session, const char* player_name, void* options) override {
+      host::null::fake_clock_advance(10500);
+      return MemoryProvider::Start(session, player_name, options);
+    }
+  };
+  MemoryNetwork network;
+  MachineSet machines(network);
+  ListProvider raw(network, 0);
+  ASSERT_EQ(raw.Init(kApplicationGuid, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(raw.Start("s", "Host", 4, nullptr), 0);
+  machines.add([&] {
+    NetPlayerInfo info[4];
+    uint8_t blocks[4 * kBlock];
+    ASSERT_EQ(network_init_with_provider(new SlowJoin(network, 1), 4, blocks, kBlock, info), 0);
+    const uint32_t start = host::null::fake_clock_now();
+    uint32_t index = 0;
+    EXPECT_EQ(KyNetwork_Join(nullptr, "Joiner", &index, nullptr), -1);
+    EXPECT_LT(host::null::fake_clock_now() - start, 11000u);
     EXPECT_EQ(network_state().expectingPlayerMap, 0u);
     KyNetwork_Stop();
   });
