@@ -136,6 +136,12 @@ void collect_level_statistics() {
   put(*d, 4875, (now - start) / 1000);
   put(*d, 4879, rooms.count);
   put(*d, 4883, int32_t(game.game_turn));
+  // Three rows show offsets that no turn counts into: they take, at the end, figures the
+  // dungeon keeps and no other row shows (the imps' digging, the creatures that walked
+  // out, the creatures annoyed now), so that every row has something to say.
+  put(*d, 4739, d->slabs_dug);
+  put(*d, 4743, d->creatures_left);
+  put(*d, 4783, d->script_counters[0]);
   std::memcpy(statistics_copy, dungeon_bytes(*d) + kFirst - int(dungeon_layout::kShift), kStatisticsBytes);
 }
 

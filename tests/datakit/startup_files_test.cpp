@@ -20,6 +20,8 @@
 #include "gui/frontend_widgets.h"
 #include "gui/ingame_gui.h"
 #include "core/GameStructure.h"
+#include "core/STRUCTS.h"
+#include "core/records/room_record.h"
 #include "gui/menu_catalogue.h"
 #include "gui/side_panel.h"
 #include "gui/statistics_screen.h"
@@ -307,9 +309,8 @@ TEST(StartupFiles, EveryStatisticsRowIsNamedForWhatItCounts) {
   std::map<std::string, int32_t> first_row_of;
   for (const auto& [label, offset] : statistics_rows) {
     EXPECT_FALSE(label.empty() || is_placeholder(label) || label.rfind("Tally ", 0) == 0) << offset << ": " << label;
-    // Nothing counts a few of the offsets the screen shows; only those share a name.
     const auto [first, added] = first_row_of.emplace(label, offset);
-    if (!added && label != "Not counted")
+    if (!added)
       ADD_FAILURE() << "\"" << label << "\" names offsets " << first->second << " and " << offset;
   }
   // The counters the game keeps by name in the dungeon record.
@@ -342,6 +343,56 @@ TEST(StartupFiles, EveryStatisticsRowIsNamedForWhatItCounts) {
                                   [&](const auto& r) { return r.second == n.offset; });
     ASSERT_NE(row, statistics_rows.end()) << n.label;
     EXPECT_EQ(row->first, n.label) << "offset " << n.offset;
+  }
+}
+
+// The rows a level's end fills from the dungeon show what their names say: rooms counted
+// without the heart and the entrances, rooms owned with them, crates held, and the
+// figures the dungeon keeps for the rows no turn counts into.
+TEST(StartupFiles, StatisticsRowsGatheredAtTheEndShowWhatTheirNamesSay) {
+  const GameStateRestorer restore;
+  std::memset(static_cast<void*>(&game), 0, sizeof game);
+  local_player_number = 0;
+  Dungeon& d = game.dungeons[0];
+  // Player 0 holds a heart, an entrance, two treasuries and a lair; player 1 a lair.
+  const struct {
+    int kind, owner;
+  } rooms[] = {{kRoomHeart, 0}, {kRoomEntrance, 0}, {kRoomTreasure, 0}, {kRoomTreasure, 0}, {kRoomLair, 0},
+               {kRoomLair, 1}};
+  for (int i = 0; i < int(std::size(rooms)); ++i) {
+    Room& r = *room_get(uint32_t(i + 1));
+    r.flags = kRoomInUse;
+    r.kind = uint16_t(rooms[i].kind);
+    r.owner = int8_t(rooms[i].owner);
+    r.slab_count = 9;
+    r.efficiency = 256;
+    Dungeon& owner = game.dungeons[rooms[i].owner];
+    r.next_of_kind = owner.first_room_of_kind[rooms[i].kind];
+    owner.first_room_of_kind[rooms[i].kind] = uint16_t(i + 1);
+  }
+  d.door_crates[1] = 2;
+  d.door_crates[4] = 3;
+  d.trap_crates[6] = 4;
+  d.room_slabs_built = 1;
+  d.slabs_dug = 17;
+  d.creatures_left = 3;
+  d.script_counters[0] = 2;  // annoyed now
+  collect_level_statistics();
+
+  const std::vector<uint8_t> table = datakit::make_text_table();
+  fill_text_strings(table.data(), int32_t(table.size()) - 1);
+  statistics_rows.clear();
+  for_each_statistics_row([](const char* label, int32_t value) { statistics_rows.emplace_back(label, value); });
+  fill_text_strings(nullptr, 0);
+  std::map<std::string, int32_t> shown(statistics_rows.begin(), statistics_rows.end());
+  const std::pair<const char*, int32_t> expected[] = {
+      {"Rooms besides heart and entrances", 3}, {"Rooms owned", 5}, {"Room tiles built", 1},
+      {"Door crates held", 5}, {"Trap crates held", 4}, {"Tiles dug", 17}, {"Creatures that left", 3},
+      {"Creatures annoyed", 2},
+  };
+  for (const auto& [label, value] : expected) {
+    ASSERT_TRUE(shown.count(label)) << label;
+    EXPECT_EQ(shown[label], value) << label;
   }
 }
 

@@ -1,4 +1,5 @@
-// gh_datakit DIR: writes the synthetic demo data directory.
+// gh_datakit DIR: writes the synthetic demo data directory (gh_datakit_base: the base
+// build's, whose level scripts use no command only the expansion knows).
 // gh_datakit --fuzz-seeds DIR: writes the front-end and movie harnesses' seeds as DIR/<harness>/<name>
 // (fuzz/corpus/ holds them).
 #include <cstdio>
