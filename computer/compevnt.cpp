@@ -66,7 +66,7 @@ int create_sale(Computer& c) {
 
 int check_hates(Computer& c, ComputerCheck& k) {
   const Dungeon& d = computer_dungeon(c);
-  const int a = d.creature_count, b = d.imp_count;
+  const int a = count_creatures_in_list(d), b = count_imps_in_list(d);
   const int e = computer_count_unmarked_entrances(c, me(c));
   for (int p = 0; p < kPlayerCount; ++p) {
     if (p == me(c) || !gaoler_in_use(p) || mutual_allies(p, me(c))) continue;

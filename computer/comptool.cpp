@@ -815,6 +815,36 @@ int count_creatures_at_call_to_arms(Computer& c, bool answering_only) {
   return n;
 }
 
+int count_creatures_in_list(const Dungeon& d) {
+  int n = 0;
+  for_each_in_owner_list(d.creature_list, [&](Thing&) { return ++n, false; });
+  return n;
+}
+
+int count_imps_in_list(const Dungeon& d) {
+  int n = 0;
+  for_each_in_owner_list(d.imp_list, [&](Thing&) { return ++n, false; });
+  return n;
+}
+
+Thing* find_free_fighter_for_call(Computer& c, bool best) {
+  Thing* found = nullptr;
+  int best_score = -1;
+  for_each_in_owner_list(computer_dungeon(c).creature_list, [&](Thing& t) {
+    if ((t.flags & kThingInLimbo) || (t.move_flags & kMoveCarriedOff)) return false;
+    const int state = creature_state_of(t);
+    if (state == kStateUnconscious || !creature_state_interruptible(state)) return false;
+    if (!can_change_creature_state(t, t.state, kStateCalledToArms)) return false;
+    const int score = fighting_score(t);
+    if (found == nullptr || score > best_score) {
+      found = &t;
+      best_score = score;
+    }
+    return !best;
+  });
+  return found;
+}
+
 int computer_call_to_arms_state(Computer& c) {
   if (computer_dungeon(c).call_to_arms_start_turn == 0) return 1;
   int walked = 0;
@@ -1045,17 +1075,17 @@ int needed_room_kind(Computer& c, const Thing& t) {
 
 Thing* computer_choose_creature_and_room(Computer& c, Room*& room) {
   const Dungeon& d = computer_dungeon(c);
-  const int count = owned_creature_count(me(c));
+  // The walk starts at a random creature of the list: its length, not the dungeon's
+  // count, which leaves some creatures out.
+  const int count = count_creatures_in_list(d);
   room = nullptr;
   if (count <= 0) return nullptr;
-  int skip = static_cast<int>(game_random(static_cast<uint32_t>(count)));
+  const int skip = static_cast<int>(game_random(static_cast<uint32_t>(count)));
   std::vector<Thing*> order;
   for_each_in_owner_list(d.creature_list, [&](Thing& t) {
     order.push_back(&t);
     return false;
   });
-  if (order.empty()) return nullptr;
-  skip %= static_cast<int>(order.size());
   for (size_t i = 0; i < order.size(); ++i) {
     Thing& t = *order[(skip + i) % order.size()];
     if (!thing_is_pickable_by_player(t, me(c)) || creature_state_of(t) == 91) continue;

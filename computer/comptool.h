@@ -75,6 +75,13 @@ int creature_state_of(const Thing& creature);
 int creature_state_type_of(const Thing& creature);
 bool creature_fighting(const Thing& creature);
 int count_creatures_at_call_to_arms(Computer& c, bool answering_only);
+// The length of the dungeon's creature list, and of its imp list.
+int count_creatures_in_list(const Dungeon& d);
+int count_imps_in_list(const Dungeon& d);
+// An own creature on the map, not unconscious, that may be called away now and could answer a
+// call to arms: the first in the list, or with best the highest fighting score (the
+// first on ties); none when no creature qualifies.
+Thing* find_free_fighter_for_call(Computer& c, bool best);
 bool slab_is_enemy_of(int player, int sx, int sy);
 void spiral_start(DigRoute& r, CellPos centre, int count);
 // The spiral's current cell, then one step on; false when all cells are visited.

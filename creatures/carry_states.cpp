@@ -121,8 +121,7 @@ int imp_arm_trap_state(Thing& imp) {
   if (p && crate) {
     Thing* trap = find_thing_at_coord(kThingTrap, int16_t(crate_trap_kind(*crate)), imp.pos);
     if (trap && trap->index == p->work_target && trap_shots(*trap) == 0) {
-      set_thing_data_u8(*trap, kTrapShotsByte, trap_kind_shots(trap->model));
-      trap->draw_flags = uint8_t((trap->draw_flags & ~0x30) | ((trap_kind_translucency(trap->model) << 4) & 0x30));
+      arm_trap(*trap);
       if (Dungeon* d = dungeon_get(imp.owner)) d->traps_armed = int32_t(uint32_t(d->traps_armed) + 1u);
       creature_drop_dragged_thing(imp, *crate);
       delete_thing(*crate);

@@ -97,9 +97,10 @@ bool is_concealed(const Person& p) { return (p.spell_flags & kSpellConcealed) &&
   return true;
 }
 
-// may_attack(searcher, b, false) && b is not the searcher's fight target, with what
+// may_attack(searcher, b, false) && b is not already fighting the searcher, with what
 // depends on the searcher alone worked out once for a search: the enemy search asks it
-// of every creature near the searcher, most of them its friends.
+// of every creature near the searcher, most of them its friends. Those fighting the
+// searcher were weighed already, as its attackers.
 struct NearTest {
   int32_t index = 0;
   int32_t target = -1;  // its fight target, -1 when not fighting
@@ -122,10 +123,11 @@ struct NearTest {
   bool friend_of(int b) const { return (b >= 0 && b < 32) ? (friends >> b) & 1u : are_friends(owner, b); }
 
   [[gnu::always_inline]] bool keeps(const Thing& b) const {
-    if (b.index == index || b.index == target) return false;
+    if (b.index == index) return false;
     const Person* pb = person_of(b);
     if (!pb || b.thing_class != kThingCreature) return false;
-    if (!mad && !(pb->possession_flags & kBehaviourMad) && friend_of(b.owner)) return false;
+    if (!mad && !(pb->possession_flags & kBehaviourMad) && b.index != target && friend_of(b.owner)) return false;
+    if (pb->combat_flags != 0 && fight_target(*pb) == index) return false;
     if (!(pb->person_state_flags & kStatusLive) || (pb->person_state_flags & kStatusOutOfAction)) return false;
     if ((b.flags & kThingInLimbo) || (b.move_flags & kMoveCarriedOff)) return false;
     return !(is_concealed(*pb) && !sees_concealed);
@@ -578,7 +580,6 @@ int combat_waiting_move(Thing& creature, Thing& enemy, int32_t distance, int con
   if (thing_on_floor(creature) && game_random(6) == 0) {
     creature.velocity_change.z = int16_t(creature.velocity_change.z + 40 + int32_t(game_random(80)));
     creature.move_flags |= kMoveVelocityPending;
-    creature.move_flags |= kMoveCarriedOff;
   }
   return 1;
 }

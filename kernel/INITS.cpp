@@ -7,9 +7,11 @@
 
 #include "computer/compturn.h"
 #include "core/GameStructure.h"
+#include "core/install_config.h"
 #include "core/key_bindings.h"
 #include "core/player.h"
 #include "creatures/battle.h"
+#include "creatures/creature_kinds.h"
 #include "creatures/Anger.h"
 #include "creatures/Evil.h"
 #include "creatures/creature_states.h"
@@ -53,6 +55,7 @@
 #include "rooms/generation.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_workers.h"
+#include "rooms/traps.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
 
@@ -63,6 +66,10 @@ int32_t random_offsets[kRandomOffsets];
 namespace {
 
 constexpr const char* kModule = "INITS";
+
+// An installation in German shows one attack animation of one kind with another graphic.
+constexpr int kLanguageGerman = 3;
+constexpr int kGermanAnimKind = 20, kGermanAnimSlot = 14, kGermanAnimGraphic = 48;
 
 void report(int line, const char* format, int a = 0, int b = 0) {
   char message[160];
@@ -408,6 +415,7 @@ void init_game() {
   graphics_window.ghost_table = blend_table();
   game.header.flags12 = static_cast<uint8_t>(game.header.flags12 | kSidePanelRemembered);
   game.header.flags13 = static_cast<uint8_t>(game.header.flags13 | kViewLeavesPanel | kRoomSparklesOn);
+  if (install_language == kLanguageGerman) creature_anim_slots[kGermanAnimKind][kGermanAnimSlot] = kGermanAnimGraphic;
 }
 
 // ---- level start ----
@@ -642,6 +650,22 @@ void init_player(int player, int no_reveal) {
   p->hand_hold_turn = 0;
 }
 
+namespace {
+
+// A trap the level placed starts armed; one placed with its shots already set keeps them.
+void arm_level_traps() {
+  const ThingList* traps = thing_list_get(kListTraps);
+  uint32_t index = traps ? static_cast<uint32_t>(traps->head) : 0;
+  for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
+    Thing* t = thing_get(index);
+    if (!t) break;
+    index = t->class_next;
+    if (trap_shots(*t) == 0) arm_trap(*t);
+  }
+}
+
+}  // namespace
+
 void init_level_things() {
   recount_dungeon_areas();
   reset_texture_animation();
@@ -660,6 +684,7 @@ void init_level_things() {
   }
   compute_attraction_ratings();
   set_creature_generation_intervals();
+  arm_level_traps();
   const ThingList* creatures = thing_list_get(kListCreatures);
   uint32_t index = creatures ? static_cast<uint32_t>(creatures->head) : 0;
   for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {

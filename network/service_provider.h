@@ -81,6 +81,9 @@ class ServiceProvider {
   virtual int Init(const uint8_t* application_guid, const uint8_t* service_guid,
                    const ServiceProviderCallbacks* callbacks, void* user) = 0;
   virtual int Release();
+  // No operation of the network interface reaches it: the game plays every transport
+  // with its defaults. Only the session transport keeps settings (its three pauses),
+  // which tests shorten; the others take any id and change nothing.
   virtual int ChangeSettings(uint32_t parameter, const void* value) = 0;
   virtual int AllowNewPlayers(uint32_t allow);
   // Both take the next message into `buffer` (*size bytes of room) and set *size

@@ -117,7 +117,8 @@ int cast_call_to_arms(int player, int x, int y, int level, int forced) {
     return 0;
   }
   Thing* banner = thing_get(p->banner_thing);
-  if (d->call_to_arms_start_turn == 0 && banner == nullptr) {
+  const bool already_on = d->call_to_arms_start_turn != 0;
+  if (!already_on && banner == nullptr) {
     Coord3d pos{static_cast<uint16_t>(x * 256 + 128), static_cast<uint16_t>(y * 256 + 128), 0};
     pos.z = static_cast<uint16_t>(get_floor_height(pos));
     banner = create_object(pos, kModelBanner, static_cast<uint16_t>(player), -1);
@@ -134,7 +135,8 @@ int cast_call_to_arms(int player, int x, int y, int level, int forced) {
     });
   }
   d->call_to_arms_start_turn = static_cast<int32_t>(game.game_turn);
-  d->call_to_arms_level = static_cast<uint8_t>(std::clamp(level, 0, kPowerMaxLevel));
+  // Moved, the call keeps the level it was cast at: it is paid and reaches by that level.
+  if (!already_on) d->call_to_arms_level = static_cast<uint8_t>(std::clamp(level, 0, kPowerMaxLevel));
   d->call_to_arms_x = static_cast<uint8_t>(x);
   d->call_to_arms_y = static_cast<uint8_t>(y);
   return 1;
@@ -185,7 +187,7 @@ void toggle_obey(int player) {
     d->obey_start_turn = 0;
   } else {
     d->obey_start_turn = static_cast<int32_t>(game.game_turn);
-    if (is_local(player)) play_non_3d_sample(58);
+    play_non_3d_sample(58);
   }
   // The speed routes and moves go by is the stored one: it follows obey now.
   auto store_speed = [](Thing& c) {
@@ -215,8 +217,10 @@ void cast_hold_audience(int player) {
     effect_in_owner_colour(c);
     move_thing_in_map(c, heart);
     cleanup_and_set_creature_state(c, kAtHeartState);
+    // Its walk at the heart starts by picking a point there, never from a move left over.
+    if (Person* p = person_of(c)) set_audience_phase(*p, -1);
   });
-  if (is_local(player)) play_non_3d_sample(58);
+  play_non_3d_sample(58);
 }
 
 void update_player_power_timeout(int player) {

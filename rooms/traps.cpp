@@ -213,6 +213,11 @@ uint8_t trap_kind_shots(int kind) { return uint8_t(trap_config(kind, 2)); }
 // A placed trap is drawn translucent until it is armed; no kind stays so once armed.
 uint8_t trap_kind_translucency(int) { return 0; }
 
+void arm_trap(Thing& trap) {
+  set_trap_shots(trap, trap_kind_shots(trap.model));
+  trap.draw_flags = uint8_t((trap.draw_flags & ~0x30) | ((trap_kind_translucency(trap.model) << 4) & 0x30));
+}
+
 const TrapStats& trap_stats(int kind) { return kTrapStats[kind >= 0 && kind < kTrapKinds ? kind : 0]; }
 
 bool trap_is_armed(const Thing& trap) { return trap_shots(trap) != 0 && game.game_turn >= trap_reload_turn(trap); }

@@ -43,6 +43,9 @@ const TrapStats& trap_stats(int kind);
 // the creature data) and the translucency of its drawing flags (bits 4..5 of byte 79).
 uint8_t trap_kind_shots(int kind);
 uint8_t trap_kind_translucency(int kind);
+// Gives the trap its kind's shots and translucency: an imp's crate does it, and so does
+// the start of a level for every trap the level placed without shots.
+void arm_trap(Thing& trap);
 
 // Called by the class-8 update while the trap is armed; non-zero when it fired.
 int process_trap_trigger(Thing& trap);

@@ -1,6 +1,8 @@
 // The computer's hand and its choice of a room for a creature: a drop lands on its own
 // floor no higher than three map cells over it, and each need sends a creature to the
 // room kind that answers it.
+#include <cstdint>
+
 #include "computer/compevnt.h"
 #include "core/records/creature_stats.h"
 #include "computer/comptask.h"
@@ -105,6 +107,69 @@ TEST_F(ComputerHandTest, EachNeedSendsACreatureToTheRoomThatAnswersIt) {
     Thing* picked = computer_choose_creature_and_room(c, chosen);
     EXPECT_EQ(picked != nullptr && chosen != nullptr ? chosen->kind : 0, k.kind) << k.what;
   }
+}
+
+// The creatures are counted along the dungeon's list, not taken from its count, which
+// leaves some creatures out: a dungeon whose count says none still has its creatures
+// sent to rooms, and weighs its strength against a rival's by them.
+TEST_F(ComputerHandTest, TheComputersCreaturesAreCountedAlongItsLists) {
+  Computer& c = game.computers[0];
+  room(13, 4, 4);  // hatchery
+  Thing& hungry = creature(16, 10, 7);
+  creature(17, 12, 7);
+  creature(kImpKind, 9, 7);
+  person_of(hungry)->hunger_counter = 1 << 20;
+  Dungeon& d = computer_dungeon(c);
+  EXPECT_EQ(count_creatures_in_list(d), 2);
+  EXPECT_EQ(count_imps_in_list(d), 1);
+  d.creature_count = 0;
+  Room* chosen = nullptr;
+  EXPECT_EQ(computer_choose_creature_and_room(c, chosen), &hungry);
+
+  // A rival with as many creatures as the dungeon counts is hated; one with fewer is not.
+  gaoler(1);
+  ComputerCheck& hates = c.checks[0];
+  hates.param[0] = INT32_MAX;  // no hate by chance
+  for (int rival : {2, 1}) {
+    game.dungeons[1].creature_count = uint8_t(rival);
+    c.opponents[1].hate = 0;
+    hates.last_run_turn = int32_t(game.game_turn) - hates.period - 1;
+    c.actions_left = 1;
+    computer_process_checks(c);
+    EXPECT_EQ(pv(c.opponents[1].hate), rival == 2 ? 1 : 0) << rival;
+  }
+}
+
+// The free fighter for a call: on the map, not unconscious, in a state that lets it be
+// called away; the first of the list, or the best fighter of them.
+TEST_F(ComputerHandTest, TheFreeFighterForACallIsTheFirstOrTheBest) {
+  Computer& c = game.computers[0];
+  int fixed = 0;
+  for (int s = 1; s < 145 && fixed == 0; ++s)
+    if (creature_state_is_valid(s) && !creature_state_info(s).is_free) fixed = s;
+  ASSERT_NE(fixed, 0);
+  Thing& weak = creature(16, 10, 7);
+  Thing& strong = creature(17, 12, 7);
+  Thing& held = creature(18, 14, 7);
+  Thing& knocked_out = creature(18, 15, 7);
+  Thing& busy = creature(18, 16, 7);
+  game.level_values.creature_scores[16][0] = 10;
+  game.level_values.creature_scores[17][0] = 100;
+  game.level_values.creature_scores[18][0] = 200;
+  for (Thing* t : {&weak, &strong, &held, &knocked_out, &busy}) t->state = 17;  // idle
+  held.flags |= kThingInLimbo;
+  knocked_out.state = 67;
+  busy.state = uint16_t(fixed);
+  EXPECT_EQ(find_free_fighter_for_call(c, true), &strong);
+  Thing* first = nullptr;
+  for_each_in_owner_list(computer_dungeon(c).creature_list, [&](Thing& t) {
+    if (&t == &weak || &t == &strong) first = &t;
+    return first != nullptr;
+  });
+  EXPECT_EQ(find_free_fighter_for_call(c, false), first);
+  weak.state = 67;
+  strong.move_flags |= kMoveCarriedOff;
+  EXPECT_EQ(find_free_fighter_for_call(c, true), nullptr);
 }
 
 // The roomiest work room names the kind only: the creature goes to the nearest room of

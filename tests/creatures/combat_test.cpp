@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/GameStructure.h"
+#include "core/angles.h"
 #include "core/STRUCTS.h"
 #include "core/class_list_walk.h"
 #include "core/distance.h"
@@ -932,6 +933,33 @@ TEST_F(CombatOnMap, AFreedTargetWhoseSlotIsReusedSendsTheAttackerToItsDefaultSta
   EXPECT_EQ(+a.state, default_state);
 }
 
+// A waiting fighter facing its enemy from a middle distance hops now and then: it is
+// airborne for the hop and stays on the map, so its enemy may still attack it.
+TEST_F(CombatOnMap, AWaitingFighterHopsAndStaysOnTheMap) {
+  level({"#########", "#_______#", "#_______#", "#########"});
+  Thing& a = stand(kMelee, 0, 2, 1);
+  Thing& foe = stand(kMelee, 1, 4, 1);
+  const int32_t d = get_combat_distance(a, foe);
+  ASSERT_GT(d, 768);
+  ASSERT_LT(d, 2048);
+  a.heading = uint16_t(get_angle_xy(a.pos, foe.pos));  // facing it
+  a.floor_height = a.pos.z;                              // standing on the floor
+  int hops = 0;
+  for (int turn = 0; turn < 200 && hops == 0; ++turn) {
+    a.velocity_change.z = 0;
+    a.move_flags = 0;
+    combat_waiting_move(a, foe, d, kStateInCombat);
+    if (a.velocity_change.z == 0) continue;
+    ++hops;
+    EXPECT_GE(+a.velocity_change.z, 40);
+    EXPECT_LT(+a.velocity_change.z, 120);
+    EXPECT_TRUE(a.move_flags & kMoveVelocityPending);
+    EXPECT_FALSE(a.move_flags & kMoveCarriedOff);
+    EXPECT_EQ(creature_will_attack_creature(foe, a), 1);
+  }
+  EXPECT_EQ(hops, 1);
+}
+
 // The enemy search takes an enemy whose combat distance (the larger axis less half the
 // two widths, rounded down) lies below the bound and within sight, and of two equal
 // enemies the one met first in the creature list.
@@ -976,8 +1004,9 @@ TEST_F(CombatOnMap, EnemySearchBoundsAndTies) {
   EXPECT_EQ(enemy, first);
 }
 
-// The enemy search keeps a creature near it exactly when it may attack it and is not
-// already fighting it: sides, alliances, madness, concealment, a hand, being out of action.
+// The enemy search keeps a creature near it exactly when it may attack it and that
+// creature is not already fighting it (those are weighed as its attackers): sides,
+// alliances, madness, its own fight, concealment, a hand, being out of action.
 TEST_F(CombatOnMap, TheEnemySearchTakesWhomItMayAttack) {
   level({"#########", "#_______#", "#_______#", "#########"});
   struct Case {
@@ -1008,14 +1037,32 @@ TEST_F(CombatOnMap, TheEnemySearchTakesWhomItMayAttack) {
          person(a).combat_flags = kFightMelee;
          set_fight_target(person(a), b.index);
        },
-       false},
+       true},
+      {"own side it fights", 0,
+       [](Thing& a, Thing& b) {
+         person(a).combat_flags = kFightMelee;
+         set_fight_target(person(a), b.index);
+       },
+       true},
       {"own side it fights, mad", 0,
        [](Thing& a, Thing& b) {
          person(a).possession_flags |= kBehaviourMad;
          person(a).combat_flags = kFightMelee;
          set_fight_target(person(a), b.index);
        },
+       true},
+      {"an enemy already fighting it", 1,
+       [](Thing& a, Thing& b) {
+         person(b).combat_flags = kFightMelee;
+         set_fight_target(person(b), a.index);
+       },
        false},
+      {"an enemy fighting another", 1,
+       [](Thing& a, Thing& b) {
+         person(b).combat_flags = kFightMelee;
+         set_fight_target(person(b), uint16_t(a.index + 2));
+       },
+       true},
       {"its target is another", 1,
        [](Thing& a, Thing& b) {
          person(a).combat_flags = kFightMelee;

@@ -587,6 +587,32 @@ TEST_F(ImpWork, ACrateBeingFetchedIsLeftToTheImpFetchingIt) {
 }
 
 
+// An imp that brings its crate to the empty trap it was sent to gives the trap its
+// kind's shots and the armed look, and counts it; a trap that still has shots is left so.
+TEST_F(ImpWork, AnImpArmsTheEmptyTrapItBringsTheCrateTo) {
+  level({"#######", "#ccccc#", "#######"}, {"", " 00000"});
+  game.settings.traps[2].values[2] = 7;  // an alarm trap's shots
+  for (int shots : {0, 3}) {
+    SCOPED_TRACE(shots);
+    Thing& imp = make_imp(7, 4);
+    Thing* trap = create_trap(imp.pos, 2, 0);
+    ASSERT_NE(trap, nullptr);
+    set_thing_data_u8(*trap, 0, uint8_t(shots));
+    Thing* crate = create_object(imp.pos, 95, 0, -1);  // the alarm trap's crate
+    ASSERT_NE(crate, nullptr);
+    const uint16_t crate_index = crate->index;
+    creature_drag_thing(imp, *crate);
+    person_of(imp)->work_target = trap->index;
+    const int32_t armed_before = game.dungeons[0].traps_armed;
+    const int look_before = trap->draw_flags & 0x30;
+    imp_arm_trap_state(imp);
+    EXPECT_EQ(thing_data_u8(*trap, 0), shots == 0 ? 7 : shots);
+    EXPECT_EQ(trap->draw_flags & 0x30, shots == 0 ? 0 : look_before);
+    EXPECT_EQ(game.dungeons[0].traps_armed - armed_before, shots == 0 ? 1 : 0);
+    EXPECT_EQ((game.things[crate_index].flags & kThingInUse) != 0, shots != 0);
+  }
+}
+
 // Claim-or-shoot: standing on a path beside its owner's land the creature claims the
 // slab; on its own claimed floor it fires shot kind 23 instead.
 TEST_F(ImpWork, ClaimOrShootClaimsAPathBesideOwnLandElseShoots) {

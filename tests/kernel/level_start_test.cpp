@@ -11,7 +11,9 @@
 #include "kernel/PACKET.h"
 #include "core/map_coords.h"
 #include "kernel/structure_check.h"
+#include "creatures/creature_kinds.h"
 #include "rooms/generation.h"
+#include "rooms/traps.h"
 #include "tests/kernel/level_fixture.h"
 #include "world/SLAB.h"
 
@@ -117,6 +119,37 @@ TEST_F(LevelStart, TheLastLevelsChatLinesAreGone) {
   ASSERT_EQ(network_start_game(), 1);
   EXPECT_EQ(int64_t{game.gui_values.chat_count}, 0);
   for (const ChatMessage& m : game.gui_values.chat_messages) EXPECT_STREQ(m.text, "");
+}
+
+// A trap the level places starts with its kind's shots and the look of an armed trap.
+TEST_F(LevelStart, TrapsTheLevelPlacesStartArmed) {
+  game.level_campaign.current_level = 1;
+  game.players[0].kind = kPlayerKindGaoler;
+  ASSERT_EQ(network_start_game(), 1);
+  int traps = 0;
+  for (const Thing& t : game.things) {
+    if (!(t.flags & kThingInUse) || t.thing_class != kThingTrap) continue;
+    ++traps;
+    EXPECT_GT(trap_shots(t), 0) << +t.model;
+    EXPECT_EQ(trap_shots(t), trap_kind_shots(t.model)) << +t.model;
+    EXPECT_EQ(t.draw_flags & 0x30, (trap_kind_translucency(t.model) << 4) & 0x30) << +t.model;
+  }
+  EXPECT_GT(traps, 0);
+}
+
+// An installation in German shows kind 20's animation slot 14 as graphic 48; another
+// language shows the kind's own.
+TEST_F(LevelStart, TheInstallationLanguageChoosesOneAnimation) {
+  const int32_t language = install_language;
+  const int own = creature_kind_anim_graphic(20, 14);
+  ASSERT_NE(own, 48);
+  for (int32_t l : {1, 3}) {
+    install_language = l;
+    init_game();
+    EXPECT_EQ(creature_kind_anim_graphic(20, 14), l == 3 ? 48 : own) << l;
+  }
+  install_language = language;
+  reset_creature_kind_tables();
 }
 
 TEST_F(LevelStart, CdTrackFollowsTheLevelNumber) {

@@ -1,7 +1,7 @@
 // Kit level 6 "Imp works" through the real turn: after the scenario's clicks the imps
 // claim the paths, convert the rival's floor, dig the tagged earth (the unrevealed slab
-// too), mine the seam into the treasury, arm the trap from its crate, store the door
-// crate and carry the book to the library; the fighters leave a rival's body, which the
+// too), mine the seam into the treasury, leave the trap the level armed as it is, store
+// the door crate and carry the book to the library; the fighters leave a rival's body, which the
 // imps take to the graveyard, and knock out another, whom they take to the prison. Two
 // runs, and two processes of a network game with other local players, clocks and
 // display seeds, agree on every turn, whether they keep the light maps or not.
@@ -77,7 +77,7 @@ void look(uint32_t turn, Seen& s) {
   // Pay days take from the treasury, so what is seen is gold brought in after mining.
   mark(s.gold_in_treasury, open_floor(5, 1) && pv(d.gold_mined) > 0 && d.total_gold > s.treasury_before, turn);
   s.treasury_before = d.total_gold;
-  mark(s.trap_armed, d.traps_armed == 1 && any_thing([](const Thing& t) {
+  mark(s.trap_armed, any_thing([](const Thing& t) {
          return t.thing_class == kThingTrap && trap_shots(t) != 0 && trap_shots(t) == trap_kind_shots(t.model);
        }), turn);
   mark(s.door_crate_stored, any_thing([](const Thing& t) {
@@ -128,7 +128,9 @@ TEST(ImpWorks, TheImpsDoEveryJobOfTheKitLevelAndEveryRunAgrees) {
   EXPECT_GT(seen.gold_in_treasury, tagged_by);
   EXPECT_GT(seen.paths_claimed, 0);
   EXPECT_GT(seen.rival_floor_converted, 0);  // allied one way only
-  EXPECT_GT(seen.trap_armed, 0);
+  // The level's trap holds its kind's shots from the start; no imp arms it again.
+  EXPECT_EQ(seen.trap_armed, 0);
+  EXPECT_EQ(pv(game.dungeons[0].traps_armed), 0);
   EXPECT_GT(seen.door_crate_stored, 0);
   EXPECT_GT(seen.book_stored, 0);
   EXPECT_GT(seen.body_in_graveyard, 0);

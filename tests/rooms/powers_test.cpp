@@ -8,6 +8,8 @@
 #include "core/packet_record.h"
 #include "kernel/player_actions.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
+#include "core/records/person.h"
 #include "creatures/selection_and_discovery.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/HAND.h"
@@ -209,6 +211,48 @@ TEST_F(Powers, CallToArmsOnOwnGroundCostsNothing) {
   EXPECT_EQ(gold(0), 10000);
   turn_off_call_to_arms(0);
   EXPECT_EQ(pv(game.dungeons[0].call_to_arms_start_turn), 0);
+}
+
+// Cast again while it is on, the call moves its banner but keeps the level it was
+// cast at; cast anew once off, it takes the new level.
+TEST_F(Powers, ACallToArmsMovedKeepsItsLevel) {
+  own_floor(10, 10, 0);
+  ASSERT_EQ(cast_call_to_arms(0, 31, 31, 2, 0), 1);
+  ASSERT_EQ(cast_call_to_arms(0, 32, 31, 5, 0), 1);
+  EXPECT_EQ(game.dungeons[0].call_to_arms_x, 32);
+  EXPECT_EQ(game.dungeons[0].call_to_arms_level, 2);
+  turn_off_call_to_arms(0);
+  delete_thing(*thing_get(game.players[0].banner_thing));
+  game.players[0].banner_thing = 0;
+  ASSERT_EQ(cast_call_to_arms(0, 31, 31, 4, 0), 1);
+  EXPECT_EQ(game.dungeons[0].call_to_arms_level, 4);
+}
+
+// Holding audience takes every free creature of the caster to its heart, where each
+// starts its walk by picking a point, whatever move it had before; the caster's and
+// every other machine hear it, as they hear obey switched on.
+TEST_F(Powers, HoldAudienceGathersAtTheHeartAndIsHeardByAll) {
+  for (int player : {0, 1}) {
+    SCOPED_TRACE(player);
+    give_gold(player, 10000);
+    Thing* heart = create_object(Coord3d{uint16_t(40 * 256 + 128), uint16_t(40 * 256 + 128), 0}, 5, uint16_t(player), -1);
+    ASSERT_NE(heart, nullptr);
+    game.dungeons[player].heart_thing = heart->index;
+    Thing* c = create_creature(Coord3d{uint16_t(20 * 256 + 128), uint16_t(20 * 256 + 128), 0}, 1, player);
+    ASSERT_NE(c, nullptr);
+    Person& p = *person_of(*c);
+    set_audience_phase(p, 0);  // what an audience before left behind
+    p.move_target = Coord3d{uint16_t(60 * 256), uint16_t(60 * 256), 0};
+    host::null::audio_clear_calls();
+    cast_hold_audience(player);
+    EXPECT_EQ(+c->state, 52);
+    EXPECT_EQ(audience_phase(p), -1);
+    EXPECT_EQ(int{c->pos.x >> 8}, 40);
+    EXPECT_EQ(sound_count(2, 58), 1);
+    host::null::audio_clear_calls();
+    toggle_obey(player);
+    EXPECT_EQ(sound_count(2, 58), 1);
+  }
 }
 
 TEST_F(Powers, SightRecastAndEdge) {

@@ -155,7 +155,7 @@ KitLevel gui_level();  // 9, every panel and button of the in-game GUI
 KitLevel hand_and_tools();  // 11: two Gaolers' tools by packet
 KitLevel two_entrances();   // 16: generation, traps, doors, workshop and research
 // Level 16's hero arrives on the WORD_OF_POWER trap's slab in the trap corridor at this
-// turn, when the imps have had time to arm the traps nearest the door.
+// turn, the traps armed since the level started.
 inline constexpr int kTrapHeroSlab[2] = {6, 11};
 inline constexpr int kTrapHeroTurn = 1000;
 

@@ -64,8 +64,8 @@ KitLevel imp_works() {
       creature_at(2, 7, kImpKind, 0, 0),
       creature_at(2, 11, kImpKind, 0, 1),
       creature_at(6, 7, kImpKind, 0, 1),
-      thing_on_slab(6, 11, kThingTrap, 2, 0),  // placed, not armed
-      thing_on_slab(16, 8, kThingObject, 95, 0),            // its crate in the workshop
+      thing_on_slab(6, 11, kThingTrap, 2, 0),  // armed as the level starts
+      thing_on_slab(16, 8, kThingObject, 95, 0),            // a crate of its kind in the workshop
       thing_on_slab(10, 11, kThingObject, 106, kNeutralPlayer),   // a door crate outside the workshop
       thing_on_slab(2, 9, kThingObject, 12, kNeutralPlayer),      // a spellbook on the own floor
       // Two seasoned fighters face two of the rival's: the green one falls first and

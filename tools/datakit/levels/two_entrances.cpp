@@ -1,7 +1,7 @@
 // Level 16: one Gaoler with two entrances, two lairs, a 20-slab workshop, a research room
 // and a treasure room; a doorway between walls leads south to a corridor holding a trap
-// of every kind (their crates in the workshop); a hero comes into that corridor once the
-// imps have had time to arm some; heroes of kinds 6 and 7 wait in a sealed cave. The special boxes 86..93 lie on the claimed floor. The script fills the pool, makes the rooms, powers,
+// of every kind, armed as the level starts (a crate of each kind in the workshop); a hero
+// comes into that corridor later; heroes of kinds 6 and 7 wait in a sealed cave. The special boxes 86..93 lie on the claimed floor. The script fills the pool, makes the rooms, powers,
 // traps and doors available and lists research.
 #include "core/model_tables.h"
 #include "core/thing.h"
@@ -59,8 +59,8 @@ KitLevel two_entrances() {
   };
   l.action_points = {action_point(kTrapHeroSlab[0], kTrapHeroSlab[1], 1)};
   for (uint8_t kind = 1; kind <= 6; ++kind) {
-    l.things.push_back(thing_on_slab(1 + kind, 11, kThingTrap, kind, 0));  // empty until an imp arms it
-    l.things.push_back(thing_on_slab(9 + kind % 5, 2 + kind / 5, kThingObject, 93 + kind, 0));  // its crate
+    l.things.push_back(thing_on_slab(1 + kind, 11, kThingTrap, kind, 0));  // armed as the level starts
+    l.things.push_back(thing_on_slab(9 + kind % 5, 2 + kind / 5, kThingObject, 93 + kind, 0));  // a crate of its kind
   }
   for (uint8_t model = 86; model <= 93; ++model) l.things.push_back(thing_on_slab(model - 85, 5, kThingObject, model, 0));
   l.lights = {static_light(3, 3, 2048, 40), static_light(12, 3, 2048, 40), static_light(5, 11, 2048, 36)};
