@@ -72,7 +72,5 @@ inline constexpr int kWalkTargetAt = 0;  // Coord3d
 inline Coord3d room_kind_target(const Person& p, int at) { return room_kind_field::get_coord(p, at); }
 inline void set_room_kind_target(Person& p, int at, const Coord3d& c) { room_kind_field::put_coord(p, at, c); }
 
-// The thing's footsteps flag (physics byte 37).
-inline constexpr uint8_t kThingFootsteps = 0x20;
 // The sinking flag of a creature in the temple pool.
 inline constexpr uint8_t kThingSinking = 0x04;

@@ -22,6 +22,7 @@ inline int kind_time_to_break(int kind) { return kind_values(kind).field88; }   
 inline int kind_torture_anger(int kind) { return int16_t(kind_values(kind).field89); }       // field 89
 inline int kind_bleeds(int kind) { return kind_values(kind).bleeds; }                       // field 26
 inline int kind_footsteps(int kind) { return kind_values(kind).field72; }                    // field 72
+inline int kind_flies(int kind) { return kind_values(kind).flies; }                          // field 47
 inline int kind_skeleton(int kind) { return kind_values(kind).field73; }                     // field 73
 inline int kind_hunger_value(int kind) { return kind_values(kind).hunger_rate; }             // field 15
 inline int kind_temple_anger(int kind) { return kind_values(kind).temple_value; }            // field 94

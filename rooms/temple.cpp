@@ -263,7 +263,8 @@ int temple_pray_move_check(Thing& creature) {
 }
 
 int temple_pool_cleanup(Thing& creature) {
-  if (kind_footsteps(creature.model)) creature.physics_flags |= kThingFootsteps;
+  // Out of the pool a creature flies again only when its kind flies: a walker would float.
+  if (kind_flies(creature.model)) creature.physics_flags |= kPhysNoGravity;
   creature.physics_flags &= uint8_t(~kThingSinking);
   return 1;
 }
@@ -317,7 +318,7 @@ int temple_pray_state(Thing& creature) {
 }
 
 int temple_walk_into_pool_state(Thing& creature) {
-  creature.physics_flags &= uint8_t(~kThingFootsteps);
+  creature.physics_flags &= uint8_t(~kPhysNoGravity);
   Coord3d target = cell_centre(cell_x(creature) / 3 * 3 + 1, cell_y(creature) / 3 * 3 + 1, creature.pos.z);
   if (!pool_cube(get_top_cube_at(target.x >> 8, target.y >> 8))) return to_default_state(creature);
   if (creature_move_to(creature, target, get_creature_speed(creature), 0, 0) == 0) return 0;
@@ -341,7 +342,7 @@ int temple_sink_state(Thing& creature) {
   set_temple_countdowns(*p, uint16_t(countdown > 0 ? countdown : 0), temple_rise_countdown(*p));
   if (countdown > 0) {
     creature_turn_to_angle(creature, (creature.heading + 256) & 2047);
-    creature.physics_flags &= uint8_t(~kThingFootsteps);
+    creature.physics_flags &= uint8_t(~kPhysNoGravity);
     return 0;
   }
   const int player = slab_owner(slab_at_cell(uint32_t(cell_x(creature)), uint32_t(cell_y(creature))));

@@ -190,7 +190,7 @@ int torture_step(Thing& creature, Room& room, int pending_state) {
         return 0;
       }
       if (creature_turn_to_angle(creature, device->heading) >= 85) return 0;
-      creature.physics_flags &= uint8_t(~kThingFootsteps);
+      creature.physics_flags &= uint8_t(~kPhysNoGravity);
       p->spell_flags &= uint8_t(~kSpellFlying);
       Coord3d pos = creature.pos;
       pos.z = uint16_t(get_floor_height(pos));
@@ -279,7 +279,8 @@ int torture_state_cleanup(Thing& creature) {
     set_thing_data_u8(*device, kDeviceFlagsAt, uint8_t(thing_data_u8(*device, kDeviceFlagsAt) & ~1));
   }
   kTortureDevice.set(*p, 0);
-  if (kind_footsteps(creature.model)) creature.physics_flags |= kThingFootsteps;
+  // Off the rack a creature flies again only when its kind flies: a walker would float.
+  if (kind_flies(creature.model)) creature.physics_flags |= kPhysNoGravity;
   set_held_flag(creature, false);
   Room* room = room_get(p->work_room);
   if (is_used_record_with_id(room, kRoomTorture)) {

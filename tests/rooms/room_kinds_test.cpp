@@ -25,6 +25,7 @@
 #include "core/records/creature_stats.h"
 #include "creatures/group.h"
 #include "core/records/person.h"
+#include "kernel/creature_update.h"
 #include "kernel/thing_create.h"
 #include "rooms/ROOM.h"
 #include "core/records/dungeon_record.h"
@@ -273,6 +274,42 @@ TEST_F(RoomKindsTest, VictimsBreakNoEarlierThanTheirTimeAndOwnCreaturesNever) {
     if (owner == 0) EXPECT_EQ(v.owner, 0);
     remove_creature_from_room(v);
   }
+}
+
+// Leaving the rack or the pool gives a creature back the flight its kind was made with
+// and nothing more: a walker whose steps are heard must not float, and a flier whose
+// steps are not heard must fly again.
+TEST_F(RoomKindsTest, LeavingTheRackOrThePoolGivesBackOnlyTheKindsFlight) {
+  struct Case {
+    const char* name;
+    int kind;
+    uint8_t flies, footsteps;
+  };
+  const Case cases[] = {
+      {"walker, steps heard", 5, 0, 1},
+      {"flier, steps unheard", 6, 1, 0},
+  };
+  for (const Case& c : cases)
+    for (int pool : {0, 1}) {
+      SetUp();
+      game.creature_stats[c.kind].flies = c.flies;
+      game.creature_stats[c.kind].field72 = c.footsteps;
+      Room* room = build(pool ? kRoomTemple : kRoomTorture, 0, 10, 10, 2, 2);
+      room->total_capacity = 4;
+      Thing& v = creature(c.kind, 1, 31, 31);
+      ASSERT_EQ((v.physics_flags & kPhysNoGravity) != 0, c.flies != 0) << c.name;
+      ASSERT_EQ(add_creature_to_room(v, *room), 1);
+      v.physics_flags &= uint8_t(~kPhysNoGravity);  // stood on the rack or walked into the pool
+      if (pool) temple_pool_cleanup(v);
+      else torture_state_cleanup(v);
+      EXPECT_EQ((v.physics_flags & kPhysNoGravity) != 0, c.flies != 0) << c.name << (pool ? " pool" : " rack");
+      // Left to itself a flier starts to rise off the floor; a walker stays on it.
+      remove_creature_from_room(v);
+      person_of(v)->state_pause_turns = 100;  // no state runs to move it
+      const int32_t floor = int32_t(get_floor_height(v.pos));
+      update_creature(v);
+      EXPECT_EQ(int32_t(v.pos.z) - floor, c.flies ? 32 : 0) << c.name << (pool ? " pool" : " rack");
+    }
 }
 
 TEST_F(RoomKindsTest, DeathsOnTheRackAndInPrisonRaiseTheirUndeadByChance) {
