@@ -2,6 +2,7 @@
 // by the data kit's map builder: a corridor, a pillar, a maze and a tunneller digging.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "core/STRUCTS.h"
@@ -108,9 +109,13 @@ TEST(MoveStep, PutsACreatureStuckInRockBackOnFreeGround) {
   build_level(kCorridor);
   Thing& c = make_creature(4, 4);
   move_thing_in_map(c, cell_centre(4, 1));
+  const Coord3d stuck = c.pos;
   creature_move_step(c);
   EXPECT_FALSE(thing_collides_with_map_at(c, c.pos));
   EXPECT_TRUE(creature_motion_flags(*person_of(c)) & kCreaturePutBack);
+  // The step's distance runs from where the creature stood stuck, even with no velocity.
+  EXPECT_EQ(std::abs(person_of(c)->distance_moved), int32_t(approx_distance_2d(stuck, c.pos)));
+  EXPECT_NE(+person_of(c)->distance_moved, 0);
 }
 
 // Raises the floor of a cell by two cube levels (to level 2 on the kit's dug floor).
