@@ -501,6 +501,40 @@ TEST(ShotStep, HitTypesFiveAndSixHitNothing) {
 
 namespace {
 
+// In the corridor's north-east corner the wall manoeuvre chosen against the east wall
+// runs north into the other wall: the creature is sent on along the wall's heading while
+// its flush point is where it stands.
+TEST(RouteFollowing, AManoeuvreBlockedAtOnceStillHeadsAlongTheWall) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  const int32_t h = 103;  // half the 206 footprint of a 150 box
+  move_thing_in_map(c, Coord3d{uint16_t(24 * 256 - h - 1), uint16_t(3 * 256 + h), c.pos.z});
+  const Coord3d target{uint16_t(24 * 256 + 400), 700, 0};
+  CreatureRoute r{};
+  AriadneRoute& a = r.ariadne;
+  a.target = target;
+  a.subgoal = target;
+  a.speed = 64;
+  a.state = 3;
+  a.at_flush = 1;
+  a.flush_point = c.pos;
+  a.blocked_step = Coord3d{uint16_t(c.pos.x + 64), c.pos.y, c.pos.z};
+  a.held = a.total = 2;
+  a.waypoints[0][0] = target.x;
+  a.waypoints[0][1] = 200;  // beyond the creature's y extent: the table picks north, side 2
+  a.best_distance = int32_t(approx_distance_2d(c.pos, target));
+  store_creature_route(*person_of(c), r);
+  Coord3d next{};
+  ASSERT_EQ(ariadne_move(c, target, 64, next, 0), kAriadneMoving);
+  r = load_creature_route(*person_of(c));
+  EXPECT_EQ(+r.ariadne.state, 3);
+  EXPECT_EQ(+r.ariadne.at_flush, 1);
+  EXPECT_EQ(+r.ariadne.wall_heading, 0);
+  EXPECT_EQ(+r.ariadne.flush_point.y, +c.pos.y);
+  EXPECT_EQ(+next.x, +c.pos.x);
+  EXPECT_EQ(+next.y, c.pos.y - 64);
+}
+
 TEST(RouteFollowing, ComingBackToWhereTheManoeuvreBeganMakesTheRouteAnew) {
   build_level(kCorridor);
   Thing& c = make_creature(4, 4);
