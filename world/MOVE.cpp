@@ -439,6 +439,8 @@ int tunnel_state(Thing& creature) {
 
 int creature_move_step(Thing& creature) {
   Person* person = person_of(creature);
+  // The walk animation's speed counts a put-back as movement too.
+  const Coord3d start = creature.pos;
   if (person) set_creature_motion_flags(*person, uint8_t(creature_motion_flags(*person) & ~kCreaturePutBack));
   if (footprint_collides(creature, kept_footprint_cells_at(creature, creature.pos), creature.pos.z)) {
     if (person) set_creature_motion_flags(*person, uint8_t(creature_motion_flags(*person) | kCreaturePutBack));
@@ -449,7 +451,6 @@ int creature_move_step(Thing& creature) {
     v.x = 0;
     v.y = 0;
   }
-  const Coord3d start = creature.pos;
   if (!no_movement(v)) {
     Coord3d pos = moved_by(creature.pos, v);
     // One walk of the footprint at `pos` tells both whether the map stops the thing and,

@@ -19,8 +19,10 @@ inline int route_passability(uint8_t from, uint8_t to) {
   if (int(to & 15) - int(from & 15) > 1) return 0;
   if ((to & 0xF0) == 0) return 1;
   if (nav_route_player != -1) {
-    const int owner = ((to & 0xE0) >> 5) - 1;
-    if (owner == nav_route_player) return 0;
+    // Door owner codes: players 0..3 as themselves, 5 the heroes (player 4), 6 the
+    // neutral player (5); 4 names no player.
+    static constexpr int8_t kCodeOwner[8] = {-2, 0, 1, 2, 3, -2, 4, 5};
+    if (kCodeOwner[to >> 5] == nav_route_player) return 0;
   }
   if (to & 0x10) return ((from & 0x10) || nav_may_cross_hazard) ? 1 : 0;
   return 1;

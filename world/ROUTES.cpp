@@ -193,6 +193,7 @@ bool tunnel_choose_wall_side(Thing& creature, TunnelRoute& t, const Coord3d& p, 
     o2 = corner_table[(yb * 2 + xb) * 2 + (1 - dd)];
   } else {
     report_error(kModule, __LINE__, "Illegal block direction for lookahead");
+    error_break_hook();
     return false;
   }
   const int64_t s1 = wall_side_trial(creature, t, p, o1.heading, o1.side, flags);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
@@ -102,9 +103,10 @@ bool decoration_fits(int sx, int sy, int position) {
   const int px = position % 3 - 1;
   const int py = position / 3 - 1;
   if (px == 0 || py == 0) return !slab_blocks_decoration(sx + px, sy + py);
+  // A prison slab beside the corner counts as much as a wall there.
   int count = 0;
-  if (slab_blocks_decoration(sx + px, sy)) count += 1 + (slab_is_prison(sx + px, sy) ? 1 : 0);
-  if (slab_blocks_decoration(sx, sy + py)) count += 1 + (slab_is_prison(sx, sy + py) ? 1 : 0);
+  for (const auto& [x, y] : {std::pair{sx + px, sy}, std::pair{sx, sy + py}})
+    count += (slab_blocks_decoration(x, y) ? 1 : 0) + (slab_is_prison(x, y) ? 1 : 0);
   return count < 2;
 }
 

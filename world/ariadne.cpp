@@ -179,7 +179,10 @@ void choose_wall_side(Thing& creature, AriadneRoute& a) {
     a.state = 3;
     a.at_flush = 2;
   } else if (ariadne_path_blocked(creature, a.next)) {
-    go_flush(creature, a, a.next, 1);
+    // The creature keeps facing along the wall while it makes for the flush point.
+    const Coord3d along = a.next;
+    go_flush(creature, a, along, 1);
+    a.next = along;
   }
 }
 

@@ -357,6 +357,13 @@ Thing* find_thing_overlapping(const Thing& thing, const Coord3d& pos, ThingFilte
   return found;
 }
 
+Thing* find_thing_overlapping_filtered(const Thing& thing, const Coord3d& pos, uint32_t solid_width,
+                                       ThingFilter filter, int32_t a, int32_t b) {
+  Thing* found = nullptr;
+  overlap_cells_filter(thing, pos, int32_t(solid_width / 2), filter, a, b, found);
+  return found;
+}
+
 Thing* find_thing_overlapping_thing(const Thing& thing, const Coord3d& pos) {
   return find_thing_overlapping(thing, pos, filter_same_class_model, thing.thing_class, thing.model);
 }

@@ -60,4 +60,7 @@ bool filter_class_model(const Thing& candidate, const Thing* parent, int32_t a, 
 Thing* find_thing_overlapping(const Thing& thing, const Coord3d& pos, ThingFilter filter, int32_t a,
                               int32_t b);
 Thing* find_thing_overlapping_thing(const Thing& thing, const Coord3d& pos);
+// As find_thing_overlapping, over the cells within half of `solid_width` of the position.
+Thing* find_thing_overlapping_filtered(const Thing& thing, const Coord3d& pos, uint32_t solid_width,
+                                       ThingFilter filter, int32_t a, int32_t b);
 Thing* find_nearest_thing_of_class_model(int32_t x, int32_t y, int thing_class, int model);

@@ -2,6 +2,7 @@
 // by the data kit's map builder: a corridor, a pillar, a maze and a tunneller digging.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "core/STRUCTS.h"
@@ -108,9 +109,13 @@ TEST(MoveStep, PutsACreatureStuckInRockBackOnFreeGround) {
   build_level(kCorridor);
   Thing& c = make_creature(4, 4);
   move_thing_in_map(c, cell_centre(4, 1));
+  const Coord3d stuck = c.pos;
   creature_move_step(c);
   EXPECT_FALSE(thing_collides_with_map_at(c, c.pos));
   EXPECT_TRUE(creature_motion_flags(*person_of(c)) & kCreaturePutBack);
+  // The step's distance runs from where the creature stood stuck, even with no velocity.
+  EXPECT_EQ(std::abs(person_of(c)->distance_moved), int32_t(approx_distance_2d(stuck, c.pos)));
+  EXPECT_NE(+person_of(c)->distance_moved, 0);
 }
 
 // Raises the floor of a cell by two cube levels (to level 2 on the kit's dug floor).
@@ -495,6 +500,40 @@ TEST(ShotStep, HitTypesFiveAndSixHitNothing) {
 }  // namespace
 
 namespace {
+
+// In the corridor's north-east corner the wall manoeuvre chosen against the east wall
+// runs north into the other wall: the creature is sent on along the wall's heading while
+// its flush point is where it stands.
+TEST(RouteFollowing, AManoeuvreBlockedAtOnceStillHeadsAlongTheWall) {
+  build_level(kCorridor);
+  Thing& c = make_creature(4, 4);
+  const int32_t h = 103;  // half the 206 footprint of a 150 box
+  move_thing_in_map(c, Coord3d{uint16_t(24 * 256 - h - 1), uint16_t(3 * 256 + h), c.pos.z});
+  const Coord3d target{uint16_t(24 * 256 + 400), 700, 0};
+  CreatureRoute r{};
+  AriadneRoute& a = r.ariadne;
+  a.target = target;
+  a.subgoal = target;
+  a.speed = 64;
+  a.state = 3;
+  a.at_flush = 1;
+  a.flush_point = c.pos;
+  a.blocked_step = Coord3d{uint16_t(c.pos.x + 64), c.pos.y, c.pos.z};
+  a.held = a.total = 2;
+  a.waypoints[0][0] = target.x;
+  a.waypoints[0][1] = 200;  // beyond the creature's y extent: the table picks north, side 2
+  a.best_distance = int32_t(approx_distance_2d(c.pos, target));
+  store_creature_route(*person_of(c), r);
+  Coord3d next{};
+  ASSERT_EQ(ariadne_move(c, target, 64, next, 0), kAriadneMoving);
+  r = load_creature_route(*person_of(c));
+  EXPECT_EQ(+r.ariadne.state, 3);
+  EXPECT_EQ(+r.ariadne.at_flush, 1);
+  EXPECT_EQ(+r.ariadne.wall_heading, 0);
+  EXPECT_EQ(+r.ariadne.flush_point.y, +c.pos.y);
+  EXPECT_EQ(+next.x, +c.pos.x);
+  EXPECT_EQ(+next.y, c.pos.y - 64);
+}
 
 TEST(RouteFollowing, ComingBackToWhereTheManoeuvreBeganMakesTheRouteAnew) {
   build_level(kCorridor);

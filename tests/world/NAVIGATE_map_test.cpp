@@ -178,6 +178,10 @@ TEST(NavPassability, StepsBetweenBytes) {
       {1, 129, 3, 0, 1, 0},       // player 3's own locked door
       {1, 129, -1, 0, 1, 1},      // doors block nobody
       {1, 97, 3, 0, 1, 1},        // another player's locked door
+      {1, 193, 4, 0, 1, 0},       // the heroes' own locked door
+      {1, 225, 5, 0, 1, 0},       // the neutral player's own locked door
+      {1, 193, 5, 0, 1, 1},       // the heroes' door to a neutral route
+      {1, 161, 4, 0, 1, 1},       // code 4 is nobody's
       {1, 15, -1, 0, 0, 0},       // rock
   };
   for (const Case& c : cases) {

@@ -225,6 +225,35 @@ TEST_F(SlabTest, DecorationsKeepOutOfWalledCorners) {
   EXPECT_EQ(count_things(5, 5, kThingObject, 27), 6);
 }
 
+TEST_F(SlabTest, APrisonBesideACornerCountsAsMuchAsAWall) {
+  std::vector<SlabObjectRecord> records;
+  for (int v = 0; v < 28; ++v)
+    for (int j = 0; j < 9; ++j) {
+      SlabObjectRecord r{};
+      r.entry = static_cast<int16_t>(10 * 28 + v);
+      r.position = static_cast<uint8_t>(j);
+      r.x = r.y = 128;
+      r.thing_class = kThingObject;
+      r.model = 27;
+      records.push_back(r);
+    }
+  datakit::install_slab_object_set(game, datakit::make_slab_object_set(records));
+  std::vector<std::string> rows(20, std::string(20, '_'));
+  rows[4][5] = 'w';  // north of (5, 5)
+  rows[5][4] = 'P';  // west of (5, 5): a prison, which a decoration may face
+  build(rows);
+  place_slab_type_on_map(10, 15, 15, kNeutralPlayer, 0);
+  auto has = [](int j) {
+    return find_thing_on_cell(kThingObject, 27, static_cast<uint16_t>(15 + j % 3),
+                              static_cast<uint16_t>(15 + j / 3)) != nullptr;
+  };
+  EXPECT_FALSE(has(0));  // a wall and a prison
+  EXPECT_FALSE(has(1));
+  EXPECT_TRUE(has(3));
+  EXPECT_TRUE(has(6));  // one prison alone leaves room
+  EXPECT_EQ(count_things(5, 5, kThingObject, 27), 7);
+}
+
 TEST_F(SlabTest, LightsAreBoundToTheirSlab) {
   auto rows = rock_rows();
   rows[3].replace(2, 3, "HHH");

@@ -245,4 +245,22 @@ TEST_F(CollideTest, OverlapsFindOtherThingsButNeverItself) {
   EXPECT_EQ(find_nearest_thing_of_class_model(1110, 1000, kThingCreature, 0), &b);
 }
 
+TEST_F(CollideTest, AFilteredOverlapSearchReachesOnlyHalfTheGivenWidth) {
+  Thing& a = game.things[1];
+  Thing& b = game.things[2];
+  for (int i = 1; i <= 2; ++i) {
+    Thing& t = game.things[i];
+    t.flags = kThingInUse;
+    t.index = uint16_t(i);
+    t.thing_class = kThingCreature;
+    t.second_width = 100;
+    t.second_height = 200;
+    t.pos = Coord3d{uint16_t(960 + 60 * i), 1000, 256};  // a in cell 3, b in cell 4
+    place_thing_in_mapwho(t);
+  }
+  EXPECT_EQ(find_thing_overlapping_filtered(a, a.pos, 0, filter_class_model, kThingCreature, -1), nullptr);
+  EXPECT_EQ(find_thing_overlapping_filtered(a, a.pos, 200, filter_class_model, kThingCreature, -1), &b);
+  EXPECT_EQ(find_thing_overlapping_filtered(a, a.pos, 200, filter_class_model, kThingObject, -1), nullptr);
+}
+
 }  // namespace
