@@ -1075,17 +1075,16 @@ int needed_room_kind(Computer& c, const Thing& t) {
 
 Thing* computer_choose_creature_and_room(Computer& c, Room*& room) {
   const Dungeon& d = computer_dungeon(c);
-  // The walk starts at a random creature of the list: its length, not the dungeon's
-  // count, which leaves some creatures out.
-  const int count = count_creatures_in_list(d);
   room = nullptr;
-  if (count <= 0) return nullptr;
-  const int skip = static_cast<int>(game_random(static_cast<uint32_t>(count)));
   std::vector<Thing*> order;
   for_each_in_owner_list(d.creature_list, [&](Thing& t) {
     order.push_back(&t);
     return false;
   });
+  // The walk starts at a random creature of the list: its length, not the dungeon's
+  // count, which leaves some creatures out.
+  if (order.empty()) return nullptr;
+  const int skip = static_cast<int>(game_random(static_cast<uint32_t>(order.size())));
   for (size_t i = 0; i < order.size(); ++i) {
     Thing& t = *order[(skip + i) % order.size()];
     if (!thing_is_pickable_by_player(t, me(c)) || creature_state_of(t) == 91) continue;

@@ -7,6 +7,7 @@
 
 #include "computer/compturn.h"
 #include "core/GameStructure.h"
+#include "core/class_list_walk.h"
 #include "core/install_config.h"
 #include "core/key_bindings.h"
 #include "core/player.h"
@@ -654,14 +655,10 @@ namespace {
 
 // A trap the level placed starts armed; one placed with its shots already set keeps them.
 void arm_level_traps() {
-  const ThingList* traps = thing_list_get(kListTraps);
-  uint32_t index = traps ? static_cast<uint32_t>(traps->head) : 0;
-  for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
-    Thing* t = thing_get(index);
-    if (!t) break;
-    index = t->class_next;
-    if (trap_shots(*t) == 0) arm_trap(*t);
-  }
+  walk_class_list(kListTraps, [](Thing& t) {
+    if (trap_shots(t) == 0) arm_trap(t);
+    return false;
+  });
 }
 
 }  // namespace
