@@ -1,6 +1,7 @@
 #pragma once
-// The level list LEVELS\XP1LEV.TXT: "number,players,x,y,name" a line, up to 100 lines,
-// the flag place in pixels of the 1280 × 960 map picture.
+// The level list LEVELS\XP1LEV.TXT (base build LEVELS\LEVELS.TXT):
+// "number,players,x,y,name" a line, up to 100 lines, the flag place in pixels of the
+// 1280 × 960 map picture.
 #include <cstdint>
 
 struct LevelEntry {

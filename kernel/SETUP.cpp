@@ -68,7 +68,6 @@ constexpr uint32_t kLegalScreenMs = 3000;
 constexpr uint32_t kLegalFrameMs = 20;
 constexpr int kLoadingWidth = 320;
 constexpr int kLoadingHeight = 200;
-constexpr const char* kTextFile = "DATA/XP1TEXT.DAT";
 
 constexpr uint8_t kScanSpace = 0x39;
 
@@ -411,7 +410,7 @@ LoadRecord vres256_load_files_minimal[] = {
     file("LDATA\\FRONTFT3.TAB", &frontfont_table[2], &frontfont_table_end[2]),
     file("LDATA\\FRONTFT4.DAT", &frontfont_data[3], &frontfont_data_end[3]),
     file("LDATA\\FRONTFT4.TAB", &frontfont_table[3], &frontfont_table_end[3]),
-    file("LEVELS\\XP1LEV.TXT", &level_list, &level_list_end),
+    file(kLevelListFile, &level_list, &level_list_end),
     block("*FE_BACKUP_PAL", &front_end_backup_palette, kPaletteBytes),
     list_end()};
 
@@ -795,14 +794,14 @@ void free_text_strings() {
 
 int load_text_strings() {
   free_text_strings();
-  int32_t length = KyFileUnpackedLength(kTextFile);
+  int32_t length = KyFileUnpackedLength(kLanguageTextFile);
   uint32_t size = uint32_t(length < 0 ? 0 : length) + 256;
   text_buffer = static_cast<uint8_t*>(KyMemAlloc(size));
   if (!text_buffer) {
     tell_no_memory("the language text", size);
     std::exit(1);
   }
-  int32_t got = KyFileLoad(kTextFile, text_buffer, size);
+  int32_t got = KyFileLoad(kLanguageTextFile, text_buffer, size);
   if (got <= 0) return 0;
   // The buffer keeps at least 256 zero bytes past the data.
   fill_text_strings(text_buffer, got);

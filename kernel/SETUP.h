@@ -7,6 +7,7 @@
 
 #include "host/system.h"
 #include "platform/Kydata.h"
+#include "programs/variant.h"
 
 struct CpuInfo {
   uint32_t signature;  // the family is bits 8 to 11
@@ -16,6 +17,9 @@ struct CpuInfo {
 };
 
 inline constexpr int kTextStringCount = 952;
+// The language text and the level list, each build under its own name.
+inline constexpr const char* kLanguageTextFile = variant::kExpansion ? "DATA/XP1TEXT.DAT" : "DATA/TEXT.DAT";
+inline constexpr const char* kLevelListFile = variant::kExpansion ? "LEVELS/XP1LEV.TXT" : "LEVELS/LEVELS.TXT";
 inline constexpr uint32_t kHeapStep = 16384;
 inline constexpr uint32_t kSmallestHeap = 524288;
 inline constexpr int kSoundSampleFormat = 1622;

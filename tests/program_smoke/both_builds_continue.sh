@@ -9,6 +9,10 @@
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/xvfb_session.sh"
 xvfb_demo xvfb-run "$1" "$2" "$4" "$5"
+# One installation of both builds: the base build reads the same text and level list
+# under its own names.
+cp "$demo/DATA/XP1TEXT.DAT" "$demo/DATA/TEXT.DAT"
+cp "$demo/LEVELS/XP1LEV.TXT" "$demo/LEVELS/LEVELS.TXT"
 ln -s "$(realpath "$3")" "$demo/gloomhold"
 script=$demo/LEVELS/map00001.txt
 cp "$script" "$work/map00001.txt"

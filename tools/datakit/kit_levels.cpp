@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/GameStructure.h"
+#include "kernel/SETUP.h"
 #include "kernel/level_files.h"
 #include "tools/datakit/map_builder.h"
 #include "tools/datakit/rnc_packer.h"
@@ -516,7 +517,7 @@ std::string write_kit_levels(const std::string& install_dir) {
     if (std::string e = write_level_files(dir, l); !e.empty()) return e;
   const std::string list = level_list_text(levels);
   const std::vector<uint8_t> bytes(list.begin(), list.end());
-  return write_file(dir + "/XP1LEV.TXT", bytes);
+  return write_file(install_dir + "/" + kLevelListFile, bytes);
 }
 
 std::vector<LevelFuzzSeed> level_fuzz_seeds() {

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "kernel/SETUP.h"
 #include "script/COMMAND.h"
 #include "tools/datakit/creature_text.h"
 #include "tools/datakit/network_art.h"
@@ -523,7 +524,7 @@ std::string write_startup_files(const std::string& dir, bool id_coded) {
     if (!id_coded) draw_legible_single_bytes(font, f);
     if (auto e = write(root / (f ? "font16c.fon" : "font12c.fon"), font); !e.empty()) return e;
   }
-  if (auto e = write(data / "XP1TEXT.DAT", make_text_table()); !e.empty()) return e;
+  if (auto e = write(root / kLanguageTextFile, make_text_table()); !e.empty()) return e;
   if (auto e = write(data / "LEGAL.RAW", make_legal_picture()); !e.empty()) return e;
   if (auto e = write(data / "LEGAL.PAL", make_picture_palette()); !e.empty()) return e;
   if (auto e = write(data / "LOADING.RAW", make_loading_picture()); !e.empty()) return e;
@@ -608,7 +609,7 @@ std::string write_startup_files(const std::string& dir, bool id_coded) {
 
   // The level list: number, players, flag x, flag y, name; a blank line at the end.
   const char* list = "1,4,320,240,The First Delve\n2,2,900,610,Twin Hearts\n\n";
-  return write(levels / "XP1LEV.TXT", std::vector<uint8_t>(list, list + std::strlen(list)));
+  return write(root / kLevelListFile, std::vector<uint8_t>(list, list + std::strlen(list)));
 }
 
 }  // namespace datakit

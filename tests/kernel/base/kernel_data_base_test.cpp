@@ -1,8 +1,10 @@
-// The base build's saved games and creature data: its own file names, its shorter
-// game structure, its own continue file beside the expansion's, and the creature data
-// text's places moved with it.
+// The base build's saved games, language text, level list and creature data: its own
+// file names, its shorter game structure, its own continue file beside the expansion's,
+// and the creature data text's places moved with it.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
@@ -10,6 +12,8 @@
 #include "kernel/game_support.h"
 #include "kernel/program_directory_fixture.h"
 #include "kernel/saved_games.h"
+#include "kernel/startup_fixture.h"
+#include "gui/level_list.h"
 #include "kernel/thing_delete.h"
 #include "support/temp_dir.h"
 
@@ -81,3 +85,21 @@ TEST(BaseBuildWin, WritesNoExtraLevelCompletionFile) {
 }
 
 }  // namespace
+
+// The base build reads its language text and level list under its own names, beside
+// the expansion's files of one installation.
+TEST_F(StartupTest, ReadsItsOwnLanguageTextAndLevelList) {
+  auto put = [&](const char* rel, const std::string& bytes) {
+    std::ofstream(dir_ / rel, std::ios::binary) << bytes;
+  };
+  put("DATA/TEXT.DAT", std::string("base text\0", 10));
+  put("DATA/XP1TEXT.DAT", std::string("expansion text\0", 15));
+  put("LEVELS/LEVELS.TXT", "7,2,10,10,Base\r\n\r\n");
+  put("LEVELS/XP1LEV.TXT", "9,2,10,10,Expansion\r\n\r\n");
+  load_text_strings();
+  EXPECT_STREQ(text_strings[0], "base text");
+  ASSERT_EQ(KyDataLoadAll(vres256_load_files_minimal), 0);
+  EXPECT_EQ(parse_level_name_file(), 1);
+  EXPECT_EQ(+level_entries[0].level, 7);
+  free_text_strings();
+}
