@@ -99,7 +99,8 @@ int CommHandler::modem_wait_connect(uint32_t wait_ms) {
   uint32_t length = 0;
   const uint32_t start = host::clock_ms();
   for (;;) {
-    if (ReadLine(line, &length)) {
+    const bool whole_line = ReadLine(line, &length);
+    if (whole_line) {
       const int code = modem_response_code(line);
       if (code != 0) {
         copy_line(lastResponse, line);
@@ -107,11 +108,12 @@ int CommHandler::modem_wait_connect(uint32_t wait_ms) {
       }
       length = 0;  // a line that means nothing: read on
       line[0] = '\0';
-      continue;
     }
+    // After every line too: a stream of lines that mean nothing (noise, a chatty modem)
+    // still ends at the user's abort or at the wait's end.
     if (currentAbort != nullptr && currentAbort(this) == kAbortedByUser) return kAbortedByUser;
     if (host::clock_ms() - start > wait_ms) return -1;
-    host::sleep_ms(1);
+    if (!whole_line) host::sleep_ms(1);
   }
 }
 

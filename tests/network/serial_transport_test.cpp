@@ -631,4 +631,42 @@ TEST_F(ModemLink, HangingUpKeepsItsOrderAndPauses) {
   EXPECT_GE(times[3] - times[2], 1000u + 200u) << "a second, then the reply's wait";
 }
 
+// A modem line full of lines that mean nothing (noise, a chatty modem) must not hold the
+// wait past its abort check or its time: each such line is followed by both.
+TEST_F(ModemLink, LinesThatMeanNothingDoNotHoldTheWait) {
+  ModemSP sp(&link);
+  ASSERT_EQ(sp.Init(nullptr, nullptr, nullptr, nullptr), 0);
+  CommHandler& h = *sp.Handler();
+  std::string noise;
+  for (int i = 0; i < 200; ++i) noise += "NOISE\r\n";
+  // Waits until the port's reader has every byte of the noise, its first line taken.
+  auto noise_waiting = [&] {
+    send_from_far_end(Bytes(noise.begin(), noise.end()));
+    ASSERT_TRUE(eventually([&] { return h.ReadByte() == 'N'; }));
+    for (int i = 1; i < 7; ++i) h.ReadByte();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  };
+  auto bytes_left = [&] {
+    int left = 0;
+    while (h.ReadByte() >= 0) ++left;
+    return left;
+  };
+
+  noise_waiting();
+  h.currentAbort = [](CommHandler*) { return kAbortedByUser; };
+  EXPECT_EQ(h.modem_wait_connect(10000), kAbortedByUser);
+  // A line ends at its carriage return: its line feed is left for the next read.
+  EXPECT_EQ(bytes_left(), 198 * 7 + 1) << "the abort is asked after the first line";
+
+  // Each look at the abort check lets a millisecond pass: a wait of 5 ms ends mid-noise.
+  noise_waiting();
+  h.currentAbort = [](CommHandler*) {
+    host::null::fake_clock_advance(1);
+    return 0;
+  };
+  host::null::fake_clock_install(1000);
+  EXPECT_EQ(h.modem_wait_connect(5), -1);
+  host::null::fake_clock_uninstall();
+  EXPECT_EQ(bytes_left(), (199 - 6) * 7 + 1) << "the wait ends after its sixth line";
+}
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "support/error_capture.h"
 #include "thing_fakes.h"
+#include "tools/datakit/map_builder.h"
+#include "world/SLAB.h"
 #include "kernel/INITS.h"
 #include "world/COLUMN.h"
 #include "world/MAPWHO.h"
@@ -178,6 +181,30 @@ TEST_F(CeilingTest, FullPassMatchesTheSpiralSearchOnWholeMaps) {
           ASSERT_EQ(spiral_ceiling(x, y), ceiling_of(x, y)) << c.max << " area " << a[0] << ": " << x << "," << y;
     }
   }
+}
+
+// The same on a kit level, whose columns carry real floors, wall tops and own ceilings,
+// after the level's load and after slabs dug and built, each refreshing its area.
+TEST_F(CeilingTest, KitLevelHeightsMatchTheSpiralSearchBeforeAndAfterEdits) {
+  datakit::install_shared_map_data(game);
+  ASSERT_EQ(datakit::build_ascii_map(game, datakit::busy_level_rows(), datakit::quartered_owner_rows()), "");
+  ceiling_compute_all();
+  auto expect_all_spiral = [](const char* when) {
+    for (int y = 0; y < 255; ++y)
+      for (int x = 0; x < 255; ++x) ASSERT_EQ(spiral_ceiling(x, y), ceiling_of(x, y)) << when << " " << x << "," << y;
+  };
+  expect_all_spiral("loaded");
+  std::set<uint32_t> heights;
+  for (int y = 0; y < 255; ++y)
+    for (int x = 0; x < 255; ++x) heights.insert(ceiling_of(x, y));
+  EXPECT_GE(heights.size(), 4u);  // a level with more than walls and open floor
+  uint32_t seed = 7;
+  for (int i = 0; i < 60; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const int sx = 1 + int((seed >> 8) % 83), sy = 1 + int((seed >> 16) % 83);
+    place_slab_type_on_map(i % 2 ? 10 : 2, 3 * sx + 1, 3 * sy + 1, 0, 0);
+  }
+  expect_all_spiral("edited");
 }
 
 }  // namespace
