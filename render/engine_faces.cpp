@@ -248,12 +248,11 @@ void push_ortho(const Corner (&c)[3], uint32_t texture) {
 struct LensPoint {
   ViewPoint view;
   TriangleVertex t;
-  int32_t distance;
 };
 
 LensPoint lens_point(const Corner& c) {
   const ViewVertex& v = *c.v;
-  return {{v.view_x, v.view_y, v.view_z}, {v.screen_x, v.screen_y, c.u, c.tv, lens_shade(v, c.light)}, v.distance};
+  return {{v.view_x, v.view_y, v.view_z}, {v.screen_x, v.screen_y, c.u, c.tv, lens_shade(v, c.light)}};
 }
 
 // Where the edge from a hidden corner to a visible one crosses the near plane.
@@ -264,7 +263,6 @@ LensPoint crossing(const LensPoint& hidden, const LensPoint& visible) {
   p.view = {move(hidden.view.x, visible.view.x), move(hidden.view.y, visible.view.y), kNearPlane};
   const ScreenPoint s = project_rotated_point(p.view.x, p.view.y, p.view.z);
   p.t = {s.x, s.y, move(hidden.t.u, visible.t.u), move(hidden.t.v, visible.t.v), move(hidden.t.shade, visible.t.shade)};
-  p.distance = move(hidden.distance, visible.distance);
   return p;
 }
 
@@ -274,7 +272,9 @@ int64_t screen_area(const LensPoint& a, const LensPoint& b, const LensPoint& c) 
 
 void push_lens(const LensPoint& a, const LensPoint& b, const LensPoint& c, uint32_t texture, uint8_t pattern) {
   if (screen_area(a, b, c) <= 0) return;
-  const int32_t deepest = std::max({a.distance, b.distance, c.distance});
+  // Binned by depth, as the things standing among the faces are: the distance with its
+  // sideways share only fades the light.
+  const int32_t deepest = std::max({a.view.z, b.view.z, c.view.z});
   auto* e = display_add<SubdividedEntry>(std::clamp(deepest / 16, 0, kDisplayBins - 1), kEntrySubdivided);
   if (e == nullptr) return;
   e->pattern = pattern;

@@ -59,8 +59,9 @@ int32_t frame_size(int frame) {
 
 // Makes room for a block of n bytes, evicting the oldest unlocked frames.
 HeapHandle* allocate_frame_block(int32_t n) {
-  for (int evictions = 0; evictions <= kMaxEvictions; ++evictions) {
+  for (int evictions = 0;; ++evictions) {
     if (HeapHandle* h = heap_alloc(heap, n)) return h;
+    if (evictions == kMaxEvictions) break;
     const int evicted = heap_free_oldest(heap);
     if (evicted >= 0) {
       if (evicted < kCreatureFrames) frame_handle[evicted] = 0;

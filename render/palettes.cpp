@@ -97,9 +97,11 @@ void load_palette_file(int level, int apply) {
     char message[kProgramDirectoryChars + 64];
     std::snprintf(message, sizeof message, "Cannot load palette file %s", name);
     report_error(kModule, __LINE__, message);
-    return;
+  } else if (palette_buffer) {
+    std::memcpy(palette_buffer, palette, kPaletteBytes);
   }
-  if (palette_buffer) std::memcpy(palette_buffer, palette, kPaletteBytes);
+  // The main palette is put back even when this level's file failed: the player asked
+  // for the normal view, tints and the blue palette included.
   Player* local = player_get(local_player_number);
   if (apply && local) set_player_palette(*local, kPaletteMain);
 }

@@ -165,6 +165,33 @@ TEST_F(DisplayList, TrianglesThroughTheNearPlaneAreSplit) {
   }
 }
 
+// A face far to the side sorts by its depth, as the things beside it do, not by the
+// distance that fades its light; a split face's cut corners lie at depth 32.
+TEST_F(DisplayList, PerspectiveFacesAreBinnedByTheirDeepestCornersDepth) {
+  engine_view.matrix = OrientationFrame{{{0x4000, 0, 0, 0}, {0, 0x4000, 0, 0}, {0, 0, 0x4000, 0}}};
+  engine_view.perspective = true;
+  engine_view.far_depth = 256 * 20;
+  engine_view.fade_start = 1000000;
+  engine_view.centre_x = engine_view.centre_y = 500;
+  struct Case {
+    int x, z0, z1, z2;
+    int bin;
+  };
+  const Case cases[] = {{1600, 960, 960, 800, 60}, {-1600, 800, 960, 800, 60}, {0, 0, 640, 640, 40}};
+  for (const Case& c : cases) {
+    display_pool_reset();
+    const ViewVertex a = lens_vertex(c.x - 50, 50, c.z0), b = lens_vertex(c.x + 50, 50, c.z1),
+                     d = lens_vertex(c.x + 50, -50, c.z2);
+    ASSERT_NE(a.distance, a.view_z);
+    push_face_triangle(a, b, d, 3);
+    std::vector<int> bins;
+    for (int bin = 0; bin < kDisplayBins; ++bin)
+      for (const EntryHeader* e = display_bin_first(bin); e != nullptr; e = display_next(*e)) bins.push_back(bin);
+    ASSERT_FALSE(bins.empty()) << c.x;
+    for (int bin : bins) EXPECT_EQ(bin, c.bin) << c.x << " " << c.z0;
+  }
+}
+
 TEST_F(DisplayList, FacesShowOnlyTheirFrontsAndNotWhollyOffScreen) {
   ViewVertex a{}, b{}, c{};
   a.screen_x = 0, a.screen_y = 0;

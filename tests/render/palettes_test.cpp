@@ -159,9 +159,14 @@ TEST_F(Palettes, BrightnessLevelsLoadAndBadFilesAreRefused) {
   } refused[] = {{-3, 0}, {0x80, 0}, {1, 1}, {2, 2}};  // short, short, a component of 64, missing
   for (const Row& r : refused) {
     ErrorCapture e;
+    set_player_palette(local(), kPaletteBlue);
+    local().damage_tint = 5;
     load_palette_file(r.level, 1);
     EXPECT_EQ(settings.palette_choice, r.stored);
     EXPECT_EQ(main_, level4) << "level " << r.level;
+    EXPECT_EQ(+local().base_palette, kPaletteMain) << "the main palette is applied all the same";
+    EXPECT_EQ(+local().damage_tint, 0u);
+    EXPECT_EQ(shown(), level4);
     ASSERT_EQ(e.all().size(), 1u);
     EXPECT_NE(e.all()[0].message.find("Cannot load palette file"), std::string::npos);
   }
