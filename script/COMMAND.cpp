@@ -780,7 +780,10 @@ void parse_display_objective(int id) {
   if (id == kCmdDisplayObjective) {
     int32_t location;
     if (!resolve_script_location(word(1), location, true)) return;
-    store_or_run_script_value(kCmdDisplayObjective, 0, text, location, 255 + 256 * 255);
+    // Action point 1 is location -1, which the objective reads as "at the position
+    // given": give it that action point's cell, so that the location still decides.
+    int32_t position = location == -1 ? script_action_point_cell(1) : 255 + 256 * 255;
+    store_or_run_script_value(kCmdDisplayObjective, 0, text, location, position);
   } else {
     int32_t x = num(1) & 0xff, y = num(2) & 0xff;
     store_or_run_script_value(kCmdDisplayObjective, 0, text, -1, x + 256 * y);

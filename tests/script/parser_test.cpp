@@ -201,6 +201,7 @@ const Recorded kRecorded[] = {
     {"MAX_CREATURES(ALL_PLAYERS,30)", 26, 8, 30, 0, 0},
     {"MAX_CREATURES(PLAYER1,-1)", 26, 1, -1, 0, 0},
     {"DISPLAY_OBJECTIVE(12,3)", 37, 0, 12, -3, 65535},
+    {"DISPLAY_OBJECTIVE(12,1)", 37, 0, 12, -1, 50 + 256 * 60},  // action point 1's cell
     {"DISPLAY_OBJECTIVE(12,0)", 37, 0, 12, 0, 65535},
     {"DISPLAY_OBJECTIVE(12,PLAYER2)", 37, 0, 12, 2, 65535},
     {"DISPLAY_OBJECTIVE(12,-1)", 37, 0, 12, -1001, 65535},
