@@ -235,15 +235,17 @@ bool evaluate(const ScriptCondition& c) {
 void update_condition(int i) {
   ScriptTables& t = script_tables();
   ScriptCondition& c = t.conditions[i];
-  bool now = false;
-  if (c.parent != kNoCondition && !in_range(c.parent, 0, i - 1)) {
-    report(__LINE__, "Condition parent %d out of range", c.parent);
-  } else if (c.parent != kNoCondition) {
-    const uint8_t ps = t.conditions[c.parent].status;
-    now = (ps & kConditionTrueNow) && !(ps & kConditionFirstTrueNow) && evaluate(c);
-  } else {
-    now = evaluate(c);
+  if (c.parent != kNoCondition) {
+    const bool known = in_range(c.parent, 0, i - 1);
+    if (!known) report(__LINE__, "Condition parent %d out of range", c.parent);
+    const uint8_t ps = known ? t.conditions[c.parent].status : 0;
+    // Held false, and left otherwise as it was, until the parent has held for a turn.
+    if (!(ps & kConditionTrueNow) || (ps & kConditionFirstTrueNow)) {
+      c.status = static_cast<uint8_t>(c.status & ~kConditionTrueNow);
+      return;
+    }
   }
+  const bool now = evaluate(c);
   uint8_t s = static_cast<uint8_t>((c.status & ~kConditionTrueNow) | (now ? kConditionTrueNow : 0));
   if (now && !(s & kConditionHasBeenTrue)) s |= kConditionHasBeenTrue | kConditionFirstTrueNow;
   else s = static_cast<uint8_t>(s & ~kConditionFirstTrueNow);
