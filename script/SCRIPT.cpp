@@ -555,7 +555,8 @@ Thing* create_party_copy(const ScriptParty& party, int owner, int32_t location, 
       person->objective = m.owner;
       person->objective_turn = static_cast<int32_t>(game.game_turn + static_cast<uint32_t>(m.location));
     }
-    if (leader == nullptr || (previous != nullptr && join_party_group(*t, *previous))) leader = t;
+    const bool took_lead = previous != nullptr && join_party_group(*t, *previous);
+    if (leader == nullptr || took_lead) leader = t;
     previous = t;
   }
   return leader;
