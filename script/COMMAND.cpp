@@ -501,17 +501,6 @@ void append_tunneller(int owner, int32_t location, int head_for, int32_t target,
   t.tunneller_count = index + 1;
 }
 
-// A head-for target names an action point (kind 1) or a player (kinds 2 and 3).
-bool valid_head_for_target(int head_for, int32_t target) {
-  if (REFUSED(head_for == 1 && !script_action_point_in_use(target), "Unknown Action Point, '%d'",
-              target))
-    return false;
-  if (REFUSED((head_for == 2 || head_for == 3) && (target < 0 || target >= kScriptPlayers),
-              "Unknown player, '%d'", target))
-    return false;
-  return true;
-}
-
 // Parameters of the line being parsed.
 const char* word(int i) { return ps.params[i]; }
 int32_t num(int i) { return ps.numbers[i]; }
@@ -782,7 +771,6 @@ void parse_set_timer_or_flag(int id) {
 void parse_max_creatures() {
   int player = player_parameter(0, true);
   if (player < 0) return;
-  if (REFUSED(num(1) < 0, "Invalid NUMBER parameter")) return;
   store_or_run_script_value(kCmdMaxCreatures, player, num(1), 0, 0);
 }
 
@@ -792,7 +780,10 @@ void parse_display_objective(int id) {
   if (id == kCmdDisplayObjective) {
     int32_t location;
     if (!resolve_script_location(word(1), location, true)) return;
-    store_or_run_script_value(kCmdDisplayObjective, 0, text, location, 255 + 256 * 255);
+    // Action point 1 is location -1, which the objective reads as "at the position
+    // given": give it that action point's cell, so that the location still decides.
+    int32_t position = location == -1 ? script_action_point_cell(1) : 255 + 256 * 255;
+    store_or_run_script_value(kCmdDisplayObjective, 0, text, location, position);
   } else {
     int32_t x = num(1) & 0xff, y = num(2) & 0xff;
     store_or_run_script_value(kCmdDisplayObjective, 0, text, -1, x + 256 * y);
@@ -820,7 +811,6 @@ void parse_add_tunneller_to_level() {
   if (!resolve_script_location(word(1), location)) return;
   int head_for = head_for_parameter(2);
   if (head_for < 0) return;
-  if (!valid_head_for_target(head_for, num(3))) return;
   if (!check_tunneller_level(num(4))) return;
   if (at_top_level())
     create_hero_at_location(owner, location, head_for, num(3), num(4) - 1, num(5));
@@ -842,7 +832,6 @@ void parse_add_tunneller_party_to_level() {
   if (!resolve_script_location(word(2), location)) return;
   int head_for = head_for_parameter(3);
   if (head_for < 0) return;
-  if (!valid_head_for_target(head_for, num(4))) return;
   if (!check_tunneller_level(num(5))) return;
   if (at_top_level())
     create_hero_party_at_location(owner, party, location, head_for, num(4), num(5) - 1, num(6));
@@ -927,6 +916,8 @@ void parse_ally_players() {
   store_or_run_script_value(kCmdAllyPlayers, 0, players[0], players[1], 0);
 }
 
+// The player number is recorded in a byte, where 257 would name player 1: only real
+// players are taken.
 void parse_set_hate() {
   for (int i = 0; i < 2; ++i)
     if (REFUSED(num(i) < 0 || num(i) >= kScriptPlayers, "Invalid player number, %d", num(i)))
@@ -935,24 +926,26 @@ void parse_set_hate() {
 }
 
 // QUICK_OBJECTIVE and QUICK_INFORMATION: the number and text checks they share.
-bool store_quick_text() {
+bool quick_text_ok() {
   int32_t n = num(0);
   if (REFUSED(n < 0 || n >= kScriptQuickTexts, "Invalid QUICK OBJECTIVE number(%d)", n))
     return false;
-  if (REFUSED(ps.lengths[1] >= kScriptTokenSize, "QUICK OBJECTIVE too long")) return false;
-  copy_text(quick_texts[n], kScriptTokenSize, word(1));
-  return true;
+  return !REFUSED(ps.lengths[1] >= kScriptTokenSize, "QUICK OBJECTIVE too long");
 }
 
+// The text is kept only once the whole line is accepted: a refused line must not
+// overwrite what an earlier line put under that number.
 void parse_quick_objective() {
-  if (!store_quick_text()) return;
+  if (!quick_text_ok()) return;
   int32_t location;
   if (!resolve_script_location(word(2), location, true)) return;
+  copy_text(quick_texts[num(0)], kScriptTokenSize, word(1));
   store_or_run_script_value(kCmdQuickObjective, 0, num(0), location, 0);
 }
 
 void parse_quick_information() {
-  if (!store_quick_text()) return;
+  if (!quick_text_ok()) return;
+  copy_text(quick_texts[num(0)], kScriptTokenSize, word(1));
   store_or_run_script_value(kCmdQuickInformation, 0, num(0), 0, 0);
 }
 

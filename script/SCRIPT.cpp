@@ -235,15 +235,17 @@ bool evaluate(const ScriptCondition& c) {
 void update_condition(int i) {
   ScriptTables& t = script_tables();
   ScriptCondition& c = t.conditions[i];
-  bool now = false;
-  if (c.parent != kNoCondition && !in_range(c.parent, 0, i - 1)) {
-    report(__LINE__, "Condition parent %d out of range", c.parent);
-  } else if (c.parent != kNoCondition) {
-    const uint8_t ps = t.conditions[c.parent].status;
-    now = (ps & kConditionTrueNow) && !(ps & kConditionFirstTrueNow) && evaluate(c);
-  } else {
-    now = evaluate(c);
+  if (c.parent != kNoCondition) {
+    const bool known = in_range(c.parent, 0, i - 1);
+    if (!known) report(__LINE__, "Condition parent %d out of range", c.parent);
+    const uint8_t ps = known ? t.conditions[c.parent].status : 0;
+    // Held false, and left otherwise as it was, until the parent has held for a turn.
+    if (!(ps & kConditionTrueNow) || (ps & kConditionFirstTrueNow)) {
+      c.status = static_cast<uint8_t>(c.status & ~kConditionTrueNow);
+      return;
+    }
   }
+  const bool now = evaluate(c);
   uint8_t s = static_cast<uint8_t>((c.status & ~kConditionTrueNow) | (now ? kConditionTrueNow : 0));
   if (now && !(s & kConditionHasBeenTrue)) s |= kConditionHasBeenTrue | kConditionFirstTrueNow;
   else s = static_cast<uint8_t>(s & ~kConditionFirstTrueNow);
@@ -523,17 +525,23 @@ void give_gold_and_level(Thing& t, int32_t gold, int level) {
   set_creature_level(t, level);
 }
 
-void join_party_group(Thing& member, Thing& previous) {
+// Whether the member took the lead of the previous member's group.
+bool join_party_group(Thing& member, Thing& previous) {
   const Person* person = person_of(member);
-  if (person != nullptr && person->experience_level > get_group_max_level(previous))
+  if (person != nullptr && person->experience_level > get_group_max_level(previous)) {
     add_creature_to_group_as_leader(member, previous);
-  else
-    add_creature_to_group(member, previous);
+    return true;
+  }
+  add_creature_to_group(member, previous);
+  return false;
 }
 
-// One copy of the party; `all_made` tells whether every member was made.
+// One copy of the party; `all_made` tells whether every member was made. Gives the
+// first member made, or the last one that took the lead: a member that could not be
+// made breaks the chain, but not the copy's leader.
 Thing* create_party_copy(const ScriptParty& party, int owner, int32_t location, bool& all_made) {
   Thing* previous = nullptr;
+  Thing* leader = nullptr;
   all_made = true;
   for (int i = 0; i < party.member_count; ++i) {
     const ScriptCreatureArrival& m = party.members[i];
@@ -547,12 +555,11 @@ Thing* create_party_copy(const ScriptParty& party, int owner, int32_t location, 
       person->objective = m.owner;
       person->objective_turn = static_cast<int32_t>(game.game_turn + static_cast<uint32_t>(m.location));
     }
-    if (previous != nullptr) join_party_group(*t, *previous);
+    const bool took_lead = previous != nullptr && join_party_group(*t, *previous);
+    if (leader == nullptr || took_lead) leader = t;
     previous = t;
   }
-  if (previous == nullptr) return nullptr;
-  Thing* leader = get_group_leader(*previous);
-  return leader != nullptr ? leader : previous;
+  return leader;
 }
 
 using HeadFor = int (*)(Thing& tunneller, int32_t target);

@@ -66,6 +66,12 @@ bool script_action_point_in_use(int n) {
   return n >= 1 && n <= kScriptMaxActionPoint && (game.action_points[n].flags & 0x01);
 }
 
+int32_t script_action_point_cell(int n) {
+  if (!script_action_point_in_use(n)) return 0;
+  const ActionPoint& ap = game.action_points[n];
+  return (ap.x >> 8) + 256 * (ap.y >> 8);
+}
+
 bool script_hero_gate_exists(int g) {
   if (g < 1 || g > 255) return false;
   for (int i = 1; i < kThingSlots; ++i) {

@@ -30,6 +30,8 @@ int32_t script_level_music();
 
 // Action point n (1-31) has its in-use bit set.
 bool script_action_point_in_use(int n);
+// The map cell of action point n as x + 256 × y (each the high byte of its coordinate).
+int32_t script_action_point_cell(int n);
 // A hero gate numbered g stands in the level.
 bool script_hero_gate_exists(int g);
 

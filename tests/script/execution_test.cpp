@@ -115,6 +115,10 @@ TEST_F(ScriptWorldTest, ANestedConditionHoldsOneTurnAfterItsParent) {
   EXPECT_EQ(+t().conditions[0].status, kConditionTrueNow | kConditionHasBeenTrue);
   EXPECT_EQ(+t().conditions[1].status, kConditionTrueNow | kConditionHasBeenTrue | kConditionFirstTrueNow);
   EXPECT_EQ(+game.dungeons[0].script_flags[1], 9);
+  game.game_turn = 0;
+  turn();  // the outer no longer holds: the inner only loses bit 0
+  EXPECT_EQ(+t().conditions[0].status, kConditionHasBeenTrue);
+  EXPECT_EQ(+t().conditions[1].status, kConditionHasBeenTrue | kConditionFirstTrueNow);
 }
 
 TEST_F(ScriptWorldTest, AllPlayersHoldsForAnyGaolerButNotTheHeroes) {

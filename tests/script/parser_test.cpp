@@ -87,7 +87,6 @@ const Refusal kRefusals[] = {
     {"SET_TIMER(PLAYER0,TIMER8)", "(script:5) Unknown timer, 'TIMER8'"},
     {"SET_FLAG(PLAYER0,FLAG9,1)", "(script:5) Unknown flag, 'FLAG9'"},
     {"MAX_CREATURES(X,1)", "(script:5) Unknown player, 'X'"},
-    {"MAX_CREATURES(PLAYER0,-1)", "(script:5) Invalid NUMBER parameter"},
     {"DISPLAY_OBJECTIVE(-1,PLAYER0)", "(script:5) Invalid TEXT number"},
     {"DISPLAY_OBJECTIVE(952,PLAYER0)", "(script:5) Invalid TEXT number"},
     {"DISPLAY_OBJECTIVE(5,9)", "(script:5) Unknown Action Point, '9'"},
@@ -99,9 +98,6 @@ const Refusal kRefusals[] = {
     {"ADD_TUNNELLER_TO_LEVEL(PLAYER_GOOD,-1,CELLAR,0,1,0)", "(script:5) Unknown head_for, 'CELLAR'"},
     {"ADD_TUNNELLER_TO_LEVEL(PLAYER_GOOD,-1,DUNGEON,0,11,0)",
      "(script:5) Invalid CREATURE LEVEL parameter"},
-    {"ADD_TUNNELLER_TO_LEVEL(PLAYER_GOOD,-1,DUNGEON,6,1,0)", "(script:5) Unknown player, '6'"},
-    {"ADD_TUNNELLER_TO_LEVEL(PLAYER_GOOD,-1,ACTION_POINT,9,1,0)",
-     "(script:5) Unknown Action Point, '9'"},
     {"ADD_TUNNELLER_PARTY_TO_LEVEL(PLAYER_GOOD,GANG,-1,DUNGEON,0,1,0)",
      "(script:5) Unknown party_name, 'GANG'"},
     {"ADD_CREATURE_TO_POOL(ELF,1)", "(script:5) Unknown creature, 'ELF'"},
@@ -145,13 +141,17 @@ TEST_F(ScriptTest, EveryRefusalReportsItsMessageAndChangesNothing) {
   }
 }
 
-TEST_F(ScriptTest, QuickTextOfFullLengthIsRefused) {
+TEST_F(ScriptTest, ARefusedQuickLineKeepsTheTextUnderItsNumber) {
   ErrorCapture errors;
+  lines({"QUICK_OBJECTIVE(1,\"Hold the bridge\",PLAYER0)"});
   auto world = world_bytes();
   std::string line = "QUICK_OBJECTIVE(1,\"" + std::string(512, 'q') + "\",PLAYER0)";
   parse_script_line(line.c_str());
-  EXPECT_TRUE(errors.saw("(script:1) QUICK OBJECTIVE too long"));
+  EXPECT_TRUE(errors.saw("(script:2) QUICK OBJECTIVE too long"));
+  parse_script_line("QUICK_OBJECTIVE(1,\"Run\",9)");
+  EXPECT_TRUE(errors.saw("(script:2) Unknown Action Point, '9'"));
   EXPECT_TRUE(world_bytes() == world);
+  EXPECT_STREQ(script_quick_text(1), "Hold the bridge");
   line = "QUICK_OBJECTIVE(1,\"" + std::string(511, 'q') + "\",PLAYER0)";
   parse_script_line(line.c_str());
   EXPECT_EQ(std::string(script_quick_text(1)), std::string(511, 'q'));
@@ -199,7 +199,9 @@ const Recorded kRecorded[] = {
     {"SET_TIMER(PLAYER_GOOD,TIMER3)", 18, 4, 3, 0, 0},
     {"SET_FLAG(PLAYER1,FLAG7,-2)", 25, 1, 7, -2, 0},
     {"MAX_CREATURES(ALL_PLAYERS,30)", 26, 8, 30, 0, 0},
+    {"MAX_CREATURES(PLAYER1,-1)", 26, 1, -1, 0, 0},
     {"DISPLAY_OBJECTIVE(12,3)", 37, 0, 12, -3, 65535},
+    {"DISPLAY_OBJECTIVE(12,1)", 37, 0, 12, -1, 50 + 256 * 60},  // action point 1's cell
     {"DISPLAY_OBJECTIVE(12,0)", 37, 0, 12, 0, 65535},
     {"DISPLAY_OBJECTIVE(12,PLAYER2)", 37, 0, 12, 2, 65535},
     {"DISPLAY_OBJECTIVE(12,-1)", 37, 0, 12, -1001, 65535},
@@ -396,6 +398,21 @@ TEST_F(ScriptTest, PartiesTheirMembersAndTheirArrivals) {
   // At top level: two copies of the party at gate 1 and a lone tunneller at action point 1.
   EXPECT_EQ(count_creatures(6, 4), 2);
   EXPECT_EQ(count_creatures(8, 4), 1);
+}
+
+// Where a tunneller heads is the run's affair: a target with no action point or heart
+// behind it still brings the tunneller, which then stays where it arrived.
+TEST_F(ScriptTest, TunnellerTargetsAreTakenAsWritten) {
+  ErrorCapture errors;
+  lines({"CREATE_PARTY(P)", "IF(PLAYER0,MONEY,>,0)",
+         "ADD_TUNNELLER_TO_LEVEL(PLAYER_GOOD,-1,DUNGEON,6,1,0)",
+         "ADD_TUNNELLER_PARTY_TO_LEVEL(PLAYER_GOOD,P,-1,ACTION_POINT,9,1,0)", "ENDIF",
+         "ADD_TUNNELLER_TO_LEVEL(PLAYER_GOOD,-1,DUNGEON_HEART,3,1,0)"});
+  for (auto& e : errors.all()) EXPECT_NE(e.module, "COMMAND") << e.message;
+  ASSERT_EQ(+t().tunneller_count, 2);
+  EXPECT_EQ(+t().tunnellers[0].target, 6);
+  EXPECT_EQ(+t().tunnellers[1].target, 9);
+  EXPECT_EQ(count_creatures(8, 4), 1);  // player 3 has no heart to head for
 }
 
 TEST_F(ScriptTest, PartyNamesAreCutAt99Characters) {

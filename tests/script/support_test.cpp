@@ -270,6 +270,15 @@ TEST_F(ScriptWorldTest, TheStrongestMemberLeadsAndATunnellerPartyIsHeadedByItsTu
     }
   }
 
+  // A member that cannot be made (kind 0) leaves the copy its leader all the same.
+  t().parties[1] = party;
+  t().parties[1].members[2].kind = 0;
+  t().party_count = 2;
+  Thing* knight = create_party(1, 4, -2, 1);
+  ASSERT_NE(knight, nullptr);
+  EXPECT_EQ(+knight->model, 6);
+  EXPECT_EQ(count_group_members(*knight), 2);
+
   t().tunnellers[0] = ScriptTunnellerArrival{0, -1, 4, -2, 1, 3, 50, 2, 1};
   t().tunneller_count = 1;
   process_script();
