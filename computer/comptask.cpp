@@ -249,7 +249,11 @@ int task_dig_to_attack(Computer& c, ComputerTask& t) {
     end_task(c, t);
     return 0;
   }
-  if (slab_owner(slab_at_cell(t.route.pos_x, t.route.pos_y)) != me(c) && t.route.steps == 0) return 4;
+  // The dig keeps pace with the claiming: no slab is tagged until the last one tagged (before
+  // any, where the route stands) is the player's own, so the way back is own floor all along.
+  const bool dug_any = t.route.dug_x != 0xFFFF;
+  const CellPos last = dug_any ? CellPos{t.route.dug_x, t.route.dug_y} : route_pos(t);
+  if (slab_owner(slab_at_cell(last.x, last.y)) != me(c)) return 4;
   int result = dig_step(c, t, 0);
   if (result == kDigProgress) {
     static const int kSides[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};

@@ -398,6 +398,36 @@ TEST_F(ComputerTest, EntranceDigCountsOwnEntrancesAndWaitsOnATargetedNeutralOne)
   EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerCheck, c, dig), 1);
 }
 
+// An attack dig tags no slab while the last one it tagged is not yet the player's own:
+// the imps dig and claim it first, so the dig never runs ahead of the claiming.
+TEST_F(ComputerTest, AttackDigWaitsForEachSlabItTaggedToBeClaimed) {
+  gaoler(0);
+  gaoler(1);
+  map({"##########", "#cc.....c#", "##########"}, {"", " 00     1", ""});
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  ComputerTask* dig = create_task(c, false);
+  dig->kind = CTT_DIG_TO_ATTACK;
+  start_route(dig->route, CellPos{3, 3}, CellPos{24, 3});
+  dig->value_134 = 1;
+  auto tagged = [](int sx) { return find_imp_task_at(0, static_cast<uint16_t>(4 * 256 + sx * 3 + 1)) >= 0; };
+  auto run = [&] {
+    c.actions_left = 10;
+    process_tasks(c);
+  };
+  run();  // from own floor: the first slab is tagged at once
+  ASSERT_TRUE(tagged(3));
+  for (int turn = 0; turn < 3; ++turn) run();  // that slab is still earth: it waits
+  EXPECT_FALSE(tagged(4));
+  EXPECT_NE(dig->flags & kTaskInUse, 0);
+  SlabMap& dug = slab_at(3, 1);
+  dug.slab = kSlabClaimed;
+  slab_set_owner(dug, 0);
+  run();
+  EXPECT_TRUE(tagged(4));
+  EXPECT_FALSE(tagged(5));
+}
+
 // An attack dig that reaches the rival's land hands its creatures over where the dig
 // ended: the hand drops there once that end is claimed, never on the rival's slab.
 TEST_F(ComputerTest, AttackDigArrivalDropsCreaturesAtTheDigsEnd) {
