@@ -466,3 +466,40 @@ TEST_F(ComputerHandTest, TrapsComeFromKindsThatCanBeMadeAndPlacesOnFloorAreKept)
     EXPECT_NE(pv(c.defence_places[2].x), 0) << k.what;
   }
 }
+
+// The first creature met that has a need decides: when no room of its kind will take it
+// (a treasure room holding less than its pay), nobody is carried this time, whatever
+// another creature needs.
+TEST_F(ComputerHandTest, TheFirstCreatureWithANeedDecidesTheCarry) {
+  Computer& c = game.computers[0];
+  room(13, 4, 4);  // hatchery
+  room(2, 16, 4);  // treasure room, empty
+  game.creature_stats[17].pay = 100;
+  Thing& unpaid = creature(17, 12, 7);
+  Thing& hungry = creature(16, 10, 7);
+  person_of(unpaid)->owed_pay = 100;
+  person_of(hungry)->hunger_counter = 1 << 20;
+  int nobody = 0, fed = 0;
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    game.game_seed = seed;
+    Room* chosen = nullptr;
+    const Thing* picked = computer_choose_creature_and_room(c, chosen);
+    EXPECT_NE(picked, &unpaid) << seed;
+    nobody += picked == nullptr;
+    fed += picked == &hungry && chosen != nullptr && chosen->kind == 13;
+  }
+  EXPECT_GT(nobody, 0);  // the walk began at the unpaid one
+  EXPECT_GT(fed, 0);     // it began at the hungry one
+  EXPECT_EQ(nobody + fed, 16);
+}
+
+// The gold kept back for wages is each creature's plain pay, whatever its level.
+TEST_F(ComputerHandTest, MoneyAfterWagesKeepsBackThePlainPay) {
+  Computer& c = game.computers[0];
+  game.creature_stats[16].pay = 100;
+  game.creature_stats[17].pay = 40;
+  person_of(creature(16, 10, 7))->experience_level = 3;
+  creature(17, 12, 7);
+  computer_dungeon(c).total_gold = 1000;
+  EXPECT_EQ(computer_money_after_wages(c), 1000 - 100 - 40);
+}
