@@ -241,12 +241,13 @@ bool cell_suitable_lenient(int player, CellPos cell) {
   const int sx = cell.x / 3, sy = cell.y / 3;
   const SlabMap& s = slab_at(sx, sy);
   if (s.slab == kSlabLava || s.slab == kSlabWater || s.slab == kSlabGem) return false;
-  if (slab_kind_attributes(s.slab).category == kSlabCategoryRoom) return false;
+  // Room floors, bridges and guard posts are built on already.
+  const SlabAttributes& a = slab_kind_attributes(s.slab);
+  if (a.category == kSlabCategoryRoom || (a.tall_flags & 0x02)) return false;
   if (slab_solid(s.slab) && !has_dig_job(player, sx, sy)) {
     const int owner = slab_owner(s);
-    if (!slab_kind_attributes(s.slab).diggable || (owner != player && owner != kNeutralPlayer)) return false;
+    if (!a.diggable || (owner != player && owner != kNeutralPlayer)) return false;
   }
-  if (!slab_solid(s.slab) && slab_owner(s) != player && slab_owner(s) != kNeutralPlayer) return false;
   return true;
 }
 

@@ -215,6 +215,36 @@ TEST_F(ComputerTest, SlabStepsPassOnlyTheCreaturesOwnDoors) {
   }
 }
 
+// Where no place can be dug out whole, a room may be planned over open floor, a rival's
+// claimed floor too, but never over what is built on already, such as bridges.
+TEST_F(ComputerTest, RoomPlacesOverOpenFloorButNotOverBridges) {
+  struct Case {
+    const char* what;
+    char floor;
+    char owner;
+    bool placed;
+  } cases[] = {{"unclaimed floor", '_', ' ', true}, {"a rival's claimed floor", 'c', '1', true}, {"bridges", 'B', ' ', false}};
+  for (const Case& k : cases) {
+    gaoler(0);
+    std::vector<std::string> rows(20, std::string(20, k.floor)), owners(20, std::string(20, k.owner));
+    for (int y = 9; y <= 11; ++y) {
+      rows[y].replace(9, 3, "HHH");
+      owners[y].replace(9, 3, "000");
+    }
+    map(rows, owners);
+    setup_computer_player(0, 0);
+    Computer& c = game.computers[0];
+    Room* heart = alloc_room();
+    heart->owner = 0;
+    heart->kind = 7;
+    heart->centre_x = heart->centre_y = 31;
+    for (int y = 9; y <= 11; ++y)
+      for (int x = 9; x <= 11; ++x) slab_at(x, y).room = static_cast<uint16_t>(heart->index);
+    game.dungeons[0].first_room_of_kind[7] = heart->index;
+    EXPECT_EQ(computer_find_room_place(c, 3, 3, 3, 0) != nullptr, k.placed) << k.what;
+  }
+}
+
 TEST_F(ComputerTest, RoomPlacesKeepClearOfPlannedRooms) {
   gaoler(0);
   std::vector<std::string> rows(30, std::string(30, '.'));
