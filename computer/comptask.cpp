@@ -490,10 +490,11 @@ struct SaleItem {
 };
 const SaleItem kSaleList[10] = {{9, 4}, {8, 1}, {8, 6}, {9, 3}, {8, 5}, {8, 4}, {9, 2}, {8, 3}, {9, 1}, {8, 2}};
 
-// What one crate sells for: the third value of its DOOR or TRAP row.
+// What one crate sells for: the selling price of its DOOR row (its third value) or of its
+// TRAP row (its fifth), as when the player sells one placed.
 int32_t sale_price(const SaleItem& item) {
   if (item.thing_class == kThingDoor) return game.settings.doors[item.kind].values[4];
-  return game.settings.traps[item.kind].values[2];
+  return game.settings.traps[item.kind].values[4];
 }
 
 int task_sell(Computer& c, ComputerTask& t) {

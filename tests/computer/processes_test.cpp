@@ -412,6 +412,39 @@ TEST_F(ComputerTest, EntranceDigCountsOwnEntrancesAndWaitsOnATargetedNeutralOne)
   EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerCheck, c, dig), 1);
 }
 
+// A crate sold by the computer brings in the selling price of its kind, for a door and a
+// trap alike: a trap's row also holds its shot count, which is no price.
+TEST_F(ComputerTest, SoldCratesBringInTheirSellingPrice) {
+  struct Case {
+    const char* what;
+    int door_crates, trap_crates;  // of door kind 4 and trap kind 1, the sale list's first two
+    int32_t gold;
+  } cases[] = {{"a door", 1, 0, 400}, {"a trap", 0, 1, 250}};
+  for (const Case& k : cases) {
+    gaoler(0);
+    setup_computer_player(0, 0);
+    Computer& c = game.computers[0];
+    clear_computer_tasks();
+    c.first_task = 0;
+    game.settings.doors[4].values[4] = 400;
+    game.settings.traps[1].values[2] = 3;  // shots
+    game.settings.traps[1].values[4] = 250;
+    Dungeon& d = game.dungeons[0];
+    d.door_crates[4] = static_cast<uint8_t>(k.door_crates);
+    d.trap_crates[1] = static_cast<uint8_t>(k.trap_crates);
+    d.total_gold = 0;
+    ComputerTask* sale = create_task(c, false);
+    sale->kind = CTT_SELL_TRAPS_AND_DOORS;
+    sale->value_112 = 5;
+    sale->count = 10000;
+    sale->value_128 = 10000;
+    c.actions_left = 1;
+    process_tasks(c);
+    EXPECT_EQ(pv(d.total_gold), k.gold) << k.what;
+    EXPECT_EQ(pv(sale->value_118), k.gold) << k.what;
+  }
+}
+
 // An attack dig tags no slab while the last one it tagged is not yet the player's own:
 // the imps dig and claim it first, so the dig never runs ahead of the claiming.
 TEST_F(ComputerTest, AttackDigWaitsForEachSlabItTaggedToBeClaimed) {
