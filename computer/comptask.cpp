@@ -619,9 +619,10 @@ int process_tasks(Computer& c) {
     }
     index = t->next;
     if (!(t->flags & kTaskInUse)) continue;
+    // A broken record is reported and passed over; the tasks after it still run.
     if (t->kind == 0 || t->kind >= kTaskKinds) {
       report_error(kModule, __LINE__, "Bad Computer Task State");
-      break;
+      continue;
     }
     kTaskKindRows[t->kind].run(c, *t);
     ++run;

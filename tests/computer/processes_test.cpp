@@ -116,15 +116,19 @@ TEST_F(ComputerTest, TaskPoolHoldsNinetyNineAndWalksStop) {
   for (int i = 0; i < 99; ++i) ASSERT_NE(create_task(c, i % 2 == 0), nullptr);
   EXPECT_EQ(create_task(c, false), nullptr);
   EXPECT_EQ(game.computer_tasks[0].flags, 0);
-  // A task of no kind stops the walk with a report.
+  // A task of no kind is reported and passed over: the task after it still runs (and,
+  // with nothing left to slap, ends).
   clear_computer_tasks();
   c.first_task = 0;
   ComputerTask* bad = create_task(c, false);
   bad->kind = 0;
+  ComputerTask* after = create_task(c, false);
+  after->kind = CTT_SLAP_IMPS;
   c.actions_left = 1;
   ErrorCapture errors;
-  EXPECT_EQ(process_tasks(c), 0);
+  EXPECT_EQ(process_tasks(c), 1);
   EXPECT_TRUE(errors.saw("Bad Computer Task State"));
+  EXPECT_EQ(after->flags & kTaskInUse, 0);
   // A loop in the links ends after 99 steps.
   bad->kind = CTT_WAIT_FOR_BRIDGE;
   bad->return_kind = CTT_DIG_TO_NEUTRAL;
