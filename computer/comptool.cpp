@@ -165,7 +165,7 @@ int wall_step(Computer& c, DigRoute& r, bool simulate, bool first) {
   const int dir = find_wall_step(me(c), sx, sy, r.heading, r.side ? r.side : 1);
   if (dir < 0) return kDigFailed;
   const int nx = sx + kSteps[dir][0], ny = sy + kSteps[dir][1];
-  // Turning off along an obstacle onto water or lava: a bridge there is the better way on.
+  // Turning off along an obstacle onto water: a bridge there is the better way on.
   const uint8_t kind = slab_at(nx, ny).slab;
   if (first && (kind == kSlabWater || kind == kSlabLava) && bridge_possible(c)) return kDigBridge;
   if (slab_diggable_by(me(c), nx, ny) && slab_solid(slab_at(nx, ny).slab)) {
