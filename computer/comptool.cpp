@@ -103,11 +103,12 @@ int heading_toward(CellPos from, CellPos to) {
   return dy > 0 ? 2 : 0;
 }
 
-// Water is waded through; lava counts as solid here.
+// Water is no way on for a route: it never becomes the player's floor, so slabs tagged
+// beyond it, with no bridge, are ones its imps can never claim up to.
 bool passable_for_walk(int player, int sx, int sy) {
   if (!slab_on_map(sx, sy)) return false;
   const uint8_t kind = slab_at(sx, sy).slab;
-  return slab_diggable_by(player, sx, sy) || !slab_solid(kind);
+  return slab_diggable_by(player, sx, sy) || slab_open(kind);
 }
 
 // The neighbour a wall walk steps to, or -1.
@@ -160,14 +161,11 @@ void move_route(DigRoute& r, int sx, int sy) {
   r.pos_y = static_cast<uint16_t>(sy * 3);
 }
 
-int wall_step(Computer& c, DigRoute& r, bool simulate, bool first) {
+int wall_step(Computer& c, DigRoute& r, bool simulate) {
   const int sx = r.pos_x / 3, sy = r.pos_y / 3;
   const int dir = find_wall_step(me(c), sx, sy, r.heading, r.side ? r.side : 1);
   if (dir < 0) return kDigFailed;
   const int nx = sx + kSteps[dir][0], ny = sy + kSteps[dir][1];
-  // Turning off along an obstacle onto water: a bridge there is the better way on.
-  const uint8_t kind = slab_at(nx, ny).slab;
-  if (first && (kind == kSlabWater || kind == kSlabLava) && bridge_possible(c)) return kDigBridge;
   if (slab_diggable_by(me(c), nx, ny) && slab_solid(slab_at(nx, ny).slab)) {
     if (!tag_route_slab(c, nx, ny, simulate)) return kDigFailed;
     r.dug_x = static_cast<uint16_t>(nx * 3);
@@ -235,7 +233,7 @@ int start_wall_follow(Computer& c, DigRoute& r, bool simulate) {
   // Turned away from the obstacle so that it lies on the side being followed.
   r.heading = static_cast<uint8_t>((r.heading + (r.side == 1 ? 1 : 3)) % 4);
   r.distance = route_distance(r, CellPos{r.pos_x, r.pos_y});
-  return wall_step(c, r, simulate, true);
+  return wall_step(c, r, simulate);
 }
 
 // ---- spirals
@@ -628,7 +626,7 @@ int computer_process_dig(Computer& c, DigRoute& r, bool simulate, int mode) {
   if (++r.steps > 355) return kDigFailed;
   if (at_target(r, r.pos_x / 3, r.pos_y / 3)) return kDigArrived;
   const CellPos here{r.pos_x, r.pos_y};
-  if (r.distance < route_distance(r, here)) return wall_step(c, r, simulate, false);
+  if (r.distance < route_distance(r, here)) return wall_step(c, r, simulate);
   r.heading = static_cast<uint8_t>(heading_toward(here, CellPos{r.target_x, r.target_y}));
   bool blocked = false;
   const int walked = walk_open(c, r, mode, blocked);

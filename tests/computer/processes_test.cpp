@@ -275,20 +275,6 @@ TEST_F(ComputerTest, DigRouteOverOpenGroundTagsTheGoldItArrivesAt) {
   EXPECT_EQ(r.gold_dug, 1);
 }
 
-// A route that turns off along an unbreakable wall wades through water where that is the
-// way round; where bridges can be built it stops there for one instead.
-TEST_F(ComputerTest, DigRoundAWallWadesThroughWaterOrWaitsForABridge) {
-  for (const bool bridges : {false, true}) {
-    gaoler(0);
-    map({"#########", "#c..#...#", "#c..#...#", "#c.~~...#", "#########"}, {"", " 0", " 0", " 0", ""});
-    setup_computer_player(0, 0);
-    Computer& c = game.computers[0];
-    game.dungeons[0].room_available[15] = bridges ? 1 : 0;
-    EXPECT_EQ(simulate_whole_dig(c, CellPos{3, 6}, CellPos{21, 6}, nullptr), bridges ? kDigBridge : kDigArrived)
-        << (bridges ? "bridges" : "no bridges");
-  }
-}
-
 TEST_F(ComputerTest, DigAgainstAnEnclosedTargetFailsWithinItsLimits) {
   gaoler(0);
   map({"#########", "#cc.....#", "#cc.###.#", "#cc.#.#.#", "#cc.###.#", "#########"},
