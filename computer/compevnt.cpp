@@ -19,6 +19,7 @@
 #include "core/report_error.h"
 #include "rooms/doors.h"
 #include "rooms/MAGIC.h"
+#include "rooms/MAGIC_casts.h"
 #include "rooms/room_kinds.h"
 #include "sound/announcer.h"
 #include "world/SLAB.h"
@@ -115,7 +116,9 @@ int check_imps(Computer& c, ComputerCheck& k) {
   const Thing* heart = thing_get(d.heart_thing);
   if (heart == nullptr) return 1;
   const int x = heart->pos.x >> 8, y = heart->pos.y >> 8;
-  if (slab_owner(slab_at_cell(x, y)) == me(c)) computer_game_action(c, GA_CREATE_IMP, 0, x, y, 0, 0);
+  // The imp action counts as taken even when the cast is refused, so a heart cell that is
+  // solid or not the player's would use up the computer's action for nothing.
+  if (is_open_cell_of_player(me(c), x, y)) computer_game_action(c, GA_CREATE_IMP, 0, x, y, 0, 0);
   return 1;
 }
 
@@ -297,13 +300,19 @@ int check_neutral_places(Computer& c, ComputerCheck&) {
 
 int check_trap(Computer& c, ComputerCheck& k) {
   const Dungeon& d = computer_dungeon(c);
+  // Only kinds the workshop may make count: crates of any other kind are not spent on
+  // defence places.
+  const int asked = std::clamp(int{k.param[1]}, 0, 6);
   int kinds_with_crates[7], count = 0, most = 0;
+  bool asked_missing = false;
   for (int t = 1; t <= 6; ++t) {
+    if (d.trap_buildable[t] == 0) continue;
     if (d.trap_crates[t] > 0) kinds_with_crates[count++] = t;
+    else if (t == asked) asked_missing = true;
     most = std::max<int>(most, d.trap_crates[t]);
   }
-  const int asked = std::clamp(int{k.param[1]}, 0, 6);
-  if ((asked != 0 && d.trap_crates[asked] == 0) || (most <= 1 && k.param[0] == 0) || count == 0) return 4;
+  if (asked_missing || (most <= 1 && k.param[0] == 0)) return 4;
+  if (asked == 0 && count == 0) return 4;
   const int kind = asked != 0 ? asked : kinds_with_crates[game_random(static_cast<uint32_t>(count))];
   for (Coord3d& place : c.defence_places) {
     if (place.x == 0 && place.y == 0) continue;
@@ -314,7 +323,9 @@ int check_trap(Computer& c, ComputerCheck& k) {
         place = Coord3d{};
         return 1;
       }
-    } else if (s.slab != kSlabPath && find_imp_task_at(me(c), static_cast<uint16_t>((y / 3 * 3 + 1) * 256 + x / 3 * 3 + 1)) < 0) {
+    } else if (s.slab != kSlabClaimed && s.slab != kSlabPath &&
+               find_imp_task_at(me(c), static_cast<uint16_t>((y / 3 * 3 + 1) * 256 + x / 3 * 3 + 1)) < 0) {
+      // Floor of another player may be claimed back; rock nobody digs never becomes floor.
       place = Coord3d{};
     }
   }

@@ -249,7 +249,11 @@ int task_dig_to_attack(Computer& c, ComputerTask& t) {
     end_task(c, t);
     return 0;
   }
-  if (slab_owner(slab_at_cell(t.route.pos_x, t.route.pos_y)) != me(c) && t.route.steps == 0) return 4;
+  // The dig keeps pace with the claiming: no slab is tagged until the last one tagged (before
+  // any, where the route stands) is the player's own, so the way back is own floor all along.
+  const bool dug_any = t.route.dug_x != 0xFFFF;
+  const CellPos last = dug_any ? CellPos{t.route.dug_x, t.route.dug_y} : route_pos(t);
+  if (slab_owner(slab_at_cell(last.x, last.y)) != me(c)) return 4;
   int result = dig_step(c, t, 0);
   if (result == kDigProgress) {
     static const int kSides[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
@@ -486,10 +490,11 @@ struct SaleItem {
 };
 const SaleItem kSaleList[10] = {{9, 4}, {8, 1}, {8, 6}, {9, 3}, {8, 5}, {8, 4}, {9, 2}, {8, 3}, {9, 1}, {8, 2}};
 
-// What one crate sells for: the third value of its DOOR or TRAP row.
+// What one crate sells for: the selling price of its DOOR row (its third value) or of its
+// TRAP row (its fifth), as when the player sells one placed.
 int32_t sale_price(const SaleItem& item) {
   if (item.thing_class == kThingDoor) return game.settings.doors[item.kind].values[4];
-  return game.settings.traps[item.kind].values[2];
+  return game.settings.traps[item.kind].values[4];
 }
 
 int task_sell(Computer& c, ComputerTask& t) {
@@ -614,9 +619,10 @@ int process_tasks(Computer& c) {
     }
     index = t->next;
     if (!(t->flags & kTaskInUse)) continue;
+    // A broken record is reported and passed over; the tasks after it still run.
     if (t->kind == 0 || t->kind >= kTaskKinds) {
       report_error(kModule, __LINE__, "Bad Computer Task State");
-      break;
+      continue;
     }
     kTaskKindRows[t->kind].run(c, *t);
     ++run;

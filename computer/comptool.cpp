@@ -39,6 +39,7 @@ namespace {
 
 constexpr const char* kModule = "comptool";
 constexpr int kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+constexpr uint8_t kFirstDoorSlab = 42, kLastDoorSlab = 49;
 
 int me(const Computer& c) { return computer_player(c); }
 int32_t now() { return game_turn_now(); }
@@ -102,6 +103,8 @@ int heading_toward(CellPos from, CellPos to) {
   return dy > 0 ? 2 : 0;
 }
 
+// Water is no way on for a route: it never becomes the player's floor, so slabs tagged
+// beyond it, with no bridge, are ones its imps can never claim up to.
 bool passable_for_walk(int player, int sx, int sy) {
   if (!slab_on_map(sx, sy)) return false;
   const uint8_t kind = slab_at(sx, sy).slab;
@@ -240,12 +243,13 @@ bool cell_suitable_lenient(int player, CellPos cell) {
   const int sx = cell.x / 3, sy = cell.y / 3;
   const SlabMap& s = slab_at(sx, sy);
   if (s.slab == kSlabLava || s.slab == kSlabWater || s.slab == kSlabGem) return false;
-  if (slab_kind_attributes(s.slab).category == kSlabCategoryRoom) return false;
+  // Room floors, bridges and guard posts are built on already.
+  const SlabAttributes& a = slab_kind_attributes(s.slab);
+  if (a.category == kSlabCategoryRoom || (a.tall_flags & 0x02)) return false;
   if (slab_solid(s.slab) && !has_dig_job(player, sx, sy)) {
     const int owner = slab_owner(s);
-    if (!slab_kind_attributes(s.slab).diggable || (owner != player && owner != kNeutralPlayer)) return false;
+    if (!a.diggable || (owner != player && owner != kNeutralPlayer)) return false;
   }
-  if (!slab_solid(s.slab) && slab_owner(s) != player && slab_owner(s) != kNeutralPlayer) return false;
   return true;
 }
 
@@ -480,8 +484,10 @@ int32_t computer_room_need(Computer& c, int kind) {
 int32_t computer_money_after_wages(Computer& c) {
   const Dungeon& d = computer_dungeon(c);
   int64_t wages = 0;
+  // The plain pay of each kind: what the computer holds back is a rough reserve, not the
+  // pay day's bill.
   for_each_in_owner_list(d.creature_list, [&](Thing& t) {
-    wages += creature_wage(t, d);
+    wages += game.creature_stats[t.model % kCreatureKinds].pay;
     return false;
   });
   return static_cast<int32_t>(std::clamp<int64_t>(d.total_gold - wages, INT32_MIN, INT32_MAX));
@@ -1090,6 +1096,8 @@ Thing* computer_choose_creature_and_room(Computer& c, Room*& room) {
     if (!thing_is_pickable_by_player(t, me(c)) || creature_state_of(t) == 91) continue;
     const int kind = needed_room_kind(c, t);
     if (kind == 0) continue;
+    // The first creature with a need decides this turn's carry: when no room of its kind
+    // will do, nobody is carried.
     const CellPos at{t.pos.x >> 8, t.pos.y >> 8};
     int best = INT_MAX, guard = 0;
     for (Room* r = first_room_of(me(c), kind); r != nullptr && guard < kRoomSlots; r = next_room_of(*r), ++guard) {
@@ -1100,7 +1108,7 @@ Thing* computer_choose_creature_and_room(Computer& c, Room*& room) {
         room = r;
       }
     }
-    if (room != nullptr) return &t;
+    return room != nullptr ? &t : nullptr;
   }
   return nullptr;
 }
@@ -1115,10 +1123,14 @@ int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int
     if (!slab_on_map(x, y)) return true;
     const SlabMap& s = slab_at(x, y);
     if (x == tx && y == ty) return false;
-    // Lava is no floor, but only a creature that would walk into it is stopped there.
-    if (s.slab == kSlabLava) return !game.creature_stats[creature.model % kCreatureKinds].flies;
+    // Lava is no floor, but only a creature that would walk into it and burn is stopped there.
+    if (s.slab == kSlabLava) {
+      const CreatureStats& stats = game.creature_stats[creature.model % kCreatureKinds];
+      return !stats.flies && stats.lava_damage != 0;
+    }
     if (slab_solid(s.slab)) return true;
     const int o = slab_owner(s);
+    if (s.slab >= kFirstDoorSlab && s.slab <= kLastDoorSlab) return o != owner;
     return o != owner && o != kNeutralPlayer && slab_kind_attributes(s.slab).category == kSlabCategoryRoom;
   };
   int heading = 0, side = 0;

@@ -161,18 +161,24 @@ TEST_F(ComputerTest, NeutralPlacesSeenAreDugToFromTheNearestRoom) {
 }
 
 // A sight of evil remembers neutral floor but neither neutral water nor lava; a walker's
-// slab steps wade through water and stop at lava, which a flier crosses.
+// slab steps wade through water and stop at lava that would burn it, which a flier and a
+// creature that lava does not hurt cross.
 TEST_F(ComputerTest, LavaAndWaterAreToldApartByTheSightOfEvilAndTheSlabSteps) {
   gaoler(0);
   struct Case {
     char liquid;
     bool remembered;
-    bool walker_reaches, flier_reaches;
+    bool walker_reaches, flier_reaches, fireproof_reaches;
   } cases[] = {
-      {'_', true, true, true},    // dug floor
-      {'~', false, true, true},   // water
-      {'=', false, false, true},  // lava
+      {'_', true, true, true, true},    // dug floor
+      {'~', false, true, true, true},   // water
+      {'=', false, false, true, true},  // lava
   };
+  struct Walker {
+    const char* what;
+    bool flies;
+    int lava_damage;
+  } walkers[] = {{"walker", false, 4}, {"flier", true, 4}, {"fireproof", false, 0}};
   for (const Case& k : cases) {
     map({"#######", std::string("#__") + k.liquid + "__#", "#######"});
     setup_computer_player(0, 0);
@@ -183,11 +189,59 @@ TEST_F(ComputerTest, LavaAndWaterAreToldApartByTheSightOfEvilAndTheSlabSteps) {
     walker.pos = Coord3d{1 * 768 + 384, 1 * 768 + 384, 0};
     walker.model = 10;
     const Coord3d target{5 * 768 + 384, 1 * 768 + 384, 0};
-    for (const bool flies : {false, true}) {
-      game.creature_stats[walker.model].flies = flies;
-      EXPECT_EQ(count_slab_steps_to_target(walker, target, 8) > 0, flies ? k.flier_reaches : k.walker_reaches)
-          << k.liquid << (flies ? " flier" : " walker");
+    const bool reaches[3] = {k.walker_reaches, k.flier_reaches, k.fireproof_reaches};
+    for (int w = 0; w < 3; ++w) {
+      game.creature_stats[walker.model].flies = walkers[w].flies;
+      game.creature_stats[walker.model].lava_damage = static_cast<int16_t>(walkers[w].lava_damage);
+      EXPECT_EQ(count_slab_steps_to_target(walker, target, 8) > 0, reaches[w]) << k.liquid << " " << walkers[w].what;
     }
+  }
+}
+
+// Slab steps pass the creature's own door and stop at anyone else's.
+TEST_F(ComputerTest, SlabStepsPassOnlyTheCreaturesOwnDoors) {
+  struct Case {
+    const char* owners;
+    bool reaches;
+  } cases[] = {{"   0", true}, {"   1", false}, {"", false}};
+  for (const Case& k : cases) {
+    map({"#######", "#__D__#", "#######"}, {"", k.owners, ""});
+    Thing walker{};
+    walker.owner = 0;
+    walker.pos = Coord3d{1 * 768 + 384, 1 * 768 + 384, 0};
+    walker.model = 10;
+    const Coord3d target{5 * 768 + 384, 1 * 768 + 384, 0};
+    EXPECT_EQ(count_slab_steps_to_target(walker, target, 8) > 0, k.reaches) << "door owners \"" << k.owners << "\"";
+  }
+}
+
+// Where no place can be dug out whole, a room may be planned over open floor, a rival's
+// claimed floor too, but never over what is built on already, such as bridges.
+TEST_F(ComputerTest, RoomPlacesOverOpenFloorButNotOverBridges) {
+  struct Case {
+    const char* what;
+    char floor;
+    char owner;
+    bool placed;
+  } cases[] = {{"unclaimed floor", '_', ' ', true}, {"a rival's claimed floor", 'c', '1', true}, {"bridges", 'B', ' ', false}};
+  for (const Case& k : cases) {
+    gaoler(0);
+    std::vector<std::string> rows(20, std::string(20, k.floor)), owners(20, std::string(20, k.owner));
+    for (int y = 9; y <= 11; ++y) {
+      rows[y].replace(9, 3, "HHH");
+      owners[y].replace(9, 3, "000");
+    }
+    map(rows, owners);
+    setup_computer_player(0, 0);
+    Computer& c = game.computers[0];
+    Room* heart = alloc_room();
+    heart->owner = 0;
+    heart->kind = 7;
+    heart->centre_x = heart->centre_y = 31;
+    for (int y = 9; y <= 11; ++y)
+      for (int x = 9; x <= 11; ++x) slab_at(x, y).room = static_cast<uint16_t>(heart->index);
+    game.dungeons[0].first_room_of_kind[7] = heart->index;
+    EXPECT_EQ(computer_find_room_place(c, 3, 3, 3, 0) != nullptr, k.placed) << k.what;
   }
 }
 

@@ -2,12 +2,15 @@
 // floor no higher than three map cells over it, and each need sends a creature to the
 // room kind that answers it.
 #include <cstdint>
+#include <string>
 
 #include "computer/compevnt.h"
 #include "core/records/creature_stats.h"
 #include "computer/comptask.h"
 #include "computer/comptool.h"
 #include "computer/compturn.h"
+#include "computer/computer_types.h"
+#include "rooms/MAGIC.h"
 #include "computer_fixture.h"
 #include "core/records/person.h"
 #include "creatures/creature_kinds.h"
@@ -380,4 +383,123 @@ TEST_F(ComputerHandTest, SaveImpsRescuesTheBadlyHurtAndThoseBesetByFourImps) {
     computer_process_events(c);
     EXPECT_EQ(computer_find_task(c, CTT_MOVE_CREATURE_TO_POS) != nullptr, k.carried) << k.what;
   }
+}
+
+namespace {
+
+// Runs the named check of the computer once, all the others switched off.
+void run_check_once(Computer& c, const std::string& name) {
+  ComputerCheck* found = nullptr;
+  for (ComputerCheck& k : c.checks) {
+    if (k.flags & kCheckListEnd) break;
+    if (std::string(kCheckNameRows[k.name - 1]) == name) found = &k;
+    else k.flags |= kCheckOff;
+  }
+  ASSERT_NE(found, nullptr) << name;
+  found->last_run_turn = static_cast<int32_t>(game.game_turn) - found->period - 1;
+  computer_process_checks(c);
+}
+
+}  // namespace
+
+// CHECK FOR ENOUGH IMPS casts at the heart only when the heart's cell is the player's open
+// floor; elsewhere the refused cast would still use up the computer's action.
+TEST_F(ComputerHandTest, ImpsAreMadeOnlyAtAnOpenOwnHeartCell) {
+  Computer& c = game.computers[0];
+  Dungeon& d = game.dungeons[0];
+  Thing* heart = create_object(Coord3d{13 * 256 + 128, 7 * 256 + 128, 0}, kModelHeart, 0, -1);
+  ASSERT_NE(heart, nullptr);
+  d.heart_thing = heart->index;
+  d.total_gold = 100000;
+  d.power_allowed[kPowerImp] = 1;
+  d.power_count[kPowerImp] = 1;
+  struct Case {
+    const char* what;
+    bool solid;
+    int owner;
+    bool cast;
+  } cases[] = {{"open and own", false, 0, true}, {"solid", true, 0, false}, {"the rival's", false, 1, false}};
+  for (const Case& k : cases) {
+    MapElement& cell = map_element_at(13, 7);
+    cell.flags = static_cast<uint8_t>(k.solid ? cell.flags | kCellSolid : cell.flags & ~kCellSolid);
+    slab_set_owner(slab_at(4, 2), static_cast<uint32_t>(k.owner));
+    const int imps = count_imps_in_list(d);
+    c.actions_left = 2;
+    run_check_once(c, "CHECK FOR ENOUGH IMPS");
+    EXPECT_EQ(pv(c.actions_left), k.cast ? 1 : 2) << k.what;
+    EXPECT_EQ(count_imps_in_list(d), imps + (k.cast ? 1 : 0)) << k.what;
+  }
+}
+
+// CHECK AVAILIABLE TRAP spends only crates of kinds the workshop may make, and keeps a
+// defence place on floor that may still become the player's.
+TEST_F(ComputerHandTest, TrapsComeFromKindsThatCanBeMadeAndPlacesOnFloorAreKept) {
+  Computer& c = game.computers[0];
+  Dungeon& d = game.dungeons[0];
+  auto slab = [](int sx, uint8_t kind, int owner) {
+    slab_at(sx, 1).slab = kind;
+    slab_set_owner(slab_at(sx, 1), static_cast<uint32_t>(owner));
+  };
+  slab(1, kSlabClaimed, 1);  // the rival's floor
+  slab(2, kSlabEarth, 5);    // earth nobody digs
+  slab(3, kSlabPath, 5);     // unclaimed floor
+  struct Case {
+    const char* what;
+    int crates1, crates2;  // kind 1 may be made, kind 2 may not
+    bool placed;
+  } cases[] = {{"two crates of a kind it makes", 2, 0, true},
+               {"one of a kind it makes, three of a kind it does not", 1, 3, false}};
+  for (const Case& k : cases) {
+    d.trap_buildable[1] = 1;
+    d.trap_buildable[2] = 0;
+    d.trap_crates[1] = static_cast<uint8_t>(k.crates1);
+    d.trap_crates[2] = static_cast<uint8_t>(k.crates2);
+    for (int i = 0; i < 4; ++i)
+      c.defence_places[i] = Coord3d{uint16_t(((i + 1) * 3 + 1) << 8), uint16_t(4 << 8), 0};
+    c.actions_left = 2;
+    run_check_once(c, "CHECK AVAILIABLE TRAP");
+    EXPECT_EQ(d.trap_crates[1] + d.trap_crates[2], k.crates1 + k.crates2 - (k.placed ? 1 : 0)) << k.what;
+    EXPECT_EQ(pv(c.defence_places[3].x) == 0, k.placed) << k.what;  // on own floor: used
+    if (!k.placed) continue;
+    EXPECT_NE(pv(c.defence_places[0].x), 0) << k.what;
+    EXPECT_EQ(pv(c.defence_places[1].x), 0) << k.what;
+    EXPECT_NE(pv(c.defence_places[2].x), 0) << k.what;
+  }
+}
+
+// The first creature met that has a need decides: when no room of its kind will take it
+// (a treasure room holding less than its pay), nobody is carried this time, whatever
+// another creature needs.
+TEST_F(ComputerHandTest, TheFirstCreatureWithANeedDecidesTheCarry) {
+  Computer& c = game.computers[0];
+  room(13, 4, 4);  // hatchery
+  room(2, 16, 4);  // treasure room, empty
+  game.creature_stats[17].pay = 100;
+  Thing& unpaid = creature(17, 12, 7);
+  Thing& hungry = creature(16, 10, 7);
+  person_of(unpaid)->owed_pay = 100;
+  person_of(hungry)->hunger_counter = 1 << 20;
+  int nobody = 0, fed = 0;
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    game.game_seed = seed;
+    Room* chosen = nullptr;
+    const Thing* picked = computer_choose_creature_and_room(c, chosen);
+    EXPECT_NE(picked, &unpaid) << seed;
+    nobody += picked == nullptr;
+    fed += picked == &hungry && chosen != nullptr && chosen->kind == 13;
+  }
+  EXPECT_GT(nobody, 0);  // the walk began at the unpaid one
+  EXPECT_GT(fed, 0);     // it began at the hungry one
+  EXPECT_EQ(nobody + fed, 16);
+}
+
+// The gold kept back for wages is each creature's plain pay, whatever its level.
+TEST_F(ComputerHandTest, MoneyAfterWagesKeepsBackThePlainPay) {
+  Computer& c = game.computers[0];
+  game.creature_stats[16].pay = 100;
+  game.creature_stats[17].pay = 40;
+  person_of(creature(16, 10, 7))->experience_level = 3;
+  creature(17, 12, 7);
+  computer_dungeon(c).total_gold = 1000;
+  EXPECT_EQ(computer_money_after_wages(c), 1000 - 100 - 40);
 }

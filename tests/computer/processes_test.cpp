@@ -116,15 +116,19 @@ TEST_F(ComputerTest, TaskPoolHoldsNinetyNineAndWalksStop) {
   for (int i = 0; i < 99; ++i) ASSERT_NE(create_task(c, i % 2 == 0), nullptr);
   EXPECT_EQ(create_task(c, false), nullptr);
   EXPECT_EQ(game.computer_tasks[0].flags, 0);
-  // A task of no kind stops the walk with a report.
+  // A task of no kind is reported and passed over: the task after it still runs (and,
+  // with nothing left to slap, ends).
   clear_computer_tasks();
   c.first_task = 0;
   ComputerTask* bad = create_task(c, false);
   bad->kind = 0;
+  ComputerTask* after = create_task(c, false);
+  after->kind = CTT_SLAP_IMPS;
   c.actions_left = 1;
   ErrorCapture errors;
-  EXPECT_EQ(process_tasks(c), 0);
+  EXPECT_EQ(process_tasks(c), 1);
   EXPECT_TRUE(errors.saw("Bad Computer Task State"));
+  EXPECT_EQ(after->flags & kTaskInUse, 0);
   // A loop in the links ends after 99 steps.
   bad->kind = CTT_WAIT_FOR_BRIDGE;
   bad->return_kind = CTT_DIG_TO_NEUTRAL;
@@ -396,6 +400,69 @@ TEST_F(ComputerTest, EntranceDigCountsOwnEntrancesAndWaitsOnATargetedNeutralOne)
   EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerCheck, c, dig), 4);
   dig.last_done_turn = 17999;
   EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerCheck, c, dig), 1);
+}
+
+// A crate sold by the computer brings in the selling price of its kind, for a door and a
+// trap alike: a trap's row also holds its shot count, which is no price.
+TEST_F(ComputerTest, SoldCratesBringInTheirSellingPrice) {
+  struct Case {
+    const char* what;
+    int door_crates, trap_crates;  // of door kind 4 and trap kind 1, the sale list's first two
+    int32_t gold;
+  } cases[] = {{"a door", 1, 0, 400}, {"a trap", 0, 1, 250}};
+  for (const Case& k : cases) {
+    gaoler(0);
+    setup_computer_player(0, 0);
+    Computer& c = game.computers[0];
+    clear_computer_tasks();
+    c.first_task = 0;
+    game.settings.doors[4].values[4] = 400;
+    game.settings.traps[1].values[2] = 3;  // shots
+    game.settings.traps[1].values[4] = 250;
+    Dungeon& d = game.dungeons[0];
+    d.door_crates[4] = static_cast<uint8_t>(k.door_crates);
+    d.trap_crates[1] = static_cast<uint8_t>(k.trap_crates);
+    d.total_gold = 0;
+    ComputerTask* sale = create_task(c, false);
+    sale->kind = CTT_SELL_TRAPS_AND_DOORS;
+    sale->value_112 = 5;
+    sale->count = 10000;
+    sale->value_128 = 10000;
+    c.actions_left = 1;
+    process_tasks(c);
+    EXPECT_EQ(pv(d.total_gold), k.gold) << k.what;
+    EXPECT_EQ(pv(sale->value_118), k.gold) << k.what;
+  }
+}
+
+// An attack dig tags no slab while the last one it tagged is not yet the player's own:
+// the imps dig and claim it first, so the dig never runs ahead of the claiming.
+TEST_F(ComputerTest, AttackDigWaitsForEachSlabItTaggedToBeClaimed) {
+  gaoler(0);
+  gaoler(1);
+  map({"##########", "#cc.....c#", "##########"}, {"", " 00     1", ""});
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  ComputerTask* dig = create_task(c, false);
+  dig->kind = CTT_DIG_TO_ATTACK;
+  start_route(dig->route, CellPos{3, 3}, CellPos{24, 3});
+  dig->value_134 = 1;
+  auto tagged = [](int sx) { return find_imp_task_at(0, static_cast<uint16_t>(4 * 256 + sx * 3 + 1)) >= 0; };
+  auto run = [&] {
+    c.actions_left = 10;
+    process_tasks(c);
+  };
+  run();  // from own floor: the first slab is tagged at once
+  ASSERT_TRUE(tagged(3));
+  for (int turn = 0; turn < 3; ++turn) run();  // that slab is still earth: it waits
+  EXPECT_FALSE(tagged(4));
+  EXPECT_NE(dig->flags & kTaskInUse, 0);
+  SlabMap& dug = slab_at(3, 1);
+  dug.slab = kSlabClaimed;
+  slab_set_owner(dug, 0);
+  run();
+  EXPECT_TRUE(tagged(4));
+  EXPECT_FALSE(tagged(5));
 }
 
 // An attack dig that reaches the rival's land hands its creatures over where the dig

@@ -868,6 +868,7 @@ TEST_F(CombatOnMap, AttackTypeByReachRouteSightAndHazard) {
   });
   for (int kind : {kMelee, kRanged}) {
     game.creature_stats[kind].avoids_hazards = 1;
+    game.creature_stats[kind].lava_damage = 4;  // lava burns them: no way across on foot
     game.creature_stats[kind].eye_height = 128;
   }
   struct Case {
