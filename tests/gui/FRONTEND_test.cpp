@@ -38,6 +38,7 @@
 #include "platform/Kykeybd.h"
 #include "platform/Sddsdk.h"
 #include "tools/datakit/campaign_maps.h"
+#include "tools/datakit/sprite_encoder.h"
 #include "support/sound_kit.h"
 
 namespace {
@@ -540,6 +541,38 @@ TEST_F(FrontendTest, CampaignMapTurnsTheLobbysComputerPlayersOff) {
   frontend_set_state(kFrontCampaignMap);
   ASSERT_EQ(frontend_state, kFrontCampaignMap);
   EXPECT_EQ(computer_players_in_free_slots(), 0);
+  frontend_set_state(kFrontMainMenu);
+}
+
+// The moon rises over the full moon's flag on the nights close to a full moon, and only
+// on those: its sprite stands bottom-anchored at that flag's place.
+TEST_F(FrontendTest, CampaignMapShowsTheMoonNearlyFull) {
+  ASSERT_EQ(datakit::write_campaign_maps(dir_.path(), true), "");
+  start();
+  continue_level() = 5;  // the view centred on (717, 617), the moon's flag at (741, 617)
+  game.players[0].victory_state = 2;
+  game.gui_values.full_moon = 0;
+  frontend_set_state(kFrontCampaignMap);
+  ASSERT_EQ(frontend_state, kFrontCampaignMap);
+  const float kept = moon_phase;
+  const struct {
+    float phase;
+    bool shown;
+  } cases[] = {{-0.1f, false}, {-0.09f, true}, {-0.05f, true}, {-0.04f, false}, {0.0f, false},
+               {0.04f, false}, {0.05f, true}, {0.09f, true}, {0.1f, false}, {0.5f, false}};
+  for (const auto& c : cases) {
+    moon_phase = c.phase;
+    frames(1);
+    int32_t sx, sy;
+    frontmap_scroll(&sx, &sy);
+    const host::null::Frame* f = host::null::display_frame();
+    ASSERT_NE(f, nullptr);
+    // The moon sprite's bottom-right pixel (the kit's sprites are 20 x 28).
+    const int x = 741 - sx + 19, y = 617 - sy - 1;
+    ASSERT_TRUE(x >= 0 && x < f->width && y >= 0 && y < f->height);
+    EXPECT_EQ(f->pixels[size_t(y * f->width + x)] == datakit::id_colour(34), c.shown) << c.phase;
+  }
+  moon_phase = kept;
   frontend_set_state(kFrontMainMenu);
 }
 
