@@ -146,18 +146,18 @@ void load_row_draw(Button& b) {
 }
 void load_row_click(Button& b) { load_list_choose(content_of(b) - kContentLoadRow); }
 void load_up_maintain(Button& b) { enable_if(b, load_list_scroll > 0); }
-void load_down_maintain(Button& b) { enable_if(b, load_list_scroll < last_scroll_position(load_list_used, kLoadRows)); }
+void load_down_maintain(Button& b) { enable_if(b, load_list_scroll < last_first_row(load_list_used)); }
 void load_up(Button&) {
   if (load_list_scroll > 0) --load_list_scroll;
 }
 void load_down(Button&) {
-  if (load_list_scroll < last_scroll_position(load_list_used, kLoadRows)) ++load_list_scroll;
+  if (load_list_scroll < last_first_row(load_list_used)) ++load_list_scroll;
 }
 void load_frame_draw(Button& b) {
   draw_label_plate(b.x, b.y - 36);
   draw_list_frame(b.x, b.y, 7, true, false);
   draw_caption_plate(b.x + 100, b.y - 34, 250, frontend_text(408), kFontNormal);
-  draw_scroll_knob(b.x + 450, b.y + 24, 140, load_list_scroll, last_scroll_position(load_list_used, kLoadRows) + 1);
+  draw_scroll_knob(b.x + 450, b.y + 24, 140, load_list_scroll, load_list_used);
 }
 
 std::vector<ButtonInit> load_rows() {
@@ -290,16 +290,16 @@ void key_row_click(Button& b) {
   if (key_row_binding(b) < kKeyBindings) key_capture_select(key_row_binding(b));
 }
 void key_up_maintain(Button& b) { enable_if(b, key_list_scroll > 0); }
-void key_down_maintain(Button& b) { enable_if(b, key_list_scroll < last_scroll_position(kKeyBindings, kKeyRows)); }
+void key_down_maintain(Button& b) { enable_if(b, key_list_scroll < last_first_row(kKeyBindings)); }
 void key_up(Button&) {
   if (key_list_scroll > 0) --key_list_scroll;
 }
 void key_down(Button&) {
-  if (key_list_scroll < last_scroll_position(kKeyBindings, kKeyRows)) ++key_list_scroll;
+  if (key_list_scroll < last_first_row(kKeyBindings)) ++key_list_scroll;
 }
 void key_frame_draw(Button& b) {
   draw_list_frame(b.x, b.y, 10, true, false);
-  draw_scroll_knob(b.x + 450, b.y + 24, 200, key_list_scroll, last_scroll_position(kKeyBindings, kKeyRows) + 1);
+  draw_scroll_knob(b.x + 450, b.y + 24, 200, key_list_scroll, kKeyBindings);
 }
 
 std::vector<ButtonInit> key_rows() {
@@ -351,7 +351,7 @@ void load_list_refresh() {
 }
 
 void load_list_clamp() {
-  load_list_scroll = std::clamp(load_list_scroll, 0, last_scroll_position(load_list_used, kLoadRows));
+  load_list_scroll = std::clamp(load_list_scroll, 0, last_first_row(load_list_used));
 }
 
 void load_list_choose(int row) {

@@ -292,7 +292,7 @@ TEST_F(FrontendTest, LoadListScrollsOverItsSlotsAndFreesAMissingSave) {
   shot("load_list");
   EXPECT_GT(shown(kTextNormal), 200);
   for (int i = 0; i < 10; ++i) click(540, 317 + 10);  // the down arrow
-  EXPECT_EQ(load_list_scroll, 1);  // the last slot is in the last of the six rows
+  EXPECT_EQ(load_list_scroll, 6);  // the last slot is the first row
   // No save file behind the slots: choosing one frees it.
   load_list_choose(0);
   EXPECT_EQ(load_list_used, 6);
@@ -369,7 +369,7 @@ TEST_F(FrontendTest, KeyCaptureTakesAKeyOrEscape) {
   EXPECT_FALSE(key_capture_waiting());
   EXPECT_EQ(settings.key_bindings[0].scan_code, 0x2F);
   for (int i = 0; i < 40; ++i) click(540, 340);
-  EXPECT_EQ(key_list_scroll, 22);  // the last binding is in the last of the ten rows
+  EXPECT_EQ(key_list_scroll, 31);  // the last binding is the first row
 }
 
 TEST_F(FrontendTest, HighScoreNameStopsAt300PixelsAndIgnoresExtendedKeys) {
