@@ -17,12 +17,12 @@
 #include "gui/statistics_screen.h"
 #include "gui/extra_levels.h"
 #include "gui/network_screens.h"
+#include "gui/option_dialogs.h"
 #include "gui/text_output.h"
 #include "core/install_config.h"
 #include "kernel/saved_games.h"
 #include "core/settings.h"
 #include "core/key_bindings.h"
-#include "host/audio.h"
 #include "platform/Kyfile.h"
 #include "platform/Kysprite.h"
 #include "platform/Kykeybd.h"
@@ -179,17 +179,6 @@ std::vector<ButtonInit> load_rows() {
 
 // --- options -------------------------------------------------------------------------------
 
-void sound_slider_click(Button&) {
-  settings.sound_volume = uint8_t(options_sound_volume);
-  SetSoundMasterVolume(settings.sound_volume);
-  save_settings();
-}
-void music_slider_click(Button&) {
-  settings.music_volume = uint8_t(options_music_volume);
-  SetRedbookVolume(settings.music_volume);
-  SetMusicMasterVolume(settings.music_volume);
-  save_settings();
-}
 void sensitivity_click(Button&) {
   if (settings.possession_sensitivity == uint8_t(options_sensitivity)) return;
   settings.possession_sensitivity = uint8_t(options_sensitivity);
@@ -242,9 +231,9 @@ std::vector<ButtonInit> options_rows() {
   g1.sprite = 90;
   g1.index = kIndexIgnoresPointer;
   rows.push_back(g1);
-  rows.push_back(slider(70, 160, &options_sound_volume, 127, sound_slider_click, 0));
+  rows.push_back(slider(70, 160, &options_sound_volume, 127, gui_set_sound_volume, 0));
   rows.back().id = 75;
-  rows.push_back(slider(70, 210, &options_music_volume, 127, music_slider_click, 0));
+  rows.push_back(slider(70, 210, &options_music_volume, 127, gui_set_music_volume, 0));
   ButtonInit g2 = text_button(340, 100, 14, 0, group_draw, nullptr, nullptr, 250, 150);
   g2.sprite = 89;
   g2.index = kIndexIgnoresPointer;

@@ -197,6 +197,37 @@ TEST_F(FrontendTest, OptionBarsMoveFromWhereTheirKnobsAreDrawn) {
   }
 }
 
+// The last volume given to an audio call of that name, or -1 when none was made.
+int64_t last_volume_set_by(const char* name) {
+  int64_t volume = -1;
+  for (const auto& c : host::null::audio_calls())
+    if (c.name == name && !c.args.empty()) volume = c.args[0];
+  return volume;
+}
+
+// The options screen's bars are the sound dialog's: the sound bar sets the sound and
+// the music master volumes alike, the music bar the disc's volume alone.
+TEST_F(FrontendTest, OptionBarsSetTheVolumesTheSoundDialogSets) {
+  settings.sound_volume = settings.music_volume = 100;
+  start();
+  SoundKit kit;
+  ASSERT_TRUE(kit.opened());
+  frames(2);
+  click(320, 310 + 23);
+  ASSERT_EQ(frontend_state, kFrontOptions);
+  host::null::audio_clear_calls();
+  click(70 + 28, 160 + 13);  // the sound bar's left end
+  EXPECT_LT(settings.sound_volume, 10);
+  EXPECT_EQ(last_volume_set_by("SetSoundMasterVolume"), settings.sound_volume);
+  EXPECT_EQ(last_volume_set_by("SetMusicMasterVolume"), settings.sound_volume);
+  host::null::audio_clear_calls();
+  click(70 + 28, 210 + 13);  // the music bar's left end
+  EXPECT_LT(settings.music_volume, 10);
+  EXPECT_EQ(last_volume_set_by("SetRedbookVolume"), settings.music_volume);
+  EXPECT_EQ(last_volume_set_by("SetMusicMasterVolume"), -1);
+  frontend_set_state(kFrontMainMenu);
+}
+
 // The front end's menus are on in the frame they are turned on, like the table's
 // in-game menus; a fade time of 0 would be reported each time one opens.
 TEST_F(FrontendTest, EveryFrontEndMenuFadesForOneFrame) {

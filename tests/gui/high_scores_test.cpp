@@ -1,14 +1,13 @@
 // The high-score table's file and insertion, the level list's lines and the
 // replace-by-rename writer, on files in a temporary directory.
 #include <gtest/gtest.h>
-
-#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "gui/extra_levels.h"
 #include "gui/high_scores.h"
