@@ -49,6 +49,7 @@ struct BonusFlag {
   int16_t x, y;
   uint32_t level;
 };
+constexpr int kMoonSprite = 34;
 constexpr BonusFlag kBonusFlags[6] = {{886, 488, 100}, {872, 556, 101}, {951, 524, 102},
                                       {940, 704, 103}, {866, 682, 104}, {741, 617, 105}};
 
@@ -447,6 +448,10 @@ void frontmap_draw() {
       const int first = i < 5 ? 18 : 26;
       if (on) draw_flag(kBonusFlags[i].x, kBonusFlags[i].y, first, over_flag(px, py, kBonusFlags[i].x, kBonusFlags[i].y, first));
     }
+    // A moon nearly full, waxing or waning, rises where the full moon's flag stands.
+    if ((moon_phase > -0.1f && moon_phase <= -0.05f) || (moon_phase >= 0.05f && moon_phase < 0.1f))
+      if (const Sprite* moon = flag_sprite(kMoonSprite))
+        KyDrawSprite(kBonusFlags[5].x - map.scroll_x, kBonusFlags[5].y - map.scroll_y - moon->height, moon);
   }
   draw_overlay();
 }

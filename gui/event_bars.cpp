@@ -11,6 +11,7 @@
 #include "creatures/battle.h"
 #include "core/local_player.h"
 #include "creatures/creature_kinds.h"
+#include "creatures/creature_states.h"
 #include "creatures/fight_record.h"
 #include "core/records/person.h"
 #include "creatures/selection_and_discovery.h"
@@ -26,8 +27,10 @@
 #include "core/report_error.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
+#include "render/status_overlays.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
+#include "rooms/ROOM.h"
 #include "rooms/room_kinds.h"
 #include "rooms/workshop.h"
 #include "script/COMMAND.h"
@@ -41,6 +44,9 @@ void report(int line, const char* message) { report_error("GUI", line, message);
 constexpr uint8_t kBottomBars[] = {16, 34, 27};
 constexpr int kInformationEvent = 21, kQuickInformationEvent = 27, kLastTextNumber = 952;
 constexpr uint8_t kBlink[4] = {31, 15, 31, 0};
+// The health bar under a portrait, in the owner's room colour (the neutral player's
+// in the first player's, as the maps show them).
+constexpr uint8_t kOwnerSecondColours[6] = {132, 92, 164, 183, 21, 132};
 constexpr size_t kTextBytes = sizeof(TextScrollWindow::text);
 
 TextScrollWindow& message() { return game.gui_values.message_text; }
@@ -429,18 +435,27 @@ int cell_under_pointer(const Button& b) {
   return enemy_side(b) ? dx / w7 : 6 - dx / w7;
 }
 
+// The countdown a hit sets; while it runs the portrait flashes in its owner's colour.
+bool recently_hit(const Thing& t) { return int16_t(thing_data_u16(t, 4)) > 0; }
+
 void draw_creature_portrait(const Thing& t, int32_t x, int32_t y) {
   const Person* p = person_of(t);
   if (!p) return;
   const Sprite* s = panel_sprite(creature_possession_row(t.model).panel[0]);
   if (!s) return;
   const int32_t u = units();
-  draw_gui_sprite(x - s->width * u / 2, y - s->height * u / 2, s);
+  const int owner = std::clamp<int>(t.owner, 0, 5);
+  const int32_t left = (x - s->width * u / 2) / u, top = (y - s->height * u / 2) / u;
+  if (!(game.game_turn & 1) || !recently_hit(t))
+    draw_gui_sprite(x - s->width * u / 2, y - s->height * u / 2, s);
+  else
+    KyDrawSpriteOneColour(left, top, s, kOwnerColours[owner]);
   const int32_t half = s->height * u / 2;
   KyDrawBox((x - 8) / u, (y - 8 + half) / u, 16 / u, std::max(1, 6 / u), gui_bar_colour);
   const int32_t m = std::max<int32_t>(1, creature_max_health(t));
   const int32_t bar = std::clamp<int32_t>(t.health, 0, m) * 12 / m;
-  if (bar > 0) KyDrawBox((x - 6) / u, (y - 6 + half) / u, std::max(1, bar / u), std::max(1, 2 / u), uint8_t(kBlink[t.owner & 3]));
+  if (bar > 0)
+    KyDrawBox((x - 6) / u, (y - 6 + half) / u, std::max(1, bar / u), std::max(1, 2 / u), kOwnerSecondColours[owner]);
   const Sprite* badge = gui_sprite(184 + std::min<int>(p->experience_level, 9));
   if (badge) draw_gui_sprite(x - badge->width * u / 2, y - badge->height * u / 2, badge);
 }
@@ -462,6 +477,12 @@ void gui_area_creature_cell(Button& b) {
     if (!t) continue;
     const int32_t cx = enemy_side(b) ? b.x + w7 * i + w7 / 2 : b.x + b.width - w7 * i - w7 / 2;
     draw_creature_portrait(*t, cx, b.y + b.height / 2);
+    if (t->index == gui.panel_hovered_thing && (game.game_turn & 2)) {
+      draw_state.draw_flags = uint16_t((saved | kDrawOutline) & ~(kDrawBlendNewOld | kDrawBlendOldNew));
+      KyDrawBox((cx - w7 / 2) / u, b.y / u, std::max(1, w7 / u), std::max(1, b.height / u),
+                kBlink[game.game_turn & 3]);
+      draw_state.draw_flags = saved;
+    }
   }
 }
 
@@ -475,6 +496,24 @@ void gui_hover_battle_creature(Button& b) {
   const MapElement& m = game.map[(t->pos.y >> 8) * 256 + (t->pos.x >> 8)];
   if (local_player_number < 4 && (map_revealed_bits(m) & (1u << local_player_number))) gui.panel_hovered_thing = t->index;
 }
+
+namespace {
+
+// What the bar lets the hand reach for: a creature on the map, not on its way out of a
+// hand, in a state it may leave for one; a captive only inside its owner's own room.
+bool hand_may_take_from_bar(const Thing& t) {
+  if ((t.flags & kThingInLimbo) || (t.move_flags & kMoveCarriedOff)) return false;
+  const int state = creature_current_state(t);
+  if (t.state == kStateInHand || state == kStateDroppedByHand) return false;
+  if (!can_change_creature_state(t, t.state, kStateInHand)) return false;
+  if (state >= kStateArriveAtPrison && state <= kStateBeingTortured) {
+    const Room* room = room_at_thing_position(t);
+    return room && room->owner == t.owner;
+  }
+  return true;
+}
+
+}  // namespace
 
 void gui_click_battle_creature(Button&) {
   Thing* t = thing_get(gui.panel_hovered_thing);
@@ -493,7 +532,7 @@ void gui_click_battle_creature(Button&) {
     return;
   }
   const Dungeon* d = local_dungeon();
-  if (t->owner != local_player_number || !d) return;
+  if (t->owner != local_player_number || !d || !hand_may_take_from_bar(*t)) return;
   if (d->hand_count > 0 && d->hand_things[0] == t->index) {
     report(__LINE__, "EEK! This is what you just picked up a second ago!");
     return;

@@ -143,7 +143,7 @@ void mark_extra_level_completed(uint32_t level) {
 }
 
 void extra_levels_clamp() {
-  extra_levels_scroll = std::clamp(extra_levels_scroll, 0, last_scroll_position(int(extra_levels.size()), kExtraRows));
+  extra_levels_scroll = std::clamp(extra_levels_scroll, 0, last_first_row(int(extra_levels.size())));
 }
 
 // --- the screen ----------------------------------------------------------------------------
@@ -184,18 +184,18 @@ void row_click(Button& b) {
   frontend_set_state(kFrontStartLevel);
 }
 void up_maintain(Button& b) { set_enabled(b, extra_levels_scroll > 0); }
-void down_maintain(Button& b) { set_enabled(b, extra_levels_scroll < last_scroll_position(int(extra_levels.size()), kExtraRows)); }
+void down_maintain(Button& b) { set_enabled(b, extra_levels_scroll < last_first_row(int(extra_levels.size()))); }
 void up(Button&) {
   if (extra_levels_scroll > 0) --extra_levels_scroll;
 }
 void down(Button&) {
-  if (extra_levels_scroll < last_scroll_position(int(extra_levels.size()), kExtraRows)) ++extra_levels_scroll;
+  if (extra_levels_scroll < last_first_row(int(extra_levels.size()))) ++extra_levels_scroll;
 }
 void frame_draw(Button& b) {
   draw_label_plate(b.x, b.y - 36);
   draw_list_frame(b.x, b.y, 7, true, false);
   draw_caption_plate(b.x + 100, b.y - 34, 250, frontend_text(407), kFontNormal);
-  draw_scroll_knob(b.x + 450, b.y + 24, 140, extra_levels_scroll, last_scroll_position(int(extra_levels.size()), kExtraRows) + 1);
+  draw_scroll_knob(b.x + 450, b.y + 24, 140, extra_levels_scroll, int(extra_levels.size()));
 }
 
 ButtonInit row(int16_t x, int16_t y, uint16_t w, uint16_t h, int content, ButtonCallback draw, ButtonCallback click,

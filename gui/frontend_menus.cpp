@@ -17,12 +17,12 @@
 #include "gui/statistics_screen.h"
 #include "gui/extra_levels.h"
 #include "gui/network_screens.h"
+#include "gui/option_dialogs.h"
 #include "gui/text_output.h"
 #include "core/install_config.h"
 #include "kernel/saved_games.h"
 #include "core/settings.h"
 #include "core/key_bindings.h"
-#include "host/audio.h"
 #include "platform/Kyfile.h"
 #include "platform/Kysprite.h"
 #include "platform/Kykeybd.h"
@@ -146,18 +146,18 @@ void load_row_draw(Button& b) {
 }
 void load_row_click(Button& b) { load_list_choose(content_of(b) - kContentLoadRow); }
 void load_up_maintain(Button& b) { enable_if(b, load_list_scroll > 0); }
-void load_down_maintain(Button& b) { enable_if(b, load_list_scroll < last_scroll_position(load_list_used, kLoadRows)); }
+void load_down_maintain(Button& b) { enable_if(b, load_list_scroll < last_first_row(load_list_used)); }
 void load_up(Button&) {
   if (load_list_scroll > 0) --load_list_scroll;
 }
 void load_down(Button&) {
-  if (load_list_scroll < last_scroll_position(load_list_used, kLoadRows)) ++load_list_scroll;
+  if (load_list_scroll < last_first_row(load_list_used)) ++load_list_scroll;
 }
 void load_frame_draw(Button& b) {
   draw_label_plate(b.x, b.y - 36);
   draw_list_frame(b.x, b.y, 7, true, false);
   draw_caption_plate(b.x + 100, b.y - 34, 250, frontend_text(408), kFontNormal);
-  draw_scroll_knob(b.x + 450, b.y + 24, 140, load_list_scroll, last_scroll_position(load_list_used, kLoadRows) + 1);
+  draw_scroll_knob(b.x + 450, b.y + 24, 140, load_list_scroll, load_list_used);
 }
 
 std::vector<ButtonInit> load_rows() {
@@ -179,17 +179,6 @@ std::vector<ButtonInit> load_rows() {
 
 // --- options -------------------------------------------------------------------------------
 
-void sound_slider_click(Button&) {
-  settings.sound_volume = uint8_t(options_sound_volume);
-  SetSoundMasterVolume(settings.sound_volume);
-  save_settings();
-}
-void music_slider_click(Button&) {
-  settings.music_volume = uint8_t(options_music_volume);
-  SetRedbookVolume(settings.music_volume);
-  SetMusicMasterVolume(settings.music_volume);
-  save_settings();
-}
 void sensitivity_click(Button&) {
   if (settings.possession_sensitivity == uint8_t(options_sensitivity)) return;
   settings.possession_sensitivity = uint8_t(options_sensitivity);
@@ -242,9 +231,9 @@ std::vector<ButtonInit> options_rows() {
   g1.sprite = 90;
   g1.index = kIndexIgnoresPointer;
   rows.push_back(g1);
-  rows.push_back(slider(70, 160, &options_sound_volume, 127, sound_slider_click, 0));
+  rows.push_back(slider(70, 160, &options_sound_volume, 127, gui_set_sound_volume, 0));
   rows.back().id = 75;
-  rows.push_back(slider(70, 210, &options_music_volume, 127, music_slider_click, 0));
+  rows.push_back(slider(70, 210, &options_music_volume, 127, gui_set_music_volume, 0));
   ButtonInit g2 = text_button(340, 100, 14, 0, group_draw, nullptr, nullptr, 250, 150);
   g2.sprite = 89;
   g2.index = kIndexIgnoresPointer;
@@ -290,16 +279,16 @@ void key_row_click(Button& b) {
   if (key_row_binding(b) < kKeyBindings) key_capture_select(key_row_binding(b));
 }
 void key_up_maintain(Button& b) { enable_if(b, key_list_scroll > 0); }
-void key_down_maintain(Button& b) { enable_if(b, key_list_scroll < last_scroll_position(kKeyBindings, kKeyRows)); }
+void key_down_maintain(Button& b) { enable_if(b, key_list_scroll < last_first_row(kKeyBindings)); }
 void key_up(Button&) {
   if (key_list_scroll > 0) --key_list_scroll;
 }
 void key_down(Button&) {
-  if (key_list_scroll < last_scroll_position(kKeyBindings, kKeyRows)) ++key_list_scroll;
+  if (key_list_scroll < last_first_row(kKeyBindings)) ++key_list_scroll;
 }
 void key_frame_draw(Button& b) {
   draw_list_frame(b.x, b.y, 10, true, false);
-  draw_scroll_knob(b.x + 450, b.y + 24, 200, key_list_scroll, last_scroll_position(kKeyBindings, kKeyRows) + 1);
+  draw_scroll_knob(b.x + 450, b.y + 24, 200, key_list_scroll, kKeyBindings);
 }
 
 std::vector<ButtonInit> key_rows() {
@@ -351,7 +340,7 @@ void load_list_refresh() {
 }
 
 void load_list_clamp() {
-  load_list_scroll = std::clamp(load_list_scroll, 0, last_scroll_position(load_list_used, kLoadRows));
+  load_list_scroll = std::clamp(load_list_scroll, 0, last_first_row(load_list_used));
 }
 
 void load_list_choose(int row) {

@@ -47,9 +47,9 @@ void frontend_draw_scroll_down(Button& b);
 void draw_list_frame(int32_t x, int32_t y, int units, bool scroll_bar, bool narrow);
 int32_t list_band_height(int units);
 void draw_scroll_knob(int32_t x, int32_t top, int32_t bar_height, int position, int count);
-// The greatest scroll position of a list of `count` entries shown `rows` at a time: the
-// last entry in the last row, so that a full list never pages down to a single row.
-inline int last_scroll_position(int count, int rows) { return count > rows ? count - rows : 0; }
+// The greatest scroll position of a list of `count` entries: its last entry in the first
+// row, whatever number of rows the screen shows.
+inline int last_first_row(int count) { return count > 1 ? count - 1 : 0; }
 void draw_label_plate(int32_t x, int32_t y);
 void draw_caption_plate(int32_t x, int32_t y, int32_t width, const char* text, int font);
 void frontend_error_box(const char* text);

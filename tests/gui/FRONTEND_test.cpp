@@ -38,6 +38,7 @@
 #include "platform/Kykeybd.h"
 #include "platform/Sddsdk.h"
 #include "tools/datakit/campaign_maps.h"
+#include "tools/datakit/sprite_encoder.h"
 #include "support/sound_kit.h"
 
 namespace {
@@ -196,6 +197,37 @@ TEST_F(FrontendTest, OptionBarsMoveFromWhereTheirKnobsAreDrawn) {
   }
 }
 
+// The last volume given to an audio call of that name, or -1 when none was made.
+int64_t last_volume_set_by(const char* name) {
+  int64_t volume = -1;
+  for (const auto& c : host::null::audio_calls())
+    if (c.name == name && !c.args.empty()) volume = c.args[0];
+  return volume;
+}
+
+// The options screen's bars are the sound dialog's: the sound bar sets the sound and
+// the music master volumes alike, the music bar the disc's volume alone.
+TEST_F(FrontendTest, OptionBarsSetTheVolumesTheSoundDialogSets) {
+  settings.sound_volume = settings.music_volume = 100;
+  start();
+  SoundKit kit;
+  ASSERT_TRUE(kit.opened());
+  frames(2);
+  click(320, 310 + 23);
+  ASSERT_EQ(frontend_state, kFrontOptions);
+  host::null::audio_clear_calls();
+  click(70 + 28, 160 + 13);  // the sound bar's left end
+  EXPECT_LT(settings.sound_volume, 10);
+  EXPECT_EQ(last_volume_set_by("SetSoundMasterVolume"), settings.sound_volume);
+  EXPECT_EQ(last_volume_set_by("SetMusicMasterVolume"), settings.sound_volume);
+  host::null::audio_clear_calls();
+  click(70 + 28, 210 + 13);  // the music bar's left end
+  EXPECT_LT(settings.music_volume, 10);
+  EXPECT_EQ(last_volume_set_by("SetRedbookVolume"), settings.music_volume);
+  EXPECT_EQ(last_volume_set_by("SetMusicMasterVolume"), -1);
+  frontend_set_state(kFrontMainMenu);
+}
+
 // The front end's menus are on in the frame they are turned on, like the table's
 // in-game menus; a fade time of 0 would be reported each time one opens.
 TEST_F(FrontendTest, EveryFrontEndMenuFadesForOneFrame) {
@@ -291,7 +323,7 @@ TEST_F(FrontendTest, LoadListScrollsOverItsSlotsAndFreesAMissingSave) {
   shot("load_list");
   EXPECT_GT(shown(kTextNormal), 200);
   for (int i = 0; i < 10; ++i) click(540, 317 + 10);  // the down arrow
-  EXPECT_EQ(load_list_scroll, 1);  // the last slot is in the last of the six rows
+  EXPECT_EQ(load_list_scroll, 6);  // the last slot is the first row
   // No save file behind the slots: choosing one frees it.
   load_list_choose(0);
   EXPECT_EQ(load_list_used, 6);
@@ -368,7 +400,7 @@ TEST_F(FrontendTest, KeyCaptureTakesAKeyOrEscape) {
   EXPECT_FALSE(key_capture_waiting());
   EXPECT_EQ(settings.key_bindings[0].scan_code, 0x2F);
   for (int i = 0; i < 40; ++i) click(540, 340);
-  EXPECT_EQ(key_list_scroll, 22);  // the last binding is in the last of the ten rows
+  EXPECT_EQ(key_list_scroll, 31);  // the last binding is the first row
 }
 
 TEST_F(FrontendTest, HighScoreNameStopsAt300PixelsAndIgnoresExtendedKeys) {
@@ -540,6 +572,38 @@ TEST_F(FrontendTest, CampaignMapTurnsTheLobbysComputerPlayersOff) {
   frontend_set_state(kFrontCampaignMap);
   ASSERT_EQ(frontend_state, kFrontCampaignMap);
   EXPECT_EQ(computer_players_in_free_slots(), 0);
+  frontend_set_state(kFrontMainMenu);
+}
+
+// The moon rises over the full moon's flag on the nights close to a full moon, and only
+// on those: its sprite stands bottom-anchored at that flag's place.
+TEST_F(FrontendTest, CampaignMapShowsTheMoonNearlyFull) {
+  ASSERT_EQ(datakit::write_campaign_maps(dir_.path(), true), "");
+  start();
+  continue_level() = 5;  // the view centred on (717, 617), the moon's flag at (741, 617)
+  game.players[0].victory_state = 2;
+  game.gui_values.full_moon = 0;
+  frontend_set_state(kFrontCampaignMap);
+  ASSERT_EQ(frontend_state, kFrontCampaignMap);
+  const float kept = moon_phase;
+  const struct {
+    float phase;
+    bool shown;
+  } cases[] = {{-0.1f, false}, {-0.09f, true}, {-0.05f, true}, {-0.04f, false}, {0.0f, false},
+               {0.04f, false}, {0.05f, true}, {0.09f, true}, {0.1f, false}, {0.5f, false}};
+  for (const auto& c : cases) {
+    moon_phase = c.phase;
+    frames(1);
+    int32_t sx, sy;
+    frontmap_scroll(&sx, &sy);
+    const host::null::Frame* f = host::null::display_frame();
+    ASSERT_NE(f, nullptr);
+    // The moon sprite's bottom-right pixel (the kit's sprites are 20 x 28).
+    const int x = 741 - sx + 19, y = 617 - sy - 1;
+    ASSERT_TRUE(x >= 0 && x < f->width && y >= 0 && y < f->height);
+    EXPECT_EQ(f->pixels[size_t(y * f->width + x)] == datakit::id_colour(34), c.shown) << c.phase;
+  }
+  moon_phase = kept;
   frontend_set_state(kFrontMainMenu);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "gui/extra_levels.h"
 #include "gui/high_scores.h"
@@ -198,6 +199,17 @@ TEST_F(HighScoreFiles, ExtraLevelLinesAndTheCompletionTable) {
   EXPECT_EQ(reports, 1);
   EXPECT_EQ(extra_level_exists(9), 1);
   EXPECT_EQ(extra_level_exists(7), 0);
+}
+
+// The list scrolls until its last level is the first row; an empty one stays at the top.
+TEST(ExtraLevelList, ScrollsUntilTheLastLevelIsTheFirstRow) {
+  for (const auto& [count, from, to] : {std::tuple{9, 100, 8}, {9, -3, 0}, {1, 5, 0}, {0, 5, 0}}) {
+    extra_levels.assign(size_t(count), ExtraLevel{});
+    extra_levels_scroll = from;
+    extra_levels_clamp();
+    EXPECT_EQ(extra_levels_scroll, to) << count << " levels from " << from;
+  }
+  extra_levels.clear();
 }
 
 // The front-end harnesses' seeds are the datakit's builders' files, so that the

@@ -30,6 +30,8 @@
 #include "platform/Sddsdk.h"
 #include "rooms/EVENTS.h"
 #include "rooms/MAGIC.h"
+#include "rooms/ROOM.h"
+#include "creatures/creature_states.h"
 #include "tests/gui/play/ingame_fixture.h"
 #include "tests/gui/gui_fixture.h"
 #include "creatures/instance_callbacks.h"
@@ -402,6 +404,58 @@ TEST_F(InGamePanels, BattleCreatureClicksPickUpOrCastOnlyWhatIsAllowed) {
   ASSERT_EQ(can_cast_power_at(0, kPowerChicken, hero.pos.x >> 8, hero.pos.y >> 8, 0), 0);
   me().work_state = power_info[kPowerChicken].work_state;
   EXPECT_EQ(click_on(hero), 0);
+}
+
+// The hand reaches from the bar only for a creature on the map that may leave its state
+// for the hand; a captive only inside a room of its owner.
+TEST_F(InGamePanels, BattleBarHandTakesOnlyWhatItMayLift) {
+  reset_gui_state();
+  open_menu_by_index(34);
+  Button& cell = *rows_of(34).at(0);
+  Thing& own = *creatures_of(0).at(0);
+  me().work_state = 1;
+  const Room* home = nullptr;
+  for (const Room& r : game.rooms)
+    if (r.kind && r.owner == 0 && room_at_cell(r.centre_x, r.centre_y) == &r) home = &r;
+  ASSERT_TRUE(home != nullptr);
+  ASSERT_TRUE(room_at_thing_position(own) == nullptr || room_at_thing_position(own)->owner != 0);
+  int stuck = 0;  // a state that may not be left for the hand
+  for (int s = 1; s <= 144 && !stuck; ++s)
+    if (creature_state_is_valid(s) && !can_change_creature_state(own, s, kStateInHand)) stuck = s;
+  ASSERT_NE(stuck, 0);
+  ASSERT_TRUE(can_change_creature_state(own, kStateArriveAtPrison, kStateInHand));
+  const Thing kept = own;
+  const int32_t home_x = home->centre_x * 256 + 128, home_y = home->centre_y * 256 + 128;
+  struct Case {
+    const char* what;
+    uint8_t state, pending, flags, move_flags;
+    bool at_home;
+    int sent;
+  } cases[] = {
+      {"free to lift", kStateCreatureIdle, 0, 0, 0, false, PCKT_PICK_UP_THING},
+      {"already held", kStateCreatureIdle, 0, kThingInLimbo, 0, false, 0},
+      {"carried off", kStateCreatureIdle, 0, 0, kMoveCarriedOff, false, 0},
+      {"being dropped", kStateDroppedByHand, 0, 0, 0, false, 0},
+      {"walking on to be dropped", kStateMoveToPosition, kStateDroppedByHand, 0, 0, false, 0},
+      {"in a state it may not leave", uint8_t(stuck), 0, 0, 0, false, 0},
+      {"a captive out of its owner's rooms", kStateArriveAtPrison, 0, 0, 0, false, 0},
+      {"walking on to torture", kStateMoveToPosition, kStateBeingTortured, 0, 0, false, 0},
+      {"a captive in its owner's room", kStateArriveAtPrison, 0, 0, 0, true, PCKT_PICK_UP_THING},
+  };
+  for (const Case& c : cases) {
+    own = kept;
+    own.state = c.state;
+    own.pending_state = c.pending;
+    own.flags |= c.flags;
+    own.move_flags |= c.move_flags;
+    if (c.at_home) own.pos.x = home_x, own.pos.y = home_y;
+    clear_packet();
+    gui.panel_hovered_thing = own.index;
+    gui_click_battle_creature(cell);
+    EXPECT_EQ(int(packet().action), c.sent) << c.what;
+    EXPECT_EQ(gui.panel_hovered_thing, 0) << c.what;
+  }
+  own = kept;
 }
 
 // The tool panels' buttons each show pictures of their own: the room, power and trap

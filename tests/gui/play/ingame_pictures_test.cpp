@@ -11,6 +11,8 @@
 #include "gui/ingame_gui.h"
 #include "gui/mouse_clicks.h"
 #include "gui/side_panel.h"
+#include "render/status_overlays.h"
+#include "creatures/fight_record.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/play/ingame_fixture.h"
 
@@ -106,6 +108,58 @@ TEST_F(InGamePictures, BattleCellsShowOnePortraitPerCreature) {
   EXPECT_TRUE(differs_inside(one, two, 640, second, top, first, bottom)) << "no second portrait";
   EXPECT_FALSE(differs_inside(empty, two, 640, enemies->x / u, enemies->y / u,
                               (enemies->x + enemies->width) / u, (enemies->y + enemies->height) / u));
+}
+
+// A portrait flashes in its owner's colour on odd turns while a hit's countdown runs;
+// its health bar is in the owner's room colour; the creature under the pointer is
+// outlined on the turns with bit 1 set, in the blink colour of the turn.
+TEST_F(InGamePictures, BattlePortraitFlashesWhenHitAndOutlinesTheHoveredOne) {
+  Screen screen(640, 400);
+  Thing& c = *creatures_of(0).at(0);
+  reset_gui_state();
+  open_menu_by_index(34);
+  gui.menus[menu_slot_of_type(34)].state = kMenuOn;
+  Button* friends = nullptr;
+  for (Button* b : rows_of(34))
+    if (b->draw == gui_area_creature_cell && b->index == 0) friends = b;
+  ASSERT_TRUE(friends);
+  ingame.battle_rows[0] = BattleRow{};
+  ingame.battle_rows[0].friends[0] = c.index;
+  ingame.battle_rows[0].friend_count = 1;
+  const int u = std::max(1, gui_units_per_pixel());
+  const int w7 = friends->width / 7;
+  const int x0 = (friends->x + friends->width - w7) / u, x1 = (friends->x + friends->width) / u;
+  const int y0 = friends->y / u, y1 = (friends->y + friends->height) / u;
+  auto draw = [&](uint32_t turn, int16_t hit, uint16_t hovered) {
+    game.game_turn = turn;
+    c.class_data[4] = uint8_t(hit & 0xFF);
+    c.class_data[5] = uint8_t(uint16_t(hit) >> 8);
+    gui.panel_hovered_thing = hovered;
+    screen.clear();
+    friends->draw(*friends);
+    return screen.pixels;
+  };
+  auto owner_pixels = [&](const std::vector<uint8_t>& p) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p[size_t(y * 640 + x)] == kOwnerColours[0];
+    return n;
+  };
+  const std::vector<uint8_t> still = draw(101, 0, 0);
+  EXPECT_EQ(draw(100, 0, 0), still) << "an unhurt portrait is drawn on every turn";
+  EXPECT_EQ(draw(100, 20, 0), still) << "a hurt one shows itself on even turns";
+  EXPECT_GT(owner_pixels(draw(101, 20, 0)), owner_pixels(still) + 20) << "and its owner's colour on odd ones";
+  // The health bar, full, in the first player's room colour.
+  c.health = int16_t(creature_max_health(c));
+  const std::vector<uint8_t> healthy = draw(100, 0, 0);
+  int bar = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) bar += healthy[size_t(y * 640 + x)] == 132;
+  EXPECT_GE(bar, 12 / u) << "no health bar in the owner's second colour";
+  // Outlined on turns 2 and 3 of every four, in the blink table's colour (31 on turn 2).
+  EXPECT_EQ(draw(102, 0, c.index)[size_t(y0 * 640 + x0)], 31);
+  EXPECT_EQ(draw(101, 0, c.index), draw(101, 0, 0));
+  EXPECT_EQ(draw(104, 0, c.index), draw(104, 0, 0));
 }
 
 }  // namespace
