@@ -637,8 +637,7 @@ void hover_scan(int32_t px, int32_t py, int dialog) {
     } else {
       b.flags &= uint8_t(~kButtonHighlighted);
     }
-    // A press on the knob drags it; one elsewhere on the track brings the knob there.
-    if (b.kind == kButtonBar && (on_knob(b, px, py) || hovered) && mouse_clicks.left.clicked) {
+    if (b.kind == kButtonBar && on_knob(b, px, py) && mouse_clicks.left.clicked) {
       mouse_clicks.left.clicked = 0;
       gui.dragged_bar = i;
       play_non_3d_sample_once(kClickSample);

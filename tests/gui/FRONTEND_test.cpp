@@ -141,7 +141,8 @@ TEST_F(FrontendTest, ClicksReachOptionsKeysAndBack) {
 }
 
 // Each option bar of the options screen follows the pointer from where its knob is
-// drawn, and a click on its track brings the knob there; the settings take the value.
+// drawn, and the settings take the value; a press on the track away from the knob moves
+// nothing.
 // The knob is found in the picture: the columns of the bar's band that change between
 // the least and the greatest value.
 TEST_F(FrontendTest, OptionBarsMoveFromWhereTheirKnobsAreDrawn) {
@@ -193,7 +194,7 @@ TEST_F(FrontendTest, OptionBarsMoveFromWhereTheirKnobsAreDrawn) {
     frames(1);
     EXPECT_EQ(*c.setting, c.max) << "dragged: " << c.x << "," << c.y;
     click(left_knob, y);
-    EXPECT_EQ(*c.setting, 0) << "clicked: " << c.x << "," << c.y;
+    EXPECT_EQ(*c.setting, c.max) << "clicked off the knob: " << c.x << "," << c.y;
   }
 }
 
