@@ -11,6 +11,7 @@
 #include "creatures/player_instances.h"
 #include "creatures/selection_and_discovery.h"
 #include "gui/NEWGUI.h"
+#include "gui/side_panel.h"
 #include "core/GameStructure.h"
 #include "kernel/INITS.h"
 #include "core/STRUCTS.h"
@@ -325,8 +326,7 @@ void step_build_room(Turn& t) {
   }
   const int kind = t.p.room_kind;
   const int32_t cost = room_config_value(game.game_config, std::clamp(kind, 0, kRoomConfigRows - 1), 1);
-  // Without a free room record nothing is paid; the slab is still asked for and is refused.
-  if (free_room_index() != 0 && take_money_from_dungeon(t.player, cost, 1) < 0) {
+  if (room_record_for_slab(t.player, kind, t.cx, t.cy) && take_money_from_dungeon(t.player, cost, 1) < 0) {
     t.announce(87);
     return;
   }
@@ -480,7 +480,11 @@ void step_query_open(Turn& t) {
   const Thing* queried = t.p.controlled_thing != 0 ? thing_get(t.p.controlled_thing) : nullptr;
   const bool dead = queried != nullptr && queried->health < 0;
   if (t.bit(kControlRightReleased) || dead) {
-    if (t.bit(kControlRightReleased) && t.local) close_menu_by_type(31);
+    // The query panel took the side panel's place; the main panel comes back with its tab.
+    if (t.bit(kControlRightReleased) && t.local) {
+      close_menu_by_type(31);
+      open_main_panel();
+    }
     t.clear(kControlRightReleased);
     set_player_instance(t.p, 10, 0);
   }
