@@ -467,6 +467,7 @@ void query_choose(Turn& t) {
   t.clear(kControlLeftReleased);
   if (t.local) {
     close_all_panel_menus();
+    set_panel_tab(31);
     open_menu_by_index(31);
   }
   t.p.instance_target = t.p.pointer_thing;
@@ -480,7 +481,8 @@ void step_query_open(Turn& t) {
   const Thing* queried = t.p.controlled_thing != 0 ? thing_get(t.p.controlled_thing) : nullptr;
   const bool dead = queried != nullptr && queried->health < 0;
   if (t.bit(kControlRightReleased) || dead) {
-    // The query panel took the side panel's place; the main panel comes back with its tab.
+    // The query panel took the side panel's place; the main panel comes back, on the
+    // creature tab the query selected.
     if (t.bit(kControlRightReleased) && t.local) {
       close_menu_by_type(31);
       open_main_panel();

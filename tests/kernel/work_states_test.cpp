@@ -242,23 +242,31 @@ TEST_F(WorkStates, ShiftAndTheQueryBindingPossessOrQueryInsteadOfPickingUp) {
   }
 }
 
-// A right click in the open query ends it: the query panel goes and the side panel
-// shows its tab again instead of staying empty.
-TEST_F(WorkStates, ARightClickEndsTheQueryAndBringsBackThePanelTab) {
+// Querying an own creature selects the creature tab; a right click in the open query
+// ends it, and the side panel shows that tab again instead of staying empty.
+TEST_F(WorkStates, ARightClickEndsTheQueryAndBringsBackTheCreatureTab) {
   auto shown = [](int type) {
     const int slot = menu_slot_of_type(type);
     return slot >= 0 && (gui.menus[slot].state == kMenuOpening || gui.menus[slot].state == kMenuOn);
   };
+  const Thing* imp = nullptr;
+  for (int i = 1; i < kThingSlots && imp == nullptr; ++i)
+    if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature && game.things[i].owner == 0)
+      imp = &game.things[i];
+  ASSERT_NE(imp, nullptr);
+  const int sx = imp->pos.x / 768, sy = imp->pos.y / 768;
   set_panel_tab(2);
-  close_all_panel_menus();
-  open_menu_by_index(31);
-  set_player_work_state(me(), 15, 0);
-  ASSERT_FALSE(shown(2));
-  turn(6, 5, kControlRightReleased);
+  set_player_work_state(me(), 12, 0);
+  turn(sx, sy, kControlLeftReleased);
+  EXPECT_TRUE(shown(31));
+  EXPECT_FALSE(shown(2));
+  set_player_work_state(me(), 15, 0);  // as the query's instance leaves it
+  me().player_instance = 0;
+  turn(sx, sy, kControlRightReleased);
   EXPECT_EQ(pv(me().player_instance), 10);
   EXPECT_FALSE(shown(31));
   EXPECT_TRUE(shown(1));
-  EXPECT_TRUE(shown(2));
+  EXPECT_TRUE(shown(7));
 }
 
 }  // namespace
