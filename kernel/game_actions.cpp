@@ -102,7 +102,8 @@ int act_tag_slab(const ActionArgs& a) {
 
 int act_build_room(const ActionArgs& a) {
   if (a.room_kind <= 0 || a.room_kind >= kDungeonRoomKinds) return 0;
-  if (free_room_index() != 0 && take_money_from_dungeon(a.player, room_slab_cost(a.room_kind), 1) < 0) {
+  if (room_record_for_slab(a.player, a.room_kind, a.x, a.y) &&
+      take_money_from_dungeon(a.player, room_slab_cost(a.room_kind), 1) < 0) {
     if (a.player == local_player_number) play_announcer_message(87, 0, 1);
     return 0;
   }

@@ -11,6 +11,7 @@
 #include "creatures/player_instances.h"
 #include "creatures/selection_and_discovery.h"
 #include "gui/NEWGUI.h"
+#include "gui/side_panel.h"
 #include "core/GameStructure.h"
 #include "kernel/INITS.h"
 #include "core/STRUCTS.h"
@@ -325,8 +326,7 @@ void step_build_room(Turn& t) {
   }
   const int kind = t.p.room_kind;
   const int32_t cost = room_config_value(game.game_config, std::clamp(kind, 0, kRoomConfigRows - 1), 1);
-  // Without a free room record nothing is paid; the slab is still asked for and is refused.
-  if (free_room_index() != 0 && take_money_from_dungeon(t.player, cost, 1) < 0) {
+  if (room_record_for_slab(t.player, kind, t.cx, t.cy) && take_money_from_dungeon(t.player, cost, 1) < 0) {
     t.announce(87);
     return;
   }
@@ -467,6 +467,7 @@ void query_choose(Turn& t) {
   t.clear(kControlLeftReleased);
   if (t.local) {
     close_all_panel_menus();
+    set_panel_tab(31);
     open_menu_by_index(31);
   }
   t.p.instance_target = t.p.pointer_thing;
@@ -480,7 +481,12 @@ void step_query_open(Turn& t) {
   const Thing* queried = t.p.controlled_thing != 0 ? thing_get(t.p.controlled_thing) : nullptr;
   const bool dead = queried != nullptr && queried->health < 0;
   if (t.bit(kControlRightReleased) || dead) {
-    if (t.bit(kControlRightReleased) && t.local) close_menu_by_type(31);
+    // The query panel took the side panel's place; the main panel comes back, on the
+    // creature tab the query selected.
+    if (t.bit(kControlRightReleased) && t.local) {
+      close_menu_by_type(31);
+      open_main_panel();
+    }
     t.clear(kControlRightReleased);
     set_player_instance(t.p, 10, 0);
   }

@@ -331,6 +331,10 @@ bool room_record_available(int player, int kind, int sx, int sy) {
 }
 }  // namespace
 
+bool room_record_for_slab(int player, int kind, int x, int y) {
+  return slab_on_map(x / 3, y / 3) && room_record_available(player, kind, x / 3, y / 3);
+}
+
 Room* place_room_slab(int player, int kind, int x, int y) {
   const int sx = x / 3;
   const int sy = y / 3;

@@ -6,6 +6,11 @@
 // Builds one room slab of the kind on the slab holding map cell (x, y); callers test
 // and pay beforehand. None, with nothing changed, when no record can hold the slab.
 Room* place_room_slab(int player, int kind, int x, int y);
+// Whether a room slab of the kind on the slab holding map cell (x, y) finds a record: a
+// free one, the slab's own one-slab room, or a room of the player's of that kind beside
+// it to join. Builders pay only then, so a slab that joins a room with every record in
+// use costs what any other does.
+bool room_record_for_slab(int player, int kind, int x, int y);
 // Takes a slab out of its room; the rest is rebuilt so each connected part is a room.
 void delete_room_slab(int sx, int sy, int to_dug_path);
 void clear_room_slab_contents(int owner, int sx, int sy);

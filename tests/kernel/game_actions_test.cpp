@@ -98,6 +98,17 @@ TEST_F(GameActions, BuildRoomWithoutAFreeRecordGoesUnpaid) {
   EXPECT_EQ(pv(game.dungeons[0].total_gold), 100);
 }
 
+// With every record in use a slab can still join a room of its kind beside it, and is
+// paid for like any other.
+TEST_F(GameActions, BuildRoomJoiningARoomWithoutAFreeRecordPays) {
+  const int idx = execute_game_action(0, 16, 0, cell(1), cell(1), 0, kRoomTreasureKind);
+  ASSERT_GT(idx, 0);
+  give_gold(0, 100);
+  for (int r = 1; r < kRoomSlots; ++r) game.rooms[r].flags |= kRoomInUse;
+  EXPECT_EQ(execute_game_action(0, 15, 0, cell(2), cell(1), 0, kRoomTreasureKind), idx);
+  EXPECT_EQ(pv(game.dungeons[0].total_gold), 50);
+}
+
 TEST_F(GameActions, SimpleWritesAndFixedResults) {
   EXPECT_EQ(execute_game_action(0, 17, 0, 0, 0, 3, 0), 1);
   EXPECT_EQ(pv(game.dungeons[0].tendencies), 3);

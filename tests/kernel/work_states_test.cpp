@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "creatures/hand.h"
+#include "gui/NEWGUI.h"
+#include "gui/side_panel.h"
 #include "creatures/imptool.h"
 #include "kernel/PACKET.h"
 #include "kernel/player_views.h"
 #include "rooms/doors.h"
+#include "render/map_cursor.h"
+#include "rooms/room_building.h"
 #include "support/packed_value.h"
 #include "tests/kernel/level_fixture.h"
 #include "world/SLAB.h"
@@ -179,6 +185,23 @@ TEST_F(WorkStates, BuildingARoomPaysOnTheOwnPathAndNothingPastTheMap) {
   EXPECT_EQ(pv(dungeon().total_gold), after);
 }
 
+// With every room record in use a slab that joins a room of its kind is still built, and
+// paid for.
+TEST_F(WorkStates, ARoomSlabJoiningARoomWithoutAFreeRecordIsPaidFor) {
+  set_player_work_state(me(), 2, 2);
+  turn(10, 5, kControlLeftDown);
+  ASSERT_NE(slab_at(10, 5).room, 0);
+  for (int r = 1; r < kRoomSlots; ++r) game.rooms[r].flags |= kRoomInUse;
+  int sx = -1, sy = -1;
+  for (const auto& [x, y] : {std::pair{9, 5}, {11, 5}, {10, 4}, {10, 6}})
+    if (sx < 0 && cursor_test_build_room(0, x * 3 + 1, y * 3 + 1, 0)) sx = x, sy = y;
+  ASSERT_GE(sx, 0) << "no free floor beside the new room";
+  const int32_t gold = dungeon().total_gold;
+  turn(sx, sy, kControlLeftDown);
+  EXPECT_EQ(slab_at(sx, sy).room, slab_at(10, 5).room);
+  EXPECT_EQ(pv(dungeon().total_gold), gold - room_config_value(game.game_config, 2, 1));
+}
+
 TEST_F(WorkStates, TheQueryAndPossessToolsPickTheNearestOwnCreature) {
   const Thing* imp = nullptr;
   for (int i = 1; i < kThingSlots && imp == nullptr; ++i)
@@ -217,6 +240,33 @@ TEST_F(WorkStates, ShiftAndTheQueryBindingPossessOrQueryInsteadOfPickingUp) {
     EXPECT_EQ(pv(me().player_instance), c.instance);
     EXPECT_EQ(pv(me().instance_target), pv(imp->index));
   }
+}
+
+// Querying an own creature selects the creature tab; a right click in the open query
+// ends it, and the side panel shows that tab again instead of staying empty.
+TEST_F(WorkStates, ARightClickEndsTheQueryAndBringsBackTheCreatureTab) {
+  auto shown = [](int type) {
+    const int slot = menu_slot_of_type(type);
+    return slot >= 0 && (gui.menus[slot].state == kMenuOpening || gui.menus[slot].state == kMenuOn);
+  };
+  const Thing* imp = nullptr;
+  for (int i = 1; i < kThingSlots && imp == nullptr; ++i)
+    if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature && game.things[i].owner == 0)
+      imp = &game.things[i];
+  ASSERT_NE(imp, nullptr);
+  const int sx = imp->pos.x / 768, sy = imp->pos.y / 768;
+  set_panel_tab(2);
+  set_player_work_state(me(), 12, 0);
+  turn(sx, sy, kControlLeftReleased);
+  EXPECT_TRUE(shown(31));
+  EXPECT_FALSE(shown(2));
+  set_player_work_state(me(), 15, 0);  // as the query's instance leaves it
+  me().player_instance = 0;
+  turn(sx, sy, kControlRightReleased);
+  EXPECT_EQ(pv(me().player_instance), 10);
+  EXPECT_FALSE(shown(31));
+  EXPECT_TRUE(shown(1));
+  EXPECT_TRUE(shown(7));
 }
 
 }  // namespace
