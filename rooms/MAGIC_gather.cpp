@@ -126,6 +126,9 @@ int cast_call_to_arms(int player, int x, int y, int level, int forced) {
       report_error(kModule, __LINE__, "CANNOT CREATE CALL TO ARMS");
       return 0;
     }
+    // It stands where a thing of its own footprint is put down, as it does when moved.
+    pos.z = static_cast<uint16_t>(get_thing_height_at(*banner, pos));
+    move_thing_in_map(*banner, pos);
     p->banner_thing = banner->index;
     set_banner_state(banner, kBannerRaise);
   } else {

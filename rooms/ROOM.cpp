@@ -380,21 +380,22 @@ Thing* find_random_thing_spot_in_room(uint8_t thing_class, int16_t model, const 
     report_error(kModule, __LINE__, "INVALID ROOM PASSED");
     return nullptr;
   }
-  std::vector<uint32_t> slabs;
-  for_each_room_slab(*room, [&](uint32_t slab) {
-    slabs.push_back(slab);
-    return true;
-  });
-  if (slabs.empty()) return nullptr;
-  const size_t first_slab = game_random(uint32_t(room->slab_count > 0 ? room->slab_count : 1)) % slabs.size();
+  // The walk follows the slab list itself: a search here never allocates.
+  int listed = 0;
+  for_each_room_slab(*room, [&](uint32_t) { return ++listed, true; });
+  if (listed == 0) return nullptr;
+  const int skip = int(game_random(uint32_t(room->slab_count > 0 ? room->slab_count : 1)) % uint32_t(listed));
   const int first_cell = int(game_random(9));
-  for (size_t n = 0; n < slabs.size(); ++n) {
-    const uint32_t slab = slabs[(first_slab + n) % slabs.size()];
+  uint32_t slab = room->first_slab;
+  for (int n = 0; n < skip; ++n) slab = game.slab_map[slab].next_slab;
+  for (int n = 0; n < listed; ++n) {
     for (int c = 0; c < 9; ++c) {
       const int cell = (first_cell + c) % 9;
       const int x = slab_number_x(slab) * 3 + cell % 3, y = slab_number_y(slab) * 3 + cell / 3;
       if (Thing* t = find_thing_on_cell(thing_class, model, uint16_t(x), uint16_t(y))) return t;
     }
+    const uint32_t next = game.slab_map[slab].next_slab;
+    slab = next != 0 && n + 1 < listed ? next : room->first_slab;
   }
   return nullptr;
 }

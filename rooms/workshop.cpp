@@ -90,19 +90,20 @@ void consider(Candidate& best, const Candidate& c) {
   if (best.thing_class == 0 || c.crates < best.crates || (c.crates == best.crates && c.level < best.level)) best = c;
 }
 
-// A finished item: the crate is placed and counted, the progress paid.
-void finish_item(int player, Dungeon& d, int32_t points) {
+// A finished item: the crate is placed and counted, the progress paid. False when it
+// stays due: the item then stays chosen, its points kept, until it can be made.
+bool finish_item(int player, Dungeon& d, int32_t points) {
   const int thing_class = d.manufacture_class, kind = d.manufacture_kind;
   uint8_t* crates = crates_of(d, thing_class, kind);
-  if (crates == nullptr) return;
+  if (crates == nullptr) return false;
   // The cap is checked first, so that no crate is made that could not be counted.
   if (*crates > kMaxCratesOfKind - 1) {
     report_error(kModule, __LINE__, "Too many crates of this kind");
-    return;
+    return false;
   }
   if (!create_manufactured_crate(player, thing_class, kind)) {
     report_error(kModule, __LINE__, "COULD NOT CREATE MANUFACTURED ITEM");
-    return;
+    return false;
   }
   *crates = uint8_t(*crates + 1);
   if (thing_class == kDoorClass) {
@@ -115,6 +116,7 @@ void finish_item(int player, Dungeon& d, int32_t points) {
   d.manufacture_progress = int32_t(int64_t(d.manufacture_progress) - int64_t(points) * 256);
   d.last_manufacture_turn = int32_t(game.game_turn);
   d.items_made += 1;
+  return true;
 }
 
 Coord3d cell_number_centre(int cell) {
@@ -331,8 +333,8 @@ void process_manufacture(int player) {
       // With every workshop full the item is dropped and chosen again below.
       if (find_room_with_spare_storage(player, kWorkshopRoomKind) == nullptr) {
         d->manufacture_class = 0;
-      } else {
-        finish_item(player, *d, points);
+      } else if (!finish_item(player, *d, points)) {
+        return;
       }
     }
   }

@@ -120,6 +120,29 @@ TEST_F(WorkTest, WithEveryWorkshopFullTheItemIsDroppedAndChosenAgain) {
   EXPECT_EQ(+d().manufacture_progress, 10 * 256);
 }
 
+TEST_F(WorkTest, ADueItemWhoseKindIsAtItsCapStaysChosenWithItsPoints) {
+  room_of_kind(5, kWorkshopRoomKind, 20, 10);
+  d().door_buildable[3] = 1;
+  d().trap_buildable[1] = 1;
+  game.settings.doors[3].values[1] = 10;
+  choose_next_manufacture(d());
+  ASSERT_EQ(d().manufacture_class, kDoor);
+  d().door_crates[3] = 199;  // crates found after the choice fill the kind
+  d().manufacture_progress = 10 * 256;
+  ErrorCapture errors;
+  process_manufacture(0);
+  EXPECT_EQ(d().door_crates[3], 199);
+  EXPECT_EQ(+game.rooms[5].used_capacity, 0);
+  EXPECT_EQ(d().manufacture_class, kDoor);  // not passed on to the trap
+  EXPECT_EQ(d().manufacture_kind, 3);
+  EXPECT_EQ(+d().manufacture_progress, 10 * 256);
+  d().door_crates[3] = 198;  // one used: it is made at once
+  process_manufacture(0);
+  EXPECT_EQ(d().door_crates[3], 199);
+  EXPECT_EQ(+game.rooms[5].used_capacity, 1);
+  EXPECT_EQ(d().manufacture_class, kTrap);
+}
+
 TEST_F(WorkTest, CrateCountsRefuseWhatTheyCannotHold) {
   ErrorCapture errors;
   EXPECT_EQ(add_crate_to_dungeon(0, 7, 1), 0);
