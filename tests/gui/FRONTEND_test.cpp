@@ -209,21 +209,21 @@ int64_t last_volume_set_by(const char* name) {
 // The options screen's bars are the sound dialog's: the sound bar sets the sound and
 // the music master volumes alike, the music bar the disc's volume alone.
 TEST_F(FrontendTest, OptionBarsSetTheVolumesTheSoundDialogSets) {
-  settings.sound_volume = settings.music_volume = 100;
   start();
+  settings.sound_volume = settings.music_volume = 3;  // the knobs at the bars' left ends
   SoundKit kit;
   ASSERT_TRUE(kit.opened());
   frames(2);
   click(320, 310 + 23);
   ASSERT_EQ(frontend_state, kFrontOptions);
   host::null::audio_clear_calls();
-  click(70 + 28, 160 + 13);  // the sound bar's left end
-  EXPECT_LT(settings.sound_volume, 10);
+  click(70 + 28, 160 + 13);  // on the sound bar's knob
+  EXPECT_EQ(settings.sound_volume, 0);
   EXPECT_EQ(last_volume_set_by("SetSoundMasterVolume"), settings.sound_volume);
   EXPECT_EQ(last_volume_set_by("SetMusicMasterVolume"), settings.sound_volume);
   host::null::audio_clear_calls();
-  click(70 + 28, 210 + 13);  // the music bar's left end
-  EXPECT_LT(settings.music_volume, 10);
+  click(70 + 28, 210 + 13);  // on the music bar's knob
+  EXPECT_EQ(settings.music_volume, 0);
   EXPECT_EQ(last_volume_set_by("SetRedbookVolume"), settings.music_volume);
   EXPECT_EQ(last_volume_set_by("SetMusicMasterVolume"), -1);
   frontend_set_state(kFrontMainMenu);
