@@ -600,6 +600,25 @@ TEST(Tunnelling, PushingForLongGoesOnReportingWithoutChangingCourse) {
 
 namespace {
 
+// A wandering creature of a kind that shuns hazard floors never picks a hazard cell,
+// whether or not its movement flags let it cross them; other kinds may.
+TEST(Wandering, AKindThatShunsHazardsNeverWandersOntoThem) {
+  struct Case {
+    uint8_t avoids;
+    uint8_t cross_flag;
+    bool moves;
+  } cases[] = {{1, 0, false}, {1, 0x20, false}, {0, 0, true}};
+  for (const Case& k : cases) {
+    build_level(kPillarRoom);
+    Thing& c = make_creature(4, 4);
+    game.creature_stats[c.model].avoids_hazards = k.avoids;
+    c.move_flags = uint8_t((c.move_flags & ~0x20) | k.cross_flag);
+    for (uint8_t& cell : game.navigation_map.cells) cell |= 0x10;
+    EXPECT_EQ(setup_random_adjacent_move(c), k.moves) << int(k.avoids) << " " << int(k.cross_flag);
+    game.creature_stats[c.model].avoids_hazards = 0;
+  }
+}
+
 // Heading for the target on open floor, the subgoal is one step along the heading, or
 // the target itself only when it lies nearer than that step: a diagonal target farther
 // than the step but within it on each axis is not reached in one subgoal.
