@@ -208,7 +208,7 @@ void draw_minimap_compass(int32_t x, int32_t y) {
   const uint16_t saved_flags = draw_state.draw_flags;
   const Sprite* saved_font = text_font;
   dbc_text_allowed = false;
-  draw_state.draw_flags = kDrawBlendNewOld;
+  draw_state.draw_flags = uint16_t(saved_flags | kDrawBlendNewOld);
   if (font_table != nullptr) set_text_font(reinterpret_cast<const Sprite*>(font_table));
   set_text_window(0, 0, graphics_window.screen_width, graphics_window.screen_height);
   const int64_t s = angle_sin(camera->yaw), c = angle_cos(camera->yaw);

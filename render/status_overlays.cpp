@@ -262,8 +262,9 @@ void draw_room_flag(uint16_t room, int32_t x, int32_t y) {
   draw_state.draw_flags &= static_cast<uint16_t>(~kDrawMirror);
   const int32_t z = flag_zoom(), s = units_per_pixel();
   const int32_t top = y - z * 128 / 8192, height = z * 142 / 8192;
+  // The light stripe lies on the right half of the dark pole, not beside it.
   KyDrawBox(x, top, std::max(4 / s, 1), height, colour_cube[784]);
-  KyDrawBox(x + std::max(4 / s, 1), top, std::max(2 / s, 1), height, colour_cube[256]);
+  KyDrawBox(x + 2 / s, top, std::max(2 / s, 1), height, colour_cube[256]);
 }
 
 void draw_room_flag_2(uint16_t room, int32_t x, int32_t y) {

@@ -173,7 +173,11 @@ void slide_and_move(Thing& thing, Coord3d& pos, bool moving_test) {
 
 bool try_cell(Thing& creature, int x, int y) {
   if (x == (creature.pos.x >> 8) && y == (creature.pos.y >> 8)) return false;
-  if (!creature_can_cross_hazard_floor(creature) && cell_has_hazard_floor(uint32_t(x), uint32_t(y))) return false;
+  // A wander is a stroll: a kind that shuns hazard floors keeps off them even while a
+  // spell lets it cross them.
+  const bool shuns_hazards =
+      creature.model < kCreatureKinds && game.creature_stats[creature.model].avoids_hazards != 0;
+  if (shuns_hazards && cell_has_hazard_floor(uint32_t(x), uint32_t(y))) return false;
   const Coord3d target = cell_centre_on_floor(creature, x, y);
   if (thing_collides_with_map_at(creature, target)) return false;
   if (!init_creature_route_to(creature, target, 0)) return false;

@@ -31,7 +31,7 @@ int32_t query_ax, query_ay, query_bx, query_by;
 
 // Search tables. The heap holds the open frontier of a search, never more than 77
 // triangles on a full-size maze and fewer on the kit's levels, so 256 entries leave room;
-// a push beyond them is reported and dropped. Each entry carries its cost, so that
+// filling them is reported, and a push beyond them is dropped. Each entry carries its cost, so that
 // sifting reads one array. Slot 0 holds a cost of -1 that stops every
 // rising entry, and the slot after the last entry holds the largest cost, so that a
 // sinking entry needs no test for a missing right child.
@@ -76,11 +76,12 @@ void heap_clear() {
   heap[1].cost = kHeapCeiling;
 }
 
-// A new entry rises above entries of equal cost.
+// A new entry rises above entries of equal cost. The push that fills the last slot is
+// reported, as is any push after it, which is dropped.
 inline void heap_push(int32_t t, int32_t cost) {
-  if (heap_size >= kHeapEntries) {
+  if (heap_size >= kHeapEntries - 1) {
     NAV_REPORT("navigate.heap_add : heap overflow");
-    return;
+    if (heap_size >= kHeapEntries) return;
   }
   int pos = ++heap_size;
   heap[pos + 1].cost = kHeapCeiling;

@@ -108,7 +108,8 @@ Coord3d step_cut_at_wall_end(Thing& creature, int32_t heading, int32_t step, int
 }
 
 // One trial walk along the wall with a heading and side; the creature and the record
-// are put back afterwards. Negative scores are successes, the more negative the better.
+// are put back afterwards. Negative scores are successes: the nearer the end and the
+// shorter the walk, the higher (less negative) the score.
 int64_t wall_side_trial(Thing& creature, TunnelRoute& t, const Coord3d& blocked, int16_t heading,
                         uint8_t side, uint8_t flags) {
   const Coord3d saved_pos = creature.pos;
@@ -213,7 +214,8 @@ int state_heading_for_target(Thing& creature, TunnelRoute& t, uint8_t flags) {
   if (t.push_counter == 0) {
     t.heading = get_angle_xy(creature.pos, t.target);
     Coord3d sub = route_step(creature, creature.pos, t.heading, b);
-    if (cheb(creature.pos, t.target) < b) sub = t.target;
+    // Both lie along the heading, so their Chebyshev distances order them as the walk does.
+    if (cheb(creature.pos, t.target) < cheb(creature.pos, sub)) sub = t.target;
     t.subgoal = sub;
     switch (tunnel_probe(creature, sub, flags)) {
       case kPathBlockedAtMaskedCell:

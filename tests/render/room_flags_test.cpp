@@ -63,6 +63,27 @@ TEST_F(RoomFlags, APoleAndStatusBarsShowForARoomWithAFlag) {
   EXPECT_GT(count(kPoleDark), 0);
 }
 
+// The pole is four units wide: dark, with the light stripe over its right half.
+TEST_F(RoomFlags, ThePolesLightStripeCoversItsRightHalf) {
+  game.rooms[3].health = 9;
+  draw_flag_of(2);
+  int rows = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    int first_dark = -1, dark = 0, light = 0, first_light = -1;
+    for (int x = 0; x < kWidth; ++x) {
+      if (at(x, y) == kPoleDark && first_dark < 0) first_dark = x;
+      if (at(x, y) == kPoleLight && first_light < 0) first_light = x;
+      dark += at(x, y) == kPoleDark;
+      light += at(x, y) == kPoleLight;
+    }
+    if (dark == 0 || light == 0) continue;
+    ++rows;
+    EXPECT_EQ(dark, light) << y;
+    EXPECT_EQ(first_light, first_dark + dark) << y;
+  }
+  EXPECT_GT(rows, 0);
+}
+
 TEST_F(RoomFlags, RoomsWithoutAFlagAndTheSettingOffDrawNothing) {
   for (const uint16_t kind : {1, 7, 15, 16}) {
     draw_flag_of(kind);

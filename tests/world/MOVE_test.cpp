@@ -600,6 +600,51 @@ TEST(Tunnelling, PushingForLongGoesOnReportingWithoutChangingCourse) {
 
 namespace {
 
+// A wandering creature of a kind that shuns hazard floors never picks a hazard cell,
+// whether or not its movement flags let it cross them; other kinds may.
+TEST(Wandering, AKindThatShunsHazardsNeverWandersOntoThem) {
+  struct Case {
+    uint8_t avoids;
+    uint8_t cross_flag;
+    bool moves;
+  } cases[] = {{1, 0, false}, {1, 0x20, false}, {0, 0, true}};
+  for (const Case& k : cases) {
+    build_level(kPillarRoom);
+    Thing& c = make_creature(4, 4);
+    game.creature_stats[c.model].avoids_hazards = k.avoids;
+    c.move_flags = uint8_t((c.move_flags & ~0x20) | k.cross_flag);
+    for (uint8_t& cell : game.navigation_map.cells) cell |= 0x10;
+    EXPECT_EQ(setup_random_adjacent_move(c), k.moves) << int(k.avoids) << " " << int(k.cross_flag);
+    game.creature_stats[c.model].avoids_hazards = 0;
+  }
+}
+
+// Heading for the target on open floor, the subgoal is one step along the heading, or
+// the target itself only when it lies nearer than that step: a diagonal target farther
+// than the step but within it on each axis is not reached in one subgoal.
+TEST(Tunnelling, TheTargetReplacesTheStepOnlyWhenNearer) {
+  struct Case {
+    int dx, dy;
+    bool target;
+  } cases[] = {{40, 40, true}, {54, 54, false}, {60, 0, true}, {70, 0, false}, {0, -63, true}};
+  for (const Case& k : cases) {
+    build_level(kPillarRoom);
+    Thing& c = make_creature(5, 5, 150, 64);
+    const Coord3d target{uint16_t(c.pos.x + k.dx), uint16_t(c.pos.y + k.dy), c.pos.z};
+    CreatureRoute r = load_creature_route(*person_of(c));
+    init_route(r.tunnel, target);
+    r.tunnel.subgoal = c.pos;
+    store_creature_route(*person_of(c), r);
+    EXPECT_EQ(resolve_route_step(c, target, 0), 1);
+    r = load_creature_route(*person_of(c));
+    const bool at_target = r.tunnel.subgoal.x == target.x && r.tunnel.subgoal.y == target.y;
+    EXPECT_EQ(at_target, k.target) << k.dx << "," << k.dy;
+    if (!k.target) {
+      EXPECT_LE(distance_squared_2d(c.pos, r.tunnel.subgoal), 64 * 64) << k.dx;
+    }
+  }
+}
+
 TEST(Tunnelling, FourTurnsOfOneSenseGiveUpTheWall) {
   build_level(kCorridor);
   Thing& c = make_creature(4, 4);
