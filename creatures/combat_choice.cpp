@@ -23,6 +23,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "rooms/ROOM.h"
+#include "rooms/room_utilities.h"
 #include "rooms/room_workers.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
@@ -628,9 +629,7 @@ int setup_move_to_guard_post(Thing& creature, int continue_state) {
     p->room_job_flags = uint16_t(p->room_job_flags & ~kGuardPostJob);
     return 0;
   }
-  const int32_t d = chebyshev_distance_ints(creature.pos.x, creature.pos.y, room->centre_x * 256 + 128,
-                                            room->centre_y * 256 + 128);
-  if (d <= 6912) return 0;
+  if (distance_to_room(creature.pos, *room) <= 6912) return 0;
   if (setup_move_into_room(creature, *room, 0)) {
     creature.pending_state = static_cast<uint8_t>(continue_state);
     return 1;

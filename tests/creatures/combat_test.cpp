@@ -34,6 +34,7 @@
 #include "render/palettes.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
+#include "rooms/ROOM.h"
 #include "rooms/hatchery.h"
 #include "rooms/room_building.h"
 #include "tools/datakit/map_builder.h"
@@ -855,6 +856,34 @@ class CombatOnMap : public Combat {
     return *t;
   }
 };
+
+// A guard walks back to its post when it is more than 6912 from the room's centre point,
+// measured as the rooms measure it; nearer it fights where it stands.
+TEST_F(CombatOnMap, AGuardFarFromItsPostWalksBack) {
+  level({"##############", "#____________#", "##############"});
+  Room* post = create_room(0, kRoomGuardPost, 4, 4);
+  ASSERT_NE(post, nullptr);
+  for (int c = 0; c < 9; ++c) map_element_at(uint32_t(3 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
+  recompute_room(*post);
+  finish_map();
+  const int32_t centre = post->centre_x * 256;
+  struct Case {
+    int32_t x;
+    int expected;
+  };
+  for (const Case& k : {Case{centre + 6912, 0}, Case{centre + 6912 + 128, 1}}) {
+    Coord3d at{uint16_t(k.x), uint16_t(4 * 256 + 128), 0};
+    at.z = uint16_t(get_floor_height(at));
+    Thing* guard = create_creature(at, kMelee, 0);
+    ASSERT_NE(guard, nullptr);
+    person(*guard).guard_post = post->index;
+    EXPECT_EQ(setup_move_to_guard_post(*guard, kStateInCombat), k.expected) << k.x;
+    if (k.expected) {
+      EXPECT_EQ(+guard->pending_state, kStateInCombat);
+    }
+    delete_thing(*guard);
+  }
+}
 
 // Melee within reach needs a way there (a route, or slab steps without the route
 // option); a creature that cannot walk there shoots if it knows how and sees the target.
