@@ -142,11 +142,12 @@ struct Best {
   int32_t score = INT32_MIN;
 };
 
-void consider_slots(Thing& creature, const uint16_t* slots, Best& best) {
+void consider_slots(Thing& creature, const uint16_t* slots, Best& best, int32_t bound) {
   for (int i = 0; i < kMaxAttackers; ++i) {
     Thing* attacker = thing_get(slots[i]);
     if (!attacker || !(attacker->flags & kThingInUse)) continue;
     const int32_t d = get_combat_distance(creature, *attacker);
+    if (d >= bound) continue;
     const int type = creature_can_attack_from_here(creature, *attacker, d, 1, 0);
     if (type <= 0) continue;
     const int32_t score = score_enemy(creature, *attacker, type, d);
@@ -154,19 +155,20 @@ void consider_slots(Thing& creature, const uint16_t* slots, Best& best) {
   }
 }
 
-Best find_best_attacker_enemy(Thing& creature) {
+// Only attackers nearer than the bound are weighed.
+Best find_best_attacker_enemy(Thing& creature, int32_t bound = kUnlimited) {
   Best best;
   Person* p = person_of(creature);
   if (!p) return best;
   uint16_t slots[kMaxAttackers];
   if (p->melee_attacker_count > 0) {
     std::memcpy(slots, p->melee_attackers, sizeof slots);
-    consider_slots(creature, slots, best);
+    consider_slots(creature, slots, best, bound);
     if (best.enemy) return best;
   }
   if (p->ranged_attacker_count > 0) {
     std::memcpy(slots, p->ranged_attackers, sizeof slots);
-    consider_slots(creature, slots, best);
+    consider_slots(creature, slots, best, bound);
   }
   return best;
 }
@@ -180,8 +182,8 @@ int32_t attack_reach(const Thing& creature) {
 
 int find_enemy_within(Thing& creature, Thing*& enemy, int32_t bound) {
   enemy = nullptr;
-  const Best attacker = find_best_attacker_enemy(creature);
-  if (attacker.enemy && get_combat_distance(creature, *attacker.enemy) < bound) {
+  const Best attacker = find_best_attacker_enemy(creature, bound);
+  if (attacker.enemy) {
     enemy = attacker.enemy;
     return attacker.type;
   }

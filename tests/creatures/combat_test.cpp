@@ -885,6 +885,31 @@ TEST_F(CombatOnMap, AGuardFarFromItsPostWalksBack) {
   }
 }
 
+// The bound of an enemy search holds for the creature's own attackers too: a far
+// attacker that outscores a near one is passed over, and the near one is taken.
+TEST_F(CombatOnMap, ABoundedSearchWeighsOnlyAttackersWithinTheBound) {
+  level({"##################", "#________________#", "##################"});
+  Thing& fighter = stand(kMelee, 0, 1, 1);
+  Thing& near = stand(kMelee, 1, 3, 1);
+  Thing& far = stand(kMelee, 1, 7, 1);
+  person(near).melee_attacker_count = 4;  // crowded: it scores a whole step lower
+  Person& p = person(fighter);
+  p.melee_attackers[0] = far.index;
+  p.melee_attackers[1] = near.index;
+  p.melee_attacker_count = 2;
+  for (Thing* attacker : {&near, &far}) {
+    person(*attacker).combat_flags = kFightMelee;
+    set_fight_target(person(*attacker), fighter.index);
+  }
+  ASSERT_LT(get_combat_distance(fighter, near), 2304);
+  ASSERT_GT(get_combat_distance(fighter, far), 2304);
+  Thing* enemy = nullptr;
+  EXPECT_EQ(find_best_enemy(fighter, enemy), 1);
+  EXPECT_EQ(enemy, &far);
+  EXPECT_EQ(combat_find_enemy(fighter, enemy, 2304), 1);
+  EXPECT_EQ(enemy, &near);
+}
+
 // Melee within reach needs a way there (a route, or slab steps without the route
 // option); a creature that cannot walk there shoots if it knows how and sees the target.
 // Beyond reach, plain sight is melee, sight only across lava is a shot or nothing.
