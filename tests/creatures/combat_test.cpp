@@ -312,6 +312,8 @@ TEST_F(Combat, ExplosionDamageFallsWithDistance) {
   EXPECT_EQ(explosion_damage_at(180, 8, 1024), 106);
   EXPECT_EQ(explosion_damage_at(180, 8, 2048), 0);
   EXPECT_EQ(explosion_damage_at(180, 0, 0), 0);  // radius 0 hits nothing
+  // A radius beyond the map keeps its whole reach: 4687 x 491520 / 524288 + 1.
+  EXPECT_EQ(explosion_damage_at(4000, 2048, 32768), 4395);
 }
 
 // A creature's effect attack hurts the enemies round it, not its own side; an effect
