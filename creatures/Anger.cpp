@@ -66,14 +66,6 @@ void count_increase(int owner) {
   if (owner >= 0 && owner <= 4) add_dungeon_statistic(owner, kAngerIncreases, 1);
 }
 
-// One raise under the skip rule, counted.
-void raise(Thing& c, int reason, int32_t amount) {
-  const Person* p = person_of(c);
-  if (p == nullptr || raise_barred(*p)) return;
-  change_by(c, reason, amount);
-  count_increase(c.owner);
-}
-
 // The reason with the largest anger, the lowest reason winning ties.
 int largest_reason(const Person& p) {
   int best = 1;
@@ -91,6 +83,14 @@ void set_creature_anger(Thing& c, int32_t value, int reason) {
   recompute_flags(c, *p);
 }
 
+// One raise, skipped while the creature fights or takes no anger, and counted.
+void add_creature_anger_counted(Thing& c, int32_t amount, int reason) {
+  const Person* p = person_of(c);
+  if (p == nullptr || !valid_reason(reason) || annoy_level(c) == 0 || raise_barred(*p)) return;
+  change_by(c, reason, amount);
+  count_increase(c.owner);
+}
+
 void set_creature_anger_all(Thing& c, int32_t value) {
   for (int reason = 1; reason <= 4; ++reason) set_creature_anger(c, value, reason);
 }
@@ -103,15 +103,15 @@ void add_creature_anger(Thing& c, int32_t amount, int reason) {
       for (int other : {1, 3, 2}) change_by(c, other, amount / 8);
     return;
   }
-  raise(c, reason, amount);
-  if (reason != kGeneralReason) raise(c, kGeneralReason, amount / 8);
+  add_creature_anger_counted(c, amount, reason);
+  if (reason != kGeneralReason) add_creature_anger_counted(c, amount / 8, kGeneralReason);
 }
 
 void add_creature_anger_all(Thing& c, int32_t amount) {
   if (annoy_level(c) == 0 || amount == 0) return;
   for (int reason : {4, 1, 3, 2}) {
     if (amount < 0) change_by(c, reason, amount);
-    else raise(c, reason, amount);
+    else add_creature_anger_counted(c, amount, reason);
   }
 }
 

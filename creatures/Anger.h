@@ -11,6 +11,7 @@ void set_creature_anger(Thing& creature, int32_t value, int reason);
 void set_creature_anger_all(Thing& creature, int32_t value);
 void add_creature_anger(Thing& creature, int32_t amount, int reason);
 void add_creature_anger_all(Thing& creature, int32_t amount);
+void add_creature_anger_counted(Thing& creature, int32_t amount, int reason);
 int creature_is_annoyed(const Thing& creature);
 int creature_is_very_annoyed(const Thing& creature);
 int get_creature_anger_reason(const Thing& creature);

@@ -23,6 +23,7 @@
 #include "core/random.h"
 #include "core/report_error.h"
 #include "rooms/ROOM.h"
+#include "rooms/room_utilities.h"
 #include "rooms/room_workers.h"
 #include "world/MAPWHO.h"
 #include "world/MOVE.h"
@@ -141,11 +142,12 @@ struct Best {
   int32_t score = INT32_MIN;
 };
 
-void consider_slots(Thing& creature, const uint16_t* slots, Best& best) {
+void consider_slots(Thing& creature, const uint16_t* slots, Best& best, int32_t bound) {
   for (int i = 0; i < kMaxAttackers; ++i) {
     Thing* attacker = thing_get(slots[i]);
     if (!attacker || !(attacker->flags & kThingInUse)) continue;
     const int32_t d = get_combat_distance(creature, *attacker);
+    if (d >= bound) continue;
     const int type = creature_can_attack_from_here(creature, *attacker, d, 1, 0);
     if (type <= 0) continue;
     const int32_t score = score_enemy(creature, *attacker, type, d);
@@ -153,19 +155,20 @@ void consider_slots(Thing& creature, const uint16_t* slots, Best& best) {
   }
 }
 
-Best find_best_attacker_enemy(Thing& creature) {
+// Only attackers nearer than the bound are weighed.
+Best find_best_attacker_enemy(Thing& creature, int32_t bound = kUnlimited) {
   Best best;
   Person* p = person_of(creature);
   if (!p) return best;
   uint16_t slots[kMaxAttackers];
   if (p->melee_attacker_count > 0) {
     std::memcpy(slots, p->melee_attackers, sizeof slots);
-    consider_slots(creature, slots, best);
+    consider_slots(creature, slots, best, bound);
     if (best.enemy) return best;
   }
   if (p->ranged_attacker_count > 0) {
     std::memcpy(slots, p->ranged_attackers, sizeof slots);
-    consider_slots(creature, slots, best);
+    consider_slots(creature, slots, best, bound);
   }
   return best;
 }
@@ -179,8 +182,8 @@ int32_t attack_reach(const Thing& creature) {
 
 int find_enemy_within(Thing& creature, Thing*& enemy, int32_t bound) {
   enemy = nullptr;
-  const Best attacker = find_best_attacker_enemy(creature);
-  if (attacker.enemy && get_combat_distance(creature, *attacker.enemy) < bound) {
+  const Best attacker = find_best_attacker_enemy(creature, bound);
+  if (attacker.enemy) {
     enemy = attacker.enemy;
     return attacker.type;
   }
@@ -628,9 +631,7 @@ int setup_move_to_guard_post(Thing& creature, int continue_state) {
     p->room_job_flags = uint16_t(p->room_job_flags & ~kGuardPostJob);
     return 0;
   }
-  const int32_t d = chebyshev_distance_ints(creature.pos.x, creature.pos.y, room->centre_x * 256 + 128,
-                                            room->centre_y * 256 + 128);
-  if (d <= 6912) return 0;
+  if (distance_to_room(creature.pos, *room) <= 6912) return 0;
   if (setup_move_into_room(creature, *room, 0)) {
     creature.pending_state = static_cast<uint8_t>(continue_state);
     return 1;

@@ -365,8 +365,10 @@ int effect_generator_update(Thing& generator) {
   return 1;
 }
 
+// The reach is the whole radius even when it runs far beyond the map (spell 24 spans
+// 2048 map cells), so such a blast stays nearly as strong at the map's far side.
 int32_t explosion_damage_at(int32_t damage, int32_t range_cells, int32_t distance) {
-  const int32_t reach = std::min<int32_t>(range_cells, 256) * 256;
+  const int64_t reach = int64_t(range_cells) * 256;
   if (reach <= 0 || distance >= reach) return 0;
   return int32_t(((int64_t(damage) * 300) / 256) * (reach - std::max<int32_t>(distance, 0)) / reach + 1);
 }
@@ -378,7 +380,7 @@ void explosion_affecting_area(Thing* parent, const Coord3d& pos, int32_t range_c
     hit_type = 8;
   }
   const int32_t cells = std::min<int32_t>(range_cells, 256);
-  const int32_t reach = cells * 256;
+  const int64_t reach = int64_t(range_cells) * 256;
   const int32_t cx = pos.x >> 8, cy = pos.y >> 8;
   for_things_in_cells(cx - cells, cy - cells, cx + cells, cy + cells, [&](Thing& t) {
     if (!(t.flags & kThingInUse) || !explosion_hits(t, parent, hit_type)) return;
@@ -392,7 +394,7 @@ void explosion_affecting_area(Thing* parent, const Coord3d& pos, int32_t range_c
         return;
       }
     }
-    push_from(t, pos, ((reach - d) * 256) / reach);
+    push_from(t, pos, int32_t(((reach - d) * 256) / reach));
   });
 }
 

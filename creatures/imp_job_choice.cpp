@@ -190,18 +190,24 @@ int loop_reinforcing_from_stack(Thing& imp, Person& p) {
   return imp_reinforce_onward(imp) || imp_nearest_reinforce_job(imp);
 }
 
+// The training mode lasts one walk: the room sets it again when the imp trains. A walk
+// that started is work given, so that the idle state does not send the imp elsewhere in
+// the same turn and lose it.
 int loop_training(Thing& imp, Person& p) {
+  int routed = 0;
   if (creature_can_train(imp) && dungeon_can_pay_training(imp)) {
     if (Room* room = find_nearest_room_with_free_space(imp, imp.owner, kRoomTraining, 0, 1)) {
       if (setup_move_into_room(imp, *room, 0)) {
         imp.pending_state = 32;
         p.job_room = room->index;
+        routed = 1;
       }
     } else if (imp.owner == local_player_number && !find_room_with_free_space(imp.owner, kRoomTraining, 1)) {
       play_announcer_message(28, 0, 0);
     }
   }
-  return 0;
+  set_imp_work_mode(p, kModeNone);
+  return routed;
 }
 
 int loop_reinforcing_near(Thing& imp, Person&) { return imp_reinforce_onward(imp) || imp_nearest_reinforce_job(imp); }

@@ -1,5 +1,6 @@
 #include "creature_fixture.h"
 #include "creatures/Anger.h"
+#include "rooms/room_kind_common.h"
 #include "rooms/room_workers.h"
 #include "support/error_capture.h"
 
@@ -37,9 +38,17 @@ TEST_F(Anger, RaisesAddAnEighthToTheGeneralReasonUnlessFighting) {
   add_creature_anger(c, -16, 4);
   EXPECT_EQ(+person(c).anger[4], 0);
   EXPECT_EQ(+person(c).anger[1], 78);
+  const int32_t increases = dungeon_statistic(0, 4779);
+  add_creature_anger_counted(c, 6, 3);  // the one reason alone, counted
+  EXPECT_EQ(+person(c).anger[3], 6);
+  EXPECT_EQ(+person(c).anger[4], 0);
+  EXPECT_EQ(dungeon_statistic(0, 4779), increases + 1);
   person(c).combat_flags = 1;
   add_creature_anger(c, 80, 1);
+  add_creature_anger_counted(c, 6, 3);
   EXPECT_EQ(+person(c).anger[1], 78);
+  EXPECT_EQ(+person(c).anger[3], 6);
+  EXPECT_EQ(dungeon_statistic(0, 4779), increases + 1);
   int reason = 0, strength = 0;
   EXPECT_EQ(get_creature_anger_reason_strength(c, reason, strength), 1);
   EXPECT_EQ(reason, 1);

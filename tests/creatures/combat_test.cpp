@@ -34,6 +34,7 @@
 #include "render/palettes.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
+#include "rooms/ROOM.h"
 #include "rooms/hatchery.h"
 #include "rooms/room_building.h"
 #include "tools/datakit/map_builder.h"
@@ -311,6 +312,8 @@ TEST_F(Combat, ExplosionDamageFallsWithDistance) {
   EXPECT_EQ(explosion_damage_at(180, 8, 1024), 106);
   EXPECT_EQ(explosion_damage_at(180, 8, 2048), 0);
   EXPECT_EQ(explosion_damage_at(180, 0, 0), 0);  // radius 0 hits nothing
+  // A radius beyond the map keeps its whole reach: 4687 x 491520 / 524288 + 1.
+  EXPECT_EQ(explosion_damage_at(4000, 2048, 32768), 4395);
 }
 
 // A creature's effect attack hurts the enemies round it, not its own side; an effect
@@ -855,6 +858,59 @@ class CombatOnMap : public Combat {
     return *t;
   }
 };
+
+// A guard walks back to its post when it is more than 6912 from the room's centre point,
+// measured as the rooms measure it; nearer it fights where it stands.
+TEST_F(CombatOnMap, AGuardFarFromItsPostWalksBack) {
+  level({"##############", "#____________#", "##############"});
+  Room* post = create_room(0, kRoomGuardPost, 4, 4);
+  ASSERT_NE(post, nullptr);
+  for (int c = 0; c < 9; ++c) map_element_at(uint32_t(3 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
+  recompute_room(*post);
+  finish_map();
+  const int32_t centre = post->centre_x * 256;
+  struct Case {
+    int32_t x;
+    int expected;
+  };
+  for (const Case& k : {Case{centre + 6912, 0}, Case{centre + 6912 + 128, 1}}) {
+    Coord3d at{uint16_t(k.x), uint16_t(4 * 256 + 128), 0};
+    at.z = uint16_t(get_floor_height(at));
+    Thing* guard = create_creature(at, kMelee, 0);
+    ASSERT_NE(guard, nullptr);
+    person(*guard).guard_post = post->index;
+    EXPECT_EQ(setup_move_to_guard_post(*guard, kStateInCombat), k.expected) << k.x;
+    if (k.expected) {
+      EXPECT_EQ(+guard->pending_state, kStateInCombat);
+    }
+    delete_thing(*guard);
+  }
+}
+
+// The bound of an enemy search holds for the creature's own attackers too: a far
+// attacker that outscores a near one is passed over, and the near one is taken.
+TEST_F(CombatOnMap, ABoundedSearchWeighsOnlyAttackersWithinTheBound) {
+  level({"##################", "#________________#", "##################"});
+  Thing& fighter = stand(kMelee, 0, 1, 1);
+  Thing& near = stand(kMelee, 1, 3, 1);
+  Thing& far = stand(kMelee, 1, 7, 1);
+  person(near).melee_attacker_count = 4;  // crowded: it scores a whole step lower
+  Person& p = person(fighter);
+  p.melee_attackers[0] = far.index;
+  p.melee_attackers[1] = near.index;
+  p.melee_attacker_count = 2;
+  for (Thing* attacker : {&near, &far}) {
+    person(*attacker).combat_flags = kFightMelee;
+    set_fight_target(person(*attacker), fighter.index);
+  }
+  ASSERT_LT(get_combat_distance(fighter, near), 2304);
+  ASSERT_GT(get_combat_distance(fighter, far), 2304);
+  Thing* enemy = nullptr;
+  EXPECT_EQ(find_best_enemy(fighter, enemy), 1);
+  EXPECT_EQ(enemy, &far);
+  EXPECT_EQ(combat_find_enemy(fighter, enemy, 2304), 1);
+  EXPECT_EQ(enemy, &near);
+}
 
 // Melee within reach needs a way there (a route, or slab steps without the route
 // option); a creature that cannot walk there shoots if it knows how and sees the target.

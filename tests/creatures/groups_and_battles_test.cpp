@@ -44,6 +44,26 @@ TEST_F(Groups, ChainLinksLeaderAndFollowerFlags) {
   EXPECT_EQ(count_group_members(a), 4);
 }
 
+// A creature that joins its own group takes the chain as it is after it left, so the
+// last member or the leader never links to itself.
+TEST_F(Groups, RejoiningItsOwnGroupKeepsTheChainWhole) {
+  Thing& a = make(1, 0);
+  Thing& b = make(1, 0);
+  Thing& c = make(1, 0);
+  add_creature_to_group(b, a);
+  add_creature_to_group(c, a);
+  ASSERT_EQ(add_creature_to_group(c, b), 1);  // c is the last member already
+  EXPECT_EQ(+person(c).group_prev, +b.index);
+  EXPECT_EQ(+person(c).group_next, 0);
+  EXPECT_EQ(count_group_members(a), 3);
+
+  ASSERT_EQ(add_creature_to_group_as_leader(a, b), 1);  // a leads b's group already
+  EXPECT_EQ(+person(a).group_next, +b.index);
+  EXPECT_EQ(+person(b).group_prev, +a.index);
+  EXPECT_EQ(group_leader_index(person(c)), +a.index);
+  EXPECT_EQ(count_group_members(c), 3);
+}
+
 TEST_F(Groups, LeaderLeavingTwoGroupEndsItAndLargerGroupGetsANewLeader) {
   Thing& a = make(1, 0);
   Thing& b = make(1, 0);

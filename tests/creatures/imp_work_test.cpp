@@ -18,6 +18,7 @@
 #include "creatures/instances.h"
 #include "creatures/imp_job_choice.h"
 #include "creatures/imp_job_internal.h"
+#include "creatures/imp_job_states.h"
 #include "core/STRUCTS.h"
 #include "creatures/imp_predicates.h"
 #include "creatures/imp_tasks.h"
@@ -521,6 +522,23 @@ TEST_F(ImpWork, ADroppedCreatureSinksInAnOwnPoolAndAChickenHeedsOnlyATemple) {
 
 // A book dropped in the imp's library becomes its owner's; only a library with room
 // counts it.
+// An imp whose mode sends it back to training walks there; its idle turn does not go on
+// to give it a random step instead. The mode ends with that walk.
+TEST_F(ImpWork, AnImpSentBackToTrainingKeepsItsWalk) {
+  level({"#######", "#ccccc#", "#######"}, {"", " 00000"});
+  for (int sx = 1; sx <= 2; ++sx) ASSERT_NE(place_room_slab(0, kRoomTraining, 3 * sx + 1, 4), nullptr);
+  game.creature_stats[kImpKind].field29 = 1;  // the kind gains by training
+  game.dungeons[0].max_level_of_kind[kImpKind] = 10;
+  Thing& imp = make_imp(15, 4);
+  Person& p = person(imp);
+  set_imp_work_mode(p, imp::kModeTrain);
+  set_imp_treasury_turn(p, game.game_turn);  // no treasury trip is due
+  imp_idle_state(imp);
+  EXPECT_EQ(+imp.state, kStateMoveToPosition);
+  EXPECT_EQ(+imp.pending_state, 32);
+  EXPECT_EQ(+imp_work_mode(p), +imp::kModeNone);
+}
+
 TEST_F(ImpWork, ABookDroppedInAFullLibraryChangesOwnerButNoCount) {
   level({"######", "#cccc#", "######"}, {"", " 0000"});
   for (int sx = 1; sx <= 4; ++sx) ASSERT_NE(place_room_slab(0, kRoomResearch, 3 * sx + 1, 4), nullptr);
