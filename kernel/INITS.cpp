@@ -56,6 +56,7 @@
 #include "rooms/generation.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_workers.h"
+#include "rooms/research.h"
 #include "rooms/traps.h"
 #include "sound/SOUND.h"
 #include "sound/announcer.h"
@@ -671,6 +672,9 @@ void init_level_things() {
   reapply_creature_swaps();
   fix_creature_stats();
   load_level_script_prepared(static_cast<int32_t>(game.level_campaign.current_level));
+  // The cleared index would name the list's first entry, researchable or not, until the
+  // dungeon's first research turn, which never comes without a library.
+  for (Dungeon& d : game.dungeons) d.current_research = get_next_research_item(d);
   const BroughtOver brought{game.gui_values.transfer_kind, game.gui_values.transfer_level};
   if (brought.kind != 0) {
     const Coord3d pos = heart_position(local_player_number);

@@ -457,7 +457,10 @@ constexpr ObjectUpdateTables make_update_tables() {
   t.by_model[kModelBanner] = update_call_to_arms_object;
   t.by_model[kModelArmourOrbit] = update_orbit_object;
   t.by_model[kModelDiseaseOrbit] = update_orbit_object;
+  // The torture device keeps its user where a lair keeps its creature, and grows with
+  // it the same way.
   for (int m = 57; m <= 85; ++m) t.by_model[m] = update_lair_object;
+  t.by_model[125] = update_lair_object;
   t.by_model[126] = update_lair_object;
   t.by_model[kModelSight] = update_sight_object;
   t.by_model[kModelLightning] = update_lightning_object;

@@ -211,6 +211,30 @@ TEST_F(ObjectsTest, DecayRingsRunFrom2To84OverTheDeadPlayersClaimedFloorOnly) {
   EXPECT_GE(d.destruction_ring, 85);
 }
 
+// A lair, and a torture device in use, grow by 32 a turn towards 300 + 15 x the level
+// of the creature they hold, and shrink back to the model's size when it is gone.
+TEST_F(ObjectsTest, LairsAndTortureDevicesSizeToTheirCreature) {
+  Thing& creature = *create_creature(at_cell(30, 30), 1, 0);
+  person_of(creature)->experience_level = 4;
+  for (int model : {57, 85, 125, 126}) {
+    SCOPED_TRACE(model);
+    Thing& o = *create_object(at_cell(20, 20), uint16_t(model), 0, -1);
+    const int32_t own = object_model_info(model).sprite_size;
+    set_thing_data_u16(o, kLairCreatureAt, creature.index);
+    set_thing_data_u16(o, kLairSizeAt, 300);
+    update_object(o);
+    EXPECT_EQ(int16_t(thing_data_u16(o, kLairTargetAt)), 360);
+    EXPECT_EQ(int16_t(thing_data_u16(o, kLairSizeAt)), 332);
+    update_object(o);
+    EXPECT_EQ(int16_t(thing_data_u16(o, kLairSizeAt)), 360);
+    EXPECT_EQ(int32_t(o.sprite_size), 360);
+    set_thing_data_u16(o, kLairCreatureAt, 0);
+    for (int turn = 0; turn < 40; ++turn) update_object(o);
+    EXPECT_EQ(int16_t(thing_data_u16(o, kLairSizeAt)), own);
+    delete_thing(o);
+  }
+}
+
 TEST_F(ObjectsTest, DroppedGoldFillsOwnTreasuryButNotAnEnemys) {
   std::vector<std::string> rows(30, std::string(30, 'c'));
   std::vector<std::string> owners(30, std::string(30, '0'));
