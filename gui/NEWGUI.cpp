@@ -852,9 +852,10 @@ void draw_gui() {
   }
   draw_flashing_buttons();
   if (flash_button_id() != 0 && flash_button_frames() != -1) {
+    // Only a count run down to 0 ends the blink: one set at 0 has already passed it and blinks on.
     const int32_t left = flash_button_frames() - 1;
     game.gui_values.flash_button_frames = left;
-    if (left <= 0) game.gui_values.flash_button_id = 0;
+    if (left == 0) game.gui_values.flash_button_id = 0;
   }
   draw_state.draw_flags = saved_flags;
 }

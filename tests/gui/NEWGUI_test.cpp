@@ -266,8 +266,14 @@ TEST_F(MenuTest, TabsBlinkForTheirRangesWhileTheirPanelIsClosed) {
   frame();
   EXPECT_NE(screen.at(30 + 14, 17), flash);
   gui_set_flash_button(7, 3);
-  frames(3);
+  frames(2);
+  EXPECT_EQ(flash_button_id(), 7);
+  frames(1);
   EXPECT_EQ(flash_button_id(), 0);
+  // A count given as 0 is lowered past 0, so that blink does not end by itself.
+  gui_set_flash_button(7, 0);
+  frames(3);
+  EXPECT_EQ(flash_button_id(), 7);
   gui_set_flash_button(101, -1);
   turn_on_menu(menu_list[20]);
   frame();

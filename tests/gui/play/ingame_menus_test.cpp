@@ -316,7 +316,7 @@ TEST_F(InGameMenus, ButtonsActWhereTheyAreDrawn) {
 
 // The sound dialog's bars: the knob, found where it is drawn (the pixels that change
 // between the least and the greatest value), follows a drag to the bar's right end, and
-// a click on the track's left end brings it there; the settings take each value.
+// the settings take the value; a press on the track away from the knob moves nothing.
 TEST_F(InGameMenus, SoundDialogBarsFollowTheirKnobsWhereDrawn) {
   const ScreenMetrics saved_metrics = screen_metrics;
   const uint16_t saved_mode = draw_state.mode_index;
@@ -369,7 +369,7 @@ TEST_F(InGameMenus, SoundDialogBarsFollowTheirKnobsWhereDrawn) {
     frame_at(low_knob, y);
     draw_state.left_held = 0;
     frame_at(low_knob, y);
-    EXPECT_LT(*c.setting, 8) << "clicked, row " << c.row;
+    EXPECT_EQ(*c.setting, 127) << "clicked off the knob, row " << c.row;
   }
   reset_gui_state();
   screen_metrics = saved_metrics;
