@@ -112,13 +112,13 @@ void mark_key_used(int code) {
 
 // Extended keys (the arrows, the keypad's Enter) type nothing and stay the game's.
 TypedKey take_typed_key() {
-  const uint16_t typed = keyboard_state.typed_key.exchange(0);
-  if ((typed & 0xFF) >= 128) return {};
-  return typed_key_of(typed);
+  for (uint16_t typed; (typed = keyboard_take_typed()) != 0;)
+    if ((typed & 0xFF) < 128) return typed_key_of(typed);
+  return {};
 }
 
 TypedKey take_pressed_key() {
-  if (const uint16_t typed = keyboard_state.typed_key.exchange(0)) return typed_key_of(typed);
+  if (const uint16_t typed = keyboard_take_typed()) return typed_key_of(typed);
   for (const uint8_t code : {scan::kLeftShift, scan::kRightShift, scan::kLeftControl, scan::kRightControl,
                              scan::kLeftAlt, scan::kRightAlt}) {
     if (pressed_in_frame[code] == 0) continue;
@@ -134,7 +134,7 @@ TypedKey take_pressed_key() {
 
 bool is_modifier_key(int code) { return is_shift(code) || is_control(code) || is_alt(code); }
 
-void forget_typed_key() { keyboard_state.typed_key.store(0); }
+void forget_typed_key() { keyboard_forget_typed(); }
 
 int set_key_binding(int binding, int code, int shift, int control) {
   if (binding < 0 || binding >= kKeyBindings || code <= 0 || code >= kKeyNames || key_name_table[code] == 0) return 0;

@@ -59,10 +59,11 @@ struct TypedKey {
   bool shifted = false;
   bool controlled = false;  // Control was down as it was typed
 };
-// Takes the key typed since a reader last took one and marks it used, so that the key
-// does not also reach the game's commands.
+// Takes the oldest key typed that no reader took yet and marks it used, so that the key
+// does not also reach the game's commands. Keys typed faster than the frames come wait
+// for the frames that follow, one a frame.
 TypedKey take_typed_key();
-// Forgets the key typed: a reader that starts now starts with the next key.
+// Forgets the keys typed: a reader that starts now starts with the next key.
 void forget_typed_key();
 // What a reader of any key (the key list waiting for a new binding) takes: the key typed
 // as take_typed_key gives it, extended keys too; failing that, a Shift, Control or Alt
