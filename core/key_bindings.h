@@ -55,7 +55,7 @@ bool is_modifier_key(int code);
 // typed once, a tap shorter than a frame and each repeat of a held key alike, never its
 // release, with the Shift that was down as it was typed.
 struct TypedKey {
-  uint8_t code = 0;  // set-1 scan code below 128: extended keys type nothing; 0 none
+  uint8_t code = 0;  // set-1 scan code, below 128 from take_typed_key (extended keys type nothing); 0 none
   bool shifted = false;
   bool controlled = false;  // Control was down as it was typed
 };
