@@ -75,6 +75,16 @@ uint8_t pressed_in_frame[kKeyNames];
 
 bool valid_code(int code) { return code > 0 && code < kKeyNames; }
 
+// A typed key's code | modifiers << 8 as a reader takes it, marked used.
+TypedKey typed_key_of(uint16_t typed) {
+  TypedKey key;
+  key.code = static_cast<uint8_t>(typed & 0xFF);
+  key.shifted = ((typed >> 8) & kModShift) != 0;
+  key.controlled = ((typed >> 8) & kModControl) != 0;
+  mark_key_used(key.code);
+  return key;
+}
+
 }  // namespace
 
 void take_key_presses() {
@@ -102,18 +112,29 @@ void mark_key_used(int code) {
 
 // Extended keys (the arrows, the keypad's Enter) type nothing and stay the game's.
 TypedKey take_typed_key() {
-  const uint16_t typed = keyboard_state.typed_key.exchange(0);
-  TypedKey key;
-  if ((typed & 0xFF) >= 128) return key;
-  key.code = static_cast<uint8_t>(typed & 0xFF);
-  key.shifted = ((typed >> 8) & kModShift) != 0;
-  mark_key_used(key.code);
-  return key;
+  for (uint16_t typed; (typed = keyboard_take_typed()) != 0;)
+    if ((typed & 0xFF) < 128) return typed_key_of(typed);
+  return {};
+}
+
+TypedKey take_pressed_key() {
+  if (const uint16_t typed = keyboard_take_typed()) return typed_key_of(typed);
+  for (const uint8_t code : {scan::kLeftShift, scan::kRightShift, scan::kLeftControl, scan::kRightControl,
+                             scan::kLeftAlt, scan::kRightAlt}) {
+    if (pressed_in_frame[code] == 0) continue;
+    mark_key_used(code);
+    TypedKey key;
+    key.code = code;
+    key.shifted = is_shift(code);
+    key.controlled = is_control(code);
+    return key;
+  }
+  return {};
 }
 
 bool is_modifier_key(int code) { return is_shift(code) || is_control(code) || is_alt(code); }
 
-void forget_typed_key() { keyboard_state.typed_key.store(0); }
+void forget_typed_key() { keyboard_forget_typed(); }
 
 int set_key_binding(int binding, int code, int shift, int control) {
   if (binding < 0 || binding >= kKeyBindings || code <= 0 || code >= kKeyNames || key_name_table[code] == 0) return 0;

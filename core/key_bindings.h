@@ -55,14 +55,21 @@ bool is_modifier_key(int code);
 // typed once, a tap shorter than a frame and each repeat of a held key alike, never its
 // release, with the Shift that was down as it was typed.
 struct TypedKey {
-  uint8_t code = 0;  // set-1 scan code below 128: extended keys type nothing; 0 none
+  uint8_t code = 0;  // set-1 scan code, below 128 from take_typed_key (extended keys type nothing); 0 none
   bool shifted = false;
+  bool controlled = false;  // Control was down as it was typed
 };
-// Takes the key typed since a reader last took one and marks it used, so that the key
-// does not also reach the game's commands.
+// Takes the oldest key typed that no reader took yet and marks it used, so that the key
+// does not also reach the game's commands. Keys typed faster than the frames come wait
+// for the frames that follow, one a frame.
 TypedKey take_typed_key();
-// Forgets the key typed: a reader that starts now starts with the next key.
+// Forgets the keys typed: a reader that starts now starts with the next key.
 void forget_typed_key();
+// What a reader of any key (the key list waiting for a new binding) takes: the key typed
+// as take_typed_key gives it, extended keys too; failing that, a Shift, Control or Alt
+// key pressed alone since the last frame, which counts as typed with its own modifier.
+// Marks it used.
+TypedKey take_pressed_key();
 
 // 1 when set (or left as it was, for a modifier binding whose key the other one has),
 // 0 when refused.

@@ -9,7 +9,6 @@
 #include "kernel/INITS.h"
 #include "core/settings.h"
 #include "core/key_bindings.h"
-#include "platform/Kykeybd.h"
 
 namespace {
 
@@ -74,18 +73,20 @@ bool key_capture_waiting() { return waiting_binding >= 0; }
 
 void key_capture_select(int binding) {
   if (binding >= 0 && binding < kKeyBindings) waiting_binding = binding;
-  keyboard_state.pending_key = 0;
+  forget_typed_key();  // the wait starts with the next key
 }
 
+// The key is taken as it was pressed: Shift and Control are those held at the press, so
+// that Shift+key tapped between two frames binds with its Shift, and a key's release is
+// never a second key.
 bool key_capture_input() {
   if (waiting_binding < 0) return false;
-  const uint8_t key = keyboard_state.pending_key.exchange(0);
-  if (key == 0) return true;
-  if (key == scan::kEscape) {
+  const TypedKey key = take_pressed_key();
+  if (key.code == 0) return true;
+  if (key.code == scan::kEscape) {
     waiting_binding = -1;
     return true;
   }
-  const uint8_t mods = keyboard_state.modifiers.load();
-  if (set_key_binding(waiting_binding, key, (mods & kModShift) != 0, (mods & kModControl) != 0)) waiting_binding = -1;
+  if (set_key_binding(waiting_binding, key.code, key.shifted, key.controlled)) waiting_binding = -1;
   return true;
 }

@@ -633,6 +633,7 @@ int create_session() {
 
 void frontnet_net_lobby_init() {
   lobby_reset();
+  forget_typed_key();  // the chat line starts with the keys typed in the lobby
   net_front.player_scroll = 0;
   open_menu_by_index(22);
   show_front_pointer();

@@ -37,6 +37,13 @@ uint8_t compute_modifiers() {
 
 bool is_modifier_key(uint8_t code) { return code == 42 || code == 54 || code == 29 || code == 157 || code == 56 || code == 184; }
 
+void type_key(uint16_t typed) {
+  const uint32_t in = keyboard_state.typed_in.load(std::memory_order_relaxed);
+  if (in - keyboard_state.typed_out.load(std::memory_order_acquire) >= KeyboardState::kTypedKeys) return;
+  keyboard_state.typed_keys[in % KeyboardState::kTypedKeys].store(typed, std::memory_order_relaxed);
+  keyboard_state.typed_in.store(in + 1, std::memory_order_release);
+}
+
 }  // namespace
 
 void KySetKeyboardLayout(int32_t type) { keyboard_state.layout.store(type); }
@@ -63,7 +70,7 @@ void keyboard_decode(uint32_t lparam) {
   }
   uint8_t mods = compute_modifiers();
   keyboard_state.modifiers.store(mods);
-  if (!released && !is_modifier_key(code)) keyboard_state.typed_key.store(uint16_t(code | mods << 8));
+  if (!released && !is_modifier_key(code)) type_key(uint16_t(code | mods << 8));
   if (keyboard_state.key_down[code].load()) keyboard_state.key_down[code].store(uint8_t(1 | mods));
   uint8_t last = keyboard_state.last_key.load();
   if (last < 128 && keyboard_state.pending_key.load() == 0) {
@@ -77,9 +84,23 @@ void keyboard_reset() {
   for (auto& k : keyboard_state.key_pressed) k.store(0);
   keyboard_state.modifiers.store(0);
   keyboard_state.last_key.store(0);
-  keyboard_state.typed_key.store(0);
+  for (auto& k : keyboard_state.typed_keys) k.store(0);
+  keyboard_state.typed_in.store(0);
+  keyboard_state.typed_out.store(0);
   keyboard_state.extended.store(0);
   keyboard_state.pending_key.store(0);
   keyboard_state.pending_modifiers.store(0);
   keyboard_state.layout.store(0);
+}
+
+uint16_t keyboard_take_typed() {
+  const uint32_t out = keyboard_state.typed_out.load(std::memory_order_relaxed);
+  if (out == keyboard_state.typed_in.load(std::memory_order_acquire)) return 0;
+  const uint16_t typed = keyboard_state.typed_keys[out % KeyboardState::kTypedKeys].load(std::memory_order_relaxed);
+  keyboard_state.typed_out.store(out + 1, std::memory_order_release);
+  return typed;
+}
+
+void keyboard_forget_typed() {
+  keyboard_state.typed_out.store(keyboard_state.typed_in.load(std::memory_order_acquire), std::memory_order_release);
 }

@@ -380,26 +380,57 @@ TEST_F(FrontendTest, RefusedSaveComesBackToTheMainMenuThatSaysSo) {
   EXPECT_EQ(frontend_state, kFrontCampaignMap);
 }
 
-TEST_F(FrontendTest, KeyCaptureTakesAKeyOrEscape) {
+// Keys for a binding as a player gives them: pressed and let go together between two
+// frames (codes of 128 and above are extended keys). The binding takes the key with the
+// Shift or Control held at its press; a modifier key alone, an arrow or editing key, and
+// a key that another binding holds or that Escape cancels come out as the binding rules say.
+TEST_F(FrontendTest, KeyCaptureTakesAKeyAsPressedOrEscape) {
   start();
   frontend_set_state(kFrontDefineKeys);
   frames(1);
-  const KeyBinding before = settings.key_bindings[0];
-  key_capture_select(0);
-  keyboard_state.pending_key = 1;  // Escape
+  auto key = [](uint8_t code, bool released) {
+    keyboard_decode(uint32_t(host::key_lparam(uint8_t(code & 127), code >= 128, released)));
+  };
+  KeyBinding defaults[kKeyBindings];
+  std::copy(std::begin(settings.key_bindings), std::end(settings.key_bindings), defaults);
+  constexpr uint8_t kY = 21, kU = 22, kInsert = 82 + 128;
+  struct Case {
+    int binding;
+    std::initializer_list<uint8_t> keys;
+    bool still_waiting;
+    KeyBinding bound;  // {0, 0}: as before
+  } cases[] = {
+      {10, {scan::kLeftShift, kY}, false, {kY, 1}},
+      {10, {scan::kLeftControl, kU}, false, {kU, 2}},
+      {6, {kInsert}, false, {kInsert, 0}},
+      {27, {scan::kLeftControl}, false, {scan::kLeftControl, 0}},
+      {27, {scan::kRightControl}, false, {scan::kLeftControl, 0}},
+      {10, {scan::kRightShift}, true, {}},                     // a Shift key alone binds no room key
+      {10, {scan::kF}, true, {}},                              // the battle key's
+      {10, {scan::kEscape}, false, {}},
+  };
+  for (const Case& c : cases) {
+    std::copy(std::begin(defaults), std::end(defaults), settings.key_bindings);
+    key_capture_select(c.binding);
+    for (uint8_t k : c.keys) key(k, false);
+    for (uint8_t k : c.keys) key(k, true);
+    frames(2);
+    const KeyBinding want = c.bound.scan_code ? c.bound : defaults[c.binding];
+    EXPECT_EQ(key_capture_waiting(), c.still_waiting) << c.binding << " " << int(*c.keys.begin());
+    EXPECT_EQ(settings.key_bindings[c.binding].scan_code, want.scan_code) << int(*c.keys.begin());
+    EXPECT_EQ(settings.key_bindings[c.binding].modifiers, want.modifiers) << int(*c.keys.begin());
+    key_capture_reset();
+  }
+  // A key held through its capture is one key: its release does not end the next wait.
+  key_capture_select(10);
+  key(scan::kEscape, false);
   frames(1);
-  EXPECT_FALSE(key_capture_waiting());
-  EXPECT_EQ(settings.key_bindings[0].scan_code, before.scan_code);
-  key_capture_select(0);
-  keyboard_state.pending_key = settings.key_bindings[1].scan_code;  // another binding's key
-  keyboard_state.modifiers = 0;
-  settings.key_bindings[1].modifiers = 0;
-  frames(1);
+  ASSERT_FALSE(key_capture_waiting());
+  key_capture_select(10);
+  key(scan::kEscape, true);
+  frames(2);
   EXPECT_TRUE(key_capture_waiting());
-  keyboard_state.pending_key = 0x2F;
-  frames(1);
-  EXPECT_FALSE(key_capture_waiting());
-  EXPECT_EQ(settings.key_bindings[0].scan_code, 0x2F);
+  key_capture_reset();
   for (int i = 0; i < 40; ++i) click(540, 340);
   EXPECT_EQ(key_list_scroll, 31);  // the last binding is the first row
 }

@@ -21,6 +21,9 @@
 #include "network/net_player_slots.h"
 #include "tools/datakit/campaign_maps.h"
 #include "host/null/input_null.h"
+#include "host/input.h"
+#include "core/key_bindings.h"
+#include "platform/Kykeybd.h"
 
 namespace {
 
@@ -156,6 +159,30 @@ TEST_F(LobbyOverMemory, PeersChatAllyAndSetComputerPlayersAndHostileMessagesAreI
   EXPECT_EQ(players_are_allied(0, 2), 0);
   EXPECT_EQ(computer_players_in_free_slots(), 1);
   EXPECT_FALSE(saw("KyNetwork_Exchange failed"));
+}
+
+// A player types faster than the lobby's frames come (a frame waits on the exchange for
+// as long as a peer is slow): every key of the burst reaches the line in its order, one
+// message an exchange, and the Shift of each stays its own. A key typed before the lobby
+// opened is not part of the line.
+TEST_F(LobbyOverMemory, KeysTypedWithinOneFrameAllReachTheChatLine) {
+  keyboard_decode(uint32_t(host::key_lparam(uint8_t(kKeyI), false, false)));
+  keyboard_decode(uint32_t(host::key_lparam(uint8_t(kKeyI), false, true)));
+  play(0x03, kServiceDatagram, 8, [](int, int, LobbyMessage&) {}, [](int frame) {
+    if (frame != 0) return;
+    auto key = [](int k, bool released) { keyboard_decode(uint32_t(host::key_lparam(uint8_t(k), false, released))); };
+    key(scan::kLeftShift, false);
+    key(kKeyH, false);
+    key(kKeyH, true);
+    key(scan::kLeftShift, true);
+    for (int k : {kKeyI, kKeyEnter}) {
+      key(k, false);
+      key(k, true);
+    }
+  });
+  ASSERT_EQ(net_front.chat_count, 1);
+  EXPECT_EQ(net_front.chat[0].place, int(net_front.local_place));
+  EXPECT_STREQ(net_front.chat[0].text, "Hi");
 }
 
 TEST_F(LobbyOverMemory, StartWithAnotherVersionEndsTheSession) {

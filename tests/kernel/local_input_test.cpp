@@ -275,7 +275,8 @@ TEST_F(LocalInput, ChatStopsTakingCharactersAt450Units) {
     std::memset(me().chat_text, 0, sizeof me().chat_text);
     std::memset(me().chat_text, 'A', c.length);
     frame(c.key == 28 ? std::initializer_list<int>{28} : std::initializer_list<int>{});
-    keyboard_state.typed_key.store(c.key);
+    keyboard_forget_typed();
+    keyboard_decode(uint32_t(host::key_lparam(c.key, false, false)));
     if (c.key != 28) read_modifier_keys();
     EXPECT_EQ(packet().action, c.action) << c.scale << " " << c.length << " " << int(c.key);
     if (c.action == PCKT_CHAT_CHAR) {

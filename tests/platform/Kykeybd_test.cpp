@@ -70,15 +70,35 @@ TEST_F(KeyboardTest, TheTypedKeyKeepsItsShiftAndReleasesTypeNothing) {
   key(31, false);
   key(31, true);
   key(42, true);
-  EXPECT_EQ(keyboard_state.typed_key.load(), 31 | kModShift << 8);
-  keyboard_state.typed_key.store(0);  // a text reader took it
+  EXPECT_EQ(keyboard_take_typed(), 31 | kModShift << 8);
+  EXPECT_EQ(keyboard_take_typed(), 0);
   key(30, false);
-  keyboard_state.typed_key.store(0);
+  keyboard_forget_typed();
   key(30, true);
   key(42, false);
-  EXPECT_EQ(keyboard_state.typed_key.load(), 0);
+  EXPECT_EQ(keyboard_take_typed(), 0);
   repeat(30);
-  EXPECT_EQ(keyboard_state.typed_key.load(), 30 | kModShift << 8);
+  EXPECT_EQ(keyboard_take_typed(), 30 | kModShift << 8);
+}
+
+// Keys typed faster than the game looks wait in the order typed, each with its own Shift,
+// and are taken one at a time; a burst past what the keyboard keeps loses its last keys,
+// never its first.
+TEST_F(KeyboardTest, KeysTypedBetweenTwoLooksWaitInTheirOrder) {
+  key(30, false);
+  key(30, true);
+  key(42, false);
+  key(48, false);
+  key(42, true);
+  key(48, true);
+  repeat(46);
+  EXPECT_EQ(keyboard_take_typed(), 30);
+  EXPECT_EQ(keyboard_take_typed(), 48 | kModShift << 8);
+  EXPECT_EQ(keyboard_take_typed(), 46);
+  EXPECT_EQ(keyboard_take_typed(), 0);
+  for (uint32_t i = 0; i < KeyboardState::kTypedKeys + 5; ++i) key(uint8_t(16 + i % 10), false);
+  for (uint32_t i = 0; i < KeyboardState::kTypedKeys; ++i) EXPECT_EQ(keyboard_take_typed(), 16 + i % 10) << i;
+  EXPECT_EQ(keyboard_take_typed(), 0);
 }
 
 TEST_F(KeyboardTest, APressIsLatchedAndRepeatsAreNoNewPress) {

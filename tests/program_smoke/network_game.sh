@@ -425,14 +425,35 @@ paused_turns() { awk '$4 == 1' "$out/m$1_turns.log" | wc -l; }
 earth=(590 300) room_floor=(250 200) floor=(520 200) host_earth=(300 390)
 rooms_tab=(42 211) powers_tab=(70 211) creatures_tab=(126 211) treasury=(17 296) create_imp=(49 296) imps_row=(11 269)
 
-view_on_heart() { key "$1" h; sleep 1; key "$1" End 3; sleep 2; }
+# H glides the view to the heart, an eighth of the way a turn (at most 9 turns), and
+# while it glides the game takes no camera key and no click; End held then zooms out by
+# a step a turn, as far as it goes (at most 7 steps). So End is held over 30 turns of
+# the machine's own log, and the tap comes after them, however slowly the turns come.
+turns_pass() {
+  local m=$1 n=$2 from t
+  from=$(wc -l <"$out/m${m}_turns.log")
+  for t in $(seq 600); do
+    [ "$(wc -l <"$out/m${m}_turns.log")" -ge $(( from + n )) ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+view_on_heart() {
+  local m=$1 passed=0
+  key "$m" h
+  on "$m" xdotool keydown End
+  turns_pass "$m" 30 && passed=1
+  on "$m" xdotool keyup End
+  [ $passed = 1 ] || { echo "FAIL: machine $m played no 30 turns in a minute"; shot "$m" stuck; return 1; }
+}
 
 # The joiner's realm does only what the joiner does: nothing marked or built before it
 # acts, then exactly the one slab it marks and the one it builds (a computer in its seat
 # would mark and build on its own).
 joiner_acts() {
   local m=1 imps gold
-  view_on_heart $m; shot $m heart
+  view_on_heart $m || return 1
+  shot $m heart
   until_figure 1 0 -eq 0 "slabs marked before the joiner acts" || return 1
   until_figure 1 1 -eq 0 "room slabs built before the joiner acts" || return 1
   tap $m "${earth[@]}"
@@ -465,7 +486,8 @@ joiner_acts() {
 }
 
 host_acts() {
-  view_on_heart 0
+  view_on_heart 0 || return 1
+  shot 0 heart
   tap 0 "${host_earth[@]}"
   until_figure 0 0 -ge 1 "the host marked earth"
 }
