@@ -440,6 +440,11 @@ turns_pass() {
 }
 view_on_heart() {
   local m=$1 passed=0
+  # Where the game keeps the pointer after the menus and the network map is not where
+  # the script last put it; over the view it is drawn as a hand, which aim cannot find.
+  # So it is brought to the corner and then onto the side panel, where the arrow shows:
+  # from there aim's first correction is exact.
+  nudge "$m" -700 -520; nudge "$m" 100 150; gx[$m]=100 gy[$m]=150
   key "$m" h
   on "$m" xdotool keydown End
   turns_pass "$m" 30 && passed=1
