@@ -446,17 +446,16 @@ void update_player_camera(Player& player) {
   Camera* camera = player_camera(player);
   if (camera == nullptr) return;
   update_camera(*camera);
-  switch (player.view_mode) {
-    case 1: set_first_person_camera(player, *camera); break;
-    case 2:
-      player.cameras[kCameraFront].x = camera->x;
-      player.cameras[kCameraFront].y = camera->y;
-      break;
-    case 5:
-      player.cameras[kCameraIsometric].x = camera->x;
-      player.cameras[kCameraIsometric].y = camera->y;
-      break;
-    default: break;
+  // The overhead cameras follow whichever of them is current, also while the view fades
+  // into or out of the map, when the view type names neither.
+  if (player.view_mode == 1) {
+    set_first_person_camera(player, *camera);
+  } else if (player.current_camera == kCameraIsometric) {
+    player.cameras[kCameraFront].x = camera->x;
+    player.cameras[kCameraFront].y = camera->y;
+  } else if (player.current_camera == kCameraFront) {
+    player.cameras[kCameraIsometric].x = camera->x;
+    player.cameras[kCameraIsometric].y = camera->y;
   }
   if (Dungeon* dungeon = dungeon_get(player.player_number)) {
     if (dungeon->shake_turns > 0) dungeon->shake_turns = dungeon->shake_turns - 1;

@@ -382,6 +382,30 @@ TEST_F(GameTurn, EndedPlayerGetsAReadableObjectiveAtTheEndScreenTurn) {
   std::copy(saved.begin(), saved.end(), std::begin(text_strings));
 }
 
+// While the view fades to or from the map the dungeon camera stays current and may
+// still drift; the other overhead camera keeps up with it.
+TEST_F(GameTurn, TheOverheadCamerasStayTogetherWhileTheViewFades) {
+  Player& p = game.players[0];
+  struct Case {
+    uint8_t view;
+    uint32_t current, other;
+  } cases[] = {{2, kCameraIsometric, kCameraFront}, {6, kCameraIsometric, kCameraFront},
+               {7, kCameraFront, kCameraIsometric}, {5, kCameraFront, kCameraIsometric}};
+  for (const Case& c : cases) {
+    p.view_mode = c.view;
+    p.current_camera = c.current;
+    p.cameras[c.current] = Camera{};
+    p.cameras[c.current].view_mode = c.current == kCameraFront ? kViewFront : kViewIsometric;
+    p.cameras[c.current].x = 5000;
+    p.cameras[c.current].y = 6000;
+    p.cameras[c.current].sideways_velocity = 300;  // yaw 0: a step right is along +x
+    p.cameras[c.other].x = p.cameras[c.other].y = 0;
+    update_player_camera(p);
+    EXPECT_EQ(pv(p.cameras[c.other].x), 5300) << "view type " << int(c.view);
+    EXPECT_EQ(pv(p.cameras[c.other].y), 6000) << "view type " << int(c.view);
+  }
+}
+
 TEST_F(GameTurn, FirstPersonWithoutACreatureIsReported) {
   ErrorCapture errors;
   Player& p = game.players[0];
