@@ -201,6 +201,19 @@ void enter_map() {
   if (!frontmap_load()) frontend_state = kFrontStartLevel;
 }
 void enter_transient() { palette_pending = false; }
+// A slow link gets longer to wait for the other side while both load the level.
+void enter_start_net_level() {
+  if (game.header.flags14 & kSerialLink) KyNetwork_SetExchangeTimeout(30);
+  palette_pending = false;
+}
+void enter_net_session() {
+  frontnet_session_setup();
+  game.header.network_flags &= uint8_t(~kNetworkGame);
+}
+void enter_net_lobby() {
+  frontnet_net_lobby_init();
+  game.header.network_flags |= kNetworkGame;
+}
 void enter_statistics() {
   open_menu_by_index(25);
   show_pointer();
@@ -320,10 +333,10 @@ const StateRow kStates[] = {
     {kFrontLoadGame, enter_load, close19, input_menu, load_list_clamp, draw_gui},
     {kFrontCampaignMap, enter_map, leave_map, frontmap_update, update_map, frontmap_draw},
     {kFrontNetService, frontnet_service_setup, frontnet_service_leave, input_menu, frontnet_service_update, draw_gui},
-    {kFrontNetSession, frontnet_session_setup, frontnet_session_leave, input_menu, frontnet_session_update, draw_gui},
-    {kFrontNetLobby, frontnet_net_lobby_init, frontnet_lobby_leave, input_lobby, frontnet_net_lobby_update, draw_gui},
+    {kFrontNetSession, enter_net_session, frontnet_session_leave, input_menu, frontnet_session_update, draw_gui},
+    {kFrontNetLobby, enter_net_lobby, frontnet_lobby_leave, input_lobby, frontnet_net_lobby_update, draw_gui},
     {kFrontStartLevel, enter_transient, nullptr, nullptr, update_leave, nullptr},
-    {kFrontStartNetLevel, enter_transient, nullptr, nullptr, update_leave, nullptr},
+    {kFrontStartNetLevel, enter_start_net_level, nullptr, nullptr, update_leave, nullptr},
     {kFrontQuit, enter_transient, nullptr, nullptr, update_quit, nullptr},
     {kFrontLoadSaved, enter_transient, nullptr, nullptr, update_leave, nullptr},
     {kFrontIntro, enter_transient, nullptr, nullptr, nullptr, nullptr},

@@ -52,9 +52,12 @@ int parse_level_name_text(const uint8_t* text, int64_t size) {
     e.level = uint8_t(level);
     e.players = uint8_t(players);
     const uint8_t* name = p;
-    while (p < end && *p != '\n') ++p;
-    size_t length = size_t(p - name);
-    if (length > 0 && name[length - 1] == '\r') --length;
+    const uint8_t* name_end = nullptr;
+    while (p < end && *p != '\n') {
+      if (*p == '\r' && !name_end) name_end = p;  // the name stops at its first carriage return
+      ++p;
+    }
+    size_t length = size_t((name_end ? name_end : p) - name);
     if (length >= sizeof e.name) length = sizeof e.name - 1;
     std::memcpy(e.name, name, length);
     level_entries[level_entry_count++] = e;

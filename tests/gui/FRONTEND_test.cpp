@@ -900,10 +900,19 @@ TEST_F(FrontendTest, TheSerialScreenKeepsItsChoicesInRangeAndStartsTheLink) {
   serial_screen.port_scroll = serial_screen.speed_scroll = 0;
   serial_choose_port(0);
   serial_choose_speed(0);
+  game.header.network_flags |= kNetworkGame;
   start_serial_service();
   EXPECT_EQ(frontend_state, kFrontNetSession);
+  EXPECT_FALSE(game.header.network_flags & kNetworkGame);  // no game yet while sessions are listed
   EXPECT_TRUE(game.header.flags14 & kSerialLink);
   EXPECT_EQ(network_state().fixedTimeout, 10000u);
+  frontend_set_state(kFrontNetLobby);
+  EXPECT_TRUE(game.header.network_flags & kNetworkGame);
+  // Both ends load the level over the slow link before the first exchange.
+  frontend_set_state(kFrontStartNetLevel);
+  EXPECT_EQ(network_state().fixedTimeout, 30000u);
+  KyNetwork_SetExchangeTimeout(10);
+  game.header.network_flags &= uint8_t(~kNetworkGame);
 
   // The game's loop hands the wait back to the adaptive one on turn 4 of a serial game.
   game.game_turn = 3;

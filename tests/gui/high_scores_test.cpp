@@ -146,7 +146,7 @@ TEST(LevelList, LinesAreReadUntilOneIsRefused) {
     EXPECT_EQ(parse_level_name_text(reinterpret_cast<const uint8_t*>(c.text.data()), int64_t(c.text.size())), c.count)
         << c.name;
   }
-  parse_level_name_text(reinterpret_cast<const uint8_t*>("7,1,10,10,Name\r\n"), 16);
+  parse_level_name_text(reinterpret_cast<const uint8_t*>("7,1,10,10,Name\rTail\r\n"), 21);
   EXPECT_STREQ(level_entries[0].name, "Name");
   EXPECT_EQ(level_is_in_level_list(7), 1);
   EXPECT_EQ(level_is_in_level_list(8), 0);
