@@ -6,11 +6,14 @@ set -euo pipefail
 . "$(dirname "$(realpath "$0")")/xvfb_session.sh"
 xvfb_demo Xvfb "$1" "$2"
 xpid=
-trap '[ -n "$xpid" ] && kill -KILL $xpid 2>/dev/null; rm -rf "$work"' EXIT
-display=:$(( 200 + $$ % 500 ))
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
-sleep 2
-kill -0 $xpid 2>/dev/null || { echo "no virtual X server: skipped"; exit 77; }
+# The trap must not fail on a server already gone: that would turn a skip into a failure.
+trap '[ -z "$xpid" ] || kill -KILL $xpid 2>/dev/null || true; rm -rf "$work"' EXIT
+# The server picks a free display itself: a number made up here could be one another
+# test's server holds.
+Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 & xpid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; kill -0 $xpid 2>/dev/null || break; sleep 0.1; done
+[ -s "$work/display" ] && kill -0 $xpid 2>/dev/null || { echo "no virtual X server: skipped"; exit 77; }
+display=:$(head -n 1 "$work/display")
 cd "$demo"
 DISPLAY=$display ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$work/asan" xvfb_launch >"$work/out" 2>&1; pid=$!
 sleep 8                                    # past the legal screen, into the menus
