@@ -499,15 +499,19 @@ load_dialog() {
   check text_box_ok $gone "the text box's OK did nothing where it is drawn"
 }
 
-# Both bars dragged from their middle to near their left end (a value neither starts
-# at): each bar's picture changes, and the settings file has the new volumes once the
-# dialog closes.
+# Both bars dragged by their knobs to near their left end (a value neither starts at):
+# each bar's picture changes, and the settings file has the new volumes once the dialog
+# closes. Only a press on the knob drags: the knob of a bar 190 wide stands at
+# 126 x position / 256 from its left end, the position 256 x volume / 128, and takes a
+# press from 22 to 44 past that.
 sound_dialog() {
-  local x=$1 y=$2 bar c
+  local x=$1 y=$2 bar c i=0 knob
   local before; before=$(od -An -tu1 -j6 -N2 "$GH_DEMO/SAVE/SETTINGS.DAT" | tr -s ' ')
+  local volumes=($before)
   for bar in 58 110; do
     snap bar_$bar
-    move_to $(( x + 66 + 95 )) $(( y + bar + 16 )); sleep 0.3
+    knob=$(( 126 * (volumes[i] * 2) / 256 )); i=$(( i + 1 ))
+    move_to $(( x + 66 + knob + 33 )) $(( y + bar + 16 )); sleep 0.3
     xdotool mousedown 1; sleep 0.4
     move_to $(( x + 66 + 30 )) $(( y + bar + 16 )); sleep 0.4
     xdotool mouseup 1; sleep 0.4
