@@ -40,6 +40,7 @@ namespace {
 constexpr const char* kModule = "comptool";
 constexpr int kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 constexpr uint8_t kFirstDoorSlab = 42, kLastDoorSlab = 49;
+bool door_slab(uint8_t kind) { return kind >= kFirstDoorSlab && kind <= kLastDoorSlab; }
 
 int me(const Computer& c) { return computer_player(c); }
 int32_t now() { return game_turn_now(); }
@@ -197,7 +198,7 @@ int walk_open(Computer& c, DigRoute& r, int mode, bool& blocked) {
       blocked = true;
       return kDigProgress;
     }
-    const bool enemy_room = kind >= 42 && kind <= 49 && slab_owner(slab_at(sx, sy)) != me(c);
+    const bool enemy_room = door_slab(kind) && slab_owner(slab_at(sx, sy)) != me(c);
     if (enemy_room || !(slab_open(kind) || route_has_job(me(c), sx, sy))) return kDigProgress;
     move_route(r, sx, sy);
   }
@@ -1130,7 +1131,7 @@ int count_slab_steps_to_target(const Thing& creature, const Coord3d& target, int
     }
     if (slab_solid(s.slab)) return true;
     const int o = slab_owner(s);
-    if (s.slab >= kFirstDoorSlab && s.slab <= kLastDoorSlab) return o != owner;
+    if (door_slab(s.slab)) return o != owner;
     return o != owner && o != kNeutralPlayer && slab_kind_attributes(s.slab).category == kSlabCategoryRoom;
   };
   int heading = 0, side = 0;

@@ -44,9 +44,6 @@ void report(int line, const char* message) { report_error("GUI", line, message);
 constexpr uint8_t kBottomBars[] = {16, 34, 27};
 constexpr int kInformationEvent = 21, kQuickInformationEvent = 27, kLastTextNumber = 952;
 constexpr uint8_t kBlink[4] = {31, 15, 31, 0};
-// The health bar under a portrait, in the owner's room colour (the neutral player's
-// in the first player's, as the maps show them).
-constexpr uint8_t kOwnerSecondColours[6] = {132, 92, 164, 183, 21, 132};
 constexpr size_t kTextBytes = sizeof(TextScrollWindow::text);
 
 TextScrollWindow& message() { return game.gui_values.message_text; }
@@ -455,7 +452,7 @@ void draw_creature_portrait(const Thing& t, int32_t x, int32_t y) {
   const int32_t m = std::max<int32_t>(1, creature_max_health(t));
   const int32_t bar = std::clamp<int32_t>(t.health, 0, m) * 12 / m;
   if (bar > 0)
-    KyDrawBox((x - 6) / u, (y - 6 + half) / u, std::max(1, bar / u), std::max(1, 2 / u), kOwnerSecondColours[owner]);
+    KyDrawBox((x - 6) / u, (y - 6 + half) / u, std::max(1, bar / u), std::max(1, 2 / u), kOwnerRoomColours[owner]);
   const Sprite* badge = gui_sprite(184 + std::min<int>(p->experience_level, 9));
   if (badge) draw_gui_sprite(x - badge->width * u / 2, y - badge->height * u / 2, badge);
 }

@@ -18,6 +18,7 @@
 #include "core/STRUCTS.h"
 #include "core/report_error.h"
 #include "platform/Sddsdk.h"
+#include "render/status_overlays.h"
 #include "rooms/ROOM.h"
 #include "rooms/doors.h"
 #include "world/MAPWHO.h"
@@ -28,7 +29,6 @@ uint8_t minimap_classes[kMinimapSide * kMinimapSide];
 namespace {
 
 constexpr int kMaxDisc = kMinimapDiscUnits;  // pixels at the largest (one unit per pixel)
-constexpr uint8_t kRoomOwnerColours[6] = {132, 92, 164, 183, 21, 132};
 constexpr uint8_t kOwnerBlink[4] = {132, 92, 164, 183};
 constexpr uint8_t kGroundOwnerColours[6] = {131, 90, 163, 181, 20, 4};
 constexpr uint8_t kDoorUnlocked = 60, kDoorLocked = 79, kHighlight = 31;
@@ -94,7 +94,7 @@ void fill_row(std::array<uint8_t, 256>& row, uint8_t c) {
   row[6] = 146;
   row[7] = 85;
   for (int k = 0; k < kRoomKinds; ++k)
-    for (int o = 0; o < 6; ++o) row[8 + 6 * k + o] = k == disc.lit_room ? kHighlight : kRoomOwnerColours[o];
+    for (int o = 0; o < 6; ++o) row[8 + 6 * k + o] = k == disc.lit_room ? kHighlight : kOwnerRoomColours[o];
   for (int b = 0; b < 10; ++b)
     for (int o = 0; o < 6; ++o) {
       const bool lit = disc.lit_door != kNone && (b / 2) == disc.lit_door;
@@ -107,7 +107,7 @@ void fill_row(std::array<uint8_t, 256>& row, uint8_t c) {
 void set_room_entries(uint8_t kind, bool lit) {
   if (kind == kNone || kind >= kRoomKinds) return;
   for (auto& row : disc.rows)
-    for (int o = 0; o < 6; ++o) row[8 + 6 * kind + o] = lit ? kHighlight : kRoomOwnerColours[o];
+    for (int o = 0; o < 6; ++o) row[8 + 6 * kind + o] = lit ? kHighlight : kOwnerRoomColours[o];
 }
 
 void set_door_entries(uint8_t kind, bool lit) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/records/person.h"
+#include "render/status_overlays.h"
 #include "gui/NEWGUI.h"
 #include "gui/mouse_clicks.h"
 #include "gui/extra_levels.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr int32_t kSquare = 116;
-constexpr uint8_t kPlayerColours[6] = {132, 92, 164, 183, 21, 132};
 constexpr int kCallToArmsRange = 141;
 
 int32_t units() { return gui_units_per_pixel(); }
@@ -62,7 +62,7 @@ bool revealed_to_local(int32_t x, int32_t y) {
   return (map_revealed_bits(map_element_at(uint32_t(x), uint32_t(y))) & bit) != 0;
 }
 
-uint8_t player_colour(int owner) { return kPlayerColours[owner >= 0 && owner < 6 ? owner : 5]; }
+uint8_t player_colour(int owner) { return kOwnerRoomColours[owner >= 0 && owner < 6 ? owner : 5]; }
 bool neutral(const Thing& t) { return t.owner == static_cast<int8_t>(game.player_numbers.neutral_player_number); }
 
 template <class Visit>
@@ -107,7 +107,7 @@ void draw_creature(const Thing& t, int32_t scale) {
   const bool own = t.owner == static_cast<int8_t>(local_player_number);
   if (own && (turn & 1) && t.model == gui_hovered_creature_kind()) cross(px, py, 31, c);
   else if (own) plot(px, py, c);
-  else if (neutral(t)) plot(px, py, kPlayerColours[(turn + 1) & 3]);
+  else if (neutral(t)) plot(px, py, kOwnerRoomColours[(turn + 1) & 3]);
   else plot(px, py, e);
   if (digging_route(t)) draw_route(t, scale, own ? c : e);
 }

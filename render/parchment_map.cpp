@@ -40,7 +40,6 @@ namespace {
 constexpr const char* kModule = "parchment";
 constexpr int kPlayers = 6;
 constexpr uint8_t kSlabColour[kPlayers] = {131, 90, 163, 181, 20, 4};
-constexpr uint8_t kRoomColour[kPlayers] = {132, 92, 164, 183, 21, 132};
 constexpr int kMagnifierCells = 13;
 constexpr int32_t kGlass = 104;
 constexpr int kMaxCellThings = kThingSlots;
@@ -90,7 +89,7 @@ void for_each_in_list(int list, F&& visit) {
 }
 
 uint8_t room_colour(int owner) {
-  return owner == kNeutralPlayer ? kRoomColour[game.game_turn & 3] : kRoomColour[owner];
+  return owner == kNeutralPlayer ? kOwnerRoomColours[game.game_turn & 3] : kOwnerRoomColours[owner];
 }
 
 MapPaint room_paint(const SlabMap& slab, int owner) {
@@ -127,12 +126,12 @@ void draw_creature_dot(const Thing& c, int32_t x0, int32_t y0) {
   const int owner = c.owner;
   if (owner < 0 || owner >= kPlayers) return;
   const bool flash = game.game_turn & 4;
-  const uint8_t colour = flash ? (owner == local_player_number ? 1 : 31) : kRoomColour[owner];
+  const uint8_t colour = flash ? (owner == local_player_number ? 1 : 31) : kOwnerRoomColours[owner];
   plot(cell_x_units(x0, c.pos.x >> 8), cell_x_units(y0, c.pos.y >> 8), colour);
   const bool digging = c.state == 28 || c.state == 77 || (c.state == 14 && (c.pending_state == 28 || c.pending_state == 77));
   const Person* p = c.model == kTunnellerKind && digging ? person_of(c) : nullptr;
   if (p == nullptr) return;
-  const uint8_t second = flash ? 31 : kRoomColour[owner];
+  const uint8_t second = flash ? 31 : kOwnerRoomColours[owner];
   for (int i = 0; i < 5; ++i) {
     const uint16_t cell = tunneller_history_cell(*p, i);
     if (cell == 0) break;
@@ -150,7 +149,7 @@ void draw_call_to_arms(int32_t x0, int32_t y0) {
     const int32_t range = power_strength(kPowerCallToArms, level) / 3;
     const int32_t radius = (range * int32_t((game.game_turn + uint32_t(player)) & 7) * 4) / 8;
     const int32_t cx = x0 + 4 * (d->call_to_arms_x / 3), cy = y0 + 4 * (d->call_to_arms_y / 3);
-    KyDrawCircle(cx / s, cy / s, radius / s, kRoomColour[player]);
+    KyDrawCircle(cx / s, cy / s, radius / s, kOwnerRoomColours[player]);
   }
   draw_state.draw_flags = 0;
 }

@@ -15,6 +15,8 @@ inline constexpr int kAmountDigitSprite = 71;
 inline constexpr int kFlowerSprite = 81;
 inline constexpr int kLevelDigitSprite = 184;
 inline constexpr uint8_t kOwnerColours[6] = {133, 94, 167, 142, 31, 15};
+// Each owner's second colour: its rooms on the maps, its creatures' health bars.
+inline constexpr uint8_t kOwnerRoomColours[6] = {132, 92, 164, 183, 21, 132};
 
 // The health flower's GUI sprite for a creature (0 when its maximum health is 0).
 int creature_status_value(const Thing& creature);
