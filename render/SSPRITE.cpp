@@ -136,14 +136,15 @@ struct RunReader {
   }
 };
 
-// A literal of n pixels at sprite column c, drawn across the destination columns it
-// reaches. Its columns' entries are contiguous, so the literal covers one segment of the
-// row, left to right; a mirrored literal is read backwards along it.
+// A literal of n pixels at column c of a sprite `width` wide, drawn across the
+// destination columns it reaches. Its columns' entries are contiguous, so the literal
+// covers one segment of the row, left to right; a mirrored literal is read backwards
+// along it, the sprite's last column on the first table column.
 template <class Pen>
-Segment draw_literal(const ScaleTables& t, int32_t first_column, bool mirror, int32_t c, int32_t n,
+Segment draw_literal(const ScaleTables& t, int32_t first_column, int32_t width, bool mirror, int32_t c, int32_t n,
                      const uint8_t* pixels, uint8_t* row, const Pen& pen) {
   // table column of pixel i: origin + i, or origin − i when mirrored
-  const int64_t origin = mirror ? int64_t{first_column} + t.source_width - 1 - c : int64_t{first_column} + c;
+  const int64_t origin = mirror ? int64_t{first_column} + width - 1 - c : int64_t{first_column} + c;
   const int64_t low = mirror ? origin - (n - 1) : origin, high = mirror ? origin : origin + (n - 1);
   const int32_t first = static_cast<int32_t>(low < 0 ? 0 : low);
   const int32_t last = static_cast<int32_t>(high >= t.source_width ? t.source_width - 1 : high);
@@ -178,7 +179,7 @@ void draw_row(RunReader& reader, const ScaleTables& t, int32_t first_column, boo
       continue;
     }
     if (!reader.literal_fits(c, n)) return;
-    const Segment drawn = draw_literal(t, first_column, mirror, c, n, reader.p, row, pen);
+    const Segment drawn = draw_literal(t, first_column, reader.width, mirror, c, n, reader.p, row, pen);
     reader.p += n;
     c += n;
     if (drawn.first < drawn.end) spans.segments[spans.count++] = drawn;
@@ -189,7 +190,9 @@ template <class Pen>
 void draw_through(const ScaleTables& t, int32_t first_column, int32_t first_row, const uint8_t* rows,
                   size_t length, int32_t width, int32_t height, uint16_t flags, const Pen& pen) {
   uint8_t* origin = graphics_window_origin();
-  if (!origin || !rows || t.source_width < 1 || width != t.source_width || height != t.source_height) return;
+  // The sprite may be smaller than the tables (drawn inside a larger box, or with rows
+  // cut off); table columns and rows it does not reach draw nothing.
+  if (!origin || !rows || t.source_width < 1 || width < 1 || height < 1 || width > kMaxSourceSize) return;
   const int32_t pitch = graphics_window.pitch;
   const bool mirror = flags & kDrawMirror, upside_down = flags & kDrawUpsideDown;
   RunReader reader{rows, rows + length, width};

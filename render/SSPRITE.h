@@ -34,8 +34,9 @@ void setup_scaled_alpha_sprite(int32_t x, int32_t y, int32_t source_width, int32
                                int32_t width, int32_t height);
 
 // The same drawing over rows given directly: `length` bytes of runs for a sprite of
-// width × height. Runs that leave the sprite or the data are reported, and what came
-// before them is drawn.
+// width × height, its first pixel on table column first_column and row first_row (a
+// sprite may lie inside larger tables, or stop short of their last rows). Runs that
+// leave the sprite or the data are reported, and what came before them is drawn.
 void draw_scaled_sprite_rows(int32_t first_column, int32_t first_row, const uint8_t* rows, size_t length,
                              int32_t width, int32_t height);
 void draw_scaled_alpha_sprite_rows(int32_t first_column, int32_t first_row, const uint8_t* rows,

@@ -381,21 +381,26 @@ void offer_box(int32_t x, int32_t y, int32_t w, int32_t h) {
   if (px >= x && px <= x + w && py >= y && py <= y + h) thing_under_pointer = sprite_switches.pick_candidate;
 }
 
-void draw_frame_rows(int frame, int32_t x, int32_t y, int32_t scale, int32_t box_w, int32_t box_h, int32_t cut) {
+// The scale tables are laid out for a source of source_w × source_h at (x, y); the
+// frame's rows then go through them from table column `column` and row `row`, all but
+// the `cut` rows at its bottom. A one-view frame is laid out by its box and drawn inside
+// it, so its pixels fall where the box's scaling puts them, and a cut frame keeps the
+// scaling of its whole height.
+void draw_frame_rows(int frame, int32_t x, int32_t y, int32_t scale, int32_t source_w, int32_t source_h,
+                     int32_t column, int32_t row, int32_t cut) {
   const FrameRecord* r = frame_record(frame);
   const uint8_t* rows = loaded_frame_data(frame);
   const int32_t length = loaded_frame_size(frame);
   if (r == nullptr) return;
-  offer_box(x, y, (scale * box_w) >> 5, (scale * box_h) >> 5);
   const int32_t w = r->sprite_width, h = r->sprite_height - cut;
   if (rows == nullptr || length <= 0 || w < 1 || h < 1) return;
-  const int32_t sw = (scale * w) >> 5, sh = (scale * h) >> 5;
+  const int32_t sw = (scale * source_w) >> 5, sh = (scale * source_h) >> 5;
   if (sprite_switches.alpha) {
-    setup_scaled_alpha_sprite(x, y, w, h, sw, sh);
-    draw_scaled_alpha_sprite_rows(0, 0, rows, size_t(length), w, h);
+    setup_scaled_alpha_sprite(x, y, source_w, source_h, sw, sh);
+    draw_scaled_alpha_sprite_rows(column, row, rows, size_t(length), w, h);
   } else {
-    setup_scaled_sprite(x, y, w, h, sw, sh);
-    draw_scaled_sprite_rows(0, 0, rows, size_t(length), w, h);
+    setup_scaled_sprite(x, y, source_w, source_h, sw, sh);
+    draw_scaled_sprite_rows(column, row, rows, size_t(length), w, h);
   }
 }
 
@@ -422,15 +427,14 @@ void draw_graphic_sprite(int32_t x, int32_t y, int graphic, int32_t angle, int f
   if (r == nullptr) return;
   const int32_t at_x = mirrored ? r->box_width - r->sprite_x - r->sprite_width : r->sprite_x;
   if (five) {
-    draw_frame_rows(k, x + ((scale * at_x) >> 5), y + ((scale * r->sprite_y) >> 5), scale, r->sprite_width,
-                    r->sprite_height, cut.rows);
+    x += (scale * at_x) >> 5;
+    y += (scale * r->sprite_y) >> 5;
+    offer_box(x, y, (scale * r->sprite_width) >> 5, (scale * r->sprite_height) >> 5);
+    draw_frame_rows(k, x, y, scale, r->sprite_width, r->sprite_height, 0, 0, cut.rows);
     return;
   }
   offer_box(x, y, (scale * r->box_width) >> 5, (scale * r->box_height) >> 5);
-  const bool may_pick = sprite_switches.may_be_picked;
-  sprite_switches.may_be_picked = false;  // the box was offered already
-  draw_frame_rows(k, x + ((scale * at_x) >> 5), y + ((scale * r->sprite_y) >> 5), scale, 0, 0, cut.rows);
-  sprite_switches.may_be_picked = may_pick;
+  draw_frame_rows(k, x, y, scale, r->box_width, r->box_height, at_x, r->sprite_y, cut.rows);
 }
 
 void draw_graphic_shadow(uint16_t graphic, int32_t angle, int frame, uint8_t* scratch) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "kernel/SETUP.h"
 #include "platform/Kymem.h"
 #include "platform/Sddsdk.h"
+#include "render/camera.h"
 #include "render/graphic_frames.h"
 #include "render/graphics_heap.h"
+#include "render/thing_layer.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
 #include "support/temp_dir.h"
@@ -280,6 +283,85 @@ TEST_F(GraphicFramesTest, ClosedFileAndCorruptTableDrawNothing) {
   use_table(files_.tab);
   small_heap(8192);
   EXPECT_EQ(mark_sprites_used(graphic_first_frame(0)), 1);
+  release_small_heap();
+}
+
+// A one-view frame is scaled by its box and drawn inside it: at half size the box's
+// odd columns win, whatever column the sprite starts on. A frame with bottom rows cut
+// off keeps the scaling of its whole height.
+TEST_F(GraphicFramesTest, FramesScaleByTheirBoxAndTheirWholeHeight) {
+  const int one_view = 0;
+  int five_view = 1;
+  while (graphic_first_frame(five_view) <= graphic_first_frame(one_view)) ++five_view;
+  const int f0 = graphic_first_frame(one_view), f1 = graphic_first_frame(five_view);
+  // One view: a 10 × 2 box holding two rows of columns 1, 2, 3, 4 from its column 3.
+  const std::vector<uint8_t> wide = {4, 1, 2, 3, 4, 0, 4, 1, 2, 3, 4, 0};
+  // Five views: 2 × 16, row r of colour r + 1.
+  std::vector<uint8_t> tall;
+  for (uint8_t r = 1; r <= 16; ++r) tall.insert(tall.end(), {2, r, r, 0});
+  std::vector<uint8_t> rvx = wide;
+  for (int v = 0; v < 5; ++v) rvx.insert(rvx.end(), tall.begin(), tall.end());
+  std::vector<FrameRecord> records(kCreatureFrames);
+  for (int k = 0; k < kCreatureFrames; ++k) {
+    size_t offset = k <= f0 ? 0 : k < f1 ? wide.size() : k < f1 + 5 ? wide.size() + (k - f1) * tall.size() : rvx.size();
+    records[k].data_offset = uint32_t(offset);
+  }
+  records[f0] = {0, 4, 2, 10, 2, 0, 1, 3, 0, 0, 0};
+  for (int v = 0; v < 5; ++v) {
+    const uint32_t offset = records[f1 + v].data_offset;
+    records[f1 + v] = {offset, 2, 16, 2, 16, 2, 1, 0, 0, 0, 0};
+  }
+  dir_.write("DATA/creature.rvx", rvx);
+  std::vector<uint8_t> tab(records.size() * sizeof(FrameRecord));
+  std::memcpy(tab.data(), records.data(), tab.size());
+  use_table(tab);
+  small_heap(8192);
+
+  std::vector<uint8_t> pixels(64 * 32, 0);
+  graphics_window = GraphicsWindow{};
+  graphics_window.screen_buffer = pixels.data();
+  graphics_window.pitch = graphics_window.screen_width = 64;
+  graphics_window.physical_height = graphics_window.screen_height = 32;
+  KySetGraphicsWindow(0, 0, 64, 32);
+  auto at = [&](int x, int y) { return int(pixels[size_t(y) * 64 + x]); };
+
+  struct Case {
+    const char* what;
+    int32_t angle;
+    int left, right;  // the pixels at x 21 and 22
+  } cases[] = {
+      {"plain: box columns 3 and 5", 0, 1, 3},
+      {"mirrored: the sprite's last column on box column 3", 1152, 4, 2},
+  };
+  sprite_switches = SpriteSwitches{};
+  for (const Case& c : cases) {
+    std::fill(pixels.begin(), pixels.end(), 0);
+    draw_state.draw_flags = 0;
+    draw_graphic_sprite(20, 10, one_view, c.angle, 0, 16);
+    EXPECT_EQ(at(20, 10), 0) << c.what;
+    EXPECT_EQ(at(21, 10), c.left) << c.what;
+    EXPECT_EQ(at(22, 10), c.right) << c.what;
+    EXPECT_EQ(at(23, 10), 0) << c.what;
+  }
+
+  // A thing sinking: h = 6, so 12 rows are cut and the frame drops (20 × 6) >> 5 = 3.
+  // The 16 rows keep their scale of 10 / 16: the second and third rows (colours 2 and
+  // 3) land on y 13 and 14; scaled as 4 drawn rows, the fourth would take y 14.
+  std::fill(pixels.begin(), pixels.end(), 0);
+  Thing sinking{};
+  sinking.physics_flags = 0x01;
+  sprite_switches = SpriteSwitches{};
+  sprite_switches.drawn = &sinking;
+  draw_state.draw_flags = 0;
+  view_graphics_set = 0;
+  draw_graphic_sprite(50, 10, five_view, 0, 0, 20);
+  sprite_switches = SpriteSwitches{};
+  EXPECT_EQ(at(50, 12), 0);
+  EXPECT_EQ(at(50, 13), 2);
+  EXPECT_EQ(at(50, 14), 3);
+  EXPECT_EQ(at(50, 15), 0);
+
+  graphics_window = GraphicsWindow{};
   release_small_heap();
 }
 
