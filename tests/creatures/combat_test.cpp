@@ -566,6 +566,47 @@ TEST_F(Combat, EachSpellMarkShowsElements) {
   }
 }
 
+// A hasted creature's after-image is drawn as the creature is drawn, so a fighter that
+// flashes its owner's tint leaves an image in the same tint, standing still and see-through.
+TEST_F(Combat, AHastedCreaturesAfterImageIsDrawnAsTheCreatureIs) {
+  Thing& t = make(kMelee, 0);
+  person(t).spell_flags = kSpellHasted;
+  t.graphic = 321;
+  t.sprite_size = 300;
+  t.current_frame = 2;
+  t.frame_count = 8;
+  t.anim_pos = 2 * 256 + 17;
+  t.anim_speed = 128;
+  t.size_step = 0;
+  t.start_size = 11;
+  t.end_size = 22;
+  t.draw_class = 0x14;
+  t.draw_flags = 0x04 | 0x10;  // tinted, shown solid
+  t.tint_row = 21;
+  t.heading = 700;
+  process_creature_spell_effects(t);
+  const Thing* image = nullptr;
+  for (int i = 1; i < kThingSlots && !image; ++i) {
+    const Thing& e = game.things[i];
+    if ((e.flags & kThingInUse) && e.thing_class == kThingEffectElement && e.model == 18) image = &e;
+  }
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(+image->graphic, 321);
+  EXPECT_EQ(+image->sprite_size, 300);
+  EXPECT_EQ(+image->current_frame, 2);
+  EXPECT_EQ(+image->frame_count, 8);
+  EXPECT_EQ(+image->anim_pos, 2 * 256 + 17);
+  EXPECT_EQ(+image->size_step, 0);
+  EXPECT_EQ(+image->start_size, 11);
+  EXPECT_EQ(+image->end_size, 22);
+  EXPECT_EQ(+image->draw_class, 0x14);
+  EXPECT_EQ(+image->tint_row, 21);
+  EXPECT_EQ(+image->draw_flags & 0x0C, 0x04);  // the tint mode kept
+  EXPECT_EQ(+image->draw_flags & 0x30, 0x20);  // see-through
+  EXPECT_EQ(+image->anim_speed, 0);
+  EXPECT_EQ(+image->heading, 700);
+}
+
 TEST_F(Combat, FrozenFlyerFallsAndFliesAgain) {
   Thing& c = make(kMelee, 0);
   game.settings.spell_values[3] = 1;
