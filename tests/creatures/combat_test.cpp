@@ -1005,6 +1005,39 @@ TEST_F(CombatOnMap, AttackTypeByReachRouteSightAndHazard) {
   }
 }
 
+// A shooter that gives up its enemy for a better attacker of its own goes to its default
+// state without asking its attack type first: the sight cache, whose turn stamp the next
+// state reads, is left as it was, even on the turn the type would be worked out again.
+TEST_F(CombatOnMap, AFighterThatGivesUpItsEnemyLeavesTheSightCacheAlone) {
+  level({"##########", "#___=____#", "##########"});
+  for (int kind : {kMelee, kRanged}) {
+    game.creature_stats[kind].avoids_hazards = 1;
+    game.creature_stats[kind].lava_damage = 4;
+    game.creature_stats[kind].eye_height = 128;
+    game.creature_stats[kind].melee_reach = 1;
+  }
+  Thing& shooter = stand(kRanged, 0, 3, 1);
+  Thing& foe = stand(kMelee, 1, 5, 1);       // across the lava: a target for shots only
+  Thing& attacker = stand(kMelee, 1, 2, 1);  // beside the shooter, hitting it
+  Person& p = person(shooter);
+  std::memset(p.instances_known, 0, sizeof p.instances_known);
+  p.instances_known[4] = 1;
+  ASSERT_EQ(creature_can_attack_from_here(shooter, foe, get_combat_distance(shooter, foe), 1, 0), 2);
+  creature_engage_enemy(shooter, foe, 2);
+  shooter.state = kStateInCombat;
+  ASSERT_EQ(fight_mode(p), 2);
+  person(foe).ranged_attacker_count = 4;  // crowded: it scores a whole step below the attacker
+  p.melee_attackers[0] = attacker.index;
+  p.melee_attacker_count = 1;
+  person(attacker).combat_flags = kFightMelee;
+  set_fight_target(person(attacker), shooter.index);
+  set_sight_cache_turn(p, 3);
+  game.game_turn = 64 - shooter.index % 8;  // a turn on which the type is worked out again
+  creature_in_combat_state(shooter);
+  EXPECT_NE(+shooter.state, kStateInCombat);
+  EXPECT_EQ(sight_cache_turn(p), 3u);
+}
+
 // The fight remembers its target by index and creation turn: once the target is freed
 // and its slot holds another creature, the attacker goes back to its default state.
 TEST_F(CombatOnMap, AFreedTargetWhoseSlotIsReusedSendsTheAttackerToItsDefaultState) {
