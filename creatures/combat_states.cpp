@@ -181,10 +181,17 @@ int state_of_interest(const Thing& creature) {
 // Sub-modes of state 49.
 using FightProcess = int (*)(Thing& creature, Thing& enemy);
 
+// Whether the creature stays on its enemy with the attack type it engaged with. The type
+// is asked only of an enemy it stays on: asking it may fill the sight cache, whose turn
+// stamp the next state reads as its own.
+bool keeps_to_enemy(Thing& creature, Thing& enemy) {
+  return creature_should_stay_on_enemy(creature, enemy) &&
+         attack_type_still_suits(creature, creature_choose_attack_check(creature, enemy));
+}
+
 int fight_with_attack(Thing& creature, Thing& enemy, bool ranged) {
   Person& p = person(creature);
-  const int type = creature_choose_attack_check(creature, enemy);
-  if (!creature_should_stay_on_enemy(creature, enemy) || !attack_type_still_suits(creature, type)) {
+  if (!keeps_to_enemy(creature, enemy)) {
     initialise_creature_state(creature);
     return 1;
   }
@@ -210,8 +217,7 @@ int combat_waiting_substate(Thing& creature, Thing& enemy) {
       if (Thing* heart = enemy_heart_in_sight(creature); heart && start_object_combat(creature, *heart)) return 1;
     }
   }
-  const int type = creature_choose_attack_check(creature, enemy);
-  if (creature_should_stay_on_enemy(creature, enemy) && attack_type_still_suits(creature, type)) {
+  if (keeps_to_enemy(creature, enemy)) {
     combat_waiting_move(creature, enemy, get_combat_distance(creature, enemy), kStateInCombat);
   } else {
     initialise_creature_state(creature);

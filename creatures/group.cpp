@@ -66,17 +66,23 @@ void walk_from_leader(const Thing& creature, Visit visit) {
   }
 }
 
-Coord3d offset_by(const Coord3d& pos, int32_t angle, int32_t length) {
+// A place of the formation before it is known to lie on the map: a place behind a leader
+// near the map's edge lies off it, and cut to a map position it would come round on the
+// far side.
+struct FormationPoint {
+  int64_t x, y;
+};
+
+FormationPoint offset_by(FormationPoint from, int32_t angle, int32_t length) {
   // A long column of followers reaches lengths whose product overflows 32 bits.
-  const int64_t x = pos.x + int64_t(angle_sin(angle)) * length / 65536;
-  const int64_t y = pos.y - int64_t(angle_cos(angle)) * length / 65536;
-  return Coord3d{uint16_t(x), uint16_t(y), pos.z};
+  return {from.x + int64_t(angle_sin(angle)) * length / 65536, from.y - int64_t(angle_cos(angle)) * length / 65536};
 }
 
-// Whether the leader could stand at the point: inside the map's inner slabs and clear.
-bool formation_point_free(const Thing& leader, Coord3d point) {
-  const int sx = point.x / 768, sy = point.y / 768;
-  if (sx < 1 || sx > 84 || sy < 1 || sy > 84) return false;
+// Whether the leader could stand at the point: inside the map's inner slabs (1..84) and
+// clear.
+bool formation_point_free(const Thing& leader, FormationPoint at, Coord3d& point) {
+  if (at.x < 768 || at.y < 768 || at.x >= 85 * 768 || at.y >= 85 * 768) return false;
+  point = Coord3d{uint16_t(at.x), uint16_t(at.y), 0};
   point.z = uint16_t(get_floor_height(point));
   return !thing_collides_with_map_at(leader, point);
 }
@@ -87,9 +93,9 @@ void lay_out_formation(Thing& leader, Person& p, int members) {
   int filled = 0;
   auto try_point = [&](int k, int l) {
     if (filled >= wanted) return;
-    Coord3d point = offset_by(leader.pos, leader.heading + 1024, k * 256);
-    point = offset_by(point, leader.heading - 512, l * 256);
-    if (!formation_point_free(leader, point)) return;
+    const FormationPoint behind = offset_by({leader.pos.x, leader.pos.y}, leader.heading + 1024, k * 256);
+    Coord3d point{};
+    if (!formation_point_free(leader, offset_by(behind, leader.heading - 512, l * 256), point)) return;
     uint8_t* place = p.formation_places + 3 * filled++;
     place[0] = uint8_t(point.x >> 8);  // map cell: x low byte, y high byte
     place[1] = uint8_t(point.y >> 8);

@@ -362,15 +362,21 @@ void teleport_jump(Thing& creature, Person& p) {
 
 Thing* element_at(const Coord3d& pos, int kind, int owner) { return create_effect_element(pos, kind, owner); }
 
+// The image is drawn as the creature is drawn now, tint and size included: the whole
+// drawing state is copied, then the image stands still and shows through.
 void after_image(Thing& creature) {
   Thing* e = element_at(creature.pos, 18, creature.owner);
   if (!e) return;
+  e->anim_pos = creature.anim_pos;
   e->graphic = creature.graphic;
   e->sprite_size = creature.sprite_size;
   e->current_frame = creature.current_frame;
   e->frame_count = creature.frame_count;
-  e->anim_pos = creature.anim_pos;
+  e->size_step = creature.size_step;
+  e->start_size = creature.start_size;
+  e->end_size = creature.end_size;
   e->draw_class = creature.draw_class;
+  e->tint_row = creature.tint_row;
   e->draw_flags = uint8_t((creature.draw_flags & ~0x30) | 0x20);
   e->anim_speed = 0;
   e->heading = creature.heading;

@@ -566,6 +566,47 @@ TEST_F(Combat, EachSpellMarkShowsElements) {
   }
 }
 
+// A hasted creature's after-image is drawn as the creature is drawn, so a fighter that
+// flashes its owner's tint leaves an image in the same tint, standing still and see-through.
+TEST_F(Combat, AHastedCreaturesAfterImageIsDrawnAsTheCreatureIs) {
+  Thing& t = make(kMelee, 0);
+  person(t).spell_flags = kSpellHasted;
+  t.graphic = 321;
+  t.sprite_size = 300;
+  t.current_frame = 2;
+  t.frame_count = 8;
+  t.anim_pos = 2 * 256 + 17;
+  t.anim_speed = 128;
+  t.size_step = 0;
+  t.start_size = 11;
+  t.end_size = 22;
+  t.draw_class = 0x14;
+  t.draw_flags = 0x04 | 0x10;  // tinted, shown solid
+  t.tint_row = 21;
+  t.heading = 700;
+  process_creature_spell_effects(t);
+  const Thing* image = nullptr;
+  for (int i = 1; i < kThingSlots && !image; ++i) {
+    const Thing& e = game.things[i];
+    if ((e.flags & kThingInUse) && e.thing_class == kThingEffectElement && e.model == 18) image = &e;
+  }
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(+image->graphic, 321);
+  EXPECT_EQ(+image->sprite_size, 300);
+  EXPECT_EQ(+image->current_frame, 2);
+  EXPECT_EQ(+image->frame_count, 8);
+  EXPECT_EQ(+image->anim_pos, 2 * 256 + 17);
+  EXPECT_EQ(+image->size_step, 0);
+  EXPECT_EQ(+image->start_size, 11);
+  EXPECT_EQ(+image->end_size, 22);
+  EXPECT_EQ(+image->draw_class, 0x14);
+  EXPECT_EQ(+image->tint_row, 21);
+  EXPECT_EQ(+image->draw_flags & 0x0C, 0x04);  // the tint mode kept
+  EXPECT_EQ(+image->draw_flags & 0x30, 0x20);  // see-through
+  EXPECT_EQ(+image->anim_speed, 0);
+  EXPECT_EQ(+image->heading, 700);
+}
+
 TEST_F(Combat, FrozenFlyerFallsAndFliesAgain) {
   Thing& c = make(kMelee, 0);
   game.settings.spell_values[3] = 1;
@@ -962,6 +1003,39 @@ TEST_F(CombatOnMap, AttackTypeByReachRouteSightAndHazard) {
     delete_thing(a);
     delete_thing(foe);
   }
+}
+
+// A shooter that gives up its enemy for a better attacker of its own goes to its default
+// state without asking its attack type first: the sight cache, whose turn stamp the next
+// state reads, is left as it was, even on the turn the type would be worked out again.
+TEST_F(CombatOnMap, AFighterThatGivesUpItsEnemyLeavesTheSightCacheAlone) {
+  level({"##########", "#___=____#", "##########"});
+  for (int kind : {kMelee, kRanged}) {
+    game.creature_stats[kind].avoids_hazards = 1;
+    game.creature_stats[kind].lava_damage = 4;
+    game.creature_stats[kind].eye_height = 128;
+    game.creature_stats[kind].melee_reach = 1;
+  }
+  Thing& shooter = stand(kRanged, 0, 3, 1);
+  Thing& foe = stand(kMelee, 1, 5, 1);       // across the lava: a target for shots only
+  Thing& attacker = stand(kMelee, 1, 2, 1);  // beside the shooter, hitting it
+  Person& p = person(shooter);
+  std::memset(p.instances_known, 0, sizeof p.instances_known);
+  p.instances_known[4] = 1;
+  ASSERT_EQ(creature_can_attack_from_here(shooter, foe, get_combat_distance(shooter, foe), 1, 0), 2);
+  creature_engage_enemy(shooter, foe, 2);
+  shooter.state = kStateInCombat;
+  ASSERT_EQ(fight_mode(p), 2);
+  person(foe).ranged_attacker_count = 4;  // crowded: it scores a whole step below the attacker
+  p.melee_attackers[0] = attacker.index;
+  p.melee_attacker_count = 1;
+  person(attacker).combat_flags = kFightMelee;
+  set_fight_target(person(attacker), shooter.index);
+  set_sight_cache_turn(p, 3);
+  game.game_turn = 64 - shooter.index % 8;  // a turn on which the type is worked out again
+  creature_in_combat_state(shooter);
+  EXPECT_NE(+shooter.state, kStateInCombat);
+  EXPECT_EQ(sight_cache_turn(p), 3u);
 }
 
 // The fight remembers its target by index and creation turn: once the target is freed

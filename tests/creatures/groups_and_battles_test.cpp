@@ -103,6 +103,31 @@ TEST_F(Groups, FormationIsLaidOutOnACountChangeElseEvery32Turns) {
   for (int i = 3; i < 8; ++i) EXPECT_EQ(+person(a).formation_places[3 * i + 2], 0) << i;
 }
 
+// A leader with the map's edge close behind it gets only the places that lie on the map:
+// a place beyond the edge never comes round on the far side of the map.
+TEST_F(Groups, FormationPlacesBeyondTheMapEdgeAreSkipped) {
+  const std::string rock(85, '#');
+  ascii_map({rock, "#" + std::string(83, '_') + "#", rock});  // one open row, edge to edge
+  finish_map();
+  Thing& leader = make(1, 0, 4, 4);  // on slab 1
+  leader.heading = 512;              // its back to the edge at x = 0
+  for (int i = 0; i < 5; ++i) {
+    Thing& follower = make(1, 0, 20 + i, 4);
+    ASSERT_EQ(add_creature_to_group(follower, leader), 1);
+  }
+  update_group_formation(leader);
+  ASSERT_EQ(person(leader).group_leader >> 12, 6);
+  // One cell behind and one to either side are the only open places on slabs 1..84.
+  const uint8_t* places = person(leader).formation_places;
+  EXPECT_EQ(+places[0], 3);
+  EXPECT_EQ(+places[1], 5);
+  EXPECT_EQ(+places[2], 0x02);
+  EXPECT_EQ(+places[3], 3);
+  EXPECT_EQ(+places[4], 3);
+  EXPECT_EQ(+places[5], 0x02);
+  for (int i = 2; i < 8; ++i) EXPECT_EQ(+places[3 * i + 2], 0) << "place " << i << " at cell " << +places[3 * i];
+}
+
 TEST_F(Groups, DisbandTakesEveryMemberOut) {
   Thing& a = make(1, 0);
   Thing& b = make(1, 0);
