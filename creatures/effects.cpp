@@ -221,6 +221,7 @@ void hurt_once(Thing& effect) {
         case 2: passes = creature_can_be_shot(t, parent, 0, 0); break;
         case 3: passes = shot_target_is_enemy(t, parent, 0, 0); break;
         case 4: passes = shot_target_is_enemy_creature(t, parent, 0, 0); break;
+        case 8: passes = true; break;  // a heart's blast spares nothing near it
         default: passes = false; break;
       }
     }

@@ -350,6 +350,27 @@ TEST_F(Combat, AnEffectHurtsByTheHitTypeItsMakerGave) {
   EXPECT_EQ(pv(foe.health), foe_before);
 }
 
+// The blast a broken heart leaves (a once-only hurt made with hit type 8) hurts every
+// creature near it, its owner's and the attackers', on the turn it is made only; a
+// creature beyond its reach is spared.
+TEST_F(Combat, AHeartsBlastHurtsEveryCreatureNearItOnce) {
+  Thing& own = make(kMelee, 0, 10, 11);
+  Thing& attacker = make(kMelee, 1, 11, 10);
+  Thing& far = make(kMelee, 1, 16, 10);
+  Thing* blast = create_effect(at_cell(10, 10), 14, 0);
+  ASSERT_NE(blast, nullptr);
+  set_effect_hit_type(*blast, 8);
+  const int16_t own_before = own.health, attacker_before = attacker.health, far_before = far.health;
+  effect_update(*blast);
+  EXPECT_LT(pv(own.health), own_before);
+  EXPECT_LT(pv(attacker.health), attacker_before);
+  EXPECT_EQ(pv(far.health), far_before);
+  const int16_t own_after = own.health;
+  ++game.game_turn;
+  if (thing_get(blast->index) == blast && (blast->flags & kThingInUse)) effect_update(*blast);
+  EXPECT_EQ(pv(own.health), own_after);
+}
+
 // A spell cast at a thing fires its shot at the caster's target (east of it here); with
 // no target the shot flies along the caster's heading (north); a self spell fires none.
 TEST_F(Combat, ASpellAimedAtAThingIsFiredAtTheTarget) {
