@@ -11,6 +11,7 @@
 #include "core/install_config.h"
 #include "core/key_bindings.h"
 #include "core/player.h"
+#include "core/records/person.h"
 #include "creatures/battle.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/Anger.h"
@@ -475,7 +476,6 @@ void load_map_wlb_from(const std::vector<uint8_t>* wlb) {
     update_room_capacity(room, 0);
   }
   // Floor variants: 1 only on lava or bridges, 2 only on water or bridges.
-  int muddled = 0;
   for (int i = 0; i < kSlabCount; ++i) {
     SlabMap& slab = game.slab_map[i];
     uint32_t v;
@@ -484,7 +484,7 @@ void load_map_wlb_from(const std::vector<uint8_t>* wlb) {
       const bool fits = v == 0 || v == 3 || (v == 1 && (slab.slab == kSlabLava || slab.slab == kSlabBridge)) ||
                         (v == 2 && (slab.slab == kSlabWater || slab.slab == kSlabBridge));
       if (!fits) {
-        ++muddled;
+        report(__LINE__, "WLB file is muddled - Fixing");
         v = 0;
       }
     } else {
@@ -492,7 +492,6 @@ void load_map_wlb_from(const std::vector<uint8_t>* wlb) {
     }
     slab_set_floor_variant(slab, v);
   }
-  if (muddled) report(__LINE__, "WLB file is muddled - Fixing");
 }
 
 void clear_map_flags(int player) {
@@ -630,6 +629,7 @@ void init_player(int player, int no_reveal) {
     light.flicker = 5;
     light.dynamic = 1;
     p->pointer_light = light_create(light);
+    light_set_size_flag(p->pointer_light);  // the hand's light moves: cast every turn
     find_player_dungeon_heart(player);
     set_player_view_type_raw(*p, 1);
     if (kind == kGameKindNetwork || no_reveal == 0) reveal_start_area(player);
@@ -728,14 +728,16 @@ void set_creature_state_from_room(Thing& creature) {
   initialise_creature_state(creature);
 }
 
+// The player's creature list: a Gaoler's imps keep a list of their own and are spared.
 int anger_all_creatures_of_player(int player) {
-  const ThingList* creatures = thing_list_get(kListCreatures);
-  uint32_t index = creatures ? static_cast<uint32_t>(creatures->head) : 0;
+  const Dungeon* d = dungeon_get(player);
+  uint32_t index = d ? d->creature_list : 0;
   for (int guard = 0; index != 0 && guard < kThingSlots; ++guard) {
     Thing* t = thing_get(index);
-    if (!t) break;
-    index = t->class_next;
-    if (t->owner == player) set_creature_anger_if_not_annoyed(*t, 4);
+    const Person* p = t ? person_of(*t) : nullptr;
+    if (!p) break;
+    index = p->owner_list_next;
+    set_creature_anger_if_not_annoyed(*t, 4);
   }
   return 1;
 }

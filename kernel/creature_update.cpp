@@ -135,11 +135,13 @@ void creature_picks_up_nearby(Thing& c) {
   }
 }
 
-// The state step of a creature's turn: needs, combat, the legal-state check, pick-ups,
-// then its state's own process (whose −1 makes this 1).
+// The state step of a creature's turn: needs, combat, the group, the legal-state check,
+// pick-ups, then its state's own process (whose −1 makes this 1).
 int creature_state_turn(Thing& c) {
   update_creature_needs(c);
   creature_combat_check(c);
+  if (!(c.flags & kThingInUse)) return 0;
+  if (c.flags & kThingFollower) party_member_update(c);
   if (c.state == 0 || c.state > 144) {
     char text[96];
     std::snprintf(text, sizeof text, "Creature has illegal state[1], T%d, S%d, TCS%d", c.index, c.state,
@@ -149,7 +151,6 @@ int creature_state_turn(Thing& c) {
   }
   if (!(c.physics_flags & kPhysNoGravity) && c.model != kImpKind) creature_picks_up_nearby(c);
   if (!(c.flags & kThingInUse)) return 0;
-  if (c.flags & kThingFollower) party_member_update(c);
   return process_creature_state(c) == -1 ? 1 : 0;
 }
 
@@ -219,6 +220,7 @@ void creature_velocity_step(Thing& c, Person& p) {
   bool set = false;
   const int32_t v = p.move_speed;
   if (p.hold_flags != 0) {
+    set_creature_movement_vector(p, Velocity3{0, 0, 0});
     p.move_speed = 0;
     p.moving_flag = static_cast<uint8_t>(p.moving_flag & ~kMovingVelocitySet);
   } else if (controlled(c)) {

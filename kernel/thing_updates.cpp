@@ -199,9 +199,10 @@ void shot_alive_step(Thing& shot) {
   }
 }
 
-void restore_local_palette(Thing& shot) {
+// Whoever fired it: a lightning flash lights the local view for any owner's shot.
+void restore_local_palette() {
   Player* local = player_get(local_player_number);
-  if (local == nullptr || shot.owner != local_player_number) return;
+  if (local == nullptr) return;
   set_player_palette_normal(*local);
   local->flags2 = static_cast<uint8_t>(local->flags2 & ~kPlayerSpecialPalette);
 }
@@ -210,7 +211,7 @@ int shot_life_over(Thing& shot) {
   switch (shot.model) {
     case 4:
     case 16:
-    case 24: restore_local_palette(shot); break;
+    case 24: restore_local_palette(); break;
     case 11:
       create_effect(shot.pos, 50, static_cast<uint16_t>(shot.owner));
       create_effect(shot.pos, 9, static_cast<uint16_t>(shot.owner));
@@ -426,10 +427,9 @@ int update_effect_element(Thing& e) {
   if (kind.spawn_kind != 0 && kind.spawn_interval != 0 &&
       (game.game_turn - e.creation_turn) % kind.spawn_interval == 0)
     create_effect_element(e.pos, kind.spawn_kind, e.owner);
-  if (element_velocity(e, kind.move_type) && kind.move_type != 5) {
-    e.movement = e.velocity;
-    effect_element_move_step(e);
-  }
+  // The velocity set here moves the element from the next turn: this turn's movement was
+  // taken from it before the class update.
+  if (element_velocity(e, kind.move_type) && kind.move_type != 5) effect_element_move_step(e);
   if (kind.face_movement) element_faces_movement(e);
   return 1;
 }

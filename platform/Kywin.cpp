@@ -142,7 +142,7 @@ int DirectDrawScreen::screen_start_thread() {
   // The thread either makes its window or says it could not, however long a busy window
   // system takes: a time limit here would leave a thread behind that still writes to this
   // object after the caller has given it up.
-  while (!state->running.load() && !state->ended.load()) host::sleep_ms(5);
+  while (!state->running.load() && !state->ended.load()) host::sleep_ms(100);
   if (state->running.load()) return 1;
   thread.join();
   thread_state.reset();

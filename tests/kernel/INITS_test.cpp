@@ -108,19 +108,25 @@ TEST_F(Inits, CreatureScoresScaleToTheStrongestKind) {
 }
 
 TEST_F(Inits, FloorVariantsStandOnlyOnTheirSlabKinds) {
-  game.slab_map[0].slab = 12;  // water takes 1
+  game.slab_map[0].slab = 12;  // lava takes 1
   game.slab_map[1].slab = 0;   // rock refuses 1
   game.slab_map[2].slab = 51;  // a bridge takes 2
+  game.slab_map[3].slab = 12;  // lava refuses 2
   std::vector<uint8_t> wlb(kSlabCount, 0);
   wlb[0] = 1;
   wlb[1] = 1;
   wlb[2] = 2;
+  wlb[3] = 2;
   ErrorCapture errors;
   load_map_wlb_from(&wlb);
-  EXPECT_TRUE(errors.saw("WLB file is muddled - Fixing"));
+  // Each slab that holds a variant of another kind is reported as it is mended.
+  int muddled = 0;
+  for (const ReportedError& r : errors.all()) muddled += r.message == "WLB file is muddled - Fixing";
+  EXPECT_EQ(muddled, 2);
   EXPECT_EQ(slab_floor_variant(game.slab_map[0]), 1);
   EXPECT_EQ(slab_floor_variant(game.slab_map[1]), 0);
   EXPECT_EQ(slab_floor_variant(game.slab_map[2]), 2);
+  EXPECT_EQ(slab_floor_variant(game.slab_map[3]), 0);
 }
 
 }  // namespace

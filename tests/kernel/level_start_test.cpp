@@ -11,6 +11,7 @@
 #include "kernel/PACKET.h"
 #include "core/map_coords.h"
 #include "kernel/structure_check.h"
+#include "render/LIGHT.h"
 #include "creatures/creature_kinds.h"
 #include "rooms/generation.h"
 #include "rooms/traps.h"
@@ -36,6 +37,9 @@ TEST_F(LevelStart, OnePlayerStartLeavesPlayersCamerasHeartsAndThings) {
   EXPECT_EQ(int64_t{me.work_state}, 1);
   EXPECT_EQ(int64_t{me.alliances}, 1);
   EXPECT_NE(int64_t{me.pointer_light}, 0);
+  const Light* hand_light = light_get(me.pointer_light);
+  ASSERT_NE(hand_light, nullptr);
+  EXPECT_NE(hand_light->flags & kLightNoCache, 0);  // it moves with the hand: cast every turn
   const Player& heroes = game.players[4];
   EXPECT_EQ(heroes.flags & (kPlayerInUse | kPlayerComputer), kPlayerInUse | kPlayerComputer);
 

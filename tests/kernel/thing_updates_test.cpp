@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "creatures/Anger.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
+#include "creatures/group.h"
 #include "core/records/creature_stats.h"
 #include "core/records/person.h"
 #include "creatures/combat_states.h"
@@ -17,6 +19,8 @@
 #include "core/GameStructure.h"
 #include "core/angles.h"
 #include "core/game_config.h"
+#include "core/model_tables.h"
+#include "kernel/UPDATE.h"
 #include "kernel/creature_update.h"
 #include "kernel/INITS.h"
 #include "kernel/game_support.h"
@@ -218,6 +222,43 @@ TEST_F(ThingUpdatesTest, ShotTargetFilterOutsideTheTableFindsNothing) {
   }
 }
 
+// A lightning shot that ends gives the local view its own palette back, whoever fired it:
+// a flash lights the local view for any owner's shot.
+TEST_F(ThingUpdatesTest, AnEndingLightningShotGivesTheLocalPaletteBackWhoeverFiredIt) {
+  game.players[0].flags |= kPlayerInUse;
+  for (int kind : {4, 16, 24}) {
+    for (int owner : {0, 1}) {
+      Thing* shot = create_shot(at_cell(10, 10), kind, owner);
+      ASSERT_NE(shot, nullptr);
+      shot->health = 0;
+      game.players[0].flags2 |= kPlayerSpecialPalette;
+      EXPECT_EQ(update_shot(*shot), 0);
+      EXPECT_EQ(game.players[0].flags2 & kPlayerSpecialPalette, 0) << kind << " " << owner;
+    }
+  }
+}
+
+// An element's move type sets its velocity for the turns to come: this turn it moves by
+// what the turn took from its velocity before its update (a rising element starts still).
+TEST_F(ThingUpdatesTest, AnElementsMoveTypeTakesEffectFromTheNextTurn) {
+  constexpr int kRising = 7;
+  ASSERT_EQ(effect_element_kind(kRising).move_type, 3);
+  Coord3d at = at_cell(10, 10);
+  at.z = uint16_t(get_floor_height(at) + 128);
+  watch_from_camera(at);
+  Thing* e = create_effect_element(at, kRising, 0);
+  ASSERT_NE(e, nullptr);
+  e->health = 50;
+  e->velocity = {0, 0, 0};
+  e->move_flags = uint8_t(e->move_flags & ~(kMoveVelocityPending | kMovePushPending));
+  const int z = e->pos.z;
+  ASSERT_EQ(update_thing(*e), 1);
+  EXPECT_EQ(int{e->pos.z}, z);
+  EXPECT_EQ(int{e->velocity.z}, 32);
+  ASSERT_EQ(update_thing(*e), 1);
+  EXPECT_EQ(int{e->pos.z}, z + 32);
+}
+
 TEST_F(ThingUpdatesTest, LavaHurtsByTheKindsValueAndItFleesAtMostOnceIn64Turns) {
   std::vector<std::string> rows(30, std::string(30, 'c'));
   rows[3][3] = '=';
@@ -405,6 +446,36 @@ TEST_F(CreatureTurnTest, TheCombatStepFightsEnemiesHeartsAndDoorsInTheWay) {
     EXPECT_EQ(seen, c.state) << c.what;
     EXPECT_EQ(p.blocking_door_cell != 0, c.door_still_recorded) << c.what;
   }
+}
+
+// The group comes before the check of a legal state: a follower whose leader is
+// possessed is set to follow it from whatever state it was in, without a report.
+TEST_F(CreatureTurnTest, AFollowerOfAPossessedLeaderFollowsBeforeItsStateIsChecked) {
+  Thing& leader = creature_at(10, 10, 3, 0);
+  Thing& member = creature_at(11, 10, 3, 0);
+  ASSERT_EQ(add_creature_to_group(member, leader), 1);
+  ASSERT_NE(member.flags & kThingFollower, 0);
+  leader.flags |= kThingControlled;
+  member.state = 0;
+  ErrorCapture errors;
+  update_creature(member);
+  for (const ReportedError& r : errors.all()) EXPECT_EQ(r.message.find("illegal state"), std::string::npos) << r.message;
+  EXPECT_NE(int{member.state}, 0);
+}
+
+// A heart's loss angers the creatures of its player's creature list: a Gaoler's imps keep
+// a list of their own and are spared, and other players' creatures too.
+TEST_F(CreatureTurnTest, AngeringAllOfAPlayersCreaturesSparesItsImps) {
+  game.players[0].flags = kPlayerInUse;
+  game.players[0].kind = kPlayerKindGaoler;
+  for (int kind : {3, kImpKind}) game.creature_stats[kind].annoy_level = 100;
+  Thing& creature = creature_at(10, 10, 3, 0);
+  Thing& imp = creature_at(12, 10, kImpKind, 0);
+  Thing& other = creature_at(14, 10, 3, 1);
+  EXPECT_EQ(anger_all_creatures_of_player(0), 1);
+  EXPECT_TRUE(creature_is_annoyed(creature));
+  EXPECT_FALSE(creature_is_annoyed(imp));
+  EXPECT_FALSE(creature_is_annoyed(other));
 }
 
 // Step 8's spell timers and step 4's hold: a spell counts down once per update, and a
