@@ -70,11 +70,13 @@ void heart_regenerate_and_size(Thing& heart) {
   heart.solid_width = static_cast<uint16_t>((info.solid_width * f) >> 8);
 }
 
+// A heart below 0 health beats faster still; far below it k would reach 0, which the
+// pulse divides by, so it stops at 1.
 int32_t heart_pulse_k(const Thing& heart) {
-  const int32_t max = heart_maximum();
+  const int64_t max = heart_maximum();
   if (max <= 0) return 18;
-  const int32_t lost = std::clamp<int32_t>(max - heart.health, 0, max);
-  return 2304 / (lost * 384 / max + 128);
+  const int64_t lost = std::max<int64_t>(max - heart.health, 0);
+  return static_cast<int32_t>(std::max<int64_t>(2304 / (lost * 384 / max + 128), 1));
 }
 
 void heart_beat(Thing& heart) {

@@ -541,8 +541,9 @@ void load_slab_set_from(const std::vector<uint8_t>& clm, const std::vector<uint8
       std::vector<uint16_t> index_of(use.size(), 0);
       for (int k = 1; k < columns; ++k) {
         if (use[k] == 0) continue;
+        // A column made from the record starts with the record's count of references.
         Column c = records[k];
-        c.use_count = 0;
+        c.use_count = use[k];
         const uint16_t index = find_or_allocate_column(c);
         if (index) mark_permanent(index);
         index_of[k] = index;
@@ -706,7 +707,8 @@ int load_level_script_from(const std::vector<uint8_t>* bytes, int32_t level, boo
   for (Dungeon& d : game.dungeons)
     for (int kind = 1; kind < 32; ++kind) d.max_level_of_kind[kind] = 11;
   game.header.flags18 = static_cast<uint8_t>(game.header.flags18 | kDeadReturnToPool);
-  if (!bytes) {
+  // An empty script is read as no script: the level starts without its commands.
+  if (!bytes || bytes->empty()) {
     report(__LINE__, "Cannot load SCRIPT file");
     return 0;
   }

@@ -13,7 +13,7 @@ uint8_t game_kind = kGameKindOnePlayer;
 
 namespace {
 
-constexpr const char* kModule = "PACKET";
+constexpr const char* kModule = "FILE";
 
 LevelFileSet prepared;
 bool prepared_valid = false;

@@ -167,6 +167,11 @@ int object_is_gold(const Thing& t) {
   return t.model == kModelGoldPot || t.model == kModelGoldSmall || t.model == kModelGoldPile ||
          t.model == kModelSpilledGold;
 }
+int object_is_gold_or_hoard(const Thing& t) {
+  return t.model == kModelGoldPot || t.model == kModelGoldSmall || t.model == kModelGoldPile ||
+         (t.model >= 52 && t.model <= 56);
+}
+int object_is_food_of_player(const Thing& t, int player) { return t.owner == player && t.model == kModelFood; }
 int thing_remove_if_food(Thing& t) {
   if (t.model != kModelFood) return 0;
   food_thing_remove(t);

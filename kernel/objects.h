@@ -69,6 +69,9 @@ void creature_drag_thing(Thing& creature, Thing& thing);
 void creature_drop_dragged_thing(Thing& creature, Thing& thing);
 
 int object_is_gold(const Thing& thing);
+// Gold or a treasury hoard, by model alone.
+int object_is_gold_or_hoard(const Thing& thing);
+int object_is_food_of_player(const Thing& thing, int player);
 int thing_remove_if_food(Thing& thing);
 int object_is_spellbook(const Thing& thing);
 int object_is_special_box(const Thing& thing);

@@ -1136,10 +1136,11 @@ void parse_script_text(const char* text, size_t size) {
     ++ps.line_number;
     start = i + 1;
   }
+  // Checks of the whole file, reported as the level file loader's.
   if (table_count(script_tables().win_count, kScriptMaxWinConditions) == 0)
-    report_error("SCRIPT", __LINE__, "No WIN GAME conditions in script file.");
+    report_error("FILE", __LINE__, "No WIN GAME conditions in script file.");
   if (ps.current != kNoCondition)
-    report_error("SCRIPT", __LINE__, "Missing ENDIF's in script file.");
+    report_error("FILE", __LINE__, "Missing ENDIF's in script file.");
 }
 
 void seed_level_script_random(int32_t level_number, bool shared_game) {

@@ -279,7 +279,8 @@ void stop_all_sounds_restart_music() {
   state.speech_emitter = 0;
   find_room_ambient_thing();
   reset_announcer();
-  if (sound_off || !GetSoundInstalled()) return;
+  // Silenced by the master volume, the layer starts nothing: no music either.
+  if (!sound_layer_on()) return;
   StartMusic(1, 127);
   static const char* const kBanks[3] = {"halvard", "rirov1", "atmos2"};
   const char* bank = kBanks[display_random(0) % 3];

@@ -98,10 +98,12 @@ TEST_F(LevelFiles, MapValuesAndOwnersLandByTheirRules) {
 }
 
 TEST_F(LevelFiles, SlabSetEntriesBecomeColumnReferences) {
-  // A plain entry 0 becomes a column with base texture 0 and no cubes.
+  // A plain entry 0 becomes a column with base texture 0 and no cubes; a record named
+  // twice makes one column that starts with both references counted.
   std::vector<uint8_t> dat(2 + 18, 0);
   put_u16(dat, 0, 1);
   put_u16(dat, 2, static_cast<uint16_t>(-1));
+  put_u16(dat, 2 + 2 * 2, static_cast<uint16_t>(-1));
   std::vector<uint8_t> clm(4 + 2 * 24, 0);
   put_u32(clm, 0, 2);
   put_u16(clm, 4 + 24 + 8, 7);  // record 1: cube 7 at the bottom
@@ -111,6 +113,9 @@ TEST_F(LevelFiles, SlabSetEntriesBecomeColumnReferences) {
   const int16_t second = game.map_drawing.slab_set[0].refs[1];
   ASSERT_LT(first, 0);
   EXPECT_EQ(int{column_at(-first).cubes[0]}, 7);
+  EXPECT_EQ(int{column_at(-first).use_count}, 2);
+  const int16_t third = game.map_drawing.slab_set[0].refs[2];
+  EXPECT_EQ(third, first);
   ASSERT_LT(second, 0);
   const Column plain = column_at(-second);
   EXPECT_EQ(int{plain.floor_texture}, 0);

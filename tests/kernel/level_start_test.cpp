@@ -226,14 +226,15 @@ TEST_F(LevelStart, LevelThatCannotStartLeavesTheGameAsItWas) {
 namespace {
 
 // A script file that is there but empty is a level without script commands: it
-// starts, and nothing reports the file as missing.
+// starts, and the script is reported as not loaded rather than parsed.
 TEST_F(LevelStart, EmptyScriptFileStarts) {
   std::ofstream(levels_dir() + "/map00001.txt", std::ios::trunc);
   game.level_campaign.current_level = 1;
   game.players[0].kind = kPlayerKindGaoler;
   ErrorCapture errors;
   EXPECT_EQ(network_start_game(), 1);
-  EXPECT_FALSE(errors.saw("Cannot load SCRIPT file"));
+  EXPECT_TRUE(errors.saw("Cannot load SCRIPT file"));
+  EXPECT_FALSE(errors.saw("No WIN GAME conditions in script file."));
   EXPECT_TRUE(game.players[0].flags & kPlayerInUse);
 }
 

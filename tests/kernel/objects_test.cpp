@@ -59,6 +59,28 @@ TEST_F(ObjectsTest, ClassTablesAndTheirReversesAgree) {
   EXPECT_FALSE(object_is_lair(125));  // the torture device
 }
 
+// The gold and food tests read the model (and owner) only, never the class.
+TEST_F(ObjectsTest, GoldHoardAndFoodTestsByModel) {
+  struct Case {
+    uint8_t thing_class, model;
+    int8_t owner;
+    int gold, gold_or_hoard, food_of_player_1;
+  } cases[] = {
+      {kThingObject, 3, 1, 1, 1, 0},   {kThingObject, 43, 1, 1, 1, 0},  {kThingObject, 128, 1, 1, 0, 0},
+      {kThingObject, 52, 1, 0, 1, 0},  {kThingObject, 56, 1, 0, 1, 0},  {kThingObject, 57, 1, 0, 0, 0},
+      {kThingObject, 10, 1, 0, 0, 1},  {kThingObject, 10, 2, 0, 0, 0},  {kThingCreature, 6, 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Thing t{};
+    t.thing_class = c.thing_class;
+    t.model = c.model;
+    t.owner = c.owner;
+    EXPECT_EQ(object_is_gold(t), c.gold) << int(c.model);
+    EXPECT_EQ(object_is_gold_or_hoard(t), c.gold_or_hoard) << int(c.model);
+    EXPECT_EQ(object_is_food_of_player(t, 1), c.food_of_player_1) << int(c.model) << " " << int(c.owner);
+  }
+}
+
 TEST_F(ObjectsTest, TakeGoldFromCellAllOrPart) {
   Thing& a = gold(kModelGoldPile, 300);
   Thing& b = gold(kModelGoldPot, 200);
@@ -151,17 +173,18 @@ class HeartTest : public ObjectsTest {
   Thing* heart_ = nullptr;
 };
 
+// Below 0 health the step keeps growing with the loss, up to a whole beat a turn.
 TEST_F(HeartTest, PulseStepFollowsHealth) {
   struct Case {
     int16_t health;
     int32_t step;
-  } cases[] = {{1000, 128}, {500, 329}, {1, 576}};
+  } cases[] = {{1000, 128}, {500, 329}, {1, 576}, {0, 576}, {-1000, 1152}, {-20000, 2303}};
   for (const Case& c : cases) {
     heart_->health = c.health;
-    heart_->anim_pos = 1000;
+    heart_->anim_pos = 0;
     set_thing_data_u8(*heart_, kHeartDirectionAt, 1);
     update_dungeon_heart(*heart_);
-    EXPECT_EQ(pv(heart_->anim_pos), 1000 + c.step) << c.health;
+    EXPECT_EQ(pv(heart_->anim_pos), c.step) << c.health;
   }
 }
 

@@ -271,4 +271,19 @@ TEST_F(SoundLayer, ALoadClearsEveryHandleAndRestartsTheMusic) {
   EXPECT_EQ(names, (std::vector<std::string>{"StartMusic", "StopMusic", "LoadAwe32Soundfont"}));
 }
 
+// At a master volume of 0 the load still frees every emitter, but no music starts.
+TEST_F(SoundLayer, ALoadAtMasterVolumeZeroStartsNoMusic) {
+  Thing& c = creature(1);
+  ASSERT_NE(thing_play_sample(c, 5, 100, 0, 3, 0, 2, 256), 0);
+  const int was = GetCurrentSoundMasterVolume();
+  SetSoundMasterVolume(0);
+  host::null::audio_clear_calls();
+  stop_all_sounds_restart_music();
+  SetSoundMasterVolume(was);
+  EXPECT_EQ(c.sound_emitter, 0);
+  for (int h = 1; h <= kSoundEmitters; ++h) EXPECT_FALSE(sound_emitter_in_use(h)) << h;
+  for (const auto& call : host::null::audio_calls())
+    EXPECT_TRUE(call.name != "StartMusic" && call.name != "LoadAwe32Soundfont") << call.name;
+}
+
 }  // namespace

@@ -300,6 +300,10 @@ const std::vector<uint8_t>& sync_mask() {
     for (int p = 0; p < kPlayerCount; ++p)
       for (size_t i = 0; i < kCyclingBytes; ++i)
         m[offsetof(GameStructure, dungeons) + sizeof(Dungeon) * size_t(p) + offsetof(Dungeon, last_selected_of_kind) + i] = 0;
+    // Likewise where the annoyed-creature key stands in its cycle.
+    for (int p = 0; p < kPlayerCount; ++p)
+      for (size_t i = 0; i < sizeof(Dungeon::last_annoyed_creature); ++i)
+        m[offsetof(GameStructure, dungeons) + sizeof(Dungeon) * size_t(p) + offsetof(Dungeon, last_annoyed_creature) + i] = 0;
     // The dig marks of every map cell: the local player's tagged slabs, as drawn.
     for (size_t i = 0; i < kMapCells; ++i)
       m[offsetof(GameStructure, map) + sizeof(MapElement) * i + offsetof(MapElement, flags)] =

@@ -27,6 +27,7 @@
 #include "support/error_capture.h"
 #include "support/packed_value.h"
 #include "tests/gui/play/ingame_fixture.h"
+#include "tools/runner/runner.h"
 
 namespace {
 
@@ -137,7 +138,9 @@ TEST_F(InGameKeys, TheAnnoyedKeyWalksTheAnnoyedCreatures) {
   person_of(*mine[4])->anger_flags |= 0x01;
   std::vector<int> visited;
   for (int n = 0; n < 3; ++n) {
+    const uint64_t before = runner::sync_hash();  // the cycle is this machine's alone
     frame({binding_key(kBindAnnoyed)});
+    EXPECT_EQ(runner::sync_hash(), before) << n;
     ASSERT_EQ(packet().action, PCKT_ZOOM_TO_POSITION) << n;
     const int x = pv(packet().param1), y = pv(packet().param2);
     const auto at = std::find_if(mine.begin(), mine.end(), [&](Thing* t) { return t->pos.x == x && t->pos.y == y; });
