@@ -402,6 +402,21 @@ TEST_F(ComputerTest, EntranceDigCountsOwnEntrancesAndWaitsOnATargetedNeutralOne)
   EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerCheck, c, dig), 1);
 }
 
+// A rival with more entrances lets the check go at once, but the setup measures no
+// entrance before its time has come, and with no entrance it fails.
+TEST_F(ComputerTest, EntranceDigSetupFailsBeforeItsTime) {
+  gaoler(0);
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  ComputerProcess& dig = c.processes[2];
+  ASSERT_EQ(dig.handler[kHandlerSetup], uint32_t{kFamilyDigEntrance});
+  game.game_turn = 20000;
+  entrance_of(1);
+  dig.last_done_turn = 19000;  // 1,000 turns of the 1,700 that one rival entrance asks
+  EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerCheck, c, dig), 1);
+  EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerSetup, c, dig), 0);
+}
+
 // A crate sold by the computer brings in the selling price of its kind, for a door and a
 // trap alike: a trap's row also holds its shot count, which is no price.
 TEST_F(ComputerTest, SoldCratesBringInTheirSellingPrice) {
