@@ -225,14 +225,17 @@ void remember_place(ComputerOpponent& o, int x, int y) {
   o.last_seen_turn = now();
 }
 
+// The neutral player is nobody's ally: its entrances go to its own ring, where CHECK FOR
+// NEUTRAL PLACES finds them to dig to.
 int check_enemy_entrances(Computer& c, ComputerCheck&) {
   int result = 4;
-  for (int p = 0; p < kPlayerCount; ++p) {
+  for (int p = 0; p <= kNeutralPlayer; ++p) {
     if (p == me(c) || mutual_allies(p, me(c))) continue;
+    ComputerOpponent& ring = p == kNeutralPlayer ? c.neutral : c.opponents[p];
     int guard = 0;
     for (Room* r = first_room_of(p, kRoomEntrance); r != nullptr && guard < kRoomSlots; r = next_room_of(*r), ++guard) {
-      if (remembered(c.opponents[p], r->centre_x, r->centre_y)) continue;
-      remember_place(c.opponents[p], r->centre_x, r->centre_y);
+      if (remembered(ring, r->centre_x, r->centre_y)) continue;
+      remember_place(ring, r->centre_x, r->centre_y);
       result = 2;
     }
   }

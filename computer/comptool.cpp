@@ -98,10 +98,12 @@ int route_distance(const DigRoute& r, CellPos p) {
 
 bool at_target(const DigRoute& r, int sx, int sy) { return sx == r.target_x / 3 && sy == r.target_y / 3; }
 
+// The quarter of the turn that holds the angle from the slab to the target's slab; each
+// quarter is centred on its direction, so an exact diagonal falls to the quarter that
+// starts there: north-east goes east, south-west goes west.
 int heading_toward(CellPos from, CellPos to) {
   const int dx = to.x / 3 - from.x / 3, dy = to.y / 3 - from.y / 3;
-  if (std::abs(dx) > std::abs(dy)) return dx > 0 ? 1 : 3;
-  return dy > 0 ? 2 : 0;
+  return ((KyArcTan(dx, dy) + 256) & 2047) / 512;
 }
 
 // Water is no way on for a route: it never becomes the player's floor, so slabs tagged

@@ -178,7 +178,8 @@ int dig_entrance_check(Computer& c, ComputerProcess& p) {
 
 int dig_entrance_setup(Computer& c, ComputerProcess& p) {
   const EntranceCounts e = count_entrances(c, true);
-  if (!entrance_time(p, e.best + e.neutral - e.own)) return 4;
+  // Before its time no entrance is measured, and with none the setup fails.
+  if (!entrance_time(p, e.best + e.neutral - e.own)) return 0;
   CellPos start{}, nstart{};
   Room* entrance = nullptr;
   Room* neutral = nullptr;

@@ -396,6 +396,7 @@ void run_check_once(Computer& c, const std::string& name) {
     else k.flags |= kCheckOff;
   }
   ASSERT_NE(found, nullptr) << name;
+  found->flags &= ~kCheckOff;
   found->last_run_turn = static_cast<int32_t>(game.game_turn) - found->period - 1;
   computer_process_checks(c);
 }
@@ -465,6 +466,29 @@ TEST_F(ComputerHandTest, TrapsComeFromKindsThatCanBeMadeAndPlacesOnFloorAreKept)
     EXPECT_EQ(pv(c.defence_places[1].x), 0) << k.what;
     EXPECT_NE(pv(c.defence_places[2].x), 0) << k.what;
   }
+}
+
+// CHECK FOR ENEMY ENTRANCES remembers the neutral player's entrances too, in the ring that
+// CHECK FOR NEUTRAL PLACES digs toward: the neutral player is nobody's ally.
+TEST_F(ComputerHandTest, NeutralEntrancesAreRememberedAndDugTo) {
+  Computer& c = game.computers[0];
+  room(kRoomTreasure, 13, 7);
+  Room* entrance = alloc_room();
+  ASSERT_NE(entrance, nullptr);
+  entrance->kind = kRoomEntrance;
+  entrance->owner = kNeutralPlayer;
+  entrance->centre_x = 31;
+  entrance->centre_y = 7;
+  c.actions_left = 2;
+  run_check_once(c, "CHECK FOR ENEMY ENTRANCES");
+  EXPECT_EQ(pv(c.neutral.places[0].x), 31 << 8);
+  EXPECT_EQ(pv(c.neutral.places[0].y), 7 << 8);
+  c.actions_left = 2;
+  run_check_once(c, "CHECK FOR NEUTRAL PLACES");
+  const ComputerTask* dig = computer_find_task(c, CTT_DIG_TO_NEUTRAL);
+  ASSERT_NE(dig, nullptr);
+  EXPECT_EQ(pv(dig->route.target_x), 30);
+  EXPECT_EQ(pv(dig->route.target_y), 6);
 }
 
 // The first creature met that has a need decides: when no room of its kind will take it

@@ -402,6 +402,55 @@ TEST_F(ComputerTest, EntranceDigCountsOwnEntrancesAndWaitsOnATargetedNeutralOne)
   EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerCheck, c, dig), 1);
 }
 
+// A rival with more entrances lets the check go at once, but the setup measures no
+// entrance before its time has come, and with no entrance it fails.
+TEST_F(ComputerTest, EntranceDigSetupFailsBeforeItsTime) {
+  gaoler(0);
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  ComputerProcess& dig = c.processes[2];
+  ASSERT_EQ(dig.handler[kHandlerSetup], uint32_t{kFamilyDigEntrance});
+  game.game_turn = 20000;
+  entrance_of(1);
+  dig.last_done_turn = 19000;  // 1,000 turns of the 1,700 that one rival entrance asks
+  EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerCheck, c, dig), 1);
+  EXPECT_EQ(family_handler(kFamilyDigEntrance, kHandlerSetup, c, dig), 0);
+}
+
+// A straight dig heads for the quarter of the turn that holds the angle to its target:
+// on an exact diagonal, north-east is dug east and south-west west.
+TEST_F(ComputerTest, DigRouteHeadsByTheAngleOnADiagonal) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows, owners;
+    CellPos from, to;
+    int heading;
+    int dug_sx, dug_sy, not_sx, not_sy;
+  };
+  const Case cases[] = {
+      {"north-east", {"######", "#....#", "#....#", "#....#", "#c...#", "######"}, {"", "", "", "", " 0", ""},
+       CellPos{3, 12}, CellPos{12, 3}, 1, 2, 4, 1, 3},
+      {"south-west", {"######", "#...c#", "#....#", "#....#", "#....#", "######"}, {"", "    0", "", "", "", ""},
+       CellPos{12, 3}, CellPos{3, 12}, 3, 3, 1, 4, 2},
+  };
+  gaoler(0);
+  for (const Case& k : cases) {
+    map(k.rows, k.owners);
+    setup_computer_player(0, 0);
+    Computer& c = game.computers[0];
+    DigRoute r{};
+    start_route(r, k.from, k.to);
+    c.actions_left = 10;
+    EXPECT_EQ(computer_process_dig(c, r, false, 0), kDigProgress) << k.what;
+    EXPECT_EQ(int{pv(r.heading)}, k.heading) << k.what;
+    auto tagged = [](int sx, int sy) {
+      return find_imp_task_at(0, static_cast<uint16_t>((sy * 3 + 1) * 256 + sx * 3 + 1)) >= 0;
+    };
+    EXPECT_TRUE(tagged(k.dug_sx, k.dug_sy)) << k.what;
+    EXPECT_FALSE(tagged(k.not_sx, k.not_sy)) << k.what;
+  }
+}
+
 // A crate sold by the computer brings in the selling price of its kind, for a door and a
 // trap alike: a trap's row also holds its shot count, which is no price.
 TEST_F(ComputerTest, SoldCratesBringInTheirSellingPrice) {
