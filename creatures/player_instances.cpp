@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
@@ -31,7 +32,7 @@
 #include "gui/side_panel.h"
 #include "kernel/objects.h"
 #include "kernel/player_views.h"
-#include "kernel/player_views.h"
+#include "platform/Kypal.h"
 #include "render/LIGHT.h"
 #include "render/camera.h"
 #include "render/graphic_frames.h"
@@ -365,12 +366,28 @@ bool heart_stands(const Player& player) {
   return heart != nullptr && heart->health > 0;
 }
 
+// The spirit's rise whitens the local player's screen over its last turns, and the
+// flight over the heart brings the game's colours back over the flight's last turns:
+// one step of the fade a turn, from the colours shown when it starts.
+constexpr uint32_t kSpiritFadeTurns = 8;
+uint8_t spirit_white[768];
+
+void spirit_fade_step(const Player& player, const uint8_t* towards) {
+  if (!is_local(player.player_number) || player.instance_turns > kSpiritFadeTurns || towards == nullptr) return;
+  KyPaletteFade(towards, kSpiritFadeTurns, 0);
+}
+
+void spirit_fade_stop(const Player& player) {
+  if (is_local(player.player_number)) KyPaletteFadeStop();
+}
+
 int spirit_rises_start(Player& player) {
   if (heart_stands(player)) {
     player.player_instance = 0;
     player.instance_turns = 0;
     return 0;
   }
+  if (is_local(player.player_number)) std::memset(spirit_white, 63, sizeof spirit_white);
   light_turn_off(player.pointer_light);
   Coord3d at = heart_position(player);
   at.y = static_cast<uint16_t>(at.y + 1792);
@@ -388,10 +405,12 @@ int spirit_rises_step(Player& player) {
     up.z = static_cast<uint16_t>(up.z + 112);
     spirit->pos = up;
   }
+  spirit_fade_step(player, spirit_white);
   return 0;
 }
 
 int spirit_rises_end(Player& player) {
+  spirit_fade_stop(player);
   start_another_unless_uninterruptible(player, kPlayerInstanceSpiritFlies);
   return 0;
 }
@@ -422,6 +441,7 @@ int spirit_flies_start(Player& player) {
 }
 
 int spirit_flies_step(Player& player) {
+  spirit_fade_step(player, palette_of(kPaletteMain));
   Camera* camera = player_camera(player);
   if (camera == nullptr || camera->view_mode == kViewFront) return 0;
   const Dungeon* d = dungeon_of(player);
@@ -438,6 +458,7 @@ int spirit_flies_step(Player& player) {
 }
 
 int spirit_flies_end(Player& player) {
+  spirit_fade_stop(player);
   if (Camera* camera = player_camera(player)) {
     camera->zoom = 8192;
     camera->yaw = 256;

@@ -71,6 +71,12 @@ struct Turn {
   }
   Thing* pointer_thing() const { return p.pointer_thing != 0 ? thing_get(p.pointer_thing) : nullptr; }
   void set_pointer_thing(const Thing* t) { p.pointer_thing = t != nullptr ? t->index : 0; }
+  // The thing a player instance is to act on, with the creation turn that tells it is
+  // still the same thing when the instance gets to it.
+  void target(const Thing& thing) {
+    p.instance_target = thing.index;
+    p.instance_target_turn = static_cast<int32_t>(thing.creation_turn);
+  }
 };
 
 // ---- the power charge ----
@@ -246,7 +252,7 @@ void hand_left_held(Turn& t) {
 // Shift possesses and the query binding queries an own creature instead of picking it up.
 bool hand_click_on_creature(Turn& t, Thing& thing) {
   if (t.p.binding27_held && own_thing_is_pickable_by_player(thing, t.player)) {
-    t.p.instance_target = thing.index;
+    t.target(thing);
     set_player_work_state(t.p, 11, 0);
     set_player_instance(t.p, 5, 0);
     return true;
@@ -257,7 +263,7 @@ bool hand_click_on_creature(Turn& t, Thing& thing) {
         close_all_panel_menus();
         open_menu_by_index(31);
       }
-      t.p.instance_target = thing.index;
+      t.target(thing);
       set_player_work_state(t.p, 12, 0);
       set_player_instance(t.p, 9, 0);
     }
@@ -450,9 +456,9 @@ void cast_on_thing(Turn& t, CreatureFilter filter, ThingCast cast) {
 
 void step_possess(Turn& t) {
   t.set_pointer_thing(find_nearest_player_thing(t.player, t.packet.pointer_x, t.packet.pointer_y));
-  if (t.bit(kControlLeftReleased) && t.p.pointer_thing != 0) {
+  if (t.bit(kControlLeftReleased) && t.pointer_thing() != nullptr) {
     t.clear(kControlLeftReleased);
-    t.p.instance_target = t.p.pointer_thing;
+    t.target(*t.pointer_thing());
     set_player_instance(t.p, 5, 0);
   }
   if (t.bit(kControlRightReleased) && t.p.player_instance != 5) {
@@ -463,14 +469,14 @@ void step_possess(Turn& t) {
 
 void query_choose(Turn& t) {
   t.set_pointer_thing(find_nearest_thing_filtered(t.packet.pointer_x, t.packet.pointer_y, creature_query_filter, t.player));
-  if (!t.bit(kControlLeftReleased) || t.p.pointer_thing == 0 || t.p.pointer_thing == t.p.controlled_thing) return;
+  if (!t.bit(kControlLeftReleased) || t.pointer_thing() == nullptr || t.p.pointer_thing == t.p.controlled_thing) return;
   t.clear(kControlLeftReleased);
   if (t.local) {
     close_all_panel_menus();
     set_panel_tab(31);
     open_menu_by_index(31);
   }
-  t.p.instance_target = t.p.pointer_thing;
+  t.target(*t.pointer_thing());
   set_player_instance(t.p, 9, 0);
 }
 

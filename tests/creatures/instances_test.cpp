@@ -1,6 +1,12 @@
+#include <array>
+#include <vector>
+
 #include "creature_fixture.h"
 #include "creatures/instances.h"
 #include "creatures/player_instances.h"
+#include "kernel/SETUP.h"
+#include "platform/platform_fixture.h"
+#include "render/palettes.h"
 #include "support/error_capture.h"
 
 class Instances : public CreatureTest {
@@ -233,4 +239,44 @@ TEST_F(PlayerInstances, ASlapPushesByTheCameraAngle) {
     EXPECT_EQ(+t.velocity_change.x, c.x) << c.yaw;
     EXPECT_EQ(+t.velocity_change.y, c.y) << c.yaw;
   }
+}
+
+// The spirit of a fallen heart, seen by the local player: the screen whitens over the
+// rise's last turns, stays white while the flight circles the heart and has the game's
+// colours again by the flight's end.
+class SpiritFades : public PlayerInstances {
+ protected:
+  void SetUp() override {
+    PlayerInstances::SetUp();
+    reset_platform();
+    ASSERT_EQ(set_screen_mode(MODE_320_200_8, 0, 0, nullptr, 2, 0), 1);
+    main_.fill(40);
+    palette_buffer = main_.data();
+    set_player_palette(game.players[0], kPaletteMain);
+  }
+  void TearDown() override {
+    palette_buffer = nullptr;
+    reset_platform();
+    PlayerInstances::TearDown();
+  }
+  std::array<uint8_t, 768> main_{};
+};
+
+TEST_F(SpiritFades, TheRiseWhitensTheScreenAndTheFlightBringsTheColoursBack) {
+  Player& p = game.players[0];
+  ASSERT_EQ(set_player_instance(p, kPlayerInstanceSpiritRises, 0), 1);  // no heart stands
+  std::vector<int> red;  // after each turn of the rise (16) and the flight (16)
+  for (int turn = 0; turn < 32; ++turn) {
+    process_player_instance(p);
+    std::array<uint8_t, 768> shown{};
+    KyPaletteGet(shown.data());
+    red.push_back(shown[0]);
+  }
+  EXPECT_EQ(red[7], 40);  // the fade starts with 8 turns of the rise left
+  for (int t = 8; t < 16; ++t) EXPECT_GT(red[t], red[t - 1]) << t;
+  EXPECT_EQ(red[15], 63);
+  EXPECT_EQ(red[23], 63);  // white until the flight's last turns
+  for (int t = 24; t < 32; ++t) EXPECT_LT(red[t], red[t - 1]) << t;
+  EXPECT_EQ(red[31], 40);
+  EXPECT_EQ(+p.player_instance, 0);
 }

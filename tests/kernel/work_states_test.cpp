@@ -10,6 +10,7 @@
 #include "gui/NEWGUI.h"
 #include "gui/side_panel.h"
 #include "creatures/imptool.h"
+#include "creatures/player_instances.h"
 #include "kernel/PACKET.h"
 #include "kernel/player_views.h"
 #include "rooms/doors.h"
@@ -267,6 +268,38 @@ TEST_F(WorkStates, ARightClickEndsTheQueryAndBringsBackTheCreatureTab) {
   EXPECT_FALSE(shown(31));
   EXPECT_TRUE(shown(1));
   EXPECT_TRUE(shown(7));
+}
+
+// A creature chosen for possession or a query is the player instance's target together
+// with its creation turn: the turn an earlier target left in the record does not void it.
+TEST_F(WorkStates, APossessedOrQueriedCreatureIsTheInstanceTargetWhateverCameBefore) {
+  const Thing* imp = nullptr;
+  for (int i = 1; i < kThingSlots && imp == nullptr; ++i)
+    if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature && game.things[i].owner == 0)
+      imp = &game.things[i];
+  ASSERT_NE(imp, nullptr);
+  const int sx = imp->pos.x / 768, sy = imp->pos.y / 768;
+  struct Case {
+    const char* name;
+    int work_state;
+    uint8_t kind, flags;
+    bool query;
+  };
+  const Case cases[] = {{"possess tool", 11, 0, 0, false},
+                        {"query tool", 12, 0, 0, true},
+                        {"Shift on the hand", 1, 3, 0x20, false},
+                        {"query binding on the hand", 1, 3, 0x40, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_player_work_state(me(), c.work_state, 0);
+    me().player_instance = 0;
+    me().controlled_thing = 0;
+    me().instance_target_turn = static_cast<int32_t>(imp->creation_turn) + 77;  // an earlier target's
+    if (c.work_state == 1) turn(sx, sy, kPressHold, c.kind, c.flags);
+    turn(sx, sy, kControlLeftReleased, c.kind, c.flags);
+    EXPECT_EQ(player_instance_target(me()), imp);
+    if (c.query) EXPECT_EQ(pv(me().controlled_thing), pv(imp->index));  // the query shows it
+  }
 }
 
 }  // namespace
