@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gui/NEWGUI.h"
+#include "gui/event_bars.h"
 #include "gui/mouse_clicks.h"
 #include "gui/text_output.h"
 #include "kernel/GAME.h"
@@ -355,8 +356,8 @@ void draw_button_text(Button& b, const char* text) {
   const int32_t u = units();
   const uint16_t saved = draw_state.draw_flags;
   set_text_window(b.x / u, b.y / u, b.width / u, b.height / u);
+  const int32_t top = ((b.height / u - wrap_text_into_box(shown) / u) / 2) - 4 / u;
   draw_state.draw_flags = uint16_t((saved & ~kTextAlignMask) | kTextCentre);
-  const int32_t top = ((b.height / u - get_text_height(shown)) / 2) - 4 / u;
   draw_text_block(4 / u, top, shown);
   draw_state.draw_flags = saved;
   set_text_window(0, 0, graphics_window.screen_width, graphics_window.screen_height);

@@ -1,5 +1,7 @@
 #include <cstring>
 
+#include "gui/event_bars.h"
+#include "gui/mouse_clicks.h"
 #include "gui_fixture.h"
 
 namespace {
@@ -171,6 +173,24 @@ TEST_F(TextTest, ALongLineStopsAtTheScreensVisibleWidth) {
       for (int x = 320; x < 384; ++x) ASSERT_EQ(wide.at(x, y), 0) << x << "," << y << " two-byte " << two_byte;
     }
     EXPECT_GT(shown, 0) << "two-byte " << two_byte;  // drawn up to the edge
+  }
+}
+
+// The message bar and the text buttons measure a text as it wraps in the window, on both
+// paths and whatever alignment the last caller left, in units.
+TEST_F(TextTest, BoxesMeasureTheLinesTheTextWrapsTo) {
+  set_text_window(0, 0, 60, 200);
+  struct Case {
+    bool two_byte;
+    const char* text;
+    int lines;
+  } cases[] = {
+      {true, "one two three four five", 3}, {false, "one two three four five", 3},
+      {true, "ab\ncd", 2},                  {false, "a\x0E" "b cd\tef", 1},
+  };
+  for (const Case& c : cases) {
+    dbc_text_allowed = c.two_byte;
+    EXPECT_EQ(wrap_text_into_box(c.text), c.lines * text_line_height() * gui_units_per_pixel()) << c.text;
   }
 }
 
