@@ -1,4 +1,5 @@
 #include <cstring>
+#include <set>
 
 #include "gui/event_bars.h"
 #include "gui/mouse_clicks.h"
@@ -174,6 +175,20 @@ TEST_F(TextTest, ALongLineStopsAtTheScreensVisibleWidth) {
     }
     EXPECT_GT(shown, 0) << "two-byte " << two_byte;  // drawn up to the edge
   }
+}
+
+// Code 11 underlines: in two-byte text the line lies at the glyphs' height under the
+// spaces as under the letters.
+TEST_F(TextTest, TwoByteUnderlineRunsStraightUnderSpaces) {
+  text_colour() = 200;
+  draw_text_block(0, 0, "\x0B" "ab cd");
+  std::set<int> rows;
+  int length = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (screen_.at(x, y) == 200) rows.insert(y), ++length;
+  EXPECT_EQ(rows, std::set<int>{12});
+  EXPECT_EQ(length, 5 * 6);  // four letters and the space, 6 pixels each
 }
 
 // The message bar and the text buttons measure a text as it wraps in the window, on both
