@@ -65,6 +65,7 @@ struct MapState {
   int32_t scroll_x, scroll_y, velocity_x, velocity_y;
   bool zooming;
   int32_t step, direction, centre_x, centre_y, target_x, target_y, end_state;
+  int32_t fine_x, fine_y;  // the gliding view's corner in 1/256 pixel
   int32_t volume;
   uint32_t speech_time;
   bool good_speech, bad_speech;
@@ -158,6 +159,8 @@ void start_zoom_in(int32_t px, int32_t py) {
   map.target_x = px - view_width() / 2;
   map.target_y = py - view_height() / 2;
   clamp_scroll(map.target_x, map.target_y);
+  map.fine_x = map.scroll_x * 256;
+  map.fine_y = map.scroll_y * 256;
   map.end_state = kFrontStartLevel;
 }
 
@@ -180,16 +183,23 @@ void click_on_map() {
 }
 
 void glide_to_target() {
+  if (map.fine_x >> 8 != map.scroll_x) map.fine_x = map.scroll_x * 256;  // moved by other means
+  if (map.fine_y >> 8 != map.scroll_y) map.fine_y = map.scroll_y * 256;
   const int32_t dx = map.target_x - map.scroll_x, dy = map.target_y - map.scroll_y;
   const int32_t d = std::clamp(std::max(std::abs(dx), std::abs(dy)), 0, 59);
   if (d < 2) {
     map.scroll_x = map.target_x;
     map.scroll_y = map.target_y;
   } else {
-    map.scroll_x += (dx * 256) / d / 256;
-    map.scroll_y += (dy * 256) / d / 256;
+    // Whole pixels only would hold back the shorter axis, and the glide would bend.
+    map.fine_x += (dx * 256) / d;
+    map.fine_y += (dy * 256) / d;
+    map.scroll_x = map.fine_x >> 8;
+    map.scroll_y = map.fine_y >> 8;
   }
   clamp_scroll(map.scroll_x, map.scroll_y);
+  if (d < 2 || map.scroll_x != map.fine_x >> 8) map.fine_x = map.scroll_x * 256;
+  if (d < 2 || map.scroll_y != map.fine_y >> 8) map.fine_y = map.scroll_y * 256;
 }
 
 void draw_flag(int32_t fx, int32_t fy, int first, bool lit) {

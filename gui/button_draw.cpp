@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gui/NEWGUI.h"
+#include "gui/event_bars.h"
 #include "gui/mouse_clicks.h"
 #include "gui/text_output.h"
 #include "kernel/GAME.h"
@@ -97,9 +98,12 @@ struct ToolLook {
   bool available, owned_or_active, short_of_money, highlight;
 };
 
-void tool_button(const Button& b, const ToolLook& look, int disabled_sprite) {
+// A room or power button shows its disabled face whether or not the kind is at hand (an
+// unavailable kind is always disabled); a trap or door button shows nothing but the
+// background until its model is known.
+void tool_button(const Button& b, const ToolLook& look, int disabled_sprite, bool disabled_face_needs_kind) {
   plain(panel_sprite, b, 24);
-  if (!look.available) return;
+  if (!look.available && (disabled_face_needs_kind || enabled(b))) return;
   if (!enabled(b)) {
     plain(panel_sprite, b, disabled_sprite);
     return;
@@ -254,7 +258,7 @@ void gui_area_room_button(Button& b) {
   const ToolLook look{room_kind_available(local(), kind),
                       game.dungeons[local() % kPlayerCount].room_count_of_kind[kind % 17] > 0,
                       dungeon_gold(local()) < room_slab_cost(kind), pressed(b)};
-  tool_button(b, look, 25);
+  tool_button(b, look, 25, false);
 }
 
 void gui_area_spell_button(Button& b) {
@@ -271,7 +275,7 @@ void gui_area_spell_button(Button& b) {
     plain(panel_sprite, b, b.sprite + 1);
     return;
   }
-  tool_button(b, look, 25);
+  tool_button(b, look, 25, false);
 }
 
 void gui_area_trap_button(Button& b) {
@@ -280,7 +284,7 @@ void gui_area_trap_button(Button& b) {
   const int model = door ? item - kFirstDoorItem + 1 : item;
   const ToolLook look{trap_model_available(local(), model, door), (door ? player_has_door_of_model(model, local()) : player_has_trap_of_model(model, local())),
                       trap_model_stock(local(), model, door) == 0, pressed(b)};
-  tool_button(b, look, 25);
+  tool_button(b, look, 25, true);
 }
 
 void gui_area_bar_frame(Button& b) {
@@ -352,8 +356,8 @@ void draw_button_text(Button& b, const char* text) {
   const int32_t u = units();
   const uint16_t saved = draw_state.draw_flags;
   set_text_window(b.x / u, b.y / u, b.width / u, b.height / u);
+  const int32_t top = ((b.height / u - wrap_text_into_box(shown) / u) / 2) - 4 / u;
   draw_state.draw_flags = uint16_t((saved & ~kTextAlignMask) | kTextCentre);
-  const int32_t top = ((b.height / u - get_text_height(shown)) / 2) - 4 / u;
   draw_text_block(4 / u, top, shown);
   draw_state.draw_flags = saved;
   set_text_window(0, 0, graphics_window.screen_width, graphics_window.screen_height);

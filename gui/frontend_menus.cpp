@@ -97,6 +97,10 @@ void campaign_click(Button& b) {
 }
 void load_maintain(Button& b) { enable_if(b, load_list_used > 0); }
 
+// Beside the rows of the screens it leads to, the main menu has a campaign row (start a
+// new campaign, or go on with the continue file's level): without it a player could reach
+// the campaign map only by finishing a level, and a first start never could. In the
+// expansion's nine rows the spacing tightens to fit them above the bottom of the screen.
 std::vector<ButtonInit> main_menu_rows() {
   std::vector<ButtonInit> rows;
   const bool xp = variant::kExpansion;
@@ -195,9 +199,17 @@ void invert_click(Button&) {
 void invert_draw(Button& b) {
   frontend_draw_button(b, 0, frontend_text(settings.possession_invert ? 847 : 848), kTextCentre);
 }
+// The sound group shows the speaker over the sound volume's slider and the note over the
+// music volume's; the mouse group only its caption.
 void group_draw(Button& b) {
-  draw_caption_plate(b.x, b.y, 0, frontend_text(reinterpret_cast<intptr_t>(b.content) == 13 ? 718 : 850), kFontNormal);
-  if (const Sprite* s = front_sprite(b.sprite)) KyDrawSprite(b.x, b.y + 40, s);
+  const bool sound = reinterpret_cast<intptr_t>(b.content) == 13;
+  draw_caption_plate(b.x, b.y, 0, frontend_text(sound ? 718 : 850), kFontNormal);
+  if (!sound) return;
+  constexpr struct {
+    int sprite, dy;
+  } kIcons[] = {{90, 40}, {89, 90}};
+  for (const auto& icon : kIcons)
+    if (const Sprite* s = front_sprite(icon.sprite)) KyDrawSprite(b.x, b.y + icon.dy, s);
 }
 void caption_draw(Button& b) {
   select_front_font(kFontNormal);
@@ -228,14 +240,12 @@ std::vector<ButtonInit> options_rows() {
   rows.push_back(text_button(kCentred, 30, 6, 0, frontend_draw_large_button, nullptr, nullptr, 496));
   // The frames and captions only show: a button under the pointer would end a bar's drag.
   ButtonInit g1 = text_button(60, 100, 13, 0, group_draw, nullptr, nullptr, 250, 150);
-  g1.sprite = 90;
   g1.index = kIndexIgnoresPointer;
   rows.push_back(g1);
   rows.push_back(slider(70, 160, &options_sound_volume, 127, gui_set_sound_volume, 0));
   rows.back().id = 75;
   rows.push_back(slider(70, 210, &options_music_volume, 127, gui_set_music_volume, 0));
   ButtonInit g2 = text_button(340, 100, 14, 0, group_draw, nullptr, nullptr, 250, 150);
-  g2.sprite = 89;
   g2.index = kIndexIgnoresPointer;
   rows.push_back(g2);
   rows.push_back(text_button(350, 140, 15, 0, caption_draw, nullptr, nullptr, 256, 20));

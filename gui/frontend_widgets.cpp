@@ -285,6 +285,7 @@ void frontend_error_box(const char* text) {
   int units = 0, lines = 1;
   if (w > 431) {
     units = 4;
+    // Counted up: a text of 432 to 647 pixels wraps to two lines in the box, not one.
     lines = w / 324 + 1;
     if (lines > 4) {
       report(__LINE__, "Text too long for error box");

@@ -269,6 +269,13 @@ bool apply_style_code(const char*& p, const char* end) {
   return true;
 }
 
+// Two-byte text is underlined at the glyph's height, spaces at the space glyph's, so the
+// line runs straight under a sentence.
+int32_t dbc_glyph_height(int32_t code) {
+  DbcGlyph g;
+  return dbcfont_glyph(&g, code) == 0 ? g.height : 0;
+}
+
 void draw_dbc_char(int32_t code, int32_t& pen, int32_t y) {
   DbcGlyph g;
   if (dbcfont_glyph(&g, code) != 0) return;
@@ -450,7 +457,7 @@ void draw_text_line(const char* start, const char* end, int32_t x, int32_t y, in
     if (c.length == 0 || p + c.length > end) return;
     if (c.code == ' ' || c.code == '\t') {
       int32_t advance = space_width * (c.code == ' ' ? 1 : kTabSize);
-      underline(pen, y + (dbc ? dbcfont_line_height(' ') : text_line_height()), advance);
+      underline(pen, y + (dbc ? dbc_glyph_height(' ') : text_line_height()), advance);
       pen += advance;
     } else if (c.code < 32) {
       apply_style_code(p, end);

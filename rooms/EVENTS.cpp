@@ -259,12 +259,11 @@ void settle_event_list(int player) {
   if (d == nullptr) return;
   for (int s = kEventBarFirst; s <= kEventBarLast; ++s) {
     if (d->event_slots[s] == 0) continue;
-    int at = s;
-    if (s > kEventBarFirst && d->event_slots[s - 1] == 0) {
-      d->event_slots[s - 1] = d->event_slots[s];
-      d->event_slots[s] = 0;
-      at = s - 1;
-    }
+    // Only an event that drops lands: one written above a full column makes no sound.
+    if (s == kEventBarFirst || d->event_slots[s - 1] != 0) continue;
+    const int at = s - 1;
+    d->event_slots[at] = d->event_slots[s];
+    d->event_slots[s] = 0;
     Event* e = event_get(d->event_slots[at]);
     const bool at_rest = at == kEventBarFirst || d->event_slots[at - 1] != 0;
     if (e == nullptr || e->fresh == 0 || !at_rest) continue;

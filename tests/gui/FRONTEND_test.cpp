@@ -127,6 +127,12 @@ TEST_F(FrontendTest, ClicksReachOptionsKeysAndBack) {
   frames(2);
   shot("options");
   EXPECT_GT(shown(kTextNormal), 300);
+  {
+    // The music note stands over the music slider (70, 210), in the sound group.
+    const host::null::Frame* f = host::null::display_frame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->pixels[size_t(200 * f->width + 91)], kTextNormal);
+  }
   click(320, 330 + 23);
   EXPECT_EQ(frontend_state, kFrontDefineKeys);
   frames(2);
@@ -536,6 +542,26 @@ TEST_F(FrontendTest, CampaignMapArrivesScrollsAndZoomsIntoTheLevel) {
   EXPECT_EQ(frontend_state, kFrontStartLevel);
   EXPECT_EQ(uint32_t(game.header.next_level), 1u);
   EXPECT_GE(guard, 50);  // the zoom runs from step 1 to 240 by 4
+}
+
+// The zoom glides the view straight toward the clicked flag, the shorter way in
+// fractions of a pixel, rather than along one axis first.
+TEST_F(FrontendTest, TheZoomGlidesStraightTowardTheFlag) {
+  ASSERT_EQ(datakit::write_campaign_maps(dir_.path()), "");
+  start();
+  continue_level() = 1;
+  game.players[0].victory_state = 0;
+  frontend_set_state(kFrontCampaignMap);
+  frames(1);
+  // The view's corner stands at (488, 306); a click 5 right of and 5 above level 1's
+  // flag foot (792, 546) aims it at (477, 301): 11 pixels left, 5 up.
+  click(792 - 488 + 5, 546 - 306 - 5);  // two glide steps
+  frames(2);
+  int32_t x, y;
+  frontmap_scroll(&x, &y);
+  EXPECT_EQ(x, 484);  // a pixel a step
+  EXPECT_EQ(y, 304);  // 5/11 of a pixel a step, then 4/10, 4/9, 3/8
+  frontend_set_state(kFrontMainMenu);
 }
 
 // The last volume the map set for a sample, or -1 when none was set.

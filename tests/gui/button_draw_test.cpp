@@ -64,7 +64,7 @@ TEST_F(DrawTest, RoomButtonSpriteMatrix) {
   };
   const uint8_t bg = id_colour(25), s = id_colour(31), s1 = id_colour(32), off = id_colour(26);
   const Case cases[] = {
-      {false, true, false, true, false, bg, false},  {false, false, false, true, false, bg, false},
+      {false, true, false, true, false, bg, false},  {false, false, false, true, false, off, false},
       {true, true, false, true, false, s, false},    {true, true, false, false, false, s1, false},
       {true, true, true, true, false, s, true},      {true, false, false, true, false, off, false},
       {true, true, false, true, true, kLit, false},
@@ -84,6 +84,37 @@ TEST_F(DrawTest, RoomButtonSpriteMatrix) {
     gui_area_room_button(b);
     EXPECT_EQ(screen_.at(44, 44), c.centre) << c.available << c.enabled << c.owned << c.affordable << c.pressed;
     EXPECT_EQ(screen_.at(50, 50) == id_colour(28), c.box27);
+  }
+}
+
+// A kind not yet at hand: its maintain callback disables the button. A room or power
+// then shows its disabled face over the background; a trap or door shows the background.
+TEST_F(DrawTest, ToolsNotYetAtHandShowTheirDisabledFace) {
+  const uint8_t bg = id_colour(25), off = id_colour(26);
+  struct Case {
+    const char* tool;
+    ButtonCallback draw;
+    int content;
+    bool enabled;
+    uint8_t centre;
+  } cases[] = {
+      {"room", gui_area_room_button, 3, false, off},   {"room enabled", gui_area_room_button, 3, true, bg},
+      {"power", gui_area_spell_button, 10, false, off}, {"trap", gui_area_trap_button, 4, false, bg},
+      {"door", gui_area_trap_button, 9, false, bg},
+  };
+  game.dungeons[0].room_available[3] = 0;
+  game.dungeons[0].power_count[10] = 0;
+  std::fill(std::begin(game.dungeons[0].trap_known), std::end(game.dungeons[0].trap_known), 0);
+  std::fill(std::begin(game.dungeons[0].door_known), std::end(game.dungeons[0].door_known), 0);
+  for (const Case& c : cases) {
+    screen_.clear();
+    Button b{};
+    b.flags = kButtonInUse | kButtonShown | (c.enabled ? kButtonEnabled : 0);
+    b.x = b.y = 40;
+    b.sprite = 30;
+    b.content = reinterpret_cast<void*>(intptr_t(c.content));
+    c.draw(b);
+    EXPECT_EQ(screen_.at(44, 44), c.centre) << c.tool;
   }
 }
 

@@ -1,5 +1,8 @@
 #include <cstring>
+#include <set>
 
+#include "gui/event_bars.h"
+#include "gui/mouse_clicks.h"
 #include "gui_fixture.h"
 
 namespace {
@@ -171,6 +174,38 @@ TEST_F(TextTest, ALongLineStopsAtTheScreensVisibleWidth) {
       for (int x = 320; x < 384; ++x) ASSERT_EQ(wide.at(x, y), 0) << x << "," << y << " two-byte " << two_byte;
     }
     EXPECT_GT(shown, 0) << "two-byte " << two_byte;  // drawn up to the edge
+  }
+}
+
+// Code 11 underlines: in two-byte text the line lies at the glyphs' height under the
+// spaces as under the letters.
+TEST_F(TextTest, TwoByteUnderlineRunsStraightUnderSpaces) {
+  text_colour() = 200;
+  draw_text_block(0, 0, "\x0B" "ab cd");
+  std::set<int> rows;
+  int length = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (screen_.at(x, y) == 200) rows.insert(y), ++length;
+  EXPECT_EQ(rows, std::set<int>{12});
+  EXPECT_EQ(length, 5 * 6);  // four letters and the space, 6 pixels each
+}
+
+// The message bar and the text buttons measure a text as it wraps in the window, on both
+// paths and whatever alignment the last caller left, in units.
+TEST_F(TextTest, BoxesMeasureTheLinesTheTextWrapsTo) {
+  set_text_window(0, 0, 60, 200);
+  struct Case {
+    bool two_byte;
+    const char* text;
+    int lines;
+  } cases[] = {
+      {true, "one two three four five", 3}, {false, "one two three four five", 3},
+      {true, "ab\ncd", 2},                  {false, "a\x0E" "b cd\tef", 1},
+  };
+  for (const Case& c : cases) {
+    dbc_text_allowed = c.two_byte;
+    EXPECT_EQ(wrap_text_into_box(c.text), c.lines * text_line_height() * gui_units_per_pixel()) << c.text;
   }
 }
 

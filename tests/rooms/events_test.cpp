@@ -57,6 +57,22 @@ TEST_F(Events, NewEventGoesHighAndSettlesDownOneSlotATurn) {
   EXPECT_EQ(sound_count(2, 175), 1);
 }
 
+// The landing sound belongs to an event that drops: a new one written above a full
+// column stays where it is, new and silent.
+TEST_F(Events, AnEventThatCannotDropMakesNoSound) {
+  for (int i = 0; i < 11; ++i) ASSERT_GT(create_event(0, 0, 12, 0, 0), 0);
+  settle_event_list(0);  // the column drops into slots 1 to 11
+  ASSERT_EQ(game.dungeons[0].event_slots[12], 0);
+  const int newest = create_event(0, 0, 12, 0, 0);
+  ASSERT_EQ(bar_count(0, 0), 0);
+  ASSERT_EQ(game.dungeons[0].event_slots[12], newest);
+  const int heard = sound_count(2, 175);
+  settle_event_list(0);
+  EXPECT_EQ(game.dungeons[0].event_slots[12], newest);
+  EXPECT_EQ(game.events[newest].fresh, 1);
+  EXPECT_EQ(sound_count(2, 175), heard);
+}
+
 TEST_F(Events, FullBarReplacesTheShortestLived) {
   const int kept = create_event(0, 0, 2, 0, 0);  // lifetime -1
   for (int i = 0; i < 10; ++i) create_event(0, 0, 3, 0, 0);  // -1

@@ -579,6 +579,7 @@ TEST_F(InGameMenus, MessageTextScrolls) {
       {200, -50, 1, -42},  // up 8
       {200, -100, 4, -122},  // page down, clamped to the end
       {200, -122, 5, 0},   // page down on the last page wraps to the top
+      {200, -100, 5, -178},  // paging round shows the text's tail, unclamped, before it wraps
   };
   for (const Case& c : cases) {
     std::snprintf(w.text, sizeof w.text, "text");
