@@ -28,6 +28,7 @@
 #include "core/settings.h"
 #include "kernel/player_views.h"
 #include "kernel/level_start.h"
+#include "kernel/work_states.h"
 #include "platform/Sddsdk.h"
 #include "render/camera.h"
 #include "render/frame_drawing.h"
@@ -82,10 +83,9 @@ bool own_event(int player, int index) {
 
 // A power cast on a thing: a kind the player holds (never 17), a level 0..8 and a
 // creature in use.
-bool power_on_thing_valid(int player, int thing, int kind_and_level) {
-  const int kind = kind_and_level & 0xFF, level = (kind_and_level >> 8) & 0xFF;
-  return in_range(kind, 1, kPowerKinds - 1) && kind != kPowerUnused17 && in_range(level, 0, kPowerMaxLevel) &&
-         player_has_power(player, kind) && thing_of_class(thing, kThingCreature);
+bool power_on_thing_valid(int player, int thing, int kind) {
+  return in_range(kind, 1, kPowerKinds - 1) && kind != kPowerUnused17 && player_has_power(player, kind) &&
+         thing_of_class(thing, kThingCreature);
 }
 bool view_mode(int v) { return v == kViewFirstPerson || v == kViewIsometric || v == kViewParchment || v == kViewFront; }
 
@@ -393,7 +393,8 @@ uint8_t process_global_packet_action(int player) {
     case PCKT_DROP_AT_HAND: drop_at_hand(player); return 0;
     case PCKT_CLOSE_SIGHT: close_sight(player); return 0;
     case PCKT_USE_POWER_ON_THING:
-      use_power_on_thing(player, p2 & 0xFF, *thing_get(static_cast<uint32_t>(p1)), (p2 >> 8) & 0xFF);
+      // Cast at the level the sender's held button has charged, as its casts on the map are.
+      use_power_on_thing(player, p2, *thing_get(static_cast<uint32_t>(p1)), power_level_of_charge(p.power_charge));
       return 0;
     case PCKT_SHOW_EVENT: activate_event(player, p1); return 0;
     case PCKT_CLOSE_SHOWN_EVENT:

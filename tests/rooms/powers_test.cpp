@@ -6,6 +6,7 @@
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/packet_record.h"
+#include "kernel/PACKET.h"
 #include "kernel/player_actions.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
@@ -299,6 +300,48 @@ TEST_F(Powers, NinthPickUpIsRefusedBeforeAnyTest) {
 
 namespace {
 
+// A power cast on a creature from its panel takes its level from the sender's charge
+// (a quarter of it, at most 8), as a cast on the map does: the packet carries no level.
+TEST_F(Powers, APowerOnACreatureIsCastAtTheSendersChargedLevel) {
+  Thing& own = raw_thing(kThingCreature);
+  own.owner = 0;
+  game.dungeons[0].power_count[kPowerSpeed] = 1;
+  game.dungeons[0].total_gold = 1000000;
+  const auto cast_by_packet = [&](int32_t charge) {
+    Player& p = game.players[0];
+    p.power_charge = charge;
+    Packet* packet = player_packet(p);
+    EXPECT_NE(packet, nullptr);
+    if (packet) set_packet_action(*packet, PCKT_USE_POWER_ON_THING, static_cast<uint16_t>(own.index), kPowerSpeed);
+    process_global_packet_action(0);
+  };
+  const auto cast_directly = [&](int level) { use_power_on_thing(0, kPowerSpeed, own, level); };
+  struct Case {
+    int32_t charge;
+    int level;
+  } cases[] = {{0, 0}, {13, 3}, {35, 8}, {400, 8}};
+  std::vector<uint8_t> saved(sizeof game);
+  std::memcpy(saved.data(), &game, sizeof game);
+  for (const Case& c : cases) {
+    std::memcpy(&game, saved.data(), sizeof game);
+    cast_directly(c.level);
+    std::vector<uint8_t> direct(sizeof game);
+    std::memcpy(direct.data(), &game, sizeof game);
+    std::memcpy(&game, saved.data(), sizeof game);
+    cast_by_packet(c.charge);
+    // The charge and the packet are the sender's input, not the cast's outcome.
+    game.players[0].power_charge = 0;
+    reinterpret_cast<GameStructure*>(direct.data())->players[0].power_charge = 0;
+    const size_t slot = size_t(reinterpret_cast<uint8_t*>(player_packet(game.players[0])) - reinterpret_cast<uint8_t*>(&game));
+    std::memset(reinterpret_cast<uint8_t*>(&game) + slot, 0, sizeof(Packet));
+    std::memset(direct.data() + slot, 0, sizeof(Packet));
+    // The emitter handle is this machine's sound layer's, which a copy of the game keeps.
+    const size_t emitter = size_t(reinterpret_cast<uint8_t*>(&own.sound_emitter) - reinterpret_cast<uint8_t*>(&game));
+    direct[emitter] = reinterpret_cast<uint8_t*>(&game)[emitter];
+    EXPECT_EQ(std::memcmp(&game, direct.data(), sizeof game), 0) << "charge " << c.charge;
+  }
+}
+
 TEST_F(Powers, PowerOnThingPacketsAreChecked) {
   Thing& own = raw_thing(kThingCreature);
   own.owner = 0;
@@ -310,7 +353,7 @@ TEST_F(Powers, PowerOnThingPacketsAreChecked) {
   const struct {
     int thing, kind_and_level, valid;
   } cases[] = {
-      {own.index, kPowerHeal, 1},         {own.index, kPowerHeal + 8 * 256, 1},
+      {own.index, kPowerHeal, 1},         {own.index, kPowerHeal + 8 * 256, 0},  // the level is the charge's
       {own.index, kPowerHeal + 9 * 256, 0}, {own.index, kPowerSpeed, 0},  // not held
       {own.index, kPowerUnused17, 0},     {own.index, 0, 0},
       {object.index, kPowerHeal, 0},      {0, kPowerHeal, 0},

@@ -407,12 +407,12 @@ void powers_packet(uint32_t turn, int player, Packet& packet) {
   packet.action = PCKT_NONE;
   packet.param1 = packet.param2 = 0;
   const uint32_t t = turn + static_cast<uint32_t>(player) * 7;
-  // Powers cast on a creature: {kind, on a rival's creature}, at level (t / 31) % 9.
+  // Powers cast on a creature: {kind, on a rival's creature}, at the level the player's
+  // held button has charged.
   static const int kOnThing[][2] = {{kPowerHeal, 0},    {kPowerSpeed, 0},   {kPowerProtect, 0},
                                     {kPowerConceal, 0}, {kPowerLightning, 1}, {kPowerDisease, 1},
                                     {kPowerChicken, 1}, {kPowerCallToArms, 0}, {kPowerPossess, 0},
                                     {kPowerSpeed, 1}};
-  const int level = static_cast<int>(t / 31 % 9);
   switch (t % 29) {
     case 2: set_packet_action(packet, PCKT_TOGGLE_OBEY, 0, 0); break;
     case 5: set_packet_action(packet, PCKT_HOLD_AUDIENCE, 0, 0); break;
@@ -422,7 +422,7 @@ void powers_packet(uint32_t turn, int player, Packet& packet) {
     case 17: case 20: case 23: case 26: {
       const int* cast = kOnThing[(t / 29 + t % 29) % 10];
       set_packet_action(packet, PCKT_USE_POWER_ON_THING, static_cast<uint16_t>(creature_of(player, cast[1] != 0)),
-                        static_cast<uint16_t>(cast[0] + 256 * level));
+                        static_cast<uint16_t>(cast[0]));
       break;
     }
     default: break;
