@@ -137,17 +137,17 @@ constexpr TrapKind kTrapKindRows[kTrapKinds] = {
     {1, 845, 256, 256, 0, 1, 0, 0, 0, 0, 0, 0},      // lava
 };
 
-// {slab kind, health} per door kind and orientation; the creature data text's DOOR
-// lines set the health.
+// {slab kind, health} per door kind and orientation (0: walls east and west, 1: walls
+// north and south); the creature data text's DOOR lines replace the health.
 struct DoorRow {
   uint8_t slab_kind;
   int16_t health;
 } door_rows[kDoorKinds][2] = {
     {{0, 0}, {0, 0}},
-    {{42, 700}, {43, 700}},      // wooden
-    {{44, 1200}, {45, 1200}},    // braced
-    {{46, 2000}, {47, 2000}},    // iron
-    {{48, 3000}, {49, 3000}},    // magic
+    {{43, 100}, {42, 100}},      // wooden
+    {{45, 200}, {44, 200}},      // braced
+    {{47, 600}, {46, 600}},      // iron
+    {{49, 2000}, {48, 2000}},    // magic
 };
 
 }  // namespace

@@ -163,12 +163,14 @@ int32_t take_money_from_dungeon(int player, int32_t amount, int exact) {
     d->total_gold -= reserve;
     d->reserve_gold = 0;
     take_from_hoards(*d, from_hoards);
+    // Only gold taken out of the treasure rooms warns: spending the reserve leaves the
+    // hoards the player sees as they were.
+    if (player == local_player_number && before > 999 && static_cast<int64_t>(before) - amount < 1000)
+      play_announcer_message(kLowGoldMessage, 500, 1);
   } else {
     d->reserve_gold -= amount;
     d->total_gold -= amount;
   }
-  if (player == local_player_number && before > 999 && static_cast<int64_t>(before) - amount < 1000)
-    play_announcer_message(kLowGoldMessage, 500, 1);
   return amount;
 }
 

@@ -50,7 +50,7 @@ constexpr uint16_t kSpellBookModel[20] = {0,  11, 12, 13, 14, 15, 16, 17, 18, 19
 
 bool item_in_range(int kind, int item) {
   switch (kind) {
-    case kResearchPower: return item >= 1 && item <= 19 && item != 17;
+    case kResearchPower: return item >= 1 && item <= 19;
     case kResearchRoom: return item >= 1 && item <= 16;
     case kResearchCreature: return item >= 1 && item <= 31;
     default: return false;

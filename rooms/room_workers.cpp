@@ -280,8 +280,9 @@ bool refuses_job(Thing& creature, const Room& room) {
   const CreatureStats& stats = creature_stats_of(creature.model);
   if (flag == 0 || !(stats.refused_jobs & flag)) return false;
   add_creature_anger(creature, static_cast<int16_t>(stats.field105), kRefuseJobAngerReason);
-  external_set_creature_state(creature, kStateRefuseJob);
-  if (Person* person = person_of(creature)) person->refusal_countdown = kRefusalCountdown;
+  // The refusal lasts as long as the state's own countdown, which it reads from state_timer.
+  if (external_set_creature_state(creature, kStateRefuseJob))
+    if (Person* person = person_of(creature)) person->state_timer = kRefusalCountdown;
   return true;
 }
 

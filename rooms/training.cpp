@@ -310,7 +310,7 @@ int training_state(Thing& creature) {
   pay_room_fee(creature, counter, game_rules::training_fee_interval(), kind_training_fee(creature.model));
   kFeeCounter.set(*p, counter);
   if (!instance_running(*p) && creature_check_level_up(creature)) {
-    if (external_set_creature_state(creature, kStateCelebrate)) p->refusal_countdown = 50;
+    if (external_set_creature_state(creature, kStateCelebrate)) p->state_timer = 50;  // the cheer's length
     add_dungeon_statistic(creature.owner, kStatTrained, 1);
     return 1;
   }

@@ -137,6 +137,24 @@ TEST_F(DoorTest, OrientationFollowsTheWallMask) {
   EXPECT_EQ(get_door_orientation(16, 16, 1), 255);  // another player's slab
 }
 
+TEST_F(DoorTest, EachKindShowsTheSlabOfItsOrientationAndStartsWithItsHealth) {
+  struct Case {
+    int kind, orientation, slab_kind, health;
+  } cases[] = {
+      {1, 0, 43, 100}, {1, 1, 42, 100}, {2, 0, 45, 200},  {2, 1, 44, 200},
+      {3, 0, 47, 600}, {3, 1, 46, 600}, {4, 0, 49, 2000}, {4, 1, 48, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " orientation " << c.orientation);
+    set_slab(7, 7, 11);
+    Thing* door = create_door(slab_centre(7, 7), c.kind, c.orientation, 0, 0);
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(+slab_at(7, 7).slab, c.slab_kind);
+    EXPECT_EQ(door->health, c.health);
+    delete_thing(*door);
+  }
+}
+
 class TrapTest : public RoomsTest {
  protected:
   void SetUp() override {

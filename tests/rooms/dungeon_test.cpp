@@ -14,6 +14,8 @@
 #include "rooms/EVENTS.h"
 #include "rooms/HAND.h"
 #include "rooms_fixture.h"
+#include "sound/SOUND.h"
+#include "sound/announcer.h"
 #include "support/error_capture.h"
 #include "world/MAPWHO.h"
 #include "world/SLAB.h"
@@ -90,18 +92,33 @@ TEST_F(DungeonTest, ShortRecordsTakeNothing) {
   EXPECT_EQ(take_money_from_dungeon(5, 10, 0), -1);  // neutral: no dungeon
 }
 
-TEST_F(DungeonTest, LowGoldMessageWhenCrossingAThousand) {
+TEST_F(DungeonTest, LowGoldMessageWhenTheTreasureRoomsTakeItBelowAThousand) {
   const struct {
-    int player;
-    int32_t gold, amount;
+    const char* name;
+    int local;
+    int32_t reserve, hoard, amount;
     int heard;
-  } cases[] = {{0, 1000, 1, 1}, {0, 999, 499, 0}, {1, 1000, 1, 0}, {0, 5000, 100, 0}};
+  } cases[] = {
+      {"a hoard pays 1000 -> 999", 0, 0, 1000, 1, 1},
+      {"the reserve, then a hoard", 0, 200, 800, 201, 1},
+      {"the reserve alone pays", 0, 1000, 0, 1, 0},
+      {"the reserve alone pays beside a hoard", 0, 300, 800, 200, 0},
+      {"already below a thousand", 0, 0, 999, 499, 0},
+      {"another player's gold", 1, 0, 1000, 1, 0},
+  };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    local_player_number = uint8_t(c.local);
+    if (c.hoard > 0) treasure_room_with(c.hoard);
+    set_reserve(0, c.reserve);
+    stop_all_sounds_restart_music();  // each case may hear the message afresh
+    reset_announcer();
     host::null::audio_clear_calls();
-    game.dungeons[c.player].reserve_gold = game.dungeons[c.player].total_gold = c.gold;
-    take_money_from_dungeon(c.player, c.amount, 1);
-    EXPECT_EQ(sound_count(1, 86), c.heard) << c.gold;
+    EXPECT_EQ(take_money_from_dungeon(0, c.amount, 1), c.amount);
+    EXPECT_EQ(sound_count(1, 86), c.heard);
   }
+  local_player_number = 0;
 }
 
 TEST_F(DungeonTest, WageBillAndPayday) {

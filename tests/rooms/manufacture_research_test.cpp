@@ -185,9 +185,12 @@ TEST_F(WorkTest, AThirtyFifthResearchItemAndItemsOutOfRangeAreRefused) {
   for (int n = 0; n < kResearchItemsPerPlayer; ++n) ASSERT_EQ(add_research_item(0, kResearchRoom, 1 + n % 16, 10), 1);
   EXPECT_EQ(add_research_item(0, kResearchRoom, 2, 10), 0);
   EXPECT_TRUE(errors.saw("TOO MUCH RESEARCH FOR PLAYER 0"));
-  const int bad[][2] = {{kResearchPower, 17}, {kResearchPower, 20}, {kResearchRoom, 17}, {kResearchCreature, 32}, {4, 1}};
+  const int bad[][2] = {{kResearchPower, 20}, {kResearchRoom, 17}, {kResearchCreature, 32}, {4, 1}};
   for (const auto& b : bad) EXPECT_EQ(add_research_item(1, b[0], b[1], 10), 0) << b[0] << "/" << b[1];
   EXPECT_EQ(game.dungeons[1].research_count, 0);
+  // Power 17 has a spell book of its own, so it is an item like the others.
+  EXPECT_EQ(add_research_item(1, kResearchPower, 17, 10), 1);
+  EXPECT_EQ(game.dungeons[1].research_count, 1);
 }
 
 TEST_F(WorkTest, ADuePowerWaitsForRoomAndAGrantedRoomIsSkipped) {

@@ -12,6 +12,7 @@
 #include "core/records/map_element.h"
 #include "creatures/Anger.h"
 #include "creatures/player_instances.h"
+#include "creatures/reaction_states.h"
 #include "creatures/Evil.h"
 #include "creatures/angtool.h"
 #include "creatures/combat_choice.h"
@@ -668,6 +669,32 @@ TEST_F(RoomKindsTest, ATrainerWalksToAPostTakesASideFacesItAndStrikes) {
     if (p->current_instance != 0) first_strike = int(kBoutCountdown(*p));
   }
   EXPECT_EQ(first_strike, 72);  // the first multiple of eight under 75
+}
+
+TEST_F(RoomKindsTest, ARefusedJobAndATrainingLevelUpLastTheirFiftyTurns) {
+  Room* post = build(kRoomGuardPost, 0, 10, 10, 1, 1);
+  game.creature_stats[5].refused_jobs = 512;  // the guard post's job
+  Thing& refuser = creature(5, 0, 31, 31);
+  ASSERT_EQ(setup_creature_job_in_room(refuser, post), 0);
+  ASSERT_EQ(+refuser.state, kStateRefuseJob);
+  for (int turn = 0; turn < 10; ++turn) refuse_job_state(refuser);
+  EXPECT_EQ(+refuser.state, kStateRefuseJob);
+
+  Room* training = build(kRoomTraining, 0, 20, 10, 3, 3);
+  training->total_capacity = 8;
+  game.creature_stats[6].field29 = 1;  // kind 6 trains, for nothing
+  game.creature_stats[6].field25 = 0;
+  game.creature_stats[6].experience_for_level[0] = 1;
+  game.dungeons[0].max_level_of_kind[6] = 10;
+  game.dungeons[0].total_gold = game.dungeons[0].reserve_gold = 1000;
+  Thing& trainee = creature(6, 0, 64, 34);
+  ASSERT_EQ(add_creature_to_room(trainee, *training), 1);
+  internal_set_creature_state(trainee, kStateTrain);
+  person_of(trainee)->experience = 256;  // a new level is due
+  training_state(trainee);
+  ASSERT_EQ(+trainee.state, kStateCelebrate);
+  for (int turn = 0; turn < 10; ++turn) celebrate_state(trainee);
+  EXPECT_EQ(+trainee.state, kStateCelebrate);
 }
 
 TEST_F(RoomKindsTest, TheLoadCheckRefusesRoomKindIndicesOutOfRange) {

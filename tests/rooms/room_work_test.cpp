@@ -183,7 +183,7 @@ TEST_F(RoomWorkTest, AFullRoomOrARefusedJobSendsNobody) {
   game.creature_stats[5].field105 = 7;
   EXPECT_EQ(setup_creature_job_in_room(t, post), 0);
   EXPECT_EQ(+t.state, kStateRefuseJob);
-  EXPECT_EQ(pv(person_of(t)->refusal_countdown), 50);
+  EXPECT_EQ(pv(person_of(t)->state_timer), 50);
 }
 
 TEST_F(RoomWorkTest, ACreatureEntersItsPendingStateInsideItsTargetRoom) {

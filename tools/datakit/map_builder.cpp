@@ -106,7 +106,7 @@ int slab_kind_for_char(char c) {
     case 'F': return 36;
     case 'L': return 38;
     case 'Q': return 40;
-    case 'D': return 42;
+    case 'D': return 43;  // a wooden door between walls east and west, as the kit's doors stand
     case 'B': return 51;
     case 'g': return 52;
     case 'G': return 53;

@@ -70,7 +70,7 @@ void install_shared_map_data(GameStructure& g, const std::vector<CubeKind>& cube
 //   E  entrance 14 T treasure 16  t its wall 17  R library 18  P prison 20
 //   X  torture 22  A training 24  H heart 26     K workshop 28  S scavenger 30
 //   M  temple 32   O its pool 32  Y graveyard 34 F hatchery 36
-//   L  lair 38     Q barracks 40  D door 42      B bridge 51    g gold 52
+//   L  lair 38     Q barracks 40  D door 43      B bridge 51    g gold 52
 //   G  guard post 53
 int slab_kind_for_char(char c);
 
