@@ -49,6 +49,13 @@ class WorkStates : public LevelTest {
   static bool tagged(int sx, int sy) {
     return find_imp_task_at(0, static_cast<uint16_t>((sy * 3 + 1) * 256 + sx * 3 + 1)) >= 0;
   }
+  // Player 0's first creature in thing order (the level's imp), or none.
+  static Thing* first_own_creature() {
+    for (int i = 1; i < kThingSlots; ++i)
+      if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature && game.things[i].owner == 0)
+        return &game.things[i];
+    return nullptr;
+  }
 };
 
 constexpr uint16_t kPressHold = kControlLeftDown | kControlLeftHeld;
@@ -139,10 +146,7 @@ TEST_F(WorkStates, ARightClickSlapsWithAnEmptyHandAndAFailedDropStaysPending) {
   EXPECT_EQ(slapped->pos.x / 768, 6);
   EXPECT_EQ(slapped->pos.y / 768, 3);
 
-  Thing* imp = nullptr;
-  for (int i = 1; i < kThingSlots && imp == nullptr; ++i)
-    if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature && game.things[i].owner == 0)
-      imp = &game.things[i];
+  Thing* imp = first_own_creature();
   ASSERT_NE(imp, nullptr);
   ASSERT_NE(add_thing_to_hand(*imp, 0), 0);
   ASSERT_EQ(dungeon().hand_count, 1);
@@ -204,10 +208,7 @@ TEST_F(WorkStates, ARoomSlabJoiningARoomWithoutAFreeRecordIsPaidFor) {
 }
 
 TEST_F(WorkStates, TheQueryAndPossessToolsPickTheNearestOwnCreature) {
-  const Thing* imp = nullptr;
-  for (int i = 1; i < kThingSlots && imp == nullptr; ++i)
-    if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature && game.things[i].owner == 0)
-      imp = &game.things[i];
+  const Thing* imp = first_own_creature();
   ASSERT_NE(imp, nullptr);
   const int sx = imp->pos.x / 768, sy = imp->pos.y / 768;
   set_player_work_state(me(), 11, 0);
@@ -219,10 +220,7 @@ TEST_F(WorkStates, TheQueryAndPossessToolsPickTheNearestOwnCreature) {
 // On the hand, a left click on an own creature picks it up; with Shift (flag bit 5) it is
 // possessed and with the query binding (flag bit 6) queried instead.
 TEST_F(WorkStates, ShiftAndTheQueryBindingPossessOrQueryInsteadOfPickingUp) {
-  const Thing* imp = nullptr;
-  for (int i = 1; i < kThingSlots && imp == nullptr; ++i)
-    if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature && game.things[i].owner == 0)
-      imp = &game.things[i];
+  const Thing* imp = first_own_creature();
   ASSERT_NE(imp, nullptr);
   const int sx = imp->pos.x / 768, sy = imp->pos.y / 768;
   struct Case {
@@ -250,10 +248,7 @@ TEST_F(WorkStates, ARightClickEndsTheQueryAndBringsBackTheCreatureTab) {
     const int slot = menu_slot_of_type(type);
     return slot >= 0 && (gui.menus[slot].state == kMenuOpening || gui.menus[slot].state == kMenuOn);
   };
-  const Thing* imp = nullptr;
-  for (int i = 1; i < kThingSlots && imp == nullptr; ++i)
-    if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature && game.things[i].owner == 0)
-      imp = &game.things[i];
+  const Thing* imp = first_own_creature();
   ASSERT_NE(imp, nullptr);
   const int sx = imp->pos.x / 768, sy = imp->pos.y / 768;
   set_panel_tab(2);
@@ -273,10 +268,7 @@ TEST_F(WorkStates, ARightClickEndsTheQueryAndBringsBackTheCreatureTab) {
 // A creature chosen for possession or a query is the player instance's target together
 // with its creation turn: the turn an earlier target left in the record does not void it.
 TEST_F(WorkStates, APossessedOrQueriedCreatureIsTheInstanceTargetWhateverCameBefore) {
-  const Thing* imp = nullptr;
-  for (int i = 1; i < kThingSlots && imp == nullptr; ++i)
-    if ((game.things[i].flags & kThingInUse) && game.things[i].thing_class == kThingCreature && game.things[i].owner == 0)
-      imp = &game.things[i];
+  const Thing* imp = first_own_creature();
   ASSERT_NE(imp, nullptr);
   const int sx = imp->pos.x / 768, sy = imp->pos.y / 768;
   struct Case {
