@@ -280,38 +280,12 @@ void show_text_box(int text_number) {
 int32_t wrap_text_into_box(const char* text) {
   char work[1024];
   copy_text(work, sizeof work, text);
-  int32_t lines = 0;
-  if (dbc_text_active()) {
-    // Measured as it is drawn, centred, whatever alignment the last caller left.
-    uint16_t& flags = draw_state.draw_flags;
-    const uint16_t saved = flags;
-    flags = uint16_t((saved & ~kTextAlignMask) | kTextCentre);
-    lines = count_wrapped_lines(work, 0);
-    flags = saved;
-  } else {
-    // The sprite font's lines break where draw_text_block breaks them.
-    const int32_t space = text_space_width(), right = text_window.width;
-    int32_t pen = 0;
-    lines = 1;
-    for (const char* p = work; *p; ++p) {
-      const int c = uint8_t(*p);
-      if (c == '\n') {
-        ++lines;
-        pen = 0;
-      } else if (c == ' ' || c == '\t') {
-        pen += space * (c == ' ' ? 1 : kTabSize);
-        if (pen + get_word_width(p + 1) > right) {
-          ++lines;
-          pen = 0;
-        }
-      } else if (c == 14) {
-        if (p[1]) ++p;
-      } else if (c >= 33) {
-        const char one[2] = {char(c), '\0'};
-        pen += get_text_width(one);
-      }
-    }
-  }
+  // Measured as it is drawn, centred, whatever alignment the last caller left.
+  uint16_t& flags = draw_state.draw_flags;
+  const uint16_t saved = flags;
+  flags = uint16_t((saved & ~kTextAlignMask) | kTextCentre);
+  const int32_t lines = count_text_lines(work);
+  flags = saved;
   // In units, as the window height it is compared with.
   return lines * text_line_height() * units();
 }

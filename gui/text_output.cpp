@@ -195,15 +195,18 @@ void draw_sprite_line(const SpriteLine& line, const char* end, int32_t x, int32_
   draw_text_line(line.start, end, at + dx, y + dy, space);
 }
 
-void draw_sprite_text(const char* text, int32_t x, int32_t y, int32_t dx, int32_t dy) {
+// The sprite font's lines as draw_sprite_text breaks them: emit(line, end, stretch) for
+// each, in order. Codes 6 to 8 toggle the alignment as they are passed, as drawing does.
+template <class Emit>
+void walk_sprite_lines(const char* text, int32_t x, Emit emit) {
   const int32_t space = text_space_width();
-  const int32_t height = text_line_height();
   SpriteLine line{text, 0, 0};
   int32_t pen = x;
   const char* p = text;
-  auto new_line = [&](const char* start) {
-    y += height;
-    line = {start, 0, 0};
+  auto end_line = [&](int32_t width, bool stretch, const char* next) {
+    line.width = width;
+    emit(line, p, stretch);
+    line = {next, 0, 0};
     pen = x;
   };
   while (*p) {
@@ -217,20 +220,12 @@ void draw_sprite_text(const char* text, int32_t x, int32_t y, int32_t dx, int32_
       if (pen + get_word_width(p + 1) <= text_window.width) {
         line.spaces += count;
       } else if (flags() & kTextAlignMask) {
-        line.width = before - x;
-        draw_sprite_line(line, p, x, y, dx, dy, true);
-        new_line(p + 1);
+        end_line(before - x, true, p + 1);
       }
     } else if (c == '\n') {
-      line.width = pen - x;
-      draw_sprite_line(line, p, x, y, dx, dy, false);
-      new_line(p + 1);
+      end_line(pen - x, false, p + 1);
     } else if (c >= 6 && c <= 8) {
-      if (pen > text_window.width) {
-        line.width = pen - x;
-        draw_sprite_line(line, p, x, y, dx, dy, false);
-        new_line(p + 1);
-      }
+      if (pen > text_window.width) end_line(pen - x, false, p + 1);
       toggle_alignment(c);
     } else if (c == 14 && p[1]) {
       ++p;
@@ -238,7 +233,15 @@ void draw_sprite_text(const char* text, int32_t x, int32_t y, int32_t dx, int32_
     ++p;
   }
   line.width = pen - x;
-  draw_sprite_line(line, p, x, y, dx, dy, false);
+  emit(line, p, false);
+}
+
+void draw_sprite_text(const char* text, int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  const int32_t height = text_line_height();
+  walk_sprite_lines(text, x, [&](const SpriteLine& line, const char* end, bool stretch) {
+    draw_sprite_line(line, end, x, y, dx, dy, stretch);
+    y += height;
+  });
 }
 
 // Window-relative rectangle of the clip rectangle, for the glyph drawer.
@@ -445,6 +448,16 @@ int count_wrapped_lines(const char* text, int32_t indent) {
     p = line.next;
   }
   return std::max(lines, 1);
+}
+
+int count_text_lines(const char* text) {
+  if (dbc_text_active()) return count_wrapped_lines(text, 0);
+  if (!text) return 0;
+  const uint16_t saved = flags();
+  int lines = 0;
+  walk_sprite_lines(text, 0, [&](const SpriteLine&, const char*, bool) { ++lines; });
+  draw_state.draw_flags = saved;  // the walk toggles the alignment as drawing would
+  return lines;
 }
 
 void draw_text_line(const char* start, const char* end, int32_t x, int32_t y, int32_t space_width) {

@@ -58,4 +58,6 @@ int32_t get_word_width(const char* text);
 int32_t text_line_height();
 int32_t text_space_width();
 int count_wrapped_lines(const char* text, int32_t indent);
+// The lines draw_text_block breaks the text into in the text window, with the flags as they are.
+int count_text_lines(const char* text);
 int split_text_token(const char* text, int32_t* width, const char** next);

@@ -34,6 +34,11 @@
 
 namespace {
 
+// Gold lying loose, as a pot, a small heap or a pile.
+bool loose_gold_model(int m) { return m == kModelGoldPot || m == kModelGoldSmall || m == kModelGoldPile; }
+// A treasure room's gold hoards, one model per size.
+bool hoard_model(int m) { return m >= 52 && m <= 56; }
+
 constexpr char kModule[] = "OBJECTS";
 constexpr int kTreasureRoom = 2;
 
@@ -164,12 +169,10 @@ uint8_t object_class_entry(const ObjectClassTable& table, int model) {
 // ---- predicates ----
 
 int object_is_gold(const Thing& t) {
-  return t.model == kModelGoldPot || t.model == kModelGoldSmall || t.model == kModelGoldPile ||
-         t.model == kModelSpilledGold;
+  return loose_gold_model(t.model) || t.model == kModelSpilledGold;
 }
 int object_is_gold_or_hoard(const Thing& t) {
-  return t.model == kModelGoldPot || t.model == kModelGoldSmall || t.model == kModelGoldPile ||
-         (t.model >= 52 && t.model <= 56);
+  return loose_gold_model(t.model) || hoard_model(t.model);
 }
 int object_is_food_of_player(const Thing& t, int player) { return t.owner == player && t.model == kModelFood; }
 int thing_remove_if_food(Thing& t) {
@@ -196,10 +199,10 @@ bool object_is_pickable_by_player(const Thing& o, int player) {
   const int slab_owner_here = slab_owner(slab_at_cell(o.pos.x >> 8, o.pos.y >> 8));
   const bool own_ground = slab_owner_here == player;
   const int m = o.model;
-  if (m == kModelGoldPot || m == kModelGoldSmall || m == kModelGoldPile)
+  if (loose_gold_model(m))
     return own_ground || slab_owner_here == neutral_player();
   if (m == kModelFood) return o.owner == player;
-  if (m >= 52 && m <= 56) {
+  if (hoard_model(m)) {
     const Room* room = room_at_thing_position(o);
     return own_ground && o.owner == player && room != nullptr && room->kind == kTreasureRoom;
   }
@@ -210,7 +213,7 @@ bool object_is_pickable_by_player(const Thing& o, int player) {
 
 Thing* object_pick_up(Thing& o, int player) {
   const int m = o.model;
-  if (m == kModelGoldPot || m == kModelGoldSmall || m == kModelGoldPile) {
+  if (loose_gold_model(m)) {
     if (gold_of(o) != 0) {
       Coord3d pos = o.pos;
       pos.z = static_cast<uint16_t>(pos.z + 128);
@@ -224,7 +227,7 @@ Thing* object_pick_up(Thing& o, int player) {
     take_food_out_of_hatchery(o);
     return &o;
   }
-  if (m >= 52 && m <= 56) return split_gold_from_hoard(o, player);
+  if (hoard_model(m)) return split_gold_from_hoard(o, player);
   if (m >= 86 && m <= 93) {
     special_box_use(o, player);
     return nullptr;

@@ -81,8 +81,7 @@ bool own_event(int player, int index) {
   return e != nullptr && e->player == player;
 }
 
-// A power cast on a thing: a kind the player holds (never 17), a level 0..8 and a
-// creature in use.
+// A power cast on a thing: a kind the player holds (never 17) and a creature in use.
 bool power_on_thing_valid(int player, int thing, int kind) {
   return in_range(kind, 1, kPowerKinds - 1) && kind != kPowerUnused17 && player_has_power(player, kind) &&
          thing_of_class(thing, kThingCreature);
