@@ -268,12 +268,15 @@ void CommHandler::SetLines(bool dtr, bool rts) {
 
 namespace {
 
+// A string the caller gave is taken; an entry left empty is pointed at the default in
+// force, so the caller sees every string the modem will be sent.
 void take_modem_string(const char*& entry, char* own) {
-  if (entry != nullptr) {
-    std::strncpy(own, entry, kModemLineChars);
-    own[kModemLineChars] = '\0';
+  if (entry == nullptr) {
+    entry = own;
+    return;
   }
-  entry = own;
+  std::strncpy(own, entry, kModemLineChars);
+  own[kModemLineChars] = '\0';
 }
 
 }  // namespace

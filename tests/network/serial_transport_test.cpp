@@ -501,9 +501,12 @@ class ModemLink : public SerialCable {
 
 TEST_F(ModemLink, ABusyLineFailsWithItsCodeAndNoHangUp) {
   FakeModem modem([](const std::string& command) { return command == "ATZ" ? "0" : command.rfind("ATDT", 0) == 0 ? "BUSY" : "OK"; });
+  static const char kOwnAnswer[] = "ATS0=2";
+  link.answerString = kOwnAnswer;
   ModemSP sp(&link);
   ASSERT_EQ(sp.Init(nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_STREQ(link.initString, "ATZ") << "the strings in force are shown to the caller";
+  EXPECT_EQ(link.answerString, kOwnAnswer) << "a string the caller gave stays the caller's";
   ServiceProviderSession session{};
   EXPECT_EQ(sp.Start(&session, "Caller", &options), -1);
   EXPECT_EQ(options.resultCode, kModemBusy);
