@@ -88,8 +88,6 @@ bool power_on_thing_valid(int player, int thing, int kind) {
 }
 bool view_mode(int v) { return v == kViewFirstPerson || v == kViewIsometric || v == kViewParchment || v == kViewFront; }
 
-// The resurrect action packs the player (bits 0-3), the creature kind (4-11) and its
-// level (12-15) into its second parameter.
 void end_query(int player) {
   if (game.players[player].work_state == 15) end_creature_query(player);
 }
@@ -425,6 +423,7 @@ void process_view_type_action(int player, int view_type) {
       switch (packet->action) {
         case PCKT_HOLD_AUDIENCE: cast_hold_audience(player); break;
         case PCKT_RESURRECT_CHOICE: {
+          // The player (bits 0-3), the creature kind (4-11) and its level (12-15).
           const uint16_t v = static_cast<uint16_t>(p2);
           special_resurrect(static_cast<uint16_t>(p1), v & 0x0F, (v >> 4) & 0xFF, v >> 12);
           break;
