@@ -143,6 +143,36 @@ TEST_F(ComputerHandTest, TheComputersCreaturesAreCountedAlongItsLists) {
   }
 }
 
+// A rival is hated for holding more rooms than the dungeon by over a sixth: it is the
+// count of rooms that is weighed, not how many slabs they cover.
+TEST_F(ComputerHandTest, ARivalIsHatedForMoreRoomsNotMoreRoomSlabs) {
+  Computer& c = game.computers[0];
+  creature(16, 10, 7);  // one creature: a rival with none is not hated for its creatures
+  gaoler(1);
+  Dungeon& own = game.dungeons[0];
+  Dungeon& rival = game.dungeons[1];
+  own.room_total = 6;
+  own.room_area = 30;
+  rival.creature_count = 0;
+  rival.imp_count = 0;
+  ComputerCheck& hates = c.checks[0];
+  hates.param[0] = INT32_MAX;  // no hate by chance
+  struct Case {
+    uint8_t rooms;
+    uint16_t slabs;
+    int32_t hate;
+  };
+  for (const Case& k : {Case{8, 30, 1}, Case{7, 100, 0}}) {
+    rival.room_total = k.rooms;
+    rival.room_area = k.slabs;
+    c.opponents[1].hate = 0;
+    hates.last_run_turn = int32_t(game.game_turn) - hates.period - 1;
+    c.actions_left = 1;
+    computer_process_checks(c);
+    EXPECT_EQ(pv(c.opponents[1].hate), k.hate) << int(k.rooms) << " rooms, " << k.slabs << " slabs";
+  }
+}
+
 // The free fighter for a call: on the map, not unconscious, in a state that lets it be
 // called away; the first of the list, or the best fighter of them.
 TEST_F(ComputerHandTest, TheFreeFighterForACallIsTheFirstOrTheBest) {
