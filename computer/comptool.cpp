@@ -1012,7 +1012,7 @@ constexpr WorkRoomWeight kWorkRooms[] = {{kRoomTraining, 40}, {kRoomResearch, 35
 bool work_kind_usable(Computer& c, const Thing& creature, int kind) {
   const Dungeon& d = computer_dungeon(c);
   const CreatureStats& s = game.creature_stats[creature.model % kCreatureKinds];
-  if (s.refused_jobs & (1u << kind)) return false;
+  if (s.refused_jobs & room_kind_job_flag(kind)) return false;
   if (kind == kRoomResearch && d.current_research < 0) return false;
   if (kind == kRoomTraining && int64_t{d.wage_bill} * 2 >= d.total_gold) return false;
   if (kind == kRoomWorkshop) {

@@ -3,6 +3,7 @@
 // room kind that answers it.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "computer/compevnt.h"
 #include "core/records/creature_stats.h"
@@ -109,6 +110,25 @@ TEST_F(ComputerHandTest, EachNeedSendsACreatureToTheRoomThatAnswersIt) {
     Room* chosen = nullptr;
     Thing* picked = computer_choose_creature_and_room(c, chosen);
     EXPECT_EQ(picked != nullptr && chosen != nullptr ? chosen->kind : 0, k.kind) << k.what;
+  }
+}
+
+// A content creature goes to the work room that weighs most, unless its kind refuses
+// that room's job: then the next kind it will work in takes it.
+TEST_F(ComputerHandTest, AWorkRoomWhoseJobTheKindRefusesIsPassedOver) {
+  Computer& c = game.computers[0];
+  room(kRoomTraining, 4, 4);
+  room(kRoomResearch, 16, 4);
+  Dungeon& d = computer_dungeon(c);
+  d.current_research = 0;
+  d.total_gold = 100000;
+  d.wage_bill = 0;
+  Thing& t = creature(16, 10, 7);
+  for (const auto& [refused, kind] : {std::pair{0, kRoomTraining}, std::pair{room_kind_job_flag(kRoomTraining), kRoomResearch}}) {
+    game.creature_stats[t.model].refused_jobs = uint16_t(refused);
+    Room* chosen = nullptr;
+    Thing* picked = computer_choose_creature_and_room(c, chosen);
+    EXPECT_EQ(picked != nullptr && chosen != nullptr ? int{chosen->kind} : 0, kind) << "refused jobs " << refused;
   }
 }
 
