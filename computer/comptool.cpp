@@ -499,7 +499,7 @@ int32_t computer_money_after_wages(Computer& c) {
 int computer_able_to_use_power(Computer& c, int power, int level, int margin) {
   if (power <= 0 || power >= kPowerKinds) return -1;
   const Dungeon& d = computer_dungeon(c);
-  if (d.power_allowed[power] == 0 && d.power_count[power] == 0) return -1;
+  if (d.power_allowed[power] == 0) return -1;
   if (d.power_count[power] == 0) return 4;
   level = std::clamp(level, 0, kPowerMaxLevel);
   int64_t cost = power_level_cost(power, level);

@@ -132,6 +132,25 @@ TEST_F(ComputerHandTest, AWorkRoomWhoseJobTheKindRefusesIsPassedOver) {
   }
 }
 
+// Whether a power may be used: never while it may not be had at all (its allowed byte is
+// 0, whatever copies are held), not yet while no copy is held, else by the gold.
+TEST_F(ComputerHandTest, APowerIsUsableByItsAllowedByteItsCopiesAndTheGold) {
+  Computer& c = game.computers[0];
+  Dungeon& d = computer_dungeon(c);
+  struct Case {
+    uint8_t allowed, copies;
+    int32_t gold;
+    int answer;
+  } cases[] = {{0, 0, 1000000, -1}, {0, 1, 1000000, -1}, {1, 0, 1000000, 4}, {1, 1, 1000000, 1}, {1, 1, 0, 0}};
+  for (const Case& k : cases) {
+    d.power_allowed[kPowerSight] = k.allowed;
+    d.power_count[kPowerSight] = k.copies;
+    d.total_gold = k.gold;
+    EXPECT_EQ(computer_able_to_use_power(c, kPowerSight, 1, 1), k.answer)
+        << int(k.allowed) << " allowed, " << int(k.copies) << " copies, " << k.gold << " gold";
+  }
+}
+
 // The creatures are counted along the dungeon's list, not taken from its count, which
 // leaves some creatures out: a dungeon whose count says none still has its creatures
 // sent to rooms, and weighs its strength against a rival's by them.
