@@ -189,8 +189,11 @@ int walk_open(Computer& c, DigRoute& r, int mode, bool& blocked) {
       return kDigProgress;
     }
     // A target that still has to be dug (a gold slab) is reached by digging it, so that it
-    // is tagged; walking onto it would end the route with nothing for the imps to do.
-    if (at_target(r, sx, sy) && !(slab_diggable_by(me(c), sx, sy) && slab_solid(slab_at(sx, sy).slab))) {
+    // is tagged; walking onto it would end the route with nothing for the imps to do. One
+    // already tagged is reached by walking, like any slab that needs no more digging.
+    const bool target_untagged = slab_diggable_by(me(c), sx, sy) && slab_solid(slab_at(sx, sy).slab) &&
+                                 !route_has_job(me(c), sx, sy);
+    if (at_target(r, sx, sy) && !target_untagged) {
       move_route(r, sx, sy);
       return kDigArrived;
     }
