@@ -76,7 +76,7 @@ int check_hates(Computer& c, ComputerCheck& k) {
     const int32_t before = hate;
     if (o.creature_count >= a) ++hate;
     if (o.imp_count > b + b / 6) ++hate;
-    if (o.room_area > d.room_area + d.room_area / 6) ++hate;
+    if (o.room_total > d.room_total + d.room_total / 6) ++hate;
     if (computer_count_unmarked_entrances(c, p) > e) hate += 5;
     if (hate == before && now() > k.param[0] && game_random(100) < 20) ++hate;
     c.opponents[p].hate = hate;

@@ -189,8 +189,11 @@ int walk_open(Computer& c, DigRoute& r, int mode, bool& blocked) {
       return kDigProgress;
     }
     // A target that still has to be dug (a gold slab) is reached by digging it, so that it
-    // is tagged; walking onto it would end the route with nothing for the imps to do.
-    if (at_target(r, sx, sy) && !(slab_diggable_by(me(c), sx, sy) && slab_solid(slab_at(sx, sy).slab))) {
+    // is tagged; walking onto it would end the route with nothing for the imps to do. One
+    // already tagged is reached by walking, like any slab that needs no more digging.
+    const bool target_untagged = slab_diggable_by(me(c), sx, sy) && slab_solid(slab_at(sx, sy).slab) &&
+                                 !route_has_job(me(c), sx, sy);
+    if (at_target(r, sx, sy) && !target_untagged) {
       move_route(r, sx, sy);
       return kDigArrived;
     }
@@ -499,7 +502,7 @@ int32_t computer_money_after_wages(Computer& c) {
 int computer_able_to_use_power(Computer& c, int power, int level, int margin) {
   if (power <= 0 || power >= kPowerKinds) return -1;
   const Dungeon& d = computer_dungeon(c);
-  if (d.power_allowed[power] == 0 && d.power_count[power] == 0) return -1;
+  if (d.power_allowed[power] == 0) return -1;
   if (d.power_count[power] == 0) return 4;
   level = std::clamp(level, 0, kPowerMaxLevel);
   int64_t cost = power_level_cost(power, level);
@@ -1012,7 +1015,7 @@ constexpr WorkRoomWeight kWorkRooms[] = {{kRoomTraining, 40}, {kRoomResearch, 35
 bool work_kind_usable(Computer& c, const Thing& creature, int kind) {
   const Dungeon& d = computer_dungeon(c);
   const CreatureStats& s = game.creature_stats[creature.model % kCreatureKinds];
-  if (s.refused_jobs & (1u << kind)) return false;
+  if (s.refused_jobs & room_kind_job_flag(kind)) return false;
   if (kind == kRoomResearch && d.current_research < 0) return false;
   if (kind == kRoomTraining && int64_t{d.wage_bill} * 2 >= d.total_gold) return false;
   if (kind == kRoomWorkshop) {

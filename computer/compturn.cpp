@@ -189,7 +189,11 @@ void setup_computer_player(int player, int type_number) {
   c.simulate_digs = type.globals[5];
   c.set_up = 1;
   c.state = 2;
-  for (int i = 0; i < kPlayerCount; ++i) c.opponents[i].last_seen_turn = i == player ? INT32_MIN : 0;
+  // The own realm starts at the bottom of every ranking of rivals, with no turn seen.
+  for (int i = 0; i < kPlayerCount; ++i) {
+    c.opponents[i].last_seen_turn = i == player ? INT32_MIN : 0;
+    c.opponents[i].hate = i == player ? INT32_MIN : 0;
+  }
   copy_processes(c, type);
   copy_checks(c, type);
   copy_events(c, type);

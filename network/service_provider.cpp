@@ -125,6 +125,36 @@ const ServiceProviderPlayer* ServiceProvider::FindPlayer(uint32_t id) const {
   return nullptr;
 }
 
+ServiceProviderSession* ServiceProvider::FindOrAddSession(uint32_t id, const char* session_name) {
+  ServiceProviderSession* free_place = nullptr;
+  for (ServiceProviderSession& s : sessions) {
+    if (s.inUse && s.id == id) return &s;
+    if (!s.inUse && free_place == nullptr) free_place = &s;
+  }
+  if (free_place == nullptr) return nullptr;
+  *free_place = {};
+  free_place->id = id;
+  free_place->inUse = 1;
+  copy_name(free_place->name, session_name, sizeof free_place->name);
+  return free_place;
+}
+
+ServiceProviderSession* ServiceProvider::AddSession(const char* session_name, uint32_t a, uint32_t b, uint32_t c,
+                                                    uint32_t d) {
+  for (uint32_t place = 0; place < kMaxProviderSessions; ++place) {
+    ServiceProviderSession& s = sessions[place];
+    if (s.inUse) continue;
+    s = {};
+    s.id = place;
+    s.inUse = 1;
+    copy_name(s.name, session_name, sizeof s.name);
+    const uint32_t words[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i) write_u32le(s.address + 4 * i, words[i]);
+    return &s;
+  }
+  return nullptr;
+}
+
 void ServiceProvider::ClearSessions() {
   for (ServiceProviderSession& s : sessions) s = {};
 }

@@ -135,6 +135,13 @@ class ServiceProvider {
   int AddPlayer(uint32_t id, const char* name, uint32_t is_local, uint32_t is_host);
   int DeletePlayer(uint32_t id);
   const ServiceProviderPlayer* FindPlayer(uint32_t id) const;
+  // The listed session of this id, else a new entry for it in the first free place;
+  // null when all 32 places are taken.
+  ServiceProviderSession* FindOrAddSession(uint32_t id, const char* session_name);
+  // A new entry in the first free place, numbered by that place, with the transport's
+  // address of the session as four words; null when all 32 places are taken.
+  ServiceProviderSession* AddSession(const char* session_name, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+  const ServiceProviderSession* Sessions() const { return sessions; }
   void ClearSessions();
   void ClearPlayers();
   int EnumeratePlayersFromTable(PlayerCallback callback, void* user);

@@ -639,7 +639,7 @@ Thing* create_party(int party, int owner, int32_t location, int copies) {
   }
   const ScriptParty& p = t.parties[party];
   if (p.member_count > kScriptMaxPartyMembers || p.member_count < 0) {
-    if (copies > 0) report_error(kModule, __LINE__, "Party too big");
+    for (int copy = 0; copy < copies; ++copy) report_error(kModule, __LINE__, "Party too big");
     return nullptr;
   }
   Thing* leader = nullptr;

@@ -172,12 +172,11 @@ uint32_t read_sound_bank_index(int32_t file, SampleIndexEntry* index, uint32_t* 
 
 int open_sound_bank(uint8_t* area, uint32_t size, const char* sound_bank, const char* speech_bank,
                     int format_code) {
+  if (area) std::memset(area, 0, size);
   close_bank_files();
   two_banks = 0;
-  // The area is cleared once the first bank is found, so a missing bank leaves it alone.
   banks[0].file = area && sound_bank ? KyFileOpen(sound_bank, 2) : -1;
   if (banks[0].file < 0) return 0;
-  std::memset(area, 0, size);
   if (!read_bank(banks[0], area, size, format_code)) {
     close_bank_files();
     return 0;

@@ -3,6 +3,7 @@
 // room kind that answers it.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "computer/compevnt.h"
 #include "core/records/creature_stats.h"
@@ -112,6 +113,44 @@ TEST_F(ComputerHandTest, EachNeedSendsACreatureToTheRoomThatAnswersIt) {
   }
 }
 
+// A content creature goes to the work room that weighs most, unless its kind refuses
+// that room's job: then the next kind it will work in takes it.
+TEST_F(ComputerHandTest, AWorkRoomWhoseJobTheKindRefusesIsPassedOver) {
+  Computer& c = game.computers[0];
+  room(kRoomTraining, 4, 4);
+  room(kRoomResearch, 16, 4);
+  Dungeon& d = computer_dungeon(c);
+  d.current_research = 0;
+  d.total_gold = 100000;
+  d.wage_bill = 0;
+  Thing& t = creature(16, 10, 7);
+  for (const auto& [refused, kind] : {std::pair{0, kRoomTraining}, std::pair{room_kind_job_flag(kRoomTraining), kRoomResearch}}) {
+    game.creature_stats[t.model].refused_jobs = uint16_t(refused);
+    Room* chosen = nullptr;
+    Thing* picked = computer_choose_creature_and_room(c, chosen);
+    EXPECT_EQ(picked != nullptr && chosen != nullptr ? int{chosen->kind} : 0, kind) << "refused jobs " << refused;
+  }
+}
+
+// Whether a power may be used: never while it may not be had at all (its allowed byte is
+// 0, whatever copies are held), not yet while no copy is held, else by the gold.
+TEST_F(ComputerHandTest, APowerIsUsableByItsAllowedByteItsCopiesAndTheGold) {
+  Computer& c = game.computers[0];
+  Dungeon& d = computer_dungeon(c);
+  struct Case {
+    uint8_t allowed, copies;
+    int32_t gold;
+    int answer;
+  } cases[] = {{0, 0, 1000000, -1}, {0, 1, 1000000, -1}, {1, 0, 1000000, 4}, {1, 1, 1000000, 1}, {1, 1, 0, 0}};
+  for (const Case& k : cases) {
+    d.power_allowed[kPowerSight] = k.allowed;
+    d.power_count[kPowerSight] = k.copies;
+    d.total_gold = k.gold;
+    EXPECT_EQ(computer_able_to_use_power(c, kPowerSight, 1, 1), k.answer)
+        << int(k.allowed) << " allowed, " << int(k.copies) << " copies, " << k.gold << " gold";
+  }
+}
+
 // The creatures are counted along the dungeon's list, not taken from its count, which
 // leaves some creatures out: a dungeon whose count says none still has its creatures
 // sent to rooms, and weighs its strength against a rival's by them.
@@ -140,6 +179,36 @@ TEST_F(ComputerHandTest, TheComputersCreaturesAreCountedAlongItsLists) {
     c.actions_left = 1;
     computer_process_checks(c);
     EXPECT_EQ(pv(c.opponents[1].hate), rival == 2 ? 1 : 0) << rival;
+  }
+}
+
+// A rival is hated for holding more rooms than the dungeon by over a sixth: it is the
+// count of rooms that is weighed, not how many slabs they cover.
+TEST_F(ComputerHandTest, ARivalIsHatedForMoreRoomsNotMoreRoomSlabs) {
+  Computer& c = game.computers[0];
+  creature(16, 10, 7);  // one creature: a rival with none is not hated for its creatures
+  gaoler(1);
+  Dungeon& own = game.dungeons[0];
+  Dungeon& rival = game.dungeons[1];
+  own.room_total = 6;
+  own.room_area = 30;
+  rival.creature_count = 0;
+  rival.imp_count = 0;
+  ComputerCheck& hates = c.checks[0];
+  hates.param[0] = INT32_MAX;  // no hate by chance
+  struct Case {
+    uint8_t rooms;
+    uint16_t slabs;
+    int32_t hate;
+  };
+  for (const Case& k : {Case{8, 30, 1}, Case{7, 100, 0}}) {
+    rival.room_total = k.rooms;
+    rival.room_area = k.slabs;
+    c.opponents[1].hate = 0;
+    hates.last_run_turn = int32_t(game.game_turn) - hates.period - 1;
+    c.actions_left = 1;
+    computer_process_checks(c);
+    EXPECT_EQ(pv(c.opponents[1].hate), k.hate) << int(k.rooms) << " rooms, " << k.slabs << " slabs";
   }
 }
 

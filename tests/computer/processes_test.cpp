@@ -451,6 +451,22 @@ TEST_F(ComputerTest, DigRouteHeadsByTheAngleOnADiagonal) {
   }
 }
 
+// A route whose target slab already has a dig job walks onto it and is there, even with
+// open floor beyond: it neither digs it again nor walks past it.
+TEST_F(ComputerTest, ARouteWalksOntoATargetAlreadyTagged) {
+  gaoler(0);
+  map({"#######", "#cc$cc#", "#######"}, {"", " 00 00", ""});
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  ASSERT_GE(add_imp_task(0, kTaskDig, uint16_t(4 * 256 + 10)), 0);
+  DigRoute r{};
+  start_route(r, CellPos{3, 3}, CellPos{9, 3});
+  c.actions_left = 10;
+  EXPECT_EQ(computer_process_dig(c, r, false, 0), kDigArrived);
+  EXPECT_EQ(pv(r.pos_x) / 3, 3);
+  EXPECT_EQ(c.actions_left, 10);  // nothing tagged
+}
+
 // A crate sold by the computer brings in the selling price of its kind, for a door and a
 // trap alike: a trap's row also holds its shot count, which is no price.
 TEST_F(ComputerTest, SoldCratesBringInTheirSellingPrice) {

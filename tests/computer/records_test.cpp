@@ -34,6 +34,8 @@ TEST_F(ComputerTest, EveryTypeSetsUpItsGlobalsAndLists) {
     }
     EXPECT_EQ(pv(c.opponents[1].last_seen_turn), INT32_MIN) << type;
     EXPECT_EQ(pv(c.opponents[0].last_seen_turn), 0) << type;
+    EXPECT_EQ(pv(c.opponents[1].hate), INT32_MIN) << type;
+    EXPECT_EQ(pv(c.opponents[0].hate), 0) << type;
   }
   EXPECT_EQ(computer_type(12).processes[3], 20);
   EXPECT_EQ(computer_type(5).globals[4], 500);

@@ -64,7 +64,10 @@ class ListProvider : public MemoryProvider {
  public:
   using MemoryProvider::MemoryProvider;
   using ServiceProvider::AddPlayer;
+  using ServiceProvider::AddSession;
   using ServiceProvider::ClearPlayers;
+  using ServiceProvider::FindOrAddSession;
+  using ServiceProvider::Sessions;
 };
 
 std::vector<uint32_t> new_hosts;
@@ -98,6 +101,29 @@ TEST_F(Interface, TheLowestRemainingIdBecomesHostWhenTheHostLeaves) {
     }
     for (uint32_t i = 0; i < p.PlayerCount(); ++i) EXPECT_NE(p.Players()[i].id, c.leaver);
   }
+}
+
+// The session list: a session found by its id is listed once, a new one takes the first
+// free place (with its address as four little-endian words), and 32 fill the list.
+TEST_F(Interface, SessionsAreListedOnceEachInTheFirstFreePlace) {
+  MemoryNetwork network;
+  ListProvider p(network, 100);
+  ASSERT_EQ(p.Init(kApplicationGuid, nullptr, nullptr, nullptr), 0);
+  ServiceProviderSession* first = p.FindOrAddSession(77, "Cavern of a very long name, cut at 31");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, &p.Sessions()[0]);
+  EXPECT_EQ(std::string(first->name), "Cavern of a very long name, cut");
+  EXPECT_EQ(p.FindOrAddSession(77, "Other"), first);
+  ServiceProviderSession* second = p.AddSession("Pit", 0x04030201, 5, 6, 7);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->id, 1u);
+  EXPECT_EQ(second->inUse, 1u);
+  EXPECT_EQ(second->address[0], 1);
+  EXPECT_EQ(second->address[3], 4);
+  EXPECT_EQ(second->address[4], 5);
+  for (uint32_t id = 2; id < 32; ++id) EXPECT_NE(p.FindOrAddSession(1000 + id, "S"), nullptr);
+  EXPECT_EQ(p.FindOrAddSession(5000, "S"), nullptr);
+  EXPECT_EQ(p.AddSession("S", 0, 0, 0, 0), nullptr);
 }
 
 // Without a record of its own a provider still empties its queue and keeps its list:

@@ -174,7 +174,7 @@ TEST_F(ScriptWorldTest, EachFailureReportsItsMessageAndMakesNothing) {
   EXPECT_EQ(create_party(0, 4, -1, 2), nullptr);
   int too_big = 0;
   for (auto& e : errors.all()) too_big += e.module == "SCRIPT" && e.message == "Party too big";
-  EXPECT_EQ(too_big, 1);  // once, however many copies were asked for
+  EXPECT_EQ(too_big, 2);  // once for each copy asked for
 }
 
 // A reusable arrival of 65,535 creatures, or of as many copies of a party, at a point in

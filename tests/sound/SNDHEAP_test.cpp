@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/HEAPMGR.h"
@@ -53,8 +55,11 @@ TEST(SoundBanks, BrokenBanksOpenNothing) {
     EXPECT_EQ(sound_bank_count(0), 0u) << bank.name;
     EXPECT_EQ(play_heap_sample(4100, 1, 100, 64, 100, 0, 3, 0), nullptr) << bank.name;
   }
+  // The area is cleared before the first bank is looked for, found or not.
+  std::memset(area.data(), 0xAB, area.size());
   EXPECT_EQ(open_sound_bank(area.data(), uint32_t(area.size()), (dir / "missing.dat").c_str(),
                             (dir / "good.dat").c_str(), kGameSampleFormat), 0);
+  EXPECT_EQ(std::count(area.begin(), area.end(), 0), std::ptrdiff_t(area.size()));
   EXPECT_EQ(open_sound_bank(area.data(), uint32_t(area.size()), (dir / "good.dat").c_str(),
                             (dir / "good.dat").c_str(), 1234), 0);  // not a format code
 }
