@@ -262,7 +262,6 @@ bool passes_manoeuvre_start(const Thing& creature, const AriadneRoute& a) {
   const Coord3d& c = creature.pos;
   const Coord3d& n = a.next;
   const Coord3d& s = a.manoeuvre_start;
-  if (on_xy(c, s)) return false;
   if (c.x == n.x && c.x == s.x && between(s.y, c.y, n.y)) return true;
   return c.y == n.y && c.y == s.y && between(s.x, c.x, n.x);
 }

@@ -422,6 +422,30 @@ TEST(RouteFollowing, ChangedRoutesStillArrive) {
   EXPECT_EQ(+c.pos.x, 16 * 256 + 128);
 }
 
+// A wall step that starts where the manoeuvre began passes through that place: the
+// route is made anew rather than walking the loop again.
+TEST(RouteFollowing, AWallStepFromTheManoeuvresStartMakesTheRouteAnew) {
+  build_level(kPillarRoom);
+  Thing& c = make_creature(4, 16);
+  game.level_values.routes_changed = 0;
+  const Coord3d target = cell_centre(16, 4);
+  Coord3d next{};
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  c.heading = 512;
+  CreatureRoute r = load_creature_route(*person_of(c));
+  r.ariadne.state = 2;
+  r.ariadne.wall_side = 1;
+  r.ariadne.wall_heading = 512;
+  r.ariadne.next = c.pos;
+  r.ariadne.manoeuvre_start = c.pos;
+  r.ariadne.best_distance = int32_t(approx_distance_2d(c.pos, r.ariadne.subgoal));
+  store_creature_route(*person_of(c), r);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  EXPECT_EQ(+next.x, +c.pos.x);
+  EXPECT_EQ(+next.y, +c.pos.y);
+  EXPECT_NE(+load_creature_route(*person_of(c)).ariadne.state, 2);
+}
+
 TEST(RouteFollowing, DriftMakesTheRouteAnew) {
   build_level(kCorridor);
   Thing& c = make_creature(4, 4);
