@@ -219,6 +219,9 @@ int step_straight(Thing& creature, AriadneRoute& a) {
   const int32_t d = approx(creature.pos, a.subgoal);
   if (int64_t(d) > int64_t(a.best_distance) + kDriftAllowance) {
     a.next = creature.pos;
+    // The new route keeps its own best distance: folding in this distance to the old
+    // subgoal would make a first waypoint farther off than it a drift on every call,
+    // and the creature would stand still remaking its route.
     return remake(creature, a);
   }
   const Step step = probe_step(creature, d <= a.speed ? a.subgoal : step_xy_towards(creature, a.subgoal, a.speed));

@@ -446,6 +446,26 @@ TEST(RouteFollowing, AWallStepFromTheManoeuvresStartMakesTheRouteAnew) {
   EXPECT_NE(+load_creature_route(*person_of(c)).ariadne.state, 2);
 }
 
+// The route made anew on a drift starts its best distance afresh: kept at the distance
+// to the old subgoal, a new first waypoint farther than that by 1,024 would count as a
+// drift on every call and the creature would never step.
+TEST(RouteFollowing, ARouteMadeAnewOnADriftIsWalked) {
+  build_level(kPillarRoom);
+  Thing& c = make_creature(4, 4);
+  game.level_values.routes_changed = 0;
+  const Coord3d target = cell_centre(16, 4);
+  Coord3d next{};
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  CreatureRoute r = load_creature_route(*person_of(c));
+  r.ariadne.state = 1;
+  r.ariadne.subgoal = cell_centre(4, 9);
+  r.ariadne.best_distance = 0;
+  store_creature_route(*person_of(c), r);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  EXPECT_GT(+next.x, +c.pos.x);
+}
+
 TEST(RouteFollowing, DriftMakesTheRouteAnew) {
   build_level(kCorridor);
   Thing& c = make_creature(4, 4);
