@@ -414,7 +414,6 @@ int init_ariadne_record(Thing& creature, AriadneRoute& a, const Coord3d& target,
   std::memset(&a, 0, sizeof a);
   a.start = creature.pos;
   a.target = target;
-  a.speed = int16_t(speed);
   if (on_xy(creature.pos, target)) {
     a.waypoints[0][0] = creature.pos.x;
     a.waypoints[0][1] = creature.pos.y;
@@ -437,6 +436,7 @@ int init_ariadne_record(Thing& creature, AriadneRoute& a, const Coord3d& target,
     }
     a.ignore_doors = uint8_t(ignore_doors ? 1 : 0);
     a.next = creature.pos;
+    a.speed = int16_t(speed);
     a.subgoal = ariadne_waypoint_subgoal(creature, a, 0);
     a.best_distance = approx(creature.pos, a.subgoal);
   }

@@ -285,6 +285,15 @@ TEST(RouteFollowing, ArrivesOnTheNextCallWhenOnTheTarget) {
   Coord3d next{};
   EXPECT_EQ(follow_route(c, c.pos, next, 64, 0), kAriadneArrived);
   EXPECT_EQ(+next.x, +c.pos.x);
+  // The route to where the creature stands holds that place alone and no step length,
+  // so the next call makes it again and arrives.
+  ASSERT_EQ(init_ariadne_route(c, c.pos, 64, 1), 0);
+  const AriadneRoute a = load_creature_route(*person_of(c)).ariadne;
+  EXPECT_EQ(+a.held, 1);
+  EXPECT_EQ(+a.total, 1);
+  EXPECT_EQ(+a.speed, 0);
+  EXPECT_EQ(+a.ignore_doors, 0);
+  EXPECT_EQ(follow_route(c, c.pos, next, 64, 0), kAriadneArrived);
   // Also flush against a wall, where a step in any direction may be blocked.
   move_thing_in_map(c, Coord3d{4 * 256 + 128, 3 * 256 + 103, c.pos.z});
   EXPECT_EQ(follow_route(c, c.pos, next, 64, 0), kAriadneArrived);
