@@ -286,8 +286,8 @@ void update_heart_destruction(Thing& heart) {
       if (d->destruction_ring == 0 && d->heart_thing != 0) {
         if (const Thing* h = thing_get(d->heart_thing)) {
           d->destruction_ring = 1;
-          d->destruction_ring_x = static_cast<uint8_t>(h->pos.x / 768);
-          d->destruction_ring_y = static_cast<uint8_t>(h->pos.y / 768);
+          d->destruction_ring_x = static_cast<uint8_t>(h->pos.x >> 8);
+          d->destruction_ring_y = static_cast<uint8_t>(h->pos.y >> 8);
         }
       }
       if (++d->destruction_counter == 32) {
@@ -321,7 +321,8 @@ void dungeon_destruction_update() {
     const int old_ring = d.destruction_ring;
     d.destruction_ring = static_cast<uint8_t>(std::min(old_ring + 1, 255));
     if (old_ring >= kLastRing) continue;
-    const int ring = old_ring + 1, cx = d.destruction_ring_x, cy = d.destruction_ring_y;
+    // The centre is the heart's map cell; the rings go round the slab holding it.
+    const int ring = old_ring + 1, cx = d.destruction_ring_x / 3, cy = d.destruction_ring_y / 3;
     for (int dx = -ring; dx <= ring; ++dx) {
       destroy_dungeon_slab(cx + dx, cy - ring, d.owner);
       destroy_dungeon_slab(cx + dx, cy + ring, d.owner);

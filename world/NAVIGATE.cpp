@@ -691,7 +691,10 @@ int edge_rotateAC(int t, int j) {
   const int n = nav_triangles[t].n[j];
   if (n < 0) return 0;
   const int k = nav_edge_to(n, t);
-  if (k < 0) return 0;
+  if (k < 0) {
+    NAV_REPORT("edge_rotateAC : C not found");
+    return 0;
+  }
   if (edge_locked(t, j) || edge_locked(n, k)) return 0;
   const NavTriangle T = nav_triangles[t];
   const NavTriangle N = nav_triangles[n];

@@ -875,11 +875,12 @@ bool in_wedge(int32_t px, int32_t py, int32_t lx, int32_t ly, int32_t rx, int32_
   return l >= 0 && r <= 0;
 }
 
-// Moves the far end of the gate to at most `keep` units from its near end.
-void cut_from(int32_t nx, int32_t ny, int32_t& fx, int32_t& fy, int64_t keep) {
+// Moves the far end of the gate to at most `keep` units from its near end, when the gate
+// is at least `from` units long.
+void cut_from(int32_t nx, int32_t ny, int32_t& fx, int32_t& fy, int64_t keep, int64_t from = 0) {
   const int64_t dx = int64_t(fx) - nx, dy = int64_t(fy) - ny;
   const int64_t len = isqrt64(uint64_t(dx * dx + dy * dy));
-  if (len <= keep || len == 0) return;
+  if (len <= keep || len < from || len == 0) return;
   fx = int32_t(nx + dx * keep / len);
   fy = int32_t(ny + dy * keep / len);
 }
@@ -956,8 +957,8 @@ void gate_route_to_coords(NavGateRoute& gates, const int32_t* route, int n, int6
     g.state = d0 <= d1 ? 0 : 1;
     const int64_t near = d0 <= d1 ? d0 : d1;
     if (near <= 256) {
-      if (g.state == 0) cut_from(g.x0, g.y0, g.x1, g.y1, near_cut);
-      else cut_from(g.x1, g.y1, g.x0, g.y0, near_cut);
+      if (g.state == 0) cut_from(g.x0, g.y0, g.x1, g.y1, near_cut, limit);
+      else cut_from(g.x1, g.y1, g.x0, g.y0, near_cut, limit);
     } else {
       int64_t f = crossing_along(prev_x, prev_y, aim.x, aim.y, lx, ly, rx, ry);
       if (f < 0 && wi + 1 < m) {
@@ -970,8 +971,8 @@ void gate_route_to_coords(NavGateRoute& gates, const int32_t* route, int n, int6
         }
       }
       if (f < 0) {
-        if (g.state == 0) cut_from(g.x0, g.y0, g.x1, g.y1, near_cut);
-        else cut_from(g.x1, g.y1, g.x0, g.y0, near_cut);
+        if (g.state == 0) cut_from(g.x0, g.y0, g.x1, g.y1, near_cut, limit);
+        else cut_from(g.x1, g.y1, g.x0, g.y0, near_cut, limit);
       } else {
         g.state = 2;
         g.cross_x = int32_t(lx + (int64_t(rx) - lx) * f / 65536);
@@ -979,9 +980,9 @@ void gate_route_to_coords(NavGateRoute& gates, const int32_t* route, int n, int6
         const int64_t c0 = gate_distance(lx, ly, g.cross_x, g.cross_y);
         const int64_t c1 = gate_distance(rx, ry, g.cross_x, g.cross_y);
         if (c0 < side) {
-          cut_from(g.x0, g.y0, g.x1, g.y1, near_cut);
+          cut_from(g.x0, g.y0, g.x1, g.y1, near_cut, limit);
         } else if (c1 < side) {
-          cut_from(g.x1, g.y1, g.x0, g.y0, near_cut);
+          cut_from(g.x1, g.y1, g.x0, g.y0, near_cut, limit);
         } else {
           cut_from(g.cross_x, g.cross_y, g.x0, g.y0, side);
           cut_from(g.cross_x, g.cross_y, g.x1, g.y1, side);

@@ -219,6 +219,9 @@ int step_straight(Thing& creature, AriadneRoute& a) {
   const int32_t d = approx(creature.pos, a.subgoal);
   if (int64_t(d) > int64_t(a.best_distance) + kDriftAllowance) {
     a.next = creature.pos;
+    // The new route keeps its own best distance: folding in this distance to the old
+    // subgoal would make a first waypoint farther off than it a drift on every call,
+    // and the creature would stand still remaking its route.
     return remake(creature, a);
   }
   const Step step = probe_step(creature, d <= a.speed ? a.subgoal : step_xy_towards(creature, a.subgoal, a.speed));
@@ -262,7 +265,6 @@ bool passes_manoeuvre_start(const Thing& creature, const AriadneRoute& a) {
   const Coord3d& c = creature.pos;
   const Coord3d& n = a.next;
   const Coord3d& s = a.manoeuvre_start;
-  if (on_xy(c, s)) return false;
   if (c.x == n.x && c.x == s.x && between(s.y, c.y, n.y)) return true;
   return c.y == n.y && c.y == s.y && between(s.x, c.x, n.x);
 }
@@ -412,7 +414,6 @@ int init_ariadne_record(Thing& creature, AriadneRoute& a, const Coord3d& target,
   std::memset(&a, 0, sizeof a);
   a.start = creature.pos;
   a.target = target;
-  a.speed = int16_t(speed);
   if (on_xy(creature.pos, target)) {
     a.waypoints[0][0] = creature.pos.x;
     a.waypoints[0][1] = creature.pos.y;
@@ -435,6 +436,7 @@ int init_ariadne_record(Thing& creature, AriadneRoute& a, const Coord3d& target,
     }
     a.ignore_doors = uint8_t(ignore_doors ? 1 : 0);
     a.next = creature.pos;
+    a.speed = int16_t(speed);
     a.subgoal = ariadne_waypoint_subgoal(creature, a, 0);
     a.best_distance = approx(creature.pos, a.subgoal);
   }

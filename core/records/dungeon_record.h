@@ -179,7 +179,7 @@ struct Dungeon {
   uint8_t destruction_stage;
   uint8_t destruction_counter;
   uint8_t destruction_ring;
-  uint8_t destruction_ring_x;  // slab
+  uint8_t destruction_ring_x;  // map cell of the fallen heart
   uint8_t destruction_ring_y;
   uint16_t lost_room_slabs;
   uint8_t placed_timer;  // 192 after a tool placed or sold something

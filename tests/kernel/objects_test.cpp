@@ -201,6 +201,9 @@ TEST_F(HeartTest, FallenHeartIsRemovedOnThe66thTurn) {
   EXPECT_EQ(game.dungeons[0].heart_thing, 0);
   EXPECT_EQ(game.dungeons[0].destruction_stage, 0);
   EXPECT_EQ(game.dungeons[0].destruction_ring, 1);
+  // The ring's centre is the heart's map cell.
+  EXPECT_EQ(game.dungeons[0].destruction_ring_x, 40);
+  EXPECT_EQ(game.dungeons[0].destruction_ring_y, 40);
 }
 
 TEST_F(ObjectsTest, DecayRingsRunFrom2To84OverTheDeadPlayersClaimedFloorOnly) {
@@ -210,8 +213,8 @@ TEST_F(ObjectsTest, DecayRingsRunFrom2To84OverTheDeadPlayersClaimedFloorOnly) {
   ASSERT_EQ(datakit::build_ascii_map(game, rows, owners), "");
   Dungeon& d = game.dungeons[0];
   d.destruction_ring = 1;
-  d.destruction_ring_x = 40;
-  d.destruction_ring_y = 40;
+  d.destruction_ring_x = 121;  // a map cell of slab (40, 40)
+  d.destruction_ring_y = 122;
   game.game_turn = 2000;
   auto claimed = [](int sx, int sy) {
     return slab_kind_attributes(slab_at(uint32_t(sx), uint32_t(sy)).slab).category == kSlabCategoryClaimed;

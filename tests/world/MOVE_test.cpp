@@ -285,6 +285,15 @@ TEST(RouteFollowing, ArrivesOnTheNextCallWhenOnTheTarget) {
   Coord3d next{};
   EXPECT_EQ(follow_route(c, c.pos, next, 64, 0), kAriadneArrived);
   EXPECT_EQ(+next.x, +c.pos.x);
+  // The route to where the creature stands holds that place alone and no step length,
+  // so the next call makes it again and arrives.
+  ASSERT_EQ(init_ariadne_route(c, c.pos, 64, 1), 0);
+  const AriadneRoute a = load_creature_route(*person_of(c)).ariadne;
+  EXPECT_EQ(+a.held, 1);
+  EXPECT_EQ(+a.total, 1);
+  EXPECT_EQ(+a.speed, 0);
+  EXPECT_EQ(+a.ignore_doors, 0);
+  EXPECT_EQ(follow_route(c, c.pos, next, 64, 0), kAriadneArrived);
   // Also flush against a wall, where a step in any direction may be blocked.
   move_thing_in_map(c, Coord3d{4 * 256 + 128, 3 * 256 + 103, c.pos.z});
   EXPECT_EQ(follow_route(c, c.pos, next, 64, 0), kAriadneArrived);
@@ -420,6 +429,50 @@ TEST(RouteFollowing, ChangedRoutesStillArrive) {
   EXPECT_GT(turns, 0);
   EXPECT_LT(turns, 3000);
   EXPECT_EQ(+c.pos.x, 16 * 256 + 128);
+}
+
+// A wall step that starts where the manoeuvre began passes through that place: the
+// route is made anew rather than walking the loop again.
+TEST(RouteFollowing, AWallStepFromTheManoeuvresStartMakesTheRouteAnew) {
+  build_level(kPillarRoom);
+  Thing& c = make_creature(4, 16);
+  game.level_values.routes_changed = 0;
+  const Coord3d target = cell_centre(16, 4);
+  Coord3d next{};
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  c.heading = 512;
+  CreatureRoute r = load_creature_route(*person_of(c));
+  r.ariadne.state = 2;
+  r.ariadne.wall_side = 1;
+  r.ariadne.wall_heading = 512;
+  r.ariadne.next = c.pos;
+  r.ariadne.manoeuvre_start = c.pos;
+  r.ariadne.best_distance = int32_t(approx_distance_2d(c.pos, r.ariadne.subgoal));
+  store_creature_route(*person_of(c), r);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  EXPECT_EQ(+next.x, +c.pos.x);
+  EXPECT_EQ(+next.y, +c.pos.y);
+  EXPECT_NE(+load_creature_route(*person_of(c)).ariadne.state, 2);
+}
+
+// The route made anew on a drift starts its best distance afresh: kept at the distance
+// to the old subgoal, a new first waypoint farther than that by 1,024 would count as a
+// drift on every call and the creature would never step.
+TEST(RouteFollowing, ARouteMadeAnewOnADriftIsWalked) {
+  build_level(kPillarRoom);
+  Thing& c = make_creature(4, 4);
+  game.level_values.routes_changed = 0;
+  const Coord3d target = cell_centre(16, 4);
+  Coord3d next{};
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  CreatureRoute r = load_creature_route(*person_of(c));
+  r.ariadne.state = 1;
+  r.ariadne.subgoal = cell_centre(4, 9);
+  r.ariadne.best_distance = 0;
+  store_creature_route(*person_of(c), r);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  ASSERT_EQ(follow_route(c, target, next, 64, 0), kAriadneMoving);
+  EXPECT_GT(+next.x, +c.pos.x);
 }
 
 TEST(RouteFollowing, DriftMakesTheRouteAnew) {

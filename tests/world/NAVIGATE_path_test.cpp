@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -213,6 +214,36 @@ TEST(NavPath, GateModeEndsAtTheFinishAndModeMinusOneIsReported) {
   EXPECT_TRUE(errors.saw("path_init8 : implement random externally"));
   creature_radius_set(3);
   EXPECT_TRUE(errors.saw("nav.creature_radius_set : only radius 1..3 allowed"));
+}
+
+// A corridor comes up into a room and turns right at the corner of its wall: the gate
+// across the room from that corner, the funnel's waypoint, is cut to 15 cells from the
+// corner only when it is 16 cells or longer.
+TEST(NavPath, GateModeCutsOnlyGatesOfSixteenCellsOrMore) {
+  struct Case {
+    int room_rows;
+    double uncut_cells;  // the gate's length before any cut
+    bool cut;
+  };
+  for (const Case c : {Case{15, 15.13, false}, Case{17, 17.12, true}}) {
+    SCOPED_TRACE(c.room_rows);
+    std::vector<std::string> art(1, std::string(20, '#'));
+    for (int y = 0; y < c.room_rows; ++y) art.push_back("#" + std::string(18, '.') + "#");
+    for (int y = 0; y < 6; ++y) art.push_back("#.." + std::string(17, '#'));
+    art.push_back(std::string(20, '#'));
+    build(nav_map_from_art(art));
+    fits_thro_init();
+    creature_radius_set(0);
+    static NavGateRoute gates;
+    gate_path_init(gates, cell(11), cell(16 + c.room_rows), cell(27), cell(11));
+    ASSERT_EQ(gates.count, 2);
+    const NavGate& g = gates.gates[0];
+    const double cells = std::hypot(double(g.x1 - g.x0), double(g.y1 - g.y0)) / 256;
+    EXPECT_NEAR(cells, c.cut ? 15.0 : c.uncut_cells, 0.01);
+    // The corner end stays where it is.
+    EXPECT_EQ(g.x1, 13 * 256);
+    EXPECT_EQ(g.y1, (11 + c.room_rows) * 256);
+  }
 }
 
 }  // namespace

@@ -94,6 +94,19 @@ TEST(NavMesh, LockedEdgeIsNeverFlippedFromEitherSide) {
   EXPECT_EQ(nav_triangles[n].edge_flags & 0x38, 0);
 }
 
+TEST(NavMesh, AFlipAcrossAMissingBackLinkIsRefusedAndReported) {
+  fresh_mesh();
+  insert_point(100, 100);
+  int t, j;
+  ASSERT_TRUE(triangle_find_edge_towards(100, 100, -256, -256, t, j));
+  const int n = nav_triangles[t].n[j];
+  ASSERT_GE(n, 0);
+  nav_triangles[n].n[nav_edge_to(n, t)] = -1;
+  ErrorCapture errors;
+  EXPECT_EQ(edge_rotateAC(t, j), 0);
+  EXPECT_TRUE(errors.saw("edge_rotateAC : C not found"));
+}
+
 TEST(NavMesh, ShapingPassKeepsEdgesBetweenColours) {
   fresh_mesh();
   insert_rectangle(0, 0, 256, 256, 1);
