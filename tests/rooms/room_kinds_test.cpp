@@ -238,7 +238,8 @@ TEST_F(RoomKindsTest, FeesArePaidAfterTheIntervalAndThenEveryInterval) {
     int32_t interval;
     int paid_in_250;
   };
-  for (const Case& c : {Case{100, 2}, Case{0, 250}}) {
+  // The counter must pass the interval: with 0 the first turn pays nothing.
+  for (const Case& c : {Case{100, 2}, Case{0, 249}}) {
     game.dungeons[0].total_gold = game.dungeons[0].reserve_gold = 100000;
     uint32_t counter = 0;
     for (int turn = 0; turn < 250; ++turn) pay_room_fee(t, counter, c.interval, 10);
