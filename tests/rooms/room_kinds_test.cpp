@@ -1078,6 +1078,27 @@ TEST_F(RoomKindsTest, ALeavingCreatureHeadsForItsOwnersEntrance) {
   EXPECT_NE(+stuck.pending_state, kStateLeaveThroughEntrance);
 }
 
+// A creature of a fallen dungeon leaves from whatever entrance it stands in, leaving
+// nothing behind; away from any entrance, with none of its own to head for, it leaves a body.
+TEST_F(RoomKindsTest, AFallenDungeonsCreatureLeavesFromAnyEntranceItStandsIn) {
+  Room* entrance = build(kRoomEntrance, 0, 10, 10, 1, 1);
+  auto bodies = [] {
+    int n = 0;
+    for (const Thing& t : game.things) n += (t.flags & kThingInUse) && t.thing_class == kThingDeadCreature;
+    return n;
+  };
+  struct Case {
+    int x, y;
+    int bodies;
+  };
+  for (const Case c : {Case{entrance->centre_x, entrance->centre_y, 0}, Case{40, 40, 1}}) {
+    Thing& leaver = creature(5, 1, c.x, c.y);  // player 1 has no entrance
+    const int before = bodies();
+    EXPECT_EQ(leave_through_entrance_state(leaver), -1) << c.x;
+    EXPECT_EQ(bodies() - before, c.bodies) << c.x;
+  }
+}
+
 // A jailer tending the prison aims its instance at the last prisoner of the room's list
 // not held by the spell, else at the held one whose spell has least time left. A room's
 // list has the newest first, so the last in it is the prisoner put in first.
