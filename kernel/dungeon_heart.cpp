@@ -41,7 +41,7 @@ constexpr int kHeartBreakSample = 157;
 constexpr int kHeartRoomKind = 7;
 constexpr int kEntranceRoomKind = 1;
 constexpr int kLastRing = 84;
-constexpr uint8_t kSightElement[4] = {43, 86, 87, 88};
+constexpr uint8_t kSightElement[6] = {43, 86, 87, 88, 60, 61};
 
 // Which of the two heartbeat samples plays next; shared by every heart.
 bool heartbeat_high = false;
@@ -208,7 +208,7 @@ Coord3d point_at(const Coord3d& from, int32_t angle, int32_t distance, bool& on_
 }
 
 void sight_element(const Coord3d& pos, int owner) {
-  create_effect_element(pos, kSightElement[owner >= 0 && owner < 4 ? owner : 0], owner);
+  create_effect_element(pos, kSightElement[owner >= 0 && owner < 6 ? owner : 0], owner);
 }
 
 void sight_opening(const Thing& o, Dungeon& d, int32_t t, int32_t open) {

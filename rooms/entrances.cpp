@@ -126,7 +126,7 @@ int leave_at_entrance_state(Thing& creature) {
 }
 
 int leave_through_entrance_state(Thing& creature) {
-  if (own_room_here(creature, kRoomEntrance) != nullptr) return leave_game(creature, 1);
+  if (room_here_of_kind(creature, kRoomEntrance) != nullptr) return leave_game(creature, 1);
   Room* entrance = find_nearest_room_of_kind(creature, creature.owner, kRoomEntrance, 0);
   if (entrance != nullptr && setup_move_into_room(creature, *entrance, 0)) {
     creature.pending_state = kStateLeaveDefeatedDungeon;

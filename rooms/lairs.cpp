@@ -383,6 +383,7 @@ int lair_start_sulk_state(Thing& creature) {
   Person* person = person_of(creature);
   if (person == nullptr || !may_sulk(creature, *person)) return to_default_state(creature);
   lair_fight_hated_kind(creature, nullptr);
+  // A fight just started has taken the creature into combat: sulking on would call it off.
   if (creature.state != kStateArriveAtLairToSulk) return 1;
   internal_set_creature_state(creature, kStateSulkInLair);
   kSulkCounter.set(*person, 0);
@@ -393,7 +394,7 @@ int lair_start_sulk_state(Thing& creature) {
 int lair_sulk_state(Thing& creature) {
   Person* person = person_of(creature);
   if (person == nullptr || !may_sulk(creature, *person)) return to_default_state(creature);
-  if (lair_fight_hated_kind(creature, nullptr)) return 1;
+  if (lair_fight_hated_kind(creature, nullptr)) return 1;  // in combat now, as above
   const uint32_t old = kSulkCounter(*person);
   uint32_t counter = old + 1;
   if (old > 200) {

@@ -145,12 +145,12 @@ void clear_cell_objects(Room& room, uint32_t slab, int cx, int cy) {
   });
 }
 
+// The refund is shown for every owner; only a player's dungeon has totals to take it.
 void refund_half_cost(int owner, int kind, int sx, int sy) {
-  if (is_neutral_number(owner)) return;
   const int32_t amount = room_config_value(game.game_config, kind, 1) / 2;
   const Coord3d pos{static_cast<uint16_t>(sx * 768 + 128), static_cast<uint16_t>(sy * 768 + 128), 384};
   if (Thing* element = create_effect_element(pos, kRefundElement, owner)) set_thing_data_u32(*element, 0, static_cast<uint32_t>(amount));
-  if (Dungeon* dungeon = dungeon_get(owner)) {
+  if (Dungeon* dungeon = is_neutral_number(owner) ? nullptr : dungeon_get(owner)) {
     dungeon->total_gold += amount;
     dungeon->reserve_gold += amount;
   }

@@ -125,9 +125,8 @@ void set_held_flag(Thing& creature, bool held) {
 void pay_room_fee(Thing& creature, uint32_t& counter, int32_t interval, int32_t fee) {
   const uint32_t old = counter;
   counter = old + 1;
-  const uint32_t period = interval < 1 ? 0 : uint32_t(interval);
-  if (old <= period && period != 0) return;
-  counter = period == 0 ? 0 : old - period + 1;
+  if (int64_t(old) <= int64_t(interval)) return;
+  counter = uint32_t(int64_t(old) - interval + 1);
   if (take_money_from_dungeon(creature.owner, fee, 1) < 0) {
     report_error("ROOM", __LINE__, "CANNOT TAKE MONEY I AM SUPPOSED TO BE ABLE TO AFFORD FROM DUNGEON");
     return;

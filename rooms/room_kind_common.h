@@ -53,7 +53,7 @@ int32_t chebyshev(const Coord3d& a, const Coord3d& b);
 void set_held_flag(Thing& creature, bool held);
 // A fee paid at intervals: the counter rises by 1, and when its old value exceeded the
 // interval it falls back and the fee is taken exactly, shown as a gold element at the
-// creature. An interval below 1 pays every turn.
+// creature. With an interval of 0 or less every turn after the first pays.
 void pay_room_fee(Thing& creature, uint32_t& counter, int32_t interval, int32_t fee);
 // Whether the thing indices the room kinds keep (lairs and totems, torture devices,
 // sparring partners, scavenging targets) are in range; part of the load sanity pass.

@@ -341,6 +341,36 @@ TEST_F(SightTest, OpensClosesAndEnds) {
   for (uint8_t b : d.sight_mask) ASSERT_EQ(b, 0);
 }
 
+// The opening rays are drawn in the owner's colour, the heroes' included.
+TEST_F(SightTest, RaysAreOfTheOwnersColour) {
+  game.players[0].current_camera = 0;  // elements are made near a camera
+  game.players[0].cameras[0].x = 128 * 256;
+  game.players[0].cameras[0].y = 128 * 256;
+  struct Case {
+    int owner;
+    int element;
+  };
+  for (const Case c : {Case{0, 43}, Case{3, 88}, Case{4, 60}}) {
+    Thing* sight = create_object(at_cell(128, 128), kModelSight, uint16_t(c.owner), -1);
+    ASSERT_NE(sight, nullptr);
+    Dungeon& d = game.dungeons[c.owner];
+    d.sight_thing = sight->index;
+    d.sight_start_turn = static_cast<int32_t>(game.game_turn);
+    sight->creation_turn = game.game_turn;
+    int rays = 0, others = 0;
+    update_sight_object(*sight);
+    for (const Thing& t : game.things) {
+      if (!(t.flags & kThingInUse) || t.thing_class != kThingEffectElement) continue;
+      (t.model == c.element ? rays : others) += 1;
+    }
+    EXPECT_GT(rays, 0) << c.owner;
+    EXPECT_EQ(others, 0) << c.owner;
+    for (Thing& t : game.things)
+      if ((t.flags & kThingInUse) && t.thing_class == kThingEffectElement) delete_thing(t);
+    delete_thing(*sight);
+  }
+}
+
 TEST_F(SightTest, RecastMovesTheObjectAndStartsAgain) {
   Dungeon& d = game.dungeons[0];
   d.dungeon_flags |= 0x04;

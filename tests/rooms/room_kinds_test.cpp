@@ -238,7 +238,8 @@ TEST_F(RoomKindsTest, FeesArePaidAfterTheIntervalAndThenEveryInterval) {
     int32_t interval;
     int paid_in_250;
   };
-  for (const Case& c : {Case{100, 2}, Case{0, 250}}) {
+  // The counter must pass the interval: with 0 the first turn pays nothing.
+  for (const Case& c : {Case{100, 2}, Case{0, 249}}) {
     game.dungeons[0].total_gold = game.dungeons[0].reserve_gold = 100000;
     uint32_t counter = 0;
     for (int turn = 0; turn < 250; ++turn) pay_room_fee(t, counter, c.interval, 10);
@@ -1075,6 +1076,27 @@ TEST_F(RoomKindsTest, ALeavingCreatureHeadsForItsOwnersEntrance) {
   process_creature_state(stuck);
   EXPECT_NE(+stuck.state, kStateGoToEntranceToLeave);
   EXPECT_NE(+stuck.pending_state, kStateLeaveThroughEntrance);
+}
+
+// A creature of a fallen dungeon leaves from whatever entrance it stands in, leaving
+// nothing behind; away from any entrance, with none of its own to head for, it leaves a body.
+TEST_F(RoomKindsTest, AFallenDungeonsCreatureLeavesFromAnyEntranceItStandsIn) {
+  Room* entrance = build(kRoomEntrance, 0, 10, 10, 1, 1);
+  auto bodies = [] {
+    int n = 0;
+    for (const Thing& t : game.things) n += (t.flags & kThingInUse) && t.thing_class == kThingDeadCreature;
+    return n;
+  };
+  struct Case {
+    int x, y;
+    int bodies;
+  };
+  for (const Case c : {Case{entrance->centre_x, entrance->centre_y, 0}, Case{40, 40, 1}}) {
+    Thing& leaver = creature(5, 1, c.x, c.y);  // player 1 has no entrance
+    const int before = bodies();
+    EXPECT_EQ(leave_through_entrance_state(leaver), -1) << c.x;
+    EXPECT_EQ(bodies() - before, c.bodies) << c.x;
+  }
 }
 
 // A jailer tending the prison aims its instance at the last prisoner of the room's list

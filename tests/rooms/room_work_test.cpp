@@ -346,21 +346,36 @@ TEST_F(RoomWorkTest, WithEveryRecordInUseOnlyAJoiningSlabIsBuilt) {
 }
 
 TEST_F(RoomWorkTest, ASplitWithoutAFreeRecordSellsTheSlabBack) {
-  // Sold back as the owner's floor, or as unowned dug path when the slab was destroyed so.
-  for (const int to_dug_path : {0, 1}) {
+  // Sold back as the owner's floor, or as unowned dug path when the slab was destroyed so;
+  // a neutral room shows its refund too, with no treasury to take it.
+  struct Case {
+    int owner;
+    int to_dug_path;
+  };
+  for (const Case c : {Case{0, 0}, Case{0, 1}, Case{5, 0}}) {
     SetUp();
-    Room* room = build(kRoomLair, 0, 10, 10, 3, 1);
+    Room* room = build(kRoomLair, c.owner, 10, 10, 3, 1);
     for (int r = 1; r < kRoomSlots; ++r) game.rooms[r].flags |= kRoomInUse;
     game.game_config.values[kRoomLair] = 300;
+    game.players[0].current_camera = 0;  // the refunds are shown near a camera
+    game.players[0].cameras[0].x = 11 * 768;
+    game.players[0].cameras[0].y = 10 * 768;
     const int32_t gold = game.dungeons[0].total_gold;
-    delete_room_slab(11, 10, to_dug_path);
+    delete_room_slab(11, 10, c.to_dug_path);
     // The west part joins no room and finds no record; the east part neither.
-    EXPECT_EQ(pv(game.dungeons[0].total_gold), gold + 2 * 150);
-    const int floor = to_dug_path ? 10 : kClaimed;
-    const int owner = to_dug_path ? 5 : 0;
+    EXPECT_EQ(pv(game.dungeons[0].total_gold), c.owner == 0 ? gold + 2 * 150 : gold) << c.owner;
+    int refunds = 0;
+    for (int i = 1; i < kThingSlots; ++i) {
+      const Thing& t = game.things[i];
+      refunds += (t.flags & kThingInUse) && t.thing_class == kThingEffectElement && t.model == 41 &&
+                 thing_data_u32(t, 0) == 150;
+    }
+    EXPECT_EQ(refunds, 2) << c.owner << " " << c.to_dug_path;
+    const int floor = c.to_dug_path ? 10 : kClaimed;
+    const int owner = c.to_dug_path ? 5 : c.owner;
     for (const int x : {10, 11, 12}) {
-      EXPECT_EQ(slab_at(x, 10).slab, floor) << to_dug_path << " " << x;
-      EXPECT_EQ(slab_owner(slab_at(x, 10)), owner) << to_dug_path << " " << x;
+      EXPECT_EQ(slab_at(x, 10).slab, floor) << c.to_dug_path << " " << x;
+      EXPECT_EQ(slab_owner(slab_at(x, 10)), owner) << c.to_dug_path << " " << x;
     }
     EXPECT_FALSE(room->flags & kRoomInUse);
   }
