@@ -224,7 +224,8 @@ void pick_front_view(int32_t px, int32_t py) {
   const int64_t s = std::max(front_view.scale, 1);
   for (int level = 0; level < 8; ++level) {
     const int64_t across = (int64_t{px} * 256 - front_view.window_width * 128) * 256 / s + c.across;
-    const int64_t t = (int64_t{py} + int64_t{level} * (s >> 8) / 2) * 256;
+    // Each level lifts the row by a cube's drawn height, s / 2 in 1/256 display units.
+    const int64_t t = int64_t{py} * 256 + int64_t{level} * (s / 2);
     const int64_t depth = (t - int64_t{front_view.window_height & ~1} * 128) * 256 / s + c.depth;
     int32_t mx = 0, my = 0;
     const int32_t ra = static_cast<int32_t>(across >= 0 ? across / 256 : (across - 255) / 256);
