@@ -266,7 +266,7 @@ void draw_lens_view() {
   int32_t w = 0, h = 0;
   uint8_t* scratch = lens_scratch(&w, &h);
   if (scratch == nullptr) {
-    report_lens_once(__LINE__, "Unhandled screen mode");
+    report_lens_fault(__LINE__, "Unhandled screen mode");
     return;
   }
   std::memset(scratch, 0, size_t(w) * size_t(h));
