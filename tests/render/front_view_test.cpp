@@ -219,6 +219,25 @@ TEST_F(FrontViewTest, TheWallTopPickMeetsTheTopDrawnUnderThePointer) {
   EXPECT_EQ(engine_pointer.pick.top_y >> 8, 126);
 }
 
+// A point's column is half the window's width plus its scaled offset, each truncated:
+// a window of odd width keeps the half pixel out of the sum.
+TEST_F(FrontViewTest, APointsColumnIsHalfTheWindowPlusItsOffset) {
+  Camera c = front;
+  c.zoom = 65536;  // s = 8192: 256 across units are 32 columns
+  c.yaw = 0;
+  c.x = 100 * 256;
+  c.y = 100 * 256;
+  struct Case {
+    int32_t width, across, column;
+  } cases[] = {{500, 4, 250}, {501, 4, 250}, {501, 8, 251}, {501, -4, 249}};
+  for (const Case& k : cases) {
+    setup_front_view(c, k.width, 400);
+    int32_t x = 0, y = 0, bin = 0;
+    project_front_view_point(Coord3d{uint16_t(c.x + k.across), uint16_t(c.y), 0}, x, y, bin);
+    EXPECT_EQ(x, k.column) << k.width << " " << k.across;
+  }
+}
+
 TEST_F(FrontViewTest, BinZeroIsDrawnByTheFrontView) {
   setup_front_view(front, 640, 400);
   display_pool_reset();
