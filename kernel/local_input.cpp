@@ -757,7 +757,7 @@ bool minimap_cell_under_pointer(int32_t* x, int32_t* y) {
 }
 
 int hidden_sequence_counter() { return input.sequence; }
-const char* hidden_greeting_text() { return input.sequence > 7 ? kGreeting : nullptr; }
+const char* hidden_greeting_text() { return input.sequence > 6 ? kGreeting : nullptr; }
 
 void reset_local_input() {
   input = InputState{};

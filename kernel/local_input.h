@@ -31,7 +31,7 @@ int process_local_input();
 
 // The hidden key sequence's counter (0 … 7, then the greeting's frames up to 1000).
 int hidden_sequence_counter();
-// The greeting shown while the counter runs past 7.
+// The greeting shown while the counter runs past 6.
 const char* hidden_greeting_text();
 
 // The map cell under the pointer on the side panel's mini-map (x, y within 0..254) for

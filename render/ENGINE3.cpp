@@ -343,6 +343,8 @@ void render_scene(const Camera& camera) {
     project_axes();
     isometric_distance(graphics_window.window_x, graphics_window.window_y);
   }
+  // Far and the fade start follow the distance this frame walks and fades with, so the
+  // first first-person frame after an isometric one is not cut at the isometric distance.
   engine_view.far_depth = 256 * engine_view.distance;
   engine_view.fade_start = engine_view.perspective ? 192 * engine_view.distance : 1000000;
   setup_sprite_view(camera.x, camera.y, camera.z, engine_view.far_depth, engine_view.fade_start,

@@ -38,7 +38,6 @@ struct LensMemory {
   uint8_t* scratch = nullptr;
   const ModeBuffers* mode = nullptr;
   FracLens frac{};
-  bool reported = false;
   int allocations = 0;
   int builds = 0;
 };
@@ -165,7 +164,6 @@ void eyelens_reinit(uint8_t kind) {
 
 void eyelens_setup(int kind) {
   if (!lens_memory_ready()) return;
-  memory.reported = false;
   const uint8_t in_use = game.header.lens_kind_in_use;
   if (in_use == 13 || in_use == 14) {
     clear_forced_palette();
@@ -384,15 +382,11 @@ void apply_lens_pass(uint8_t* dst, int32_t dst_pitch) {
     frac_lens_render(memory.frac, dst, dst_pitch, memory.scratch, w, w, h);
     frac_lens_step(memory.frac);
   } else {
-    report_lens_once(__LINE__, "Invalid lens mode");
+    report_lens_fault(__LINE__, "Invalid lens mode");
   }
 }
 
-void report_lens_once(int line, const char* message) {
-  if (memory.reported) return;
-  memory.reported = true;
-  report_error(kModule, line, message);
-}
+void report_lens_fault(int line, const char* message) { report_error(kModule, line, message); }
 
 int lens_allocation_count() { return memory.allocations; }
 int lens_builds() { return memory.builds; }

@@ -55,8 +55,8 @@ int lens_kind_in_use();
 bool lens_view_available();
 uint8_t* lens_scratch(int32_t* width, int32_t* height);
 void apply_lens_pass(uint8_t* dst, int32_t dst_pitch);
-// Once per lens start: reports the message unless it was reported since the last set-up.
-void report_lens_once(int line, const char* message);
+// Reports a fault of the lens pass as the lens module's.
+void report_lens_fault(int line, const char* message);
 
 // For tests: how often the buffers were had, how often a set-up rebuilt its buffer, and the fractal state in use.
 int lens_allocation_count();

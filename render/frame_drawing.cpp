@@ -18,6 +18,7 @@
 #include "gui/tooltips.h"
 #include "core/GameStructure.h"
 #include "kernel/SETUP.h"
+#include "kernel/local_input.h"
 #include "core/STRUCTS.h"
 #include "core/angles.h"
 #include "core/colour_tables.h"
@@ -116,6 +117,27 @@ void draw_chat_input(const Player& player) {
   typed[64] = '\0';
   std::snprintf(line, sizeof line, ">%s_", typed);
   draw_text_block(148 / units(), 8 / units(), line);
+}
+
+// Fifteen copies in one colour along a path that moves with the turn, each a step of
+// the turn behind the last, then the text in its own colours over the first.
+void greeting_crawl(const char* text) {
+  const int32_t s = units();
+  auto at = [](uint32_t t, int32_t& x, int32_t& y) {
+    x = 200 + angle_sin(int((t & 63) * 32)) / 512;
+    y = 120 + angle_cos(int((t & 127) * 16)) / 512;
+  };
+  int32_t x = 0, y = 0;
+  for (uint32_t i = 0; i <= 28; i += 2) {
+    const uint32_t t = game.game_turn - i;
+    text_colour() = uint8_t(t & 0xFF);
+    draw_state.draw_flags |= kTextOneColour;
+    at(t, x, y);
+    draw_text_block(x / s, y / s, text);
+  }
+  draw_state.draw_flags &= uint16_t(~kTextOneColour);
+  at(game.game_turn, x, y);
+  draw_text_block(x / s, y / s, text);
 }
 
 void draw_power_cost() {
@@ -266,7 +288,7 @@ void draw_lens_view() {
   int32_t w = 0, h = 0;
   uint8_t* scratch = lens_scratch(&w, &h);
   if (scratch == nullptr) {
-    report_lens_once(__LINE__, "Unhandled screen mode");
+    report_lens_fault(__LINE__, "Unhandled screen mode");
     return;
   }
   std::memset(scratch, 0, size_t(w) * size_t(h));
@@ -400,6 +422,27 @@ void expire_chat_messages() {
   }
 }
 
+void draw_greeting(int counter, const char* text) {
+  if (counter <= 6 || text == nullptr) return;
+  greeting_crawl(text);
+}
+
+// The screen the hidden greeting state turns on: the texts are this build's own.
+void draw_hidden_greeting() {
+  if (game.header.greeting_state == 0) return;
+  static const char* const kLines[] = {"Gloomhold", "Greetings from the deep"};
+  const int32_t s = units();
+  const uint16_t saved = draw_state.draw_flags;
+  reset_text_window();
+  draw_state.draw_flags = kTextCentre;
+  int32_t y = 160;
+  for (const char* line : kLines) {
+    draw_text_block(0, y / s, line);
+    y += 2 * text_line_height() * s;
+  }
+  draw_state.draw_flags = saved;
+}
+
 void redraw_display() {
   ++frame_state.frames_drawn;
   Player* player = local_player();
@@ -423,11 +466,13 @@ void redraw_display() {
     default: break;
   }
   reset_text_window();
+  draw_greeting(hidden_sequence_counter(), hidden_greeting_text());
   draw_chat_input(*player);
   draw_power_cost();
   if (is_bonus_level(game.level_campaign.current_level)) draw_bonus_countdown();
   draw_pause_notice(*player);
   draw_armageddon_timer();
+  draw_hidden_greeting();
 }
 
 void clear_renderer_load_state() { frame_state.map_background_loaded = false; }

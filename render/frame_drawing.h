@@ -39,6 +39,11 @@ int32_t armageddon_timer_value();
 // How much of a room's bar is missing, 0..10.
 int32_t room_bar_missing(int32_t value, int32_t whole);
 
+// The greeting's crawl while the hidden sequence's counter runs past 6 (nothing at 6 or
+// below), and the hidden greeting screen, which draws nothing while its state is 0.
+void draw_greeting(int counter, const char* text);
+void draw_hidden_greeting();
+
 void add_chat_message(int player);
 void expire_chat_messages();
 

@@ -85,7 +85,7 @@ void setup_front_view(const Camera& camera, int32_t window_width, int32_t window
 bool project_front_view_point(const Coord3d& pos, int32_t& x, int32_t& y, int32_t& bin) {
   const Rotated p = rotate_point(pos.x, pos.y), c = rotate_point(front_view.camera_x, front_view.camera_y);
   const int64_t t = t_of(p.depth - c.depth);
-  x = screen_x_of(p.across - c.across) >> 8;
+  x = front_view.window_width / 2 + static_cast<int32_t>((int64_t{p.across - c.across} * front_view.scale) >> 16);
   y = static_cast<int32_t>((t - int64_t{pos.z} * front_view.scale * 128 / 65536) >> 8);
   bin = static_cast<int32_t>(front_view.window_height - (t >> 8) + 64);
   return x >= 0 && x < front_view.window_width && y >= 0 && y < front_view.window_height;
@@ -224,7 +224,8 @@ void pick_front_view(int32_t px, int32_t py) {
   const int64_t s = std::max(front_view.scale, 1);
   for (int level = 0; level < 8; ++level) {
     const int64_t across = (int64_t{px} * 256 - front_view.window_width * 128) * 256 / s + c.across;
-    const int64_t t = (int64_t{py} + int64_t{level} * (s >> 8) / 2) * 256;
+    // Each level lifts the row by a cube's drawn height, s / 2 in 1/256 display units.
+    const int64_t t = int64_t{py} * 256 + int64_t{level} * (s / 2);
     const int64_t depth = (t - int64_t{front_view.window_height & ~1} * 128) * 256 / s + c.depth;
     int32_t mx = 0, my = 0;
     const int32_t ra = static_cast<int32_t>(across >= 0 ? across / 256 : (across - 255) / 256);

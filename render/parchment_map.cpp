@@ -382,6 +382,8 @@ void draw_parchment_magnifier() {
   KyDrawBox(g.gx / s, g.gy / s, kGlass / s, kGlass / s, 0);
   draw_state.draw_flags = 0;
   KySetGraphicsWindow((g.gx + 2) / s, (g.gy + 2) / s, 100 / s, 100 / s);
+  // The statuses under the glass are the parchment camera's, not the last 3D frame's.
+  sprite_view.view_mode = kViewParchment;
   draw_glass_things(g);
   KySetGraphicsWindow(0, 0, screen_w(), screen_h());
   draw_glass_frame(g);

@@ -90,7 +90,7 @@ void textured_span_sse2(const TexturedSpan& s) {
   while (n >= 4) {
     const __m128i offset = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 8), high_byte),
                                         _mm_and_si128(_mm_srli_epi32(u, 16), low_byte));
-    // shade level × 256, limited to rows 0..63 with 16-bit compares on values < 2^15
+    // shade level × 256, limited to rows 0..63: negative levels to 0, those above 63 to 63
     __m128i level = _mm_srai_epi32(shade, 16);
     level = _mm_andnot_si128(_mm_cmplt_epi32(level, _mm_setzero_si128()), level);
     level = _mm_slli_epi32(level, 8);

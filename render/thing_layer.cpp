@@ -224,12 +224,11 @@ void choose_pick_and_flash(Thing& t, bool white_allowed) {
 
 bool graphic_valid(const Thing& t) {
   if (t.graphic < kInvalidGraphic) return true;
-  if (invalid_graphic_count++ == 0) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Invalid graphic Id %d from model %d, class %d", t.graphic, t.model,
-                  t.thing_class);
-    report_error(kModule, __LINE__, text);
-  }
+  ++invalid_graphic_count;
+  char text[96];
+  std::snprintf(text, sizeof text, "Invalid graphic Id %d from model %d, class %d", t.graphic, t.model,
+                t.thing_class);
+  report_error(kModule, __LINE__, text);
   return false;
 }
 

@@ -53,5 +53,5 @@ void draw_graphic_shadow(uint16_t graphic, int32_t angle, int frame, uint8_t* sc
 using GraphicSpriteDrawer = void (*)(int32_t x, int32_t y, int graphic, int32_t angle, int frame, int32_t scale);
 extern GraphicSpriteDrawer graphic_sprite_drawer;
 
-// Invalid graphics met so far (each reported once).
+// Invalid graphics met so far (each one reported).
 extern uint32_t invalid_graphic_count;

@@ -401,6 +401,8 @@ int remove_workshop_item(Room& room) {
 int take_crate_from_workshop(int player, int crate_model) {
   const ThingList* list = thing_list_get(kListObjects);
   Thing* crate = nullptr;
+  // A crate in a hand is passed over, and so is one an imp drags: deleting it would leave
+  // the imp dragging a freed thing.
   for (int32_t i = list ? list->head : 0, guard = 0; i != 0 && guard < kThingSlots; ++guard) {
     Thing* t = thing_get(uint32_t(i));
     if (t == nullptr) break;

@@ -11,6 +11,7 @@
 #include "core/install_config.h"
 #include "core/program_state.h"
 #include "platform/Sddsdk.h"
+#include "render/frame_drawing.h"
 #include "render/palettes.h"
 #include "support/error_capture.h"
 #include "support/temp_dir.h"
@@ -113,6 +114,21 @@ TEST_F(EyeLens, ReinitAfterAModeChangeRebuildsTheKindInUse) {
   EXPECT_NE(lens_scratch(&w, &h), nullptr);
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
+}
+
+// A lens set up in one screen mode and met in another draws no first-person view, and
+// every such frame says why.
+TEST_F(EyeLens, EachFrameInAModeWithoutItsScratchIsReported) {
+  eyelens_alloc_memory();
+  eyelens_setup(1);
+  ASSERT_TRUE(lens_view_available());
+  draw_state.mode_index = MODE_640_400_8;
+  ErrorCapture errors;
+  draw_lens_view();
+  draw_lens_view();
+  int reports = 0;
+  for (const ReportedError& r : errors.all()) reports += r.message == "Unhandled screen mode";
+  EXPECT_EQ(reports, 2);
 }
 
 TEST_F(EyeLens, FishEyeCentreMapsToTheScreenCentreAndEveryIndexStaysInside) {

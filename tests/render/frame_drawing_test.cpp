@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "gui/extra_levels.h"
 #include "gui/minimap.h"
@@ -264,6 +266,50 @@ TEST_F(FrameDrawing, ThePowerCostStandsOnThePointer) {
   EXPECT_EQ(top, 75);
   EXPECT_EQ(bottom, 82);
   EXPECT_EQ(frame_state.power_cost, 0);
+  text_font = saved_font;
+}
+
+}  // namespace
+
+namespace {
+
+// While the hidden sequence's counter runs past 6 the greeting crawls along its path:
+// fifteen one-colour copies, colour the low byte of each step's turn, then one in its own
+// colours over the first; at 6 or below nothing is drawn.
+TEST_F(FrameDrawing, TheGreetingCrawlsInFifteenColoursWhileTheCounterRunsPastSix) {
+  const TestSprites font{id_font(4, 8)};
+  const Sprite* const saved_font = text_font;
+  set_text_font(font.first());
+  game.game_turn = 1000;  // low byte 232
+  auto colours_drawn = [&](int counter) {
+    screen.clear();
+    set_text_window(0, 0, 640, 400);
+    draw_greeting(counter, "AB");
+    std::vector<bool> seen(256, false);
+    for (uint8_t v : screen.pixels) seen[v] = true;
+    return seen;
+  };
+  const std::vector<bool> off = colours_drawn(6);
+  for (int c = 1; c < 256; ++c) EXPECT_FALSE(off[size_t(c)]) << c;
+  const std::vector<bool> on = colours_drawn(7);
+  for (int i = 2; i <= 28; i += 2) EXPECT_TRUE(on[size_t((1000 - i) & 0xFF)]) << i;
+  EXPECT_TRUE(std::count(on.begin() + 1, on.end(), true) > 14) << "the last copy in its own colours";
+  EXPECT_FALSE(draw_state.draw_flags & kTextOneColour);
+  text_font = saved_font;
+}
+
+// The hidden greeting screen is off until its state is set.
+TEST_F(FrameDrawing, TheHiddenGreetingScreenDrawsNothingWhileOff) {
+  const TestSprites font{id_font(4, 8)};
+  const Sprite* const saved_font = text_font;
+  set_text_font(font.first());
+  for (uint8_t state : {uint8_t(0), uint8_t(1)}) {
+    game.header.greeting_state = state;
+    screen.clear();
+    draw_hidden_greeting();
+    const bool drawn = std::any_of(screen.pixels.begin(), screen.pixels.end(), [](uint8_t v) { return v != 0; });
+    EXPECT_EQ(drawn, state != 0) << int(state);
+  }
   text_font = saved_font;
 }
 

@@ -199,6 +199,45 @@ TEST_F(FrontViewTest, PointerPickFollowsTheQuadrant) {
   }
 }
 
+TEST_F(FrontViewTest, TheWallTopPickMeetsTheTopDrawnUnderThePointer) {
+  // A zoom whose cube height (s / 2) is not a whole display unit: s = 2559.
+  Camera c = front;
+  c.zoom = 2559 * 8;
+  c.yaw = 0;
+  c.x = 124 * 256 + 128;
+  c.y = 124 * 256 + 128;
+  setup_front_view(c, 640, 400);
+  // The top of a five-cube wall in cell (124, 126), a little past the cell's far edge.
+  const Coord3d top{uint16_t(124 * 256 + 128), uint16_t(126 * 256 + 40), uint16_t(5 * 256)};
+  int32_t x = 0, y = 0, bin = 0;
+  ASSERT_TRUE(project_front_view_point(top, x, y, bin));
+  pointer_screen.units_per_pixel = 1;
+  draw_state.pointer_x = x;
+  pointer_screen.pointer_pixel_y = y;
+  draw(c);
+  EXPECT_EQ(engine_pointer.pick.top_x >> 8, 124);
+  EXPECT_EQ(engine_pointer.pick.top_y >> 8, 126);
+}
+
+// A point's column is half the window's width plus its scaled offset, each truncated:
+// a window of odd width keeps the half pixel out of the sum.
+TEST_F(FrontViewTest, APointsColumnIsHalfTheWindowPlusItsOffset) {
+  Camera c = front;
+  c.zoom = 65536;  // s = 8192: 256 across units are 32 columns
+  c.yaw = 0;
+  c.x = 100 * 256;
+  c.y = 100 * 256;
+  struct Case {
+    int32_t width, across, column;
+  } cases[] = {{500, 4, 250}, {501, 4, 250}, {501, 8, 251}, {501, -4, 249}};
+  for (const Case& k : cases) {
+    setup_front_view(c, k.width, 400);
+    int32_t x = 0, y = 0, bin = 0;
+    project_front_view_point(Coord3d{uint16_t(c.x + k.across), uint16_t(c.y), 0}, x, y, bin);
+    EXPECT_EQ(x, k.column) << k.width << " " << k.across;
+  }
+}
+
 TEST_F(FrontViewTest, BinZeroIsDrawnByTheFrontView) {
   setup_front_view(front, 640, 400);
   display_pool_reset();

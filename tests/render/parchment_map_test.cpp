@@ -9,6 +9,7 @@
 #include "kernel/kernel_fixture.h"
 #include "kernel/SETUP.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "platform/Sddsdk.h"
 #include "render/picture_fixture.h"
 #include "render/scene_fixture.h"
@@ -202,16 +203,22 @@ TEST_F(ParchmentMap, TheMagnifiedCreatureShowsItsStatusBesideIt) {
   uint8_t* const saved[4] = {gui_table, gui_table_end, gui2_table, gui2_table_end};
   gui_table = gui2_table = sprites.begin();
   gui_table_end = gui2_table_end = sprites.end();
-  sprite_view.view_mode = kViewParchment;
   reveal(112, 70);
-  Thing* c = create_creature(Coord3d{uint16_t(112 * 256 + 128), uint16_t(70 * 256 + 128), 0}, 3, 1);
-  ASSERT_NE(c, nullptr);
-  draw_state.pointer_x = 300;
-  draw_state.pointer_y = 150;
-  draw_parchment_magnifier();
-  // The glass stands at (328, 170); the cell is its seventh column and row, the creature
-  // at its middle (380, 222), so the digit's foot lies at (370, 202).
-  EXPECT_EQ(screen.pixels[size_t(199) * 640 + 369], 184);
+  // Another player's creature, then one of the local player's, whose level the 3D views
+  // show only in a fight; the last 3D frame drawn was the isometric view's.
+  for (int owner : {1, 0}) {
+    screen.clear();
+    sprite_view.view_mode = kViewIsometric;
+    Thing* c = create_creature(Coord3d{uint16_t(112 * 256 + 128), uint16_t(70 * 256 + 128), 0}, 3, owner);
+    ASSERT_NE(c, nullptr);
+    draw_state.pointer_x = 300;
+    draw_state.pointer_y = 150;
+    draw_parchment_magnifier();
+    // The glass stands at (328, 170); the cell is its seventh column and row, the creature
+    // at its middle (380, 222), so the digit's foot lies at (370, 202).
+    EXPECT_EQ(screen.pixels[size_t(199) * 640 + 369], 184) << owner;
+    delete_thing(*c);
+  }
   gui_table = saved[0], gui_table_end = saved[1], gui2_table = saved[2], gui2_table_end = saved[3];
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "core/report_error.h"
 #include "kernel/INITS.h"
 #include "core/colour_tables.h"
 #include "render/SSPRITE.h"
@@ -112,12 +114,20 @@ TEST_F(ThingLayer, AnEnemyTrapShowsOnlyOnceRevealedAndModelOneAlways) {
   }
 }
 
-TEST_F(ThingLayer, AGraphicPastTheTableDrawsNothingAndIsCountedOnce) {
+std::vector<std::string> reports;
+void keep_report(const char*, int, const char* message) { reports.emplace_back(message); }
+
+TEST_F(ThingLayer, AGraphicPastTheTableDrawsNothingAndIsReportedEachTime) {
   thing(5, kThingObject, 2, kInvalidGraphic);
+  reports.clear();
+  set_error_sink(keep_report);
   draw_thing_graphic(5, 0, 0, 500);
   draw_thing_graphic(5, 0, 0, 500);
+  set_error_sink(nullptr);
   EXPECT_TRUE(drawn.empty());
   EXPECT_EQ(invalid_graphic_count, 2u);
+  const std::string expected = "Invalid graphic Id " + std::to_string(kInvalidGraphic) + " from model 0, class 1";
+  EXPECT_EQ(reports, (std::vector<std::string>{expected, expected}));
 }
 
 TEST_F(ThingLayer, OverlaysStepEveryTurnInTheThreeDAndFrontViews) {
