@@ -394,7 +394,7 @@ void change_creature_owner(Thing& creature, int new_owner) {
 
 // ---- per turn and hooks ----
 
-int process_creature_state(Thing& creature) {
+int run_state_process(Thing& creature) {
   // The registrations come first: a game loaded in a fresh process reaches this before
   // anything else has asked for a state's functions.
   register_all_creature_states();

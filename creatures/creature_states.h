@@ -241,7 +241,7 @@ uint16_t creature_owner_list_head(int owner, int kind);
 
 // Runs the process of the creature's state once (the creature update calls it); an
 // illegal state is reported and replaced by the default state. -1: the creature is gone.
-int process_creature_state(Thing& creature);
+int run_state_process(Thing& creature);
 // The move check of a state's row (0 when it has none) and its new-slab hook.
 int creature_state_move_check(Thing& creature, int state);
 void creature_state_new_slab(Thing& creature, int state);

@@ -381,8 +381,11 @@ int network_start_game() {
     start_network_players(kind);
   }
   give_free_slots_to_computer();
-  init_level_things();
+  // The recording's header names the players as the start gave them, before the level's
+  // script can add computer players of its own (the replay's script adds them again). A
+  // replay never records: it reads a file of the same name.
   if (rec().save_active) open_packet_file_for_save();
+  init_level_things();
   init_wander_lists();
   if (rec().load_active && rec().network_replay) {
     open_packet_file_for_load(rec().file_name);

@@ -37,6 +37,7 @@
 #include "render/LIGHT.h"
 #include "render/palettes.h"
 #include "render/frame_drawing.h"
+#include "render/parchment_map.h"
 #include "render/eyelens.h"
 #include "render/graphics_heap.h"
 #include "render/triangle_raster.h"
@@ -254,6 +255,12 @@ void copy_rows(const uint8_t* picture, int width, int height, int top, bool doub
       }
     }
   }
+}
+
+// The parchment map keeps one picture a mode and reads it only when the map is entered:
+// a switch made while the map is shown needs the new mode's picture now.
+void reload_shown_map_picture() {
+  if (frame_state.map_background_loaded) load_map_picture();
 }
 
 // Sets the display for the game set of mode 13: 640 x 400 when offered.
@@ -948,6 +955,7 @@ int setup_screen_mode(int mode) {
     if (KyDataLoadAll(pointer_files(false)) != 0) report(__LINE__, "Unable to load pointer files");
     setup_pointer_sprites();
     set_metrics(640, 400, 2, 32, 8);
+    reload_shown_map_picture();
   } else if (mode == MODE_640_480_8) {
     if (KyDataLoadAll(vres256_load_files) != 0) {
       report(__LINE__, "Unable to load vres256_load_files");
@@ -959,6 +967,7 @@ int setup_screen_mode(int mode) {
     if (KyDataLoadAll(pointer_files(true)) != 0) report(__LINE__, "Unable to load pointer files");
     setup_pointer_sprites();
     set_metrics(640, 400, 1, 16, 16);
+    reload_shown_map_picture();
   } else {
     report(__LINE__, "Unhandled Screen Mode (Setup)");
     return 0;

@@ -135,25 +135,6 @@ void creature_picks_up_nearby(Thing& c) {
   }
 }
 
-// The state step of a creature's turn: needs, combat, the group, the legal-state check,
-// pick-ups, then its state's own process (whose −1 makes this 1).
-int creature_state_turn(Thing& c) {
-  update_creature_needs(c);
-  creature_combat_check(c);
-  if (!(c.flags & kThingInUse)) return 0;
-  if (c.flags & kThingFollower) party_member_update(c);
-  if (c.state == 0 || c.state > 144) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Creature has illegal state[1], T%d, S%d, TCS%d", c.index, c.state,
-                  c.pending_state);
-    report_error(kModule, __LINE__, text);
-    initialise_creature_state(c);
-  }
-  if (!(c.physics_flags & kPhysNoGravity) && c.model != kImpKind) creature_picks_up_nearby(c);
-  if (!(c.flags & kThingInUse)) return 0;
-  return process_creature_state(c) == -1 ? 1 : 0;
-}
-
 void set_controlled_palette(const Thing& c, const Person& p) {
   Player* player = player_get(c.owner);
   if (player == nullptr) return;
@@ -169,7 +150,7 @@ int creature_state_step(Thing& c, Person& p) {
   const bool runs_state = p.hold_flags == 0 && p.state_pause_turns == 0;
   if (p.hold_flags == 0 && p.state_pause_turns != 0) --p.state_pause_turns;
   if (runs_state) {
-    const int result = creature_state_turn(c);
+    const int result = process_creature_state(c);
     if (!(c.flags & kThingInUse)) return 0;
     if (controlled(c)) {
       if (result == 1) report_error(kModule, __LINE__, "A state return type for a human controlled creature?");
@@ -347,6 +328,25 @@ int creature_end_of_turn(Thing& c, Person& p) {
 }
 
 }  // namespace
+
+// The state step of a creature's turn: needs, combat, the group, the legal-state check,
+// pick-ups, then its state's own process (whose −1 makes this 1).
+int process_creature_state(Thing& c) {
+  update_creature_needs(c);
+  creature_combat_check(c);
+  if (!(c.flags & kThingInUse)) return 0;
+  if (c.flags & kThingFollower) party_member_update(c);
+  if (c.state == 0 || c.state > 144) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Creature has illegal state[1], T%d, S%d, TCS%d", c.index, c.state,
+                  c.pending_state);
+    report_error(kModule, __LINE__, text);
+    initialise_creature_state(c);
+  }
+  if (!(c.physics_flags & kPhysNoGravity) && c.model != kImpKind) creature_picks_up_nearby(c);
+  if (!(c.flags & kThingInUse)) return 0;
+  return run_state_process(c) == -1 ? 1 : 0;
+}
 
 void count_creature_statistics(Thing& c) {
   if (c.owner < 0 || c.owner > game.player_numbers.hero_player_number || in_limbo(c) || c.state == kStateUnconscious)

@@ -96,7 +96,7 @@ double run(std::vector<Thing*>& creatures, int64_t& sink) {
     for (Thing* t : creatures) {
       if (!(t->flags & kThingInUse)) continue;
       if (person_of(*t)->combat_flags == 0) sink += creature_choose_combat(*t);
-      sink += process_creature_state(*t);
+      sink += run_state_process(*t);
     }
     game.game_turn += 1;
   }

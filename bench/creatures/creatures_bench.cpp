@@ -65,7 +65,7 @@ double run_real(std::vector<Thing*>& creatures, int64_t& sink) {
   for (int turn = 0; turn < kTurns; ++turn)
     for (Thing* t : creatures) {
       sink += get_creature_state_row(*t).state_type;
-      sink += process_creature_state(*t);
+      sink += run_state_process(*t);
       update_creature_graphics(*t);
       t->heading = uint16_t((t->heading + 700) & 2047);  // keep them turning
     }

@@ -103,7 +103,7 @@ double run(std::vector<Thing*>& creatures, bool at_work, int64_t& sink) {
     for (Thing* t : creatures) {
       if (!(t->flags & kThingInUse) || t->thing_class != kThingCreature) continue;
       if (!at_work && t->state != kStateMoveToPosition) sink += setup_random_adjacent_move(*t);
-      sink += process_creature_state(*t);
+      sink += run_state_process(*t);
     }
     game.game_turn += 1;
   }

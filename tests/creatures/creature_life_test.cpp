@@ -459,13 +459,13 @@ TEST_F(Life, AHeroInAGateComesBackOutOrDiesWhenTheGateIsGone) {
     ASSERT_NE(gate, nullptr);
     set_thing_gold(hero, 300);
     internal_set_creature_state(hero, kStateHeroPicksUpObject);
-    process_creature_state(hero);
+    run_state_process(hero);
     EXPECT_EQ(+hero.state, kStateHeroCarriesObject);
     EXPECT_EQ(thing_gold(hero), 0);
     EXPECT_TRUE(hero.move_flags & kMoveCarriedOff);
     if (!gate_stays) delete_thing(*gate);
     const uint16_t index = hero.index;
-    for (int i = 0; i < 5; ++i) process_creature_state(hero);
+    for (int i = 0; i < 5; ++i) run_state_process(hero);
     if (gate_stays) {
       EXPECT_FALSE(hero.move_flags & kMoveCarriedOff);
       EXPECT_NE(+hero.state, kStateHeroCarriesObject);
@@ -572,16 +572,16 @@ TEST_F(Life, WanderingLastsOneHundredAndTwentyEightTurnsAfterTurn65536) {
   Thing& c = make(1, 0);
   person(c).state_sound_turn = 0;
   for (int s = kStampLairSearch; s <= kStampRoomJob; s += 4) set_life_stamp(person(c), LifeStamp(s), game.game_turn);
-  process_creature_state(c);
+  run_state_process(c);
   ASSERT_EQ(+c.state == kStateWander || +c.pending_state == kStateWander, true);
   EXPECT_EQ(+person(c).state_timer, 40);
   game.game_turn += 127;
   internal_set_creature_state(c, kStateWander);
-  process_creature_state(c);
+  run_state_process(c);
   EXPECT_TRUE(c.state == kStateWander || c.pending_state == kStateWander);
   game.game_turn += 1;
   internal_set_creature_state(c, kStateWander);
-  process_creature_state(c);
+  run_state_process(c);
   EXPECT_TRUE(c.state != kStateWander && c.pending_state != kStateWander);
 }
 
@@ -609,7 +609,7 @@ TEST_F(Life, TheLikedJobRollTriesTrainingOnlyAbove128AndAnEmptyMaskNeverRolls) {
     game.game_seed = k.seed;
     // the idle state draws which of its three choices comes first, then the roll
     const uint32_t r = seed_step(seed_step(k.seed)) % 512;
-    process_creature_state(c);
+    run_state_process(c);
     const bool training = c.pending_state == kStateArriveAtTraining;
     const bool tries = k.liked == 8 && r > 128;
     EXPECT_EQ(training, tries) << k.liked << " r " << r;
@@ -633,8 +633,8 @@ TEST_F(Life, OfTwoCreaturesWaitingAtOneDoorTheHigherIndexStepsAside) {
     internal_set_creature_state(*t, kStateWaitAtDoor);
     person(*t).door_waited_for = door->index;
   }
-  process_creature_state(b);
-  process_creature_state(a);
+  run_state_process(b);
+  run_state_process(a);
   EXPECT_EQ(+a.state, kStateWaitAtDoor);
   EXPECT_EQ(+a.pending_state, 0);
   EXPECT_EQ(+b.pending_state, kStateWaitAtDoor);

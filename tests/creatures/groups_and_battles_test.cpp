@@ -158,9 +158,9 @@ TEST_F(Groups, LeavingTheRealmTakesEveryMemberOutThroughTheEntrance) {
   }
   move_thing_in_map(member, person(member).move_target);  // the member's walk is over
   for (Thing* t : {&leader, &member}) {
-    process_creature_state(*t);  // arrives
+    run_state_process(*t);  // arrives
     EXPECT_EQ(+t->state, kStateLeaveThroughEntrance);
-    process_creature_state(*t);  // and leaves
+    run_state_process(*t);  // and leaves
     EXPECT_FALSE(t->flags & kThingInUse);
   }
   for (const ReportedError& e : errors.all()) ADD_FAILURE() << e.module << ": " << e.message;

@@ -385,7 +385,7 @@ TEST_F(ImpWork, RemovingTheTagStopsTheDiggerAtItsNextTurn) {
   internal_set_creature_state(imp, kStateImpDigs);
   imp.heading = 512;  // facing east, at the slab
   remove_imp_task(0, 0);
-  process_creature_state(imp);
+  run_state_process(imp);
   EXPECT_EQ(imp.state, kStateImpLooksForNextJob);
 }
 
@@ -408,7 +408,7 @@ TEST_F(ImpWork, AMinerDropsItsSurplusAndAFullPileOnAValuableSlabStopsIt) {
   };
   const int32_t limit = imp::gold_limit(make_imp(4, 4));
   Thing& laden = miner(4, limit + 50);
-  process_creature_state(laden);
+  run_state_process(laden);
   EXPECT_EQ(laden.state, kStateImpMines);
   EXPECT_EQ(imp::gold_carried(laden), limit);
   EXPECT_EQ(take_gold_from_cell(5, 4, -1), 50);
@@ -416,7 +416,7 @@ TEST_F(ImpWork, AMinerDropsItsSurplusAndAFullPileOnAValuableSlabStopsIt) {
   add_gold_to_pile_at(100000, Coord3d{5 * 256 + 128, 3 * 256 + 128, 0});
   ASSERT_TRUE(cell_has_full_gold_pile(5, 3));
   Thing& blocked = miner(3, 0);
-  process_creature_state(blocked);
+  run_state_process(blocked);
   EXPECT_EQ(blocked.state, kStateImpLooksForNextJob);
 }
 
@@ -434,7 +434,7 @@ TEST_F(ImpWork, GoldThatOnlyPartlyFitsAHoardGoesOnToAnotherSlab) {
   Thing& imp = make_imp(4, 4);
   imp::set_gold_carried(imp, 500);
   internal_set_creature_state(imp, kStateImpTakesGoldToTreasury);
-  process_creature_state(imp);
+  run_state_process(imp);
   EXPECT_EQ(imp::gold_carried(imp), 400);
   EXPECT_TRUE(imp::heading_for(imp, kStateImpTakesGoldToTreasury));
   EXPECT_NE(map_to_slab[person_of(imp)->move_target.x >> 8], 1);
@@ -448,7 +448,7 @@ TEST_F(ImpWork, AWallTaggedWhileReinforcedTurnsTheImpToDigging) {
   p.move_target = imp.pos;
   internal_set_creature_state(imp, kStateImpReinforces);
   add_imp_task(0, kTaskDig, slab_centre_cell(2, 1));
-  process_creature_state(imp);
+  run_state_process(imp);
   EXPECT_EQ(imp.state, kStateImpLooksForNextJob);
   EXPECT_EQ(imp_work_mode(p), imp::kModeDig);
   EXPECT_EQ(creature_task_cell(p), slab_centre_cell(1, 1));
@@ -460,7 +460,7 @@ TEST_F(ImpWork, TimedReactionsEndOnTheirFirstTurnWithTheTimerAtZero) {
     Thing& c = make(1, 0, 4, 4);
     internal_set_creature_state(c, state);
     person_of(c)->state_timer = 0;
-    process_creature_state(c);
+    run_state_process(c);
     EXPECT_NE(c.state, state) << state;
   }
 }
@@ -569,7 +569,7 @@ TEST_F(ImpWork, ACaptiveWakingInTransitFreesItsCarrier) {
   person_of(captive)->unconscious_turns = 1;
   set_drag_link(captive, imp);
   internal_set_creature_state(imp, kStateImpDropsUnconsciousInPrison);
-  process_creature_state(captive);
+  run_state_process(captive);
   EXPECT_NE(captive.state, kStateUnconscious);
   EXPECT_EQ(person_of(imp)->drag_link, 0);
   EXPECT_EQ(imp_drop_unconscious_in_prison_state(imp), 0);

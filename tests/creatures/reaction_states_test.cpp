@@ -224,7 +224,7 @@ TEST_F(ReactionStates, TimedReactionsActWhileTheTimerRunsAndRememberTheirEnd) {
     Person& p = person(c);
     p.state_timer = 2;
     p.state_sound_turn = 900;
-    process_creature_state(c);
+    run_state_process(c);
     EXPECT_EQ(c.state, k.state) << k.state;
     EXPECT_EQ(pv(p.state_timer), 1) << k.state;
     EXPECT_EQ(p.current_instance, k.instance) << k.state;
@@ -237,13 +237,13 @@ TEST_F(ReactionStates, TimedReactionsActWhileTheTimerRunsAndRememberTheirEnd) {
       EXPECT_EQ(pv(p.state_sound_turn), 1000) << k.state;  // sounded: more than 32 turns since 900
     }
     game.game_turn = 1010;
-    process_creature_state(c);
+    run_state_process(c);
     if (k.state != kStateAlertEnemySeen) {
       EXPECT_EQ(pv(p.state_sound_turn), 1000) << k.state;  // not again within 32 turns
     }
     game.game_turn = 1020;
     p.current_instance = 0;  // the cheer has played out
-    process_creature_state(c);
+    run_state_process(c);
     EXPECT_EQ(c.state, fresh.state) << k.state;
     if (k.state == kStateSulk) {
       EXPECT_EQ(pv(p.last_sulk_turn), 1020);
@@ -266,7 +266,7 @@ TEST_F(ReactionStates, TheChickenChangeHoldsTheCreaturesPictureStill) {
     internal_set_creature_state(c, state);
     person(c).state_timer = 3;
     for (int turn = 0; turn < 2; ++turn) {
-      process_creature_state(c);
+      run_state_process(c);
       update_creature_graphics(c);
       EXPECT_EQ(pv(c.graphic), walking) << state << " turn " << turn;
     }
@@ -328,7 +328,7 @@ TEST_F(ReactionStates, ASlappedCreatureResumesOnlyAStateWithoutACleanup) {
     Thing& c = standing(1, k.x == 4 ? 0 : 1, k.x, 4);
     if (k.saved == kStateInPrison) {
       internal_set_creature_state(c, kStateArriveAtPrison);
-      process_creature_state(c);  // in the prison's list of workers
+      run_state_process(c);  // in the prison's list of workers
       person(c).person_state_flags |= kPersonCaptive;
     }
     internal_set_creature_state(c, kStateSlapped);

@@ -165,7 +165,7 @@ TEST_F(StateMachine, BadStatesAreReportedAndReplacedByTheDefault) {
   Thing& c = make(1, 0);
   ErrorCapture errors;
   c.state = 200;
-  process_creature_state(c);
+  run_state_process(c);
   EXPECT_EQ(+c.state, kStateCreatureIdle);
   EXPECT_TRUE(errors.saw("Creature has illegal state[1], T" + std::to_string(c.index) + ", S200, TCS0"));
   for (int bad : {0, 145, 6, 84}) {
@@ -175,7 +175,7 @@ TEST_F(StateMachine, BadStatesAreReportedAndReplacedByTheDefault) {
   }
   c.state = kStateWander;
   c.pending_state = 57;  // reserved
-  process_creature_state(c);
+  run_state_process(c);
   EXPECT_EQ(+c.state, kStateCreatureIdle);
   EXPECT_EQ(+c.pending_state, 0);
 }
@@ -243,7 +243,7 @@ TEST_F(StateMachine, RegistrationIsRefusedForBadRowsTwiceAndAfterTheFirstTurn) {
   EXPECT_EQ(std::count(missing.begin(), missing.end(), kStateSleep), 1);
   Thing& c = make(1, 0);
   c.state = kStateWander;
-  process_creature_state(c);
+  run_state_process(c);
   EXPECT_EQ(register_creature_state(kStateSleep, process, nullptr, nullptr, nullptr), 0);
 }
 
@@ -254,7 +254,7 @@ TEST_F(StateMachine, TheFirstTurnOfAFreshProcessRegistersTheStatesBeforeSealingT
   clear_creature_state_registrations();
   c.state = kStateWander;
   ErrorCapture errors;
-  process_creature_state(c);
+  run_state_process(c);
   for (const auto& e : errors.all()) EXPECT_EQ(e.message.find("registered after"), std::string::npos) << e.message;
   EXPECT_TRUE(creature_states_without_process().empty());
 }

@@ -81,6 +81,27 @@ TEST_F(PacketStart, DifferentStartChecksumsAreReportedAndPlayStarts) {
   EXPECT_NE(game.players[1].flags & kPlayerInUse, 0);
 }
 
+// Level 2's script makes player 1 a computer player when it is loaded; the recording's
+// header is written before that, with the players the start gave.
+TEST_F(PacketStart, RecordingHeaderNamesThePlayersBeforeTheLevelScript) {
+  game.level_campaign.current_level = 2;
+  game.players[0].kind = kPlayerKindGaoler;
+  std::snprintf(game.packet_recording.file_name, sizeof game.packet_recording.file_name, "%s",
+                (data_dir() / "start.pkt").c_str());
+  game.packet_recording.save_active = 1;
+  ASSERT_EQ(network_start_game(), 1);
+  game.packet_recording.save_active = 0;
+  ASSERT_EQ(game.packet_recording.file_open, 1);
+  KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));
+  game.packet_recording.file_open = 0;
+  EXPECT_EQ(game.players[1].flags & (kPlayerInUse | kPlayerComputer), kPlayerInUse | kPlayerComputer);
+  uint8_t header[15] = {};
+  ASSERT_EQ(KyFileLoad((data_dir() / "start.pkt").c_str(), header, sizeof header), 15);
+  EXPECT_EQ(header[4], 2);
+  EXPECT_EQ(header[12], 0x11);  // the local player and the heroes
+  EXPECT_EQ(header[13], 0x10);
+}
+
 TEST_F(PacketStart, ReplayTakesLevelPlayersAndViewFromTheHeader) {
   struct Case {
     uint8_t players, computers, view;

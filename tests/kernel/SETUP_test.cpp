@@ -3,7 +3,10 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <vector>
 
 #include "gui/text_output.h"
 #include "kernel/SETUP.h"
@@ -24,6 +27,9 @@
 #include "sound/SOUND3D.h"
 #include "platform/Kydata.h"
 #include "platform/Kykeybd.h"
+#include "platform/Kyfile.h"
+#include "render/frame_drawing.h"
+#include "render/parchment_map.h"
 #include "startup_fixture.h"
 #include "support/error_capture.h"
 #include "tools/datakit/startup_files.h"
@@ -379,6 +385,31 @@ TEST_F(StartupTest, ScreenModeSwitchesLoadEachModesSet) {
   EXPECT_EQ(setup_screen_mode(7), 0);
   EXPECT_TRUE(errors.saw("Unhandled Screen Mode (Setup)"));
   EXPECT_FALSE(errors.saw("Unable to load vres256_load_files"));
+}
+
+// A switch made while the parchment map is shown reads the new mode's map picture at once:
+// the map is drawn from that mode's buffer on the next frame without being entered again.
+TEST_F(StartupTest, ScreenModeSwitchOnTheMapReadsTheNewModesPicture) {
+  sound_off = true;
+  game.program_values.no_intro = 1;
+  ASSERT_EQ(game_setup(), 1);
+  struct Case {
+    int mode, other;
+    const char* file;
+    uint32_t bytes;
+  };
+  for (const Case& c : {Case{MODE_640_480_8, MODE_320_200_8, "DATA\\gmaphi.raw", 307200},
+                        Case{MODE_320_200_8, MODE_640_480_8, "DATA\\gmap.raw", 64000}}) {
+    frame_state.map_background_loaded = false;
+    ASSERT_EQ(setup_screen_mode(c.mode), 1);
+    std::vector<uint8_t> want(c.bytes);
+    ASSERT_EQ(KyFileLoad(c.file, want.data(), c.bytes), int32_t(c.bytes));
+    std::memset(const_cast<uint8_t*>(map_picture()), 0xEE, c.bytes);  // a stale picture
+    ASSERT_EQ(setup_screen_mode(c.other), 1);
+    frame_state.map_background_loaded = true;  // the map is shown
+    ASSERT_EQ(setup_screen_mode(c.mode), 1);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), map_picture())) << c.file;
+  }
 }
 
 // The screen-mode key in play, both ways: the 3D view keeps the whole play screen, 640 x

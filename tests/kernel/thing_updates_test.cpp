@@ -25,6 +25,7 @@
 #include "kernel/INITS.h"
 #include "kernel/game_support.h"
 #include "kernel/kernel_fixture.h"
+#include "kernel/objects.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
 #include "kernel/thing_update_table.h"
@@ -445,6 +446,28 @@ TEST_F(CreatureTurnTest, TheCombatStepFightsEnemiesHeartsAndDoorsInTheWay) {
     for (int s : fight_states) seen = state == s ? s : seen;
     EXPECT_EQ(seen, c.state) << c.what;
     EXPECT_EQ(p.blocking_door_cell != 0, c.door_still_recorded) << c.what;
+  }
+}
+
+// The state step takes up a gold pile beside a walking creature: the pile tops up what
+// it holds to its kind's most and keeps the rest, and an emptied pile is freed.
+TEST_F(CreatureTurnTest, TheStateStepTakesUpAGoldPileBesideIt) {
+  struct Case {
+    int32_t in_pile, held_after, left_in_pile;  // -1: the pile is freed
+  } const cases[] = {{300, 300, -1}, {800, 500, 300}};
+  for (const Case& c : cases) {
+    SetUp();
+    game.creature_stats[3].gold_hold = 500;
+    Thing& a = creature_at(10, 10, 3, 0);
+    Thing* pile = create_object(on_floor(11, 10), kModelGoldPile, 0, -1);
+    ASSERT_NE(pile, nullptr);
+    set_thing_gold(*pile, c.in_pile);
+    const uint16_t pile_index = pile->index;
+    process_creature_state(a);
+    EXPECT_EQ(thing_gold(a), c.held_after) << c.in_pile;
+    const Thing& after = game.things[pile_index];
+    if (c.left_in_pile < 0) EXPECT_EQ(after.flags & kThingInUse, 0) << c.in_pile;
+    else EXPECT_EQ(thing_gold(after), c.left_in_pile) << c.in_pile;
   }
 }
 

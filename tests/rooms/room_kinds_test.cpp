@@ -1053,7 +1053,7 @@ TEST_F(RoomKindsTest, MakingALairHereNeedsTheOwnersLairUnderfoot) {
     SCOPED_TRACE(c.what);
     Thing& t = creature(5, 0, c.cx, 31);
     internal_set_creature_state(t, kStateChangeLair);  // the make-it-here state
-    process_creature_state(t);
+    run_state_process(t);
     EXPECT_EQ(person_of(t)->lair_room != 0, c.made);
     if (c.made) EXPECT_EQ(pv(person_of(t)->lair_room), pv(own->index));
     EXPECT_EQ(+t.state, c.state);
@@ -1069,11 +1069,11 @@ TEST_F(RoomKindsTest, ALeavingCreatureHeadsForItsOwnersEntrance) {
   ASSERT_NE(entrance, nullptr);
   Thing& leaving = creature(5, 0, 34, 31);
   internal_set_creature_state(leaving, kStateGoToEntranceToLeave);
-  process_creature_state(leaving);
+  run_state_process(leaving);
   EXPECT_EQ(+leaving.pending_state, kStateLeaveThroughEntrance);
   Thing& stuck = creature(5, 1, 34, 31);
   internal_set_creature_state(stuck, kStateGoToEntranceToLeave);
-  process_creature_state(stuck);
+  run_state_process(stuck);
   EXPECT_NE(+stuck.state, kStateGoToEntranceToLeave);
   EXPECT_NE(+stuck.pending_state, kStateLeaveThroughEntrance);
 }
@@ -1134,7 +1134,7 @@ TEST_F(RoomKindsTest, AJailerTendsTheLastUnheldPrisonerElseTheOneSoonestFree) {
     game.creature_stats[5].eye_height = 256;
     Thing& jailer = creature(5, 0, 34, 31);
     internal_set_creature_state(jailer, kStateVisitPrisoners);
-    process_creature_state(jailer);
+    run_state_process(jailer);
     EXPECT_EQ(+person_of(jailer)->current_instance, 7);
     EXPECT_EQ(+person_of(jailer)->instance_target, +prisoners[c.target]->index);
   }
