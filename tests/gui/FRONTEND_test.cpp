@@ -619,6 +619,34 @@ TEST_F(FrontendTest, CampaignMapAmbienceMixesByTheFlagsInView) {
   frontend_set_state(kFrontMainMenu);
 }
 
+// The map asks for its track every frame, so that the track plays again once it has
+// ended; a speech that has played to its end is not stopped again on leaving.
+TEST_F(FrontendTest, CampaignMapKeepsItsTrackAndForgetsAFinishedSpeech) {
+  ASSERT_EQ(datakit::write_campaign_maps(dir_.path()), "");
+  start();
+  SoundKit kit;
+  ASSERT_TRUE(kit.opened());
+  continue_level() = 1;
+  game.players[0].victory_state = 0;
+  frontend_set_state(kFrontCampaignMap);
+  ASSERT_EQ(frontend_state, kFrontCampaignMap);
+  host::null::audio_clear_calls();
+  frames(3);
+  EXPECT_EQ(calls_named("PlayRedbookTrack"), 3);
+  host::null::fake_clock_advance(1000);  // the announcer
+  frames(1);
+  EXPECT_EQ(calls_named("PlayStreamedSample"), 1);
+  for (int i = 0; i < 1000 && !StreamedSampleFinished(); ++i) {
+    host::null::audio_render(2205);
+    frames(1);
+  }
+  ASSERT_EQ(StreamedSampleFinished(), 1);
+  frames(1);
+  host::null::audio_clear_calls();
+  frontend_set_state(kFrontMainMenu);
+  EXPECT_EQ(calls_named("StopStreamedSample"), 0);
+}
+
 // Computer players chosen in a network lobby do not follow the player into the campaign:
 // entering the campaign map sets the choice off for the level it starts.
 TEST_F(FrontendTest, CampaignMapTurnsTheLobbysComputerPlayersOff) {
