@@ -225,7 +225,16 @@ void gui_area_toggle_button(Button& b) {
     plain(panel_sprite, b, odd_turn() && set ? b.sprite + 3 : b.sprite + 1);
 }
 
+// Disabled: the raised face greyed; else raised until pressed.
+void gui_area_icon_button(Button& b) {
+  if (!enabled(b))
+    greyed(panel_sprite, b, b.sprite + 1);
+  else
+    plain(panel_sprite, b, pressed(b) ? b.sprite : b.sprite + 1);
+}
+
 void gui_area_plain_icon(Button& b) { plain(panel_sprite, b, b.sprite); }
+void gui_area_icon_variant(Button& b) { plain(panel_sprite, b, b.sprite); }
 void gui_area_cycle_button(Button& b) { cycle_look(gui_sprite, b); }
 void gui_area_cycle_button_2(Button& b) { cycle_look(panel_sprite, b); }
 

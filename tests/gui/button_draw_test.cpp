@@ -87,6 +87,31 @@ TEST_F(DrawTest, RoomButtonSpriteMatrix) {
   }
 }
 
+// The icon buttons: raised until pressed and greyed raised when disabled; the variant
+// shows its sprite whatever its state.
+TEST_F(DrawTest, IconButtonsByState) {
+  const uint8_t s = id_colour(31), raised = id_colour(32);
+  struct Case {
+    ButtonCallback draw;
+    bool enabled, pressed;
+    uint8_t centre;
+  } cases[] = {
+      {gui_area_icon_button, true, false, raised},  {gui_area_icon_button, true, true, s},
+      {gui_area_icon_button, false, false, kGrey},  {gui_area_icon_variant, true, false, s},
+      {gui_area_icon_variant, true, true, s},       {gui_area_icon_variant, false, false, s},
+  };
+  for (const Case& c : cases) {
+    screen_.clear();
+    Button b{};
+    b.flags = kButtonInUse | kButtonShown | (c.enabled ? kButtonEnabled : 0);
+    b.x = b.y = 40;
+    b.sprite = 30;
+    b.left_state = c.pressed;
+    c.draw(b);
+    EXPECT_EQ(screen_.at(44, 44), c.centre) << (c.draw == gui_area_icon_button) << c.enabled << c.pressed;
+  }
+}
+
 // A kind not yet at hand: its maintain callback disables the button. A room or power
 // then shows its disabled face over the background; a trap or door shows the background.
 TEST_F(DrawTest, ToolsNotYetAtHandShowTheirDisabledFace) {
