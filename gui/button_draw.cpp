@@ -273,8 +273,10 @@ void gui_area_room_button(Button& b) {
 void gui_area_spell_button(Button& b) {
   const int power = value_of(b);
   const bool active = power_in_effect(local(), power) != 0;
-  ToolLook look{player_has_power(local(), power) != 0, active, dungeon_gold(local()) < power_first_price(local(), power),
-                pressed(b)};
+  // The box marks call to arms, sight and obey in effect; a running hold audience has
+  // its own face.
+  ToolLook look{player_has_power(local(), power) != 0, active && power != kPowerHoldAudience,
+                dungeon_gold(local()) < power_first_price(local(), power), pressed(b)};
   // Call to arms and sight flash while they are in effect.
   if ((power == kPowerSight || power == kPowerCallToArms) && active && odd_turn()) look.highlight = true;
   // Hold audience shows sprite + 1 while it runs, even when disabled.

@@ -15,6 +15,7 @@
 #include "core/colour_tables.h"
 #include "menu_fixture.h"
 #include "kernel/game_actions.h"
+#include "rooms/MAGIC.h"
 #include "rooms/research.h"
 #include "support/error_capture.h"
 
@@ -110,6 +111,32 @@ TEST_F(DrawTest, IconButtonsByState) {
     c.draw(b);
     EXPECT_EQ(screen_.at(44, 44), c.centre) << (c.draw == gui_area_icon_button) << c.enabled << c.pressed;
   }
+}
+
+// The box (sprite 27) marks call to arms, sight and obey while in effect; a running hold
+// audience shows none.
+TEST_F(DrawTest, SpellButtonsBoxThePowersInEffect) {
+  Dungeon& d = game.dungeons[0];
+  d.total_gold = 1000000;
+  const struct {
+    int power;
+    bool boxed;
+  } cases[] = {{kPowerCallToArms, true}, {kPowerSight, true}, {kPowerObey, true}, {kPowerHoldAudience, false}};
+  for (const auto& c : cases) {
+    screen_.clear();
+    d.power_count[c.power] = 1;
+    d.call_to_arms_start_turn = d.obey_start_turn = d.hold_audience_start_turn = 5;
+    d.sight_thing = 1;
+    Button b{};
+    b.flags = kButtonInUse | kButtonShown | kButtonEnabled;
+    b.x = b.y = 40;
+    b.sprite = 30;
+    b.content = reinterpret_cast<void*>(intptr_t(c.power));
+    gui_area_spell_button(b);
+    EXPECT_EQ(screen_.at(50, 50) == id_colour(28), c.boxed) << c.power;
+  }
+  d.call_to_arms_start_turn = d.obey_start_turn = d.hold_audience_start_turn = 0;
+  d.sight_thing = 0;
 }
 
 // A kind not yet at hand: its maintain callback disables the button. A room or power
