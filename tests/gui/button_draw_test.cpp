@@ -5,6 +5,7 @@
 
 #include "gui_fixture.h"
 #include "gui/FRONTEND.h"
+#include "gui/event_bars.h"
 #include "gui/frontend_widgets.h"
 #include "gui/text_output.h"
 #include "gui/tooltips.h"
@@ -313,6 +314,11 @@ TEST_F(DrawTest, MisusedButtonsAndShortBarsAreReported) {
   draw_bar_small(0, 0, 31);
   EXPECT_EQ(errors.all().size(), before + 2);
   EXPECT_TRUE(errors.saw("Bar is too small"));
+  b = Button{};
+  b.flags = kButtonInUse | kButtonShown | kButtonEnabled;
+  gui_area_text_scroll(b);
+  EXPECT_TRUE(errors.saw("Button must point to a SCROLL_TEXT_WINDOW data item"));
+  EXPECT_TRUE(errors.saw("Cannot have a TEXT_SCROLLING box type without a pointer to a TextScrollWindow"));
 }
 
 // The kit's framed box, as the tooltips draw it: its border lies in the 6 units around
