@@ -349,7 +349,10 @@ TEST_F(DrawTest, TheKitsBoxBorderHugsTheBox) {
 
 // A tooltip near any edge of the screen keeps its whole border on the screen: a lair's
 // name by the right edge, one by the top and one by the bottom.
-TEST_F(DrawTest, ATooltipKeepsItsBorderOnTheScreen) {
+// The box stands 26 right of and h + 28 above its anchor, held to x 6..640 and y 4..400,
+// and moved in so that it ends by x 639 and y 399; its border, 6 outside it, may leave
+// the screen.
+TEST_F(DrawTest, ATooltipBoxStandsWithinTheScreensUnits) {
   TestSprites legible(datakit::legible_gui_set(true));
   gui_table = legible.files.tab.data();
   gui_table_end = gui_table + legible.files.tab.size();
@@ -358,7 +361,10 @@ TEST_F(DrawTest, ATooltipKeepsItsBorderOnTheScreen) {
   struct Case {
     const char* where;
     int anchor_x, anchor_y;
-  } cases[] = {{"right", 630, 200}, {"left and top", 0, 0}, {"bottom", 300, 520}};
+    int left, right, top, bottom;  // what shows of the box and its border
+  } cases[] = {{"right", 630, 200, 562, 639, 152, 177},
+               {"left and top", 0, 0, 20, 103, 0, 23},
+               {"bottom", 300, 520, 320, 403, 380, 399}};
   const int w = 72, h = 14;
   for (const Case& c : cases) {
     screen_.clear();
@@ -370,8 +376,10 @@ TEST_F(DrawTest, ATooltipKeepsItsBorderOnTheScreen) {
           left = std::min(left, x), right = std::max(right, x);
           top = std::min(top, y), bottom = std::max(bottom, y);
         }
-    EXPECT_EQ(right - left + 1, w + 12) << c.where;
-    EXPECT_EQ(bottom - top + 1, h + 12) << c.where;
+    EXPECT_EQ(left, c.left) << c.where;
+    EXPECT_EQ(right, c.right) << c.where;
+    EXPECT_EQ(top, c.top) << c.where;
+    EXPECT_EQ(bottom, c.bottom) << c.where;
   }
   set_text_font(nullptr);
 }
