@@ -931,6 +931,18 @@ namespace {
 // The serial screen keeps its lists' scroll positions and choices in range each frame,
 // and its start opens the chosen port: the session screen follows and the two-player
 // exchange waits a fixed 10 s until the game's fourth turn restores the adaptive wait.
+// Each of the serial screen's two lists has its knob on the bar between its arrows: the
+// knob's centre (colour 104 in the kit's art) stands there.
+TEST_F(FrontendTest, TheSerialListsShowTheirKnobs) {
+  start();
+  frontend_set_state(kFrontSerial);
+  frames(2);
+  const host::null::Frame* f = host::null::display_frame();
+  ASSERT_NE(f, nullptr);
+  for (const int list_y : {150, 280}) EXPECT_EQ(f->pixels[size_t((list_y + 24 + 12) * f->width + 382 + 12)], 104) << list_y;
+  frontend_set_state(kFrontMainMenu);
+}
+
 TEST_F(FrontendTest, TheSerialScreenKeepsItsChoicesInRangeAndStartsTheLink) {
   start();
   frontend_set_state(kFrontSerial);

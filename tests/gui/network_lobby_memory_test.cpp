@@ -275,6 +275,27 @@ TEST_F(LobbyOverMemory, OnTheMapANameStandsAtItsHandWhereverThatIs) {
   }
 }
 
+// The session menu's player list and the lobby's chat log have their knobs on the bars
+// between their arrows: the knob's centre (colour 104 in the kit's art) stands there.
+TEST_F(LobbyOverMemory, TheSessionPlayersAndTheChatShowTheirKnobs) {
+  const struct {
+    int32_t state;
+    int x, y;  // the knob's corner
+  } cases[] = {{kFrontNetSession, 382, 294}, {kFrontNetLobby, 532, 314}};
+  for (const auto& c : cases) {
+    int centre = -1;
+    play(0x03, kServiceDatagram, 3, [](int, int, LobbyMessage&) {},
+         [&](int) {
+           const host::null::Frame* f = host::null::display_frame();
+           ASSERT_NE(f, nullptr);
+           centre = f->pixels[size_t((c.y + 12) * f->width + c.x + 12)];
+         },
+         c.state);
+    EXPECT_EQ(centre, 104) << c.state;
+    frontend_set_state(kFrontMainMenu);
+  }
+}
+
 TEST_F(LobbyOverMemory, EscapeOnAnyMachineTakesEveryoneBackToTheLobby) {
   play(0x03, kServiceDatagram, 20, [](int, int n, LobbyMessage& m) { map_block(m, n == 5 ? -2 : -1); }, {},
        kFrontNetMap);
