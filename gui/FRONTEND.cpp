@@ -353,7 +353,7 @@ const StateRow kStates[] = {
     {kFrontDefineKeys, enter_keys, close36, input_keys, nullptr, draw_keys},
     {kFrontOptions, enter_options, close39, input_menu, update_options, draw_gui},
     {kFrontGreeting, picture_screen_enter, picture_screen_leave, input_picture, nullptr, picture_screen_draw},
-    {kFrontExtraLevels, enter_extra, close40, input_menu, extra_levels_clamp, draw_gui},
+    {kFrontExtraLevels, enter_extra, close40, input_menu, clamp_extra_levels_scroll, draw_gui},
 };
 
 const StateRow* row_of(int32_t state) {

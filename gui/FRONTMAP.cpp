@@ -105,14 +105,6 @@ void release_picture() {
   wind.clear();
 }
 
-void play_speech(bool good) {
-  const int level = good ? continue_level() : continue_level() - 1;
-  char name[kProgramDirectoryChars + 40];
-  std::snprintf(name, sizeof name, "%s\\SOUND\\ATLAS\\%s%02d.WAV", program_directory, good ? "GOOD" : "BAD", level);
-  PlayStreamedSample(name, 1622, 0, 1);
-  (good ? map.good_speech : map.bad_speech) = true;
-}
-
 bool cd_on() { return !(game.header.flags18 & kNoCdTracks); }
 
 void start_ambience() {
@@ -240,19 +232,21 @@ void draw_overlay() {
   }
 }
 
-void draw_mirrored_zoom() {
+}  // namespace
+
+void draw_mirrored_zoom(int32_t centre_x, int32_t centre_y, int32_t step) {
   uint8_t* screen = graphics_window.screen_buffer;
   if (!screen || picture.size() < size_t(kMapBytes)) return;
   const int32_t w = std::min(view_width(), graphics_window.pitch), h = std::min(view_height(), graphics_window.physical_height);
-  const int32_t cx = map.centre_x - map.scroll_x, cy = map.centre_y - map.scroll_y;
-  const int32_t factor = 256 - map.step;
+  const int32_t cx = centre_x - map.scroll_x, cy = centre_y - map.scroll_y;
+  const int32_t factor = 256 - step;
   // Every row samples the same columns: work them out once a frame.
   static std::vector<int32_t> columns;
   columns.resize(size_t(std::max(0, w)));
-  for (int32_t x = 0; x < w; ++x) columns[size_t(x)] = std::clamp(map.centre_x + (x - cx) * factor / 256, 0, kMapWidth - 1);
+  for (int32_t x = 0; x < w; ++x) columns[size_t(x)] = std::clamp(centre_x + (x - cx) * factor / 256, 0, kMapWidth - 1);
   int32_t last = -1;
   for (int32_t y = 0; y < h; ++y) {
-    const int32_t my = std::clamp(map.centre_y + (y - cy) * factor / 256, 0, kMapHeight - 1);
+    const int32_t my = std::clamp(centre_y + (y - cy) * factor / 256, 0, kMapHeight - 1);
     uint8_t* row = screen + int64_t(y) * graphics_window.pitch;
     if (my == last) {  // magnified: the row above shows the same map row
       std::memcpy(row, row - graphics_window.pitch, size_t(w));
@@ -272,7 +266,50 @@ void draw_mirrored_zoom() {
   }
 }
 
+namespace {
+
+// One frame of a running zoom: the glide and the volume while zooming in, the step,
+// and the palette fades; 1 once it has ended in a state that was entered.
+int zoom_step() {
+  if (map.direction > 0) {
+    glide_to_target();
+    map.volume = std::max(0, (1 - map.step) / 4 * 5 + 256);
+  }
+  map.step += map.direction;
+  if (map.step < 2 || map.step >= 240) {
+    KyPaletteFadeStop();
+    map.zooming = false;
+    if (map.direction < 0) {
+      KyPaletteSet(palette);
+      map.speech_time = host::clock_ms() + 1000;
+    }
+    if (map.end_state) {
+      frontend_set_state(map.end_state);
+      KyScreenClear(0);
+      KyScreenSwap();
+      return 1;
+    }
+    return 0;
+  }
+  if (map.direction < 0 && map.step > 120) {
+    if (map.step + map.direction <= 120)
+      KyPaletteSet(palette);
+    else
+      KyPaletteFade(palette, 29, 0);
+  }
+  if (map.direction > 0 && map.step >= 120) KyPaletteFade(nullptr, 29, 0);
+  return 0;
+}
+
 }  // namespace
+
+void frontmap_play_speech(int good) {
+  const int level = good ? continue_level() : continue_level() - 1;
+  char name[kProgramDirectoryChars + 40];
+  std::snprintf(name, sizeof name, "%s\\SOUND\\ATLAS\\%s%02d.WAV", program_directory, good ? "GOOD" : "BAD", level);
+  PlayStreamedSample(name, 1622, 0, 1);
+  (good ? map.good_speech : map.bad_speech) = true;
+}
 
 int frontmap_load_picture(int n) {
   char name[32];
@@ -384,16 +421,9 @@ void frontmap_update() {
     frontend_set_state(kFrontMainMenu);
     return;
   }
-  const int32_t px = mouse_clicks.pointer_x, py = mouse_clicks.pointer_y;
-  if (px < 8) map.velocity_x = std::max(-48, map.velocity_x - 8);
-  if (px > view_width() - 8) map.velocity_x = std::min(48, map.velocity_x + 8);
-  if (py < 8) map.velocity_y = std::max(-48, map.velocity_y - 8);
-  if (py > view_height() - 8) map.velocity_y = std::min(48, map.velocity_y + 8);
+  frontmap_edge_scroll();
   if (!mouse_clicks.left.clicked) {
-    map.scroll_x += map.velocity_x / 4;
-    map.scroll_y += map.velocity_y / 4;
-    clamp_scroll(map.scroll_x, map.scroll_y);
-    for (int32_t* v : {&map.velocity_x, &map.velocity_y}) *v = *v > 0 ? std::max(0, *v - 2) : std::min(0, *v + 2);
+    frontmap_apply_scroll();
     return;
   }
   mouse_clicks.left.clicked = 0;
@@ -403,44 +433,20 @@ void frontmap_update() {
 int frontmap_input() {
   if (map.speech_time && host::clock_ms() >= map.speech_time) {
     map.speech_time = 0;
-    play_speech(true);
+    frontmap_play_speech(1);
   }
   update_ambient_mix();
   set_map_volumes();
-  if (!map.zooming) return 0;
-  if (map.direction > 0) {
-    glide_to_target();
-    map.volume = std::max(0, (1 - map.step) / 4 * 5 + 256);
-  }
-  map.step += map.direction;
-  if (map.step < 2 || map.step >= 240) {
-    KyPaletteFadeStop();
-    map.zooming = false;
-    if (map.direction < 0) {
-      KyPaletteSet(palette);
-      map.speech_time = host::clock_ms() + 1000;
-    }
-    if (map.end_state) {
-      frontend_set_state(map.end_state);
-      KyScreenClear(0);
-      KyScreenSwap();
-      return 1;
-    }
-    return 0;
-  }
-  if (map.direction < 0 && map.step > 120) {
-    if (map.step + map.direction <= 120)
-      KyPaletteSet(palette);
-    else
-      KyPaletteFade(palette, 29, 0);
-  }
-  if (map.direction > 0 && map.step >= 120) KyPaletteFade(nullptr, 29, 0);
+  if (map.zooming && zoom_step()) return 1;
+  if (map.good_speech && StreamedSampleFinished()) map.good_speech = false;
+  // Asked again every frame, the track starts over once it has played to its end.
+  if (cd_on()) PlayRedbookTrack(2);
   return 0;
 }
 
 void frontmap_draw() {
   if (map.zooming) {
-    draw_mirrored_zoom();
+    draw_mirrored_zoom(map.centre_x, map.centre_y, map.step);
   } else if (uint8_t* screen = graphics_window.screen_buffer; screen && picture.size() >= size_t(kMapBytes)) {
     const int32_t w = std::min(view_width(), graphics_window.pitch), h = std::min(view_height(), graphics_window.physical_height);
     for (int32_t y = 0; y < h; ++y)
@@ -492,7 +498,7 @@ void frontmap_start_zoom(int32_t x, int32_t y, int32_t end_state) {
 // The zoom's step, glide, volume and fades; 1 once it has ended and its state is entered.
 int frontmap_zoom_step() {
   if (!map.zooming) return 0;
-  return frontmap_input();
+  return zoom_step();
 }
 
 void frontmap_edge_scroll() {
@@ -501,6 +507,9 @@ void frontmap_edge_scroll() {
   if (px > view_width() - 8) map.velocity_x = std::min(48, map.velocity_x + 8);
   if (py < 8) map.velocity_y = std::max(-48, map.velocity_y - 8);
   if (py > view_height() - 8) map.velocity_y = std::min(48, map.velocity_y + 8);
+}
+
+void frontmap_apply_scroll() {
   map.scroll_x += map.velocity_x / 4;
   map.scroll_y += map.velocity_y / 4;
   clamp_scroll(map.scroll_x, map.scroll_y);
@@ -516,5 +525,5 @@ void frontmap_draw_view() {
                 picture.data() + int64_t(map.scroll_y + y) * kMapWidth + map.scroll_x, size_t(w));
 }
 
-void frontmap_draw_zoom() { draw_mirrored_zoom(); }
+void frontmap_draw_zoom() { draw_mirrored_zoom(map.centre_x, map.centre_y, map.step); }
 void frontmap_draw_overlay() { draw_overlay(); }

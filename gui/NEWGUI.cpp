@@ -401,7 +401,11 @@ void close_all_menus() {
   close_type_list(kBottomBarTypes, std::size(kBottomBarTypes));
 }
 
-void close_option_dialogs() { close_type_list(kOptionDialogTypes, std::size(kOptionDialogTypes)); }
+// Through close_menu_by_type for every type: the settings are saved even when neither of
+// their dialogs is on.
+void close_option_dialogs() {
+  for (uint8_t type : kOptionDialogTypes) close_menu_by_type(type);
+}
 
 void reset_gui_state() {
   for (ActiveMenu& m : gui.menus) m = ActiveMenu{};

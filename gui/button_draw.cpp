@@ -225,7 +225,16 @@ void gui_area_toggle_button(Button& b) {
     plain(panel_sprite, b, odd_turn() && set ? b.sprite + 3 : b.sprite + 1);
 }
 
+// Disabled: the raised face greyed; else raised until pressed.
+void gui_area_icon_button(Button& b) {
+  if (!enabled(b))
+    greyed(panel_sprite, b, b.sprite + 1);
+  else
+    plain(panel_sprite, b, pressed(b) ? b.sprite : b.sprite + 1);
+}
+
 void gui_area_plain_icon(Button& b) { plain(panel_sprite, b, b.sprite); }
+void gui_area_icon_variant(Button& b) { plain(panel_sprite, b, b.sprite); }
 void gui_area_cycle_button(Button& b) { cycle_look(gui_sprite, b); }
 void gui_area_cycle_button_2(Button& b) { cycle_look(panel_sprite, b); }
 
@@ -264,8 +273,10 @@ void gui_area_room_button(Button& b) {
 void gui_area_spell_button(Button& b) {
   const int power = value_of(b);
   const bool active = power_in_effect(local(), power) != 0;
-  ToolLook look{player_has_power(local(), power) != 0, active, dungeon_gold(local()) < power_first_price(local(), power),
-                pressed(b)};
+  // The box marks call to arms, sight and obey in effect; a running hold audience has
+  // its own face.
+  ToolLook look{player_has_power(local(), power) != 0, active && power != kPowerHoldAudience,
+                dungeon_gold(local()) < power_first_price(local(), power), pressed(b)};
   // Call to arms and sight flash while they are in effect.
   if ((power == kPowerSight || power == kPowerCallToArms) && active && odd_turn()) look.highlight = true;
   // Hold audience shows sprite + 1 while it runs, even when disabled.

@@ -318,6 +318,7 @@ void maintain_scroll_text_down(Button& b) {
 void gui_area_text_scroll(Button& b) {
   if (!(b.flags & kButtonEnabled)) return;
   if (!b.content) {
+    report(__LINE__, "Button must point to a SCROLL_TEXT_WINDOW data item");
     report(__LINE__, "Cannot have a TEXT_SCROLLING box type without a pointer to a TextScrollWindow");
     return;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gui/FRONTEND.h"
@@ -36,15 +37,14 @@ void report(int line, const char* format, const char* name) {
 bool digit(uint8_t c) { return c >= '0' && c <= '9'; }
 bool separator(uint8_t c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == ':'; }
 
+// A table of another length is read as far as it goes, and no further than 1024 bytes.
 void read_completion_table() {
   std::memset(extra_levels_completed, 0, sizeof extra_levels_completed);
-  const int32_t size = KyFileSize(kCompletionFile);
-  if (size < 0) return;
-  if (size != kExtraLevelTable ||
-      KyFileLoad(kCompletionFile, extra_levels_completed, kExtraLevelTable) != kExtraLevelTable) {
-    std::memset(extra_levels_completed, 0, sizeof extra_levels_completed);
-    keep_refused_file(kCompletionFile, "not 1024 bytes");
-  }
+  const KyFileHandle handle = KyFileOpen(kCompletionFile, 2);
+  if (handle == -1) return;
+  const int32_t got = KyFileRead(handle, extra_levels_completed, kExtraLevelTable);
+  KyFileClose(handle);
+  if (got < 0) std::memset(extra_levels_completed, 0, sizeof extra_levels_completed);
 }
 
 }  // namespace
@@ -72,7 +72,10 @@ int parse_extra_level_text(const uint8_t* text, int64_t size, const char* file) 
       length = static_cast<const uint8_t*>(cr) - (text + start);
     if (number == 0) continue;  // a zero number is passed over, the parse goes on
     if (length > kExtraLevelNameChars) {
-      report(__LINE__, "Level name, %s, too long (max 63)", file);
+      const std::string name(reinterpret_cast<const char*>(text + start), size_t(length));
+      char message[64];
+      std::snprintf(message, sizeof message, "Level name, %%s, too long (max %d)", kExtraLevelNameChars);
+      report(__LINE__, message, name.c_str());
       continue;
     }
     if (extra_levels.size() >= size_t(kExtraLevelTable)) {
@@ -142,7 +145,7 @@ void mark_extra_level_completed(uint32_t level) {
   replace_file(kCompletionFile, extra_levels_completed, kExtraLevelTable);
 }
 
-void extra_levels_clamp() {
+void clamp_extra_levels_scroll() {
   extra_levels_scroll = std::clamp(extra_levels_scroll, 0, last_first_row(int(extra_levels.size())));
 }
 

@@ -32,9 +32,9 @@ const char* extra_level_name(uint32_t level);
 // Records a won level (below 1024) and writes the table.
 void mark_extra_level_completed(uint32_t level);
 void install_extra_levels_menu();
-void extra_levels_clamp();
 
 // Extra levels.
 void load_extra_levels();
 void free_extra_levels();
-void extra_levels_clamp();
+// Holds the list's scroll within 0..count - 1 (0 for an empty list).
+void clamp_extra_levels_scroll();

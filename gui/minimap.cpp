@@ -81,8 +81,7 @@ uint8_t blink_entry(uint8_t c, int table) { return (game.game_turn & 3) == 0 ? c
 void fill_blinking(std::array<uint8_t, 256>& row, uint8_t c) {
   row[3] = blink_entry(c, 2);
   row[4] = blink_entry(c, 3);
-  for (int k = 0; k < kRoomKinds; ++k)
-    if (disc.lit_room != k) row[8 + 6 * k + 5] = kOwnerBlink[game.game_turn & 3];
+  for (int k = 0; k < kRoomKinds; ++k) row[8 + 6 * k + 5] = kOwnerBlink[game.game_turn & 3];
 }
 
 void fill_row(std::array<uint8_t, 256>& row, uint8_t c) {

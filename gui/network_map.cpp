@@ -85,13 +85,7 @@ int32_t scroll_y() {
 int pointer_map_x() { return scroll_x() + mouse_clicks.pointer_x; }
 int pointer_map_y() { return scroll_y() + mouse_clicks.pointer_y; }
 
-// "Level N", and the level's name from the level list when it has one, so that the
-// players know which level they vote for.
-void set_caption(int entry) {
-  const LevelEntry& e = level_entries[entry];
-  if (e.name[0] != '\0') std::snprintf(caption, sizeof caption, "%s %d: %s", frontend_text(406), e.level, e.name);
-  else std::snprintf(caption, sizeof caption, "%s %d", frontend_text(406), e.level);
-}
+void set_caption(int entry) { netmap_caption(caption, sizeof caption, level_entries[entry]); }
 
 int hovered_entry() {
   const int w = sprite_width(flags, 5) * 3 / 2, h = sprite_height(flags, 5) * 3 / 2;
@@ -118,13 +112,11 @@ void draw_text(int32_t x, int32_t y, const char* text) {
   draw_text_block(x, y, text);
 }
 
-// A name or caption on a box of its colour, one line high, moved in from the screen's
-// edges so that a flag or hand near an edge still has all of it shown.
+// A name or caption on a box of its colour, one line high; near an edge the screen
+// clips it.
 void draw_label(int32_t x, int32_t y, const char* text, uint8_t colour) {
   set_text_font(font.at(0));
   const int32_t w = get_text_width(text) + 8, h = text_line_height();
-  x = std::max<int32_t>(0, std::min<int32_t>(x, graphics_window.screen_width - w));
-  y = std::max<int32_t>(0, std::min<int32_t>(y, graphics_window.screen_height - h));
   draw_box(x, y, w, h, colour);
   draw_text(x + 4, y, text);
 }
@@ -222,6 +214,7 @@ void frontmap_net_input() {
     }
   }
   frontmap_edge_scroll();
+  frontmap_apply_scroll();
 }
 
 int frontmap_net_update() {

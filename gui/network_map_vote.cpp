@@ -1,7 +1,9 @@
 #include "gui/network_map_vote.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "gui/frontend_widgets.h"
 #include "gui/level_list.h"
 
 const uint8_t kNetMapPlayerColours[4] = {251, 58, 182, 11};
@@ -29,6 +31,10 @@ Box local_hand(const NetMapState& s, const LobbyMessage& m, const HandSizes& siz
 }
 
 }  // namespace
+
+void netmap_caption(char* out, size_t size, const LevelEntry& entry) {
+  std::snprintf(out, size, "%s %d", frontend_text(406), entry.level);
+}
 
 bool netmap_build_local_block(NetMapState& s, LobbyMessage blocks[4], int local, int pointer_x, int pointer_y) {
   std::memset(blocks, 0, sizeof(LobbyMessage) * 4);

@@ -5,6 +5,7 @@
 // none, -2 leave, else a level-list index; the hand's map position in the two 16-bit
 // fields), the slaps, and the count that picks the level. Every machine runs these
 // on the same exchanged blocks and so picks the same level in the same frame.
+#include <cstddef>
 #include <cstdint>
 
 #include "gui/network_lobby.h"
@@ -43,6 +44,10 @@ struct NetMapState {
 inline int map_vote(const LobbyMessage& m) { return int8_t(m.param1); }
 inline int16_t map_hand_x(const LobbyMessage& m) { return int16_t(m.version1); }
 inline int16_t map_hand_y(const LobbyMessage& m) { return int16_t(m.version2); }
+
+// The label of a level's flag: language text 406 and the level's number.
+struct LevelEntry;
+void netmap_caption(char* out, size_t size, const LevelEntry& entry);
 
 // Builds the local block from the local state (all four blocks cleared first).
 // `pointer` is the pointer's map point. Returns true when the slap has just ended and

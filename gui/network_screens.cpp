@@ -207,7 +207,12 @@ void player_up(Button&) { scroll_by(net_front.player_scroll, net_front.player_co
 void player_down(Button&) { scroll_by(net_front.player_scroll, net_front.player_count, 1); }
 void player_up_maintain(Button& b) { set_enabled(b, net_front.player_scroll > 0); }
 void player_down_maintain(Button& b) { set_enabled(b, net_front.player_scroll < net_front.player_count - 1); }
-void player_frame_draw(Button& b) { draw_list_frame(b.x, b.y, 2, true, true); }
+// A narrow list's knob fills the bar between its arrows.
+constexpr int32_t kNarrowKnobBar = 24;
+void player_frame_draw(Button& b) {
+  draw_list_frame(b.x, b.y, 2, true, true);
+  draw_scroll_knob(b.x + 300, b.y + 24, kNarrowKnobBar, net_front.player_scroll, net_front.player_count);
+}
 void name_confirm(Button&) { save_player_name(); }
 void join_maintain(Button& b) { set_enabled(b, net_front.session_row >= 0); }
 void join_click(Button&) { join_selected_session(); }
@@ -324,6 +329,8 @@ void computer_draw(Button& b) {
 void computer_click(Button&) { lobby_send(kLobbyComputerPlayers, net_front.computer_players == 0 ? 1 : 0, 0); }
 void chat_draw(Button& b) {
   draw_list_frame(b.x, b.y, 4, true, false);
+  // The bar runs between the arrows (y + 24 to y + 82); the log scrolls over count - 3 places.
+  draw_scroll_knob(b.x + 450, b.y + 24, 58, net_front.chat_scroll, std::max(1, net_front.chat_count - kLobbyChatShown + 1));
   for (int i = 0; i < kLobbyChatShown; ++i) {
     const int n = net_front.chat_scroll + i;
     if (n >= net_front.chat_count) break;
@@ -403,11 +410,13 @@ void speed_up(Button&) { scroll_by(serial_screen.speed_scroll, kSerialSpeedsOffe
 void speed_down(Button&) { scroll_by(serial_screen.speed_scroll, kSerialSpeedsOffered - 1, 1); }
 void port_frame_draw(Button& b) {
   draw_list_frame(b.x, b.y, 2, true, true);
+  draw_scroll_knob(b.x + 300, b.y + 24, kNarrowKnobBar, serial_screen.port_scroll, kSerialPorts);
   draw_caption_plate(b.x + 160, b.y - 40, 200, serial_screen.port >= 0 ? kSerialPortNames[serial_screen.port] : "",
                      kFontNormal);
 }
 void speed_frame_draw(Button& b) {
   draw_list_frame(b.x, b.y, 2, true, true);
+  draw_scroll_knob(b.x + 300, b.y + 24, kNarrowKnobBar, serial_screen.speed_scroll, kSerialSpeedsOffered);
   draw_caption_plate(b.x + 160, b.y - 40, 200, serial_screen.speed >= 0 ? kSerialSpeeds[serial_screen.speed] : "",
                      kFontNormal);
 }

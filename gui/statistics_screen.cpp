@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gui/FRONTEND.h"
+#include "gui/FRONTMAP.h"
 #include "gui/NEWGUI.h"
 #include "gui/frontend_widgets.h"
 #include "gui/network_screens.h"
@@ -173,9 +174,7 @@ void statistics_update() {
   const uint32_t level = game.level_campaign.current_level;
   if (level >= 1 && level <= 20 && !speech_played && host::clock_ms() >= speech_time) {
     speech_played = true;
-    char name[kProgramDirectoryChars + 40];
-    std::snprintf(name, sizeof name, "%s\\SOUND\\ATLAS\\BAD%02d.WAV", program_directory, continue_level() - 1);
-    PlayStreamedSample(name, 1622, 0, 1);
+    frontmap_play_speech(0);
   }
 }
 

@@ -277,10 +277,6 @@ size_t centre_tooltip_title(const char* text, char* out, size_t out_size) {
   return std::min(size_t(kTooltipTitleField), out_size - 1);
 }
 
-namespace {
-constexpr int32_t kBoxFrame = 6;  // units of border drawn outside a framed box
-}  // namespace
-
 void draw_tooltip_box(const char* text, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tw) {
   if (tw < w) {
     if (tooltip.marquee_delay > 0) {
@@ -291,12 +287,10 @@ void draw_tooltip_box(const char* text, int32_t x, int32_t y, int32_t w, int32_t
       tooltip.marquee_offset = tw;
     }
   }
-  // The frame stands outside the box on every side, so the box keeps that far from
-  // the screen's edges: a tooltip near the right edge shows its right border too.
-  x = std::clamp(x + 26, kBoxFrame, 640);
-  y = std::clamp(y - (h + 28), kBoxFrame, 400);
-  if (x + tw > 640 - kBoxFrame) x = 640 - kBoxFrame - tw;
-  if (y + h > 400 - kBoxFrame) y = 400 - kBoxFrame - h;
+  x = std::clamp(x + 26, 6, 640);
+  y = std::clamp(y - (h + 28), 4, 400);
+  if (x + tw > 639) x = 640 - tw;
+  if (y + h > 399) y = 400 - h;
   const uint16_t saved_flags = draw_state.draw_flags;
   const TextWindow saved_window = text_window;
   if (text && text[0]) {

@@ -78,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       write("SAVE/XLVCOMP.DAT", rest);
       load_extra_levels();
       check_extra_levels();
-      if (rest.size() != sizeof extra_levels_completed &&
-          std::count(std::begin(extra_levels_completed), std::end(extra_levels_completed), 0) != 1024)
-        std::abort();
+      // The table holds the file's first bytes, at most 1024; the rest stays clear.
+      for (size_t i = 0; i < sizeof extra_levels_completed; ++i)
+        if (extra_levels_completed[i] != (i < rest.size() ? uint8_t(rest[i]) : 0)) std::abort();
       break;
     case 2:
       write("SAVE/SETTINGS.DAT", rest);

@@ -619,6 +619,34 @@ TEST_F(FrontendTest, CampaignMapAmbienceMixesByTheFlagsInView) {
   frontend_set_state(kFrontMainMenu);
 }
 
+// The map asks for its track every frame, so that the track plays again once it has
+// ended; a speech that has played to its end is not stopped again on leaving.
+TEST_F(FrontendTest, CampaignMapKeepsItsTrackAndForgetsAFinishedSpeech) {
+  ASSERT_EQ(datakit::write_campaign_maps(dir_.path()), "");
+  start();
+  SoundKit kit;
+  ASSERT_TRUE(kit.opened());
+  continue_level() = 1;
+  game.players[0].victory_state = 0;
+  frontend_set_state(kFrontCampaignMap);
+  ASSERT_EQ(frontend_state, kFrontCampaignMap);
+  host::null::audio_clear_calls();
+  frames(3);
+  EXPECT_EQ(calls_named("PlayRedbookTrack"), 3);
+  host::null::fake_clock_advance(1000);  // the announcer
+  frames(1);
+  EXPECT_EQ(calls_named("PlayStreamedSample"), 1);
+  for (int i = 0; i < 1000 && !StreamedSampleFinished(); ++i) {
+    host::null::audio_render(2205);
+    frames(1);
+  }
+  ASSERT_EQ(StreamedSampleFinished(), 1);
+  frames(1);
+  host::null::audio_clear_calls();
+  frontend_set_state(kFrontMainMenu);
+  EXPECT_EQ(calls_named("StopStreamedSample"), 0);
+}
+
 // Computer players chosen in a network lobby do not follow the player into the campaign:
 // entering the campaign map sets the choice off for the level it starts.
 TEST_F(FrontendTest, CampaignMapTurnsTheLobbysComputerPlayersOff) {
@@ -903,6 +931,18 @@ namespace {
 // The serial screen keeps its lists' scroll positions and choices in range each frame,
 // and its start opens the chosen port: the session screen follows and the two-player
 // exchange waits a fixed 10 s until the game's fourth turn restores the adaptive wait.
+// Each of the serial screen's two lists has its knob on the bar between its arrows: the
+// knob's centre (colour 104 in the kit's art) stands there.
+TEST_F(FrontendTest, TheSerialListsShowTheirKnobs) {
+  start();
+  frontend_set_state(kFrontSerial);
+  frames(2);
+  const host::null::Frame* f = host::null::display_frame();
+  ASSERT_NE(f, nullptr);
+  for (const int list_y : {150, 280}) EXPECT_EQ(f->pixels[size_t((list_y + 24 + 12) * f->width + 382 + 12)], 104) << list_y;
+  frontend_set_state(kFrontMainMenu);
+}
+
 TEST_F(FrontendTest, TheSerialScreenKeepsItsChoicesInRangeAndStartsTheLink) {
   start();
   frontend_set_state(kFrontSerial);

@@ -1,7 +1,11 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "gui_fixture.h"
 #include "menu_fixture.h"
+#include "core/install_config.h"
 #include "core/key_bindings.h"
 #include "gui/network_screens.h"
 #include "host/input.h"
@@ -325,6 +329,15 @@ TEST_F(MenuTest, CloseAllMenusAndPressById) {
   EXPECT_FALSE(menu_is_open(2));
   EXPECT_FALSE(menu_is_open(10));
   EXPECT_TRUE(menu_is_open(1));
+
+  // Closing the option dialogs saves the settings even when neither of their dialogs is on.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gh_gui_settings_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "SAVE");
+  std::strncpy(program_directory, dir.c_str(), sizeof program_directory - 1);
+  close_option_dialogs();
+  EXPECT_TRUE(std::filesystem::exists(dir / "SAVE" / "SETTINGS.DAT"));
+  program_directory[0] = '\0';
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(MenuTest, GuiInputAndDrawingLeaveTheSyncedStateAlone) {

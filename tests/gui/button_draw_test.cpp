@@ -5,6 +5,7 @@
 
 #include "gui_fixture.h"
 #include "gui/FRONTEND.h"
+#include "gui/event_bars.h"
 #include "gui/frontend_widgets.h"
 #include "gui/text_output.h"
 #include "gui/tooltips.h"
@@ -15,6 +16,7 @@
 #include "core/colour_tables.h"
 #include "menu_fixture.h"
 #include "kernel/game_actions.h"
+#include "rooms/MAGIC.h"
 #include "rooms/research.h"
 #include "support/error_capture.h"
 
@@ -85,6 +87,57 @@ TEST_F(DrawTest, RoomButtonSpriteMatrix) {
     EXPECT_EQ(screen_.at(44, 44), c.centre) << c.available << c.enabled << c.owned << c.affordable << c.pressed;
     EXPECT_EQ(screen_.at(50, 50) == id_colour(28), c.box27);
   }
+}
+
+// The icon buttons: raised until pressed and greyed raised when disabled; the variant
+// shows its sprite whatever its state.
+TEST_F(DrawTest, IconButtonsByState) {
+  const uint8_t s = id_colour(31), raised = id_colour(32);
+  struct Case {
+    ButtonCallback draw;
+    bool enabled, pressed;
+    uint8_t centre;
+  } cases[] = {
+      {gui_area_icon_button, true, false, raised},  {gui_area_icon_button, true, true, s},
+      {gui_area_icon_button, false, false, kGrey},  {gui_area_icon_variant, true, false, s},
+      {gui_area_icon_variant, true, true, s},       {gui_area_icon_variant, false, false, s},
+  };
+  for (const Case& c : cases) {
+    screen_.clear();
+    Button b{};
+    b.flags = kButtonInUse | kButtonShown | (c.enabled ? kButtonEnabled : 0);
+    b.x = b.y = 40;
+    b.sprite = 30;
+    b.left_state = c.pressed;
+    c.draw(b);
+    EXPECT_EQ(screen_.at(44, 44), c.centre) << (c.draw == gui_area_icon_button) << c.enabled << c.pressed;
+  }
+}
+
+// The box (sprite 27) marks call to arms, sight and obey while in effect; a running hold
+// audience shows none.
+TEST_F(DrawTest, SpellButtonsBoxThePowersInEffect) {
+  Dungeon& d = game.dungeons[0];
+  d.total_gold = 1000000;
+  const struct {
+    int power;
+    bool boxed;
+  } cases[] = {{kPowerCallToArms, true}, {kPowerSight, true}, {kPowerObey, true}, {kPowerHoldAudience, false}};
+  for (const auto& c : cases) {
+    screen_.clear();
+    d.power_count[c.power] = 1;
+    d.call_to_arms_start_turn = d.obey_start_turn = d.hold_audience_start_turn = 5;
+    d.sight_thing = 1;
+    Button b{};
+    b.flags = kButtonInUse | kButtonShown | kButtonEnabled;
+    b.x = b.y = 40;
+    b.sprite = 30;
+    b.content = reinterpret_cast<void*>(intptr_t(c.power));
+    gui_area_spell_button(b);
+    EXPECT_EQ(screen_.at(50, 50) == id_colour(28), c.boxed) << c.power;
+  }
+  d.call_to_arms_start_turn = d.obey_start_turn = d.hold_audience_start_turn = 0;
+  d.sight_thing = 0;
 }
 
 // A kind not yet at hand: its maintain callback disables the button. A room or power
@@ -261,6 +314,11 @@ TEST_F(DrawTest, MisusedButtonsAndShortBarsAreReported) {
   draw_bar_small(0, 0, 31);
   EXPECT_EQ(errors.all().size(), before + 2);
   EXPECT_TRUE(errors.saw("Bar is too small"));
+  b = Button{};
+  b.flags = kButtonInUse | kButtonShown | kButtonEnabled;
+  gui_area_text_scroll(b);
+  EXPECT_TRUE(errors.saw("Button must point to a SCROLL_TEXT_WINDOW data item"));
+  EXPECT_TRUE(errors.saw("Cannot have a TEXT_SCROLLING box type without a pointer to a TextScrollWindow"));
 }
 
 // The kit's framed box, as the tooltips draw it: its border lies in the 6 units around
@@ -291,7 +349,10 @@ TEST_F(DrawTest, TheKitsBoxBorderHugsTheBox) {
 
 // A tooltip near any edge of the screen keeps its whole border on the screen: a lair's
 // name by the right edge, one by the top and one by the bottom.
-TEST_F(DrawTest, ATooltipKeepsItsBorderOnTheScreen) {
+// The box stands 26 right of and h + 28 above its anchor, held to x 6..640 and y 4..400,
+// and moved in so that it ends by x 639 and y 399; its border, 6 outside it, may leave
+// the screen.
+TEST_F(DrawTest, ATooltipBoxStandsWithinTheScreensUnits) {
   TestSprites legible(datakit::legible_gui_set(true));
   gui_table = legible.files.tab.data();
   gui_table_end = gui_table + legible.files.tab.size();
@@ -300,7 +361,10 @@ TEST_F(DrawTest, ATooltipKeepsItsBorderOnTheScreen) {
   struct Case {
     const char* where;
     int anchor_x, anchor_y;
-  } cases[] = {{"right", 630, 200}, {"left and top", 0, 0}, {"bottom", 300, 520}};
+    int left, right, top, bottom;  // what shows of the box and its border
+  } cases[] = {{"right", 630, 200, 562, 639, 152, 177},
+               {"left and top", 0, 0, 20, 103, 0, 23},
+               {"bottom", 300, 520, 320, 403, 380, 399}};
   const int w = 72, h = 14;
   for (const Case& c : cases) {
     screen_.clear();
@@ -312,8 +376,10 @@ TEST_F(DrawTest, ATooltipKeepsItsBorderOnTheScreen) {
           left = std::min(left, x), right = std::max(right, x);
           top = std::min(top, y), bottom = std::max(bottom, y);
         }
-    EXPECT_EQ(right - left + 1, w + 12) << c.where;
-    EXPECT_EQ(bottom - top + 1, h + 12) << c.where;
+    EXPECT_EQ(left, c.left) << c.where;
+    EXPECT_EQ(right, c.right) << c.where;
+    EXPECT_EQ(top, c.top) << c.where;
+    EXPECT_EQ(bottom, c.bottom) << c.where;
   }
   set_text_font(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "core/install_config.h"
 #include "core/replace_file.h"
 #include "core/report_error.h"
+#include "support/error_capture.h"
 #include "support/temp_dir.h"
 #include "tools/datakit/frontend_seeds.h"
 
@@ -169,14 +170,25 @@ TEST_F(HighScoreFiles, ExtraLevelLinesAndTheCompletionTable) {
   const std::vector<uint8_t> table = read_file(dir_ / "SAVE/XLVCOMP.DAT");
   ASSERT_EQ(table.size(), 1024u);
   EXPECT_EQ(table[12], 1);
-  // A table of 2,000 bytes is refused and kept aside.
-  const std::string refused = datakit::completion_table(2000);
-  dir_.write("SAVE/XLVCOMP.DAT", std::vector<uint8_t>(refused.begin(), refused.end()));
-  reports = 0;
-  load_extra_levels();
-  EXPECT_GT(reports, 0);
-  EXPECT_EQ(extra_levels_completed[5], 0);
-  EXPECT_EQ(read_file(dir_ / "SAVE/XLVCOMP.BAD").size(), 2000u);
+  // A table of another length is read as far as it goes, no further than 1024 bytes.
+  for (size_t length : {size_t(2000), size_t(10)}) {
+    std::vector<uint8_t> other(length, 0);
+    other[5] = 1;
+    dir_.write("SAVE/XLVCOMP.DAT", other);
+    load_extra_levels();
+    EXPECT_EQ(extra_levels_completed[5], 1) << length;
+    EXPECT_EQ(extra_levels_completed[12], 0) << length;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "SAVE/XLVCOMP.BAD")) << length;
+  }
+  // A name of 64 characters or more is reported by itself and passed over.
+  extra_levels.clear();
+  const std::string long_name = "3," + std::string(64, 'N') + "\n";
+  {
+    ErrorCapture errors;
+    EXPECT_EQ(parse_extra_level_text(reinterpret_cast<const uint8_t*>(long_name.data()), int64_t(long_name.size()), "L.LIF"), 0);
+    EXPECT_TRUE(errors.saw("Level name, " + std::string(64, 'N') + ", too long (max 63)"));
+  }
+  set_error_sink(count_report);
   // No more than 1,024 entries are read, whatever the lists hold.
   extra_levels.clear();
   std::string many;
@@ -206,7 +218,7 @@ TEST(ExtraLevelList, ScrollsUntilTheLastLevelIsTheFirstRow) {
   for (const auto& [count, from, to] : {std::tuple{9, 100, 8}, {9, -3, 0}, {1, 5, 0}, {0, 5, 0}}) {
     extra_levels.assign(size_t(count), ExtraLevel{});
     extra_levels_scroll = from;
-    extra_levels_clamp();
+    clamp_extra_levels_scroll();
     EXPECT_EQ(extra_levels_scroll, to) << count << " levels from " << from;
   }
   extra_levels.clear();

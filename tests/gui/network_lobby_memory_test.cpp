@@ -15,6 +15,7 @@
 #include "kernel/GAME.h"
 #include "core/report_error.h"
 #include "kernel/startup_fixture.h"
+#include "host/null/display_null.h"
 #include "host/null/serial_null.h"
 #include "network/KyNetwork.h"
 #include "network/memory_peers.h"
@@ -244,6 +245,55 @@ TEST_F(LobbyOverMemory, OnTheMapTwoDifferingVotesNeverStart) {
        kFrontNetMap);
   EXPECT_EQ(frontend_state, kFrontNetMap);
   frontend_set_state(kFrontMainMenu);
+}
+
+// A player's name stands on a box of the place's colour at (28, 32) from the hand, even
+// where that is past the screen's edge: the screen clips it, nothing moves it in.
+TEST_F(LobbyOverMemory, OnTheMapANameStandsAtItsHandWhereverThatIs) {
+  constexpr uint8_t kPlaceOneColour = 58;
+  const struct {
+    int hand_y;
+    bool on_screen;
+  } cases[] = {{600, true}, {714, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hand_y);
+    int at_box = -1, bottom_row = -1;
+    play(0x03, kServiceDatagram, 4, [&](int, int, LobbyMessage& m) { map_block(m, -1, 500, c.hand_y); },
+         [&](int) {
+           const host::null::Frame* f = host::null::display_frame();
+           ASSERT_NE(f, nullptr);
+           // The view is centred: its corner at (320, 240) on the map.
+           const int x = 500 - 320 - 18 + 28, y = c.hand_y - 240 - 25 + 32;
+           at_box = y + 1 < f->height ? f->pixels[size_t((y + 1) * f->width + x + 1)] : -1;
+           bottom_row = 0;
+           for (int i = x; i < x + 40; ++i) bottom_row += f->pixels[size_t((f->height - 1) * f->width + i)] == kPlaceOneColour;
+         },
+         kFrontNetMap);
+    EXPECT_EQ(at_box == kPlaceOneColour, c.on_screen);
+    if (!c.on_screen) EXPECT_EQ(bottom_row, 0);
+    frontend_set_state(kFrontMainMenu);
+  }
+}
+
+// The session menu's player list and the lobby's chat log have their knobs on the bars
+// between their arrows: the knob's centre (colour 104 in the kit's art) stands there.
+TEST_F(LobbyOverMemory, TheSessionPlayersAndTheChatShowTheirKnobs) {
+  const struct {
+    int32_t state;
+    int x, y;  // the knob's corner
+  } cases[] = {{kFrontNetSession, 382, 294}, {kFrontNetLobby, 532, 314}};
+  for (const auto& c : cases) {
+    int centre = -1;
+    play(0x03, kServiceDatagram, 3, [](int, int, LobbyMessage&) {},
+         [&](int) {
+           const host::null::Frame* f = host::null::display_frame();
+           ASSERT_NE(f, nullptr);
+           centre = f->pixels[size_t((c.y + 12) * f->width + c.x + 12)];
+         },
+         c.state);
+    EXPECT_EQ(centre, 104) << c.state;
+    frontend_set_state(kFrontMainMenu);
+  }
 }
 
 TEST_F(LobbyOverMemory, EscapeOnAnyMachineTakesEveryoneBackToTheLobby) {

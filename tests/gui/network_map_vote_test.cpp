@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "gui/frontend_widgets.h"
 #include "gui/level_list.h"
 #include "gui/network_map_vote.h"
 
@@ -150,6 +152,13 @@ TEST_F(NetMapVote, TheHandAnimationRunsFrames9To16ThenStops) {
     frames.push_back(message_kind(blocks_[2]) == kMapHandAnimation ? blocks_[2].param1 : 0);
   }
   EXPECT_EQ(frames, (std::vector<int>{9, 10, 11, 12, 13, 14, 15, 16, 0, 0}));
+}
+
+// A flag's label is language text 406 and the level's number; the list's name is not shown.
+TEST_F(NetMapVote, TheCaptionNamesTheLevelByItsNumber) {
+  char caption[80];
+  netmap_caption(caption, sizeof caption, {12, 2, 0, 0, "Twelve"});
+  EXPECT_EQ(std::string(caption), std::string(frontend_text(406)) + " 12");
 }
 
 }  // namespace

@@ -108,10 +108,10 @@ TEST_F(TooltipTest, BoxIsClampedToTheScreenAndLongTitlesReported) {
   draw_tooltip();
   EXPECT_TRUE(errors.saw("This bloody tooltip is too long"));
   EXPECT_FALSE(tooltip.present);
-  // The box of 256 title characters (6 pixels each) ends where its border still fits on
-  // the screen, 6 short of the right edge.
-  EXPECT_NE(screen.at(633, 8), 0);
-  EXPECT_EQ(screen.at(634, 8), 0);
+  // The box of 256 title characters (6 pixels each) is moved in to end at the screen's
+  // right edge.
+  EXPECT_NE(screen.at(639, 8), 0);
+  EXPECT_NE(screen.at(634, 8), 0);
   set_text_font(nullptr);
 }
 

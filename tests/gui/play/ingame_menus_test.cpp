@@ -759,6 +759,35 @@ TEST_F(InGameMenus, MinimapShowsThePanelWhereNothingIsKnownAndTurnsWithTheCamera
   graphics_window = saved;
 }
 
+// A hovered room kind shows 31 on even turns and its owners' colours on odd ones; the
+// sixth owner's entry of every kind, the hovered one too, blinks with each drawing.
+TEST_F(InGameMenus, MinimapHighlightsTheHoveredRoomKindOnEvenTurns) {
+  std::vector<uint8_t> screen(640 * 400, 40);
+  GraphicsWindow saved = graphics_window;
+  graphics_window.screen_buffer = screen.data();
+  graphics_window.screen_width = graphics_window.pitch = 640;
+  graphics_window.screen_height = 400;
+  panmap_forget_background();
+  const uint8_t kept_room = gui.hovered_room_kind;
+  const uint32_t kept_turn = game.game_turn;
+  gui.hovered_room_kind = 3;
+  // Drawn twice on a turn: the second drawing blinks the sixth owner of every kind.
+  const struct {
+    uint32_t turn;
+    uint8_t first_owner, sixth_owner, other_kinds_sixth;
+  } cases[] = {{2, 31, 31, 164}, {2, 31, 164, 164}, {3, 132, 132, 183}, {4, 31, 31, 132}, {4, 31, 132, 132}};
+  for (const auto& c : cases) {
+    game.game_turn = c.turn;
+    panmap_draw(8, 8, 256);
+    EXPECT_EQ(panmap_colour(0, 8 + 6 * 3), c.first_owner) << c.turn;
+    EXPECT_EQ(panmap_colour(0, 8 + 6 * 3 + 5), c.sixth_owner) << c.turn;
+    EXPECT_EQ(panmap_colour(0, 8 + 6 * 2 + 5), c.other_kinds_sixth) << c.turn;
+  }
+  gui.hovered_room_kind = kept_room;
+  game.game_turn = kept_turn;
+  graphics_window = saved;
+}
+
 // The demo's first level, started as the program starts it, puts every room, power, trap
 // and door on the panels.
 class DemoLevelOne : public LevelTest {};
