@@ -18,6 +18,8 @@
 
 int32_t credits_position = 0;
 bool credits_ended = false;
+uint8_t* story_font_table = nullptr;
+uint8_t* story_font_table_end = nullptr;
 
 namespace {
 
@@ -31,13 +33,11 @@ int picture_text = 0;
 bool picture_loaded = false;
 
 uint8_t* story_picture = nullptr;
-uint8_t* story_table = nullptr;
-uint8_t* story_table_end = nullptr;
 uint8_t* story_data = nullptr;
 uint8_t* story_data_end = nullptr;
 LoadRecord story_files[] = {
     {"LDATA\\FRONT.RAW", &story_picture, nullptr, 0, 0},
-    {"LDATA\\FRONTFT1.TAB", &story_table, &story_table_end, 0, 0},
+    {"LDATA\\FRONTFT1.TAB", &story_font_table, &story_font_table_end, 0, 0},
     {"LDATA\\FRONTFT1.DAT", &story_data, &story_data_end, 0, 0},
     {"", nullptr, nullptr, 0, 0},
 };
@@ -102,14 +102,16 @@ void picture_screen_enter() {
     report_error("FRONTEND", __LINE__, "Unable to Load FRONT STORY FILES");
     return;
   }
-  const Sprite* first = reinterpret_cast<const Sprite*>(story_table);
-  KySpriteSetup(first, reinterpret_cast<const Sprite*>(story_table_end), story_data, size_t(story_data_end - story_data));
+  const Sprite* first = reinterpret_cast<const Sprite*>(story_font_table);
+  KySpriteSetup(first, reinterpret_cast<const Sprite*>(story_font_table_end), story_data, size_t(story_data_end - story_data));
   KyPaletteSet(frontend_palette);
   std::srand(unsigned(std::time(nullptr)));
   picture_text = 803 + std::rand() % 26;
 }
 
 void picture_screen_leave() {
+  // The font goes with the screen: no later text may measure with its freed table.
+  if (text_font == reinterpret_cast<const Sprite*>(story_font_table)) set_text_font(nullptr);
   if (picture_loaded) KyDataFreeAll(story_files);
   picture_loaded = false;
 }
@@ -117,10 +119,7 @@ void picture_screen_leave() {
 void picture_screen_draw() {
   ActiveMenu none{};
   frontend_draw_menu_background(none);
-  // The story font is the title font's file; its two-byte text has colours of its own.
-  select_front_font(kFontTitle);
-  dbc_foreground = 237;
-  dbc_shadow = 232;
+  set_text_font(reinterpret_cast<const Sprite*>(story_font_table));
   const uint16_t saved = draw_state.draw_flags;
   draw_state.draw_flags = uint16_t((saved & ~(kTextAlignMask | kTextOneColour)) | kTextCentre);
   set_text_window(70, 70, 500, 340);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gui/dbcfont.h"
+#include "gui/frontend_credits.h"
 #include "kernel/SETUP.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
@@ -25,23 +26,25 @@ int32_t text_font_sprites = 0;
 // large two-byte font.
 struct FontColours {
   uint8_t* const* table;
+  uint8_t* const* table_end;
   uint8_t foreground, shadow;
   bool title;
 };
 const FontColours kFontColours[] = {
-    {&frontfont_table[0], 238, 1, true}, {&frontfont_table[1], 243, 1, false},
-    {&frontfont_table[2], 248, 1, false}, {&frontfont_table[3], 119, 1, false},
-    {&font_table, 70, 1, false},
+    {&frontfont_table[0], &frontfont_table_end[0], 238, 1, true},
+    {&frontfont_table[1], &frontfont_table_end[1], 243, 1, false},
+    {&frontfont_table[2], &frontfont_table_end[2], 248, 1, false},
+    {&frontfont_table[3], &frontfont_table_end[3], 119, 1, false},
+    {&font_table, &font_table_end, 70, 1, false},
+    {&story_font_table, &story_font_table_end, 237, 232, false},
 };
 
 // The number of sprites of a known font table (from its end pointer), else a whole font.
 int32_t font_sprite_count(const Sprite* font) {
-  uint8_t* const* ends[] = {&frontfont_table_end[0], &frontfont_table_end[1], &frontfont_table_end[2],
-                            &frontfont_table_end[3], &font_table_end};
-  for (size_t i = 0; i < std::size(kFontColours); ++i) {
-    const uint8_t* start = *kFontColours[i].table;
-    if (start && reinterpret_cast<const uint8_t*>(font) == start && *ends[i])
-      return int32_t((*ends[i] - start) / int64_t(sizeof(Sprite)));
+  for (const FontColours& row : kFontColours) {
+    const uint8_t* start = *row.table;
+    if (start && reinterpret_cast<const uint8_t*>(font) == start && *row.table_end)
+      return int32_t((*row.table_end - start) / int64_t(sizeof(Sprite)));
   }
   return kWholeFontSprites;
 }
@@ -69,7 +72,7 @@ TextChar read_char(const char* p) {
   return {c, 1};
 }
 
-// The pen advance of a printable character: one rule for measuring and drawing.
+// The measured width of a printable character.
 int32_t glyph_advance(int32_t code) {
   if (dbc_text_active()) {
     DbcGlyph g;
@@ -285,7 +288,7 @@ void draw_dbc_char(int32_t code, int32_t& pen, int32_t y) {
   ScreenRect window = graphics_rect();
   int32_t colour = (flags() & kTextOneColour) ? text_colour() : dbc_foreground;
   dbcfont_draw_glyph(&window, &g, pen, y, colour, -1, dbc_shadow);
-  int32_t advance = dbcfont_char_width(code);
+  const int32_t advance = g.width + g.spacing;
   underline(pen, y + g.height, advance);
   pen += advance;
 }
@@ -339,7 +342,7 @@ int set_text_font(const Sprite* font) {
   text_font = font;
   text_font_sprites = font ? font_sprite_count(font) : 0;
   if (!dbc_text_active()) return 0;
-  FontColours colours{nullptr, 70, 1, false};
+  FontColours colours{nullptr, nullptr, 70, 1, false};
   for (const FontColours& row : kFontColours)
     if (font && *row.table && reinterpret_cast<const uint8_t*>(font) == *row.table) colours = row;
   dbc_foreground = colours.foreground;

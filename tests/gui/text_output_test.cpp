@@ -2,6 +2,7 @@
 #include <set>
 
 #include "gui/event_bars.h"
+#include "gui/frontend_credits.h"
 #include "gui/mouse_clicks.h"
 #include "gui_fixture.h"
 
@@ -206,6 +207,63 @@ TEST_F(TextTest, BoxesMeasureTheLinesTheTextWrapsTo) {
   for (const Case& c : cases) {
     dbc_text_allowed = c.two_byte;
     EXPECT_EQ(wrap_text_into_box(c.text), c.lines * text_line_height() * gui_units_per_pixel()) << c.text;
+  }
+}
+
+// Each known font draws its two-byte text in its own colours; in the 320 x 200 mode only
+// the title font keeps the large two-byte font.
+TEST_F(TextTest, EachFontChoosesItsTwoByteColoursAndSize) {
+  uint8_t** const pointers[] = {&frontfont_table[0], &frontfont_table[1], &frontfont_table[2],
+                                &frontfont_table[3], &font_table,         &story_font_table};
+  uint8_t** const ends[] = {&frontfont_table_end[0], &frontfont_table_end[1], &frontfont_table_end[2],
+                            &frontfont_table_end[3], &font_table_end,         &story_font_table_end};
+  uint8_t* saved[2][6];
+  for (int i = 0; i < 6; ++i) saved[0][i] = *pointers[i], saved[1][i] = *ends[i];
+  Sprite tables[7][2]{};
+  for (int i = 0; i < 6; ++i) {
+    *pointers[i] = reinterpret_cast<uint8_t*>(tables[i]);
+    *ends[i] = reinterpret_cast<uint8_t*>(tables[i] + 2);
+  }
+  struct Case {
+    const char* font;
+    const Sprite* table;
+    int foreground, shadow, small_mode_font;
+  } cases[] = {
+      {"title", tables[0], 238, 1, 1},     {"normal", tables[1], 243, 1, 0}, {"highlighted", tables[2], 248, 1, 0},
+      {"greyed", tables[3], 119, 1, 0},    {"panel", tables[4], 70, 1, 0},   {"story", tables[5], 237, 232, 0},
+      {"unknown", tables[6], 70, 1, 0},
+  };
+  for (const Case& c : cases) {
+    dbc_foreground = dbc_shadow = 0;
+    dbcfont_select(1 - c.small_mode_font);
+    EXPECT_EQ(set_text_font(c.table), 1) << c.font;
+    EXPECT_EQ(dbc_foreground, c.foreground) << c.font;
+    EXPECT_EQ(dbc_shadow, c.shadow) << c.font;
+    EXPECT_EQ(dbcfont_selected(), c.small_mode_font) << c.font;
+  }
+  for (int i = 0; i < 6; ++i) *pointers[i] = saved[0][i], *ends[i] = saved[1][i];
+}
+
+// Drawn two-byte text moves on by each glyph's width and spacing: the half-width codes
+// (160 is the one drawn alone) take their own spacing; 255 has no glyph and takes no room.
+TEST_F(TextTest, TwoByteGlyphsAdvanceByWidthAndSpacing) {
+  auto rightmost = [&] {
+    int last = -1;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (screen_.at(x, y) != 0) last = std::max(last, x);
+    return last;
+  };
+  draw_text_block(0, 0, "A");
+  const int alone = rightmost();
+  struct Case {
+    const char* text;
+    int advance;
+  } cases[] = {{"\xA0" "A", 7}, {"\xFF" "A", 0}, {"BA", 6}, {"\xB0\xA1" "A", 13}};
+  for (const Case& c : cases) {
+    screen_.clear();
+    draw_text_block(0, 0, c.text);
+    EXPECT_EQ(rightmost() - alone, c.advance) << int(uint8_t(c.text[0]));
   }
 }
 
