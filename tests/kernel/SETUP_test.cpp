@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <algorithm>
@@ -90,13 +91,12 @@ struct FakeHeap {
   static inline uint32_t budget = 0;
   static inline std::vector<uint32_t> asked;
   static inline std::map<void*, uint32_t> held;
-  static inline uintptr_t next = 0x10000;
   static void* allocate(uint32_t size) {
     asked.push_back(size);
     if (size > budget) return nullptr;
     budget -= size;
-    // Never dereferenced; the heap code only keeps the pointer.
-    void* p = reinterpret_cast<void*>(next += 16);
+    // Real memory: opening the sound banks clears the sound heap's area first.
+    void* p = std::malloc(size);
     held[p] = size;
     return p;
   }
@@ -105,6 +105,11 @@ struct FakeHeap {
     ASSERT_NE(it, held.end());
     budget += it->second;
     held.erase(it);
+    std::free(p);
+  }
+  static void release_all() {
+    for (auto& [p, size] : held) std::free(p);
+    held.clear();
   }
   static void use(uint32_t bytes) {
     budget = bytes;
@@ -119,6 +124,7 @@ class HeapTest : public StartupTest {
   void use_fake_heap(uint32_t budget) { FakeHeap::use(budget); }
   void TearDown() override {
     set_heap_allocator(nullptr);
+    FakeHeap::release_all();
     sound_heap = graphics_heap = nullptr;
     StartupTest::TearDown();
   }
