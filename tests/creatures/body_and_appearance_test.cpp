@@ -6,6 +6,7 @@
 #include "creatures/kind_swaps.h"
 #include "creatures/turning_and_sight.h"
 #include "sound/creature_sound_set.h"
+#include "world/MOVE.h"
 #include "support/error_capture.h"
 
 class Body : public CreatureTest {};
@@ -148,6 +149,11 @@ TEST_F(Appearance, FightersFlashInTheirOwnersColourTwoTurnsInThree) {
   update_creature_graphics(c);
   EXPECT_EQ(c.draw_flags & 0x0C, 0);
   EXPECT_EQ(+c.tint_row, 0);
+  // The tint call touches only the tint mode and value.
+  c.draw_flags = 0xF3;
+  set_thing_draw_flags(c, 9, 2);
+  EXPECT_EQ(+c.draw_flags, 0xFB);
+  EXPECT_EQ(+c.tint_row, 9);
 }
 
 TEST_F(Appearance, WalkFrameReachedOnlyWhenTheFrameChanges) {
