@@ -163,3 +163,9 @@ int creature_walk_frame_reached(const Thing& creature) {
   if (creature.current_frame == 4) return 2;
   return 0;
 }
+
+int thing_turn_direction_sign(const Thing& thing) {
+  const int32_t at = thing.anim_pos;
+  const int sign = (at >= 256 && at <= 639) || (at >= 1024 && at <= 1407) ? 1 : -1;
+  return int16_t(thing.anim_speed) < 0 ? -sign : sign;
+}

@@ -156,6 +156,23 @@ TEST_F(Appearance, FightersFlashInTheirOwnersColourTwoTurnsInThree) {
   EXPECT_EQ(+c.tint_row, 9);
 }
 
+TEST(TurnDirectionSign, ByAnimationPositionAndTheAnimationsDirection) {
+  struct Case {
+    int32_t pos;
+    int16_t speed;
+    int expected;
+  };
+  const Case cases[] = {{0, 256, -1},    {255, 256, -1},  {256, 256, 1},   {639, 256, 1},  {640, 256, -1},
+                        {1023, 256, -1}, {1024, 256, 1},  {1407, 256, 1},  {1408, 256, -1}, {300, -256, -1},
+                        {700, -256, 1}};
+  for (const Case& c : cases) {
+    Thing t{};
+    t.anim_pos = c.pos;
+    t.anim_speed = uint16_t(c.speed);
+    EXPECT_EQ(thing_turn_direction_sign(t), c.expected) << c.pos << " " << c.speed;
+  }
+}
+
 TEST_F(Appearance, WalkFrameReachedOnlyWhenTheFrameChanges) {
   Thing& c = walker();
   person(c).distance_moved = 64;
