@@ -229,6 +229,7 @@ TEST_F(Swaps, SwapTakesTheSourceRowsAndIsUndoneByteForByte) {
 
   reapply_creature_swaps();
   EXPECT_EQ(rows_of(5), swapped);
+  game.creature_stats[5].health = 999;  // changed during the level: the reset puts back all seven rows
   reset_creature_swaps();
   EXPECT_EQ(rows_of(5), before);
   EXPECT_EQ(creature_sound_pair(5, kOccasionFootsteps)->first, creature_sound_rule(5, 0).first);
