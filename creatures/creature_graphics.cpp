@@ -14,11 +14,11 @@
 #include "core/program_state.h"
 #include "render/frame_drawing.h"
 #include "render/graphic_frames.h"
+#include "world/MOVE.h"
 
 namespace {
 
 constexpr uint8_t kTranslucencyBits = 0x30;
-constexpr uint8_t kTintBits = 0x0C;
 constexpr uint8_t kConcealed = 0x20;  // spell flags
 constexpr int kChickenWalkGraphic = 819;
 constexpr int kChickenStillGraphic = 820;
@@ -31,10 +31,6 @@ void set_translucency_mode(Thing& t, int mode) {
   t.draw_flags = uint8_t((t.draw_flags & ~kTranslucencyBits) | ((mode & 3) << 4));
 }
 void hide(Thing& t) { t.draw_flags |= kDrawHidden; }
-void set_tint(Thing& t, int mode, uint8_t colour) {
-  t.draw_flags = uint8_t((t.draw_flags & ~kTintBits) | ((mode & 3) << 2));
-  t.tint_row = colour;
-}
 
 bool controlled_by_local_player(const Thing& t) {
   if (!(t.flags & kThingControlled)) return false;
@@ -131,9 +127,9 @@ void choose_animation(Thing& t, const Person& p) {
 }
 
 void choose_tint(Thing& t, const Person& p) {
-  if (p.hold_flags & kHoldFrozen) return set_tint(t, 1, kFrozenTint);
-  if ((p.combat_flags & 0x03) == 0 || game.game_turn % 3 == 0) return set_tint(t, 0, 0);
-  if (t.owner >= 0 && t.owner <= 3) set_tint(t, 1, kOwnerTints[t.owner]);
+  if (p.hold_flags & kHoldFrozen) return set_thing_draw_flags(t, kFrozenTint, 1);
+  if ((p.combat_flags & 0x03) == 0 || game.game_turn % 3 == 0) return set_thing_draw_flags(t, 0, 0);
+  if (t.owner >= 0 && t.owner <= 3) set_thing_draw_flags(t, kOwnerTints[t.owner], 1);
 }
 
 }  // namespace
@@ -166,4 +162,10 @@ int creature_walk_frame_reached(const Thing& creature) {
   if (creature.current_frame == 1) return 1;
   if (creature.current_frame == 4) return 2;
   return 0;
+}
+
+int thing_turn_direction_sign(const Thing& thing) {
+  const int32_t at = thing.anim_pos;
+  const int sign = (at >= 256 && at <= 639) || (at >= 1024 && at <= 1407) ? 1 : -1;
+  return int16_t(thing.anim_speed) < 0 ? -sign : sign;
 }

@@ -14,3 +14,7 @@ void update_creature_graphics(Thing& creature, Person& person);
 int creature_shows_walk_anim(const Thing& creature);
 // 1 at walk frame 1, 2 at frame 4, on the turn the frame changes; else 0.
 int creature_walk_frame_reached(const Thing& creature);
+// The side a walking thing's body leans to this frame, for the first-person camera's
+// sway: +1 over animation positions 256..639 and 1024..1407, else -1; turned about
+// while the animation runs backwards.
+int thing_turn_direction_sign(const Thing& thing);

@@ -37,7 +37,7 @@ CreatureModelInfo model_row(int row) {
   const bool digger = row == kTunnellerKind || row == kImpKind;
   m.default_state = digger ? 1 : 17;
   m.hero_default_state = digger ? 77 : 34;
-  m.death_kind = uint8_t(row % 3 + 1);
+  m.death_kind = 1;  // every kind falls as a dying corpse
   m.walk_anim_mode = 1;
   m.see_through = row == kGhostKind ? 1 : 0;
   m.swipe_set = uint8_t(row % 6 + 1);

@@ -44,8 +44,11 @@ void save_rows(int kind) {
   std::memcpy(r.stats, &game.creature_stats[kind], sizeof r.stats);
 }
 
-void restore_rows(int kind) {
+// The six static rows; the kind data row too when `with_stats` (a reset: a restart has
+// just read that row afresh and keeps it).
+void restore_rows(int kind, bool with_stats) {
   const SwapRecord& r = swap_records[kind];
+  if (with_stats) std::memcpy(&game.creature_stats[kind], r.stats, sizeof r.stats);
   std::memcpy(creature_anim_slots[kind], r.anim_slots, sizeof r.anim_slots);
   creature_sound_sets[kind] = r.sounds;
   creature_possession_lair[kind] = r.possession_lair;
@@ -100,7 +103,7 @@ void reapply_creature_swaps() {
   for (int kind = 1; kind < kCreatureKinds; ++kind) {
     const int value = swap_values[kind];
     if (value == 0) continue;
-    restore_rows(kind);
+    restore_rows(kind, false);
     apply_creature_swap(value, kind);
   }
 }
@@ -108,7 +111,7 @@ void reapply_creature_swaps() {
 void reset_creature_swaps() {
   for (int kind = 1; kind < kCreatureKinds; ++kind) {
     if (swap_values[kind] == 0) continue;
-    restore_rows(kind);
+    restore_rows(kind, true);
     swap_values[kind] = 0;
   }
 }

@@ -155,8 +155,7 @@ int untag_slab(int cell_x, int cell_y, int player) {
       m.flags = uint8_t(m.flags & ~(kCellDigMark | kCellGoldDigMark));
     }
   }
-  // The mini-map shows only the highlights: with none cleared it already shows the slab.
-  if (cleared != 0) panmap_update_area(3 * sx, 3 * sy, 3, 3);
+  panmap_update_area(3 * sx, 3 * sy, 3, 3);
   return cleared;
 }
 

@@ -293,6 +293,11 @@ bool setup_random_adjacent_move(Thing& creature) {
   return try_slab_cells(creature, sx, sy, p);
 }
 
+void set_thing_draw_flags(Thing& thing, uint8_t value, int mode) {
+  thing.draw_flags = uint8_t((thing.draw_flags & ~0x0C) | ((mode & 3) << 2));
+  thing.tint_row = value;
+}
+
 // ---- following a route ----
 
 int creature_move_along_route(Thing& creature, const Coord3d& target, int32_t speed, uint8_t flags,

@@ -21,6 +21,9 @@ int setup_person_move_backwards_to_cell(Thing& creature, int cell_x, int cell_y,
 int setup_person_move_backwards_to_coord(Thing& creature, const Coord3d& pos, uint8_t flags);
 bool setup_random_adjacent_move(Thing& creature);
 
+// The thing's tint: draw mode (draw flags bits 2-3) and the value it draws with.
+void set_thing_draw_flags(Thing& thing, uint8_t value, int mode);
+
 // 1 arrived, -1 no route, 0 under way.
 int creature_move_to(Thing& creature, const Coord3d& target, int32_t speed, uint8_t flags,
                      int backwards);

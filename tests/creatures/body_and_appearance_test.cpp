@@ -6,6 +6,7 @@
 #include "creatures/kind_swaps.h"
 #include "creatures/turning_and_sight.h"
 #include "sound/creature_sound_set.h"
+#include "world/MOVE.h"
 #include "support/error_capture.h"
 
 class Body : public CreatureTest {};
@@ -148,6 +149,28 @@ TEST_F(Appearance, FightersFlashInTheirOwnersColourTwoTurnsInThree) {
   update_creature_graphics(c);
   EXPECT_EQ(c.draw_flags & 0x0C, 0);
   EXPECT_EQ(+c.tint_row, 0);
+  // The tint call touches only the tint mode and value.
+  c.draw_flags = 0xF3;
+  set_thing_draw_flags(c, 9, 2);
+  EXPECT_EQ(+c.draw_flags, 0xFB);
+  EXPECT_EQ(+c.tint_row, 9);
+}
+
+TEST(TurnDirectionSign, ByAnimationPositionAndTheAnimationsDirection) {
+  struct Case {
+    int32_t pos;
+    int16_t speed;
+    int expected;
+  };
+  const Case cases[] = {{0, 256, -1},    {255, 256, -1},  {256, 256, 1},   {639, 256, 1},  {640, 256, -1},
+                        {1023, 256, -1}, {1024, 256, 1},  {1407, 256, 1},  {1408, 256, -1}, {300, -256, -1},
+                        {700, -256, 1}};
+  for (const Case& c : cases) {
+    Thing t{};
+    t.anim_pos = c.pos;
+    t.anim_speed = uint16_t(c.speed);
+    EXPECT_EQ(thing_turn_direction_sign(t), c.expected) << c.pos << " " << c.speed;
+  }
 }
 
 TEST_F(Appearance, WalkFrameReachedOnlyWhenTheFrameChanges) {
@@ -206,6 +229,7 @@ TEST_F(Swaps, SwapTakesTheSourceRowsAndIsUndoneByteForByte) {
 
   reapply_creature_swaps();
   EXPECT_EQ(rows_of(5), swapped);
+  game.creature_stats[5].health = 999;  // changed during the level: the reset puts back all seven rows
   reset_creature_swaps();
   EXPECT_EQ(rows_of(5), before);
   EXPECT_EQ(creature_sound_pair(5, kOccasionFootsteps)->first, creature_sound_rule(5, 0).first);

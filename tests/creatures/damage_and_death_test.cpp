@@ -1,3 +1,4 @@
+#include "creatures/creature_kinds.h"
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/player.h"
@@ -274,10 +275,29 @@ TEST_F(Death, PlainRemainsForHeroesOnlyUnderTheCensoringLanguage) {
   install_language = 0;
 }
 
+TEST_F(Death, EveryKindFallsAsADyingCorpseWithNoEffects) {
+  for (int kind = 1; kind < kCreatureKinds; ++kind) {
+    Thing& v = fresh(kind, 1);
+    kill_creature(v, nullptr, -1, KillFlags::none);
+    int corpses = 0, effects = 0, state = -1;
+    for (Thing& t : game.things) {
+      if (!(t.flags & kThingInUse)) continue;
+      if (t.thing_class == kThingDeadCreature) ++corpses, state = t.state;
+      if (t.thing_class == kThingEffect) ++effects;
+      if (t.thing_class == kThingDeadCreature || t.thing_class == kThingEffect) delete_thing(t);
+    }
+    EXPECT_EQ(corpses, 1) << kind;
+    EXPECT_EQ(state, 1) << kind;
+    EXPECT_EQ(effects, 0) << kind;
+  }
+}
+
 TEST_F(Death, TheBurstOfTheRemainsHurtsNoOneAndIsNotReported) {
-  ASSERT_EQ(creature_model_info(2).death_kind, 3);  // a column and a burst
+  const uint8_t kept = creature_model_rows[2].death_kind;
+  creature_model_rows[2].death_kind = 3;  // a column and a burst
   Thing& v = fresh(2, 1);
   kill_creature(v, nullptr, -1, KillFlags::none);
+  creature_model_rows[2].death_kind = kept;
   Thing* burst = nullptr;
   for (Thing& t : game.things)
     if ((t.flags & kThingInUse) && t.thing_class == kThingEffect && t.model == 13) burst = &t;

@@ -15,6 +15,7 @@
 #include "movement_support.h"
 #include "creatures/imp_tasks.h"
 #include "creatures/selection_and_discovery.h"
+#include "gui/minimap.h"
 #include "support/error_capture.h"
 #include "world/BUILD.h"
 #include "world/MAPWHO.h"
@@ -74,6 +75,12 @@ TEST_F(BuildTest, UntaggingClearsHighlightsEvenWithoutATask) {
   EXPECT_EQ(marks(3, 1, kCellDigMark), 0);
   map_element_at(9, 3).flags |= kCellDigMark;
   EXPECT_EQ(untag_slab(3 * 3, 3, 0), 1);
+  // With nothing to clear, and for another player, the mini-map is still redrawn.
+  for (int player : {0, 1}) {
+    minimap_classes[4 * kMinimapSide + 10] = 99;
+    EXPECT_EQ(untag_slab(3 * 3, 3, player), 0);
+    EXPECT_EQ(minimap_classes[4 * kMinimapSide + 10], panmap_cell_class(10, 4)) << player;
+  }
 }
 
 TEST_F(BuildTest, OutsideTheMapIsReported) {
