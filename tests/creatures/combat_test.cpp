@@ -34,6 +34,7 @@
 #include "render/palettes.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
+#include "support/sound_kit.h"
 #include "rooms/ROOM.h"
 #include "rooms/hatchery.h"
 #include "rooms/room_building.h"
@@ -739,6 +740,51 @@ TEST_F(Combat, AShotOnAHeartSetsItsHitFlash) {
   }
   EXPECT_EQ(thing_data_u8(heart, kHeartFlashAt), 20);
   EXPECT_EQ(thing_data_u8(food, kHeartFlashAt), 0);
+}
+
+// A shot that breaks a heart: the heart falls, the shooter's dungeon counts one more
+// heart destroyed when the object is the dungeon heart itself, and the announcer may
+// say so again at once (no interval). A melee blow that lands writes its kind's hit
+// flag whatever the victim's held before.
+TEST_F(Combat, ABrokenHeartIsCountedForTheShootersDungeon) {
+  SoundKit sound;
+  ASSERT_TRUE(sound.opened());
+  reset_announcer();
+  game.game_turn = 500;
+  game.players[1].kind = 1;
+  game.settings.object_models[5].heart = 1;
+  game.settings.object_models[9].heart = 1;  // heart-like, but not the dungeon heart
+  struct Case {
+    int model;
+    int32_t counted;
+  } cases[] = {{5, 1}, {5, 2}, {9, 2}};
+  for (const Case& c : cases) {
+    Thing& heart = *create_object(at_cell(16, 10), uint16_t(c.model), 1, -1);
+    heart.health = 5;
+    Thing* shot = create_shot(heart.pos, 4, 0);
+    ASSERT_NE(shot, nullptr);
+    set_thing_data_u16(*shot, 0, 50);
+    EXPECT_EQ(shot_hit_thing(*shot, heart, heart.pos), 1);
+    EXPECT_EQ(int(heart.state), 3) << c.model;
+    EXPECT_EQ(pv(game.dungeons[0].hearts_destroyed), c.counted) << c.model;
+    EXPECT_EQ(pv(game.dungeons[1].hearts_destroyed), 0);
+    EXPECT_EQ(announcer_next_allowed_turn(104), 500u);
+    stop_all_sounds_restart_music();
+  }
+
+  Thing& a = make(kMelee, 0);
+  Thing& v = make(kMelee, 1, 11, 10);
+  game.creature_stats[kMelee].dexterity = 255;
+  person(v).shot_effect = 24;
+  Thing* blow = create_shot(v.pos, 21, 0);
+  ASSERT_NE(blow, nullptr);
+  blow->parent = a.index;
+  set_thing_data_u16(*blow, 0, 1);
+  set_thing_data_u8(*blow, 4, 255);
+  v.health = 100;
+  EXPECT_EQ(shot_hit_thing(*blow, v, v.pos), 1);
+  ASSERT_LT(v.health, 100);  // the blow landed
+  EXPECT_EQ(int(person(v).shot_effect), int(shot_model_row(21).hit_flag));
 }
 
 // What each hit type lets a shot hit, for a shot fired by a creature of player 0.
