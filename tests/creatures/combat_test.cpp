@@ -110,6 +110,24 @@ TEST_F(Combat, WhoMayAttackWhom) {
   EXPECT_EQ(creature_will_attack_creature(a, foe), 0);
 }
 
+// A creature fights a thing while it holds a fight (any kind) whose target is that thing.
+TEST_F(Combat, FightingAThingNeedsAFightAimedAtIt) {
+  Thing& a = make(kMelee, 0);
+  Thing& foe = make(kMelee, 1);
+  Thing& other = make(kMelee, 1);
+  struct Case {
+    uint8_t combat_flags;
+    Thing* target;
+    int fighting_foe;
+  } cases[] = {{0, &foe, 0}, {kFightObject, &foe, 1}, {kFightDoor, &foe, 1}, {0x01, &other, 0}, {0x01, &foe, 1}};
+  for (const Case& c : cases) {
+    person(a).combat_flags = c.combat_flags;
+    set_fight_target(person(a), c.target->index);
+    EXPECT_EQ(creature_is_fighting_thing(foe, a), c.fighting_foe) << int(c.combat_flags);
+    EXPECT_EQ(creature_is_fighting_thing(a, foe), 0);
+  }
+}
+
 TEST_F(Combat, ScoresFollowAttackerCountsAndDistance) {
   Thing& melee = make(kMelee, 0);
   Thing& ranged = make(kRanged, 0);
@@ -122,6 +140,7 @@ TEST_F(Combat, ScoresFollowAttackerCountsAndDistance) {
       {&melee, 1, 0, 0, 0, 258 * 5 + 128 + 256},
       {&melee, 1, 0, 0, 5376, 258 * 5 + 128},
       {&melee, 1, 0, 0, 9000, 258 * 5 + 128},
+      {&melee, 1, 0, 0, -300, 258 * 5 + 128 + 270},  // overlapping: nearer than touching
       {&melee, 1, 3, 0, 0, 258 * 2 + 128 + 256},
       {&melee, 1, 4, 0, 0, 258 * 1 + 128 + 256},
       {&melee, 2, 0, 2, 2688, 258 * 2 + 1 + 128},
