@@ -38,7 +38,8 @@ constexpr const char* kModule = "EFFECT";
 constexpr int kFlashKind = 48;
 constexpr int kMeltingKind = 43;
 constexpr int kSoundSourceKind = 49;
-// An effect element is made only nearer than this to a camera (on the larger axis).
+// Effects spray, generators count down and burst, and elements are made only nearer
+// than this to a camera (on the larger axis): within 6144.
 constexpr int32_t kElementCameraRange = 6145;
 
 int32_t clamp_cell_inside_border(int32_t c) { return std::clamp<int32_t>(c, 0, 254); }
@@ -294,7 +295,7 @@ int effect_update(Thing& effect) {
     return 0;
   }
   if (effect.light && effect.health < 4) light_set_intensity(effect.light, uint8_t(light_get_intensity(effect.light) * 3 / 4));
-  if (!k.near_camera || any_camera_within(effect.pos, 6144)) make_elements(effect, k);
+  if (!k.near_camera || any_camera_within(effect.pos, kElementCameraRange)) make_elements(effect, k);
   if (k.area == 1 || k.area == 3) effect_area_action(effect, 1280, 60, k.area);
   if (k.area == 4 && effect.creation_turn == game.game_turn) hurt_once(effect);
   effect.health = int16_t(effect.health - 1);
@@ -350,7 +351,7 @@ int effect_generator_update(Thing& generator) {
       return 0;
     }
   }
-  if (!any_camera_within(generator.pos, 6144)) return 1;
+  if (!any_camera_within(generator.pos, kElementCameraRange)) return 1;
   uint32_t countdown = (uint32_t(generator.class_data[2]) | (uint32_t(generator.class_data[3]) << 8) |
                         (uint32_t(generator.class_data[4]) << 16) | (uint32_t(generator.class_data[5]) << 24));
   if (countdown != 0 && --countdown != 0) {

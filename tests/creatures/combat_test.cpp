@@ -435,6 +435,19 @@ TEST_F(Combat, CamerasGateElementsAndGenerators) {
   far->pos = Coord3d{1000, 1000, 0};
   effect_generator_update(*far);
   EXPECT_EQ(thing_data_u32(*far, 2), 4u);
+  // Within 6144 counts the edge: a generator and a spraying effect there act, one unit
+  // further they do not.
+  for (const auto& [x, counts] : {std::pair{1000 + 6144, true}, std::pair{1000 + 6145, false}}) {
+    far->pos = Coord3d{uint16_t(x), 1000, 0};
+    set_thing_data_u32(*far, 2, 5);
+    effect_generator_update(*far);
+    EXPECT_EQ(thing_data_u32(*far, 2), counts ? 4u : 5u) << x;
+    Thing* spark = create_effect(Coord3d{uint16_t(x), 1000, 0}, 1, 0);
+    ASSERT_NE(spark, nullptr);
+    const uint32_t seed = game.game_seed;
+    effect_update(*spark);
+    EXPECT_EQ(game.game_seed != seed, counts) << x;
+  }
 }
 
 // A screen flash on a screen with a palette: the local player's screen fades to white
