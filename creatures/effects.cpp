@@ -344,12 +344,10 @@ void burst_element(Thing& generator, const EffectGeneratorKind& k) {
 }  // namespace
 
 int effect_generator_update(Thing& generator) {
-  if (generator.health > 0) {
-    generator.health = int16_t(generator.health - 1);
-    if (generator.health == 0) {
-      delete_thing(generator);
-      return 0;
-    }
+  if (generator.health > 0) generator.health = int16_t(generator.health - 1);
+  if (generator.health == 0) {
+    delete_thing(generator);
+    return 0;
   }
   if (!any_camera_within(generator.pos, kElementCameraRange)) return 1;
   uint32_t countdown = (uint32_t(generator.class_data[2]) | (uint32_t(generator.class_data[3]) << 8) |
@@ -617,7 +615,7 @@ void effect_summon_own_creatures(Thing& shot) {
     Thing* next = p ? thing_get(p->owner_list_next) : nullptr;
     const int state = t->state == kStateMoveToPosition ? t->pending_state : t->state;
     if (p && !held_or_flagged(*t) && t->state != kStateUnconscious && p->combat_flags == 0 &&
-        creature_state_info(state).is_free && chebyshev_distance_2d(t->pos, shot.pos) < 4096) {
+        creature_state_info(state).is_free && chebyshev_distance_2d(t->pos, shot.pos) <= 4096) {
       if (t->state == kStateSleep) add_creature_anger(*t, combat_kind_values(t->model).waking_value, 4);
       if (setup_person_move_to_cell(*t, shot.pos.x >> 8, shot.pos.y >> 8, 0)) {
         t->pending_state = kStateGatherAtPoint;

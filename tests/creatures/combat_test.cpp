@@ -448,6 +448,14 @@ TEST_F(Combat, CamerasGateElementsAndGenerators) {
     effect_update(*spark);
     EXPECT_EQ(game.game_seed != seed, counts) << x;
   }
+  // A generator's health counts its turns down to 0, where it goes; below 0 it never ends.
+  for (const auto& [health, stays] : {std::pair{-1, true}, std::pair{2, true}, std::pair{1, false}, std::pair{0, false}}) {
+    Thing* g = create_effect_generator(Coord3d{60000, 60000, 0}, 1, 256, 0, -1);
+    ASSERT_NE(g, nullptr);
+    g->health = int16_t(health);
+    EXPECT_EQ(effect_generator_update(*g), stays ? 1 : 0) << health;
+    EXPECT_EQ((g->flags & kThingInUse) != 0, stays) << health;
+  }
 }
 
 // A screen flash on a screen with a palette: the local player's screen fades to white
@@ -1395,6 +1403,46 @@ TEST_F(CombatOnMap, AWhirlwindPushesBlownThingsWithinReachOnly) {
     EXPECT_EQ(pv(things[i]->velocity_change.y), c.pushed ? int16_t(-60 * 2048 / (d + 1)) : 0) << c.what;
     EXPECT_EQ((things[i]->move_flags & kMoveVelocityPending) != 0, c.pushed) << c.what;
   }
+}
+
+// A melee fighter settles where it stands unless a creature within 768 (the edge
+// included) has already settled in the same kind of fight.
+TEST_F(CombatOnMap, AMeleeFighterSettlesUnlessASettledNeighbourIsWithinReach) {
+  level(std::vector<std::string>(8, "#__________________________#"));
+  const Coord3d centre = on_floor(20, 12);
+  Thing& foe = *create_creature(Coord3d{uint16_t(centre.x), uint16_t(centre.y + 200), centre.z}, kMelee, 1);
+  for (const auto& [dx, settles] : {std::pair{768, false}, std::pair{769, true}}) {
+    Thing& f = *create_creature(centre, kMelee, 0);
+    Thing& other = *create_creature(Coord3d{uint16_t(centre.x + dx), centre.y, centre.z}, kMelee, 0);
+    person(f).combat_flags = person(other).combat_flags = kFightMelee;
+    set_melee_settled(person(other), 1);
+    find_melee_position(f, foe, 284, kStateInCombat);
+    EXPECT_EQ(int(melee_settled(person(f))), settles ? 1 : 0) << dx;
+    delete_thing(f);
+    delete_thing(other);
+  }
+}
+
+// A summons reaches the owner's free creatures within 4096 of it, the edge included.
+TEST_F(CombatOnMap, ASummonsCallsOwnCreaturesWithinReach) {
+  level(std::vector<std::string>(8, "#__________________________#"));
+  const Coord3d centre = on_floor(10, 10);
+  Thing* summons = create_shot(centre, 19, 0);
+  ASSERT_NE(summons, nullptr);
+  struct Case {
+    int dx, owner;
+    bool called;
+  } cases[] = {{4096, 0, true}, {4097, 0, false}, {-1000, 0, true}, {2000, 1, false}};
+  std::vector<Thing*> creatures;
+  for (const Case& c : cases) {
+    Thing* t = create_creature(Coord3d{uint16_t(centre.x + c.dx), centre.y, centre.z}, kMelee, c.owner);
+    ASSERT_NE(t, nullptr) << c.dx;
+    t->state = kStateCreatureIdle;
+    creatures.push_back(t);
+  }
+  effect_summon_own_creatures(*summons);
+  for (size_t i = 0; i < creatures.size(); ++i)
+    EXPECT_EQ(creatures[i]->pending_state == kStateGatherAtPoint, cases[i].called) << cases[i].dx;
 }
 
 // Food killed by a shot leaves its hatchery's count; a boulder that runs into a guard
