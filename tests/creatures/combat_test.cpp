@@ -15,6 +15,7 @@
 #include "core/game_rules.h"
 #include "core/player.h"
 #include "creature_fixture.h"
+#include "creatures/angtool.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
 #include "creatures/selection_and_discovery.h"
@@ -1402,6 +1403,25 @@ TEST_F(CombatOnMap, AWhirlwindPushesBlownThingsWithinReachOnly) {
     EXPECT_EQ(pv(things[i]->velocity_change.x), c.pushed ? int16_t(100 * 2048 / (d + 1)) : 0) << c.what;
     EXPECT_EQ(pv(things[i]->velocity_change.y), c.pushed ? int16_t(-60 * 2048 / (d + 1)) : 0) << c.what;
     EXPECT_EQ((things[i]->move_flags & kMoveVelocityPending) != 0, c.pushed) << c.what;
+  }
+}
+
+// An angry creature that meets one it can attack on its slab fights it to the death in
+// the way it found, and is still fighting it on the next turns.
+TEST_F(CombatOnMap, AnAngryFighterKeepsTheFightItPicks) {
+  level(std::vector<std::string>(8, "#__________________________#"));
+  Thing& angry = stand(kMelee, 0, 5, 4);
+  Thing& other = *create_creature(Coord3d{uint16_t(angry.pos.x + 200), angry.pos.y, angry.pos.z}, kMelee, 0);
+  angry.state = kStateAngrySeekFight;
+  ASSERT_EQ(angry_seek_fight_move_check(angry), 1);
+  EXPECT_EQ(int(attack_type(person(angry))), 1);
+  EXPECT_EQ(int(fight_till_death(person(angry))), 1);
+  for (int turn = 1; turn <= 3; ++turn) {
+    game.game_turn = uint32_t(8 * 100 + turn - angry.index);  // off the turns of eight
+    Thing* target = thing_get(fight_target(person(angry)));
+    ASSERT_EQ(target, &other);
+    EXPECT_EQ(creature_should_stay_on_enemy(angry, other), 1);
+    EXPECT_EQ(attack_type_still_suits(angry, creature_choose_attack_check(angry, other)), 1) << turn;
   }
 }
 
