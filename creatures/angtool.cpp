@@ -322,7 +322,7 @@ int angry_damage_room_state(Thing& c) {
     initialise_creature_state(c);
   } else if (room->kind != kRoomEntrance && room->kind != kRoomHeart && room->kind != kRoomBridge &&
              !creature_is_using_instance(c)) {
-    set_creature_instance(c, 37, 0, nullptr);
+    set_creature_instance(c, 37, 1, nullptr);
   }
   return 1;
 }
@@ -362,7 +362,7 @@ int angry_damage_wall_state(Thing& c) {
   }
   const Coord3d centre{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0};
   creature_turn_to_pos(c, centre);
-  if (!creature_is_using_instance(c)) set_creature_instance(c, 38, 0, nullptr);
+  if (!creature_is_using_instance(c)) set_creature_instance(c, 38, 1, nullptr);
   return 1;
 }
 

@@ -16,6 +16,8 @@
 #include "core/player.h"
 #include "creature_fixture.h"
 #include "creatures/angtool.h"
+#include "creatures/GOOD.h"
+#include "creatures/Evil.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
 #include "creatures/selection_and_discovery.h"
@@ -1404,6 +1406,49 @@ TEST_F(CombatOnMap, AWhirlwindPushesBlownThingsWithinReachOnly) {
     EXPECT_EQ(pv(things[i]->velocity_change.y), c.pushed ? int16_t(-60 * 2048 / (d + 1)) : 0) << c.what;
     EXPECT_EQ((things[i]->move_flags & kMoveVelocityPending) != 0, c.pushed) << c.what;
   }
+}
+
+// The room and wall damaging states and the audience start their instances with
+// argument 1.
+TEST_F(CombatOnMap, DamageAndAudienceInstancesStartWithArgumentOne) {
+  ascii_map({"######", "#____#", "#w___#", "######"}, {"", "", "000000", ""});
+  Room* room = create_room(1, kRoomGuardPost, 7, 4);
+  ASSERT_NE(room, nullptr);
+  for (int c = 0; c < 9; ++c) map_element_at(uint32_t(6 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
+  recompute_room(*room);
+  finish_map();
+  struct Case {
+    const char* what;
+    int (*process)(Thing&);
+    int slab_x, slab_y, instance;
+  } cases[] = {
+      {"angry damage room", angry_damage_room_state, 2, 1, 37},
+      {"damage rooms", damage_rooms_state, 2, 1, 37},
+      {"hero damage room", hero_damage_room_state, 2, 1, 37},
+      {"angry damage wall", angry_damage_wall_state, 2, 2, 38},
+      {"hold audience", hold_audience_state, 3, 1, 34},
+  };
+  for (const Case& c : cases) {
+    Thing& t = stand(kMelee, 0, c.slab_x, c.slab_y);
+    Person& p = person(t);
+    p.target_slab = uint16_t(((3 * 2 + 1) << 8) | (3 * 1 + 1));  // the wall's centre cell
+    p.move_target = t.pos;                                       // the audience walk has arrived
+    set_audience_phase(p, 0);
+    c.process(t);
+    EXPECT_EQ(int(p.current_instance), c.instance) << c.what;
+    EXPECT_EQ(int(p.instance_target), 1) << c.what;
+    delete_thing(t);
+  }
+  // A stalker close to the creature it stalks growls at it.
+  Thing& stalker = stand(kMelee, 0, 2, 1);
+  Thing& prey = *create_creature(Coord3d{uint16_t(stalker.pos.x + 600), stalker.pos.y, stalker.pos.z}, kMelee, 1);
+  game.game_turn = 40;
+  set_stalked(person(stalker), prey.index, prey.creation_turn);
+  set_stalk_search_turn(person(stalker), game.game_turn);
+  person(stalker).state_timer = uint16_t(game.game_turn);
+  stalk_enemy_state(stalker);
+  EXPECT_EQ(int(person(stalker).current_instance), 34);
+  EXPECT_EQ(int(person(stalker).instance_target), 1);
 }
 
 // An angry creature that meets one it can attack on its slab fights it to the death in
