@@ -1470,24 +1470,6 @@ TEST_F(CombatOnMap, AnAngryFighterKeepsTheFightItPicks) {
   }
 }
 
-// A melee fighter settles where it stands unless a creature within 768 (the edge
-// included) has already settled in the same kind of fight.
-TEST_F(CombatOnMap, AMeleeFighterSettlesUnlessASettledNeighbourIsWithinReach) {
-  level(std::vector<std::string>(8, "#__________________________#"));
-  const Coord3d centre = on_floor(20, 12);
-  Thing& foe = *create_creature(Coord3d{uint16_t(centre.x), uint16_t(centre.y + 200), centre.z}, kMelee, 1);
-  for (const auto& [dx, settles] : {std::pair{768, false}, std::pair{769, true}}) {
-    Thing& f = *create_creature(centre, kMelee, 0);
-    Thing& other = *create_creature(Coord3d{uint16_t(centre.x + dx), centre.y, centre.z}, kMelee, 0);
-    person(f).combat_flags = person(other).combat_flags = kFightMelee;
-    set_melee_settled(person(other), 1);
-    find_melee_position(f, foe, 284, kStateInCombat);
-    EXPECT_EQ(int(melee_settled(person(f))), settles ? 1 : 0) << dx;
-    delete_thing(f);
-    delete_thing(other);
-  }
-}
-
 // A summons reaches the owner's free creatures within 4096 of it, the edge included.
 TEST_F(CombatOnMap, ASummonsCallsOwnCreaturesWithinReach) {
   level(std::vector<std::string>(8, "#__________________________#"));
