@@ -496,7 +496,7 @@ int hold_audience_state(Thing& c) {
     const int32_t speed = std::min<int32_t>(p->base_speed, 256);
     const int arrived = creature_move_to(c, p->move_target, speed, p->move_flags, 0);
     if (arrived == 1) {
-      set_creature_instance(c, 34, 0, nullptr);
+      set_creature_instance(c, 34, 1, nullptr);
       set_audience_phase(*p, 1);
     } else if (arrived == -1) {
       report_error(kModule, __LINE__, "Hope we never get here...");
@@ -668,7 +668,7 @@ int stalk_enemy_state(Thing& c) {
     if (creature_stat_reaches(c, distance)) {
       if (creature_is_using_instance(c)) return 1;
       if (distance < 2304 && uint16_t(uint16_t(turn()) - p->state_timer) < 20) {
-        set_creature_instance(c, 34, 0, nullptr);
+        set_creature_instance(c, 34, 1, nullptr);
         thing_play_sample(c, 168 + int(display_random(3)), 100, 0, 3, 0, 2, 256);
         return 1;
       }
@@ -712,7 +712,7 @@ int wander_state(Thing& c) {
 int damage_rooms_state(Thing& c) {
   person_of(c)->job_room = 0;
   if (room_at_thing_position(c) != nullptr) {
-    if (!creature_is_using_instance(c)) set_creature_instance(c, 37, 0, nullptr);
+    if (!creature_is_using_instance(c)) set_creature_instance(c, 37, 1, nullptr);
     return 1;
   }
   if (!damage_neighbour_room(c)) initialise_creature_state(c);

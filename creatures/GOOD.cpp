@@ -340,7 +340,7 @@ int hero_damage_room_state(Thing& hero) {
   static const int kSides[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
   const Room* here = room_at_thing_position(hero);
   if (here != nullptr && here->owner != hero.owner) {
-    if (!creature_is_using_instance(hero)) set_creature_instance(hero, 37, 0, nullptr);
+    if (!creature_is_using_instance(hero)) set_creature_instance(hero, 37, 1, nullptr);
     return 1;
   }
   const uint32_t start = game_random(4);

@@ -291,11 +291,15 @@ int angry_seek_fight_state(Thing& c) {
 
 int angry_seek_fight_move_check(Thing& c) {
   Thing* enemy = nullptr;
+  int type = 0;
   for_creatures_on_slab(c, [&](Thing& t) {
-    if (creature_can_attack_from_here(c, t, get_combat_distance(c, t), 0, 0) > 0) enemy = &t;
+    type = creature_can_attack_from_here(c, t, get_combat_distance(c, t), 0, 0);
+    if (type > 0) enemy = &t;
     return enemy != nullptr;
   });
-  return enemy != nullptr && creature_add_till_death_fight(c, *enemy, 0);
+  // The fight keeps the way of attacking found here: a fight engaged with none would be
+  // given up on the fighter's next turn.
+  return enemy != nullptr && creature_add_till_death_fight(c, *enemy, type);
 }
 
 int angry_go_to_steal_gold_state(Thing& c) {
@@ -318,7 +322,7 @@ int angry_damage_room_state(Thing& c) {
     initialise_creature_state(c);
   } else if (room->kind != kRoomEntrance && room->kind != kRoomHeart && room->kind != kRoomBridge &&
              !creature_is_using_instance(c)) {
-    set_creature_instance(c, 37, 0, nullptr);
+    set_creature_instance(c, 37, 1, nullptr);
   }
   return 1;
 }
@@ -358,7 +362,7 @@ int angry_damage_wall_state(Thing& c) {
   }
   const Coord3d centre{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0};
   creature_turn_to_pos(c, centre);
-  if (!creature_is_using_instance(c)) set_creature_instance(c, 38, 0, nullptr);
+  if (!creature_is_using_instance(c)) set_creature_instance(c, 38, 1, nullptr);
   return 1;
 }
 

@@ -87,7 +87,7 @@ bool is_concealed(const Person& p) { return (p.spell_flags & kSpellConcealed) &&
   if (!pa || !pb || b.thing_class != kThingCreature) return false;
   if (are_friends(a.owner, b.owner)) {
     const bool mad = (pa->possession_flags & kBehaviourMad) || (pb->possession_flags & kBehaviourMad);
-    const bool fighting_it = pa->combat_flags != 0 && fight_target(*pa) == b.index;
+    const bool fighting_it = creature_is_fighting_thing(b, a);
     const bool to_death = till_death_friends && fight_till_death(*pa);
     if (!mad && !fighting_it && !to_death) return false;
   }
@@ -98,7 +98,7 @@ bool is_concealed(const Person& p) { return (p.spell_flags & kSpellConcealed) &&
   return true;
 }
 
-// may_attack(searcher, b, false) && b is not already fighting the searcher, with what
+// may_attack(searcher, b, false) && !creature_is_fighting_thing(searcher, b), with what
 // depends on the searcher alone worked out once for a search: the enemy search asks it
 // of every creature near the searcher, most of them its friends. Those fighting the
 // searcher were weighed already, as its attackers.
@@ -310,6 +310,11 @@ int creature_may_go_on_attacking(const Thing& creature, const Thing& other) {
   return may_attack(creature, other, true) ? 1 : 0;
 }
 
+int creature_is_fighting_thing(const Thing& thing, const Thing& creature) {
+  const Person* p = person_of(creature);
+  return (p && p->combat_flags != 0 && fight_target(*p) == thing.index) ? 1 : 0;
+}
+
 int thing_is_valid_enemy(const Thing& creature, const Thing& thing) {
   const Person* p = person_of(creature);
   if (!p || !(thing.flags & kThingInUse) || thing.creation_turn != fight_target_turn(*p)) return 0;
@@ -397,7 +402,7 @@ int creature_should_stay_on_enemy(const Thing& creature, const Thing& enemy) {
   const Person* p = person_of(creature);
   const Person* e = person_of(enemy);
   if (!p) return 0;
-  if (e && e->combat_flags != 0 && fight_target(*e) == creature.index) {
+  if (e && creature_is_fighting_thing(creature, enemy)) {
     bool enemy_in_melee = false;
     // By index: the record is packed, so its slots are read by value, never bound by reference.
     for (size_t i = 0; i < sizeof p->melee_attackers / sizeof(uint16_t); ++i) enemy_in_melee |= p->melee_attackers[i] == enemy.index;
@@ -413,7 +418,7 @@ int32_t score_enemy(const Thing& creature, const Thing& enemy, int type, int32_t
   const Person* e = person_of(enemy);
   const int mc = e ? melee_count(*e) : 0;
   const int rc = e ? ranged_count(*e) : 0;
-  const int32_t d = 256 * (kScoreRange - std::clamp<int32_t>(distance, 0, kScoreRange)) / kScoreRange;
+  const int32_t d = 256 * (kScoreRange - std::min(distance, kScoreRange)) / kScoreRange;
   if (prefers_ranged(creature)) {
     if (type == 2 || creature_has_ranged_weapon(creature)) return 258 * (5 - rc) + d;
     return 258 * (4 - mc) + 129 + d;

@@ -9,6 +9,7 @@
 int32_t get_combat_distance(const Thing& creature, const Thing& other);
 int creature_will_attack_creature(const Thing& creature, const Thing& other);
 int creature_may_go_on_attacking(const Thing& creature, const Thing& other);
+int creature_is_fighting_thing(const Thing& thing, const Thing& creature);
 int thing_is_valid_enemy(const Thing& creature, const Thing& thing);
 int creature_can_see_within_range(const Thing& creature, const Thing& other, int32_t distance);
 int creature_can_see_combat_enemy_cached(Thing& creature, const Thing& enemy, int32_t distance);

@@ -38,7 +38,8 @@ constexpr const char* kModule = "EFFECT";
 constexpr int kFlashKind = 48;
 constexpr int kMeltingKind = 43;
 constexpr int kSoundSourceKind = 49;
-// An effect element is made only nearer than this to a camera (on the larger axis).
+// Effects spray, generators count down and burst, and elements are made only nearer
+// than this to a camera (on the larger axis): within 6144.
 constexpr int32_t kElementCameraRange = 6145;
 
 int32_t clamp_cell_inside_border(int32_t c) { return std::clamp<int32_t>(c, 0, 254); }
@@ -294,7 +295,7 @@ int effect_update(Thing& effect) {
     return 0;
   }
   if (effect.light && effect.health < 4) light_set_intensity(effect.light, uint8_t(light_get_intensity(effect.light) * 3 / 4));
-  if (!k.near_camera || any_camera_within(effect.pos, 6144)) make_elements(effect, k);
+  if (!k.near_camera || any_camera_within(effect.pos, kElementCameraRange)) make_elements(effect, k);
   if (k.area == 1 || k.area == 3) effect_area_action(effect, 1280, 60, k.area);
   if (k.area == 4 && effect.creation_turn == game.game_turn) hurt_once(effect);
   effect.health = int16_t(effect.health - 1);
@@ -343,14 +344,12 @@ void burst_element(Thing& generator, const EffectGeneratorKind& k) {
 }  // namespace
 
 int effect_generator_update(Thing& generator) {
-  if (generator.health > 0) {
-    generator.health = int16_t(generator.health - 1);
-    if (generator.health == 0) {
-      delete_thing(generator);
-      return 0;
-    }
+  if (generator.health > 0) generator.health = int16_t(generator.health - 1);
+  if (generator.health == 0) {
+    delete_thing(generator);
+    return 0;
   }
-  if (!any_camera_within(generator.pos, 6144)) return 1;
+  if (!any_camera_within(generator.pos, kElementCameraRange)) return 1;
   uint32_t countdown = (uint32_t(generator.class_data[2]) | (uint32_t(generator.class_data[3]) << 8) |
                         (uint32_t(generator.class_data[4]) << 16) | (uint32_t(generator.class_data[5]) << 24));
   if (countdown != 0 && --countdown != 0) {
@@ -616,7 +615,7 @@ void effect_summon_own_creatures(Thing& shot) {
     Thing* next = p ? thing_get(p->owner_list_next) : nullptr;
     const int state = t->state == kStateMoveToPosition ? t->pending_state : t->state;
     if (p && !held_or_flagged(*t) && t->state != kStateUnconscious && p->combat_flags == 0 &&
-        creature_state_info(state).is_free && chebyshev_distance_2d(t->pos, shot.pos) < 4096) {
+        creature_state_info(state).is_free && chebyshev_distance_2d(t->pos, shot.pos) <= 4096) {
       if (t->state == kStateSleep) add_creature_anger(*t, combat_kind_values(t->model).waking_value, 4);
       if (setup_person_move_to_cell(*t, shot.pos.x >> 8, shot.pos.y >> 8, 0)) {
         t->pending_state = kStateGatherAtPoint;

@@ -73,9 +73,9 @@ struct FormationPoint {
   int64_t x, y;
 };
 
-FormationPoint offset_by(FormationPoint from, int32_t angle, int32_t length) {
-  // A long column of followers reaches lengths whose product overflows 32 bits.
-  return {from.x + int64_t(angle_sin(angle)) * length / 65536, from.y - int64_t(angle_cos(angle)) * length / 65536};
+// One map cell in a direction, as a whole step the places are counted in.
+FormationPoint cell_step(int32_t angle) {
+  return {int64_t(angle_sin(angle)) * 256 / 65536, -(int64_t(angle_cos(angle)) * 256 / 65536)};
 }
 
 // Whether the leader could stand at the point: inside the map's inner slabs (1..84) and
@@ -91,11 +91,12 @@ void lay_out_formation(Thing& leader, Person& p, int members) {
   for (uint8_t& b : p.formation_places) b = 0;
   const int wanted = members < kFormationPlaces ? members : kFormationPlaces;
   int filled = 0;
+  const FormationPoint back = cell_step(leader.heading + 1024), side = cell_step(leader.heading - 512);
   auto try_point = [&](int k, int l) {
     if (filled >= wanted) return;
-    const FormationPoint behind = offset_by({leader.pos.x, leader.pos.y}, leader.heading + 1024, k * 256);
+    const FormationPoint at{leader.pos.x + k * back.x + l * side.x, leader.pos.y + k * back.y + l * side.y};
     Coord3d point{};
-    if (!formation_point_free(leader, offset_by(behind, leader.heading - 512, l * 256), point)) return;
+    if (!formation_point_free(leader, at, point)) return;
     uint8_t* place = p.formation_places + 3 * filled++;
     place[0] = uint8_t(point.x >> 8);  // map cell: x low byte, y high byte
     place[1] = uint8_t(point.y >> 8);

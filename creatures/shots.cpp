@@ -47,6 +47,7 @@ constexpr const char* kModule = "SHOT";
 constexpr int kSpiritKind = 31;
 constexpr int kMultiShotKind = 13;
 constexpr int kHomingKind = 6;
+constexpr int kHeartModel = 5;
 
 // Shot class data: damage (u16) at 0, homing target (u16) at 2, dexterity at 4, level at 6.
 constexpr int kShotDamageAt = 0, kShotTargetAt = 2, kShotDexterityAt = 4;
@@ -277,7 +278,7 @@ int melee_hit(Thing& shot, Thing& victim, Thing* parent) {
     play_sample_at(victim, model_of(shot).hit_sample);
     thing_play_creature_sound(victim, 1, 3, 0);
     creature_take_damage(victim, damage, parent ? parent->owner : -1);
-    if (Person* p = person_of(victim); p && model_of(shot).hit_flag) p->shot_effect = model_of(shot).hit_flag;
+    if (Person* p = person_of(victim)) p->shot_effect = model_of(shot).hit_flag;
     if (model_of(shot).pushes) push_victim(shot, victim);
     shot_hit_creature_effect(shot, victim);
     if (victim.health < 0) kill_by_shot(shot, victim, parent);
@@ -335,7 +336,9 @@ void shot_destroy_object(Thing& shot, Thing& object) {
     object.state = 3;
     object.health = -1;
     const Player* owner = player_get(object.owner);
-    if (shot.owner == local_player_number && owner && owner->kind == 1) play_announcer_message(104, 400, 1);
+    if (shot.owner == local_player_number && owner && owner->kind == 1) play_announcer_message(104, 0, 1);
+    if (object.model == kHeartModel)
+      if (Dungeon* d = dungeon_get(shot.owner)) ++d->hearts_destroyed;
     return;
   }
   if (object.model == 9) {

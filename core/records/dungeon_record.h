@@ -94,7 +94,8 @@ struct Dungeon {
   int16_t hate[5];
   uint8_t imp_tasks[kImpTaskSlots * 3];  // {kind, u16 map cell}
   int32_t power_hazard_turns;  // duration of the owner's power hazard
-  uint8_t unnamed_3731[12];
+  int32_t hearts_destroyed;  // enemy hearts this dungeon's shots broke
+  uint8_t unnamed_3735[8];
   int8_t owner;
   int32_t shake_turns;     // counted down by 1 a turn
   int32_t push_distance;   // the view jolt, counted down by 32 a turn while positive
@@ -274,6 +275,7 @@ GH_ASSERT_DUNGEON(reserve_gold, 2813);
 GH_ASSERT_DUNGEON(hate, 2817);
 GH_ASSERT_DUNGEON(imp_tasks, 2827);
 GH_ASSERT_DUNGEON(power_hazard_turns, 3727);
+GH_ASSERT_DUNGEON(hearts_destroyed, 3731);
 GH_ASSERT_DUNGEON(owner, 3743);
 GH_ASSERT_DUNGEON(shake_turns, 3744);
 GH_ASSERT_DUNGEON(push_distance, 3748);

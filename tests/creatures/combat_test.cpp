@@ -15,6 +15,9 @@
 #include "core/game_rules.h"
 #include "core/player.h"
 #include "creature_fixture.h"
+#include "creatures/angtool.h"
+#include "creatures/GOOD.h"
+#include "creatures/Evil.h"
 #include "creatures/combat_choice.h"
 #include "creatures/combat_states.h"
 #include "creatures/selection_and_discovery.h"
@@ -34,6 +37,7 @@
 #include "render/palettes.h"
 #include "support/error_capture.h"
 #include "support/packed_value.h"
+#include "support/sound_kit.h"
 #include "rooms/ROOM.h"
 #include "rooms/hatchery.h"
 #include "rooms/room_building.h"
@@ -109,6 +113,24 @@ TEST_F(Combat, WhoMayAttackWhom) {
   EXPECT_EQ(creature_will_attack_creature(a, foe), 0);
 }
 
+// A creature fights a thing while it holds a fight (any kind) whose target is that thing.
+TEST_F(Combat, FightingAThingNeedsAFightAimedAtIt) {
+  Thing& a = make(kMelee, 0);
+  Thing& foe = make(kMelee, 1);
+  Thing& other = make(kMelee, 1);
+  struct Case {
+    uint8_t combat_flags;
+    Thing* target;
+    int fighting_foe;
+  } cases[] = {{0, &foe, 0}, {kFightObject, &foe, 1}, {kFightDoor, &foe, 1}, {0x01, &other, 0}, {0x01, &foe, 1}};
+  for (const Case& c : cases) {
+    person(a).combat_flags = c.combat_flags;
+    set_fight_target(person(a), c.target->index);
+    EXPECT_EQ(creature_is_fighting_thing(foe, a), c.fighting_foe) << int(c.combat_flags);
+    EXPECT_EQ(creature_is_fighting_thing(a, foe), 0);
+  }
+}
+
 TEST_F(Combat, ScoresFollowAttackerCountsAndDistance) {
   Thing& melee = make(kMelee, 0);
   Thing& ranged = make(kRanged, 0);
@@ -121,6 +143,7 @@ TEST_F(Combat, ScoresFollowAttackerCountsAndDistance) {
       {&melee, 1, 0, 0, 0, 258 * 5 + 128 + 256},
       {&melee, 1, 0, 0, 5376, 258 * 5 + 128},
       {&melee, 1, 0, 0, 9000, 258 * 5 + 128},
+      {&melee, 1, 0, 0, -300, 258 * 5 + 128 + 270},  // overlapping: nearer than touching
       {&melee, 1, 3, 0, 0, 258 * 2 + 128 + 256},
       {&melee, 1, 4, 0, 0, 258 * 1 + 128 + 256},
       {&melee, 2, 0, 2, 2688, 258 * 2 + 1 + 128},
@@ -415,6 +438,27 @@ TEST_F(Combat, CamerasGateElementsAndGenerators) {
   far->pos = Coord3d{1000, 1000, 0};
   effect_generator_update(*far);
   EXPECT_EQ(thing_data_u32(*far, 2), 4u);
+  // Within 6144 counts the edge: a generator and a spraying effect there act, one unit
+  // further they do not.
+  for (const auto& [x, counts] : {std::pair{1000 + 6144, true}, std::pair{1000 + 6145, false}}) {
+    far->pos = Coord3d{uint16_t(x), 1000, 0};
+    set_thing_data_u32(*far, 2, 5);
+    effect_generator_update(*far);
+    EXPECT_EQ(thing_data_u32(*far, 2), counts ? 4u : 5u) << x;
+    Thing* spark = create_effect(Coord3d{uint16_t(x), 1000, 0}, 1, 0);
+    ASSERT_NE(spark, nullptr);
+    const uint32_t seed = game.game_seed;
+    effect_update(*spark);
+    EXPECT_EQ(game.game_seed != seed, counts) << x;
+  }
+  // A generator's health counts its turns down to 0, where it goes; below 0 it never ends.
+  for (const auto& [health, stays] : {std::pair{-1, true}, std::pair{2, true}, std::pair{1, false}, std::pair{0, false}}) {
+    Thing* g = create_effect_generator(Coord3d{60000, 60000, 0}, 1, 256, 0, -1);
+    ASSERT_NE(g, nullptr);
+    g->health = int16_t(health);
+    EXPECT_EQ(effect_generator_update(*g), stays ? 1 : 0) << health;
+    EXPECT_EQ((g->flags & kThingInUse) != 0, stays) << health;
+  }
 }
 
 // A screen flash on a screen with a palette: the local player's screen fades to white
@@ -739,6 +783,51 @@ TEST_F(Combat, AShotOnAHeartSetsItsHitFlash) {
   }
   EXPECT_EQ(thing_data_u8(heart, kHeartFlashAt), 20);
   EXPECT_EQ(thing_data_u8(food, kHeartFlashAt), 0);
+}
+
+// A shot that breaks a heart: the heart falls, the shooter's dungeon counts one more
+// heart destroyed when the object is the dungeon heart itself, and the announcer may
+// say so again at once (no interval). A melee blow that lands writes its kind's hit
+// flag whatever the victim's held before.
+TEST_F(Combat, ABrokenHeartIsCountedForTheShootersDungeon) {
+  SoundKit sound;
+  ASSERT_TRUE(sound.opened());
+  reset_announcer();
+  game.game_turn = 500;
+  game.players[1].kind = 1;
+  game.settings.object_models[5].heart = 1;
+  game.settings.object_models[9].heart = 1;  // heart-like, but not the dungeon heart
+  struct Case {
+    int model;
+    int32_t counted;
+  } cases[] = {{5, 1}, {5, 2}, {9, 2}};
+  for (const Case& c : cases) {
+    Thing& heart = *create_object(at_cell(16, 10), uint16_t(c.model), 1, -1);
+    heart.health = 5;
+    Thing* shot = create_shot(heart.pos, 4, 0);
+    ASSERT_NE(shot, nullptr);
+    set_thing_data_u16(*shot, 0, 50);
+    EXPECT_EQ(shot_hit_thing(*shot, heart, heart.pos), 1);
+    EXPECT_EQ(int(heart.state), 3) << c.model;
+    EXPECT_EQ(pv(game.dungeons[0].hearts_destroyed), c.counted) << c.model;
+    EXPECT_EQ(pv(game.dungeons[1].hearts_destroyed), 0);
+    EXPECT_EQ(announcer_next_allowed_turn(104), 500u);
+    stop_all_sounds_restart_music();
+  }
+
+  Thing& a = make(kMelee, 0);
+  Thing& v = make(kMelee, 1, 11, 10);
+  game.creature_stats[kMelee].dexterity = 255;
+  person(v).shot_effect = 24;
+  Thing* blow = create_shot(v.pos, 21, 0);
+  ASSERT_NE(blow, nullptr);
+  blow->parent = a.index;
+  set_thing_data_u16(*blow, 0, 1);
+  set_thing_data_u8(*blow, 4, 255);
+  v.health = 100;
+  EXPECT_EQ(shot_hit_thing(*blow, v, v.pos), 1);
+  ASSERT_LT(v.health, 100);  // the blow landed
+  EXPECT_EQ(int(person(v).shot_effect), int(shot_model_row(21).hit_flag));
 }
 
 // What each hit type lets a shot hit, for a shot fired by a creature of player 0.
@@ -1317,6 +1406,90 @@ TEST_F(CombatOnMap, AWhirlwindPushesBlownThingsWithinReachOnly) {
     EXPECT_EQ(pv(things[i]->velocity_change.y), c.pushed ? int16_t(-60 * 2048 / (d + 1)) : 0) << c.what;
     EXPECT_EQ((things[i]->move_flags & kMoveVelocityPending) != 0, c.pushed) << c.what;
   }
+}
+
+// The room and wall damaging states and the audience start their instances with
+// argument 1.
+TEST_F(CombatOnMap, DamageAndAudienceInstancesStartWithArgumentOne) {
+  ascii_map({"######", "#____#", "#w___#", "######"}, {"", "", "000000", ""});
+  Room* room = create_room(1, kRoomGuardPost, 7, 4);
+  ASSERT_NE(room, nullptr);
+  for (int c = 0; c < 9; ++c) map_element_at(uint32_t(6 + c % 3), uint32_t(3 + c / 3)).flags |= kCellRoom;
+  recompute_room(*room);
+  finish_map();
+  struct Case {
+    const char* what;
+    int (*process)(Thing&);
+    int slab_x, slab_y, instance;
+  } cases[] = {
+      {"angry damage room", angry_damage_room_state, 2, 1, 37},
+      {"damage rooms", damage_rooms_state, 2, 1, 37},
+      {"hero damage room", hero_damage_room_state, 2, 1, 37},
+      {"angry damage wall", angry_damage_wall_state, 2, 2, 38},
+      {"hold audience", hold_audience_state, 3, 1, 34},
+  };
+  for (const Case& c : cases) {
+    Thing& t = stand(kMelee, 0, c.slab_x, c.slab_y);
+    Person& p = person(t);
+    p.target_slab = uint16_t(((3 * 2 + 1) << 8) | (3 * 1 + 1));  // the wall's centre cell
+    p.move_target = t.pos;                                       // the audience walk has arrived
+    set_audience_phase(p, 0);
+    c.process(t);
+    EXPECT_EQ(int(p.current_instance), c.instance) << c.what;
+    EXPECT_EQ(int(p.instance_target), 1) << c.what;
+    delete_thing(t);
+  }
+  // A stalker close to the creature it stalks growls at it.
+  Thing& stalker = stand(kMelee, 0, 2, 1);
+  Thing& prey = *create_creature(Coord3d{uint16_t(stalker.pos.x + 600), stalker.pos.y, stalker.pos.z}, kMelee, 1);
+  game.game_turn = 40;
+  set_stalked(person(stalker), prey.index, prey.creation_turn);
+  set_stalk_search_turn(person(stalker), game.game_turn);
+  person(stalker).state_timer = uint16_t(game.game_turn);
+  stalk_enemy_state(stalker);
+  EXPECT_EQ(int(person(stalker).current_instance), 34);
+  EXPECT_EQ(int(person(stalker).instance_target), 1);
+}
+
+// An angry creature that meets one it can attack on its slab fights it to the death in
+// the way it found, and is still fighting it on the next turns.
+TEST_F(CombatOnMap, AnAngryFighterKeepsTheFightItPicks) {
+  level(std::vector<std::string>(8, "#__________________________#"));
+  Thing& angry = stand(kMelee, 0, 5, 4);
+  Thing& other = *create_creature(Coord3d{uint16_t(angry.pos.x + 200), angry.pos.y, angry.pos.z}, kMelee, 0);
+  angry.state = kStateAngrySeekFight;
+  ASSERT_EQ(angry_seek_fight_move_check(angry), 1);
+  EXPECT_EQ(int(attack_type(person(angry))), 1);
+  EXPECT_EQ(int(fight_till_death(person(angry))), 1);
+  for (int turn = 1; turn <= 3; ++turn) {
+    game.game_turn = uint32_t(8 * 100 + turn - angry.index);  // off the turns of eight
+    Thing* target = thing_get(fight_target(person(angry)));
+    ASSERT_EQ(target, &other);
+    EXPECT_EQ(creature_should_stay_on_enemy(angry, other), 1);
+    EXPECT_EQ(attack_type_still_suits(angry, creature_choose_attack_check(angry, other)), 1) << turn;
+  }
+}
+
+// A summons reaches the owner's free creatures within 4096 of it, the edge included.
+TEST_F(CombatOnMap, ASummonsCallsOwnCreaturesWithinReach) {
+  level(std::vector<std::string>(8, "#__________________________#"));
+  const Coord3d centre = on_floor(10, 10);
+  Thing* summons = create_shot(centre, 19, 0);
+  ASSERT_NE(summons, nullptr);
+  struct Case {
+    int dx, owner;
+    bool called;
+  } cases[] = {{4096, 0, true}, {4097, 0, false}, {-1000, 0, true}, {2000, 1, false}};
+  std::vector<Thing*> creatures;
+  for (const Case& c : cases) {
+    Thing* t = create_creature(Coord3d{uint16_t(centre.x + c.dx), centre.y, centre.z}, kMelee, c.owner);
+    ASSERT_NE(t, nullptr) << c.dx;
+    t->state = kStateCreatureIdle;
+    creatures.push_back(t);
+  }
+  effect_summon_own_creatures(*summons);
+  for (size_t i = 0; i < creatures.size(); ++i)
+    EXPECT_EQ(creatures[i]->pending_state == kStateGatherAtPoint, cases[i].called) << cases[i].dx;
 }
 
 // Food killed by a shot leaves its hatchery's count; a boulder that runs into a guard

@@ -1,6 +1,7 @@
 #include "creature_fixture.h"
 #include "creatures/battle.h"
 #include "creatures/group.h"
+#include "core/angles.h"
 #include "rooms/ROOM.h"
 #include "rooms/room_building.h"
 #include "rooms/room_kinds.h"
@@ -126,6 +127,33 @@ TEST_F(Groups, FormationPlacesBeyondTheMapEdgeAreSkipped) {
   EXPECT_EQ(+places[4], 3);
   EXPECT_EQ(+places[5], 0x02);
   for (int i = 2; i < 8; ++i) EXPECT_EQ(+places[3 * i + 2], 0) << "place " << i << " at cell " << +places[3 * i];
+}
+
+// The places are whole steps of one cell behind and one cell to the side: the leader
+// plus k steps back and l steps aside, each step rounded once.
+TEST_F(Groups, FormationPlacesAreWholeCellSteps) {
+  const std::string rock(30, '#');
+  std::vector<std::string> rows(30, "#" + std::string(28, '_') + "#");
+  rows.front() = rows.back() = rock;
+  ascii_map(rows);
+  finish_map();
+  const int32_t heading = 1152;  // its back at 128, a step of (97, -236) per cell
+  const int32_t step_x = angle_sin(heading + 1024) * 256 / 65536, step_y = -(angle_cos(heading + 1024) * 256 / 65536);
+  const int32_t side_x = angle_sin(heading - 512) * 256 / 65536, side_y = -(angle_cos(heading - 512) * 256 / 65536);
+  // Four steps back end one unit short of a cell's edge, where 4 × 256 cut once ends past it.
+  Thing& leader = make(1, 0, 40, 50);
+  leader.pos.x = uint16_t(256 * 41 - 4 * step_x - 1);
+  leader.heading = uint16_t(heading);
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(add_creature_to_group(make(1, 0, 40, 40 - i), leader), 1);
+  update_group_formation(leader);
+  const int places[8][2] = {{2, -2}, {2, 0}, {2, 2}, {4, -2}, {4, 0}, {4, 2}, {6, -2}, {6, 0}};
+  for (int i = 0; i < 8; ++i) {
+    const int k = places[i][0], l = places[i][1];
+    const uint8_t* place = person(leader).formation_places + 3 * i;
+    EXPECT_EQ(+place[0], (leader.pos.x + k * step_x + l * side_x) >> 8) << k << " " << l;
+    EXPECT_EQ(+place[1], (leader.pos.y + k * step_y + l * side_y) >> 8) << k << " " << l;
+    EXPECT_EQ(+place[2], 0x02) << k << " " << l;
+  }
 }
 
 TEST_F(Groups, DisbandTakesEveryMemberOut) {

@@ -57,7 +57,10 @@ KitLevel two_entrances() {
       creature_on_slab(22, 13, 6, kHeroPlayer, 1),  // kinds 6 and 7 kept apart in a sealed cave
       creature_on_slab(24, 13, 7, kHeroPlayer, 1),
   };
-  l.action_points = {action_point(kTrapHeroSlab[0], kTrapHeroSlab[1], 1)};
+  // The hero arrives on the trap's slab itself, whatever the random angle of its arrival.
+  KitActionPoint hero_point = action_point(kTrapHeroSlab[0], kTrapHeroSlab[1], 1);
+  hero_point.range = 0;
+  l.action_points = {hero_point};
   for (uint8_t kind = 1; kind <= 6; ++kind) {
     l.things.push_back(thing_on_slab(1 + kind, 11, kThingTrap, kind, 0));  // armed as the level starts
     l.things.push_back(thing_on_slab(9 + kind % 5, 2 + kind / 5, kThingObject, 93 + kind, 0));  // a crate of its kind
