@@ -199,6 +199,10 @@ TEST_F(LoopTest, SkippedFramesRunUnpacedAndDrawEveryNthTurn) {
 TEST_F(LoopTest, FastForwardedReplayDrawsEvery64thTurnAndNeverWaits) {
   game.packet_recording.load_active = 1;
   game.packet_recording.fast_forward_turns = 1000;
+  // The rate's five-second window starts here: the window thread's waits during set-up
+  // move the shared fake clock on by as much as the machine's load makes them.
+  frame_rate.turns = 0;
+  frame_rate.turns_start = host::null::fake_clock_now();
   EXPECT_EQ(run_frames(128), 0u);
   EXPECT_EQ(frame_state.frames_drawn, 2);
   EXPECT_EQ(frame_rate.turns, 128u);
