@@ -414,8 +414,10 @@ Stepper stepper(const Coord3d& from, const Coord3d& to, int32_t step) {
           int32_t(int64_t(dz) * 65536 / count)};
 }
 
+// The elements are things of the game, so their jitter comes from the game's sequence:
+// a display draw would put them elsewhere on every machine.
 int32_t jitter_step(int32_t j, int32_t limit) {
-  j += display_random(6) > 2 ? -32 : 32;
+  j += game_random(6) > 2 ? -32 : 32;
   return std::clamp(j, -limit, limit);
 }
 
@@ -430,7 +432,7 @@ void create_effect_element_line(const Coord3d& from, const Coord3d& to, int32_t 
   // Laying the line frees no slot and moves no camera: with the pool full, or with no camera
   // near enough to any point the line can reach (its ends, the start's offset and the
   // jitter, with a margin), every element of it is refused, and only the jitter's three
-  // display draws a step are made.
+  // draws a step are made.
   // The ends' fields are copied out: std::min takes references, and Coord3d is packed.
   const int32_t margin = quarter + 256;
   const int32_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
@@ -439,7 +441,7 @@ void create_effect_element_line(const Coord3d& from, const Coord3d& to, int32_t 
                                           std::max(x0, x1) + margin, std::max(y0, y1) + margin,
                                           kElementCameraRange);
   if (!seen || !thing_slot_available(0)) {
-    for (int32_t i = 0; i < 3 * (s.count + 1); ++i) display_random(0);
+    for (int32_t i = 0; i < 3 * (s.count + 1); ++i) game_random(0);
     return;
   }
   int32_t jx = 0, jy = 0, jz = 0;

@@ -510,7 +510,7 @@ TEST_F(ScreenFlash, FadesInOverHalfItsLifeAndOutOverEightTurns) {
 }
 
 // A line of elements that the full pool refuses makes the draws of one that no camera
-// sees: the game's and the display's sequences go on alike.
+// sees: the start's three and the jitter's three a step, all from the game's sequence.
 TEST_F(Combat, ALineRefusedByAFullPoolDrawsAsOneNoCameraSees) {
   game.players[0].current_camera = 0;
   game.players[0].cameras[0].x = 1000;
@@ -528,9 +528,40 @@ TEST_F(Combat, ALineRefusedByAFullPoolDrawsAsOneNoCameraSees) {
   };
   const int32_t before = game.thing_lists[kListEffectElements].count;
   EXPECT_EQ(lay(true), lay(false));
-  EXPECT_NE(lay(true).second, 11u);
+  uint32_t seed = 7;
+  for (int i = 0; i < 3 + 3 * (3000 / 96 + 1); ++i) seed = seed_step(seed);
+  EXPECT_EQ(lay(true), std::pair(seed, 11u));
   const int32_t after = game.thing_lists[kListEffectElements].count;
   EXPECT_EQ(after, before);
+}
+
+// The elements of a line are things of the game: every machine must lay them at the same
+// places whatever its display seed.
+TEST_F(Combat, ALineLiesAlikeWhateverTheDisplaySeed) {
+  game.players[0].current_camera = 0;
+  game.players[0].cameras[0].x = 41000;
+  game.players[0].cameras[0].y = 40500;
+  const Coord3d from{40000, 40000, 0}, to{43000, 41000, 256};
+  auto lay = [&](uint32_t display_seed) {
+    game.game_seed = 7;
+    game.display_seed = display_seed;
+    std::vector<bool> had(kThingSlots);
+    for (int i = 1; i < kThingSlots; ++i) had[i] = game.things[i].flags & kThingInUse;
+    create_effect_element_line(from, to, 96, 60);
+    std::vector<std::array<int, 3>> laid;
+    for (int i = 1; i < kThingSlots; ++i) {
+      Thing& t = game.things[i];
+      if (had[i] || !(t.flags & kThingInUse)) continue;
+      if (t.thing_class == kThingEffectElement) laid.push_back({t.pos.x, t.pos.y, t.pos.z});
+      delete_thing(t);
+    }
+    std::sort(laid.begin(), laid.end());  // the freed slots come back in another order
+    const uint32_t draws = game.game_seed;
+    return std::pair{laid, draws};
+  };
+  const auto first = lay(11);
+  EXPECT_GT(first.first.size(), 20u);
+  EXPECT_EQ(lay(123457), first);
 }
 
 // A camera within reach of only one end of a line (on either axis) still sees that end's
