@@ -572,7 +572,8 @@ int effect_element_move_step(Thing& element) {
     const uint16_t cube = get_top_cube_at(pos.x >> 8, pos.y >> 8);
     const int which = cube == 39 ? 1 : (cube == 40 || cube == 41) ? 2 : 0;
     if (const FloorReaction* r = effect_element_floor_reaction(element.model, which)) {
-      Thing* effect = r->effect ? create_effect(pos, r->effect, uint16_t(element.owner)) : nullptr;
+      // The reaction rises where the element met the ground, before it moves.
+      Thing* effect = r->effect ? create_effect(element.pos, r->effect, uint16_t(element.owner)) : nullptr;
       if (r->sample) thing_play_sample(effect ? *effect : element, r->sample, 100, 0, 3, 0, 2, r->volume);
       if (r->ends_life) element.health = 0;
     }

@@ -756,3 +756,42 @@ TEST(ShotStep, HitTypeNineWearsDownTwoMeetingShotsOfOneModel) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// An element of a splashing kind that falls onto water raises its splash where it was
+// when it met the surface, not where the slide against the floor puts it.
+TEST(EffectElementStep, TheSplashRisesWhereTheElementMetTheWater) {
+  build_level(kCorridor);
+  const int cx = 4, cy = 4;
+  MapElement& cell = map_element_at(cx, cy);
+  Column water = game.columns[map_column_index(cell)];
+  const int level = column_first_empty_level(water);
+  ASSERT_GE(level, 1);
+  water.cubes[level - 1] = 39;  // the top cube is water
+  set_cell_column(water, cx, cy);
+  ASSERT_EQ(get_top_cube_at(cx, cy), 39);
+
+  const int32_t floor = int32_t(get_floor_height(cell_centre(cx, cy)));
+  Coord3d start = cell_centre(cx, cy);
+  start.z = uint16_t(floor + 150);
+  Thing* element = &make_creature(cx, cy);
+  element->thing_class = kThingEffectElement;
+  element->model = 9;  // a terrain kind that splashes on water (effect 19)
+  element->solid_width = element->solid_height = 50;
+  element->health = 10;
+  element->physics_flags = 0;
+  move_thing_in_map(*element, start);
+  element->movement = Velocity3{0, 0, -200};
+  EXPECT_EQ(effect_element_move_step(*element), 1);
+  EXPECT_EQ(+element->pos.z, floor);  // slid onto the floor
+  const Thing* splash = nullptr;
+  for (const Thing& t : game.things)
+    if (t.thing_class == kThingEffect && t.model == 19) splash = &t;
+  ASSERT_NE(splash, nullptr);
+  EXPECT_EQ(+splash->pos.z, +start.z);
+  EXPECT_EQ(+element->health, 0);  // the reaction ends the element's life
+}
+
+}  // namespace
