@@ -255,35 +255,52 @@ void lying_corpse(Thing& victim) {
   thing_play_sample(*corpse, 47, 100, 0, 3, 0, 3, 256);
 }
 
+// Effects of kind 9 from the feet to the top, then a lying corpse.
+void death_effect_column(Thing& victim) {
+  effect_column(victim, 9);
+  lying_corpse(victim);
+}
+
+// The same column, a burst of kind 13 at half height, then a lying corpse.
+void death_column_and_burst(Thing& victim) {
+  effect_column(victim, 9);
+  effect_at_half_height(victim, 13);
+  lying_corpse(victim);
+}
+
+// A burst of kind 16 at half height, then a lying corpse.
+void death_burst(Thing& victim) {
+  effect_at_half_height(victim, 16);
+  lying_corpse(victim);
+}
+
+// Frost from the feet to the top (kind 24), then a lying corpse.
+void death_frozen_column(Thing& victim) {
+  effect_column(victim, 24);
+  lying_corpse(victim);
+}
+
+// A corpse that falls with the dying animation, keeping the creature's heading and velocity.
+void falling_corpse(Thing& victim) {
+  const uint16_t heading = victim.heading;
+  const Velocity3 velocity = victim.velocity;
+  Thing* corpse = creature_to_corpse(victim, 1);
+  if (corpse == nullptr) {
+    report_error("CRTRDMG", __LINE__, "Cannot create dead thing");
+    return;
+  }
+  corpse->heading = heading;
+  corpse->velocity = velocity;
+}
+
 void remains_by_death_kind(Thing& victim) {
   switch (creature_model_info(victim.model).death_kind) {
-    case 2:
-      effect_column(victim, 9);
-      break;
-    case 3:
-      effect_column(victim, 9);
-      effect_at_half_height(victim, 13);
-      break;
-    case 4:
-      effect_at_half_height(victim, 16);
-      break;
-    case 5:
-      effect_column(victim, 24);
-      break;
-    default: {
-      const uint16_t heading = victim.heading;
-      const Velocity3 velocity = victim.velocity;
-      Thing* corpse = creature_to_corpse(victim, 1);
-      if (corpse == nullptr) {
-        report_error("CRTRDMG", __LINE__, "Cannot create dead thing");
-        return;
-      }
-      corpse->heading = heading;
-      corpse->velocity = velocity;
-      return;
-    }
+    case 2: death_effect_column(victim); break;
+    case 3: death_column_and_burst(victim); break;
+    case 4: death_burst(victim); break;
+    case 5: death_frozen_column(victim); break;
+    default: falling_corpse(victim); break;
   }
-  lying_corpse(victim);
 }
 
 }  // namespace
@@ -305,11 +322,9 @@ void make_creature_remains(Thing& victim, int no_remains) {
   if (plain_remains(victim)) {
     remains_by_death_kind(victim);
   } else if (person->hold_flags & kHoldFrozen) {
-    effect_column(victim, 24);
-    lying_corpse(victim);
+    death_frozen_column(victim);
   } else if (person->shot_effect == 2 || person->shot_effect == 24) {
-    effect_column(victim, 9);
-    lying_corpse(victim);
+    death_effect_column(victim);
   } else {
     remains_by_death_kind(victim);
   }

@@ -172,7 +172,7 @@ void widen_new_pass() {
   ++widen_pass;
 }
 
-void widen_corners_once(int t) {
+void widen_interior_edges(int t) {
   for (int j = 0; j < 3; ++j) {
     const int v = nav_triangles[t].p[j];
     if (point_widened[v] == widen_pass) continue;
@@ -199,7 +199,7 @@ void region_fill(int t) {
   queue_read = queue_write = 0;
   region_put(t);
   widen_new_pass();
-  widen_corners_once(t);
+  widen_interior_edges(t);
   while (queue_read != queue_write) {
     const int d = region_queue[queue_read++];
     bool widened = false;
@@ -208,7 +208,7 @@ void region_fill(int t) {
       if (n < 0 || nav_colour_solid(nav_triangles[n].colour) || nav_region_of(n) == region)
         continue;
       if (!widened) {
-        widen_corners_once(d);
+        widen_interior_edges(d);
         widened = true;
       }
       nav_triangle_set_region(n, region);

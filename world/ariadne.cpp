@@ -73,8 +73,13 @@ Coord3d step_xy_towards(const Thing& creature, const Coord3d& to, int32_t length
   return route_step_xy(creature.pos, get_angle_xy(creature.pos, to), length);
 }
 
-int blocked_axes(Thing& creature, const Coord3d& p) {
+int ariadne_blocked_axes(Thing& creature, const Coord3d& p) {
   return route_blocked_axes(creature, p, probe_blocked, 0);
+}
+
+// P with each blocked axis (4: both) moved flush against the creature's cell boundary.
+Coord3d ariadne_flush_position(const Thing& creature, const Coord3d& p, int axes) {
+  return route_flush_position(creature, p, axes);
 }
 
 // Makes the route anew towards the stored target: 0, or 3 when that fails.
@@ -85,24 +90,24 @@ int remake(Thing& creature, AriadneRoute& a) {
 }
 
 void go_flush(Thing& creature, AriadneRoute& a, const Coord3d& blocked, uint8_t at_flush) {
-  a.flush_point = route_flush_position(creature, blocked, blocked_axes(creature, blocked));
+  a.flush_point = ariadne_flush_position(creature, blocked, ariadne_blocked_axes(creature, blocked));
   a.blocked_step = blocked;
   a.next = a.flush_point;
   a.state = 3;
   a.at_flush = at_flush;
 }
 
-int32_t next_wall_direction(Thing& creature, const AriadneRoute& a) {
+int32_t ariadne_next_wall_direction(Thing& creature, const AriadneRoute& a) {
   return route_next_wall_direction(creature, a.speed, a.wall_side, probe_blocked, 0);
 }
 
-bool wall_ends(Thing& creature, const AriadneRoute& a, int32_t heading, Coord3d& point) {
+bool ariadne_wall_ends(Thing& creature, const AriadneRoute& a, int32_t heading, Coord3d& point) {
   return route_wall_ends(creature, point, heading, a.speed, a.wall_side, probe_blocked, 0);
 }
 
 // Walks along the wall both ways from the creature and counts the steps until the way
 // towards `a_dir` opens; the side that opens sooner wins, the first on a tie.
-HeadingSide pick_side_by_trial(Thing& creature, AriadneRoute& a, int32_t a_dir) {
+HeadingSide ariadne_pick_side_by_trial(Thing& creature, AriadneRoute& a, int32_t a_dir) {
   static const int16_t kLeftOf[4] = {1536, 0, 512, 1024};
   static const int16_t kRightOf[4] = {512, 1024, 1536, 0};
   const int q = (a_dir >> 9) & 3;
@@ -119,14 +124,14 @@ HeadingSide pick_side_by_trial(Thing& creature, AriadneRoute& a, int32_t a_dir) 
     creature.heading = uint16_t(trials[i].heading);
     a.wall_side = trials[i].side;
     for (int s = 1; s <= max_steps; ++s) {
-      const int32_t heading = next_wall_direction(creature, a);
+      const int32_t heading = ariadne_next_wall_direction(creature, a);
       if (heading == a_dir || heading < 0) {
         steps[i] = s;
         break;
       }
       creature.heading = uint16_t(heading);
       Coord3d p = route_step(creature, creature.pos, heading, 256);
-      const bool ends = wall_ends(creature, a, heading, p);
+      const bool ends = ariadne_wall_ends(creature, a, heading, p);
       creature.pos = Coord3d{p.x, p.y, creature.pos.z};
       if (ends) {
         steps[i] = s;
@@ -141,7 +146,7 @@ HeadingSide pick_side_by_trial(Thing& creature, AriadneRoute& a, int32_t a_dir) 
   return steps[1] < steps[0] ? trials[1] : trials[0];
 }
 
-void choose_wall_side(Thing& creature, AriadneRoute& a) {
+void ariadne_choose_wall_side(Thing& creature, AriadneRoute& a) {
   if (a.speed == 0) report_error(kModule, __LINE__, "Ariadne Speed == 0");
   const Coord3d& c = creature.pos;
   const Coord3d b = a.blocked_step;
@@ -151,13 +156,13 @@ void choose_wall_side(Thing& creature, AriadneRoute& a) {
   const int k = std::min<int>(a.current, 9);
   const int32_t wx = a.waypoints[k][0], wy = a.waypoints[k][1];
   const int32_t h = creature_half_footprint(creature);
-  const int axes = blocked_axes(creature, b);
+  const int axes = ariadne_blocked_axes(creature, b);
   HeadingSide pick;
   if (axes & 1) {
-    if (wy >= int32_t(c.y) - h && wy <= int32_t(c.y) + h) pick = pick_side_by_trial(creature, a, xs ? 512 : 1536);
+    if (wy >= int32_t(c.y) - h && wy <= int32_t(c.y) + h) pick = ariadne_pick_side_by_trial(creature, a, xs ? 512 : 1536);
     else pick = vertical_wall_table[xb * 2 + ys];
   } else if (axes & 2) {
-    if (wx >= int32_t(c.x) - h && wx <= int32_t(c.x) + h) pick = pick_side_by_trial(creature, a, ys ? 1024 : 0);
+    if (wx >= int32_t(c.x) - h && wx <= int32_t(c.x) + h) pick = ariadne_pick_side_by_trial(creature, a, ys ? 1024 : 0);
     else pick = horizontal_wall_table[yb * 2 + xs];
   } else if (axes & 4) {
     pick = corner_table[(yb * 2 + xb) * 2 + dd];
@@ -173,7 +178,7 @@ void choose_wall_side(Thing& creature, AriadneRoute& a) {
   a.manoeuvre_start = creature.pos;
   a.manoeuvre_heading = uint16_t(pick.heading);
   Coord3d cut = a.next;
-  if (wall_ends(creature, a, pick.heading, cut)) {
+  if (ariadne_wall_ends(creature, a, pick.heading, cut)) {
     a.flush_point = cut;
     a.next = cut;
     a.state = 3;
@@ -186,7 +191,7 @@ void choose_wall_side(Thing& creature, AriadneRoute& a) {
   }
 }
 
-void start_straight(Thing& creature, AriadneRoute& a) {
+void ariadne_start_straight(Thing& creature, AriadneRoute& a) {
   // Standing on the subgoal there is no direction to step in; the next call moves on.
   if (on_xy(creature.pos, a.subgoal)) {
     a.state = 1;
@@ -195,12 +200,12 @@ void start_straight(Thing& creature, AriadneRoute& a) {
   const Step step = probe_step(creature, step_xy_towards(creature, a.subgoal, a.speed));
   const Coord3d& st = step.point;
   if (step.blocked) {
-    const int axes = blocked_axes(creature, st);
+    const int axes = ariadne_blocked_axes(creature, st);
     if (!creature_touches_door(creature, st, axes & 3)) {
-      const Coord3d f = route_flush_position(creature, st, axes);
+      const Coord3d f = ariadne_flush_position(creature, st, axes);
       if (((axes & 1) && f.x == creature.pos.x) || ((axes & 2) && f.y == creature.pos.y)) {
         a.blocked_step = st;
-        choose_wall_side(creature, a);
+        ariadne_choose_wall_side(creature, a);
         a.chose_at_start = 1;
       } else {
         a.flush_point = f;
@@ -215,7 +220,7 @@ void start_straight(Thing& creature, AriadneRoute& a) {
   a.state = 1;
 }
 
-int step_straight(Thing& creature, AriadneRoute& a) {
+int ariadne_step_straight(Thing& creature, AriadneRoute& a) {
   const int32_t d = approx(creature.pos, a.subgoal);
   if (int64_t(d) > int64_t(a.best_distance) + kDriftAllowance) {
     a.next = creature.pos;
@@ -229,7 +234,7 @@ int step_straight(Thing& creature, AriadneRoute& a) {
   keep_best(a, d);
   if (!step.blocked) return kAriadneMoving;
   if (a.replan) return remake(creature, a);
-  if (!creature_touches_door(creature, a.next, blocked_axes(creature, a.next) & 3))
+  if (!creature_touches_door(creature, a.next, ariadne_blocked_axes(creature, a.next) & 3))
     go_flush(creature, a, a.next, 1);
   return kAriadneMoving;
 }
@@ -242,11 +247,11 @@ int step_to_flush_point(Thing& creature, AriadneRoute& a) {
     return kAriadneMoving;
   }
   if (a.at_flush == 1) {
-    choose_wall_side(creature, a);
+    ariadne_choose_wall_side(creature, a);
   } else if (a.at_flush == 2) {
-    const int32_t heading = next_wall_direction(creature, a);
+    const int32_t heading = ariadne_next_wall_direction(creature, a);
     if (heading < 0) {
-      start_straight(creature, a);
+      ariadne_start_straight(creature, a);
       return kAriadneMoving;
     }
     a.wall_heading = uint16_t(heading);
@@ -277,7 +282,7 @@ int judge_wall_step(Thing& creature, AriadneRoute& a, bool blocked, uint8_t at_f
   return kAriadneMoving;
 }
 
-int step_wall(Thing& creature, AriadneRoute& a) {
+int ariadne_step_wall(Thing& creature, AriadneRoute& a) {
   const int32_t d = approx(creature.pos, a.subgoal);
   if (int64_t(d) > int64_t(a.best_distance) + kDriftAllowance) {
     a.next = creature.pos;
@@ -290,7 +295,7 @@ int step_wall(Thing& creature, AriadneRoute& a) {
   }
   if (get_angle_difference(creature.heading, a.wall_heading) != 0) return kAriadneMoving;
   if (!on_xy(creature.pos, a.next)) {
-    start_straight(creature, a);
+    ariadne_start_straight(creature, a);
     return kAriadneMoving;
   }
   if (d < a.best_distance) {
@@ -308,18 +313,18 @@ int step_wall(Thing& creature, AriadneRoute& a) {
       a.state = 1;
       return kAriadneMoving;
     }
-    start_straight(creature, a);
+    ariadne_start_straight(creature, a);
     return kAriadneMoving;
   }
-  const int32_t heading = next_wall_direction(creature, a);
+  const int32_t heading = ariadne_next_wall_direction(creature, a);
   if (heading < 0) {
-    start_straight(creature, a);
+    ariadne_start_straight(creature, a);
     return kAriadneMoving;
   }
   const Step step = probe_step(creature, route_step_xy(creature.pos, heading, a.speed));
   a.next = step.point;
   Coord3d cut = a.next;
-  if (heading == creature.heading && wall_ends(creature, a, heading, cut)) {
+  if (heading == creature.heading && ariadne_wall_ends(creature, a, heading, cut)) {
     a.next = cut;
     a.flush_point = cut;
     a.state = 3;
@@ -366,13 +371,13 @@ int move_record(Thing& creature, AriadneRoute& a, const Coord3d& target, int32_t
     if ((remade && !remade_ok) || !index_ok) {
       if (init_ariadne_record(creature, a, target, speed, ignore_doors) != 0) return kAriadneFailed;
     } else {
-      start_straight(creature, a);
+      ariadne_start_straight(creature, a);
     }
   }
   int result;
   switch (a.state) {
-    case 1: result = step_straight(creature, a); break;
-    case 2: result = step_wall(creature, a); break;
+    case 1: result = ariadne_step_straight(creature, a); break;
+    case 2: result = ariadne_step_wall(creature, a); break;
     case 3: result = step_to_flush_point(creature, a); break;
     default: result = kAriadneFailed; break;
   }
@@ -440,7 +445,7 @@ int init_ariadne_record(Thing& creature, AriadneRoute& a, const Coord3d& target,
     a.subgoal = ariadne_waypoint_subgoal(creature, a, 0);
     a.best_distance = approx(creature.pos, a.subgoal);
   }
-  start_straight(creature, a);
+  ariadne_start_straight(creature, a);
   return 0;
 }
 
