@@ -255,11 +255,11 @@ struct PointerChoice {
   uint8_t kind;
 };
 
-// The cell hit is the engine's floor pick, the first cube top or floor the pointer's ray
-// meets: what the picture shows under the pointer (see engine_map_pos).
+// The slab actions (a door, a dig, a drop) aim with the wall-top pick, the top of the
+// highlight box drawn round the slab; things are looked for at the floor pick.
 PointerChoice hand_pointer(const Player& p) {
   const PickResult& pick = engine_pointer.pick;
-  const int hx = std::clamp(pick.floor_x, 0, 65279), hy = std::clamp(pick.floor_y, 0, 65279);
+  const int hx = std::clamp(pick.top_x, 0, 65279), hy = std::clamp(pick.top_y, 0, 65279);
   const int cx = hx >> 8, cy = hy >> 8;
   const SlabMap& slab = slab_at_cell(uint32_t(cx), uint32_t(cy));
   const int player = p.player_number;

@@ -174,10 +174,17 @@ void rotate_by_key(Camera& camera, int direction) {
   else if (camera.view_mode == kViewIsometric) camera_rotate(camera, direction * 16, direction * 64);
 }
 
-// The map place the engine picked under the pointer in the previous frame: the cube top
-// or floor the pointer's ray meets first, which is what the picture shows there. Every
-// tool takes it: the wall-top pick, a plane 5 cubes up, lies up to five cells nearer the
-// eye than the floor drawn under the pointer, so a room or a drop would land away from it.
+// The tools that act on a whole slab aim with the top of its highlight box, a plane a
+// wall's height up: building, placing a trap or a door, selling, and the hand while it
+// holds something. Every other tool takes the first cube top or floor the ray meets.
+bool pick_wall_tops(const Player& local) {
+  switch (local.work_state) {
+    case 2: case 8: case 16: case 18: case 23: return true;
+    case 1: return local.pointer_target_kind != 0;
+    default: return false;
+  }
+}
+
 int engine_map_pos(MapPos& out) {
   const Player* local = local_player();
   if (local == nullptr) return 0;
@@ -185,8 +192,9 @@ int engine_map_pos(MapPos& out) {
   if (engine_pointer.x < 0 || engine_pointer.y < 0 || engine_pointer.x >= local->view_width / units ||
       engine_pointer.y >= local->view_height / units)
     return 0;
-  out.x = static_cast<uint16_t>(std::clamp(engine_pointer.pick.floor_x, 0, 65279));
-  out.y = static_cast<uint16_t>(std::clamp(engine_pointer.pick.floor_y, 0, 65279));
+  const bool tops = pick_wall_tops(*local);
+  out.x = static_cast<uint16_t>(std::clamp(tops ? engine_pointer.pick.top_x : engine_pointer.pick.floor_x, 0, 65279));
+  out.y = static_cast<uint16_t>(std::clamp(tops ? engine_pointer.pick.top_y : engine_pointer.pick.floor_y, 0, 65279));
   return 1;
 }
 

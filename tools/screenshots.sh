@@ -41,8 +41,10 @@ to_level='
 '
 # First person through a lens: the creatures tab lists the kinds below the imps, from
 # the ripple kind on (row 1; row 3 the compound eye, row 4 a fractal). A click on a row
-# picks up a creature of the kind, and a right click drops it where the pointer is: in
-# the heart room (H), left of the heart, where no gold lies to be picked instead. Shift
+# picks up a creature of the kind, and a right click drops it on the slab whose box top
+# is under the pointer (the box stands a wall's height, 107 pixels at the level's zoom,
+# over the floor): in the heart room (H), left of the heart, where no gold lies to be
+# picked instead. Shift
 # (the possess key) held at the release of a click on it possesses it, which puts the
 # creature panel in place of the tabs and the menu button; Shift goes down with the
 # release, as a key held longer may be taken for the scroll speed first. The creature
@@ -100,7 +102,7 @@ possess='
       try=$(( try + 1 ))
       before=$(digest); hold_click 11 $y; changed_from "$before" 5 >/dev/null
       move_to 290 345; sleep 0.5; "$X_LOCATE" snap "$GH_WORK/floor.raw"
-      hold_click 290 235 3; move_to 290 345; sleep 1                             # it lands
+      hold_click 290 128 3; move_to 290 345; sleep 1                             # it lands at (290 235)
       within 10 landed || { echo "try $try at $SECONDS s: nothing landed"; continue; }   # where it is drawn
       move_to "${c[8]}" "${c[9]}"
       xdotool mousedown 1; sleep $hold; xdotool keydown shift mouseup 1; sleep $hold; xdotool keyup shift

@@ -26,9 +26,10 @@ xvfb_play "$out/build_room.log" '
   click 50 295; sleep 1                    # the lair, from the rooms panel
   move_to 385 228; shot lair_chosen 3      # the treasury under the pointer
   # Clicks around it: those on the claimed ground that rings it build lair slabs, the
-  # others are refused.
+  # others are refused. A room is aimed with the top of the box drawn round a slab, as
+  # high as a wall (44 pixels at this zoom) above its floor.
   for at in "275 228" "495 228" "385 168" "385 288" "305 268" "465 268" "305 188" "465 188"; do
-    click $at; sleep 0.5
+    click ${at% *} $(( ${at#* } - 44 )); sleep 0.5
   done
   shot lair_built 3
   sleep 10                                 # the script sees the lair and the gold spent

@@ -423,6 +423,9 @@ paused_turns() { awk '$4 == 1' "$out/m$1_turns.log" | wc -l; }
 # panel draws its tabs, the rooms' first button (the treasury) and the powers' second
 # (create imp).
 earth=(590 300) room_floor=(250 200) floor=(520 200) host_earth=(300 390)
+# The slab tools (a room, a drop from the hand) aim with the top of the box drawn round
+# the slab, a wall's height (44 pixels, zoomed out as far as it goes) above its floor.
+room_top=(250 156) floor_top=(520 156)
 rooms_tab=(42 211) powers_tab=(70 211) creatures_tab=(126 211) treasury=(17 296) create_imp=(49 296) imps_row=(11 269)
 
 # H glides the view to the heart, an eighth of the way a turn (at most 9 turns), and
@@ -463,12 +466,12 @@ joiner_acts() {
   until_figure 1 1 -eq 0 "room slabs built before the joiner acts" || return 1
   tap $m "${earth[@]}"
   until_figure 1 0 -eq 1 "the joiner marked earth" || return 1
-  tap $m "${rooms_tab[@]}"; tap $m "${treasury[@]}"; tap $m "${room_floor[@]}"; shot $m room
+  tap $m "${rooms_tab[@]}"; tap $m "${treasury[@]}"; tap $m "${room_top[@]}"; shot $m room
   until_figure 1 1 -eq 1 "the joiner built a room slab" || return 1
   tap $m "${room_floor[@]}" 3                              # the hand again
   tap $m "${creatures_tab[@]}"; tap $m "${imps_row[@]}"
   until_figure 1 2 -eq 1 "the joiner picked up an imp" || return 1
-  tap $m "${floor[@]}" 3
+  tap $m "${floor_top[@]}" 3
   until_figure 1 2 -eq 0 "the joiner dropped it" || return 1
   imps=$(figure 1 1 3)
   tap $m "${powers_tab[@]}"; tap $m "${create_imp[@]}"; tap $m "${floor[@]}"; shot $m cast

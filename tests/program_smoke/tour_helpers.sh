@@ -185,6 +185,11 @@ view_on_heart() { view_on h; }
 # of the heart.
 floor_a="320 185" floor_b="455 185"
 
+# The slab tools (a room, a drop from the hand) aim with the top of the box drawn round
+# the slab, a wall's height above its floor: on screen 44 pixels zoomed out as far as
+# it goes, 128 zoomed in as far as it goes (the height scales with the zoom).
+wall_out=44 wall_in=128
+
 # held_at X Y: with the pointer at (X, Y), how the picture there differs from the snap
 # empty_X_Y taken with the hand empty, in $held: "BODY PORTRAIT", the changed pixels
 # below the pointer (where a held creature hangs) and up to its right (where the hand
@@ -223,24 +228,27 @@ creature_in_the_hand() {
   check creature_held_over_pointer $ok "changed pixels below the pointer and at the hand's portraits: ($a) at ($floor_a), ($b) at ($floor_b)"
 }
 
-# drop_and_find X Y: drops the held creature at (X, Y) and finds it on the floor by the
+# drop_and_find X Y: drops the held creature on the floor drawn at (X, Y), the pointer on
+# the top of the box drawn round its slab, and finds it on the floor by the
 # change about that place (where its body stands, its feet there: the bubble over its
 # head and the hand's portraits, which went with the drop, are further up) once the
-# pointer has gone; "CX CY FEET" (its centre and lowest row) goes to $found, "none"
+# pointer has gone (it stands on its cell's middle, which at this view lies some 30
+# pixels left of the place; the heart's glow begins some 50 pixels right of it);
+# "CX CY FEET" (its centre and lowest row) goes to $found, "none"
 # when nothing came, and its box ("X0 Y0 X1 Y1") to $found_box. Quick: a creature set
 # down soon walks off to work.
 drop_and_find() {
   local x=$1 y=$2
   move_to "$x" $(( y + 110 )); sleep 0.5
   snap floor_without
-  move_to "$x" "$y"; sleep 0.2
+  move_to "$x" $(( y - wall_in )); sleep 0.2
   xdotool mousedown 3; sleep 0.3; xdotool mouseup 3
   move_to "$x" $(( y + 110 ))
   # The first look that shows it landed: its lowest row down at the floor.
   local t c
   found=none found_box=none
   for t in $(seq 40); do
-    c=$(changed_since floor_without $(( x - 30 )) $(( y - 45 )) 60 65)
+    c=$(changed_since floor_without $(( x - 60 )) $(( y - 45 )) 90 65)
     set -- $c
     if [ "$1" -ge 150 ] && [ "$5" -ge $(( y - 20 )) ]; then found="$6 $7 $5" found_box="$2 $3 $4 $5"; return; fi
     sleep 0.1
@@ -251,11 +259,11 @@ drop_pick_possess() {
   set -- $floor_a
   local x=$1 y=$2 at; drop_and_find $x $y; at=$found
   set -- $at
-  # Its feet where the pointer was, on the cell under it: a creature is set down on the
-  # middle of a cell, which at this zoom is up to some 36 pixels aside.
+  # Its feet on the floor a wall's height below the pointer, on the cell there: a creature
+  # is set down on the middle of a cell, which at this zoom is up to some 36 pixels aside.
   local ok=1 box=($found_box)
   [ "$1" != none ] && near "$3" $y 24 && [ $x -ge $(( box[0] - 36 )) ] && [ $x -le $(( box[2] + 36 )) ] && ok=0
-  check creature_dropped_at_pointer $ok "the dropped imp is drawn about ($at: centre, feet; box $found_box), the pointer was at ($x $y)"
+  check creature_dropped_at_pointer $ok "the dropped imp is drawn about ($at: centre, feet; box $found_box), the floor aimed at was ($x $y)"
   shot dropped 0
   [ "$1" = none ] && return
   local cx=$1 cy=$2
@@ -285,8 +293,9 @@ drop_pick_possess() {
 
 # --- rooms -------------------------------------------------------------------------------
 
-# place_room NAME COLUMN X Y: the room from the rooms tab's first row, placed by a click
-# on the floor at (X, Y); the floor there must change.
+# place_room NAME COLUMN X Y: the room from the rooms tab's first row, placed on the
+# floor drawn at (X, Y) by a click on the top of the box round its slab (the view zoomed
+# out); the floor there must change.
 place_room() {
   local name=$1 column=$2 x=$3 y=$4
   play_click 42 211                        # the rooms tab
@@ -295,7 +304,7 @@ place_room() {
   sleep 0.5
   move_to "$x" $(( y + 100 ))
   snap "before_$name"
-  play_click "$x" "$y"
+  play_click "$x" $(( y - wall_out ))
   move_to "$x" $(( y + 100 )); sleep 1
   # Compared finely: away from the heart the floor is dimly lit.
   local c; c=$("$X_LOCATE" diff "$GH_WORK/before_$name.raw" $(( x - 40 )) $(( y - 30 )) 80 60 16 | sed 's/^changed //; s/ box//; s/ centre//')

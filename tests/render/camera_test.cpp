@@ -226,13 +226,19 @@ TEST_F(CameraTest, ScreenToMapInTheWorldViewsUsesTheEnginePick) {
   EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 1);
   EXPECT_EQ(+out.x, 1000);
   EXPECT_EQ(+out.y, 2000);
-  p.work_state = 2;  // a room to build: the floor as drawn too
-  EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 1);
-  EXPECT_EQ(+out.x, 1000);
-  EXPECT_EQ(+out.y, 2000);
-  engine_pointer.pick.floor_y = 70000;
-  EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 1);
-  EXPECT_EQ(+out.y, 65279);
+  // The slab tools aim with the wall-top pick; the plain hand only while it holds something.
+  struct Case {
+    uint8_t work_state, target_kind;
+    bool tops;
+  } cases[] = {{1, 0, false}, {1, 3, true}, {2, 0, true},  {8, 0, true},
+               {16, 0, true}, {18, 0, true}, {23, 0, true}, {15, 0, false}};
+  for (const Case& c : cases) {
+    p.work_state = c.work_state;
+    p.pointer_target_kind = c.target_kind;
+    EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 1);
+    EXPECT_EQ(+out.x, c.tops ? 3000 : 1000) << +c.work_state << " " << +c.target_kind;
+    EXPECT_EQ(+out.y, c.tops ? 65279 : 2000) << +c.work_state << " " << +c.target_kind;  // tops: 70000 lowered
+  }
   engine_pointer.x = 400;
   EXPECT_EQ(screen_to_map_pos(iso, 0, 0, out), 0);
 }

@@ -124,8 +124,8 @@ void record_held(int32_t, int32_t y, int graphic, int32_t, int frame, int32_t sc
   held_drawn = {graphic, top, top + ((scale * r->sprite_height) >> 5)};
 }
 
-// A click on an imp where it is drawn takes it into the hand; a right click on the
-// floor drawn elsewhere puts it down there.
+// A click on an imp where it is drawn takes it into the hand; a right click with the
+// pointer on the top of the box drawn round another slab puts it down there.
 TEST_F(PickInPlay, AnImpClickedWhereItIsDrawnIsPickedUpAndDroppedWhereThePointerIs) {
   start();
   const Coord3d at_heart = heart().pos;
@@ -149,8 +149,10 @@ TEST_F(PickInPlay, AnImpClickedWhereItIsDrawnIsPickedUpAndDroppedWhereThePointer
   EXPECT_LE(held_drawn.top, draw_state.pointer_y.load() + 16);
   EXPECT_GT(held_drawn.bottom, held_drawn.top + 16);
 
+  // A drop aims with the top of the highlight box drawn round the slab, a wall's height
+  // (5 cubes) up.
   const Coord3d drop = {uint16_t(at_heart.x + 384), uint16_t(at_heart.y - 256), stand.z};
-  const ScreenPoint there = shown_at(drop);
+  const ScreenPoint there = shown_at({drop.x, drop.y, 5 * 256});
   EXPECT_EQ(KyMouseSetPosition(there.x, there.y), 1);
   game_loop_frame();
   click(true);
