@@ -55,6 +55,7 @@ class MapViewGoldens : public ::testing::Test {
       dir_.write(name, datakit::make_fractal_texture(n));
     }
     std::strncpy(program_directory, dir_.path().c_str(), sizeof program_directory - 1);
+    dir_.enter();  // the fade's mix table is kept in the current directory
     palette_buffer = palette_.data();
     compute_tables_dat(palette_.data(), tables_dat);
     memory_class = 16;
