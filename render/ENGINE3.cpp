@@ -50,6 +50,14 @@ void rotate(ViewVertex& v) {
   v.view_z = apply_row(engine_view.matrix.rows[2], x, y, z);
 }
 
+void project_ortho(ViewVertex& v) {
+  v.screen_x = mul_shift(engine_view.zoom, v.view_x, 16) + engine_view.centre_x;
+  v.screen_y = engine_view.centre_y - mul_shift(engine_view.zoom, v.view_y, 16);
+  v.flags = static_cast<uint16_t>((v.flags & ~kVertexClipBits) | screen_clip_flags(v.screen_x, v.screen_y));
+}
+
+}  // namespace
+
 uint16_t screen_clip_flags(int32_t x, int32_t y) {
   uint16_t f = 0;
   if (x < 0) f |= kVertexLeft;
@@ -59,11 +67,7 @@ uint16_t screen_clip_flags(int32_t x, int32_t y) {
   return f;
 }
 
-void project_ortho(ViewVertex& v) {
-  v.screen_x = mul_shift(engine_view.zoom, v.view_x, 16) + engine_view.centre_x;
-  v.screen_y = engine_view.centre_y - mul_shift(engine_view.zoom, v.view_y, 16);
-  v.flags = static_cast<uint16_t>((v.flags & ~kVertexClipBits) | screen_clip_flags(v.screen_x, v.screen_y));
-}
+namespace {
 
 // ---- the frame's parameters ----
 

@@ -103,3 +103,5 @@ void pick_pointer(int32_t pointer_x, int32_t pointer_y);
 bool solve_screen_to_quarter_cell(int32_t px, int32_t py, int level, int32_t& a, int32_t& b);
 
 int32_t sort_depth(int32_t view_z);
+// The window clip bits of a screen point.
+uint16_t screen_clip_flags(int32_t x, int32_t y);

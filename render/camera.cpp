@@ -119,8 +119,9 @@ int32_t zoom_minimum(const Camera& camera) {
   return camera.view_mode == kViewFront ? kFrontZoomMin : kIsometricZoomMin;
 }
 
-// A zoom of 0 can only come from a save or a peer; it counts as the minimum.
-int32_t effective_zoom(const Camera& camera) { return camera.zoom > 0 ? camera.zoom : zoom_minimum(camera); }
+// The control speed divides by the zoom: a zoom of 0 (only from a save or a peer)
+// counts as the minimum there.
+int32_t speed_zoom(const Camera& camera) { return camera.zoom != 0 ? camera.zoom : zoom_minimum(camera); }
 
 int32_t map_scale_step(int32_t scale, int numerator, int denominator) {
   int32_t s = static_cast<int32_t>(int64_t{scale} * numerator / denominator);
@@ -129,7 +130,7 @@ int32_t map_scale_step(int32_t scale, int numerator, int denominator) {
 }
 
 void zoom_by(Camera& camera, int numerator, int denominator, int32_t max, int32_t min) {
-  const int64_t zoom = int64_t{effective_zoom(camera)} * numerator / denominator;
+  const int64_t zoom = int64_t{camera.zoom} * numerator / denominator;
   switch (camera.view_mode) {
     case kViewIsometric:
       camera.zoom = static_cast<int32_t>(zoom < min ? min : (zoom > max ? max : zoom));
@@ -164,8 +165,8 @@ constexpr int32_t kFastControl = 3;
 
 int32_t control_speed(const Camera& camera, const Packet& packet) {
   int32_t c = 256;
-  if (camera.view_mode == kViewIsometric) c = kIsometricControl / effective_zoom(camera);
-  else if (camera.view_mode == kViewFront) c = kFrontControl / effective_zoom(camera);
+  if (camera.view_mode == kViewIsometric) c = kIsometricControl / speed_zoom(camera);
+  else if (camera.view_mode == kViewFront) c = kFrontControl / speed_zoom(camera);
   return (packet.flag_byte & 1) ? c * kFastControl : c;
 }
 

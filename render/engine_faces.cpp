@@ -158,12 +158,42 @@ void relative_point(ViewVertex& v, int32_t x, int32_t y, int32_t height) {
   v.view_z = engine_view.camera_y - y * 256;
 }
 
-void ortho_corner(ViewVertex& v, int32_t x, int32_t y, int level, uint32_t wibble_class, int32_t light) {
+// The orthographic corner line is stepped, not transformed point by point: screen
+// positions in 1/256 pixel from the line's first corner at level 0, one cell across and
+// one cube up being each a fixed step of the zoomed matrix.
+struct OrthoSteps {
+  int64_t start_x = 0, start_y = 0;
+  int64_t cell_x = 0, cell_y = 0;
+  int64_t level_x = 0, level_y = 0;
+  int32_t first = 0;
+};
+OrthoSteps ortho_steps;
+
+void start_ortho_line(int32_t y, int32_t first) {
+  ViewVertex v;
+  relative_point(v, engine_view.camera_cell_x + first, y, 0);
+  transform_point_by_zoom(v);  // leaves the rotated point in the view fields
+  const auto& m = engine_view.matrix.rows;
+  OrthoSteps& s = ortho_steps;
+  s.start_x = (int64_t{engine_view.centre_x} << 8) + (int64_t{engine_view.zoom} * v.view_x >> 8);
+  s.start_y = (int64_t{engine_view.centre_y} << 8) - (int64_t{engine_view.zoom} * v.view_y >> 8);
+  s.cell_x = zoomed(m[0][0]);
+  s.cell_y = -int64_t{zoomed(m[1][0])};
+  s.level_x = zoomed(m[0][1]);
+  s.level_y = -int64_t{zoomed(m[1][1])};
+  s.first = first;
+}
+
+void ortho_corner(ViewVertex& v, int32_t offset, int32_t x, int32_t y, int level, uint32_t wibble_class,
+                  int32_t light) {
   relative_point(v, x, y, level * 256);
-  transform_vertex_ortho(v);
+  transform_vertex_ortho(v);  // the sort depth
+  const OrthoSteps& s = ortho_steps;
   const WibbleEntry& w = wibble_at(wibble_class, x, y, level);
-  v.screen_x += w.screen_dx >> 8;
-  v.screen_y += w.screen_dy >> 8;
+  const int64_t along = offset - s.first;
+  v.screen_x = static_cast<int32_t>((s.start_x + along * s.cell_x + level * s.level_x + w.screen_dx) >> 8);
+  v.screen_y = static_cast<int32_t>((s.start_y + along * s.cell_y + level * s.level_y + w.screen_dy) >> 8);
+  v.flags = static_cast<uint16_t>((v.flags & ~kVertexClipBits) | screen_clip_flags(v.screen_x, v.screen_y));
   v.light = static_cast<int16_t>(light);
 }
 
@@ -200,7 +230,7 @@ void compute_corner(VertexRow& row, int32_t offset, int32_t y) {
     if (level < lv.lo) continue;
     ViewVertex& v = corner_vertex(row, offset, level);
     if (lens) lens_corner(v, x, y, level * 256, wibble_at(wibble_class, x, y, level), light);
-    else ortho_corner(v, x, y, level, wibble_class, light);
+    else ortho_corner(v, offset, x, y, level, wibble_class, light);
   }
   if (lens) ceiling_corner(corner_vertex(row, offset, kCeilingSlot), m, x, y, lv, light);
 }
@@ -208,6 +238,7 @@ void compute_corner(VertexRow& row, int32_t offset, int32_t y) {
 }  // namespace
 
 void compute_corner_line(int32_t y, int32_t first, int32_t last) {
+  if (!engine_view.perspective) start_ortho_line(y, first);
   for (int32_t offset = first; offset <= last; ++offset) compute_corner(*vertex_row_current, offset, y);
 }
 

@@ -77,48 +77,74 @@ void compute_view_circle() {
 
 namespace {
 
-struct MapPoint {
-  int64_t x, y;  // quarter cells
-};
-
-void include_band(const MapPoint& p, const MapPoint& q, int64_t lo, int64_t hi, int64_t& min_x, int64_t& max_x) {
-  const MapPoint& a = p.y <= q.y ? p : q;
-  const MapPoint& b = p.y <= q.y ? q : p;
-  if (b.y < lo || a.y > hi) return;
-  auto x_at = [&](int64_t y) {
-    if (b.y == a.y) return a.x;
-    return a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
-  };
-  const int64_t y0 = std::max(a.y, lo), y1 = std::min(b.y, hi);
-  for (const int64_t x : {x_at(y0), x_at(y1)}) {
+struct RowSpan {
+  int64_t min_x = INT64_MAX, max_x = INT64_MIN;
+  void include(int64_t x) {
     min_x = std::min(min_x, x);
     max_x = std::max(max_x, x);
   }
+};
+
+struct MapPoint16 {
+  int64_t x, y;
+};
+
+// One edge walked down the rows it crosses: x stepped by a fixed 16.16 slope from one
+// row boundary to the next, each row taking the x where the edge enters and leaves it.
+// Rows outside the table are stepped over in one jump, which gives the same x.
+void step_edge(MapPoint16 p, MapPoint16 q, int64_t first_row, RowSpan* rows, int count) {
+  if (q.y < p.y) std::swap(p, q);
+  auto take = [&](int64_t row, int64_t x) {
+    if (row >= first_row && row < first_row + count) rows[row - first_row].include(x);
+  };
+  const int64_t r0 = p.y >> 16, r1 = q.y >> 16;
+  if (r0 == r1) {
+    take(r0, p.x);
+    take(r0, q.x);
+    return;
+  }
+  const int64_t slope = ((q.x - p.x) << 16) / (q.y - p.y);
+  const int64_t leaves_r0 = p.x + (slope * (((r0 + 1) << 16) - p.y) >> 16);
+  auto leaves = [&](int64_t r) { return leaves_r0 + (r - r0) * slope; };  // where the edge leaves row r
+  const int64_t from = std::max(r0, first_row - 1), to = std::min(r1 - 1, first_row + count);
+  for (int64_t r = from; r <= to; ++r) {
+    take(r, r == r0 ? p.x : leaves(r - 1));
+    take(r, leaves(r));
+  }
+  // The last row: from the boundary to the end, or only the end when the edge ends on it.
+  take(r1, q.y == r1 << 16 ? q.x : leaves(r1 - 1));
+  take(r1, q.x);
 }
 
 }  // namespace
+
+void rasterise_map_quadrilateral(const QuarterPoint (&corners)[4]) {
+  clear_extents();
+  // Far enough outside the map for any window corner; keeps the 16.16 products in 64 bits.
+  constexpr int32_t kReach = 1 << 20;
+  MapPoint16 map[4];
+  for (int i = 0; i < 4; ++i)
+    map[i] = {int64_t{std::clamp(corners[i].a, -kReach, kReach)} << 14,
+              int64_t{std::clamp(corners[i].b, -kReach, kReach)} << 14};
+  const int32_t cx = engine_view.camera_cell_x;
+  const int64_t first_row = int64_t{engine_view.camera_cell_y} + kRowOffsetMin - 1;
+  RowSpan rows[kRowExtents];
+  for (int i = 0; i < 4; ++i) step_edge(map[i], map[(i + 1) & 3], first_row, rows, kRowExtents);
+  for (int i = 0; i < kRowExtents; ++i) {
+    if (rows[i].min_x > rows[i].max_x) continue;
+    row_extent(kRowOffsetMin + i) = limited((rows[i].min_x >> 16) - cx, (rows[i].max_x >> 16) + 1 - cx);
+  }
+}
 
 void compute_visible_quadrilateral() {
   const int32_t w = engine_view.clip_width, h = engine_view.clip_height;
   const int32_t out = static_cast<int32_t>(int64_t{engine_view.zoom} * 3 / 512);
   const int32_t drop = std::abs(engine_view.axis_h.y / 32);
   const ScreenPoint corners[4] = {{-out, -out}, {w + out, -out}, {w + out, h + drop + out}, {-out, h + drop + out}};
-  MapPoint map[4];
-  for (int i = 0; i < 4; ++i) {
-    int32_t a = 0, b = 0;
-    if (!solve_screen_to_quarter_cell(corners[i].x, corners[i].y, 0, a, b)) return;
-    map[i] = {a, b};
-  }
-  clear_extents();
-  const int32_t cx = engine_view.camera_cell_x;
-  for (int offset = kRowOffsetMin; offset < kRowOffsetMin + kRowExtents; ++offset) {
-    const int64_t row = engine_view.camera_cell_y + offset - 1;
-    int64_t min_x = INT64_MAX, max_x = INT64_MIN;
-    for (int i = 0; i < 4; ++i) include_band(map[i], map[(i + 1) & 3], row * 4, row * 4 + 4, min_x, max_x);
-    if (min_x > max_x) continue;
-    const int64_t first = (min_x >= 0 ? min_x : min_x - 3) / 4, last = (max_x >= 0 ? max_x : max_x - 3) / 4 + 1;
-    row_extent(offset) = limited(first - cx, last - cx);
-  }
+  QuarterPoint map[4];
+  for (int i = 0; i < 4; ++i)
+    if (!solve_screen_to_quarter_cell(corners[i].x, corners[i].y, 0, map[i].a, map[i].b)) return;
+  rasterise_map_quadrilateral(map);
 }
 
 // ---- first person: occlusion ----

@@ -68,6 +68,8 @@ bool revealed(uint32_t x, uint32_t y) { return (map_revealed_bits(map_element_at
 
 void setup_front_view(const Camera& camera, int32_t window_width, int32_t window_height) {
   const int32_t zoom = camera.zoom;
+  // Held at the camera's least zoom too: a saved camera may hold any small zoom, and near
+  // 0 the walk would visit millions of cells a frame (0 or below has no scale at all).
   front_view.zoom = std::clamp(zoom, kFrontZoomMin, kFrontZoomMax);
   front_view.full_size = front_view.zoom == kFrontZoomMax;
   front_view.scale = front_view.zoom * 32 / 256;

@@ -9,6 +9,8 @@
 #include "platform/Kyerror.h"
 #include "platform/Kyfile.h"
 #include "platform/Kymem.h"
+#include "core/install_config.h"
+#include "render/data_files.h"
 #include "render/graphic_frames.h"
 
 void* (*graphics_heap_allocator)(uint32_t size) = KyMemAlloc;
@@ -125,7 +127,9 @@ void open_gaoler_data_file() {
     return;
   }
   if (sprite_file != -1) KyFileClose(sprite_file);
-  sprite_file = KyFileOpen("DATA\\creature.rvx", 2);
+  char name[kProgramDirectoryChars + 64];
+  program_data_name(name, sizeof name, "DATA\\creature.rvx");
+  sprite_file = KyFileOpen(name, 2);
   clear_frame_index();
   if (sprite_file == -1) {
     report_error(kModule, __LINE__, "can not open creature.rvx <open_gaoler_data_file()>");

@@ -58,6 +58,9 @@ bool own_free_floor(int player, const Place& p) {
          find_door_on_slab(3 * p.sx + 1, 3 * p.sy + 1) == nullptr;
 }
 
+// The trap and door tests have no box size: their box is the slab.
+constexpr int kNoBoxSize = -1;
+
 // Only the local player's test shows, and not while the pointer is busy elsewhere.
 void fill_box(int player, const Place& p, int level, bool possible, int n) {
   if (player != local_player_number || pointer_over_gui() || game.turn_state.minimap_pointer_state == 2) return;
@@ -66,10 +69,14 @@ void fill_box(int player, const Place& p, int level, bool possible, int n) {
   b.colour_set = possible ? 1 : 0;
   b.x0 = 768 * p.sx;
   b.y0 = 768 * p.sy;
-  b.x1 = n > 0 ? 256 * (3 * p.sx + 2 * n + 1) : 256 * (3 * p.sx + 3);
-  b.y1 = n > 0 ? 256 * (3 * p.sy + 2 * n + 1) : 256 * (3 * p.sy + 3);
+  b.x1 = n != kNoBoxSize ? 256 * (3 * p.sx + 2 * n + 1) : 256 * (3 * p.sx + 3);
+  b.y1 = n != kNoBoxSize ? 256 * (3 * p.sy + 2 * n + 1) : 256 * (3 * p.sy + 3);
   b.level = level == 5 && settings.display_option != 0 ? 2 : level;
 }
+
+// An unrevealed cell or a solid slab shows a wall-high box; whether the act is possible
+// is each test's own rule all the same.
+int level_of(const Place& p, int open_level) { return !p.revealed || p.solid ? 5 : open_level; }
 
 int wall_height() { return engine_view.low_walls ? 512 : 1280; }
 
@@ -88,16 +95,11 @@ bool cursor_test_build_room(int player, int x, int y, int n) {
   const Place p = place_of(player, x, y);
   const Player* pl = player_get(player);
   const int room = pl != nullptr ? pl->room_kind : 0;
-  bool possible = false;
-  int level = 5;
-  if (p.revealed && !p.solid && bridge_ground(p.slab->slab)) {
-    level = 0;
-    possible = pl != nullptr && pl->work_state == 2 && room == kRoomBridge && slab_has_owned_neighbour(player, p.sx, p.sy);
-  } else if (p.revealed && !p.solid) {
-    level = 1;
-    possible = own_free_floor(player, p) && room != kRoomBridge;
-  }
-  fill_box(player, p, level, possible, n);
+  const bool bridge = bridge_ground(p.slab->slab);
+  const bool possible = bridge ? pl != nullptr && pl->work_state == 2 && room == kRoomBridge &&
+                                     slab_has_owned_neighbour(player, p.sx, p.sy)
+                               : own_free_floor(player, p) && room != kRoomBridge;
+  fill_box(player, p, level_of(p, bridge ? 0 : 1), possible, n);
   return possible;
 }
 
@@ -105,14 +107,10 @@ namespace {
 
 bool test_placement(int player, int x, int y, bool door) {
   const Place p = place_of(player, x, y);
-  bool possible = false;
-  int level = 5;
-  if (p.revealed && !p.solid) {
-    level = bridge_ground(p.slab->slab) ? 0 : 1;
-    possible = level == 1 && own_free_floor(player, p) &&
-               (!door || get_door_orientation(3 * p.sx + 1, 3 * p.sy + 1, player) != 255);
-  }
-  fill_box(player, p, level, possible, 0);
+  const bool bridge = bridge_ground(p.slab->slab);
+  const bool possible = !bridge && own_free_floor(player, p) &&
+                        (!door || get_door_orientation(3 * p.sx + 1, 3 * p.sy + 1, player) != 255);
+  fill_box(player, p, level_of(p, bridge ? 0 : 1), possible, kNoBoxSize);
   return possible;
 }
 
@@ -123,18 +121,17 @@ bool cursor_test_place_door(int player, int x, int y) { return test_placement(pl
 
 void cursor_test_sell(int player, int x, int y, int n) {
   const Place p = place_of(player, x, y);
-  if (!p.revealed || p.solid) return fill_box(player, p, 5, false, n);
-  if (bridge_ground(p.slab->slab)) return fill_box(player, p, 0, false, n);
+  const bool bridge = bridge_ground(p.slab->slab);
   const bool has_thing = p.slab->room != 0 || find_door_on_slab(3 * p.sx + 1, 3 * p.sy + 1) != nullptr ||
                          find_trap_on_slab(p.sx, p.sy) != nullptr;
-  const bool possible = slab_owner(*p.slab) == player && has_thing && p.slab->slab != 14 && p.slab->slab != 26;
-  fill_box(player, p, 1, possible, n);
+  const bool possible =
+      !bridge && slab_owner(*p.slab) == player && has_thing && p.slab->slab != 14 && p.slab->slab != 26;
+  fill_box(player, p, level_of(p, bridge ? 0 : 1), possible, n);
 }
 
 void cursor_test_drop_thing(int player, int x, int y, bool allow_neutral_path, int n) {
   const Place p = place_of(player, x, y);
-  if (!p.revealed || p.solid) return fill_box(player, p, 5, false, n);
-  fill_box(player, p, 1, can_drop_thing_at_cell(x, y, player, allow_neutral_path), n);
+  fill_box(player, p, level_of(p, 1), can_drop_thing_at_cell(x, y, player, allow_neutral_path), n);
 }
 
 bool cursor_box_requested() { return highlight_box.draw_request != 0; }

@@ -9,13 +9,11 @@
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
 #include "core/colour_tables.h"
-#include "core/install_config.h"
 #include "core/program_state.h"
 #include "core/report_error.h"
 #include "platform/Kyfile.h"
 #include "platform/Kypal.h"
 #include "platform/Sddsdk.h"
-#include "render/data_files.h"
 #include "render/frame_drawing.h"
 #include "render/palettes.h"
 #include "render/parchment_map.h"
@@ -101,8 +99,21 @@ uint32_t map_fade_out(uint32_t progress) {
   return a >= 5 ? a - kStep : 0;
 }
 
+namespace {
+
+// The mix table's file is read and written where the program was started from, not
+// below the program directory as the other DATA files are.
+bool load_table_here(const char* name, uint8_t* out) {
+  std::vector<uint8_t> file(size_t(kMixTableBytes) + 1);  // a byte of room tells a long file
+  if (KyFileLoad(name, file.data(), kMixTableBytes + 1) != int32_t(kMixTableBytes)) return false;
+  std::memcpy(out, file.data(), kMixTableBytes);
+  return true;
+}
+
+}  // namespace
+
 void make_map_fade_table(const char* name, const uint8_t* palette, uint8_t* buffer) {
-  if (load_exact_file(name, buffer, kMixTableBytes)) return;
+  if (load_table_here(name, buffer)) return;
   if (fade.mix_held && buffer == fade.mix) return;
   if (palette == nullptr) {
     std::memset(buffer, 0, kMixTableBytes);
@@ -116,9 +127,7 @@ void make_map_fade_table(const char* name, const uint8_t* palette, uint8_t* buff
                                                          palette[3 * i + 2] + palette[3 * j + 2]));
     }
   }
-  char path[kProgramDirectoryChars + 64];
-  program_data_name(path, sizeof path, name);
-  if (KyFileSave(path, buffer, kMixTableBytes) == int32_t(kMixTableBytes)) return;
+  if (KyFileSave(name, buffer, kMixTableBytes) == int32_t(kMixTableBytes)) return;
   fade.mix_held = buffer == fade.mix;
   if (!fade.save_failure_reported) report_error(kModule, __LINE__, "Cannot save the map fade table");
   fade.save_failure_reported = true;

@@ -101,7 +101,6 @@ int32_t draw_icons(const Icons& icons, int32_t x, int32_t y, int32_t zoom) {
   const int64_t scale = int64_t{zoom} * units_per_pixel();
   const int32_t w = static_cast<int32_t>((back->width * scale) >> 13);
   const int32_t h = static_cast<int32_t>((back->height * scale) >> 13);
-  draw_state.draw_flags |= kDrawBlendNewOld;
   KyDrawSpriteScaled(x - w / 2, y - h, back, w, h);
   draw_state.draw_flags &= static_cast<uint16_t>(~kDrawBlendNewOld);
   const int n = ((game.game_turn & 4) == 0 && icons.anger != 0) ? icons.anger : icons.state;
@@ -223,6 +222,9 @@ void draw_creature_status(uint16_t index, int32_t x, int32_t y, int32_t zoom) {
   if (shows_map_marks()) {
     flower = creature_status_value(*t);
     if (t->owner == static_cast<int8_t>(local_player_number)) {
+      // Blending stays on for the flower of one's own creature unless an icon is drawn,
+      // whose background turns it off.
+      draw_state.draw_flags |= kDrawBlendNewOld;
       const Icons icons = choose_icons(*t, *p);
       if (icons.state != 0 || icons.anger != 0) lift = draw_icons(icons, x, y, zoom);
     }

@@ -113,10 +113,11 @@ TEST_F(CameraTest, ZoomStepsAndLimitsPerViewType) {
     int32_t want;
   } cases[] = {
       {kViewIsometric, true, 10000, 11764}, {kViewIsometric, true, 11764, 12000},
-      {kViewIsometric, false, 4500, 4100},  {kViewIsometric, true, 0, 4823},  // 0 counts as 4100
+      {kViewIsometric, false, 4500, 4100},  {kViewIsometric, true, 0, 4100},  // 0 × 100 / 85 is below the least
       {kViewParchment, false, 16, 16},      {kViewParchment, true, 1000, 1024},
       {kViewParchment, true, 3, 16},        {kViewParchment, true, 100, 125},
       {kViewFront, true, 60000, 65536},     {kViewFront, false, 17000, 16384},
+      {kViewFront, true, -5, 16384},
       {kViewFirstPerson, true, 500, 500},
   };
   for (const Case& c : cases) {

@@ -11,8 +11,8 @@
 namespace {
 
 const std::map<std::string, uint64_t> kGoldens = {
-    {"iso_near", 0x6c641430d1aa3be3ull},      {"iso_far", 0x7c85e273be6c2821ull},
-    {"iso_turned", 0xb52df41b79b9513aull},    {"iso_low_walls", 0x7cbc21d703c04322ull},
+    {"iso_near", 0xb653697ae2b8ef57ull},      {"iso_far", 0x8af3a5f6f4f336d3ull},
+    {"iso_turned", 0x41ebf9eb7e3bef2eull},    {"iso_low_walls", 0xe32e694a8f2bdb16ull},
     {"first_person", 0x3d674a1d28720693ull},  {"corridor", 0xd4948e1891d31738ull},
     {"front_full", 0x20f0ce3e449b3171ull},    {"front_c000", 0x9ee44796295bc5efull},
 };

@@ -69,6 +69,25 @@ TEST_F(EngineView3d, CorridorNarrowsTheRowsToTheCorridorAndItsWalls) {
   }
 }
 
+// The isometric rows are the map quadrilateral under the window, its edges stepped per
+// row in 16.16. Worked by hand, camera cell (100, 100): the edge from (100, 100) to
+// (104, 106) steps by 4·65536 / 6 = 43690 (43690.67 cut), so it leaves row 102 at
+// 100 + 131070 / 65536, still in cell 101, where the exact edge reaches cell 102.
+TEST_F(EngineView3d, IsometricRowsStepTheQuadrilateralsEdgesIn16_16) {
+  engine_view.camera_cell_x = engine_view.camera_cell_y = 100;
+  const QuarterPoint quad[4] = {{400, 400}, {440, 400}, {440, 424}, {416, 424}};
+  rasterise_map_quadrilateral(quad);
+  struct Case {
+    int row, first, last;
+  };
+  for (const Case& c : {Case{99, 0, 0}, Case{100, 0, 11}, Case{102, 1, 11}, Case{103, 1, 11}, Case{105, 3, 11},
+                        Case{106, 4, 11}, Case{107, 0, 0}}) {
+    const RowExtent& e = row_extent(c.row + 1 - 100);
+    EXPECT_EQ(e.first, c.first) << c.row;
+    EXPECT_EQ(e.last, c.last) << c.row;
+  }
+}
+
 TEST_F(EngineView3d, DegenerateCameraPicksTheMapCornerAndKeepsItsDistance) {
   for (int32_t zoom : {0, 10}) {  // axes null, and a determinant that vanishes after >> 11
     engine_view.distance = 17;
@@ -273,6 +292,41 @@ TEST_F(EngineView3d, WibbleTablesAndTheirAnimation) {
   EXPECT_EQ(wibble_table[2][0].dy, angle_sin(46) >> 11);
   EXPECT_EQ(wibble_table[2][5].dlight, angle_sin(2 * 4 * 128 + 46) >> 6);
   EXPECT_EQ(wibble_table[2][16].dy, 0);  // only the first 16 move
+}
+
+// The isometric corner line is stepped in 1/256 pixel from its first corner, so its
+// points can stand a pixel off a point-by-point projection. Worked by hand: the line's
+// first corner (offset -5, level 0) rotates to (-906, 452) and starts at
+// (320·256 + (10000·-906 >> 8), 200·256 - (10000·452 >> 8)) = (46529, 33544); a cell
+// across steps by (10000·11585 >> 14, -(10000·-5793 >> 14)) = (7070, 3536) and a cube up
+// by (0, -(10000·10033 >> 14)) = (0, -6123).
+TEST_F(EngineView3d, IsometricCornersAreSteppedInSubpixelsFromTheLinesStart) {
+  engine_view.revealed_bit = 1;
+  for (auto& m : game.map) m.data = (m.data | 1u << 28) & ~(3u << 22);  // revealed, no wibble
+  engine_view.perspective = engine_view.low_walls = false;
+  engine_view.zoom = 10000;
+  engine_view.centre_x = 320;
+  engine_view.centre_y = 200;
+  engine_view.clip_width = 640;
+  engine_view.clip_height = 400;
+  engine_view.matrix = OrientationFrame{{{11585, 0, 0, 0}, {-5793, 10033, 0, 0}, {0, 0, 0x4000, 0}}};
+  engine_view.camera_cell_x = datakit::kSceneColumnX;
+  engine_view.camera_x = datakit::kSceneColumnX * 256;
+  engine_view.camera_y = datakit::kSceneColumnY * 256;
+  engine_view.camera_z = 0;
+  compute_corner_line(datakit::kSceneColumnY, -5, 5);
+  struct Case {
+    int offset, level, x, y;
+  };
+  for (const Case& c : {Case{-5, 0, 181, 131},   // (46529, 33544) >> 8
+                        Case{0, 0, 319, 200},    // (46529 + 5·7070, 33544 + 5·3536) = (81879, 51224); by points (320, 200)
+                        Case{0, 8, 319, 8},      // (81879, 51224 - 8·6123 = 2240); by points (320, 9)
+                        Case{1, 8, 347, 22}}) {  // (88949, 5776); by points (347, 23)
+    const ViewVertex& v = corner_vertex(*vertex_row_current, c.offset, c.level);
+    EXPECT_EQ(v.screen_x, c.x) << c.offset << " " << c.level;
+    EXPECT_EQ(v.screen_y, c.y) << c.offset << " " << c.level;
+  }
+  EXPECT_EQ(corner_vertex(*vertex_row_current, 0, 8).flags & kVertexClipBits, 0);
 }
 
 TEST_F(EngineView3d, TexturesOutsideTheTableDrawBlockZeroAndAreCounted) {

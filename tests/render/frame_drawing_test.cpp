@@ -137,6 +137,7 @@ TEST_F(FrameDrawing, ViewTypesReachTheirDrawersAndThePauseCanBeSilent) {
 TEST_F(FrameDrawing, MapPictureIsLoadedAgainAfterAFadeAndAfterALensAndMissingShowsParchment) {
   TempDir dir;
   std::strncpy(program_directory, dir.path().c_str(), sizeof program_directory - 1);
+  dir.enter();  // the fade's mix table is kept in the current directory
   screen_metrics.scale = 1;
   draw_state.mode_index = MODE_640_400_8;
   Player& p = game.players[0];

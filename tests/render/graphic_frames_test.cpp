@@ -7,6 +7,7 @@
 
 #include "creatures/shot_model.h"
 #include "core/GameStructure.h"
+#include "core/install_config.h"
 #include "kernel/INITS.h"
 #include "core/model_tables.h"
 #include "kernel/SETUP.h"
@@ -71,6 +72,19 @@ class GraphicFramesTest : public ::testing::Test {
   std::vector<uint8_t> table_;
   std::vector<uint32_t> block_;
 };
+
+// The sprite file is found in DATA below the program directory, wherever the program
+// was started from.
+TEST_F(GraphicFramesTest, TheSpriteFileIsOpenedBelowTheProgramDirectory) {
+  TempDir elsewhere;
+  elsewhere.enter();
+  std::strncpy(program_directory, dir_.path().c_str(), sizeof program_directory - 1);
+  small_heap(1 << 20);
+  const bool found = load_sprite_frame(graphic_first_frame(1)) == 1;
+  program_directory[0] = '\0';
+  release_small_heap();
+  EXPECT_TRUE(found);
+}
 
 TEST_F(GraphicFramesTest, MirroringAndFiveViewIndices) {
   for (auto [angle, mirrors] : {std::pair{1151, false}, {1152, true}, {1918, true}, {1919, false}, {0, false}})

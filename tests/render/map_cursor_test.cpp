@@ -67,6 +67,8 @@ TEST_F(MapCursor, ToolTestsDecideLevelPossibleAndBox) {
       {"room", 2, 0, true, true, 2, false},
       {"trap", 11, 0, true, false, 1, true},
       {"trap", 13, 0, true, false, 0, false},
+      {"trap", 11, 0, false, false, 5, true},  // unrevealed: a wall box, yet one's own free floor
+      {"room", 11, 0, false, false, 5, true},
       {"sell", 11, 0, true, false, 1, false},  // nothing on it to sell
       {"sell", 12, 0, true, false, 0, false},
       {"sell", 0, 0, false, false, 5, false},
@@ -94,6 +96,20 @@ TEST_F(MapCursor, ToolTestsDecideLevelPossibleAndBox) {
     EXPECT_EQ(highlight_box.x1, 256 * 33);
     EXPECT_EQ(highlight_box.y1, 256 * 33);
   }
+}
+
+// A sized tool's box reaches 256 × (3 × slab + 2n + 1): one cell at size 0, one slab at 1;
+// the trap and door tests, which have no size, take the slab.
+TEST_F(MapCursor, TheBoxGrowsWithTheToolsSize) {
+  slab(2, 5, true);
+  for (const auto& [n, far] : {std::pair{0, 31}, std::pair{1, 33}, std::pair{2, 35}}) {
+    cursor_test_dig(0, 31, 31, n);
+    EXPECT_EQ(highlight_box.x1, 256 * far) << n;
+    EXPECT_EQ(highlight_box.y1, 256 * far) << n;
+  }
+  slab(11, 0, true);
+  cursor_test_place_door(0, 31, 31);
+  EXPECT_EQ(highlight_box.x1, 256 * 33);
 }
 
 TEST_F(MapCursor, OnlyTheLocalPlayerAwayFromTheMiniMapFillsTheBoxButResultsStayTheSame) {

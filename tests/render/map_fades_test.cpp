@@ -53,11 +53,13 @@ class MapFadeTable : public ::testing::Test {
   void SetUp() override {
     for (int i = 0; i < 256; ++i)
       for (int c = 0; c < 3; ++c) palette_[size_t(3 * i + c)] = uint8_t((i * (c + 1)) % 64);
-    std::strncpy(program_directory, dir_.path().c_str(), sizeof program_directory - 1);
     dir_.write("DATA/.keep", std::vector<uint8_t>{});
+    dir_.enter();  // the table lives in the current directory
+    std::strncpy(program_directory, elsewhere_.path().c_str(), sizeof program_directory - 1);
     forget_map_fade_table();
   }
   void TearDown() override { program_directory[0] = '\0'; }
+  TempDir elsewhere_;  // the program directory, which the table does not use
 };
 
 TEST_F(MapFadeTable, BuiltAndSavedWhenMissingOrOfAnotherSizeLoadedOtherwise) {
@@ -84,7 +86,9 @@ TEST_F(MapFadeTable, BuiltAndSavedWhenMissingOrOfAnotherSizeLoadedOtherwise) {
 
 TEST_F(MapFadeTable, AFailedSaveIsReportedOnce) {
   ErrorCapture errors;
-  std::strncpy(program_directory, (dir_.path() + "/missing/deeper").c_str(), sizeof program_directory - 1);
+  elsewhere_.write("DATA/.keep", std::vector<uint8_t>{});  // a DATA below the program directory does not help
+  TempDir bare;  // no DATA here
+  bare.enter();
   make_map_fade_table(kMapFadeTableFile, palette_.data(), table_.data());
   make_map_fade_table(kMapFadeTableFile, palette_.data(), table_.data());
   int reports = 0;
@@ -101,6 +105,7 @@ class MapFadeSteps : public ::testing::Test {
     prepare_scene();
     screen_metrics.scale = 1;
     std::strncpy(program_directory, dir_.path().c_str(), sizeof program_directory - 1);
+    dir_.enter();
     game.players[0].dungeon_view_mode = kViewTypeDungeon;
   }
   void TearDown() override {

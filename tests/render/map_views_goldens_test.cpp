@@ -22,15 +22,15 @@ namespace {
 
 const std::map<std::string, uint64_t> kGoldens = {
     {"parchment_320", 0xe7fd6491b65e2115ull},
-    {"fade_in_16_320", 0x62745dc46babe082ull},
-    {"fade_out_16_320", 0x62745dc46babe082ull},
+    {"fade_in_16_320", 0xc5a8330674446945ull},
+    {"fade_out_16_320", 0xc5a8330674446945ull},
     {"lens_1_320", 0x6e1f47d1c1e388c8ull},
     {"lens_2_320", 0x54f9db68d2054647ull},
     {"lens_3_320", 0x4ce4e1a71dff29cdull},
     {"lens_4_320", 0x8664b0b5ce9dde81ull},
     {"parchment_640", 0x29069ece9d52fbf2ull},
-    {"fade_in_16_640", 0x5acabc1e8153aadfull},
-    {"fade_out_16_640", 0x5acabc1e8153aadfull},
+    {"fade_in_16_640", 0x7afb70256fd61ebdull},
+    {"fade_out_16_640", 0x7afb70256fd61ebdull},
     {"lens_1_640", 0x33ae9d8517461787ull},
     {"lens_2_640", 0x98230ccd0d966b4bull},
     {"lens_3_640", 0xfc4d3c01ea36daa7ull},
@@ -55,6 +55,7 @@ class MapViewGoldens : public ::testing::Test {
       dir_.write(name, datakit::make_fractal_texture(n));
     }
     std::strncpy(program_directory, dir_.path().c_str(), sizeof program_directory - 1);
+    dir_.enter();  // the fade's mix table is kept in the current directory
     palette_buffer = palette_.data();
     compute_tables_dat(palette_.data(), tables_dat);
     memory_class = 16;

@@ -111,6 +111,35 @@ TEST_F(StatusOverlays, AnInvisibleEnemyShowsNoFlowerUnlessSeenFightingOrFlashing
   EXPECT_GT(count(184), 0);  // a visible enemy: flower and level digit
 }
 
+// One's own creature without an icon shows its flower (here: in a fight) blended with
+// what lies under it; with an icon, the icon's background takes the blend and the
+// flower is drawn plain. Another player's creature never blends.
+TEST_F(StatusOverlays, TheOwnFlowerBlendsUnlessAnIconIsDrawn) {
+  std::vector<uint8_t> ghost(65536, 250);
+  graphics_window.ghost_table = ghost.data();
+  gui.table[184].height = 2;  // the level digit covers only the flower's foot
+  struct Case {
+    int8_t owner;
+    uint32_t turns;  // consecutive turns drawn before the one looked at
+    bool blended;
+  };
+  for (const Case& c : {Case{0, 0, true}, Case{0, 40, false}, Case{1, 0, false}}) {
+    Thing& t = creature(5, c.owner, 100);
+    t.state = 20;  // a state whose icon (58) is always shown
+    person() = Person{};
+    person().combat_flags = 1;  // in a fight: the flower shows for one's own creature too
+    for (uint32_t turn = 100; turn <= 100 + c.turns; ++turn) {
+      game.game_turn = turn;
+      std::fill(pixels.begin(), pixels.end(), 0);
+      draw_creature_status(5, 80, 80, 8192);
+    }
+    const int flower = 81 + 8 * c.owner;
+    EXPECT_EQ(count(flower) > 0, !c.blended) << int(c.owner) << " " << c.turns;
+    if (c.blended) EXPECT_GT(count(250), 0);
+    EXPECT_EQ(draw_state.draw_flags, 0);
+  }
+}
+
 TEST_F(StatusOverlays, AmountsDrawTheirDigitsCentredOnThePoint) {
   draw_amount_digits(80, 50, 1207);
   // Digit d is GUI sprite 71 + d, a 4-wide block of that colour.
