@@ -172,7 +172,7 @@ std::vector<ButtonInit> workshop_rows() {
   std::vector<ButtonInit> rows;
   for (const GridCell& g : kWorkshopCells)
     rows.push_back(grid_button(g, gui_area_trap_button).left(gui_click_choose_trap).right(gui_zoom_trap).hover(gui_hover_trap).keep(maintain_trap));
-  for (int c = 2; c <= 3; ++c) rows.push_back(grid_button({c, 1, 0, 0, 24, kNoTooltip}, gui_area_trap_button).keep(maintain_never));
+  for (int c = 2; c <= 3; ++c) rows.push_back(grid_button({c, 1, 0, 0, 24, kNoTooltip}, gui_area_trap_button));
   for (int c = 0; c <= 2; ++c) rows.push_back(grid_button({c, 3, 0, 0, 24, kNoTooltip}, gui_area_plain_icon));
   rows.push_back(grid_button({3, 3, 62, 0, 107, 463}, gui_area_plain_icon).left(gui_sell_trap));
   rows.push_back(tool_box(gui_area_amount, maintain_workshop_info));
