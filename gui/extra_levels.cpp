@@ -35,7 +35,7 @@ void report(int line, const char* format, const char* name) {
 }
 
 bool digit(uint8_t c) { return c >= '0' && c <= '9'; }
-bool separator(uint8_t c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == ':'; }
+bool separator(uint8_t c) { return c == ' ' || c == ',' || c == ';' || c == ':'; }
 
 // A table of another length is read as far as it goes, and no further than 1024 bytes.
 void read_completion_table() {

@@ -43,7 +43,7 @@ int parse_level_name_text(const uint8_t* text, int64_t size) {
     LevelEntry e{};
     const int32_t level = read_field(p, end, 255);
     if (level == 0 || !skip_separator(p, end)) break;
-    const int32_t players = read_field(p, end, 4);
+    const int32_t players = read_field(p, end, 255);
     if (players == 0 || !skip_separator(p, end)) break;
     e.flag_x = read_field(p, end, 1279);
     if (e.flag_x == 0 || !skip_separator(p, end)) break;

@@ -172,7 +172,7 @@ std::vector<ButtonInit> workshop_rows() {
   std::vector<ButtonInit> rows;
   for (const GridCell& g : kWorkshopCells)
     rows.push_back(grid_button(g, gui_area_trap_button).left(gui_click_choose_trap).right(gui_zoom_trap).hover(gui_hover_trap).keep(maintain_trap));
-  for (int c = 2; c <= 3; ++c) rows.push_back(grid_button({c, 1, 0, 0, 24, kNoTooltip}, gui_area_trap_button).keep(maintain_never));
+  for (int c = 2; c <= 3; ++c) rows.push_back(grid_button({c, 1, 0, 0, 24, kNoTooltip}, gui_area_trap_button));
   for (int c = 0; c <= 2; ++c) rows.push_back(grid_button({c, 3, 0, 0, 24, kNoTooltip}, gui_area_plain_icon));
   rows.push_back(grid_button({3, 3, 62, 0, 107, 463}, gui_area_plain_icon).left(gui_sell_trap));
   rows.push_back(tool_box(gui_area_amount, maintain_workshop_info));
@@ -366,9 +366,9 @@ std::vector<ButtonInit> sound_rows() {
   rows.push_back(Row(kButtonNormal, 0, 8, 28, 46, 64).hit(10, 28).look(gui_area_panel_sprite, 41));
   rows.push_back(Row(kButtonNormal, 0, 8, 80, 46, 64).hit(10, 80).look(gui_area_panel_sprite, 40));
   rows.push_back(Row(kButtonBar, 0, 66, 58, 190, 32).look(gui_area_bar_frame, 0).tip(340).max(127)
-                     .data(&ingame.edit_sound_volume).left(gui_set_sound_volume));
+                     .data(&ingame.edit_sound_volume).left(gui_click_apply_sound));
   rows.push_back(Row(kButtonBar, 0, 66, 110, 190, 32).look(gui_area_bar_frame, 0).tip(341).max(127)
-                     .data(&ingame.edit_music_volume).left(gui_set_music_volume));
+                     .data(&ingame.edit_music_volume).left(gui_click_apply_music));
   rows.push_back(list_end());
   return rows;
 }

@@ -185,7 +185,6 @@ void frontmap_net_unload() {
 }
 
 void frontmap_net_input() {
-  if (frontmap_zooming()) return;
   if (key_down_in_frame(1)) {
     mark_key_used(1);
     net_map.selection = kVoteLeave;
@@ -206,15 +205,14 @@ void frontmap_net_input() {
   }
   if (net_map.selection != kVoteNone) return;
   net_map.hovered = hovered_entry();
-  if (mouse_clicks.left.clicked) {
-    mouse_clicks.left.clicked = 0;
-    if (net_map.hovered >= 0 && net_map.hand_animation == 0) {
-      net_map.selection = net_map.hovered;
-      set_caption(net_map.selection);
-    }
+  const bool left_click = mouse_clicks.left.clicked != 0;
+  if (left_click && net_map.hovered >= 0 && net_map.hand_animation == 0) {
+    net_map.selection = net_map.hovered;
+    set_caption(net_map.selection);
   }
+  // As on the campaign map, the view holds still in the frame of a click.
   frontmap_edge_scroll();
-  frontmap_apply_scroll();
+  if (!left_click) frontmap_apply_scroll();
 }
 
 int frontmap_net_update() {

@@ -59,7 +59,8 @@ bool parse_network_settings(const uint8_t* data, int64_t size, NetworkSettings& 
   terminate(out.phone);
   terminate(out.player_name);
   if (out.port >= kSerialPorts) out.port = kNoSetting;
-  if (out.speed >= kSerialSpeedsOffered) out.speed = kNoSetting;
+  // ISDN stays in the record: the screen does not offer it, a link started again with it says so.
+  if (out.speed >= kSerialSpeedCount) out.speed = kNoSetting;
   return true;
 }
 

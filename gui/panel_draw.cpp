@@ -13,6 +13,7 @@
 #include "gui/side_panel.h"
 #include "gui/text_output.h"
 #include "core/report_error.h"
+#include "creatures/possession_and_hand.h"
 #include "kernel/thing_create.h"
 #include "platform/Kysprite.h"
 #include "platform/Sddsdk.h"
@@ -184,9 +185,10 @@ void gui_area_small_sprite(Button& b) {
 void create_floating_spirit(int player) {
   Player* p = player_get(player);
   if (p != nullptr) p->saved_zoom = p->cameras[p->current_camera & 3].zoom;
+  // The heart's place is kept in the dungeon: a player who has lost has no heart left.
   const Dungeon* d = dungeon_get(player);
-  const Thing* heart = d ? thing_get(d->heart_thing) : nullptr;
-  Thing* spirit = p && heart ? create_creature(heart->pos, 31, player) : nullptr;
+  const Coord3d heart = d ? Coord3d{d->heart_position[0], d->heart_position[1], d->heart_position[2]} : Coord3d{};
+  Thing* spirit = p && d ? create_possession_creature(player, 31, heart) : nullptr;
   if (!spirit) {
     report_error("GUI", __LINE__, "Unable to create floating spirit");
     return;

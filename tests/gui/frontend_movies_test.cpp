@@ -4,6 +4,8 @@
 // mid-movie must be one of the movie's own frames.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <chrono>
 #include <thread>
 
@@ -22,8 +24,10 @@ void keep_report(const char* module, int, const char* message) {
   reports.push_back(std::string(module) + ": " + message);
 }
 
-// Every sleep looks at the picture: the last one of the movie's size is kept.
+// Every sleep looks at the picture: each new one of the movie's size is kept (the
+// loading screen, of the same size, fades in with sleeps of its own).
 host::null::Frame caught;
+std::vector<host::null::Frame> seen;
 uint32_t movie_pictures = 0;
 uint32_t clock_now() { return host::null::fake_clock_now(); }
 void clock_sleep(uint32_t ms) {
@@ -32,6 +36,7 @@ void clock_sleep(uint32_t ms) {
   const host::null::Frame* f = host::null::display_frame();
   if (f && f->width == 320 && f->height == 200 && f->pixels != caught.pixels) {
     caught = *f;
+    seen.push_back(*f);
     ++movie_pictures;
   }
 }
@@ -44,6 +49,7 @@ class FrontendMoviesTest : public StartupTest {
     host::set_clock(&kWatchingClock);
     reports.clear();
     caught = {};
+    seen.clear();
     movie_pictures = 0;
     set_error_sink(keep_report);
   }
@@ -63,11 +69,13 @@ class FrontendMoviesTest : public StartupTest {
     ASSERT_EQ(game_start(int(argv.size()), argv.data()), kStartReady);
     started_ = true;
   }
-  // The picture caught mid-movie is one of the movie's frames.
+  // Pictures caught mid-movie are the movie's frames.
   void expect_movie_shown(const datakit::KitMovie& k) {
     EXPECT_GE(movie_pictures, k.source.frames.size() - 2);
     bool found = false;
-    for (const datakit::MovieFrame& f : k.source.frames) found = found || f.pixels == caught.pixels;
+    for (const host::null::Frame& picture : seen)
+      for (const datakit::MovieFrame& f : k.source.frames) found = found || f.pixels == picture.pixels;
+    seen.clear();
     EXPECT_TRUE(found) << k.name;
     for (const std::string& r : reports) EXPECT_EQ(r.find("Smacker error"), std::string::npos) << r;
     for (const std::string& r : reports) EXPECT_NE(r.rfind("Kymovie", 0), 0u) << r;
@@ -90,6 +98,7 @@ TEST_F(FrontendMoviesTest, TheKitsMoviesPlayWhereTheProgramPlaysThem) {
   frontend_frame();
 
   movie_pictures = 0;
+  seen.clear();
   frontend_set_state(kFrontOutro);
   frontend_frame();
   EXPECT_EQ(frontend_state, kFrontStatistics);
@@ -102,6 +111,7 @@ TEST_F(FrontendMoviesTest, TheKitsMoviesPlayWhereTheProgramPlaysThem) {
   frontend_frame();
   attract_position = 0;
   movie_pictures = 0;
+  seen.clear();
   host::null::fake_clock_advance(30001);
   frontend_frame();
   EXPECT_EQ(frontend_state, kFrontCredits);

@@ -138,7 +138,8 @@ TEST(LevelList, LinesAreReadUntilOneIsRefused) {
       {"no last line feed", datakit::level_list_without_last_lf(), 2},
       {"a zero field", datakit::level_list_zero_field(), 1},
       {"101 lines", datakit::level_list_lines(101), 100},
-      {"players above 4", "1,5,320,240,First\n", 0},
+      {"players above 4: listed, the map reports it", "1,5,320,240,First\n", 1},
+      {"players above 255", "1,256,320,240,First\n", 0},
       {"flag outside the map", "1,4,1280,240,First\n", 0},
       {"level above 255", "256,4,320,240,First\n", 0},
       {"carriage returns", "7,1,10,10,Name\r\n", 1},
@@ -164,6 +165,12 @@ TEST_F(HighScoreFiles, ExtraLevelLinesAndTheCompletionTable) {
   EXPECT_EQ(get_extra_level_name(12, name, sizeof name), 1);
   EXPECT_EQ(extra_level_exists(2000), 1);
   EXPECT_EQ(extra_level_exists(13), 0);
+  // Blanks, commas, semicolons and colons part the number from the name; a tab is the
+  // name's own.
+  extra_levels.clear();
+  const std::string tabbed = "14,\tTabbed\n";
+  EXPECT_EQ(parse_extra_level_text(reinterpret_cast<const uint8_t*>(tabbed.data()), int64_t(tabbed.size()), "T.LIF"), 1);
+  EXPECT_STREQ(extra_levels[0].name, "\tTabbed");
   std::filesystem::create_directories(dir_ / "SAVE");
   mark_extra_level_completed(12);
   mark_extra_level_completed(2000);  // listed and playable, never recorded

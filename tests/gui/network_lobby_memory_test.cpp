@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/FRONTEND.h"
+#include "gui/FRONTMAP.h"
 #include "gui/level_list.h"
 #include "gui/network_lobby.h"
 #include "gui/network_map.h"
@@ -234,6 +235,37 @@ TEST_F(LobbyOverMemory, OnTheMapTwoOfThreeAgreeingStartTheirLevel) {
   EXPECT_EQ(frontend_state, kFrontStartNetLevel);
   const uint32_t next = game.header.next_level;
   EXPECT_EQ(next, 2u);
+  frontend_set_state(kFrontMainMenu);
+}
+
+// The zoom does not stop the hand: a right click takes the vote back and puts the
+// pointer on the flag, though the level chosen still starts.
+TEST_F(LobbyOverMemory, OnTheMapARightClickDuringTheZoomPutsThePointerOnTheFlag) {
+  int zoom_frame = -1, pointer_x = -1, pointer_y = -1, flag_x = 0, flag_y = 0;
+  play(0x07, kServiceDatagram, 150, [](int slot, int, LobbyMessage& m) { map_block(m, slot == 1 ? 0 : 1); },
+       [&](int f) {
+         if (f < 4) click_at(600, 300, f);
+         if (zoom_frame < 0 && frontmap_zooming()) zoom_frame = f;
+         if (zoom_frame < 0) return;
+         const int n = f - zoom_frame;
+         draw_state.right_pressed = draw_state.right_held = n == 1;
+         draw_state.right_released = n == 2;
+         if (n == 1) {  // the view the next frame's input sees
+           int32_t sx = 0, sy = 0;
+           frontmap_scroll(&sx, &sy);
+           flag_x = 911 - sx;
+           flag_y = 524 - sy;
+         }
+         if (n == 3) {
+           pointer_x = draw_state.pointer_x;
+           pointer_y = draw_state.pointer_y;
+         }
+       },
+       kFrontNetMap);
+  ASSERT_GE(zoom_frame, 0);
+  EXPECT_EQ(pointer_x, flag_x);
+  EXPECT_EQ(pointer_y, flag_y);
+  EXPECT_EQ(frontend_state, kFrontStartNetLevel);
   frontend_set_state(kFrontMainMenu);
 }
 

@@ -73,11 +73,25 @@ TEST_F(NetworkSettingsFile, OnlyA130ByteFileIsReadAndTheOthersGiveDefaultsWithou
 TEST_F(NetworkSettingsFile, UnterminatedFieldsAreCutAndOutOfRangeChoicesBecomeNone) {
   std::vector<uint8_t> bytes(130, 'x');
   bytes[0] = 9;   // no ninth port
-  bytes[9] = 7;   // "ISDN" is not offered
+  bytes[9] = 8;   // no ninth speed
   dir_.write("SAVE/CONFIG.NET", bytes);
   load_network_settings();
   EXPECT_EQ(network_settings.port, kNoSetting);
   EXPECT_EQ(network_settings.speed, kNoSetting);
+  // "ISDN" is in the list but not offered: the screen shows no speed, and a link
+  // started again from the file says why it cannot start.
+  bytes[0] = 1;
+  bytes[9] = 7;
+  dir_.write("SAVE/CONFIG.NET", bytes);
+  serial_settings_setup();
+  serial_settings_clamp();
+  EXPECT_EQ(network_settings.speed, 7);
+  EXPECT_EQ(serial_screen.speed, -1);
+  EXPECT_FALSE(serial_start_enabled());
+  SerialLinkChoice link{};
+  ErrorCapture errors;
+  EXPECT_FALSE(serial_link_choice(network_settings.port, network_settings.speed, link));
+  EXPECT_TRUE(errors.saw("ISDN not supported by Serial"));
   for (const char* field : {network_settings.modem_init, network_settings.dial_prefix, network_settings.hang_up,
                             network_settings.answer, network_settings.phone, network_settings.player_name})
     EXPECT_EQ(std::strlen(field), 19u);

@@ -215,24 +215,25 @@ TEST_F(InGameKeys, TheDefeatedPanelsButtonMakesAFloatingSpirit) {
   };
   const size_t before = spirits().size();
   me().cameras[me().current_camera & 3].zoom = 3000;
-  const Thing* heart = thing_get(dungeon().heart_thing);
-  ASSERT_NE(heart, nullptr);
+  // A player who has lost has no heart thing left; the spirit rises where it stood, and
+  // the player takes it in hand.
+  const uint16_t heart_x = dungeon().heart_position[0], heart_y = dungeon().heart_position[1];
+  dungeon().heart_thing = 0;
   process_packets();
   const std::vector<Thing*> after = spirits();
   ASSERT_EQ(after.size(), before + 1);
   const Thing& spirit = *after.back();
-  EXPECT_EQ(spirit.pos.x >> 8, heart->pos.x >> 8);
-  EXPECT_EQ(spirit.pos.y >> 8, heart->pos.y >> 8);
+  EXPECT_EQ(spirit.pos.x >> 8, heart_x >> 8);
+  EXPECT_EQ(spirit.pos.y >> 8, heart_y >> 8);
   EXPECT_TRUE(person_of(spirit)->possession_flags & 0x02);
+  EXPECT_EQ(me().controlled_thing, spirit.index);
   EXPECT_EQ(pv(me().saved_zoom), 3000);
 
   ErrorCapture errors;
-  dungeon().heart_thing = 0;
   me().cameras[me().current_camera & 3].zoom = 4000;
-  create_floating_spirit(0);
+  create_floating_spirit(kPlayerCount);  // no such player
   EXPECT_TRUE(errors.saw("Unable to create floating spirit"));
   EXPECT_EQ(spirits().size(), after.size());
-  EXPECT_EQ(pv(me().saved_zoom), 4000);
 }
 
 // A right click on a trap or door button zooms to the player's next one of its model,

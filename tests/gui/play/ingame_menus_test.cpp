@@ -136,6 +136,28 @@ TEST_F(InGameMenus, EveryClickWritesOnlyTheLocalPacket) {
   }
 }
 
+// The workshop's two empty trap slots are plain trap buttons of sprite 24 with nothing
+// behind them: they stand enabled, unlike the rooms panel's empty slot, which its
+// maintain callback turns off.
+TEST_F(InGameMenus, TheWorkshopsEmptyTrapSlotsHaveNoCallbacks) {
+  reset_gui_state();
+  open_menu_by_index(4);
+  const std::vector<Button*> rows = rows_of(4);
+  for (Button* b : rows)
+    if (b->maintain) b->maintain(*b);
+  ASSERT_EQ(rows.size(), 17u);
+  for (int i : {10, 11}) {
+    const Button& b = *rows[size_t(i)];
+    EXPECT_EQ(b.sprite, 24) << i;
+    EXPECT_EQ(b.maintain, nullptr) << i;
+    EXPECT_TRUE(b.flags & kButtonEnabled) << i;
+  }
+  open_menu_by_index(2);
+  Button& empty_room = *rows_of(2)[14];
+  empty_room.maintain(empty_room);
+  EXPECT_FALSE(empty_room.flags & kButtonEnabled);
+}
+
 TEST_F(InGameMenus, TabsAndTheCreatureList) {
   reset_gui_state();
   open_main_panel();
@@ -482,7 +504,7 @@ TEST_F(InGameMenus, TheFrontEndSoundBarPlaysATestSample) {
     bar.id = c.id;
     int32_t value = c.value;
     bar.content = &value;
-    gui_set_sound_volume(bar);
+    gui_click_apply_sound(bar);
     EXPECT_EQ(SoundKit::started_count(61), c.plays) << c.id << " " << c.value;
     EXPECT_EQ(settings.sound_volume, c.value) << c.id;
   }
