@@ -672,6 +672,35 @@ TEST_F(RoomKindsTest, ATrainerWalksToAPostTakesASideFacesItAndStrikes) {
   EXPECT_EQ(first_strike, 72);  // the first multiple of eight under 75
 }
 
+// A trainer's walk that finds no route gives -1, which ends the creature's turn in its
+// update; a walk under way and a turn give their own results.
+TEST_F(RoomKindsTest, ATrainersFailedWalkGivesMinusOne) {
+  enum { kWalk = 1, kToSide = 3, kFacePost = 4 };
+  Room* room = build(kRoomTraining, 0, 20, 10, 3, 3);
+  for (int y = 98; y <= 102; ++y)  // a pocket at cell 100,100 walled off by solid cells
+    for (int x = 98; x <= 102; ++x)
+      if (x == 98 || x == 102 || y == 98 || y == 102) map_element_at(uint32_t(x), uint32_t(y)).flags |= kCellSolid;
+  init_navigation_map();
+  Thing& c = creature(1, 0, 61, 31);
+  Person* p = person_of(c);
+  for (int mode : {kWalk, kToSide}) {
+    SCOPED_TRACE(mode);
+    internal_set_creature_state(c, kStateTrain);
+    p->training_mode = uint8_t(mode);
+    kPostCountdown.set(*p, 10);
+    set_room_kind_target(*p, kTrainingTargetAt, cell_centre(100, 100));
+    ErrorCapture errors;
+    EXPECT_EQ(training_step(c, *room), -1);
+    EXPECT_NE(+c.state, kStateTrain);
+  }
+  internal_set_creature_state(c, kStateTrain);
+  p->training_mode = kFacePost;
+  kPostCellX.set(*p, 64);
+  kPostCellY.set(*p, 34);
+  c.heading = uint16_t((get_angle_xy(c.pos, cell_centre(64, 34)) + 1024) & 2047);
+  EXPECT_GT(training_step(c, *room), 56);
+}
+
 TEST_F(RoomKindsTest, ARefusedJobAndATrainingLevelUpLastTheirFiftyTurns) {
   Room* post = build(kRoomGuardPost, 0, 10, 10, 1, 1);
   game.creature_stats[5].refused_jobs = 512;  // the guard post's job
