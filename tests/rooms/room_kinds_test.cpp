@@ -28,6 +28,7 @@
 #include "core/records/person.h"
 #include "kernel/creature_update.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/ROOM.h"
 #include "core/records/dungeon_record.h"
 #include "core/records/event.h"
@@ -627,6 +628,31 @@ TEST_F(RoomKindsTest, AHungryPrisonerWalksToAChickenOnItsTurnAndEatsIt) {
   EXPECT_FALSE(thing_get(chicken_index) != nullptr && (thing_get(chicken_index)->flags & kThingInUse) &&
                thing_get(chicken_index)->model == kModelFood);
   EXPECT_NE(person_of(prisoner)->current_instance, 0);
+}
+
+// A chicken at the end of a prisoner's walk keeps it from looking for another, even one
+// that a player possesses.
+TEST_F(RoomKindsTest, APrisonerWalkingToAChickenLooksForNoOther) {
+  Room* prison = build(kRoomPrison, 0, 10, 10, 2, 2);
+  prison->total_capacity = 4;
+  Thing& prisoner = creature(5, 1, 31, 31);
+  ASSERT_EQ(add_creature_to_room(prisoner, *prison), 1);
+  internal_set_creature_state(prisoner, kStateInPrison);
+  ASSERT_NE(create_object(cell_centre(34, 34), kModelFood, 0, -1), nullptr);
+  Thing* ridden = create_object(cell_centre(50, 50), kModelFood, 0, -1);
+  ASSERT_NE(ridden, nullptr);
+  Player& gaoler = game.players[0];
+  gaoler.work_state = 11;  // possessing
+  gaoler.player_instance = kPlayerInstanceNone;
+  gaoler.controlled_thing = ridden->index;
+  person_of(prisoner)->move_target = cell_centre(50, 50);
+  game.creature_stats[5].hunger_rate = 10;
+  game.game_turn = uint32_t(64 - prisoner.index % 64);
+  EXPECT_EQ(prison_feed(prisoner, *prison), 0);
+  gaoler.controlled_thing = 0;
+  EXPECT_EQ(prison_feed(prisoner, *prison), 0);
+  delete_thing(*ridden);
+  EXPECT_EQ(prison_feed(prisoner, *prison), 1);
 }
 
 // A trainer's round: it walks to its dungeon's post, takes the first free side of it in
