@@ -1004,6 +1004,21 @@ TEST_F(RoomKindsTest, AnIntruderGoesIntoARoomWearsItsSlabDownThenBreaksItOff) {
 // An object dropped onto a temple's pool is offered and gone: a chicken ends all its
 // owner's chickens; gold in a network game is shared among the temple owner's allies
 // (both ways allied, in play), and kept by no one otherwise.
+// A prayer spot is sought in the sides of the creature's temple slab from the one its
+// facing picks; a side with no open cell gives way to the next.
+TEST_F(RoomKindsTest, APrayerSpotSkipsASideWithNoOpenCell) {
+  Room* temple = build(kRoomTemple, 0, 20, 10, 3, 1);
+  Thing& c = creature(5, 0, 64, 31);
+  c.heading = 0;  // east first while both east and west are temple
+  Coord3d spot{};
+  ASSERT_EQ(find_prayer_spot(c, *temple, &spot), 1);
+  EXPECT_EQ(pv((spot.x >> 8) / 3), 22);
+  for (int y = 30; y <= 32; ++y)
+    for (int x = 66; x <= 68; ++x) map_element_at(uint32_t(x), uint32_t(y)).flags |= kCellSolid;
+  ASSERT_EQ(find_prayer_spot(c, *temple, &spot), 1);
+  EXPECT_EQ(pv((spot.x >> 8) / 3), 20);
+}
+
 TEST_F(RoomKindsTest, ObjectsDroppedInTheTemplePoolAreOffered) {
   Room* temple = build(kRoomTemple, 0, 10, 10, 2, 2);
   ASSERT_NE(temple, nullptr);
