@@ -267,10 +267,12 @@ int scavenge_lured_state(Thing& creature) {
     const Person* p = person_of(*t);
     t = p ? thing_get(p->owner_list_next) : nullptr;
   }
-  if (t == nullptr || !setup_person_move_to_coord(creature, t->pos, 0)) return 0;
-  creature.pending_state = kStateLuredByScavenger;
+  if (t == nullptr) return 0;
+  const int walking = setup_person_move_to_coord(creature, t->pos, 0);
+  if (walking) creature.pending_state = kStateLuredByScavenger;
+  // The lure is heard whether or not a walk could be set.
   if (!thing_sample_playing(creature, kLureSample)) thing_play_sample(creature, kLureSample, 100, 0, 3, 0, 2, 256);
-  return 1;
+  return walking ? 1 : 0;
 }
 
 int scavenged_transport_state(Thing& creature) {

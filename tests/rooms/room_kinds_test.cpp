@@ -476,6 +476,29 @@ TEST_F(RoomKindsTest, ADecayEndingOutsideTheGraveyardsAccountIsRefused) {
 
 // ---- scavenging ----
 
+// A lured creature heads for one of its own dungeon's creatures and hears the lure, also
+// when no walk there can be set.
+TEST_F(RoomKindsTest, ALuredCreatureHearsTheLureEvenWithoutAWalk) {
+  build(kRoomScavenger, 0, 20, 10, 1, 1);
+  for (int y = 98; y <= 102; ++y)  // a pocket at cell 100,100 walled off by solid cells
+    for (int x = 98; x <= 102; ++x)
+      if (x == 98 || x == 102 || y == 98 || y == 102) map_element_at(uint32_t(x), uint32_t(y)).flags |= kCellSolid;
+  init_navigation_map();
+  Thing& friend_of_it = creature(5, 1, 61, 31);
+  Thing& lured = creature(5, 1, 100, 100);
+  Dungeon& d = game.dungeons[1];
+  d.creature_list = friend_of_it.index;  // the only creature its walk can be drawn to
+  person_of(friend_of_it)->owner_list_next = 0;
+  d.creature_count = 1;
+  sound3d_set_listener_position(lured.pos.x, lured.pos.y, 0);
+  EXPECT_EQ(scavenge_lured_state(lured), 0);
+  EXPECT_EQ(sound_count(3, 156), 1);
+  move_thing_in_map(lured, cell_centre(64, 31));
+  host::null::audio_clear_calls();
+  EXPECT_EQ(scavenge_lured_state(lured), 1);
+  EXPECT_EQ(lured.pending_state, kStateLuredByScavenger);
+}
+
 TEST_F(RoomKindsTest, ScavengingPricesRiseWithEachTakenAndPrayerProtects) {
   game.creature_stats[5].field30 = 100;  // scavenge value
   EXPECT_EQ(scavenge_value(5, 0), 100);
