@@ -109,17 +109,20 @@ void act_on_target(Thing& s, Dungeon& d, Thing& target, int64_t points) {
     d.scavenge_progress[k] = saturate(int64_t(d.scavenge_progress[k]) - price);
 }
 
-void draw_from_pool(Thing& s, Dungeon& d, int64_t points) {
+// False when there is nothing to draw: the pool holds none of the kind or the dungeon is
+// at its creature limit. That step ends before its fee.
+bool draw_from_pool(Thing& s, Dungeon& d, int64_t points) {
   const int k = s.model & 31;
   if (game.creature_pool.count[k] == 0 || d.creature_count >= d.max_creatures) {
     if (kind_scavenge_counts_miss(k)) d.scavenge_misses_this_turn += 1;
-    return;
+    return false;
   }
   d.scavenge_progress[k] = saturate(int64_t(d.scavenge_progress[k]) + points);
   const Person* sp = person_of(s);
   const int64_t price = price_of(d, k, sp ? sp->experience_level : 0);
   if (d.scavenge_progress[k] > price && scavenge_from_pool(s))
     d.scavenge_progress[k] = saturate(int64_t(d.scavenge_progress[k]) - price);
+  return true;
 }
 
 Room* own_scavenger_room_here(const Thing& s) { return own_room_here(s, kRoomScavenger); }
@@ -159,7 +162,7 @@ int scavenge_step(Thing& s) {
   Thing* target = thing_get(d->scavenge_target[k]);
   if (!target_still_holds(target, s.owner, k)) target = choose_target(s.owner, k);
   if (target != nullptr) act_on_target(s, *d, *target, points);
-  else draw_from_pool(s, *d, points);
+  else if (!draw_from_pool(s, *d, points)) return 0;
   uint32_t counter = kFeeCounter(*sp);
   pay_room_fee(s, counter, game_rules::scavenge_fee_interval(), kind_scavenge_fee(k));
   kFeeCounter.set(*sp, counter);

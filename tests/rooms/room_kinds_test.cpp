@@ -476,6 +476,28 @@ TEST_F(RoomKindsTest, ADecayEndingOutsideTheGraveyardsAccountIsRefused) {
 
 // ---- scavenging ----
 
+// A scavenging step with no target and nothing to draw from the pool counts a miss (for
+// kinds that count them) and ends before the fee; a step that can draw pays it.
+TEST_F(RoomKindsTest, AScavengerWithNothingToDrawPaysNoFee) {
+  Room* room = build(kRoomScavenger, 0, 20, 10, 2, 2);
+  room->total_capacity = 4;
+  game.creature_stats[5].field27 = 10;  // the fee, due every turn after the first
+  game.creature_stats[5].field49 = 1;   // its misses count
+  Dungeon& d = game.dungeons[0];
+  d.total_gold = d.reserve_gold = 1000;
+  d.max_creatures = 50;
+  Thing& s = creature(5, 0, 61, 31);
+  ASSERT_EQ(add_creature_to_room(s, *room), 1);
+  internal_set_creature_state(s, kStateScavenge);
+  game.creature_pool.count[5] = 0;
+  for (int turn = 0; turn < 5; ++turn, ++game.game_turn) EXPECT_EQ(scavenge_step(s), 0);
+  EXPECT_EQ(pv(d.total_gold), 1000);
+  EXPECT_EQ(pv(d.scavenge_misses_this_turn), 5);
+  game.creature_pool.count[5] = 1;
+  for (int turn = 0; turn < 5; ++turn, ++game.game_turn) EXPECT_EQ(scavenge_step(s), 0);
+  EXPECT_LT(pv(d.total_gold), 1000);
+}
+
 // A lured creature heads for one of its own dungeon's creatures and hears the lure, also
 // when no walk there can be set.
 TEST_F(RoomKindsTest, ALuredCreatureHearsTheLureEvenWithoutAWalk) {
