@@ -624,6 +624,9 @@ TEST_F(RoomKindsTest, AFollowerFailingNineMovesLeavesTheParty) {
   kFailedMoves.set(p, 9);
   party_follow_state(member);
   EXPECT_EQ(get_group_leader(member), nullptr);
+  EXPECT_EQ(+member.state, kStateFollowLeader);  // leaving ends the turn
+  party_follow_state(member);
+  EXPECT_NE(+member.state, kStateFollowLeader);  // no leader: its default state
 }
 
 TEST_F(RoomKindsTest, PrisonersEscapeWhenThePrisonTouchesTheirOwnersLand) {
