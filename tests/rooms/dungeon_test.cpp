@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
@@ -9,6 +12,7 @@
 #include "creatures/imptool.h"
 #include "kernel/game_support.h"
 #include "core/program_state.h"
+#include "gui/minimap.h"
 #include "kernel/objects.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
@@ -198,7 +202,11 @@ TEST_F(DungeonTest, TheStartingAreaRevealsTheCorridorAndItsWallsAndClearsTheRest
   for (MapElement& m : game.map) m.data = 0xFFFFFFFFu;
   revealed_map_forgotten();
   for (int x = 5; x <= 7; ++x) slab_at(uint32_t(x), 5).slab = 10;
+  local_player_number = 0;
+  std::fill(std::begin(minimap_classes), std::end(minimap_classes), uint8_t(0xEE));
   reveal_area_from_position(0, 16, 16);
+  for (const auto& [x, y] : {std::pair{16, 16}, std::pair{100, 100}})  // the mini-map is redrawn at once
+    EXPECT_EQ(minimap_classes[y * kMinimapSide + x], panmap_cell_class(x, y)) << x << "," << y;
   int revealed = 0;
   for (int cell = 0; cell < kMapCells; ++cell) {
     const uint32_t data = game.map[cell].data;
