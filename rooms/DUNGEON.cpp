@@ -453,8 +453,8 @@ void reveal_area_from_position(int player, int x, int y) {
   if (dispatch_reveal_writer() != RevealWriter::plain) apply_seen_rows(r, index);
   else apply_seen_slabs(r, index);
   clear_edge(player, index);
-  // The whole mini-map is drawn again before it is next shown.
-  panmap_mark_changed(0, 0, 256, 256);
+  // The whole mini-map is drawn again.
+  panmap_update_area(0, 0, 256, 256);
 }
 
 void drop_invalid_dig_tag(int sx, int sy, int player) {

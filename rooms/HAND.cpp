@@ -68,9 +68,13 @@ Thing* split_gold_from_hoard(Thing& hoard, int player) {
 
 void set_hand_graphic_for_thing(int player, const Thing* thing) {
   Dungeon* d = dungeon_get(player);
-  if (d == nullptr || thing == nullptr) return;
-  const bool dropping = (thing->move_flags & kMoveBeingDragged) != 0;
-  if (thing->thing_class == kThingCreature && !dropping) {
+  if (d == nullptr) return;
+  // An empty hand (no first thing) takes the resting pair, as any other thing does.
+  const bool dropping = thing != nullptr && (thing->move_flags & kMoveBeingDragged) != 0;
+  if (thing == nullptr) {
+    d->hand_sprite = 60;
+    d->hand_sprite_offset = 40;
+  } else if (thing->thing_class == kThingCreature && !dropping) {
     const CreatureHandOffset& pair = creature_hand_offset(thing->model);
     d->hand_sprite = static_cast<uint16_t>(pair.x);
     d->hand_sprite_offset = static_cast<uint16_t>(pair.y);

@@ -113,16 +113,18 @@ int party_follow_state(Thing& creature) {
   Person* p = person_of(creature);
   Thing* leader = leader_of(creature);
   if (p == nullptr || leader == nullptr || leader == &creature) return to_default_state(creature);
+  // A member that leaves its group ends its turn here; with no leader, its next turn
+  // takes it to its default state.
   if (p->creature_flags & kLeaveGroup) {
     remove_creature_from_group(creature);
-    return to_default_state(creature);
+    return 0;
   }
   Coord3d place{};
   if (!take_formation_place(*leader, &place)) return to_default_state(creature);
   const uint32_t failed = kFailedMoves(*p);
   if (failed > 8) {
     remove_creature_from_group(creature);
-    return to_default_state(creature);
+    return 0;
   }
   if (failed > 0 && game.game_turn - kLastMoveTurn(*p) < 16) return 0;
   const int32_t distance = chebyshev(creature.pos, place);

@@ -65,12 +65,12 @@ int64_t rating_total(const Dungeon& d) {
   const int64_t entrances = capped(d.room_count_of_kind[kRoomEntrance], 4);
   const int64_t battles = capped(std::max<int64_t>(0, won - lost), 40);
   const int64_t scavenged = capped(std::max<int64_t>(0, gained - given), 40);
-  const int64_t area = (entrances * 5 + capped(d.room_area, 128) + capped(std::max<int64_t>(0, misses), 10)) * 10;
-  const int64_t points = capped(std::max<int64_t>(0, training) / 256, 96000) / 2 +
-                         capped(std::max<int64_t>(0, research) / 256, 96000) / 2 +
-                         capped(std::max<int64_t>(0, manufacture) / 256, 96000) / 2;
+  const int64_t area = (entrances * 5 + capped(d.room_area, 128) + capped(misses, 10)) * 10;
+  const int64_t points =
+      capped(training / 256, 96000) / 2 + capped(research / 256, 96000) / 2 + capped(manufacture / 256, 96000) / 2;
+  // Gold owed (a negative total) counts against the dungeon as it stands.
   return (area + capped(d.imp_count, 20)) * 400 + (battles + scavenged) * 1000 + int64_t(kinds_with_rooms) * 1024 +
-         capped(d.owned_area, 512) * 128 + points + capped(std::max<int64_t>(0, gold), 30000) * 3;
+         capped(d.owned_area, 512) * 128 + points + capped(gold, 30000) * 3;
 }
 
 void rate_dungeon(Dungeon& d) {

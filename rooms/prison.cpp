@@ -68,10 +68,11 @@ bool prison_touches_land_of(const Room& prison, int player) {
   return touches;
 }
 
-Thing* chicken_on_cell(int cx, int cy) {
+// A chicken on the cell; a possessed one counts only when `possessed_too`.
+Thing* chicken_on_cell(int cx, int cy, bool possessed_too = false) {
   Thing* found = nullptr;
   for_each_thing_on_cell(cx, cy, [&](Thing& t) {
-    if (t.thing_class == kThingObject && t.model == kModelFood && !creature_is_player_controlled(t)) {
+    if (t.thing_class == kThingObject && t.model == kModelFood && (possessed_too || !creature_is_player_controlled(t))) {
       found = &t;
       return false;
     }
@@ -122,7 +123,8 @@ int prison_feed(Thing& prisoner, Room& prison) {
   }
   if (((game.game_turn + prisoner.index) & 63) != 0) return 0;
   const Coord3d target = prisoner.pos;
-  if (chicken_on_cell(p->move_target.x >> 8, p->move_target.y >> 8) != nullptr) return 0;
+  // A chicken already at the walk's end, possessed or not, is what the prisoner is after.
+  if (chicken_on_cell(p->move_target.x >> 8, p->move_target.y >> 8, true) != nullptr) return 0;
   Thing* chicken = find_random_thing_spot_in_room(kThingObject, kModelFood, &prison);
   if (chicken == nullptr || creature_is_player_controlled(*chicken)) return 0;
   if (!line_stays_in_room(target, chicken->pos, &prison)) return 0;

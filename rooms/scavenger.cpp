@@ -109,17 +109,20 @@ void act_on_target(Thing& s, Dungeon& d, Thing& target, int64_t points) {
     d.scavenge_progress[k] = saturate(int64_t(d.scavenge_progress[k]) - price);
 }
 
-void draw_from_pool(Thing& s, Dungeon& d, int64_t points) {
+// False when there is nothing to draw: the pool holds none of the kind or the dungeon is
+// at its creature limit. That step ends before its fee.
+bool draw_from_pool(Thing& s, Dungeon& d, int64_t points) {
   const int k = s.model & 31;
   if (game.creature_pool.count[k] == 0 || d.creature_count >= d.max_creatures) {
     if (kind_scavenge_counts_miss(k)) d.scavenge_misses_this_turn += 1;
-    return;
+    return false;
   }
   d.scavenge_progress[k] = saturate(int64_t(d.scavenge_progress[k]) + points);
   const Person* sp = person_of(s);
   const int64_t price = price_of(d, k, sp ? sp->experience_level : 0);
   if (d.scavenge_progress[k] > price && scavenge_from_pool(s))
     d.scavenge_progress[k] = saturate(int64_t(d.scavenge_progress[k]) - price);
+  return true;
 }
 
 Room* own_scavenger_room_here(const Thing& s) { return own_room_here(s, kRoomScavenger); }
@@ -159,7 +162,7 @@ int scavenge_step(Thing& s) {
   Thing* target = thing_get(d->scavenge_target[k]);
   if (!target_still_holds(target, s.owner, k)) target = choose_target(s.owner, k);
   if (target != nullptr) act_on_target(s, *d, *target, points);
-  else draw_from_pool(s, *d, points);
+  else if (!draw_from_pool(s, *d, points)) return 0;
   uint32_t counter = kFeeCounter(*sp);
   pay_room_fee(s, counter, game_rules::scavenge_fee_interval(), kind_scavenge_fee(k));
   kFeeCounter.set(*sp, counter);
@@ -267,10 +270,12 @@ int scavenge_lured_state(Thing& creature) {
     const Person* p = person_of(*t);
     t = p ? thing_get(p->owner_list_next) : nullptr;
   }
-  if (t == nullptr || !setup_person_move_to_coord(creature, t->pos, 0)) return 0;
-  creature.pending_state = kStateLuredByScavenger;
+  if (t == nullptr) return 0;
+  const int walking = setup_person_move_to_coord(creature, t->pos, 0);
+  if (walking) creature.pending_state = kStateLuredByScavenger;
+  // The lure is heard whether or not a walk could be set.
   if (!thing_sample_playing(creature, kLureSample)) thing_play_sample(creature, kLureSample, 100, 0, 3, 0, 2, 256);
-  return 1;
+  return walking ? 1 : 0;
 }
 
 int scavenged_transport_state(Thing& creature) {

@@ -59,20 +59,22 @@ bool pray_turn(Thing& creature, Person& p) {
   return true;
 }
 
-// The first non-solid cell of a slab from c on, placed for the creature; false when
-// none or when the place meets the map.
-bool spot_in_slab(const Thing& creature, int sx, int sy, int c, Coord3d* spot) {
+enum class Spot { kFound, kCollides, kNone };
+
+// The first non-solid cell of a slab from c on, placed for the creature: found, meeting
+// the map there, or no open cell at all.
+Spot spot_in_slab(const Thing& creature, int sx, int sy, int c, Coord3d* spot) {
   for (int k = 0; k < 9; ++k) {
     const int cell = (c + k) % 9;
     const int cx = sx * 3 + cell % 3, cy = sy * 3 + cell / 3;
     if (cell_has_solid_column(cx, cy)) continue;
     Coord3d pos = cell_centre(cx, cy);
     pos.z = uint16_t(get_thing_height_at(creature, pos));
-    if (thing_collides_with_map_at(creature, pos)) return false;
+    if (thing_collides_with_map_at(creature, pos)) return Spot::kCollides;
     *spot = pos;
-    return true;
+    return Spot::kFound;
   }
-  return false;
+  return Spot::kNone;
 }
 
 int first_direction(bool n, bool e, bool s, bool w, int angle) {
@@ -135,7 +137,10 @@ void creature_remove_temple_spells(Thing& creature) {
 int find_prayer_spot(Thing& creature, const Room& temple, Coord3d* spot) {
   const int c = int(game_random(9));
   if (temple.slab_count == 1)
-    return spot_in_slab(creature, slab_number_x(temple.first_slab), slab_number_y(temple.first_slab), c, spot);
+    return spot_in_slab(creature, slab_number_x(temple.first_slab), slab_number_y(temple.first_slab), c, spot) ==
+                   Spot::kFound
+               ? 1
+               : 0;
   static constexpr int kDx[4] = {0, 1, 0, -1}, kDy[4] = {-1, 0, 1, 0};
   const int sx = cell_x(creature) / 3, sy = cell_y(creature) / 3;
   bool ok[4];
@@ -147,7 +152,10 @@ int find_prayer_spot(Thing& creature, const Room& temple, Coord3d* spot) {
   const int first = first_direction(ok[0], ok[1], ok[2], ok[3], creature.heading);
   for (int i = 0; i < 4; ++i) {
     const int d = (first + i) % 4;
-    if (ok[d]) return spot_in_slab(creature, sx + kDx[d], sy + kDy[d], c, spot) ? 1 : 0;
+    if (!ok[d]) continue;
+    // A side with no open cell gives way to the next; a spot that meets the map ends it.
+    const Spot found = spot_in_slab(creature, sx + kDx[d], sy + kDy[d], c, spot);
+    if (found != Spot::kNone) return found == Spot::kFound ? 1 : 0;
   }
   return 0;
 }

@@ -90,8 +90,10 @@ int walk_to_target(Thing& creature, Person& p) {
   return r;
 }
 
-void walk_about(Thing& creature, Person& p, Room& room) {
-  if (instance_running(p)) return;
+// Each move of training gives the result of the move, turn or instance call it made (0 when
+// none): a walk that finds no route gives -1, which ends the creature's turn.
+int walk_about(Thing& creature, Person& p, Room& room) {
+  if (instance_running(p)) return 0;
   const int countdown = int(kPostCountdown(p)) - 1;
   kPostCountdown.set(p, uint32_t(countdown > 0 ? countdown : 0));
   if (countdown <= 0) {
@@ -109,15 +111,17 @@ void walk_about(Thing& creature, Person& p, Room& room) {
     }
     if (post == nullptr) training_pick_position(creature, room, 1);
     else if (set_target_cell(creature, p, cell_x(*post), cell_y(*post))) kPostCountdown.set(p, 50);
-    return;
+    return 0;
   }
-  if (walk_to_target(creature, p) != 1) return;
+  const int moved = walk_to_target(creature, p);
+  if (moved != 1) return moved;
   if (own_post_at(cell_x(creature), cell_y(creature), creature.owner) != nullptr) {
     p.training_mode = kAtPost;
     kPostCountdown.set(p, 50);
   } else {
     training_pick_position(creature, room, 0);
   }
+  return moved;
 }
 
 void choose_side(Thing& creature, Person& p, Room& room) {
@@ -160,7 +164,7 @@ void clear_partner(Person& p) {
   kPartnerCreated.set(p, 0);
 }
 
-void spar(Thing& creature, Person& p, Room& room) {
+int spar(Thing& creature, Person& p, Room& room) {
   Thing* partner = thing_get(kPartner(p));
   const Person* pp = partner ? person_of(*partner) : nullptr;
   const bool same = pp != nullptr && (partner->flags & kThingInUse) && partner->creation_turn == kPartnerCreated(p) &&
@@ -169,22 +173,21 @@ void spar(Thing& creature, Person& p, Room& room) {
   if (!same) {
     clear_partner(p);
     training_pick_position(creature, room, 0);
-    return;
+    return 0;
   }
   const int32_t distance = get_combat_distance(creature, *partner);
   if (distance > 284) {
-    if (creature_move_to(creature, partner->pos, capped_speed(creature), 0, 0) < 0) {
+    const int moved = creature_move_to(creature, partner->pos, capped_speed(creature), 0, 0);
+    if (moved < 0) {
       room_kind_report(kModule, __LINE__, "Sparring move failed");
       clear_partner(p);
       training_pick_position(creature, room, 0);
     }
-    return;
+    return moved;
   }
-  if (distance < 156) {
-    combat_step_away(creature, *partner, kStateTrain, 0);
-    return;
-  }
-  if (creature_turn_to_pos(creature, partner->pos) >= 56) return;
+  if (distance < 156) return combat_step_away(creature, *partner, kStateTrain, 0);
+  const int left = creature_turn_to_pos(creature, partner->pos);
+  if (left >= 56) return left;
   const int countdown = int(kBoutCountdown(p)) - 1;
   if (countdown <= 0) {
     if (instance_running(p)) kBoutCountdown.set(p, 1);
@@ -193,10 +196,11 @@ void spar(Thing& creature, Person& p, Room& room) {
       clear_partner(p);
     }
     p.experience += uint32_t(kind_training_value(creature.model) * room.efficiency);
-    return;
+    return left;
   }
   kBoutCountdown.set(p, uint32_t(countdown));
   strike_every_eighth(creature, p, countdown);
+  return left;
 }
 
 bool admitted(const Thing& creature) {
@@ -265,24 +269,27 @@ int training_step(Thing& creature, Room& room) {
   Person* p = person_of(creature);
   if (p == nullptr) return 0;
   switch (p->training_mode) {
-    case kAtPost: choose_side(creature, *p, room); break;
-    case kToSide:
-      if (walk_to_target(creature, *p) == 1) {
+    case kAtPost: choose_side(creature, *p, room); return 0;
+    case kToSide: {
+      const int moved = walk_to_target(creature, *p);
+      if (moved == 1) {
         if (trainer_at(cell_x(creature), cell_y(creature), creature, creature.owner)) training_pick_position(creature, room, 1);
         else p->training_mode = kFacePost;
       }
-      break;
-    case kFacePost:
-      if (creature_turn_to_pos(creature, cell_centre(int(kPostCellX(*p)), int(kPostCellY(*p)))) < 56) {
+      return moved;
+    }
+    case kFacePost: {
+      const int left = creature_turn_to_pos(creature, cell_centre(int(kPostCellX(*p)), int(kPostCellY(*p))));
+      if (left < 56) {
         p->training_mode = kStrike;
         kBoutCountdown.set(*p, 75);
       }
-      break;
-    case kStrike: strike_post(creature, *p, room); break;
-    case kSpar: spar(creature, *p, room); break;
-    default: walk_about(creature, *p, room); break;
+      return left;
+    }
+    case kStrike: strike_post(creature, *p, room); return 0;
+    case kSpar: return spar(creature, *p, room);
+    default: return walk_about(creature, *p, room);
   }
-  return 1;
 }
 
 int training_start_state(Thing& creature) {

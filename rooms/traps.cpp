@@ -16,6 +16,7 @@
 #include "core/report_error.h"
 #include "kernel/thing_create.h"
 #include "kernel/thing_delete.h"
+#include "kernel/thing_picking.h"
 #include "rooms/EVENTS.h"
 #include "rooms/doors.h"
 #include "sound/SOUND.h"
@@ -283,9 +284,9 @@ Thing* find_trap_on_cell(int map_x, int map_y) {
 
 Thing* find_trap_on_slab(int slab_x, int slab_y) {
   if (!slab_on_map(slab_x, slab_y)) return nullptr;
-  for (int dy = 0; dy < 3; ++dy)
-    for (int dx = 0; dx < 3; ++dx)
-      if (Thing* trap = find_trap_on_cell(3 * slab_x + dx, 3 * slab_y + dy)) return trap;
+  // The centre cell first, then its sides and corners.
+  for (const auto& [dx, dy] : around_offsets)
+    if (Thing* trap = find_trap_on_cell(3 * slab_x + 1 + dx, 3 * slab_y + 1 + dy)) return trap;
   return nullptr;
 }
 

@@ -330,12 +330,12 @@ void process_manufacture(int player) {
   if (d->manufacture_class != 0) {
     const int32_t points = get_manufacture_points(d->manufacture_class, d->manufacture_kind);
     if (int64_t(d->manufacture_progress) >= int64_t(points) * 256) {
-      // With every workshop full the item is dropped and chosen again below.
+      // With every workshop full the item is dropped; the next turn chooses again.
       if (find_room_with_spare_storage(player, kWorkshopRoomKind) == nullptr) {
         d->manufacture_class = 0;
-      } else if (!finish_item(player, *d, points)) {
         return;
       }
+      if (!finish_item(player, *d, points)) return;
     }
   }
   choose_next_manufacture(*d);

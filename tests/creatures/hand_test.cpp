@@ -387,4 +387,13 @@ TEST_F(Hand, ArmageddonTakesAnArrivedCreatureOutOfTheHandToTheCastersHeart) {
   EXPECT_EQ(arrived.pos.y, heart->pos.y);
   EXPECT_EQ(+person(arrived).armageddon_arrival_turn, 0);
   EXPECT_NE(later.flags & kThingInLimbo, 0);
+  // The last creature out leaves an empty hand with the resting sprite pair.
+  person(first).armageddon_arrival_turn = 500;
+  person(later).armageddon_arrival_turn = 500;
+  d.hand_sprite = 11;
+  d.hand_sprite_offset = 56;
+  update_held_creatures();
+  EXPECT_EQ(+d.hand_count, 0);
+  EXPECT_EQ(+d.hand_sprite, 60);
+  EXPECT_EQ(+d.hand_sprite_offset, 40);
 }

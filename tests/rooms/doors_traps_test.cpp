@@ -274,6 +274,17 @@ TEST_F(TrapTest, FindersLookOnTheCellAndTheSlab) {
   EXPECT_EQ(find_trap_on_cell(15, 15), nullptr);
   EXPECT_EQ(find_trap_on_slab(5, 5), trap);
   EXPECT_EQ(find_trap_on_slab(4, 5), nullptr);
+  // On a slab holding two, the one nearer the centre in the around order is found first.
+  Thing* corner = create_trap(cell_centre(15, 15), kTrapLava, 0);
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(find_trap_on_slab(5, 5), trap);
+  Thing* side = create_trap(cell_centre(16, 15), kTrapLava, 0);
+  ASSERT_NE(side, nullptr);
+  delete_thing(*trap);
+  EXPECT_EQ(find_trap_on_slab(5, 5), side);
+  delete_thing(*side);
+  delete_thing(*corner);
+  trap = armed_trap(kTrapAlarm, 1);
   EXPECT_TRUE(player_has_trap_of_model(kTrapAlarm, 0));
   EXPECT_FALSE(player_has_trap_of_model(kTrapLava, 0));
   EXPECT_EQ(destroy_trap(*trap), 1);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "core/GameStructure.h"
 #include "core/STRUCTS.h"
@@ -9,9 +12,11 @@
 #include "creatures/imptool.h"
 #include "kernel/game_support.h"
 #include "core/program_state.h"
+#include "gui/minimap.h"
 #include "kernel/objects.h"
 #include "rooms/DUNGEON.h"
 #include "rooms/EVENTS.h"
+#include "rooms/generation.h"
 #include "rooms/HAND.h"
 #include "rooms_fixture.h"
 #include "sound/SOUND.h"
@@ -198,7 +203,11 @@ TEST_F(DungeonTest, TheStartingAreaRevealsTheCorridorAndItsWallsAndClearsTheRest
   for (MapElement& m : game.map) m.data = 0xFFFFFFFFu;
   revealed_map_forgotten();
   for (int x = 5; x <= 7; ++x) slab_at(uint32_t(x), 5).slab = 10;
+  local_player_number = 0;
+  std::fill(std::begin(minimap_classes), std::end(minimap_classes), uint8_t(0xEE));
   reveal_area_from_position(0, 16, 16);
+  for (const auto& [x, y] : {std::pair{16, 16}, std::pair{100, 100}})  // the mini-map is redrawn at once
+    EXPECT_EQ(minimap_classes[y * kMinimapSide + x], panmap_cell_class(x, y)) << x << "," << y;
   int revealed = 0;
   for (int cell = 0; cell < kMapCells; ++cell) {
     const uint32_t data = game.map[cell].data;
@@ -237,6 +246,37 @@ TEST_F(DungeonTest, TheStartingAreaDropsTagsItMayNoLongerHold) {
       EXPECT_EQ((map_element_at(uint32_t(3 * sx + 2), uint32_t(3 * sy)).flags & kCellDigMark) != 0, kept) << sx << "," << sy;
     }
     TearDown();
+  }
+}
+
+// The two ratings from a dungeon's counters, each capped where the formula caps it; a
+// dungeon in debt counts its negative gold.
+TEST_F(DungeonTest, RatingsFollowTheDungeonsCounters) {
+  struct Case {
+    int32_t gold;
+    int32_t score, attraction;
+  } cases[] = {{5000, 161, 129}, {-5000, 134, 106}, {90000, 229, 187}};
+  for (const Case& c : cases) {
+    Dungeon& d = game.dungeons[1];
+    d.room_count_of_kind[kRoomEntrance] = 2;
+    d.room_count_of_kind[kRoomTreasure] = 1;
+    d.room_area = 20;
+    d.scavenge_misses_this_turn = 3;
+    d.imp_count = 5;
+    d.script_counters[0] = 2;   // annoyed
+    d.script_counters[1] = 4;   // battles lost
+    d.script_counters[2] = 10;  // battles won
+    d.creatures_scavenged_gained = 3;
+    d.creatures_scavenged_lost = 1;
+    d.owned_area = 100;
+    d.total_gold = c.gold;
+    d.training_points = 256 * 1000;
+    d.research_points_total = 256 * 2000;
+    d.manufacture_points_total = 0;
+    d.creature_count = 10;
+    compute_attraction_ratings();
+    EXPECT_EQ(pv(d.score_rating), c.score) << c.gold;
+    EXPECT_EQ(pv(d.attraction_rating), c.attraction) << c.gold;
   }
 }
 

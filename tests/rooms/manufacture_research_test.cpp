@@ -106,6 +106,8 @@ TEST_F(WorkTest, ADueItemBecomesACrateAndTheFirstOfAKindRaisesItsEvent) {
   EXPECT_EQ(take_crate_from_workshop(0, crate_model_of(kDoor, 2)), 0);
 }
 
+// A due item with every workshop full is dropped that turn and chosen again on the next,
+// its points kept.
 TEST_F(WorkTest, WithEveryWorkshopFullTheItemIsDroppedAndChosenAgain) {
   Room& full = room_of_kind(5, kWorkshopRoomKind, 20, 1);
   full.used_capacity = 1;
@@ -116,7 +118,9 @@ TEST_F(WorkTest, WithEveryWorkshopFullTheItemIsDroppedAndChosenAgain) {
   d().manufacture_progress = 10 * 256;
   process_manufacture(0);
   EXPECT_EQ(d().trap_crates[4], 0);
-  EXPECT_EQ(d().manufacture_class, kTrap);  // chosen again the same turn
+  EXPECT_EQ(d().manufacture_class, 0);  // dropped for this turn
+  process_manufacture(0);
+  EXPECT_EQ(d().manufacture_class, kTrap);  // chosen again on the next
   EXPECT_EQ(+d().manufacture_progress, 10 * 256);
 }
 

@@ -28,6 +28,7 @@
 #include "core/records/person.h"
 #include "kernel/creature_update.h"
 #include "kernel/thing_create.h"
+#include "kernel/thing_delete.h"
 #include "rooms/ROOM.h"
 #include "core/records/dungeon_record.h"
 #include "core/records/event.h"
@@ -475,6 +476,51 @@ TEST_F(RoomKindsTest, ADecayEndingOutsideTheGraveyardsAccountIsRefused) {
 
 // ---- scavenging ----
 
+// A scavenging step with no target and nothing to draw from the pool counts a miss (for
+// kinds that count them) and ends before the fee; a step that can draw pays it.
+TEST_F(RoomKindsTest, AScavengerWithNothingToDrawPaysNoFee) {
+  Room* room = build(kRoomScavenger, 0, 20, 10, 2, 2);
+  room->total_capacity = 4;
+  game.creature_stats[5].field27 = 10;  // the fee, due every turn after the first
+  game.creature_stats[5].field49 = 1;   // its misses count
+  Dungeon& d = game.dungeons[0];
+  d.total_gold = d.reserve_gold = 1000;
+  d.max_creatures = 50;
+  Thing& s = creature(5, 0, 61, 31);
+  ASSERT_EQ(add_creature_to_room(s, *room), 1);
+  internal_set_creature_state(s, kStateScavenge);
+  game.creature_pool.count[5] = 0;
+  for (int turn = 0; turn < 5; ++turn, ++game.game_turn) EXPECT_EQ(scavenge_step(s), 0);
+  EXPECT_EQ(pv(d.total_gold), 1000);
+  EXPECT_EQ(pv(d.scavenge_misses_this_turn), 5);
+  game.creature_pool.count[5] = 1;
+  for (int turn = 0; turn < 5; ++turn, ++game.game_turn) EXPECT_EQ(scavenge_step(s), 0);
+  EXPECT_LT(pv(d.total_gold), 1000);
+}
+
+// A lured creature heads for one of its own dungeon's creatures and hears the lure, also
+// when no walk there can be set.
+TEST_F(RoomKindsTest, ALuredCreatureHearsTheLureEvenWithoutAWalk) {
+  build(kRoomScavenger, 0, 20, 10, 1, 1);
+  for (int y = 98; y <= 102; ++y)  // a pocket at cell 100,100 walled off by solid cells
+    for (int x = 98; x <= 102; ++x)
+      if (x == 98 || x == 102 || y == 98 || y == 102) map_element_at(uint32_t(x), uint32_t(y)).flags |= kCellSolid;
+  init_navigation_map();
+  Thing& friend_of_it = creature(5, 1, 61, 31);
+  Thing& lured = creature(5, 1, 100, 100);
+  Dungeon& d = game.dungeons[1];
+  d.creature_list = friend_of_it.index;  // the only creature its walk can be drawn to
+  person_of(friend_of_it)->owner_list_next = 0;
+  d.creature_count = 1;
+  sound3d_set_listener_position(lured.pos.x, lured.pos.y, 0);
+  EXPECT_EQ(scavenge_lured_state(lured), 0);
+  EXPECT_EQ(sound_count(3, 156), 1);
+  move_thing_in_map(lured, cell_centre(64, 31));
+  host::null::audio_clear_calls();
+  EXPECT_EQ(scavenge_lured_state(lured), 1);
+  EXPECT_EQ(lured.pending_state, kStateLuredByScavenger);
+}
+
 TEST_F(RoomKindsTest, ScavengingPricesRiseWithEachTakenAndPrayerProtects) {
   game.creature_stats[5].field30 = 100;  // scavenge value
   EXPECT_EQ(scavenge_value(5, 0), 100);
@@ -578,6 +624,9 @@ TEST_F(RoomKindsTest, AFollowerFailingNineMovesLeavesTheParty) {
   kFailedMoves.set(p, 9);
   party_follow_state(member);
   EXPECT_EQ(get_group_leader(member), nullptr);
+  EXPECT_EQ(+member.state, kStateFollowLeader);  // leaving ends the turn
+  party_follow_state(member);
+  EXPECT_NE(+member.state, kStateFollowLeader);  // no leader: its default state
 }
 
 TEST_F(RoomKindsTest, PrisonersEscapeWhenThePrisonTouchesTheirOwnersLand) {
@@ -629,6 +678,31 @@ TEST_F(RoomKindsTest, AHungryPrisonerWalksToAChickenOnItsTurnAndEatsIt) {
   EXPECT_NE(person_of(prisoner)->current_instance, 0);
 }
 
+// A chicken at the end of a prisoner's walk keeps it from looking for another, even one
+// that a player possesses.
+TEST_F(RoomKindsTest, APrisonerWalkingToAChickenLooksForNoOther) {
+  Room* prison = build(kRoomPrison, 0, 10, 10, 2, 2);
+  prison->total_capacity = 4;
+  Thing& prisoner = creature(5, 1, 31, 31);
+  ASSERT_EQ(add_creature_to_room(prisoner, *prison), 1);
+  internal_set_creature_state(prisoner, kStateInPrison);
+  ASSERT_NE(create_object(cell_centre(34, 34), kModelFood, 0, -1), nullptr);
+  Thing* ridden = create_object(cell_centre(50, 50), kModelFood, 0, -1);
+  ASSERT_NE(ridden, nullptr);
+  Player& gaoler = game.players[0];
+  gaoler.work_state = 11;  // possessing
+  gaoler.player_instance = kPlayerInstanceNone;
+  gaoler.controlled_thing = ridden->index;
+  person_of(prisoner)->move_target = cell_centre(50, 50);
+  game.creature_stats[5].hunger_rate = 10;
+  game.game_turn = uint32_t(64 - prisoner.index % 64);
+  EXPECT_EQ(prison_feed(prisoner, *prison), 0);
+  gaoler.controlled_thing = 0;
+  EXPECT_EQ(prison_feed(prisoner, *prison), 0);
+  delete_thing(*ridden);
+  EXPECT_EQ(prison_feed(prisoner, *prison), 1);
+}
+
 // A trainer's round: it walks to its dungeon's post, takes the first free side of it in
 // the room, turns to face the post and strikes it every eighth turn of the bout.
 TEST_F(RoomKindsTest, ATrainerWalksToAPostTakesASideFacesItAndStrikes) {
@@ -670,6 +744,35 @@ TEST_F(RoomKindsTest, ATrainerWalksToAPostTakesASideFacesItAndStrikes) {
     if (p->current_instance != 0) first_strike = int(kBoutCountdown(*p));
   }
   EXPECT_EQ(first_strike, 72);  // the first multiple of eight under 75
+}
+
+// A trainer's walk that finds no route gives -1, which ends the creature's turn in its
+// update; a walk under way and a turn give their own results.
+TEST_F(RoomKindsTest, ATrainersFailedWalkGivesMinusOne) {
+  enum { kWalk = 1, kToSide = 3, kFacePost = 4 };
+  Room* room = build(kRoomTraining, 0, 20, 10, 3, 3);
+  for (int y = 98; y <= 102; ++y)  // a pocket at cell 100,100 walled off by solid cells
+    for (int x = 98; x <= 102; ++x)
+      if (x == 98 || x == 102 || y == 98 || y == 102) map_element_at(uint32_t(x), uint32_t(y)).flags |= kCellSolid;
+  init_navigation_map();
+  Thing& c = creature(1, 0, 61, 31);
+  Person* p = person_of(c);
+  for (int mode : {kWalk, kToSide}) {
+    SCOPED_TRACE(mode);
+    internal_set_creature_state(c, kStateTrain);
+    p->training_mode = uint8_t(mode);
+    kPostCountdown.set(*p, 10);
+    set_room_kind_target(*p, kTrainingTargetAt, cell_centre(100, 100));
+    ErrorCapture errors;
+    EXPECT_EQ(training_step(c, *room), -1);
+    EXPECT_NE(+c.state, kStateTrain);
+  }
+  internal_set_creature_state(c, kStateTrain);
+  p->training_mode = kFacePost;
+  kPostCellX.set(*p, 64);
+  kPostCellY.set(*p, 34);
+  c.heading = uint16_t((get_angle_xy(c.pos, cell_centre(64, 34)) + 1024) & 2047);
+  EXPECT_GT(training_step(c, *room), 56);
 }
 
 TEST_F(RoomKindsTest, ARefusedJobAndATrainingLevelUpLastTheirFiftyTurns) {
@@ -949,6 +1052,21 @@ TEST_F(RoomKindsTest, AnIntruderGoesIntoARoomWearsItsSlabDownThenBreaksItOff) {
 // An object dropped onto a temple's pool is offered and gone: a chicken ends all its
 // owner's chickens; gold in a network game is shared among the temple owner's allies
 // (both ways allied, in play), and kept by no one otherwise.
+// A prayer spot is sought in the sides of the creature's temple slab from the one its
+// facing picks; a side with no open cell gives way to the next.
+TEST_F(RoomKindsTest, APrayerSpotSkipsASideWithNoOpenCell) {
+  Room* temple = build(kRoomTemple, 0, 20, 10, 3, 1);
+  Thing& c = creature(5, 0, 64, 31);
+  c.heading = 0;  // east first while both east and west are temple
+  Coord3d spot{};
+  ASSERT_EQ(find_prayer_spot(c, *temple, &spot), 1);
+  EXPECT_EQ(pv((spot.x >> 8) / 3), 22);
+  for (int y = 30; y <= 32; ++y)
+    for (int x = 66; x <= 68; ++x) map_element_at(uint32_t(x), uint32_t(y)).flags |= kCellSolid;
+  ASSERT_EQ(find_prayer_spot(c, *temple, &spot), 1);
+  EXPECT_EQ(pv((spot.x >> 8) / 3), 20);
+}
+
 TEST_F(RoomKindsTest, ObjectsDroppedInTheTemplePoolAreOffered) {
   Room* temple = build(kRoomTemple, 0, 10, 10, 2, 2);
   ASSERT_NE(temple, nullptr);
