@@ -162,13 +162,15 @@ int prospective_mode(const Thing& creature, const Thing& enemy, int type) {
   return (shoots && ranged_free) ? 2 : 1;
 }
 
+void remove_attacker(Thing& creature, Thing* enemy, bool ranged);
+
 void leave_fight(Thing& creature) {
   Person& p = person(creature);
   Thing* target = thing_get(fight_target(p));
   if (p.combat_flags & kFightMelee) {
-    if (target) remove_melee_attacker(creature, *target);
+    remove_attacker(creature, target, false);
   } else if (p.combat_flags & kFightRanged) {
-    if (target) remove_ranged_attacker(creature, *target);
+    remove_attacker(creature, target, true);
   } else if (p.combat_flags & kFightWaiting) {
     remove_waiting_fighter(creature);
   }
@@ -271,11 +273,7 @@ int start_thing_fight(Thing& creature, Thing& target, int state, uint8_t flag) {
 
 }  // namespace
 
-Thing* enemy_heart_in_sight(Thing& creature) {
-  // A heart already being destroyed is passed over: the object fight would end on its
-  // first turn, after taking the creature from whatever it was doing.
-  return find_visible_enemy_dungeon_heart(creature, true);
-}
+Thing* enemy_heart_in_sight(Thing& creature) { return find_visible_enemy_dungeon_heart(creature); }
 
 int creature_choose_combat(Thing& creature) {
   Person* pp = person_of(creature);
@@ -395,10 +393,15 @@ int add_ranged_attacker(Thing& creature, Thing& enemy) {
 }
 
 namespace {
-void remove_attacker(Thing& creature, Thing& enemy, bool ranged) {
+// A target index that names no thing leaves the fight record as it is, reported.
+void remove_attacker(Thing& creature, Thing* enemy, bool ranged) {
   lower_fight_count(creature);
+  if (!enemy) {
+    report(__LINE__, ranged ? "TRYING TO REMOVE NULL RANGED ENEMY!" : "TRYING TO REMOVE NULL MELEE ENEMY!");
+    return;
+  }
   Person& p = person(creature);
-  Person* e = person_of(enemy);
+  Person* e = person_of(*enemy);
   if (e) {
     uint8_t count = ranged ? e->ranged_attacker_count : e->melee_attacker_count;
     if (count > 0) {
@@ -418,8 +421,8 @@ void remove_attacker(Thing& creature, Thing& enemy, bool ranged) {
 }
 }  // namespace
 
-void remove_melee_attacker(Thing& creature, Thing& enemy) { remove_attacker(creature, enemy, false); }
-void remove_ranged_attacker(Thing& creature, Thing& enemy) { remove_attacker(creature, enemy, true); }
+void remove_melee_attacker(Thing& creature, Thing& enemy) { remove_attacker(creature, &enemy, false); }
+void remove_ranged_attacker(Thing& creature, Thing& enemy) { remove_attacker(creature, &enemy, true); }
 
 void remove_waiting_fighter(Thing& creature) {
   lower_fight_count(creature);

@@ -10,8 +10,8 @@ int creature_choose_combat(Thing& creature);
 // finding no fight, for an enemy heart in sight; a door of another player recorded in
 // its way is attacked.
 void creature_combat_check(Thing& creature);
-// The heart a fighting creature may turn on: as find_visible_enemy_dungeon_heart, but
-// never one being destroyed.
+// The heart a creature without a fight, or waiting for one, turns on:
+// find_visible_enemy_dungeon_heart.
 Thing* enemy_heart_in_sight(Thing& creature);
 void creature_engage_enemy(Thing& creature, Thing& enemy, int attack_type);
 // Attacker slots of the enemy: 1 when a slot was taken.

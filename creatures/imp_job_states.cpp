@@ -65,7 +65,7 @@ int arrive_at_dig(Thing& imp, int next_state) {
 bool dig_task_holds(const Thing& imp, const Person& p) {
   const int slot = imp_task_slot(p);
   const uint16_t cell = creature_task_cell(p);
-  if (imp_task_cell(imp.owner, slot) != cell || imp_task_kind(imp.owner, slot) == kTaskFree) return false;
+  if (imp_task_cell(imp.owner, slot) != cell) return false;
   if (!on_target_cell(imp)) return false;
   const int sx = map_to_slab[cell_x(cell)], sy = map_to_slab[cell_y(cell)];
   return !(slab_on_map(sx, sy) && slab_kind_at(sx, sy) == kSlabGem &&

@@ -64,7 +64,10 @@ bool start_landing_fight(Thing& creature) {
   if (creature_choose_combat(creature)) return true;
   if (creature.model == kImpKind) return false;
   Thing* heart = find_visible_enemy_dungeon_heart(creature);
-  return heart && start_object_combat(creature, *heart);
+  if (!heart) return false;
+  // Seen, the heart ends the landing even when the present state refuses the fight.
+  start_object_combat(creature, *heart);
+  return true;
 }
 
 int land_on_pool(Thing& creature, int slab_owner_here) {
@@ -96,8 +99,10 @@ int land_and_look_around(Thing& creature, int slab_owner_here) {
   if (leader_far_away(creature)) remove_creature_from_group(creature);
   if (!creature_can_fight(creature)) return 0;
   if (start_landing_fight(creature)) return 2;
-  if (Thing* door = find_enemy_door_around(creature))
-    if (start_door_combat(creature, *door)) return 2;
+  if (Thing* door = find_enemy_door_around(creature)) {
+    start_door_combat(creature, *door);
+    return 2;
+  }
   const bool own_ground = slab_owner_here == creature.owner || is_neutral(slab_owner_here);
   if (creature.model == kImpKind && own_ground && imp_find_job_near(creature)) {
     set_captive(creature, false);

@@ -256,13 +256,13 @@ Thing* find_nearest_selectable_thing_around(int player, int x, int y) {
   });
 }
 
-Thing* find_visible_enemy_dungeon_heart(Thing& creature, bool skip_destroyed) {
+Thing* find_visible_enemy_dungeon_heart(Thing& creature) {
   for (int p = 0; p <= 4; ++p) {
     const Player* player = player_get(p);
     if (player == nullptr || !(player->flags & kPlayerInUse) || p == creature.owner) continue;
     if (allied_both_ways(p, creature.owner)) continue;
     Thing* heart = thing_get(dungeon_get(p)->heart_thing);
-    if (heart == nullptr || (skip_destroyed && heart->state == 3)) continue;
+    if (heart == nullptr) continue;
     if (creature_can_see_within_range(creature, *heart, get_combat_distance(creature, *heart))) return heart;
   }
   return nullptr;

@@ -15,9 +15,9 @@ int find_next_annoyed_creature(int player, int current);
 Thing* find_nearest_power_target_around(int player, int x, int y);
 Thing* find_nearest_selectable_thing_around(int player, int x, int y);
 // The first heart of players 0..4 in order (not the creature's owner, in use, not allied
-// both ways) that the creature sees within its combat distance; with skip_destroyed, not
-// one in object state 3.
-Thing* find_visible_enemy_dungeon_heart(Thing& creature, bool skip_destroyed = false);
+// both ways) that the creature sees within its combat distance. A heart being destroyed
+// counts too: the object fight it starts ends when it finds the heart destroyed.
+Thing* find_visible_enemy_dungeon_heart(Thing& creature);
 Thing* find_first_model6_creature();
 bool model6_creature_is_imprisoned(int player);
 int set_query_creature(int player, Thing* thing);

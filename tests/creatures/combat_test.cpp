@@ -131,6 +131,29 @@ TEST_F(Combat, FightingAThingNeedsAFightAimedAtIt) {
   }
 }
 
+// A fight whose target index names no thing is left with the owner's fight count
+// lowered and the null enemy reported; the record itself is not touched.
+TEST_F(Combat, LeavingAFightWithANullEnemyLowersTheCountAndReportsIt) {
+  struct Case {
+    uint8_t flag;
+    const char* text;
+  } cases[] = {{kFightMelee, "TRYING TO REMOVE NULL MELEE ENEMY!"}, {kFightRanged, "TRYING TO REMOVE NULL RANGED ENEMY!"}};
+  for (const Case& c : cases) {
+    Thing& a = make(kMelee, 0);
+    Person& p = person(a);
+    p.combat_flags = c.flag;
+    set_fight_target(p, uint16_t(kThingSlots + 5));
+    game.dungeons[0].creatures_in_fights = 1;
+    ErrorCapture errors;
+    EXPECT_EQ(creature_remove_all_attackers(a), 1) << c.text;
+    EXPECT_TRUE(errors.saw(c.text)) << c.text;
+    EXPECT_EQ(int32_t(game.dungeons[0].creatures_in_fights), 0) << c.text;
+    EXPECT_EQ(+p.combat_flags, +c.flag) << c.text;
+    p.combat_flags = 0;
+    delete_thing(a);
+  }
+}
+
 TEST_F(Combat, ScoresFollowAttackerCountsAndDistance) {
   Thing& melee = make(kMelee, 0);
   Thing& ranged = make(kRanged, 0);
@@ -1595,8 +1618,8 @@ TEST_F(CombatOnMap, ABoulderAtACorridorEndTurnsAlongTheWall) {
 }
 
 // A creature that finds no fight looks for the hearts of players 0..4 in that order,
-// passing over its own, a player not in use, a player allied with its owner both ways
-// and, for a fight, a heart already being destroyed.
+// passing over its own, a player not in use and a player allied with its owner both
+// ways; a heart already being destroyed is still the one it turns on.
 TEST_F(Combat, TheLookForAnEnemyHeartGoesByPlayersAndAlliances) {
   for (uint32_t x = 5; x < 16; ++x)  // open air, so the hearts are in sight
     for (uint32_t y = 5; y < 16; ++y) map_element_at(x, y).data |= 8u << 24;
@@ -1617,8 +1640,8 @@ TEST_F(Combat, TheLookForAnEnemyHeartGoesByPlayersAndAlliances) {
   EXPECT_EQ(enemy_heart_in_sight(seer), &heart2) << "allied both ways";
   game.players[0].alliances = game.players[1].alliances = 0;
   heart1.state = 3;
-  EXPECT_EQ(enemy_heart_in_sight(seer), &heart2);
-  EXPECT_EQ(find_visible_enemy_dungeon_heart(seer), &heart1);
+  EXPECT_EQ(enemy_heart_in_sight(seer), &heart1) << "being destroyed";
+  game.players[1].flags = 0;
   game.players[2].flags = 0;
   EXPECT_EQ(enemy_heart_in_sight(seer), nullptr);
 }

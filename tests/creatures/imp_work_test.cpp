@@ -10,6 +10,7 @@
 #include "core/records/person.h"
 #include "core/records/creature_stats.h"
 #include "creature_fixture.h"
+#include "creatures/selection_and_discovery.h"
 #include "creatures/carry_states.h"
 #include "creatures/creature_states.h"
 #include "creatures/hand.h"
@@ -518,6 +519,35 @@ TEST_F(ImpWork, ADroppedCreatureSinksInAnOwnPoolAndAChickenHeedsOnlyATemple) {
       EXPECT_NE(person_of(c)->person_state_flags & kPersonCaptive, 0) << k.where;
     }
   }
+}
+
+// A creature dropped on its own temple pool that sees an enemy heart ends its landing
+// there even when its state refuses the heart fight: it does not sink.
+TEST_F(ImpWork, ADroppedCreatureThatSeesAnEnemyHeartDoesNotSinkEvenIfTheFightIsRefused) {
+  level({"########", "#cccccc#", "#cccccc#", "########"}, {"", " 000111", " 000111"});
+  for (int sx = 1; sx <= 3; ++sx)
+    for (int sy = 1; sy <= 2; ++sy) ASSERT_NE(place_room_slab(0, kRoomTemple, 3 * sx + 1, 3 * sy + 1), nullptr);
+  Column pool = column_at(map_column_index(map_element_at(4, 4)));
+  pool.use_count = 0;
+  pool.cubes[0] = 294;
+  column_update_derived(pool);
+  set_cell_column(pool, 4, 4);
+  Coord3d at{7 * 256 + 128, 4 * 256 + 128, 0};
+  at.z = uint16_t(get_floor_height(at));
+  Thing* heart = create_object(at, 5, 1, -1);
+  ASSERT_NE(heart, nullptr);
+  game.dungeons[1].heart_thing = heart->index;
+  game.creature_stats[1].sight_range = 20;
+  CreatureModelInfo& row = creature_model_rows[1];
+  const int16_t kept = row.default_state;
+  row.default_state = kStateFightObject;  // a state that may be drawn into a fight but not into a heart fight
+  Thing& c = make(1, 0, 4, 4);
+  c.pos.z = c.floor_height;
+  internal_set_creature_state(c, kStateDroppedByHand);
+  ASSERT_NE(find_visible_enemy_dungeon_heart(c), nullptr);
+  EXPECT_EQ(dropped_by_hand_state(c), 2);
+  row.default_state = kept;
+  EXPECT_NE(c.state, kStateSinkInTemplePool);
 }
 
 // A book dropped in the imp's library becomes its owner's; only a library with room

@@ -177,6 +177,25 @@ TEST_F(ReactionStates, ALandedCreatureFightsTheDoorBesideItOrWorksNearIt) {
   }
 }
 
+// An enemy door beside a landed creature ends the landing even when the state the
+// creature has just taken up refuses the door fight (a sleeper may be drawn into a
+// fight but does not go for a door): it does not go on to take up work in the room it
+// was dropped in.
+TEST_F(ReactionStates, AnEnemyDoorEndsTheLandingEvenWhenTheFightIsRefused) {
+  level({"################", "#cc_#cDc#c######", "################"}, {"", " 00  011 0"});
+  ASSERT_NE(create_door(at_cell(19, 4), 1, 0, 1, 0), nullptr);
+  ASSERT_NE(place_room_slab(0, kRoomTemple, 16, 4), nullptr);
+  CreatureModelInfo& row = creature_model_rows[1];
+  const int16_t kept = row.default_state;
+  row.default_state = kStateSleep;
+  Thing& c = standing(1, 0, 16, 4);
+  internal_set_creature_state(c, kStateDroppedByHand);
+  EXPECT_EQ(dropped_by_hand_state(c), 2);
+  row.default_state = kept;
+  EXPECT_EQ(c.state, kStateSleep);
+  EXPECT_EQ(pv(person(c).room_job_flags), 0);
+}
+
 // An unconscious creature dragged by an imp wakes when its turns run out, free of the
 // imp and back to its life; leaving the state early frees it without a new state.
 TEST_F(ReactionStates, AnUnconsciousCreatureWakesFreeOfTheImpDraggingIt) {
