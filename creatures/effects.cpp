@@ -191,6 +191,7 @@ void effect_area_action(Thing& effect, int32_t radius, int32_t damage, int mode)
       case 2: passes = creature_can_be_shot(t, parent, 0, 0); break;
       case 3: passes = shot_target_is_enemy(t, parent, 0, 0); break;
       case 4: passes = shot_target_is_enemy_creature(t, parent, 0, 0); break;
+      case 7: passes = shot_target_is_enemy_heart(t, parent, 0, 0); break;
       default: report_error(kModule, __LINE__, "Thing has no hit thing type"); return;
     }
     if (!passes || combat_kind_values(t.model).area_immune) return;
@@ -222,6 +223,7 @@ void hurt_once(Thing& effect) {
         case 2: passes = creature_can_be_shot(t, parent, 0, 0); break;
         case 3: passes = shot_target_is_enemy(t, parent, 0, 0); break;
         case 4: passes = shot_target_is_enemy_creature(t, parent, 0, 0); break;
+        case 7: passes = shot_target_is_enemy_heart(t, parent, 0, 0); break;
         case 8: passes = true; break;  // a heart's blast spares nothing near it
         default: passes = false; break;
       }
