@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr ObjectModelInfo kPlainObject{0, 0, 0, 100, 256, 128, 128, 300, 0, 0, 2, 0, 0, 0, 0};
+constexpr ObjectModelInfo kPlainObject{0, 0, 0, 100, 256, 128, 128, 300, 0, 0, 2, 0, 0, 0, 0, 0};
 
 // The kit's graphics for things, chosen so that a thing looks the same in every view:
 // each lies on a dungeon-view graphic whose first-person twin g + 1 draws the same
@@ -72,6 +72,7 @@ constexpr std::array<ObjectModelInfo, kObjectModelRows> make_object_models() {
   for (int gold : {3, 6, 43}) rows[gold].liquid = 1;  // melts in lava, sinks in water
   rows[60].slab_change_rule = 2;                      // removed when its slab changes
   rows[61].slab_change_rule = 3;                      // removed with its slab's objects
+  for (int strong_door : {3, 4}) rows[strong_door].resists_shots = 1;  // steel and magic doors
   return rows;
 }
 

@@ -20,6 +20,9 @@ struct ObjectModelInfo {
   uint8_t lair_byte;
   uint8_t slab_change_rule;
   uint8_t liquid;
+  // Read through a door's kind: a door whose kind's row has it takes an eighth of the
+  // damage of a shot not made for breaking doors.
+  uint8_t resists_shots;
 };
 inline constexpr int kObjectModelRows = 135;
 

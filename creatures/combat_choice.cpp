@@ -262,12 +262,12 @@ bool possessed_or_guarding(Thing& creature, const Thing& enemy, int continue_sta
   return p && (p->room_job_flags & kGuardPostJob) && setup_move_to_guard_post(creature, continue_state);
 }
 
-// Whether another creature closer than 768 on both axes has settled in the same fight.
+// Whether another creature within 768 on both axes has settled in the same fight.
 bool is_settled_melee_neighbour(const Thing& creature) {
   const Person* p = person_of(creature);
   const int32_t x = creature.pos.x, y = creature.pos.y;
-  return visit_creatures_in_box(x - 767, y - 767, x + 767, y + 767, [&](const Thing& t) {
-    if (t.index == creature.index || chebyshev_distance_2d(t.pos, creature.pos) >= 768) return false;
+  return visit_creatures_in_box(x - 768, y - 768, x + 768, y + 768, [&](const Thing& t) {
+    if (t.index == creature.index || chebyshev_distance_2d(t.pos, creature.pos) > 768) return false;
     const Person* q = person_of(t);
     return q && melee_settled(*q) && q->combat_flags == p->combat_flags;
   });

@@ -191,6 +191,7 @@ void effect_area_action(Thing& effect, int32_t radius, int32_t damage, int mode)
       case 2: passes = creature_can_be_shot(t, parent, 0, 0); break;
       case 3: passes = shot_target_is_enemy(t, parent, 0, 0); break;
       case 4: passes = shot_target_is_enemy_creature(t, parent, 0, 0); break;
+      case 7: passes = shot_target_is_enemy_heart(t, parent, 0, 0); break;
       default: report_error(kModule, __LINE__, "Thing has no hit thing type"); return;
     }
     if (!passes || combat_kind_values(t.model).area_immune) return;
@@ -222,6 +223,7 @@ void hurt_once(Thing& effect) {
         case 2: passes = creature_can_be_shot(t, parent, 0, 0); break;
         case 3: passes = shot_target_is_enemy(t, parent, 0, 0); break;
         case 4: passes = shot_target_is_enemy_creature(t, parent, 0, 0); break;
+        case 7: passes = shot_target_is_enemy_heart(t, parent, 0, 0); break;
         case 8: passes = true; break;  // a heart's blast spares nothing near it
         default: passes = false; break;
       }
@@ -307,14 +309,15 @@ namespace {
 
 int32_t random_in_range(int32_t lo, int32_t hi) { return lo + int32_t(game_random(uint32_t(std::max(hi - lo + 1, 1)))); }
 
-void burst_element(Thing& generator, const EffectGeneratorKind& k) {
+// False when no element could be made, which ends the burst.
+bool burst_element(Thing& generator, const EffectGeneratorKind& k) {
   const int32_t range = thing_data_u16(generator, 0);
   const int32_t angle = int32_t(game_random(2048));
   const int32_t r = int32_t(game_random(uint32_t(range + 1)));
   Coord3d pos = clamped(generator.pos.x + ((int64_t(angle_sin(angle)) * r) >> 16),
                         generator.pos.y - ((int64_t(angle_cos(angle)) * r) >> 16), generator.pos.z);
   Thing* e = create_effect_element(pos, k.element, generator.owner);
-  if (!e) return;
+  if (!e) return false;
   e->solid_width = e->solid_height = 20;
   if (k.absolute_height) {
     pos.z = uint16_t(k.height);
@@ -327,7 +330,7 @@ void burst_element(Thing& generator, const EffectGeneratorKind& k) {
   move_thing_in_map(*e, pos);
   if (thing_collides_with_map_at(*e, pos)) {
     delete_thing(*e);
-    return;
+    return true;
   }
   e->velocity_change.x = int16_t(random_in_range(k.x_min, k.x_max));
   e->velocity_change.y = int16_t(random_in_range(k.y_min, k.y_max));
@@ -339,6 +342,7 @@ void burst_element(Thing& generator, const EffectGeneratorKind& k) {
                         0, 3, 0, 2, 256);
   }
   if (k.element_sample) thing_play_sample(*e, k.element_sample, 100, 0, 3, 0, 2, 256);
+  return true;
 }
 
 }  // namespace
@@ -357,10 +361,8 @@ int effect_generator_update(Thing& generator) {
     return 1;
   }
   const EffectGeneratorKind& k = effect_generator_kind_row(generator.model);
-  for (int i = 0; i < k.per_burst; ++i) {
-    if (!thing_slot_available(0)) break;
-    burst_element(generator, k);
-  }
+  for (int i = 0; i < k.per_burst; ++i)
+    if (!thing_slot_available(0) || !burst_element(generator, k)) break;
   set_thing_data_u32(generator, 2, uint32_t(random_in_range(k.delay_min, k.delay_max)));
   return 1;
 }

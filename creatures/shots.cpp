@@ -413,14 +413,19 @@ bool shot_target_is_enemy_creature(const Thing& candidate, const Thing* parent, 
   return shootable_creature(candidate);
 }
 
+bool shot_target_is_enemy_heart(const Thing& candidate, const Thing* parent, int32_t, int32_t) {
+  return candidate.thing_class == kThingObject && candidate.model == 5 && (!parent || candidate.owner != parent->owner);
+}
+
 bool shot_kind_passes_through_things(const Thing& shot) { return model_of(shot).passes_things != 0; }
 bool shot_kind_hits_map(const Thing& shot) { return model_of(shot).melee != 0; }
 
 namespace {
 
 constexpr int kGuardPostRoomKind = 16;
-// Door kinds that take an eighth of the damage of shots not made for doors.
-bool door_resists(const Thing& door) { return door.model >= 3; }
+// Door kinds that take an eighth of the damage of shots not made for doors: the flag
+// lies in the object model row of the door's kind.
+bool door_resists(const Thing& door) { return object_model_info(door.model).resists_shots != 0; }
 
 Thing* door_in_cell(int x, int y) {
   if (x < 0 || y < 0 || x > 255 || y > 255) return nullptr;

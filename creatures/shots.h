@@ -13,11 +13,12 @@ int shot_hit_map(Thing& shot, const Coord3d& pos);
 int shot_hit_map_simple(Thing& shot, const Coord3d& pos);
 int boulder_move(Thing& shot);
 
-// Target filters (hit types 1..4).
+// Target filters (hit types 1..4, and 7: another owner's hearts).
 bool thing_can_be_shot(const Thing& candidate, const Thing* parent, int32_t a, int32_t b);
 bool creature_can_be_shot(const Thing& candidate, const Thing* parent, int32_t a, int32_t b);
 bool shot_target_is_enemy(const Thing& candidate, const Thing* parent, int32_t a, int32_t b);
 bool shot_target_is_enemy_creature(const Thing& candidate, const Thing* parent, int32_t a, int32_t b);
+bool shot_target_is_enemy_heart(const Thing& candidate, const Thing* parent, int32_t a, int32_t b);
 
 // Columns of the shot kind's row that the mover reads.
 bool shot_kind_passes_through_things(const Thing& shot);

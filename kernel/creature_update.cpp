@@ -313,7 +313,7 @@ int creature_end_of_turn(Thing& c, Person& p) {
   if (!(c.flags & kThingInUse)) return 0;
   settle_creature_in_map(c);
   update_creature_graphics(c, p);
-  if (p.effect_timer[0] != 0) process_creature_effect_timer(c);
+  if (effect_timer_kind(p) != 0) process_creature_effect_timer(c);
   const uint16_t countdown = thing_data_u16(c, kCreatureCountdownAt);
   if (static_cast<int16_t>(countdown) > 0) set_thing_data_u16(c, kCreatureCountdownAt, uint16_t(countdown - 1));
   if (creature_is_group_leader(c)) update_group_formation(c);

@@ -201,7 +201,7 @@ bool chicken_flees(Thing& chicken, int& sample) {
   Room* room = owners_hatchery_here(chicken);
   if (room == nullptr) return false;
   const Thing* creature = nearest_creature_cached(*room, chicken);
-  if (creature == nullptr || chebyshev(creature->pos, chicken.pos) >= 768) return false;
+  if (creature == nullptr || chebyshev(creature->pos, chicken.pos) > 768) return false;
   set_thing_data_u16(chicken, kFoodHeadingAt, uint16_t(get_angle_xy(creature->pos, chicken.pos)));
   if (chicken.sound_emitter == 0 && display_random(16) == 0) sample = 109 + int(display_random(3));
   return true;
@@ -240,7 +240,7 @@ void chicken_walk(Thing& chicken, int& sample, bool flee_sample) {
   const int32_t step = diff < 62 ? diff : 62;
   const int32_t sign = ((heading - chicken.heading) & 2047) < 1024 ? 1 : -1;
   chicken.heading = uint16_t((chicken.heading + sign * step) & 2047);
-  if (get_angle_difference(chicken.heading, heading) < 284) {
+  if (get_angle_difference(chicken.heading, heading) <= 284) {
     const Velocity3 v{int16_t(angle_sin(chicken.heading) * 32 >> 16), int16_t(-(angle_cos(chicken.heading) * 32 >> 16)), 0};
     add_velocity(chicken, v);
     set_thing_data_u8(chicken, kFoodWalkAt, uint8_t(int8_t(thing_data_u8(chicken, kFoodWalkAt)) - 1));

@@ -128,12 +128,9 @@ ThingFilter shot_filter(int type) {
     case 2: return creature_can_be_shot;
     case 3: return shot_target_is_enemy;
     case 4: return shot_target_is_enemy_creature;
+    case 7: return shot_target_is_enemy_heart;
     default: return nullptr;
   }
-}
-
-bool filter_shot_model5_foreign(const Thing& c, const Thing* parent, int32_t, int32_t) {
-  return c.thing_class == kThingObject && c.model == 5 && (!parent || c.owner != parent->owner);
 }
 
 bool filter_none(const Thing&, const Thing*, int32_t, int32_t) { return false; }
@@ -511,8 +508,6 @@ int shot_move_step(Thing& shot) {
     Thing* hit = nullptr;
     if (type == 5 || type == 6) {
       report_error(kModule, __LINE__, "Shot has no hit thing type");
-    } else if (type == 7) {
-      hit = find_thing_overlapping(shot, pos, filter_shot_model5_foreign, 0, 0);
     } else if (type == 8) {
       hit = find_thing_overlapping(shot, pos, filter_none, 0, 0);
     } else if (ThingFilter filter = shot_filter(type)) {

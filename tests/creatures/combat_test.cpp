@@ -13,6 +13,7 @@
 #include "core/class_list_walk.h"
 #include "core/distance.h"
 #include "core/game_rules.h"
+#include "core/model_tables.h"
 #include "core/player.h"
 #include "creature_fixture.h"
 #include "creatures/angtool.h"
@@ -28,6 +29,7 @@
 #include "creatures/shot_model.h"
 #include "creatures/shots.h"
 #include "creatures/spells.h"
+#include "kernel/creature_update.h"
 #include "kernel/objects.h"
 #include "core/random.h"
 #include "kernel/thing_create.h"
@@ -417,6 +419,40 @@ TEST_F(Combat, AHeartsBlastHurtsEveryCreatureNearItOnce) {
   EXPECT_EQ(pv(own.health), own_after);
 }
 
+// Hit type 7 takes only another owner's hearts: an effect hurting the creatures round it
+// each turn finds none to hurt and has nothing to report, and a once-only blast hurts the
+// enemy heart near it but no creature and not its maker's own heart.
+TEST_F(Combat, HitTypeSevenTakesOnlyAnotherOwnersHeart) {
+  for (uint32_t x = 5; x < 16; ++x)
+    for (uint32_t y = 5; y < 16; ++y) map_element_at(x, y).data |= 8u << 24;
+  Thing& maker = make(kMelee, 0, 10, 10);
+  Thing& foe = make(kMelee, 1, 12, 10);
+  Thing* own_heart = create_object(at_cell(10, 12), kModelHeart, 0, -1);
+  Thing* foe_heart = create_object(at_cell(11, 11), kModelHeart, 1, -1);
+  ASSERT_NE(own_heart, nullptr);
+  ASSERT_NE(foe_heart, nullptr);
+  own_heart->health = foe_heart->health = 1000;
+  ErrorCapture errors;
+  Thing* area = create_effect(maker.pos, 13, 0);
+  ASSERT_NE(area, nullptr);
+  area->parent = maker.index;
+  set_effect_hit_type(*area, 7);
+  const int16_t foe_health = foe.health;
+  effect_update(*area);
+  EXPECT_FALSE(errors.saw("Thing has no hit thing type"));
+  EXPECT_EQ(pv(foe.health), foe_health);
+  delete_thing(*area);
+
+  Thing* blast = create_effect(maker.pos, 14, 0);
+  ASSERT_NE(blast, nullptr);
+  blast->parent = maker.index;
+  set_effect_hit_type(*blast, 7);
+  effect_update(*blast);
+  EXPECT_EQ(pv(foe_heart->health), 1000 - 150);
+  EXPECT_EQ(pv(own_heart->health), 1000);
+  EXPECT_EQ(pv(foe.health), foe_health);
+}
+
 // A spell cast at a thing fires its shot at the caster's target (east of it here); with
 // no target the shot flies along the caster's heading (north); a self spell fires none.
 TEST_F(Combat, ASpellAimedAtAThingIsFiredAtTheTarget) {
@@ -604,6 +640,20 @@ TEST_F(Combat, ALineIsSeenFromACameraNearEitherEndOnly) {
     create_effect_element_line(from, to, 96, 60);
     EXPECT_EQ(game.thing_lists[kListEffectElements].count > before, c.seen) << c.x << "," << c.y;
   }
+}
+
+// The healing glow counts down every turn while it is on, whatever its turns left are:
+// a glow of 256 turns is as much on as one of 40.
+TEST_F(Combat, AHealingGlowCountsDownWhileItIsOn) {
+  Thing& c = make(kMelee, 0);
+  c.health = 10;
+  game.game_config.values[kRoomConfigRows + 8 * kPowerConfigValues + 9] = 256;  // MAGIC row 8 value 10
+  apply_spell_effect_to_creature(c, 7, 0);
+  ASSERT_EQ(effect_timer_kind(person(c)), 7);
+  ASSERT_EQ(effect_timer_turns(person(c)), 256);
+  update_creature(c);
+  EXPECT_EQ(effect_timer_kind(person(c)), 7);
+  EXPECT_EQ(effect_timer_turns(person(c)), 255);
 }
 
 TEST_F(Combat, SpellSlotsReplaceTheShortestAndUndoIt) {
@@ -983,6 +1033,59 @@ TEST_F(Combat, DiggingAnEnemyWallDoesNothingAndOwnGoldPaysPartly) {
   EXPECT_EQ(thing_data_u32(imp, 0), uint32_t(50 * 600 / 100));
   EXPECT_EQ(+slab.health, 150);
   EXPECT_EQ(int32_t(game.dungeons[0].gold_mined), 50 * 600 / 100);
+}
+
+// A melee fighter settles where it stands unless another creature within 768 (on both
+// axes, 768 itself included) has settled in the same kind of fight; then it looks for
+// another place round its enemy.
+TEST_F(Combat, AMeleeFighterSettlesUnlessASettledNeighbourIsWithinReach) {
+  struct Case {
+    int neighbour_x;  // cells east of the fighter's
+    bool neighbour_settled;
+    uint8_t neighbour_flags;
+    bool settles;
+  };
+  const Case cases[] = {{3, true, kFightMelee, false}, {4, true, kFightMelee, true},
+                        {2, false, kFightMelee, true}, {2, true, kFightDoor, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.neighbour_x * 10 + c.neighbour_settled);
+    Thing& fighter = make(kMelee, 0, 10, 10);
+    Thing& foe = make(kMelee, 1, 10, 11);
+    Thing& neighbour = make(kMelee, 0, 10 + c.neighbour_x, 10);
+    person(fighter).combat_flags = kFightMelee;
+    person(neighbour).combat_flags = c.neighbour_flags;
+    set_melee_settled(person(neighbour), c.neighbour_settled);
+    find_melee_position(fighter, foe, 284, kStateInCombat);
+    EXPECT_EQ(melee_settled(person(fighter)), c.settles ? 1 : 0);
+    for (Thing* t : {&fighter, &foe, &neighbour}) delete_thing(*t);
+  }
+}
+
+// A shot into a door hurts it by its damage; a steel or magic door takes an eighth (at
+// least 1) of a shot not made for breaking doors, a wooden or braced one all of it.
+TEST_F(Combat, StrongDoorsTakeAnEighthOfAShotNotMadeForDoors) {
+  struct Case {
+    int door_kind, shot_kind, damage, loss;
+  };
+  const Case cases[] = {{1, 3, 100, 100}, {2, 3, 100, 100}, {3, 3, 100, 12}, {4, 3, 100, 12},
+                        {4, 3, 7, 1},     {3, 1, 100, 100}, {4, 1, 100, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.door_kind * 100 + c.shot_kind);
+    Thing* door = create_door(at_cell(13, 10), c.door_kind, 0, 1, 0);
+    ASSERT_NE(door, nullptr);
+    door->health = 1000;
+    for (int x = 12; x < 15; ++x)
+      for (int y = 9; y < 12; ++y) map_element_at(x, y).flags = kCellSolid | kCellDoor;
+    Thing* shot = create_shot(at_cell(11, 10), c.shot_kind, 0);
+    ASSERT_NE(shot, nullptr);
+    shot->heading = 512;
+    set_thing_data_u16(*shot, 0, uint16_t(c.damage));
+    Coord3d into = shot->pos;
+    into.x = uint16_t(13 * 256 + 8);
+    shot_hit_map(*shot, into);
+    EXPECT_EQ(1000 - door->health, c.loss);
+    delete_thing(*door);
+  }
 }
 
 }  // namespace

@@ -985,6 +985,39 @@ TEST_F(RoomKindsTest, AnEatenChickenCreatureDiesAndLeavesNoBody) {
   EXPECT_EQ(dungeon_statistic(0, kStatEaten), 1);
 }
 
+// A counted chicken flees a creature within 768 of it (768 itself included), heading away
+// from it; a chicken steps only when its facing, turned by at most 62, is within 284 of
+// its heading (284 included).
+TEST_F(RoomKindsTest, AChickenFleesWithin768AndStepsWhenFacingWithin284) {
+  struct Case {
+    int creature_cells;  // east of the chicken; 0: no creature
+    uint16_t heading;
+    uint16_t heading_after;
+    int walk_after;
+  };
+  const Case cases[] = {{3, 0, 1536, 6}, {4, 0, 0, 5}, {0, 346, 346, 5}, {0, 347, 347, 6}};
+  uint32_t turn = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.creature_cells * 1000 + c.heading);
+    SetUp();
+    game.game_turn = ++turn;
+    Room* hatchery = build(kRoomHatchery, 0, 10, 10, 2, 2);
+    hatchery->total_capacity = 4;
+    hatchery->used_capacity = 1;
+    Thing* chicken = create_object(cell_centre(31, 31), kModelFood, 0, -1);
+    ASSERT_NE(chicken, nullptr);
+    set_thing_data_u16(*chicken, kFoodTimerAt, 0xffff);  // counted
+    set_thing_data_u8(*chicken, kFoodWalkAt, 6);
+    set_thing_data_u16(*chicken, kFoodHeadingAt, c.heading);
+    chicken->heading = 0;
+    chicken->pos.z = uint16_t(get_floor_height(chicken->pos));
+    if (c.creature_cells) creature(5, 0, 31 + c.creature_cells, 31);
+    ASSERT_EQ(chicken_update(*chicken), 1);
+    EXPECT_EQ(thing_data_u16(*chicken, kFoodHeadingAt), c.heading_after);
+    EXPECT_EQ(int(int8_t(thing_data_u8(*chicken, kFoodWalkAt))), c.walk_after);
+  }
+}
+
 // A counted chicken picked up by the hand leaves its hatchery's count and starts to live
 // out the chicken's life; one slapped on the floor is removed and uncounted too.
 TEST_F(RoomKindsTest, AHatcheryChickenTakenByTheHandOrSlappedLeavesTheCount) {
