@@ -280,7 +280,8 @@ Thing* create_effect(const Coord3d& pos, uint16_t kind, uint16_t owner) {
   effect->health = k.life;
   effect->light = light;
   add_thing_to_class_list(*effect, kListEffects);
-  move_thing_in_map(*effect, pos);
+  place_thing_in_mapwho(*effect);
+  effect->floor_height = uint16_t(get_thing_height_at(*effect, pos));
   if (k.sample) thing_play_sample(*effect, k.sample, 100, 0, 3, 0, 2, 256);
   return effect;
 }

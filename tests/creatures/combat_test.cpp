@@ -453,6 +453,16 @@ TEST_F(Combat, HitTypeSevenTakesOnlyAnotherOwnersHeart) {
   EXPECT_EQ(pv(foe.health), foe_health);
 }
 
+// A new effect stands in its map cell's list from the start, so what looks in the cell
+// finds it, and its deletion leaves the cell as it was.
+TEST_F(Combat, ANewEffectIsFoundInItsMapCell) {
+  Thing* blast = create_effect(at_cell(12, 9), 14, 0);
+  ASSERT_NE(blast, nullptr);
+  EXPECT_EQ(find_thing_on_cell(kThingEffect, 14, 12, 9), blast);
+  delete_thing(*blast);
+  EXPECT_EQ(find_thing_on_cell(kThingEffect, 14, 12, 9), nullptr);
+}
+
 // A spell cast at a thing fires its shot at the caster's target (east of it here); with
 // no target the shot flies along the caster's heading (north); a self spell fires none.
 TEST_F(Combat, ASpellAimedAtAThingIsFiredAtTheTarget) {
