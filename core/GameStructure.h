@@ -136,16 +136,18 @@ GH_ASSERT_SIZE(OtherTurnState, 1210);
 GH_ASSERT_OFFSET(OtherTurnState, minimap_pointer_state, 1359898 - 1358695);
 
 struct PlayerNumbers {
+  uint8_t human_players;  // the humans the game started with (network start, replay start)
   uint8_t hero_player_number;
   uint8_t neutral_player_number;
   uint16_t neutral_creature_list;  // head of the neutral player's creature list
-  uint8_t unnamed_4[5];
+  uint8_t unnamed_5[4];
   uint16_t total_creatures;
   int32_t total_gold;
   uint16_t total_imps;
 };
 GH_ASSERT_SIZE(PlayerNumbers, 17);
 GH_ASSERT_OFFSET(PlayerNumbers, total_creatures, 1369267 - 1369258);
+GH_ASSERT_OFFSET(PlayerNumbers, human_players, 0);
 
 // The level values of the rooms, scripts and computer players, with the script
 // tables in their midst.

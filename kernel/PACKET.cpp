@@ -7,6 +7,7 @@
 #include "computer/compturn.h"
 #include "gui/network_lobby.h"
 #include "gui/text_output.h"
+#include "host/files.h"
 #include "kernel/INITS.h"
 #include "core/STRUCTS.h"
 #include "kernel/game_support.h"
@@ -77,7 +78,10 @@ void record_turn() {
   const uint32_t checksum = rec().checksum_active ? static_cast<uint32_t>(things_checksum()) : 0;
   put_u32(record + kRecordedPacketBytes, checksum);
   const KyFileHandle file = static_cast<KyFileHandle>(rec().file_handle);
-  if (KyFileSeek(file, 0, 2) < 0 || KyFileWrite(file, record, sizeof record) != static_cast<int32_t>(sizeof record))
+  // Each turn reaches the device before the next is played, so a recording cut short by
+  // a crash still replays up to it.
+  if (KyFileSeek(file, 0, 2) < 0 || KyFileWrite(file, record, sizeof record) != static_cast<int32_t>(sizeof record) ||
+      !host::file_sync(file))
     report_error(kModule, __LINE__, "Unable to flush PacketSave File");
 }
 
@@ -149,7 +153,10 @@ void send_local_action(uint8_t action, uint16_t param1, uint16_t param2) {
 
 void packet_add_control(Packet& packet, uint16_t bits) { packet.control_bits = static_cast<uint16_t>(packet.control_bits | bits); }
 
-int compare_packet_checksums() {
+namespace {
+
+// Whether the checksum bytes of the human players' packets differ from the first one's.
+bool human_checksums_differ() {
   bool have_reference = false;
   uint8_t reference = 0;
   bool differ = false;
@@ -164,6 +171,13 @@ int compare_packet_checksums() {
       differ = true;
     }
   }
+  return differ;
+}
+
+}  // namespace
+
+int compare_packet_checksums() {
+  const bool differ = human_checksums_differ();
   if (differ) game.header.network_flags |= kOutOfSync;
   else game.header.network_flags = static_cast<uint8_t>(game.header.network_flags & ~kOutOfSync);
   game.header.network_flags = static_cast<uint8_t>(game.header.network_flags & ~kSeedOutOfSync);
@@ -195,6 +209,8 @@ void open_packet_file_for_save() {
   }
   header.checksums = rec().checksum_active;
   rec().file_name[sizeof rec().file_name - 1] = '\0';
+  // A new file, not the old one cut short: a name linked to another file leaves it alone.
+  host::file_delete(rec().file_name);
   const KyFileHandle file = KyFileOpen(rec().file_name, 0);
   if (file < 0) {
     report_error(kModule, __LINE__, "Cannot open gaoler packet file for save");
@@ -344,7 +360,8 @@ void start_network_players(uint8_t local_kind) {
   set_packet_action(check, PCKT_START_CHECKSUM, 0, 0);
   check.checksum = static_cast<uint8_t>(checksum + (game.game_seed & 0xFF));
   exchange_start_packet();
-  if (compare_packet_checksums() != 0) report_error(kModule, __LINE__, "Checksums different");
+  // Only told: the first turn's comparison marks the game out of sync, and mends it.
+  if (human_checksums_differ()) report_error(kModule, __LINE__, "Checksums different");
   for (int other = 0; other < kPlayerCount; ++other) {
     if (other == local_player_number || !(game.players[other].flags & kPlayerInUse)) continue;
     if (!players_are_allied(local_player_number, other)) continue;
@@ -368,9 +385,8 @@ int network_start_game() {
     release_level_files();
     return 0;
   }
-  // The count of human players is not kept: its byte holds the heroes' player number
-  // here, which the turn reads (docs/lockstep.md).
   const bool network = game_kind != kGameKindOnePlayer;
+  game.player_numbers.human_players = static_cast<uint8_t>(network ? count_network_slots_in_use() : 1);
   const uint8_t local = local_player_number < kPlayerCount ? local_player_number : 0;
   const uint8_t kind = game.players[local].kind;
   init_level();
@@ -424,6 +440,7 @@ void packet_replay_start() {
     return;
   }
   init_level();
+  game.player_numbers.human_players = 0;
   int humans = 0;
   for (int i = 0; i < kPlayerCount; ++i) {
     Player& p = game.players[i];
@@ -435,6 +452,7 @@ void packet_replay_start() {
     p.flags = static_cast<uint8_t>(computer ? (p.flags | kPlayerComputer) : (p.flags & ~kPlayerComputer));
     if (computer) continue;
     ++humans;
+    game.player_numbers.human_players = static_cast<uint8_t>(humans);
     p.kind = kPlayerKindGaoler;
     // The recording does not hold the players' view-mode option; the start of the
     // recorded game took it from the settings, so the replay does the same.

@@ -359,7 +359,8 @@ void count_creature_statistics(Thing& c) {
   ++d->creatures_by_state_type[c.model][type];
   const Person* p = person_of(c);
   const int column = state_type_to_gui_state(type);
-  if (own_creature_can_be_handled(c, c.owner) && p != nullptr && p->group_leader == 0)
+  // The group is the leader field alone: the count bits beside it outlive a group.
+  if (own_creature_can_be_handled(c, c.owner) && p != nullptr && group_leader_index(*p) == 0)
     ++d->creatures_by_job_column[c.model][column];
   if (creature_is_annoyed(c)) ++d->creatures_by_job_column_b[c.model][column];
 }

@@ -179,15 +179,17 @@ Thing* create_object(const Coord3d& pos, uint16_t model, uint16_t owner, int32_t
   thing->air_friction = 51;
   thing->bounce = 0;
   thing->physics_flags |= kPhysStopOnGround;
+  // The model's light bytes lie as a light description does: the third byte is the
+  // flicker, the flags byte says whether the light is dynamic.
   if (settings.light_radius != 0) {
-    thing->light = make_light(*thing, settings.light_radius, settings.light_intensity, settings.light_flags, false,
-                              __LINE__, "Cannot allocate light to object");
+    thing->light = make_light(*thing, settings.light_radius, settings.light_intensity, settings.light_third,
+                              settings.light_flags != 0, __LINE__, "Cannot allocate light to object");
   }
   switch (model) {
     case 3: set_thing_data_u32(*thing, 0, game.level_values.gold_rule_2); break;
     case 5:
       set_thing_data_u8(*thing, 1, 1);
-      // Only a dynamic light has a minimum size; the heart's own light is static.
+      // A minimum size belongs to a dynamic light, as the heart's is.
       if (const Light* light = light_get(thing->light); light && (light->flags & kLightDynamic))
         light_set_minimum_size(thing->light, 56, 0);
       break;

@@ -529,7 +529,7 @@ uint16_t shot_hit_target(Thing& shot, int filter) {
       walk_cell_things(x, y, [&](Thing& t) {
         if (&t == &shot || shot_filter_passes(t, shot.owner, filter) != 1) return false;
         const int32_t d = get_angle_difference(get_angle_xy(shot.pos, t.pos), shot.heading);
-        if (d < best_difference && creature_sees_thing(shot, t)) {
+        if (d < best_difference) {
           best = &t;
           best_difference = d;
         }
@@ -537,5 +537,7 @@ uint16_t shot_hit_target(Thing& shot, int filter) {
       });
     }
   }
-  return best ? best->index : 0;
+  // The thing faced most directly is the one aimed at: hidden, it is not hit, and no
+  // other is taken in its place.
+  return best != nullptr && creature_sees_thing(shot, *best) ? best->index : 0;
 }

@@ -57,11 +57,13 @@ bool user_wants_out(uint32_t flags) {
 // closing application ended the movie meanwhile.
 bool advance_and_wait(host::MovieDecoder& decoder, host::Movie* movie, uint32_t flags) {
   decoder.next_frame(movie);
-  for (;;) {
+  // The keys are looked at while the player waits: a frame that is due at once is shown
+  // at once.
+  while (decoder.wait(movie)) {
     if (user_wants_out(flags)) return true;
-    if (!decoder.wait(movie)) return false;
     host::sleep_ms(1);
   }
+  return false;
 }
 
 bool more_frames(uint32_t shown, uint32_t last, uint32_t flags) {

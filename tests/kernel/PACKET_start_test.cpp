@@ -71,6 +71,8 @@ TEST_F(PacketStart, NetworkPlayersAreNumberedByTheirSlotsInOrder) {
   EXPECT_EQ(game.players[1].packet_slot, 3);
   EXPECT_FALSE(errors.saw("Checksums different"));
   for (const Packet& p : game.packets) EXPECT_EQ(p.action, 0);
+  EXPECT_EQ(game.player_numbers.human_players, 2);
+  EXPECT_EQ(game.player_numbers.hero_player_number, kHeroPlayer);
 }
 
 TEST_F(PacketStart, DifferentStartChecksumsAreReportedAndPlayStarts) {
@@ -79,6 +81,8 @@ TEST_F(PacketStart, DifferentStartChecksumsAreReportedAndPlayStarts) {
   in_network_game({0, 1}, 0, [] { ASSERT_EQ(network_start_game(), 1); });
   EXPECT_TRUE(errors.saw("Checksums different"));
   EXPECT_NE(game.players[1].flags & kPlayerInUse, 0);
+  // Told only: the first turn's comparison is what marks the game out of sync.
+  EXPECT_EQ(game.header.network_flags & kOutOfSync, 0);
 }
 
 // Level 2's script makes player 1 a computer player when it is loaded; the recording's
@@ -107,9 +111,10 @@ TEST_F(PacketStart, ReplayTakesLevelPlayersAndViewFromTheHeader) {
     uint8_t players, computers, view;
     uint8_t kind;
     uint8_t local;
+    uint8_t humans;
   } const cases[] = {
-      {0x13, 0x10, 1, kGameKindNetwork, 1},    // two humans, the viewer is one of them
-      {0x13, 0x12, 1, kGameKindOnePlayer, 0},  // one human: a one-player replay; 1 is a computer
+      {0x13, 0x10, 1, kGameKindNetwork, 1, 2},    // two humans, the viewer is one of them
+      {0x13, 0x12, 1, kGameKindOnePlayer, 0, 1},  // one human: a one-player replay; 1 is a computer
   };
   for (const Case& c : cases) {
     clear_game();
@@ -126,6 +131,7 @@ TEST_F(PacketStart, ReplayTakesLevelPlayersAndViewFromTheHeader) {
     EXPECT_EQ(+game.level_campaign.current_level, 3u);
     EXPECT_EQ(game_kind, c.kind);
     EXPECT_EQ(local_player_number, c.local);
+    EXPECT_EQ(game.player_numbers.human_players, c.humans);
     EXPECT_EQ(+game.packet_recording.fast_forward_turns, 3);
     EXPECT_EQ(game.players[1].flags & kPlayerComputer, (c.computers & 2) ? kPlayerComputer : 0);
     KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));

@@ -203,6 +203,27 @@ TEST_F(Packets, RecordingWritesHeaderAndOneRecordPerTurn) {
   EXPECT_EQ(static_cast<int32_t>(recorded), things_checksum());
 }
 
+// The recording is a new file: a name that is a second link to another file leaves
+// that file as it was.
+TEST_F(Packets, RecordingReplacesTheFileOfItsName) {
+  const std::vector<uint8_t> kept = {1, 2, 3, 4, 5};
+  {
+    std::ofstream out(dir_ / "other.dat", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(kept.data()), std::streamsize(kept.size()));
+  }
+  std::filesystem::create_hard_link(dir_ / "other.dat", dir_ / "rec.pkt");
+  name_file(dir_ / "rec.pkt");
+  add_human(0, 0);
+  game.packet_recording.save_active = 1;
+  open_packet_file_for_save();
+  ASSERT_EQ(game.packet_recording.file_open, 1);
+  process_packets();
+  KyFileClose(static_cast<KyFileHandle>(game.packet_recording.file_handle));
+  game.packet_recording.file_open = 0;
+  EXPECT_EQ(read_file(dir_ / "other.dat"), kept);
+  EXPECT_EQ(read_file(dir_ / "rec.pkt").size(), 15u + 72u);
+}
+
 TEST_F(Packets, ReplayReadsRecordsAndNeverPassesTheEnd) {
   // Two whole records and a torn third one.
   std::vector<uint8_t> file = {0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1};

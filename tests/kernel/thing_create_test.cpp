@@ -5,6 +5,8 @@
 #include "core/records/person.h"
 #include "creatures/shot_model.h"
 #include "kernel/game_support.h"
+#include "kernel/INITS.h"
+#include "render/LIGHT.h"
 #include "core/model_tables.h"
 #include "core/random.h"
 #include "kernel/thing_create.h"
@@ -46,6 +48,20 @@ TEST_F(ThingCreation, CreateThingDispatchesByClass) {
   EXPECT_EQ(pv(s->parent), pv(s->index));
   EXPECT_EQ(pv(s->creation_turn), 0u);
   EXPECT_EQ(pv(game.thing_lists[kListAmbientSounds].count), 1);
+}
+
+// An object model's light bytes lie as a light description: the third byte is the
+// flicker and the flags byte makes the light dynamic (the heart's, model 5).
+TEST_F(ThingCreation, AnObjectsLightTakesItsFlickerAndKindFromTheModel) {
+  init_object_model_settings();
+  for (const auto& [model, dynamic] : {std::pair{5, true}, std::pair{2, false}}) {
+    const Thing* lit = create_object(kMiddle, static_cast<uint16_t>(model), 2, kNoParent);
+    ASSERT_NE(lit, nullptr);
+    const Light* light = light_get(lit->light);
+    ASSERT_NE(light, nullptr) << model;
+    EXPECT_EQ(light->list_flicker >> 1, 5) << model;
+    EXPECT_EQ((light->flags & kLightDynamic) != 0, dynamic) << model;
+  }
 }
 
 TEST_F(ThingCreation, ObjectTakesItsModelAndSettings) {

@@ -16,6 +16,7 @@
 #include "core/records/person.h"
 #include "creatures/combat_states.h"
 #include "creatures/spells.h"
+#include "creatures/turning_and_sight.h"
 #include "core/GameStructure.h"
 #include "core/angles.h"
 #include "core/game_config.h"
@@ -486,6 +487,27 @@ TEST_F(CreatureTurnTest, AFollowerOfAPossessedLeaderFollowsBeforeItsStateIsCheck
   EXPECT_NE(int{member.state}, 0);
 }
 
+// A creature that led a group which has broken up is in no group: the member count kept
+// beside the leader field does not keep it off the creature panel's count.
+TEST_F(CreatureTurnTest, AFormerGroupLeaderIsCountedOnTheCreaturePanel) {
+  Thing& leader = creature_at(10, 10, 3, 0);
+  Thing& member = creature_at(11, 10, 3, 0);
+  ASSERT_EQ(add_creature_to_group(member, leader), 1);
+  update_group_formation(leader);
+  remove_creature_from_group(member);
+  const Person& p = *person_of(leader);
+  ASSERT_EQ(group_leader_index(p), 0);
+  ASSERT_NE(p.group_leader, 0);  // the count bits are left
+  auto panel_count = [] {
+    int n = 0;
+    for (int column = 0; column < 3; ++column) n += game.dungeons[0].creatures_by_job_column[3][column];
+    return n;
+  };
+  const int before = panel_count();
+  count_creature_statistics(leader);
+  EXPECT_EQ(panel_count(), before + 1);
+}
+
 // A heart's loss angers the creatures of its player's creature list: a Gaoler's imps keep
 // a list of their own and are spared, and other players' creatures too.
 TEST_F(CreatureTurnTest, AngeringAllOfAPlayersCreaturesSparesItsImps) {
@@ -655,6 +677,32 @@ TEST_F(CreatureTurnTest, AShotTargetsTheThingNearestItsHeadingWithinTheCone) {
   place(1280, 128);
   const Coord3d spot{uint16_t(from.x + 1280), uint16_t(from.y + 128), 0};
   EXPECT_EQ(shoot(), map_first_thing(map_element_of(spot)));
+}
+
+// The thing the shot faces most directly is its target only when it can be seen: one
+// hidden behind a wall gives none, though another lies in sight within the cone.
+TEST_F(CreatureTurnTest, AShotAimedAtAHiddenThingTakesNoOtherInItsPlace) {
+  std::vector<std::string> rows(30, std::string(30, 'c'));
+  rows[15][9] = '#';  // rock over map cells 27-29, 45-47
+  ASSERT_EQ(datakit::build_ascii_map(game, rows, std::vector<std::string>(30, std::string(30, '0'))), "");
+  ceiling_compute_all();
+  init_navigation_map();
+  Coord3d from = on_floor(11, 46);
+  from.z = uint16_t(from.z + 128);
+  const Coord3d hidden_at = on_floor(30, 46);                                     // straight ahead, behind the rock
+  const Coord3d seen_at{hidden_at.x, uint16_t(hidden_at.y + 512), hidden_at.z};  // two cells aside, past it
+  ASSERT_LE(get_angle_difference(get_angle_xy(from, seen_at), 512), 38);
+  Thing* shot = create_shot(from, 1, 0);
+  ASSERT_NE(shot, nullptr);
+  shot->heading = 512;  // along +x
+  Thing* seen = create_creature(seen_at, 3, 1);
+  ASSERT_NE(seen, nullptr);
+  ASSERT_TRUE(creature_sees_thing(*shot, *seen));
+  EXPECT_EQ(int{shot_hit_target(*shot, 2)}, int{seen->index});
+  Thing* hidden = create_creature(hidden_at, 3, 1);
+  ASSERT_NE(hidden, nullptr);
+  ASSERT_FALSE(creature_sees_thing(*shot, *hidden));
+  EXPECT_EQ(shot_hit_target(*shot, 2), 0);
 }
 
 }  // namespace

@@ -104,6 +104,17 @@ TEST_F(MovieTest, KeysEndItUnlessFlagTwoOnlyTheClosingApplicationThen) {
 
 // Both players stop at the first frame that cannot be decoded, report it, free
 // what they hold and return 1; the caller goes on.
+// The keys and the click are looked at only while the player waits for the next frame:
+// a movie whose frames are all due at once plays to its end, a key held or not.
+TEST_F(MovieTest, KeysAreLookedAtOnlyWhileWaitingForTheNextFrame) {
+  SyntheticMovieSpec spec = movie(64, 40, 4);
+  spec.waits_per_frame = 0;
+  decoder.add("due.smk", spec);
+  keyboard_state.key_down[1] = 1;  // Escape held throughout
+  EXPECT_EQ(KyPlaySmackerFile("due.smk", 0, 0), 1);
+  keyboard_state.key_down[1] = 0;
+}
+
 TEST_F(MovieTest, AFrameThatCannotBeDecodedEndsTheMovie) {
   SyntheticMovieSpec spec = movie(16, 8, 6);
   spec.broken_frame = 3;
