@@ -265,7 +265,8 @@ int dig_gold_setup(Computer& c, ComputerProcess& p) {
 int sight_check(Computer& c, ComputerProcess& p) {
   if (now() <= p.param[2]) return 4;
   const int able = computer_able_to_use_power(c, kPowerSight, std::clamp(int{p.param[0]}, 0, kPowerMaxLevel), 5);
-  if (able == 1) return computer_dungeon(c).sight_start_turn != 0 ? 4 : 1;
+  // The sight is open while its object stands; the turn it was cast outlives it.
+  if (able == 1) return computer_dungeon(c).sight_thing != 0 ? 4 : 1;
   if (able == 0) {
     p.flags |= kProcessGivenUp;
     return 0;
@@ -320,7 +321,7 @@ int attack_check(Computer& c, ComputerProcess& p, bool safe) {
   const Dungeon& d = computer_dungeon(c);
   const int me = computer_player(c);
   const int creatures = owned_creature_count(me);
-  if (d.max_creatures > 0 && creatures * 100 / d.max_creatures >= p.param[2] &&
+  if (d.max_creatures != 0 && int64_t{creatures} * 100 / d.max_creatures >= p.param[2] &&
       computer_find_attack_task(c) == nullptr &&
       computer_count_free_creatures(c, nullptr) * p.param[0] / 100 >= p.param[1]) {
     AttackTarget ranked[5];

@@ -415,8 +415,12 @@ void reset_action_point(int32_t number, int32_t, int32_t) {
   game.action_points[number].players_inside = 0;
 }
 
+// Action point 1 is location -1, which the objective reads as "at the x, y given": give
+// it that point's cell, or the objective at the first action point would point nowhere.
 void quick_objective(int32_t n, int32_t location, int32_t) {
-  if (kind_ok(n, kScriptQuickTexts, "Quick text")) display_objective_at(kQuickTextBase + n, location, 0, 0);
+  if (!kind_ok(n, kScriptQuickTexts, "Quick text")) return;
+  const int32_t cell = location == -1 ? script_action_point_cell(1) : 0;
+  display_objective_at(kQuickTextBase + n, location, cell & 0xFF, (cell >> 8) & 0xFF);
 }
 
 // Every Gaoler in the game gets the event: each machine shows its own player's, and
@@ -602,8 +606,9 @@ void process_script() {
 
 void run_script_command(int id, int player, int32_t first, int32_t second, int32_t third) {
   if (id == kCmdResearch && player == kAllPlayers) {
-    // Each dungeon gets the item, as adding it to all of them does.
-    for (int p = 0; p < kPlayerCount; ++p) research(p, first, second, third);
+    for (int p = 0; p < kPlayerCount; ++p)
+      if (dungeon(p).research_cleared == 0) clear_research(p);
+    add_research_item_to_all(first, second, third);
     return;
   }
   for (const PlayerCommandRow& row : kPlayerCommands)

@@ -9,6 +9,7 @@
 #include "computer/compturn.h"
 #include "computer/computer_processes.h"
 #include "computer_fixture.h"
+#include "rooms/MAGIC.h"
 
 namespace {
 
@@ -81,6 +82,26 @@ TEST_F(ComputerTest, SightOfEvilCastsAtMostItsCountAndNeverOnItsOwnLand) {
   EXPECT_EQ(sight.flags & kProcessGivenUp, kProcessGivenUp);
   EXPECT_EQ(c.sight_visited[0], 0xFF);
   EXPECT_EQ(c.actions_left, 1);
+}
+
+// The sight of evil is cast again once the last one has closed: what tells that it is
+// still open is its object, not the turn it was cast, which stays after it closes.
+TEST_F(ComputerTest, SightOfEvilWaitsOnlyWhileItsLastSightIsOpen) {
+  gaoler(0);
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  ComputerProcess& sight = c.processes[8];
+  ASSERT_EQ(sight.handler[kHandlerCheck], uint32_t{kFamilySight});
+  Dungeon& d = computer_dungeon(c);
+  d.power_allowed[kPowerSight] = 1;
+  d.power_count[kPowerSight] = 1;
+  d.total_gold = 1000000;
+  game.game_turn = sight.param[2] + 100;
+  d.sight_start_turn = sight.param[2];  // cast once before
+  for (const auto& [thing, answer] : {std::pair{0, 1}, std::pair{7, 4}}) {
+    d.sight_thing = static_cast<uint16_t>(thing);
+    EXPECT_EQ(family_handler(kFamilySight, kHandlerCheck, c, sight), answer) << "sight thing " << thing;
+  }
 }
 
 // A dig that met water waits until it can bridge the slab next to it, then carries on

@@ -7,6 +7,7 @@
 #include "core/GameStructure.h"
 #include "core/packet_file_state.h"
 #include "gui/side_panel.h"
+#include "rooms/EVENTS.h"
 #include "script_world.h"
 
 namespace {
@@ -333,6 +334,17 @@ TEST_F(ScriptWorldTest, ObjectivesTakeTheirPlaceFromTheLocation) {
   run_script_command(kCmdQuickObjective, 0, 3, -1001, 0);
   EXPECT_EQ(ingame.objective_text_number, kQuickTextBase + 3);
   EXPECT_STREQ(game.gui_values.objective_text, "Hold the bridge");  // the script's own text
+
+  // At action point 1 (location -1) the quick objective points at that point's cell.
+  const ActionPoint& first = game.action_points[1];
+  ASSERT_TRUE(first.flags & 1);
+  run_script_command(kCmdQuickObjective, 0, 3, -1, 0);
+  const Event* objective = nullptr;
+  for (const Event& e : game.events)
+    if ((e.flags & 1) && e.kind == kEventKindObjective && e.player == 0) objective = &e;
+  ASSERT_NE(objective, nullptr);
+  EXPECT_EQ(objective->x >> 8, first.x >> 8);
+  EXPECT_EQ(objective->y >> 8, first.y >> 8);
 }
 
 // ---------------------------------------------------------------------------------
