@@ -533,7 +533,7 @@ void gui_click_battle_creature(Button&) {
     const bool own = t->owner == local_player_number;
     if (!row.targets_thing || (!own && !row.targets_others)) return;
     if (!can_cast_power_at(local_player_number, power, t->pos.x >> 8, t->pos.y >> 8, 0)) return;
-    send_local_action(PCKT_USE_POWER_ON_THING, t->index, uint16_t(power));
+    send_local_action(PCKT_USE_POWER_ON_THING, uint16_t(power), t->index);
     return;
   }
   const Dungeon* d = local_dungeon();

@@ -251,7 +251,7 @@ int packet_action_valid(int player, const Packet& packet) {
     case PCKT_TOGGLE_OBEY: return player_has_power(player, kPowerObey);
     case PCKT_ARMAGEDDON: return player_has_power(player, kPowerArmageddon);
     case PCKT_HOLD_AUDIENCE: return player_has_power(player, kPowerHoldAudience);
-    case PCKT_USE_POWER_ON_THING: return power_on_thing_valid(player, p1, p2);
+    case PCKT_USE_POWER_ON_THING: return power_on_thing_valid(player, p2, p1);
     case PCKT_TOGGLE_PAUSE: return in_range(p1, 0, 1);
     case PCKT_SET_PAUSE: return in_range(p1, 0, 1) && in_range(p2, 0, 1);
     case PCKT_SET_DISPLAY_OPTION:
@@ -391,7 +391,7 @@ uint8_t process_global_packet_action(int player) {
     case PCKT_CLOSE_SIGHT: close_sight(player); return 0;
     case PCKT_USE_POWER_ON_THING:
       // Cast at the level the sender's held button has charged, as its casts on the map are.
-      use_power_on_thing(player, p2, *thing_get(static_cast<uint32_t>(p1)), power_level_of_charge(p.power_charge));
+      use_power_on_thing(player, p1, *thing_get(static_cast<uint32_t>(p2)), power_level_of_charge(p.power_charge));
       return 0;
     case PCKT_SHOW_EVENT: activate_event(player, p1); return 0;
     case PCKT_CLOSE_SHOWN_EVENT:

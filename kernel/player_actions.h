@@ -55,7 +55,7 @@ enum PacketAction : uint8_t {
   PCKT_CLOSE_SIGHT = 114,
   PCKT_SHOW_EVENT = 115,
   PCKT_CLOSE_SHOWN_EVENT = 116,
-  PCKT_USE_POWER_ON_THING = 117,  // param1 the thing, param2 the power kind
+  PCKT_USE_POWER_ON_THING = 117,  // param1 the power kind, param2 the thing
   PCKT_TOGGLE_ALLY = 118,
   PCKT_SET_VIEW_TYPE_SAVE_MODE = 119,
   PCKT_SET_VIEW_TYPE_AND_MODE = 120,

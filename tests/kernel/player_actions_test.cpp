@@ -72,7 +72,7 @@ TEST_F(PlayerActions, OutOfRangeParametersAreDroppedAndChangeNothing) {
       {PCKT_CLOSE_EVENT, 100, 0, 1},         {PCKT_SHOW_EVENT, -1, 0, 1},
       {PCKT_SHOW_EVENT, 1, 0, 1},            {PCKT_CLOSE_EVENT, 1, 0, 1},  // not in use
       {PCKT_TOGGLE_OBEY, 0, 0, 1},           {PCKT_ARMAGEDDON, 0, 0, 1},   // powers not held
-      {PCKT_HOLD_AUDIENCE, 0, 0, 1},         {PCKT_USE_POWER_ON_THING, T, 8, 1},
+      {PCKT_HOLD_AUDIENCE, 0, 0, 1},         {PCKT_USE_POWER_ON_THING, 8, T, 1},
       {PCKT_ZOOM_TO_ROOM, 0, 0, 1},          {PCKT_ZOOM_TO_ROOM, 150, 0, 1},
       {PCKT_ZOOM_TO_ROOM, 4, 0, 1},          {PCKT_ZOOM_TO_TRAP, D, 0, 1},
       {PCKT_ZOOM_TO_TRAP, 2048, 0, 1},       {PCKT_ZOOM_TO_DOOR, T, 0, 1},

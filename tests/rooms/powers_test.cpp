@@ -312,7 +312,7 @@ TEST_F(Powers, APowerOnACreatureIsCastAtTheSendersChargedLevel) {
     p.power_charge = charge;
     Packet* packet = player_packet(p);
     EXPECT_NE(packet, nullptr);
-    if (packet) set_packet_action(*packet, PCKT_USE_POWER_ON_THING, static_cast<uint16_t>(own.index), kPowerSpeed);
+    if (packet) set_packet_action(*packet, PCKT_USE_POWER_ON_THING, kPowerSpeed, static_cast<uint16_t>(own.index));
     process_global_packet_action(0);
   };
   const auto cast_directly = [&](int level) { use_power_on_thing(0, kPowerSpeed, own, level); };
@@ -360,8 +360,8 @@ TEST_F(Powers, PowerOnThingPacketsAreChecked) {
       {kThingSlots, kPowerHeal, 0},       {-5, kPowerHeal, 0},
   };
   for (const auto& c : cases) {
-    packet.param1 = static_cast<int16_t>(c.thing);
-    packet.param2 = static_cast<int16_t>(c.kind_and_level);
+    packet.param1 = static_cast<int16_t>(c.kind_and_level);
+    packet.param2 = static_cast<int16_t>(c.thing);
     EXPECT_EQ(packet_action_valid(0, packet), c.valid) << c.thing << " " << c.kind_and_level;
     EXPECT_EQ(packet_action_valid(1, packet), 0);  // player 1 holds no power
   }

@@ -30,7 +30,7 @@ void first_person_packet(uint32_t turn, int player, Packet& packet) {
   packet.control_bits &= uint16_t(~(kControlRightDown | kControlRightHeld | kControlRightReleased));
   if (game.players[0].view_type != kPossessedInput && turn % 16 == 2)
     if (const int16_t creature = first_own_creature(0))
-      set_packet_action(packet, PCKT_USE_POWER_ON_THING, static_cast<uint16_t>(creature), kPowerPossess);
+      set_packet_action(packet, PCKT_USE_POWER_ON_THING, kPowerPossess, static_cast<uint16_t>(creature));
 }
 
 }  // namespace runner

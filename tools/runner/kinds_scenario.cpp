@@ -149,7 +149,7 @@ void kinds_packet(uint32_t turn, int player, Packet& packet) {
     if (const uint16_t victim = creature_to_slap()) slap(packet, game.things[victim]);
   if (turn == kKindsPossess) {
     if (const uint16_t leader = own_creature(kKindsScenarioDrops[5].creature_kind))
-      set_packet_action(packet, PCKT_USE_POWER_ON_THING, leader, kPowerPossess);
+      set_packet_action(packet, PCKT_USE_POWER_ON_THING, kPowerPossess, leader);
   } else if (turn > kKindsPossess && turn <= kKindsLeavePossession && p.view_type == kPossessedView) {
     packet.control_bits = turn < kKindsLeavePossession ? kMoveForward : 0;
     if (turn == kKindsLeavePossession) set_packet_action(packet, PCKT_LEAVE_POSSESSION, p.controlled_thing, 0);

@@ -39,7 +39,7 @@ void map_and_lens_packet(uint32_t turn, int player, Packet& packet) {
     case 80: set_packet_action(packet, PCKT_SET_VIEW_TYPE, 6, 0); break;  // and out of it
     case 140:
       if (const uint16_t creature = lens_creature())
-        set_packet_action(packet, PCKT_USE_POWER_ON_THING, creature, kPowerPossess);
+        set_packet_action(packet, PCKT_USE_POWER_ON_THING, kPowerPossess, creature);
       break;
     case 220:
       if (p.view_type == 2) set_packet_action(packet, PCKT_LEAVE_POSSESSION, p.controlled_thing, 0);

@@ -421,8 +421,8 @@ void powers_packet(uint32_t turn, int player, Packet& packet) {
     case 14: if (t > 600) set_packet_action(packet, PCKT_ARMAGEDDON, 0, 0); break;
     case 17: case 20: case 23: case 26: {
       const int* cast = kOnThing[(t / 29 + t % 29) % 10];
-      set_packet_action(packet, PCKT_USE_POWER_ON_THING, static_cast<uint16_t>(creature_of(player, cast[1] != 0)),
-                        static_cast<uint16_t>(cast[0]));
+      set_packet_action(packet, PCKT_USE_POWER_ON_THING, static_cast<uint16_t>(cast[0]),
+                        static_cast<uint16_t>(creature_of(player, cast[1] != 0)));
       break;
     }
     default: break;

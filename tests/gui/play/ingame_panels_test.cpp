@@ -397,7 +397,7 @@ TEST_F(InGamePanels, BattleCreatureClicksPickUpOrCastOnlyWhatIsAllowed) {
   me().work_state = power_info[kPowerHeal].work_state;
   EXPECT_EQ(click_on(hero), 0);
   EXPECT_EQ(click_on(own), PCKT_USE_POWER_ON_THING);
-  const int target = packet().param1, power = packet().param2 & 0xFF;
+  const int power = packet().param1 & 0xFF, target = packet().param2;
   const int own_index = own.index;
   EXPECT_EQ(target, own_index);
   EXPECT_EQ(power, kPowerHeal);
