@@ -42,6 +42,7 @@ struct HeapEntry {
 constexpr int32_t kHeapCeiling = INT32_MAX;
 int32_t search_parent[NAV_TRIANGLES_MAX];
 constexpr int32_t kHeapEntries = 256;
+constexpr int kNearestQueue = 200;  // the nearest-point flood's ring
 HeapEntry heap[kHeapEntries + 2] = {{-1, NAV_TRIANGLES_MAX}};
 int32_t heap_size;
 
@@ -841,11 +842,12 @@ void nearest_search(int size_class, int32_t ax, int32_t ay, int32_t bx, int32_t 
         return;
       }
       offer(n);
+      // The flood's ring holds 200 triangles; past that it is reported, and the flood
+      // goes on in the room the table has, so that no reachable triangle is lost.
       const int next = (write + 1) % (NAV_TRIANGLES_MAX + 1);
-      if (next == read) {
-        NAV_REPORT("region_put:Q overflow");
-        continue;
-      }
+      const int pending = (write - read + NAV_TRIANGLES_MAX + 1) % (NAV_TRIANGLES_MAX + 1);
+      if (pending >= kNearestQueue) NAV_REPORT("region_put:Q overflow");
+      if (next == read) continue;
       queue[write] = n;
       write = next;
     }
