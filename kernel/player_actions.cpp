@@ -235,13 +235,13 @@ int packet_action_valid(int player, const Packet& packet) {
     case PCKT_TOGGLE_ASSIST:
     case PCKT_ZOOM_TO_POSITION:  // any map position
     case PCKT_SET_DISPLAY_OPTION:  // its low byte is the option
+    case PCKT_TOGGLE_PAUSE:        // flags: any value other than 0 sets one
+    case PCKT_SET_PAUSE:
       return 1;
     case PCKT_TOGGLE_OBEY: return player_has_power(player, kPowerObey);
     case PCKT_ARMAGEDDON: return player_has_power(player, kPowerArmageddon);
     case PCKT_HOLD_AUDIENCE: return player_has_power(player, kPowerHoldAudience);
     case PCKT_USE_POWER_ON_THING: return power_on_thing_valid(player, p1, p2);
-    case PCKT_TOGGLE_PAUSE: return in_range(p1, 0, 1);
-    case PCKT_SET_PAUSE: return in_range(p1, 0, 1) && in_range(p2, 0, 1);
     case PCKT_SET_PALETTE: return in_range(p1, 0, 255);
     case PCKT_SET_CAMERA_POSITION:
     case PCKT_LEAVE_PARCHMENT_AT:

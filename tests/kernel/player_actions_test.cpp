@@ -67,8 +67,7 @@ TEST_F(PlayerActions, OutOfRangeParametersAreDroppedAndChangeNothing) {
       {PCKT_SET_VIEW_MODE, 4, 0, 1},         {PCKT_SET_VIEW_MODE, 0, 0, 1},
       {PCKT_TOGGLE_TENDENCY, 3, 0, 1},       {PCKT_SET_VIEW_TYPE, 0, 0, 1},
       {PCKT_SET_VIEW_TYPE, 7, 0, 1},         {PCKT_SET_VIEW_TYPE_SAVE_MODE, 7, 0, 1},
-      {PCKT_SET_VIEW_TYPE_AND_MODE, -1, 0, 1}, {PCKT_SET_PAUSE, 2, 0, 1},
-      {PCKT_SET_PAUSE, 0, -1, 1},            {PCKT_TOGGLE_PAUSE, 5, 0, 1},
+      {PCKT_SET_VIEW_TYPE_AND_MODE, -1, 0, 1},
       {PCKT_SET_PALETTE, 256, 0, 1},         {PCKT_SET_PALETTE, -1, 0, 1},
       {PCKT_ZOOM_TO_EVENT, 0, 0, 1},         {PCKT_ZOOM_TO_EVENT, 100, 0, 1},
       {PCKT_CLOSE_EVENT, 100, 0, 1},         {PCKT_SHOW_EVENT, -1, 0, 1},
@@ -221,6 +220,12 @@ TEST_F(PlayerActions, PauseEndsThePlayersTurnProcessing) {
   send(PCKT_TOGGLE_PAUSE, 0);
   EXPECT_NE(game.header.flags12 & kGamePaused, 0);
   send(PCKT_SET_PAUSE, 0, 1);
+  EXPECT_EQ(game.header.flags12 & kGamePaused, 0);
+  // The pause and its menu bit are flags: any value other than 0 sets them.
+  send(PCKT_SET_PAUSE, 2, -1);
+  EXPECT_NE(game.header.flags12 & kGamePaused, 0);
+  EXPECT_NE(game.header.flags12 & kGamePausedSilently, 0);
+  send(PCKT_TOGGLE_PAUSE, 5);
   EXPECT_EQ(game.header.flags12 & kGamePaused, 0);
 }
 
