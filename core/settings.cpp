@@ -42,7 +42,6 @@ Settings default_settings(int32_t cpu_family, int32_t memory_class) {
 void clamp_settings(Settings* s) {
   s->view_distance = std::min<uint8_t>(s->view_distance, 3);
   if (s->screen_mode != kScreenModeLow && s->screen_mode != kScreenModeHigh) s->screen_mode = kScreenModeLow;
-  s->possession_sensitivity = std::min<uint8_t>(s->possession_sensitivity, 7);
   s->palette_choice = std::min<uint8_t>(s->palette_choice, 4);
 }
 

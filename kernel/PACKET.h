@@ -35,7 +35,8 @@ void open_packet_file_for_save();
 void open_packet_file_for_load(const char* name);
 void load_packets_for_turn(uint32_t turn);
 
-// The texts that packet processing and the replay start show; the last one formatted.
+// The shared message buffer: the last text that packet processing, the replay start, a
+// resynchronisation failure or a refused game action formatted.
 extern char packet_message[128];
 
 // Starts the level that game.level_campaign.current_level names as a new one-player or

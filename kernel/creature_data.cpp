@@ -192,11 +192,12 @@ void read_door_line(FieldReader& f) {
 void read_single_line(FieldReader& f, const char* keyword) {
   int32_t row, v;
   if (!f.next(&row) || !f.next(&v)) return;
+  // HEALTH and GAME rows the game does not keep are passed over as its unused rows are.
   if (std::strcmp(keyword, "HEALTH") == 0) {
-    if (!row_in(keyword, row, game_rules::kHealthRowCount) || game_rules::kHealthRows[row] == 0) return;
+    if (row < 0 || row >= game_rules::kHealthRowCount || game_rules::kHealthRows[row] == 0) return;
     store_game(game_rules::kHealthRows[row], 16, v);
   } else if (std::strcmp(keyword, "GAME") == 0) {
-    if (!row_in(keyword, row, game_rules::kGameRowCount)) return;
+    if (row < 0 || row >= game_rules::kGameRowCount) return;
     const game_rules::RulePlace& place = game_rules::kGameRows[row];
     if (place.width == 0) return;
     store_game(place.offset, place.width, v);

@@ -8,6 +8,7 @@
 #include "core/game_config.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
+#include "kernel/PACKET.h"
 #include "kernel/player_views.h"
 #include "core/report_error.h"
 #include "render/map_cursor.h"
@@ -201,9 +202,8 @@ int32_t room_slab_cost(int kind) {
 int16_t execute_game_action(int player, uint16_t action, uint16_t level, uint16_t x, uint16_t y,
                             uint16_t param, uint16_t room_kind) {
   if (action >= kActionRows || kActions[action].run == nullptr) {
-    char text[40];
-    std::snprintf(text, sizeof text, "UNKNOWN GAME ACTION -%d", int{action});
-    report_error("GAME_ACTIONS", __LINE__, text);
+    std::snprintf(packet_message, sizeof packet_message, "UNKNOWN GAME ACTION -%d", int{action});
+    report_error("GAME_ACTIONS", __LINE__, packet_message);
     return 0;
   }
   const ActionRow& row = kActions[action];

@@ -88,27 +88,22 @@ void set_player_as_lost(Player& player) {
 
 void local_player_quits(Player& player) {
   if (!is_local(player.player_number)) return;
+  // The level ends and the front end follows, with the statistics or the network screens.
   if (network_game()) {
     KyNetwork_Stop();
-    quit_game = true;
+    leave_level = true;
     return;
   }
   if (!is_bonus_level(game.level_campaign.current_level)) {
     game.level_campaign.campaign_level = static_cast<uint8_t>(game.level_campaign.campaign_level + 1);
   }
-  // The level ends and the front end follows with the statistics; ending the program
-  // here would close the game on every won level.
   leave_level = true;
   game.header.next_level = game.level_campaign.campaign_level;
 }
 
 void local_player_leaves(Player& player) {
   if (!is_local(player.player_number)) return;
-  if (network_game()) {
-    KyNetwork_Stop();
-    quit_game = true;
-    return;
-  }
+  if (network_game()) KyNetwork_Stop();
   leave_level = true;  // back to the front end, as after a win
 }
 

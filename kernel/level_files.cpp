@@ -463,8 +463,9 @@ int load_cube_data() {
   clear_cube_table();
   const std::vector<uint8_t> cube = read_shared_file("Cube.dat", 4 + kCubeKinds * 18 * 2);
   if (cube.size() < 4) return 0;
-  const int n = records_to_read(cube, 4, sizeof(CubeKind), static_cast<int32_t>(u32_at(cube, 0)),
-                                kCubeKinds, "Cube file");
+  // Rows 0 to the count, the last one at most.
+  const int64_t wanted = std::min<int64_t>(u32_at(cube, 0), kCubeKinds - 1) + 1;
+  const int n = records_to_read(cube, 4, sizeof(CubeKind), wanted, kCubeKinds, "Cube file");
   std::memcpy(game.cube_kinds, cube.data() + 4, static_cast<size_t>(n) * sizeof(CubeKind));
   return 1;
 }

@@ -60,7 +60,6 @@ struct InputState {
   bool map_dragging = false;
   bool map_left_pressed = false;
   uint32_t last_front_turn_ms[2] = {0, 0};
-  int last_annoyed = 0;
 };
 InputState input;
 
@@ -173,9 +172,9 @@ void edge_bits(Frame& f, bool rotate_held) {
     bool at;
     uint16_t bit;
     int binding;
-  } edges[] = {{x < kEdge, 0x0010, kBindLeft},
+  } edges[] = {{x <= kEdge, 0x0010, kBindLeft},
                {x >= screen_units_wide() - kEdge, 0x0020, kBindRight},
-               {y < kEdge, 0x0004, kBindUp},
+               {y <= kEdge, 0x0004, kBindUp},
                {y >= screen_units_high() - kEdge, 0x0008, kBindDown}};
   for (const Edge& e : edges) {
     if (!e.at) continue;
@@ -513,8 +512,10 @@ bool dungeon_view_keys(Frame& f) {
     return true;
   }
   if (take_binding(kBindAnnoyed)) {
-    input.last_annoyed = find_next_annoyed_creature(f.p.player_number, input.last_annoyed);
-    const Thing* t = input.last_annoyed != 0 ? thing_get(static_cast<uint32_t>(input.last_annoyed)) : nullptr;
+    // The cycle goes on from the dungeon's own mark, which a loaded game brings back.
+    const Dungeon* d = dungeon_get(f.p.player_number);
+    const int found = d != nullptr ? find_next_annoyed_creature(f.p.player_number, d->last_annoyed_creature) : 0;
+    const Thing* t = found != 0 ? thing_get(static_cast<uint32_t>(found)) : nullptr;
     if (t != nullptr) f.send(PCKT_ZOOM_TO_POSITION, t->pos.x, t->pos.y);
     return true;
   }

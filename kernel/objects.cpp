@@ -236,6 +236,8 @@ Thing* object_pick_up(Thing& o, int player) {
   return nullptr;
 }
 
+// What is taken is counted in 32 bits: the piles of one cell may hold more than a 16-bit
+// count, and gold past it would vanish from the cell without reaching the taker.
 int32_t take_gold_from_cell(int x, int y, int32_t amount) {
   int32_t taken = 0;
   bool done = false;
@@ -346,8 +348,8 @@ int update_orbit_object(Thing& o) {
     return 1;
   }
   Velocity3 v{};
-  if (abs32(int32_t(o.pos.x) - u->pos.x) < 512 && abs32(int32_t(o.pos.y) - u->pos.y) < 512 &&
-      abs32(int32_t(o.pos.z) - u->pos.z) < 512) {
+  if (abs32(int32_t(o.pos.x) - u->pos.x) <= 512 && abs32(int32_t(o.pos.y) - u->pos.y) <= 512 &&
+      abs32(int32_t(o.pos.z) - u->pos.z) <= 512) {
     Coord3d target = u->pos;
     target.z = static_cast<uint16_t>(target.z + u->solid_height / 2);
     o.heading = static_cast<uint16_t>(get_angle_xy(o.pos, target) & 2047);

@@ -23,7 +23,6 @@
 #include "core/program_state.h"
 #include "kernel/SETUP.h"
 #include "core/report_error.h"
-#include "core/startup_report.h"
 #include "kernel/saved_games.h"
 #include "core/settings.h"
 #include "kernel/player_views.h"
@@ -162,8 +161,7 @@ void toggle_screen_mode(int player) {
   if (settings.screen_mode == kScreenModeLow && settings_memory_class >= 16) {
     mode = 13;
     ok = setup_screen_mode(13) != 0;
-    // The low mode stands in for a display that cannot be had, never for a refused file.
-    if (!ok && startup_report::exit_status() == 0) {
+    if (!ok) {
       mode = 1;
       ok = setup_screen_mode(1) != 0;
     }
@@ -218,17 +216,6 @@ void drop_at_hand(int player) {
 
 }  // namespace
 
-uint8_t scan_code_character(uint8_t scan_code) {
-  static const char* const kRows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static const uint8_t kFirst[] = {2, 16, 30, 44};
-  if (scan_code == 57) return ' ';
-  for (int row = 0; row < 4; ++row) {
-    const size_t n = std::strlen(kRows[row]);
-    if (scan_code >= kFirst[row] && scan_code < kFirst[row] + n) return static_cast<uint8_t>(kRows[row][scan_code - kFirst[row]]);
-  }
-  return 0;
-}
-
 int packet_action_valid(int player, const Packet& packet) {
   if (!in_range(player, 0, kPlayerCount - 1)) return 0;
   const int p1 = packet.param1;
@@ -247,14 +234,14 @@ int packet_action_valid(int player, const Packet& packet) {
     case PCKT_CLOSE_SHOWN_EVENT:
     case PCKT_TOGGLE_ASSIST:
     case PCKT_ZOOM_TO_POSITION:  // any map position
+    case PCKT_SET_DISPLAY_OPTION:  // its low byte is the option
+    case PCKT_TOGGLE_PAUSE:        // flags: any value other than 0 sets one
+    case PCKT_SET_PAUSE:
       return 1;
     case PCKT_TOGGLE_OBEY: return player_has_power(player, kPowerObey);
     case PCKT_ARMAGEDDON: return player_has_power(player, kPowerArmageddon);
     case PCKT_HOLD_AUDIENCE: return player_has_power(player, kPowerHoldAudience);
     case PCKT_USE_POWER_ON_THING: return power_on_thing_valid(player, p2, p1);
-    case PCKT_TOGGLE_PAUSE: return in_range(p1, 0, 1);
-    case PCKT_SET_PAUSE: return in_range(p1, 0, 1) && in_range(p2, 0, 1);
-    case PCKT_SET_DISPLAY_OPTION:
     case PCKT_SET_PALETTE: return in_range(p1, 0, 255);
     case PCKT_SET_CAMERA_POSITION:
     case PCKT_LEAVE_PARCHMENT_AT:
@@ -459,7 +446,7 @@ void process_chat_character(int player, int16_t scan_code) {
     if (length > 0) p->chat_text[length - 1] = '\0';
     return;
   }
-  const uint8_t c = scan_code_character(static_cast<uint8_t>(scan_code));
+  const uint8_t c = static_cast<uint8_t>(keyboard_character(static_cast<uint8_t>(scan_code), false));
   if (c == 0 || (c & 0x80) || length >= kChatTextMax) return;
   const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   const bool digit = c >= '0' && c <= '9';

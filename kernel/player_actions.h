@@ -78,5 +78,3 @@ void process_view_type_action(int player, int view_type);
 // Chat typing (action 121) for a player whose chat-typing flag is set.
 void process_chat_character(int player, int16_t scan_code);
 
-// The character of a set-1 scan code (letters in lower case, digits, space), or 0.
-uint8_t scan_code_character(uint8_t scan_code);

@@ -10,6 +10,7 @@
 #include "gui/text_output.h"
 #include "host/zstream.h"
 #include "core/GameStructure.h"
+#include "kernel/PACKET.h"
 #include "kernel/SETUP.h"
 #include "core/STRUCTS.h"
 #include "core/program_state.h"
@@ -45,9 +46,8 @@ void report_if_short(const host::ZWorkArea& work) {
 }
 
 void report(int line, const char* format, int a, int b = 0) {
-  char text[96];
-  std::snprintf(text, sizeof text, format, a, b);
-  report_error(kModule, line, text);
+  std::snprintf(packet_message, sizeof packet_message, format, a, b);
+  report_error(kModule, line, packet_message);
 }
 
 bool is_other_human(int player) {

@@ -556,10 +556,11 @@ void process_player_work_state(int player) {
   if (packet == nullptr || dungeon == nullptr) return;
   Turn t{player, *p, *packet, *dungeon, (packet->control_bits & kControlMapPosition) != 0,
          packet->pointer_x >> 8, packet->pointer_y >> 8, player == local_player_number};
+  // Over the panel nothing on the map is under the pointer: last turn's thing goes too.
+  p->pointer_thing = 0;
   p->hand_active = 1;
   if (t.bit(kControlOverGui)) return;
   update_charges(t);
-  p->pointer_thing = 0;
   run_step(t);
   if (p->pointer_thing == 0 && t.valid)
     t.set_pointer_thing(find_nearest_object_model(packet->pointer_x, packet->pointer_y, player));

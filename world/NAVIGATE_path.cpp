@@ -42,6 +42,7 @@ struct HeapEntry {
 constexpr int32_t kHeapCeiling = INT32_MAX;
 int32_t search_parent[NAV_TRIANGLES_MAX];
 constexpr int32_t kHeapEntries = 256;
+constexpr int kNearestQueue = 200;  // the nearest-point flood's ring
 HeapEntry heap[kHeapEntries + 2] = {{-1, NAV_TRIANGLES_MAX}};
 int32_t heap_size;
 
@@ -335,8 +336,10 @@ int rtp(int32_t ax, int32_t ay, int32_t bx, int32_t by, const int32_t* route, in
         const int64_t p1x = int64_t(P1x) - Ax, p1y = int64_t(P1y) - Ay;
         const int64_t q0x = int64_t(Q0x) - Ax, q0y = int64_t(Q0y) - Ay;
         const int64_t q1x = int64_t(Q1x) - Ax, q1y = int64_t(Q1y) - Ay;
+        // A left point that widens the funnel is passed over before anything else is asked
+        // of it; a right point is first asked whether it crosses.
         const bool q0_widens = cross(p0x, p0y, q0x, q0y) < 0;
-        const bool q0_crosses = cross(p1x, p1y, q0x, q0y) > 0;
+        const bool q0_crosses = !q0_widens && cross(p1x, p1y, q0x, q0y) > 0;
         const bool q1_crosses = cross(p0x, p0y, q1x, q1y) < 0;
         const bool q1_widens = cross(p1x, p1y, q1x, q1y) > 0;
         if (!q0_widens && !q0_crosses) {
@@ -841,11 +844,12 @@ void nearest_search(int size_class, int32_t ax, int32_t ay, int32_t bx, int32_t 
         return;
       }
       offer(n);
+      // The flood's ring holds 200 triangles; past that it is reported, and the flood
+      // goes on in the room the table has, so that no reachable triangle is lost.
       const int next = (write + 1) % (NAV_TRIANGLES_MAX + 1);
-      if (next == read) {
-        NAV_REPORT("region_put:Q overflow");
-        continue;
-      }
+      const int pending = (write - read + NAV_TRIANGLES_MAX + 1) % (NAV_TRIANGLES_MAX + 1);
+      if (pending >= kNearestQueue) NAV_REPORT("region_put:Q overflow");
+      if (next == read) continue;
       queue[write] = n;
       write = next;
     }

@@ -441,6 +441,28 @@ TEST_F(StartupTest, ScreenModeToggleKeepsTheWholeScreenForTheView) {
   EXPECT_FALSE(quit_game);
 }
 
+// The high mode cannot be had when one of its files is refused: the key leaves the game in
+// the low mode it came from, and play goes on.
+TEST_F(StartupTest, ScreenModeToggleFallsBackToTheLowModeWhenAHighFileIsRefused) {
+  sound_off = true;
+  game.program_values.no_intro = 1;
+  ASSERT_EQ(game_setup(), 1);
+  settings.screen_mode = kScreenModeHigh;
+  Packet* packet = player_packet(game.players[local_player_number]);
+  ASSERT_NE(packet, nullptr);
+  set_packet_action(*packet, PCKT_TOGGLE_SCREEN_MODE, 0, 0);
+  ASSERT_EQ(process_global_packet_action(local_player_number), 1);
+  ASSERT_EQ(+settings.screen_mode, kScreenModeLow);
+  ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(dir_.path()) / "DATA" / "guihi.dat"));
+  ErrorCapture errors;
+  set_packet_action(*packet, PCKT_TOGGLE_SCREEN_MODE, 0, 0);
+  EXPECT_EQ(process_global_packet_action(local_player_number), 1);
+  EXPECT_TRUE(errors.saw("Unable to load vres256_load_files"));
+  EXPECT_EQ(+settings.screen_mode, kScreenModeLow);
+  EXPECT_EQ(host::null::display_current_mode().width, 320);
+  EXPECT_FALSE(quit_game);
+}
+
 }  // namespace
 
 namespace {

@@ -146,7 +146,7 @@ TEST_F(CreatureDataText, ResearchLinesAddToEveryPlayerInOrder) {
   }
 }
 
-TEST_F(CreatureDataText, RowsOutsideTheTablesAreReportedAndIgnored) {
+TEST_F(CreatureDataText, RowsOutsideTheTablesAreIgnored) {
   ErrorCapture errors;
   std::memset(&game, 0xEE, sizeof game);
   auto before = std::make_unique<uint8_t[]>(sizeof game);
@@ -158,7 +158,9 @@ TEST_F(CreatureDataText, RowsOutsideTheTablesAreReportedAndIgnored) {
       "UNKNOWN\t1\t2\n\n\t\t\n");
   // Only the copy of row 31's low byte may change, and it copies the same value.
   EXPECT_EQ(std::memcmp(before.get(), &game, sizeof game), 0);
-  EXPECT_EQ(errors.all().size(), 15u);  // HEALTH 3 and GAME 10 are silently unused rows
+  // GAME and HEALTH rows outside theirs are unused rows, passed over silently as GAME 10
+  // and HEALTH 3 are; the other tables' stray rows are reported.
+  EXPECT_EQ(errors.all().size(), 12u);
 }
 
 TEST_F(CreatureDataText, NulEndsALineAndTheLastLineNeedsNoLineFeed) {

@@ -111,6 +111,20 @@ TEST_F(GameSupport, QuitRaisesTheLevelCountUnlessBonus) {
   EXPECT_FALSE(leave_level);
 }
 
+// In a network game the local player's quitting or leaving stops the network and ends
+// the level; the program goes on to the front end.
+TEST_F(GameSupport, NetworkQuitAndLeaveEndTheLevelNotTheProgram) {
+  game.header.network_flags |= kNetworkGame;
+  for (void (*end)(Player&) : {local_player_quits, local_player_leaves}) {
+    leave_level = false;
+    quit_game = false;
+    end(game.players[0]);
+    EXPECT_TRUE(leave_level);
+    EXPECT_FALSE(quit_game);
+  }
+  game.header.network_flags = 0;
+}
+
 TEST_F(GameSupport, DropTestAtTheMapEdgeAndOnNeutralPaths) {
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) map_element_at(x, y).data |= 1u << 28;  // revealed to player 0

@@ -2,7 +2,9 @@
 // fields, and a table of malformed files refused or repaired without overrun.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "core/GameStructure.h"
@@ -125,6 +127,27 @@ TEST_F(LevelFiles, SlabSetEntriesBecomeColumnReferences) {
     const int16_t ref = game.level_campaign.builtin_columns[i];
     EXPECT_LT(ref, 0);
   }
+}
+
+// The cube file's count is its last row: a count of 2 loads rows 0, 1 and 2.
+TEST_F(LevelFiles, CubeFileLoadsRowsUpToItsCount) {
+  const std::string name = data_dir() / "DATA/Cube.dat";
+  std::vector<uint8_t> kept;
+  {
+    std::ifstream in(name, std::ios::binary);
+    kept.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(kept.empty());
+  std::vector<uint8_t> cube(4 + 3 * 18, 0);
+  put_u32(cube, 0, 2);
+  for (int row = 0; row < 3; ++row) put_u16(cube, 4 + size_t(row) * 18, static_cast<uint16_t>(100 + row));
+  data_dir().write("DATA/Cube.dat", cube);
+  const int loaded = load_cube_data();
+  data_dir().write("DATA/Cube.dat", kept);
+  ASSERT_EQ(loaded, 1);
+  EXPECT_EQ(int{game.cube_kinds[1].textures[0]}, 101);
+  EXPECT_EQ(int{game.cube_kinds[2].textures[0]}, 102);
+  EXPECT_EQ(int{game.cube_kinds[3].textures[0]}, 0);
 }
 
 // A malformed file: what to change, whether the level may still start, and the report.

@@ -67,6 +67,23 @@ TEST_F(LocalInput, ShiftWithAnArrowStillMovesTheCameraFast) {
   EXPECT_FALSE(packet().control_bits & 0x0004);
 }
 
+// The view scrolls while the pointer is within 4 units of an edge, 4 itself included.
+TEST_F(LocalInput, ThePointerScrollsWithinFourUnitsOfEachEdge) {
+  const int32_t w = gui_screen_width() * std::max(gui_units_per_pixel(), 1);
+  const int32_t h = gui_screen_height() * std::max(gui_units_per_pixel(), 1);
+  struct Case {
+    int32_t x, y;
+    uint16_t bits;
+  } cases[] = {{4, 200, 0x0010}, {5, 200, 0}, {w - 4, 200, 0x0020}, {w - 5, 200, 0},
+               {320, 4, 0x0004}, {320, 5, 0}, {320, h - 4, 0x0008}, {320, h - 5, 0}};
+  for (const Case& c : cases) {
+    mouse_clicks.pointer_x = c.x;
+    draw_state.pointer_y.store(c.y);
+    frame({});
+    EXPECT_EQ(packet().control_bits & 0x003C, c.bits) << c.x << "," << c.y;
+  }
+}
+
 // The pause key as the window's decoder receives it: held, the system repeats it, yet one
 // press is one toggle; a tap pressed and let go before the frame reads it is still one.
 TEST_F(LocalInput, OnePressOfThePauseKeyIsOneToggleHeldOrTapped) {

@@ -261,6 +261,24 @@ TEST_F(ObjectsTest, LairsAndTortureDevicesSizeToTheirCreature) {
   }
 }
 
+// An orbit object within 512 of its creature on each axis, 512 included, steers towards
+// it; one farther off jumps back beside it.
+TEST_F(ObjectsTest, AnOrbitObjectSteersWithin512AndJumpsBackBeyond) {
+  Thing& creature = *create_creature(at_cell(30, 30), 1, 0);
+  for (int off : {512, 513}) {
+    SCOPED_TRACE(off);
+    Coord3d from = creature.pos;
+    from.x = static_cast<uint16_t>(from.x + off);
+    Thing& o = *create_object(from, uint16_t(kModelArmourOrbit), 0, -1);
+    set_thing_data_u16(o, kOrbitCreatureAt, creature.index);
+    set_thing_data_u8(o, kOrbitSlotAt, 0);
+    update_object(o);
+    if (off == 512) EXPECT_EQ(int32_t(o.pos.x), int32_t(from.x));
+    else EXPECT_LT(int32_t(o.pos.x), int32_t(creature.pos.x) + 64);
+    delete_thing(o);
+  }
+}
+
 TEST_F(ObjectsTest, DroppedGoldFillsOwnTreasuryButNotAnEnemys) {
   std::vector<std::string> rows(30, std::string(30, 'c'));
   std::vector<std::string> owners(30, std::string(30, '0'));

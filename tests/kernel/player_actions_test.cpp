@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "kernel/PACKET.h"
+#include "core/local_player.h"
+#include "core/settings.h"
 #include "core/install_config.h"
 #include "kernel/saved_games.h"
 #include "kernel/level_start.h"
@@ -65,9 +67,8 @@ TEST_F(PlayerActions, OutOfRangeParametersAreDroppedAndChangeNothing) {
       {PCKT_SET_VIEW_MODE, 4, 0, 1},         {PCKT_SET_VIEW_MODE, 0, 0, 1},
       {PCKT_TOGGLE_TENDENCY, 3, 0, 1},       {PCKT_SET_VIEW_TYPE, 0, 0, 1},
       {PCKT_SET_VIEW_TYPE, 7, 0, 1},         {PCKT_SET_VIEW_TYPE_SAVE_MODE, 7, 0, 1},
-      {PCKT_SET_VIEW_TYPE_AND_MODE, -1, 0, 1}, {PCKT_SET_PAUSE, 2, 0, 1},
-      {PCKT_SET_PAUSE, 0, -1, 1},            {PCKT_TOGGLE_PAUSE, 5, 0, 1},
-      {PCKT_SET_DISPLAY_OPTION, 256, 0, 1},  {PCKT_SET_PALETTE, -1, 0, 1},
+      {PCKT_SET_VIEW_TYPE_AND_MODE, -1, 0, 1},
+      {PCKT_SET_PALETTE, 256, 0, 1},         {PCKT_SET_PALETTE, -1, 0, 1},
       {PCKT_ZOOM_TO_EVENT, 0, 0, 1},         {PCKT_ZOOM_TO_EVENT, 100, 0, 1},
       {PCKT_CLOSE_EVENT, 100, 0, 1},         {PCKT_SHOW_EVENT, -1, 0, 1},
       {PCKT_SHOW_EVENT, 1, 0, 1},            {PCKT_CLOSE_EVENT, 1, 0, 1},  // not in use
@@ -122,6 +123,20 @@ TEST_F(PlayerActions, CameraPositionMovesTheThreeDungeonCameras) {
     EXPECT_EQ(+game.players[0].cameras[c].y, 6 * 256);
   }
   EXPECT_EQ(+game.players[0].cameras[kCameraFirstPerson].x, 99);
+}
+
+// The option is the parameter's low byte, on every machine; only the sender's own
+// settings keep it.
+TEST_F(PlayerActions, DisplayOptionTakesTheLowByte) {
+  settings.display_option = 9;
+  local_player_number = 1;
+  send(PCKT_SET_DISPLAY_OPTION, 0x0103, 0);
+  EXPECT_EQ(+game.players[0].display_option, 3);
+  EXPECT_EQ(+settings.display_option, 9);
+  local_player_number = 0;
+  send(PCKT_SET_DISPLAY_OPTION, 0x0204, 0);
+  EXPECT_EQ(+game.players[0].display_option, 4);
+  EXPECT_EQ(+settings.display_option, 4);
 }
 
 TEST_F(PlayerActions, HandPickUpStopsAtEightThings) {
@@ -205,6 +220,12 @@ TEST_F(PlayerActions, PauseEndsThePlayersTurnProcessing) {
   send(PCKT_TOGGLE_PAUSE, 0);
   EXPECT_NE(game.header.flags12 & kGamePaused, 0);
   send(PCKT_SET_PAUSE, 0, 1);
+  EXPECT_EQ(game.header.flags12 & kGamePaused, 0);
+  // The pause and its menu bit are flags: any value other than 0 sets them.
+  send(PCKT_SET_PAUSE, 2, -1);
+  EXPECT_NE(game.header.flags12 & kGamePaused, 0);
+  EXPECT_NE(game.header.flags12 & kGamePausedSilently, 0);
+  send(PCKT_TOGGLE_PAUSE, 5);
   EXPECT_EQ(game.header.flags12 & kGamePaused, 0);
 }
 

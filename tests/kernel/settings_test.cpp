@@ -53,7 +53,7 @@ TEST_F(SettingsFile, ExactFileIsTakenAndOutOfRangeBytesClamped) {
   EXPECT_EQ(settings.key_bindings[3].scan_code, 77);
   EXPECT_EQ(settings.view_distance, 3);
   EXPECT_EQ(uint32_t{settings.screen_mode}, 1u);
-  EXPECT_EQ(settings.possession_sensitivity, 7);
+  EXPECT_EQ(settings.possession_sensitivity, 200);  // an option, not an index: taken as written
   EXPECT_EQ(settings.palette_choice, 4);
 
   settings.music_volume = 12;

@@ -217,6 +217,18 @@ TEST_F(WorkStates, TheQueryAndPossessToolsPickTheNearestOwnCreature) {
   EXPECT_EQ(me().player_instance, 5);
 }
 
+// The pointer moved from a creature onto the panel leaves nothing under it.
+TEST_F(WorkStates, NothingIsUnderThePointerOverThePanel) {
+  const Thing* imp = first_own_creature();
+  ASSERT_NE(imp, nullptr);
+  const int sx = imp->pos.x / 768, sy = imp->pos.y / 768;
+  set_player_work_state(me(), 12, 0);
+  turn(sx, sy, 0);
+  ASSERT_EQ(pv(me().pointer_thing), pv(imp->index));
+  turn(sx, sy, kControlOverGui);
+  EXPECT_EQ(pv(me().pointer_thing), 0);
+}
+
 // On the hand, a left click on an own creature picks it up; with Shift (flag bit 5) it is
 // possessed and with the query binding (flag bit 6) queried instead.
 TEST_F(WorkStates, ShiftAndTheQueryBindingPossessOrQueryInsteadOfPickingUp) {

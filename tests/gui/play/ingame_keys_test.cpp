@@ -154,6 +154,21 @@ TEST_F(InGameKeys, TheAnnoyedKeyWalksTheAnnoyedCreatures) {
   EXPECT_EQ(both, (std::vector<int>{1, 4}));
 }
 
+// The cycle goes on from the creature the dungeon remembers, as a loaded game keeps it.
+TEST_F(InGameKeys, TheAnnoyedKeyGoesOnFromTheDungeonsMark) {
+  std::vector<Thing*> listed;  // the player's creatures in list order
+  for (uint16_t i = dungeon().creature_list; i != 0 && listed.size() < 64; i = person_of(game.things[i])->owner_list_next)
+    listed.push_back(&game.things[i]);
+  ASSERT_GE(listed.size(), 4u);
+  for (Thing* t : listed) person_of(*t)->anger_flags &= uint8_t(~0x01);
+  for (size_t i : {size_t{0}, size_t{2}, size_t{3}}) person_of(*listed[i])->anger_flags |= 0x01;
+  dungeon().last_annoyed_creature = listed[2]->index;
+  frame({binding_key(kBindAnnoyed)});
+  ASSERT_EQ(packet().action, PCKT_ZOOM_TO_POSITION);
+  EXPECT_EQ(pv(packet().param1), listed[3]->pos.x);
+  EXPECT_EQ(pv(packet().param2), listed[3]->pos.y);
+}
+
 // A right release in the dungeon view leaves the query: its pages close and work state 1
 // is asked for.
 TEST_F(InGameKeys, ARightReleaseLeavesTheQueryAndClosesItsPages) {
