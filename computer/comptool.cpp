@@ -19,6 +19,7 @@
 #include "creatures/imptool.h"
 #include "creatures/instances.h"
 #include "creatures/selection_and_discovery.h"
+#include "creatures/spells.h"
 #include "core/STRUCTS.h"
 #include "kernel/game_support.h"
 #include "kernel/objects.h"
@@ -815,6 +816,34 @@ Thing* computer_find_imp_for_job(Computer& c, int x, int y) {
     return false;
   });
   return nearest_free != nullptr ? nearest_free : nearest;
+}
+
+Thing* computer_best_creature(Computer& c, int spell) {
+  Thing* best = nullptr;
+  int best_score = -1;
+  auto consider = [&](Thing& t, bool imp) {
+    if (!creature_fighting(t) || (!imp && creature_state_of(t) == 67)) return false;
+    if (spell != 0 && get_spell_duration_left(t, spell) > 0) return false;
+    const int score = fighting_score(t);
+    if (score > best_score) {
+      best_score = score;
+      best = &t;
+    }
+    return false;
+  };
+  for_each_in_owner_list(computer_dungeon(c).creature_list, [&](Thing& t) { return consider(t, false); });
+  for_each_in_owner_list(computer_dungeon(c).imp_list, [&](Thing& t) { return consider(t, true); });
+  return best;
+}
+
+Room* computer_pick_rival_room(Computer&, int player) {
+  static const int kFirst[4] = {kRoomTreasure, kRoomResearch, kRoomPrison, kRoomHeart};
+  const int start = kFirst[game_random(4)];
+  for (int i = 0; i < 17; ++i) {
+    const int kind = (start - 1 + i) % 16 + 1;
+    if (Room* r = first_room_of(player, kind)) return r;
+  }
+  return nullptr;
 }
 
 int count_creatures_at_call_to_arms(Computer& c, bool answering_only) {
