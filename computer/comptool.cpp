@@ -998,7 +998,7 @@ int computer_pick_up_thing(Computer& c, Thing& thing, CellPos pos) {
     return 0;
   }
   if ((thing.flags & kThingInLimbo) || (thing.move_flags & kMoveCarriedOff) || c.held_thing != 0) return 0;
-  if (!computer_drop_allowed(c, pos)) return 0;
+  if (!computer_drop_allowed(c, pos) || !creature_can_be_dropped_at(thing, pos.x, pos.y, me(c))) return 0;
   if (thing.thing_class == kThingCreature) {
     clear_creature_instance(thing);
     external_set_creature_state(thing, 38);

@@ -70,6 +70,19 @@ class ComputerHandTest : public ComputerTest {
   }
 };
 
+// The hand takes nothing it could not put down where it is to go: a creature too tall for
+// the drop place stays where it is, and the hand stays empty.
+TEST_F(ComputerHandTest, TheHandLeavesACreatureItCouldNotDropThere) {
+  Computer& c = game.computers[0];
+  Thing& giant = creature(16, 7, 7);
+  giant.solid_height = 4000;
+  c.actions_left = 1;
+  EXPECT_EQ(computer_pick_up_thing(c, giant, CellPos{13, 7}), 0);
+  EXPECT_EQ(pv(c.held_thing), 0);
+  EXPECT_EQ(c.actions_left, 1);
+  EXPECT_TRUE(giant.flags & kThingInMap);
+}
+
 TEST_F(ComputerHandTest, ADroppedCreatureLandsOnItsOwnFloorAtMostThreeCellsUp) {
   Computer& c = game.computers[0];
   Thing& troll = creature(16, 7, 7);
