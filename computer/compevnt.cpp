@@ -145,16 +145,6 @@ int check_pretty(Computer& c, ComputerCheck& k) {
   return 4;
 }
 
-Room* pick_rival_room(int player) {
-  static const int kFirst[4] = {2, 3, 4, 7};
-  const int start = kFirst[game_random(4)];
-  for (int i = 0; i < 17; ++i) {
-    const int kind = (start - 1 + i) % 16 + 1;
-    if (Room* r = first_room_of(player, kind)) return r;
-  }
-  return nullptr;
-}
-
 int check_quick_attack(Computer& c, ComputerCheck& k) {
   const int n = computer_dungeon(c).creature_count * k.param[0] / 100;
   if (k.param[2] >= n || computer_able_to_use_power(c, kPowerCallToArms, 1, 3) != 1 ||
@@ -164,7 +154,7 @@ int check_quick_attack(Computer& c, ComputerCheck& k) {
   computer_rank_attack_targets(c, ranked);
   for (const AttackTarget& t : ranked) {
     if (t.player < 0 || t.place < 0 || t.hate <= k.param[2]) continue;
-    Room* room = pick_rival_room(t.player);
+    Room* room = computer_pick_rival_room(c, t.player);
     if (room == nullptr) continue;
     const CellPos centre{room->centre_x, room->centre_y};
     if (computer_count_free_creatures(c, &centre) <= k.param[2]) return 4;
@@ -483,29 +473,10 @@ int test_fight(Computer& c, ComputerEvent& row) {
   return found ? event_battle(c, row, found->pos.x >> 8, found->pos.y >> 8, 8) : 0;
 }
 
-Thing* best_fighting_creature(Computer& c, int spell) {
-  Thing* best = nullptr;
-  int best_score = -1;
-  auto consider = [&](Thing& t) {
-    if (!creature_fighting(t) || creature_state_of(t) == 67) return false;
-    if (spell != 0 && get_spell_duration_left(t, spell) > 0) return false;
-    const Person* p = person_of(t);
-    const int score = game.level_values.creature_scores[t.model % 32][p ? std::min<int>(p->experience_level, 9) : 0];
-    if (score > best_score) {
-      best_score = score;
-      best = &t;
-    }
-    return false;
-  };
-  for_each_in_owner_list(computer_dungeon(c).creature_list, consider);
-  for_each_in_owner_list(computer_dungeon(c).imp_list, consider);
-  return best;
-}
-
 int test_check_fighters(Computer& c, ComputerEvent& row) {
   const int level = std::clamp(int{row.param[0]}, 0, kPowerMaxLevel);
   if (!in_fight(c) || computer_able_to_use_power(c, kPowerSpeed, level, 1) != 1) return 0;
-  Thing* t = best_fighting_creature(c, kPowerSpeed);
+  Thing* t = computer_best_creature(c, kPowerSpeed);
   if (t == nullptr) return 0;
   ComputerTask* task = new_task(c, false, CTT_MAGIC_SPEED_UP);
   if (task == nullptr) return 0;
@@ -514,16 +485,18 @@ int test_check_fighters(Computer& c, ComputerEvent& row) {
   return 1;
 }
 
+// spell: the lasting effect the power leaves on its target (0: none, a strike).
 struct AttackSpell {
   int power, action;
   bool own_land;
   int level, count, margin;
+  int spell;
 };
 constexpr AttackSpell kAttackSpells[4] = {
-    {kPowerDisease, GA_DISEASE, true, 1, 2, 4},
-    {kPowerLightning, GA_LIGHTNING, false, 1, 8, 2},
-    {kPowerChicken, GA_CHICKEN, true, 1, 2, 1},
-    {kPowerLightning, GA_LIGHTNING, false, -1, 1, 1},
+    {kPowerDisease, GA_DISEASE, true, 1, 2, 4, 26},
+    {kPowerLightning, GA_LIGHTNING, false, 1, 8, 2, 0},
+    {kPowerChicken, GA_CHICKEN, true, 1, 2, 1, 27},
+    {kPowerLightning, GA_LIGHTNING, false, -1, 1, 1, 0},
 };
 
 Thing* target_of(const Thing& creature) {
@@ -534,7 +507,7 @@ Thing* target_of(const Thing& creature) {
 
 int test_magic_foe(Computer& c, ComputerEvent& row) {
   if (!in_fight(c)) return 0;
-  Thing* best = best_fighting_creature(c, 0);
+  Thing* best = computer_best_creature(c, 0);
   Thing* target = best ? target_of(*best) : nullptr;
   if (target == nullptr || target->health <= 0) return 0;
   const bool on_own_land = slab_owner(slab_at_cell(target->pos.x >> 8, target->pos.y >> 8)) == me(c);
@@ -542,7 +515,7 @@ int test_magic_foe(Computer& c, ComputerEvent& row) {
     const int r = ((row.row + i) % 4 + 4) % 4;
     const AttackSpell& s = kAttackSpells[r];
     const int level = std::clamp(s.level < 0 ? int32_t{row.param[1]} : int32_t{s.level}, 0, kPowerMaxLevel);
-    if (get_spell_duration_left(*target, s.power) > 0) continue;
+    if (s.spell != 0 && get_spell_duration_left(*target, s.spell) > 0) continue;
     if (s.own_land && !on_own_land) continue;
     if (computer_able_to_use_power(c, s.power, level, s.margin) != 1) continue;
     ComputerTask* t = new_task(c, false, CTT_ATTACK_MAGIC);

@@ -19,6 +19,7 @@
 #include "creatures/imptool.h"
 #include "creatures/instances.h"
 #include "creatures/selection_and_discovery.h"
+#include "creatures/spells.h"
 #include "core/STRUCTS.h"
 #include "kernel/game_support.h"
 #include "kernel/objects.h"
@@ -276,7 +277,7 @@ void for_each_planned_room(Computer& c, Fn fn) {
     if (task_plans_room(*t)) fn(*t);
 }
 
-bool room_place_clear(Computer& c, CellPos at, int width, int height) {
+bool computer_room_place_clear(Computer& c, CellPos at, int width, int height) {
   const int half = (std::max(width, height) * 3 + 3) / 2;
   bool clear = true;
   for_each_planned_room(c, [&](const ComputerTask& t) {
@@ -288,7 +289,7 @@ bool room_place_clear(Computer& c, CellPos at, int width, int height) {
 }
 
 // From the room's centre out of the room, then `distance` slabs further.
-bool find_room_edge(CellPos centre, int dir, int distance, CellPos& found) {
+bool computer_find_room_edge(CellPos centre, int dir, int distance, CellPos& found) {
   int sx = centre.x / 3, sy = centre.y / 3;
   const int room = slab_on_map(sx, sy) ? slab_at(sx, sy).room : 0;
   for (int guard = 0; guard < 85 && room != 0 && slab_on_map(sx, sy) && slab_at(sx, sy).room == room; ++guard) {
@@ -331,13 +332,13 @@ ComputerTask* plan_room(Computer& c, CellPos centre, CellPos at, int kind, int w
   return t;
 }
 
-ComputerTask* try_room_place(Computer& c, CellPos centre, int kind, int width, int height, int distance, bool border) {
+ComputerTask* computer_try_room_place(Computer& c, CellPos centre, int kind, int width, int height, int distance, bool border) {
   game_random(0);
   static const int kOrder[4] = {3, 0, 1, 2};
   for (int dir : kOrder) {
     CellPos at;
-    if (!find_room_edge(centre, dir, distance, at)) continue;
-    if (!room_place_clear(c, at, width, height)) continue;
+    if (!computer_find_room_edge(centre, dir, distance, at)) continue;
+    if (!computer_room_place_clear(c, at, width, height)) continue;
     if (place_fits(c, at, width, height, border)) return plan_room(c, centre, at, kind, width, height);
   }
   return nullptr;
@@ -351,13 +352,13 @@ ComputerTask* try_around_kind(Computer& c, int order_kind, int kind, int width, 
          t = computer_task(t->next), ++walked) {
       if (!task_plans_room(*t)) continue;
       const int dist = d + std::max(int{t->height} / 2, int{t->width} / 2) + 1;
-      found = try_room_place(c, CellPos{t->place.x >> 8, t->place.y >> 8}, kind, width, height, dist, border);
+      found = computer_try_room_place(c, CellPos{t->place.x >> 8, t->place.y >> 8}, kind, width, height, dist, border);
     }
     return found;
   }
   int guard = 0;
   for (Room* r = first_room_of(me(c), order_kind); r != nullptr && guard < kRoomSlots; r = next_room_of(*r), ++guard)
-    if (ComputerTask* t = try_room_place(c, CellPos{r->centre_x, r->centre_y}, kind, width, height, d, border)) return t;
+    if (ComputerTask* t = computer_try_room_place(c, CellPos{r->centre_x, r->centre_y}, kind, width, height, d, border)) return t;
   return nullptr;
 }
 
@@ -817,6 +818,34 @@ Thing* computer_find_imp_for_job(Computer& c, int x, int y) {
   return nearest_free != nullptr ? nearest_free : nearest;
 }
 
+Thing* computer_best_creature(Computer& c, int spell) {
+  Thing* best = nullptr;
+  int best_score = -1;
+  auto consider = [&](Thing& t, bool imp) {
+    if (!creature_fighting(t) || (!imp && creature_state_of(t) == 67)) return false;
+    if (spell != 0 && get_spell_duration_left(t, spell) > 0) return false;
+    const int score = fighting_score(t);
+    if (score > best_score) {
+      best_score = score;
+      best = &t;
+    }
+    return false;
+  };
+  for_each_in_owner_list(computer_dungeon(c).creature_list, [&](Thing& t) { return consider(t, false); });
+  for_each_in_owner_list(computer_dungeon(c).imp_list, [&](Thing& t) { return consider(t, true); });
+  return best;
+}
+
+Room* computer_pick_rival_room(Computer&, int player) {
+  static const int kFirst[4] = {kRoomTreasure, kRoomResearch, kRoomPrison, kRoomHeart};
+  const int start = kFirst[game_random(4)];
+  for (int i = 0; i < 17; ++i) {
+    const int kind = (start - 1 + i) % 16 + 1;
+    if (Room* r = first_room_of(player, kind)) return r;
+  }
+  return nullptr;
+}
+
 int count_creatures_at_call_to_arms(Computer& c, bool answering_only) {
   int n = 0;
   for_each_in_owner_list(computer_dungeon(c).creature_list, [&](Thing& t) {
@@ -969,7 +998,7 @@ int computer_pick_up_thing(Computer& c, Thing& thing, CellPos pos) {
     return 0;
   }
   if ((thing.flags & kThingInLimbo) || (thing.move_flags & kMoveCarriedOff) || c.held_thing != 0) return 0;
-  if (!computer_drop_allowed(c, pos)) return 0;
+  if (!computer_drop_allowed(c, pos) || !creature_can_be_dropped_at(thing, pos.x, pos.y, me(c))) return 0;
   if (thing.thing_class == kThingCreature) {
     clear_creature_instance(thing);
     external_set_creature_state(thing, 38);

@@ -70,6 +70,12 @@ Thing* computer_best_fighter(Computer& c, CellPos pos, const Thing* foe, bool ne
 // (state type 1), else the nearest.
 Thing* computer_find_imp_for_job(Computer& c, int x, int y);
 Thing* computer_best_defender(Computer& c);
+// Of the creatures in a fight (then the imps in one), the best fighter not yet under spell
+// (any when spell is 0); the first met on ties.
+Thing* computer_best_creature(Computer& c, int spell);
+// A rival's room to strike at: the first kind it has, from a random one of treasure,
+// research, prison and heart onward; its first room of that kind.
+Room* computer_pick_rival_room(Computer& c, int player);
 Thing* computer_choose_creature_and_room(Computer& c, Room*& room);
 int creature_state_of(const Thing& creature);
 int creature_state_type_of(const Thing& creature);

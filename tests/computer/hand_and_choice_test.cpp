@@ -14,9 +14,11 @@
 #include "rooms/MAGIC.h"
 #include "computer_fixture.h"
 #include "core/records/person.h"
+#include "core/game_config.h"
 #include "creatures/creature_kinds.h"
 #include "creatures/creature_states.h"
 #include "creatures/imp_common.h"
+#include "creatures/spells.h"
 #include "kernel/thing_create.h"
 #include "core/model_tables.h"
 #include "kernel/thing_delete.h"
@@ -67,6 +69,19 @@ class ComputerHandTest : public ComputerTest {
     return *r;
   }
 };
+
+// The hand takes nothing it could not put down where it is to go: a creature too tall for
+// the drop place stays where it is, and the hand stays empty.
+TEST_F(ComputerHandTest, TheHandLeavesACreatureItCouldNotDropThere) {
+  Computer& c = game.computers[0];
+  Thing& giant = creature(16, 7, 7);
+  giant.solid_height = 4000;
+  c.actions_left = 1;
+  EXPECT_EQ(computer_pick_up_thing(c, giant, CellPos{13, 7}), 0);
+  EXPECT_EQ(pv(c.held_thing), 0);
+  EXPECT_EQ(c.actions_left, 1);
+  EXPECT_TRUE(giant.flags & kThingInMap);
+}
 
 TEST_F(ComputerHandTest, ADroppedCreatureLandsOnItsOwnFloorAtMostThreeCellsUp) {
   Computer& c = game.computers[0];
@@ -244,6 +259,46 @@ TEST_F(ComputerHandTest, TheFreeFighterForACallIsTheFirstOrTheBest) {
   EXPECT_EQ(find_free_fighter_for_call(c, true), nullptr);
 }
 
+// The creature a fight spell goes to: the best fighter in a fight, creatures before imps,
+// the first met on ties; one already under the spell is passed over, and a knocked-out
+// creature too, but an imp in a fight counts whatever its state.
+TEST_F(ComputerHandTest, TheBestCreatureInAFightIsTheBestFighterNotYetUnderTheSpell) {
+  Computer& c = game.computers[0];
+  Thing& weak = creature(16, 10, 7);
+  Thing& strong = creature(17, 12, 7);
+  Thing& out = creature(18, 14, 7);
+  Thing& imp = creature(kImpKind, 16, 7);
+  game.level_values.creature_scores[16][0] = 10;
+  game.level_values.creature_scores[17][0] = 100;
+  game.level_values.creature_scores[18][0] = 200;
+  game.level_values.creature_scores[kImpKind][0] = 150;
+  EXPECT_EQ(computer_best_creature(c, 0), nullptr) << "nobody in a fight";
+  for (Thing* t : {&weak, &strong, &out, &imp}) {
+    t->state = 17;
+    person_of(*t)->combat_flags = 1;
+  }
+  out.state = 67;
+  EXPECT_EQ(computer_best_creature(c, 0), &imp);
+  imp.state = 67;
+  EXPECT_EQ(computer_best_creature(c, 0), &imp) << "an imp is not passed over for its state";
+  person_of(imp)->combat_flags = 0;
+  EXPECT_EQ(computer_best_creature(c, 0), &strong);
+  game.game_config.values[kRoomConfigRows + 11 * kPowerConfigValues + 11] = 200;  // speed lasts
+  apply_spell_effect_to_creature(strong, kPowerSpeed, 1);
+  ASSERT_GT(get_spell_duration_left(strong, kPowerSpeed), 0);
+  EXPECT_EQ(computer_best_creature(c, kPowerSpeed), &weak);
+  EXPECT_EQ(computer_best_creature(c, 0), &strong);
+}
+
+// A rival's room to strike at is its first room of the first kind it has, from one of
+// treasure, research, prison and heart onward; none when it has no room.
+TEST_F(ComputerHandTest, ARivalRoomIsOneTheRivalHas) {
+  Computer& c = game.computers[0];
+  EXPECT_EQ(computer_pick_rival_room(c, 0), nullptr);
+  Room& workshop = room(kRoomWorkshop, 13, 7);
+  for (int draw = 0; draw < 8; ++draw) EXPECT_EQ(computer_pick_rival_room(c, 0), &workshop) << draw;
+}
+
 // The roomiest work room names the kind only: the creature goes to the nearest room of
 // that kind, however full.
 TEST_F(ComputerHandTest, AWorkRoomKindLeadsToTheNearestRoomOfThatKind) {
@@ -329,7 +384,12 @@ TEST_F(ComputerHandTest, MagicFoeCastsOwnLandSpellsOnlyOnItsOwnLand) {
     const char* what;
     int x;  // the foe's map cell; the realm's own floor spans cells 3..23
     int power;
-  } cases[] = {{"on its own land: disease", 13, 14}, {"on the border rock: lightning", 26, 10}};
+    int carries;  // a lasting spell the foe already has
+  } cases[] = {{"on its own land: disease", 13, 14, 0},
+               {"on the border rock: lightning", 26, 10, 0},
+               {"on its own land, already diseased: lightning", 13, 10, 26}};
+  // Disease lasts (power row 14, level 1).
+  game.game_config.values[kRoomConfigRows + 14 * kPowerConfigValues + 11] = 200;
   for (const Case& k : cases) {
     clear_computer_tasks();
     c.first_task = 0;
@@ -338,6 +398,10 @@ TEST_F(ComputerHandTest, MagicFoeCastsOwnLandSpellsOnlyOnItsOwnLand) {
     Thing* foe = create_creature(Coord3d{uint16_t(k.x * 256 + 128), uint16_t(7 * 256 + 128), 0}, 2, 1);
     ASSERT_NE(foe, nullptr);
     foe->health = 100;
+    if (k.carries != 0) {
+      apply_spell_effect_to_creature(*foe, k.carries, 1);
+      ASSERT_GT(get_spell_duration_left(*foe, k.carries), 0) << k.what;
+    }
     set_fight_target(*person_of(fighter), static_cast<uint16_t>(foe->index));
     c.actions_left = 1;
     computer_process_events(c);
