@@ -478,7 +478,7 @@ int IPXServiceProvider::SendSessionReliably(const char* tag, const IPXSlot& reco
     if (all || now - start > kSessionGiveUpAfter) break;
     if (now - last_sent >= resend_every) {
       for (const uint32_t t : targets)
-        if (SlotUsed(t) && !slots[t].acknowledged) SendTo(&p, sizeof p, slots[t].address);
+        if (SlotUsed(t)) SendTo(&p, sizeof p, slots[t].address);
       last_sent = now;
     }
     PollOrWait();

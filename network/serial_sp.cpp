@@ -209,7 +209,7 @@ void FrameAssembler::Feed(uint8_t byte) {
       if (position < 4) return;
       bodyLength = stub_body_length(message);
       if (bodyLength > kMaxReceivedBody) {
-        Free();  // longer than any sender writes: nothing to wait for
+        Free();  // longer than a receiver takes: nothing to wait for
         return;
       }
       state = bodyLength == 0 ? kSum : kBody;

@@ -36,7 +36,7 @@ inline constexpr uint8_t kPlainStart[4] = {0x1B, 0x9C, 0x52, 0x8F};
 inline constexpr uint8_t kAckStart[4] = {0x04, 0x3E, 0xBE, 0x38};
 
 inline constexpr uint32_t kMaxFrameBody = 1024;     // what a sender may put in a frame
-inline constexpr uint32_t kMaxReceivedBody = 1024;  // what a receiver accepts: no more than a sender sends
+inline constexpr uint32_t kMaxReceivedBody = 1025;  // what a receiver accepts; a reader too small for it drops it
 inline constexpr uint32_t kMaxGuaranteedFrame = 1035;
 inline constexpr uint32_t kFrameAssemblers = variant::kExpansion ? 10 : 1;
 inline constexpr uint32_t kResendMs = 2500;

@@ -274,10 +274,11 @@ uint32_t ServiceProvider::BuildRequestCompositeMessage(uint8_t* out, uint32_t re
 
 // Whether a read system message may be handed on: its body is long enough, an add or
 // a delete comes from the host, from the player it names or from this machine (no one
-// else says who is in the session), and a request names its own sender.
+// else says who is in the session), and a request names its own sender. System-user and
+// user-system messages name no player and are taken from anyone.
 bool ServiceProvider::SystemMessageAcceptable(uint32_t sender, uint32_t type, const uint8_t* message,
                                               uint32_t length) const {
-  if (type == kMsgSystemUser) return true;
+  if (type == kMsgSystemUser || type == kMsgUserSystem) return true;  // no id of a player inside
   if (type == kMsgAddPlayer ? length < 5 : length != 4) return false;
   const uint32_t named = read_u32le(message + kStubBytes);
   if (type == kMsgAddPlayer || type == kMsgDeletePlayer) {

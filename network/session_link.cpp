@@ -506,10 +506,11 @@ bool decode_discovery_answer(const uint8_t* data, uint32_t size, const uint8_t* 
 }
 
 std::vector<FoundSession> session_discover(const SessionSettings& settings, const uint8_t* application,
-                                           uint32_t wait_ms) {
+                                           uint32_t wait_ms, bool* failed) {
   std::vector<FoundSession> found;
   const host::SessionServiceOps& ops = host::session_service();
   const host::ProbeSocket probe = ops.probe_open({settings.bind_address, 0}, false);
+  if (failed != nullptr) *failed = probe == host::kNoProbe;
   if (probe == host::kNoProbe) return found;
   uint8_t query[kDiscoveryQueryBytes] = {};
   std::memcpy(query, kQueryMagic, 4);

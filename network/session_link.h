@@ -140,7 +140,8 @@ inline constexpr uint32_t kDiscoveryQueryBytes = 73 + kMaxProviderPlayers * 43;
 
 // Discovery: asks the broadcast address and every listed host, collects answers for
 // `wait_ms`; at most kMaxProviderSessions distinct sessions, in the order found.
+// `failed`, when given, tells whether the discovery socket could not be opened.
 std::vector<FoundSession> session_discover(const SessionSettings& settings, const uint8_t* application,
-                                           uint32_t wait_ms);
+                                           uint32_t wait_ms, bool* failed = nullptr);
 // Decodes an answer; false for anything malformed. Names come out cut and terminated.
 bool decode_discovery_answer(const uint8_t* data, uint32_t size, const uint8_t* application, FoundSession* out);

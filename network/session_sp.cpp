@@ -59,7 +59,12 @@ int SessionServiceProvider::Init(const uint8_t* application_guid, const uint8_t*
   enumerateTimeoutMs = kDefaultEnumerateMs;
   joinPauseMs = kDefaultJoinPauseMs;
   leavePauseMs = kDefaultLeavePauseMs;
-  if (service_guid == nullptr) return 0;
+  // Without a service there is nothing to set up, and nothing failed: the provider is
+  // ready, though it reaches nobody until one is given.
+  if (service_guid == nullptr) {
+    initialised = 1;
+    return 0;
+  }
   if (std::memcmp(service_guid, kSessionServiceGuid, 16) != 0) {
     net_debug_print("ERROR:: unknown session service\n");
     return -1;
@@ -180,7 +185,12 @@ int SessionServiceProvider::Enumerate(SessionCallback callback, void* user) {
     return 0;
   }
   ClearSessions();
-  link->lastFound = session_discover(link->settings, link->application, enumerateTimeoutMs);
+  bool failed = false;
+  link->lastFound = session_discover(link->settings, link->application, enumerateTimeoutMs, &failed);
+  if (failed) {
+    net_debug_print("ERROR:: the sessions could not be looked for\n");
+    return -1;
+  }
   // The last found is handed over first: any fixed order serves the lobby.
   for (size_t i = link->lastFound.size(); i-- > 0;) {
     sessions[i] = session_entry(link->lastFound[i], static_cast<uint32_t>(i));

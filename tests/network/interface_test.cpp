@@ -162,6 +162,36 @@ TEST_F(Interface, AProviderGivenNoRecordTakesEveryMessageThroughTheDefaults) {
     EXPECT_TRUE(debug_saw(trace)) << trace;
 }
 
+// A user-system message goes whole, whatever its length and whoever it names, to the
+// tenth callback of a record that has one.
+std::vector<std::vector<uint8_t>> user_system_seen;
+
+TEST_F(Interface, AUserSystemMessageReachesATenthCallbackWhole) {
+  MemoryNetwork network;
+  ListProvider p(network, 0);
+  ServiceProviderCallbacks record = kNilCallbacks;
+  record.userSystemMsgCallback = [](uint32_t sender, uint8_t* copy, void*) {
+    const uint32_t size = message_size(copy);
+    std::vector<uint8_t> seen(copy, copy + size);
+    seen.insert(seen.begin(), uint8_t(sender));
+    user_system_seen.push_back(seen);
+    delete[] copy;
+  };
+  ASSERT_EQ(p.Init(kApplicationGuid, nullptr, &record, nullptr), 0);
+  ASSERT_EQ(p.Start("s", "Me", 4, nullptr), 0);
+  user_system_seen.clear();
+  const std::vector<uint8_t> cases[] = {message(kMsgUserSystem, 0, {7, 8, 9}), message(kMsgUserSystem, 0, u32s({6})),
+                                        message(kMsgUserSystem, 0, {})};
+  for (const std::vector<uint8_t>& m : cases) network.post(5, 0, m.data(), uint32_t(m.size()), true);
+  ASSERT_EQ(p.Receive(kMaskUserSystem), 0);
+  ASSERT_EQ(user_system_seen.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    std::vector<uint8_t> expected = cases[i];
+    expected.insert(expected.begin(), 5);
+    EXPECT_EQ(user_system_seen[i], expected) << i;
+  }
+}
+
 TEST_F(Interface, AFullTableRefusesAPlayerAndKeepsTheHostAndLocalIds) {
   host();
   for (uint32_t id : {11u, 12u, 13u}) post(id, add_message(id, "P"));

@@ -294,6 +294,31 @@ TEST_F(IPXTransport, PacketsFromTheWrongAddressOrForTheWrongSlotAreDropped) {
 
 // A player that never acknowledges a session packet is dropped by its sender, and
 // the others are told.
+// A session add goes again to every player, an acknowledging one too, until all
+// have answered: a player whose acknowledgement was lost still hears it.
+TEST_F(IPXTransport, ASessionAddIsRepeatedToEveryPlayerUntilAllHaveAnswered) {
+  Machine host;
+  ASSERT_EQ(host.Host(), 0);
+  const host::DatagramAddress at = host.address();
+  RawPeer first, silent, last;
+  auto acknowledge = [&at](RawPeer& peer, uint32_t id) {
+    std::vector<uint8_t> add;
+    if (!peer.Next(kTagSessionAdd, &add)) return false;
+    auto ack = RawPeer::Packet<IPXSessionPacket>(kTagSessionAck, id);
+    ack.header.counter = reinterpret_cast<const IPXSessionPacket*>(add.data())->header.counter;
+    ack.slot.id = id;
+    ack.slot.address = peer.record();
+    peer.Send(&ack, sizeof ack, at);
+    return true;
+  };
+  ASSERT_EQ(join_by_hand(first, at), 1);
+  ASSERT_EQ(join_by_hand(silent, at), 2);
+  ASSERT_TRUE(acknowledge(first, 1));
+  ASSERT_EQ(join_by_hand(last, at), 3);
+  ASSERT_TRUE(acknowledge(first, 1));  // the add of slot 3; slot 2 keeps silent
+  EXPECT_GE(first.Count(kTagSessionAdd, 400), 5);
+}
+
 TEST_F(IPXTransport, ASilentPlayerIsDropped) {
   Machine host, later;
   ASSERT_EQ(host.Host(), 0);

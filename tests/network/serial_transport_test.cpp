@@ -66,14 +66,14 @@ TEST(SerialFrames, TheAssemblersFindEveryGoodFrameInTheStream) {
   cut.erase(cut.begin() + 7);  // a byte lost on the line
   Bytes inner_code(kGuaranteedStart, kGuaranteedStart + 4);
   const Bytes holder = message(0, std::string(reinterpret_cast<const char*>(inner_code.data()), 4) + "tail");
-  Bytes oversized = message(0, std::string(1025, 'x'));
+  Bytes oversized = message(0, std::string(1026, 'x'));
   Bytes bad_sum = plain_frame(hello);
   bad_sum.back() ^= 1;
   const FramingCase cases[] = {
       {"noise before a frame", Bytes{0x00, 0x1E, 0xCA, 0x04, 0x1B, 0x99} + plain_frame(world), {"world"}},
       {"a frame cut by a lost byte", cut + plain_frame(world), {"world"}},
       {"a start code inside a body", plain_frame(holder) + plain_frame(world), {std::string("\x1E\xCA\x67\x72tail"), "world"}},
-      {"a body longer than any sender writes", plain_frame(oversized) + plain_frame(world), {"world"}},
+      {"a body longer than a receiver takes", plain_frame(oversized) + plain_frame(world), {"world"}},
       {"a wrong sum", bad_sum + plain_frame(world), {"world"}},
       {"a guaranteed frame between plain ones",
        plain_frame(hello) + guaranteed_frame(0, world) + plain_frame(hello), {"hello", "world", "hello"}},
@@ -162,6 +162,27 @@ TEST_F(SerialCable, AGuaranteedFrameReceivedTwiceIsDeliveredOnceAndAcknowledgedT
   }));
   EXPECT_EQ(got, std::vector<std::string>{"once"});
   EXPECT_EQ(sp.ReceiveSequence(), 1);
+}
+
+// A body of 1,025 bytes is the longest a receiver takes: such a frame is acknowledged
+// (and, too long for any reader, dropped), and one longer is not.
+TEST_F(SerialCable, ABodyOf1025BytesIsTakenAndOneLongerIsNot) {
+  for (const uint32_t body : {1025u, 1026u}) {
+    SCOPED_TRACE(body);
+    SerialLinkSettings link{0, 9600, 4, 0, nullptr, nullptr, nullptr, nullptr};
+    SerialSP sp(&link);
+    ASSERT_EQ(sp.Init(nullptr, nullptr, nullptr, nullptr), 0);
+    written_by_provider();
+    send_from_far_end(guaranteed_frame(0, message(0, std::string(body, 'x'))) + guaranteed_frame(1, message(0, "next")));
+    EXPECT_TRUE(eventually([&] {
+      sp.Receive(kMaskAll);
+      return count_of(all_written("pair:0:a"), ack_frame(1)) == 1;
+    }));
+    EXPECT_EQ(count_of(all_written("pair:0:a"), ack_frame(0)), body == 1025 ? 1 : 0);
+    sp.Release();
+    host::null::serial_null_uninstall();
+    host::null::serial_null_install();
+  }
 }
 
 TEST_F(SerialCable, AfterASenderGaveUpTheNextNewSequenceIsDeliveredNotTakenForARepeat) {

@@ -131,6 +131,21 @@ TEST_F(SessionTransportTest, EnumerationThatFindsNothingReportsNothing) {
   EXPECT_TRUE(Sessions(m).empty());
 }
 
+// A search that cannot even begin (no socket to ask with) fails; it is no empty result.
+TEST_F(SessionTransportTest, AnEnumerationWithoutADiscoverySocketFails) {
+  Machine& m = AddMachine();
+  const host::SessionServiceOps* twin = &host::session_service();
+  host::SessionServiceOps no_socket = *twin;
+  no_socket.probe_open = [](host::SessionAddress, bool) { return host::kNoProbe; };
+  host::set_session_service(&no_socket);
+  int calls = 0;
+  const int result = m.provider->Enumerate([](const ServiceProviderSession*, void* n) { ++*static_cast<int*>(n); },
+                                           &calls);
+  host::set_session_service(twin);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(calls, 0);
+}
+
 TEST_F(SessionTransportTest, ServiceNoticeAtTheHeadEndsOneReceiveAndTheNextGoesOn) {
   Machine& host = Host("hall", "keeper");
   Join("hall", "digger");
@@ -142,6 +157,19 @@ TEST_F(SessionTransportTest, ServiceNoticeAtTheHeadEndsOneReceiveAndTheNextGoesO
   EXPECT_EQ(host.provider->Receive(kMaskAll), 0);
   ASSERT_EQ(host.seen.added.size(), 1u);
   EXPECT_EQ(host.seen.added[0], std::make_pair(1u, std::string("digger")));
+}
+
+// Without a service the provider is set up but reaches nobody: reading finds nothing,
+// hosting and sending fail.
+TEST_F(SessionTransportTest, AProviderInitialisedWithoutAServiceReadsNothingAndReachesNobody) {
+  SessionServiceProvider p;
+  Seen seen;
+  ASSERT_EQ(p.Init(kApplicationGuid, nullptr, &kRecording, &seen), 0);
+  EXPECT_EQ(p.Receive(kMaskAll), 0);
+  EXPECT_EQ(p.Start("s", "Me", 4, nullptr), -1);
+  const uint8_t message[8] = {4, 0, 0, 2, 5, 0, 0, 0};
+  EXPECT_EQ(p.Send(7, message), -1);
+  EXPECT_EQ(p.Release(), 0);
 }
 
 TEST_F(SessionTransportTest, ChangeSettingsTakesIdsZeroToTwoOnly) {
