@@ -322,7 +322,8 @@ int creature_end_of_turn(Thing& c, Person& p) {
   creature_cast_idle_self_spell(c, p);
   set_creature_movement_vector(p, Velocity3{0, 0, 0});
   p.person_state_flags = static_cast<uint8_t>(p.person_state_flags & ~(kKeepForwardSpeed | kKeepSidewaysSpeed));
-  p.spell_flags = static_cast<uint8_t>(p.spell_flags & ~0x04);
+  // The armour flag stays: it is the protect spell's, which its timer ends; cleared here
+  // each turn, the spell would shield for one turn and its orbit would outlive a death.
   update_creature_spell_timers(c, p);
   return 1;
 }

@@ -508,6 +508,20 @@ TEST_F(CreatureTurnTest, AFormerGroupLeaderIsCountedOnTheCreaturePanel) {
   EXPECT_EQ(panel_count(), before + 1);
 }
 
+// The protect spell holds over the creature's turns until its timer ends it.
+TEST_F(CreatureTurnTest, AnArmouredCreatureStaysArmouredFromTurnToTurn) {
+  Thing& c = creature_at(10, 10, 3, 0);
+  game.game_config.values[kRoomConfigRows + 12 * kPowerConfigValues + 11] = 100;  // level 1 lasts 100 turns
+  apply_spell_effect_to_creature(c, 4, 1);
+  const Person& p = *person_of(c);
+  ASSERT_NE(p.spell_flags & kSpellArmoured, 0);
+  for (int turn = 0; turn < 3; ++turn) {
+    ++game.game_turn;
+    update_creature(c);
+  }
+  EXPECT_NE(p.spell_flags & kSpellArmoured, 0);
+}
+
 // A heart's loss angers the creatures of its player's creature list: a Gaoler's imps keep
 // a list of their own and are spared, and other players' creatures too.
 TEST_F(CreatureTurnTest, AngeringAllOfAPlayersCreaturesSparesItsImps) {
