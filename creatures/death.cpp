@@ -242,17 +242,22 @@ void effect_at_half_height(const Thing& victim, int kind) {
     set_effect_hit_type(*burst, 8);
 }
 
-void lying_corpse(Thing& victim) {
+// The victim turned into a corpse of the given kind that keeps its heading and velocity.
+Thing* corpse_keeping_motion(Thing& victim, int kind) {
   const uint16_t heading = victim.heading;
   const Velocity3 velocity = victim.velocity;
-  Thing* corpse = creature_to_corpse(victim, 2);
+  Thing* corpse = creature_to_corpse(victim, kind);
   if (corpse == nullptr) {
     report_error("CRTRDMG", __LINE__, "Cannot create dead thing");
-    return;
+    return nullptr;
   }
   corpse->heading = heading;
   corpse->velocity = velocity;
-  thing_play_sample(*corpse, 47, 100, 0, 3, 0, 3, 256);
+  return corpse;
+}
+
+void lying_corpse(Thing& victim) {
+  if (Thing* corpse = corpse_keeping_motion(victim, 2)) thing_play_sample(*corpse, 47, 100, 0, 3, 0, 3, 256);
 }
 
 // Effects of kind 9 from the feet to the top, then a lying corpse.
@@ -281,17 +286,7 @@ void death_frozen_column(Thing& victim) {
 }
 
 // A corpse that falls with the dying animation, keeping the creature's heading and velocity.
-void falling_corpse(Thing& victim) {
-  const uint16_t heading = victim.heading;
-  const Velocity3 velocity = victim.velocity;
-  Thing* corpse = creature_to_corpse(victim, 1);
-  if (corpse == nullptr) {
-    report_error("CRTRDMG", __LINE__, "Cannot create dead thing");
-    return;
-  }
-  corpse->heading = heading;
-  corpse->velocity = velocity;
-}
+void falling_corpse(Thing& victim) { corpse_keeping_motion(victim, 1); }
 
 void remains_by_death_kind(Thing& victim) {
   switch (creature_model_info(victim.model).death_kind) {
