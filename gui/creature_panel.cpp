@@ -264,11 +264,12 @@ void gui_area_experience_level(Button& b) {
 
 void gui_area_text_box(Button& b) {
   draw_gui_sprite(b.x, b.y, panel_sprite(459));
+  // The label icon stands whether or not there is a creature to give the value.
+  draw_gui_sprite(b.x - 6, b.y - 12, panel_sprite(b.sprite));
   const Thing* c = controlled_creature();
   if (!c) return;
   char text[32];
   creature_value_text(*c, int(button_number(b)), text, sizeof text);
-  draw_gui_sprite(b.x - 6, b.y - 12, panel_sprite(b.sprite));
   draw_button_text(b, text);
 }
 

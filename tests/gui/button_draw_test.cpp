@@ -1,4 +1,5 @@
 #include "gui/button_draw.h"
+#include "gui/creature_panel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,6 +113,19 @@ TEST_F(DrawTest, IconButtonsByState) {
     c.draw(b);
     EXPECT_EQ(screen_.at(44, 44), c.centre) << (c.draw == gui_area_icon_button) << c.enabled << c.pressed;
   }
+}
+
+// A value box of the creature page: its background at the button, its label icon up and
+// to the left, also when no creature is in hand to give the value.
+TEST_F(DrawTest, ValueBoxBackgroundAndLabelIcon) {
+  screen_.clear();
+  Button b{};
+  b.flags = kButtonInUse | kButtonShown | kButtonEnabled;
+  b.x = b.y = 40;
+  b.sprite = 331;
+  gui_area_text_box(b);
+  EXPECT_EQ(screen_.at(44, 44), id_colour(460));  // background, panel sprite 459
+  EXPECT_EQ(screen_.at(35, 29), id_colour(332));  // the label at (x - 6, y - 12)
 }
 
 // The box (sprite 27) marks call to arms, sight and obey while in effect; a running hold
