@@ -135,6 +135,22 @@ void draw_number(int32_t x, int32_t y, int number, uint8_t colour) {
           draw_clipped_pixel(x + int32_t(d) * 4 + column, y + row, colour);
 }
 
+// The line drawer reads the blend table the other way round from the sprite and box
+// drawers: with flag 4 the screen's pixel picks the row, with flag 8 the line's colour.
+void line_pixel(int32_t x, int32_t y, uint8_t colour) {
+  const GraphicsWindow& gw = graphics_window;
+  if (!gw.screen_buffer || x < 0 || y < 0 || x >= gw.window_width || y >= gw.window_height) return;
+  uint8_t* d = gw.screen_buffer + (int64_t(y) + gw.window_y) * gw.pitch + gw.window_x + x;
+  const uint8_t* ghost = gw.ghost_table;
+  const uint16_t flags = draw_state.draw_flags;
+  if (ghost && (flags & kDrawBlendNewOld))
+    *d = ghost[*d * 256u + colour];
+  else if (ghost && (flags & kDrawBlendOldNew))
+    *d = ghost[colour * 256u + *d];
+  else
+    *d = colour;
+}
+
 int set_draw_flag(uint16_t flag, int on) {
   const int old = (draw_state.draw_flags & flag) ? 1 : 0;
   if (on) draw_state.draw_flags = uint16_t(draw_state.draw_flags | flag);
@@ -294,7 +310,7 @@ int KyDrawLineAny(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int64_t error = dx + dy, x = x1, y = y1;
   for (;;) {
-    draw_clipped_pixel(int32_t(x), int32_t(y), colour);
+    line_pixel(int32_t(x), int32_t(y), colour);
     if (x == x2 && y == y2) return 1;
     const int64_t twice = 2 * error;
     if (twice >= dy) {

@@ -231,7 +231,7 @@ void stop_heap_sample(uint32_t owner, int sample, int bank) {
   for (SampleInfo *v = GetFirstSampleInfoStructure(), *last = GetLastSampleInfoStructure(); v <= last; ++v) {
     if (!v->handle || v->sample != sample || !(v->flags & kVoiceHeapSample)) continue;
     if (bank == 1 && !(v->flags & kVoiceSpeechBank)) continue;
-    if (IsSamplePlaying(v->owner, v->sample, v->handle)) return;
+    if (IsSamplePlaying(0, 0, v->handle)) return;
   }
   set_lock(entry_of(sample, bank), false);
 }
@@ -241,7 +241,7 @@ void mark_playing_samples() {
     for (uint32_t i = 1; i < banks[bank].count; ++i) set_lock(&banks[bank].index[i], false);
   for (SampleInfo *v = GetFirstSampleInfoStructure(), *last = GetLastSampleInfoStructure(); v <= last; ++v) {
     if (!v->handle || !(v->flags & kVoiceHeapSample)) continue;
-    if (IsSamplePlaying(v->owner, v->sample, v->handle)) {
+    if (IsSamplePlaying(0, 0, v->handle)) {
       set_lock(entry_of(v->sample, two_banks && (v->flags & kVoiceSpeechBank) ? 1 : 0), true);
     } else {
       v->flags = uint8_t(v->flags & ~(kVoiceHeapSample | kVoiceSpeechBank));

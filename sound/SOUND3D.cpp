@@ -138,7 +138,7 @@ void age_and_drop() {
       report_error(kModule, __LINE__, "Attempt to query invalid sample");
       continue;
     }
-    if (IsSamplePlaying(owner_of(r.emitter_handle), r.sample, r.voice_handle)) {
+    if (IsSamplePlaying(0, 0, r.voice_handle)) {
       if (r.voice->handle == r.voice_handle) r.voice->flags |= kVoicePlaying;
     } else {
       if (r.voice->handle == r.voice_handle) r.voice->flags &= uint8_t(~kVoicePlaying);

@@ -167,7 +167,8 @@ TEST(UtilitiesMemory, EveryFigureIsEightMegabytes) {
 }
 
 // A 6 x 4 surface: a line from outside to outside, clipped at the edges, drawn plain
-// and through the blend table both ways round.
+// and through the blend table both ways round: flag 4 indexes by (screen, line colour),
+// flag 8 by (line colour, screen).
 TEST(UtilitiesLine, BlendFlagsChooseTheOrderOfTheBlendTable) {
   std::vector<uint8_t> ghost(65536);
   for (int a = 0; a < 256; ++a)
@@ -175,7 +176,7 @@ TEST(UtilitiesLine, BlendFlagsChooseTheOrderOfTheBlendTable) {
   struct Case {
     uint16_t flags;
     uint8_t expected;
-  } const cases[] = {{0, 9}, {kDrawBlendNewOld, 50}, {kDrawBlendOldNew, 60}};
+  } const cases[] = {{0, 9}, {kDrawBlendNewOld, 60}, {kDrawBlendOldNew, 50}};
   for (const Case& c : cases) {
     std::vector<uint8_t> pixels(24, 1);
     graphics_window = GraphicsWindow{};

@@ -133,6 +133,11 @@ TEST(SoundBanks, TwoVoicesKeepASampleLockedUntilBothEnd) {
   EXPECT_FALSE(sample_is_locked(7, 0));
   EXPECT_TRUE(sample_is_loaded(7, 0));
   EXPECT_GT(calls_named("IsSamplePlaying"), 0);
+  for (const auto& c : host::null::audio_calls()) {
+    if (c.name != "IsSamplePlaying") continue;
+    EXPECT_EQ(c.args[0], 0);  // asked by the voice's handle alone
+    EXPECT_EQ(c.args[1], 0);
+  }
 }
 
 }  // namespace

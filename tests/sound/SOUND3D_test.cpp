@@ -157,6 +157,16 @@ TEST_F(Positional, UpdateDropsSilentUnheardAndFinishedSamples) {
   sound3d_update();
   EXPECT_EQ(record_of(9), nullptr);
   EXPECT_FALSE(sound_emitter_has_sample(once));
+  // The library is asked about a voice by its handle alone.
+  int asked = 0;
+  for (const auto& c : host::null::audio_calls()) {
+    if (c.name != "IsSamplePlaying") continue;
+    ++asked;
+    EXPECT_EQ(c.args[0], 0);
+    EXPECT_EQ(c.args[1], 0);
+    EXPECT_NE(c.args[2], 0);
+  }
+  EXPECT_GT(asked, 0);
 }
 
 TEST_F(Positional, ReleaseStopsOnlyEndlessSamples) {
