@@ -276,16 +276,24 @@ void for_each_planned_room(Computer& c, Fn fn) {
     if (task_plans_room(*t)) fn(*t);
 }
 
-bool room_place_clear(Computer& c, CellPos at, int width, int height) {
-  const int half = (std::max(width, height) * 3 + 3) / 2;
+}  // namespace
+
+bool computer_room_place_clear(Computer& c, CellPos at, int width, int height) {
+  // Both squares are compared by their full sides (twice the centre distance against the sum
+  // of the sides), so odd sides meeting in one cell count as overlapping; a planned place is
+  // kept at its slab's corner, and is moved to that slab's centre cell like the new place.
+  const int side = std::max(width, height) * 3 + 3;
   bool clear = true;
   for_each_planned_room(c, [&](const ComputerTask& t) {
-    const int other = (std::max(int{t.width}, int{t.height}) * 3 + 3) / 2;
-    const int dx = std::abs((t.place.x >> 8) - at.x), dy = std::abs((t.place.y >> 8) - at.y);
-    if (dx < half + other && dy < half + other) clear = false;
+    const int other = std::max(int{t.width}, int{t.height}) * 3 + 3;
+    const CellPos planned = slab_centre_cell_pos((t.place.x >> 8) / 3, (t.place.y >> 8) / 3);
+    const int dx = std::abs(planned.x - at.x), dy = std::abs(planned.y - at.y);
+    if (2 * dx < side + other && 2 * dy < side + other) clear = false;
   });
   return clear;
 }
+
+namespace {
 
 // From the room's centre out of the room, then `distance` slabs further.
 bool find_room_edge(CellPos centre, int dir, int distance, CellPos& found) {
@@ -301,17 +309,14 @@ bool find_room_edge(CellPos centre, int dir, int distance, CellPos& found) {
   return sx >= 0 && sy >= 0 && found.x <= 254 && found.y <= 254;
 }
 
+int unsuitable_lenient(int player, CellPos cell) { return cell_suitable_lenient(player, cell) ? 0 : -1; }
+int unsuitable_strict(int player, CellPos cell) { return cell_suitable_strict(player, cell) ? 0 : -1; }
+
 bool place_fits(Computer& c, CellPos at, int width, int height, bool border) {
-  DigRoute walk{};
   const int count = border ? (width + 1) * (height + 1) : width * height;
-  spiral_start(walk, at, count);
-  CellPos cell;
-  int walked = 0;
-  while (spiral_next(walk, cell)) {
-    const bool ok = border ? cell_suitable_strict(me(c), cell) : cell_suitable_lenient(me(c), cell);
-    if (!ok) break;
-    ++walked;
-  }
+  CellPos cell = at;
+  const int tried = computer_spiral_search(cell, me(c), count, border ? unsuitable_strict : unsuitable_lenient);
+  const int walked = tried < 0 ? -tried - 1 : count;
   return border ? walked == count : walked * 4 >= count * 3;
 }
 
@@ -337,7 +342,7 @@ ComputerTask* try_room_place(Computer& c, CellPos centre, int kind, int width, i
   for (int dir : kOrder) {
     CellPos at;
     if (!find_room_edge(centre, dir, distance, at)) continue;
-    if (!room_place_clear(c, at, width, height)) continue;
+    if (!computer_room_place_clear(c, at, width, height)) continue;
     if (place_fits(c, at, width, height, border)) return plan_room(c, centre, at, kind, width, height);
   }
   return nullptr;
@@ -682,6 +687,22 @@ bool spiral_next(DigRoute& r, CellPos& cell) {
     if (++r.spiral_legs_done % 2 == 0) ++r.spiral_leg;
   }
   return true;
+}
+
+int computer_spiral_search(CellPos& pos, int player, int count, int (*test)(int player, CellPos cell)) {
+  DigRoute walk{};
+  spiral_start(walk, pos, count);
+  CellPos cell;
+  int walked = 0;
+  while (spiral_next(walk, cell)) {
+    ++walked;
+    if (!cell_inside_border(cell)) continue;
+    const int answer = test(player, cell);
+    if (answer == 0) continue;
+    pos = cell;
+    return answer == -1 ? -walked : walked;
+  }
+  return count;
 }
 
 // ---- creatures

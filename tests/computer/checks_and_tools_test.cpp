@@ -2,6 +2,7 @@
 // limits, the wait for a bridge and room places that keep clear of planned rooms.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "computer/compevnt.h"
 #include "computer/comptask.h"
@@ -295,6 +296,72 @@ TEST_F(ComputerTest, RoomPlacesKeepClearOfPlannedRooms) {
       const int dy = std::abs((planned[i]->place.y >> 8) - (planned[j]->place.y >> 8));
       EXPECT_TRUE(dx >= 12 || dy >= 12) << i << " and " << j;
     }
+}
+
+// A planned place is kept at its slab's corner and a new one at its slab's centre; their
+// squares (larger side x 3 + 3 cells) meet or keep apart by where the rooms really lie.
+TEST_F(ComputerTest, APlannedRoomsSquareIsComparedFromItsSlabsCentre) {
+  struct Case {
+    const char* what;
+    int planned_slab, planned_side, new_slab, new_side;
+    bool clear;
+  } cases[] = {
+      {"9 and 12 cells, centres 9 apart: one column shared", 10, 2, 13, 3, false},
+      {"12 and 12 cells, centres 12 apart: side by side", 14, 3, 10, 3, true},
+      {"9 and 9 cells, centres 9 apart: side by side", 10, 2, 13, 2, true},
+      {"9 and 9 cells, centres 6 apart", 13, 2, 11, 2, false},
+  };
+  for (const Case& k : cases) {
+    gaoler(0);
+    setup_computer_player(0, 0);
+    Computer& c = game.computers[0];
+    ComputerTask* t = create_task(c, false);
+    ASSERT_NE(t, nullptr);
+    t->kind = CTT_DIG_ROOM_PASSAGE;
+    t->flags |= kTaskPlannedRoom;
+    t->width = t->height = static_cast<uint8_t>(k.planned_side);
+    t->place = Coord3d{static_cast<uint16_t>((k.planned_slab * 3) << 8), static_cast<uint16_t>((20 * 3) << 8), 0};
+    const CellPos at{k.new_slab * 3 + 1, 20 * 3 + 1};
+    EXPECT_EQ(computer_room_place_clear(c, at, k.new_side, k.new_side), k.clear) << k.what;
+  }
+}
+
+std::vector<CellPos> spiral_asked;
+CellPos spiral_stop{-1, -1};
+int spiral_answer = 0;
+int spiral_probe(int, CellPos cell) {
+  spiral_asked.push_back(cell);
+  return cell.x == spiral_stop.x && cell.y == spiral_stop.y ? spiral_answer : 0;
+}
+
+// From the map's corner the spiral's cells off the map are walked past, not asked about,
+// and still count among the cells walked.
+TEST_F(ComputerTest, TheSpiralWalksPastCellsOffTheMap) {
+  struct Case {
+    const char* what;
+    CellPos stop;
+    int answer, result;
+    CellPos at;
+  } cases[] = {
+      {"no answer: all nine walked", {-1, -1}, 0, 9, {253, 1}},
+      {"-1 at the eighth cell", {250, 1}, -1, -8, {250, 1}},
+      {"1 at the seventh cell", {250, 4}, 1, 7, {250, 4}},
+  };
+  for (const Case& k : cases) {
+    spiral_asked.clear();
+    spiral_stop = k.stop;
+    spiral_answer = k.answer;
+    CellPos pos{253, 1};
+    EXPECT_EQ(computer_spiral_search(pos, 0, 9, spiral_probe), k.result) << k.what;
+    EXPECT_EQ(pos.x, k.at.x) << k.what;
+    EXPECT_EQ(pos.y, k.at.y) << k.what;
+    for (const CellPos& cell : spiral_asked) EXPECT_TRUE(cell.x >= 0 && cell.y >= 0 && cell.x <= 254 && cell.y <= 254);
+  }
+  spiral_stop = CellPos{-1, -1};
+  spiral_asked.clear();
+  CellPos pos{253, 1};
+  computer_spiral_search(pos, 0, 9, spiral_probe);
+  EXPECT_EQ(spiral_asked.size(), 4u);
 }
 
 }  // namespace
