@@ -525,12 +525,13 @@ int computer_count_unmarked_entrances(Computer& c, int player) {
 // ---- room places
 
 ComputerTask* computer_find_room_place(Computer& c, int kind, int width, int height, int near) {
-  width = std::clamp(width, 1, 15);
-  height = std::clamp(height, 1, 15);
+  // No side is longer than the map; a side of 0 would plan a room of no slabs.
+  width = std::clamp(width, 1, kSlabsPerSide);
+  height = std::clamp(height, 1, kSlabsPerSide);
   if (kind == kRoomLair) {
     const int64_t wanted = int64_t{std::max(0, int{computer_dungeon(c).max_creatures})} * 3 / 2;
     if (width * height < wanted) {
-      width = height = std::min<int>(static_cast<int>(KySqrt(static_cast<uint32_t>(std::min<int64_t>(wanted, 1 << 20)))) + 1, 15);
+      width = height = std::min<int>(static_cast<int>(KySqrt(static_cast<uint32_t>(std::min<int64_t>(wanted, 1 << 20)))) + 1, kSlabsPerSide);
     }
   }
   const int d0 = (std::max(width, height) + 1) / 2 + 1;

@@ -364,4 +364,26 @@ TEST_F(ComputerTest, TheSpiralWalksPastCellsOffTheMap) {
   EXPECT_EQ(spiral_asked.size(), 4u);
 }
 
+// A lair is sized for one and a half times the creature limit however large the limit.
+TEST_F(ComputerTest, ALairIsSizedForTheWholeCreatureLimit) {
+  gaoler(0);
+  std::vector<std::string> rows(60, std::string(60, '_'));
+  for (int y = 29; y <= 31; ++y) rows[y].replace(29, 3, "HHH");
+  map(rows);
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  Room* heart = alloc_room();
+  heart->owner = 0;
+  heart->kind = 7;
+  heart->centre_x = heart->centre_y = 91;
+  for (int y = 29; y <= 31; ++y)
+    for (int x = 29; x <= 31; ++x) slab_at(x, y).room = static_cast<uint16_t>(heart->index);
+  game.dungeons[0].first_room_of_kind[7] = heart->index;
+  game.dungeons[0].max_creatures = 200;  // 300 places: 17 x 17 + 1
+  ComputerTask* t = computer_find_room_place(c, kRoomLair, 3, 3, 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->width, 18);
+  EXPECT_EQ(t->height, 18);
+}
+
 }  // namespace
