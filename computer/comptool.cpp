@@ -87,7 +87,7 @@ namespace {
 
 bool bridge_possible(const Computer& c) {
   const Dungeon& d = computer_dungeon(c);
-  return d.room_available[kRoomBridge] != 0;
+  return d.room_researchable[kRoomBridge] != 0 && d.room_available[kRoomBridge] != 0;
 }
 
 // ---- the dig route

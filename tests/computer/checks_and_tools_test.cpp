@@ -117,7 +117,7 @@ TEST_F(ComputerTest, ADigWaitingForABridgeBuildsItAndGoesBackToItsKind) {
   t->kind = CTT_WAIT_FOR_BRIDGE;
   t->return_kind = CTT_DIG_TO_NEUTRAL;
   start_route(t->route, CellPos{6, 3}, CellPos{12, 3});
-  d.room_available[15] = 1;
+  d.room_researchable[15] = d.room_available[15] = 1;
   reinterpret_cast<uint8_t*>(&game.game_config.values[15])[0] = 50;  // a bridge slab costs 50
   d.total_gold = d.reserve_gold = 0;
   c.actions_left = 1;
@@ -384,6 +384,26 @@ TEST_F(ComputerTest, ALairIsSizedForTheWholeCreatureLimit) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->width, 18);
   EXPECT_EQ(t->height, 18);
+}
+
+// Water ahead stops a route for a bridge only while bridges may be had and are had now.
+TEST_F(ComputerTest, WaterWaitsForABridgeOnlyWhenBridgesCanBeAndAreAvailable) {
+  struct Case {
+    uint8_t researchable, available;
+    bool waits;
+  } cases[] = {{1, 1, true}, {0, 1, false}, {1, 0, false}};
+  for (const Case& k : cases) {
+    gaoler(0);
+    map({"######", "#cc~.#", "######"}, {"", " 00", ""});
+    setup_computer_player(0, 0);
+    Computer& c = game.computers[0];
+    game.dungeons[0].room_researchable[15] = k.researchable;
+    game.dungeons[0].room_available[15] = k.available;
+    DigRoute r{};
+    start_route(r, CellPos{6, 3}, CellPos{12, 3});
+    EXPECT_EQ(computer_process_dig(c, r, true, 0) == kDigBridge, k.waits)
+        << int{k.researchable} << " " << int{k.available};
+  }
 }
 
 }  // namespace
