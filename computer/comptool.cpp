@@ -296,7 +296,7 @@ bool computer_room_place_clear(Computer& c, CellPos at, int width, int height) {
 namespace {
 
 // From the room's centre out of the room, then `distance` slabs further.
-bool find_room_edge(CellPos centre, int dir, int distance, CellPos& found) {
+bool computer_find_room_edge(CellPos centre, int dir, int distance, CellPos& found) {
   int sx = centre.x / 3, sy = centre.y / 3;
   const int room = slab_on_map(sx, sy) ? slab_at(sx, sy).room : 0;
   for (int guard = 0; guard < 85 && room != 0 && slab_on_map(sx, sy) && slab_at(sx, sy).room == room; ++guard) {
@@ -336,12 +336,12 @@ ComputerTask* plan_room(Computer& c, CellPos centre, CellPos at, int kind, int w
   return t;
 }
 
-ComputerTask* try_room_place(Computer& c, CellPos centre, int kind, int width, int height, int distance, bool border) {
+ComputerTask* computer_try_room_place(Computer& c, CellPos centre, int kind, int width, int height, int distance, bool border) {
   game_random(0);
   static const int kOrder[4] = {3, 0, 1, 2};
   for (int dir : kOrder) {
     CellPos at;
-    if (!find_room_edge(centre, dir, distance, at)) continue;
+    if (!computer_find_room_edge(centre, dir, distance, at)) continue;
     if (!computer_room_place_clear(c, at, width, height)) continue;
     if (place_fits(c, at, width, height, border)) return plan_room(c, centre, at, kind, width, height);
   }
@@ -356,13 +356,13 @@ ComputerTask* try_around_kind(Computer& c, int order_kind, int kind, int width, 
          t = computer_task(t->next), ++walked) {
       if (!task_plans_room(*t)) continue;
       const int dist = d + std::max(int{t->height} / 2, int{t->width} / 2) + 1;
-      found = try_room_place(c, CellPos{t->place.x >> 8, t->place.y >> 8}, kind, width, height, dist, border);
+      found = computer_try_room_place(c, CellPos{t->place.x >> 8, t->place.y >> 8}, kind, width, height, dist, border);
     }
     return found;
   }
   int guard = 0;
   for (Room* r = first_room_of(me(c), order_kind); r != nullptr && guard < kRoomSlots; r = next_room_of(*r), ++guard)
-    if (ComputerTask* t = try_room_place(c, CellPos{r->centre_x, r->centre_y}, kind, width, height, d, border)) return t;
+    if (ComputerTask* t = computer_try_room_place(c, CellPos{r->centre_x, r->centre_y}, kind, width, height, d, border)) return t;
   return nullptr;
 }
 
