@@ -239,6 +239,19 @@ int start_wall_follow(Computer& c, DigRoute& r, bool simulate) {
   // Turned away from the obstacle so that it lies on the side being followed.
   r.heading = static_cast<uint8_t>((r.heading + (r.side == 1 ? 1 : 3)) % 4);
   r.distance = route_distance(r, CellPos{r.pos_x, r.pos_y});
+  // The walk along the wall keeps off water, but water where the first step would go is
+  // crossed by a bridge when one can be built.
+  const int sx = r.pos_x / 3, sy = r.pos_y / 3;
+  for (int i = 0; i < 4; ++i) {
+    const int dir = ((r.heading - r.side + i * r.side) % 4 + 8) % 4;
+    const int nx = sx + kSteps[dir][0], ny = sy + kSteps[dir][1];
+    if (!slab_on_map(nx, ny)) continue;
+    if (slab_at(nx, ny).slab == kSlabWater) {
+      if (bridge_possible(c)) return kDigBridge;
+      continue;
+    }
+    if (passable_for_walk(me(c), nx, ny)) break;
+  }
   return wall_step(c, r, simulate);
 }
 

@@ -406,4 +406,19 @@ TEST_F(ComputerTest, WaterWaitsForABridgeOnlyWhenBridgesCanBeAndAreAvailable) {
   }
 }
 
+// A route stopped by rock whose only way along the wall is over water waits for a bridge
+// there when one can be built, and fails when none can.
+TEST_F(ComputerTest, TheFirstStepAlongAWallOntoWaterWaitsForABridge) {
+  for (const bool bridges : {true, false}) {
+    gaoler(0);
+    map({"######", "#c#_.#", "#~####", "######"}, {"", " 0", "", ""});
+    setup_computer_player(0, 0);
+    Computer& c = game.computers[0];
+    game.dungeons[0].room_researchable[15] = game.dungeons[0].room_available[15] = bridges ? 1 : 0;
+    DigRoute r{};
+    start_route(r, CellPos{4, 4}, CellPos{13, 4});
+    EXPECT_EQ(computer_process_dig(c, r, true, 0), bridges ? kDigBridge : kDigFailed) << bridges;
+  }
+}
+
 }  // namespace
