@@ -88,7 +88,7 @@ namespace {
 
 bool bridge_possible(const Computer& c) {
   const Dungeon& d = computer_dungeon(c);
-  return d.room_available[kRoomBridge] != 0;
+  return d.room_researchable[kRoomBridge] != 0 && d.room_available[kRoomBridge] != 0;
 }
 
 // ---- the dig route
@@ -240,6 +240,19 @@ int start_wall_follow(Computer& c, DigRoute& r, bool simulate) {
   // Turned away from the obstacle so that it lies on the side being followed.
   r.heading = static_cast<uint8_t>((r.heading + (r.side == 1 ? 1 : 3)) % 4);
   r.distance = route_distance(r, CellPos{r.pos_x, r.pos_y});
+  // The walk along the wall keeps off water, but water where the first step would go is
+  // crossed by a bridge when one can be built.
+  const int sx = r.pos_x / 3, sy = r.pos_y / 3;
+  for (int i = 0; i < 4; ++i) {
+    const int dir = ((r.heading - r.side + i * r.side) % 4 + 8) % 4;
+    const int nx = sx + kSteps[dir][0], ny = sy + kSteps[dir][1];
+    if (!slab_on_map(nx, ny)) continue;
+    if (slab_at(nx, ny).slab == kSlabWater) {
+      if (bridge_possible(c)) return kDigBridge;
+      continue;
+    }
+    if (passable_for_walk(me(c), nx, ny)) break;
+  }
   return wall_step(c, r, simulate);
 }
 
@@ -277,16 +290,24 @@ void for_each_planned_room(Computer& c, Fn fn) {
     if (task_plans_room(*t)) fn(*t);
 }
 
+}  // namespace
+
 bool computer_room_place_clear(Computer& c, CellPos at, int width, int height) {
-  const int half = (std::max(width, height) * 3 + 3) / 2;
+  // Both squares are compared by their full sides (twice the centre distance against the sum
+  // of the sides), so odd sides meeting in one cell count as overlapping; a planned place is
+  // kept at its slab's corner, and is moved to that slab's centre cell like the new place.
+  const int side = std::max(width, height) * 3 + 3;
   bool clear = true;
   for_each_planned_room(c, [&](const ComputerTask& t) {
-    const int other = (std::max(int{t.width}, int{t.height}) * 3 + 3) / 2;
-    const int dx = std::abs((t.place.x >> 8) - at.x), dy = std::abs((t.place.y >> 8) - at.y);
-    if (dx < half + other && dy < half + other) clear = false;
+    const int other = std::max(int{t.width}, int{t.height}) * 3 + 3;
+    const CellPos planned = slab_centre_cell_pos((t.place.x >> 8) / 3, (t.place.y >> 8) / 3);
+    const int dx = std::abs(planned.x - at.x), dy = std::abs(planned.y - at.y);
+    if (2 * dx < side + other && 2 * dy < side + other) clear = false;
   });
   return clear;
 }
+
+namespace {
 
 // From the room's centre out of the room, then `distance` slabs further.
 bool computer_find_room_edge(CellPos centre, int dir, int distance, CellPos& found) {
@@ -302,17 +323,14 @@ bool computer_find_room_edge(CellPos centre, int dir, int distance, CellPos& fou
   return sx >= 0 && sy >= 0 && found.x <= 254 && found.y <= 254;
 }
 
+int unsuitable_lenient(int player, CellPos cell) { return cell_suitable_lenient(player, cell) ? 0 : -1; }
+int unsuitable_strict(int player, CellPos cell) { return cell_suitable_strict(player, cell) ? 0 : -1; }
+
 bool place_fits(Computer& c, CellPos at, int width, int height, bool border) {
-  DigRoute walk{};
   const int count = border ? (width + 1) * (height + 1) : width * height;
-  spiral_start(walk, at, count);
-  CellPos cell;
-  int walked = 0;
-  while (spiral_next(walk, cell)) {
-    const bool ok = border ? cell_suitable_strict(me(c), cell) : cell_suitable_lenient(me(c), cell);
-    if (!ok) break;
-    ++walked;
-  }
+  CellPos cell = at;
+  const int tried = computer_spiral_search(cell, me(c), count, border ? unsuitable_strict : unsuitable_lenient);
+  const int walked = tried < 0 ? -tried - 1 : count;
   return border ? walked == count : walked * 4 >= count * 3;
 }
 
@@ -521,12 +539,13 @@ int computer_count_unmarked_entrances(Computer& c, int player) {
 // ---- room places
 
 ComputerTask* computer_find_room_place(Computer& c, int kind, int width, int height, int near) {
-  width = std::clamp(width, 1, 15);
-  height = std::clamp(height, 1, 15);
+  // No side is longer than the map; a side of 0 would plan a room of no slabs.
+  width = std::clamp(width, 1, kSlabsPerSide);
+  height = std::clamp(height, 1, kSlabsPerSide);
   if (kind == kRoomLair) {
     const int64_t wanted = int64_t{std::max(0, int{computer_dungeon(c).max_creatures})} * 3 / 2;
     if (width * height < wanted) {
-      width = height = std::min<int>(static_cast<int>(KySqrt(static_cast<uint32_t>(std::min<int64_t>(wanted, 1 << 20)))) + 1, 15);
+      width = height = std::min<int>(static_cast<int>(KySqrt(static_cast<uint32_t>(std::min<int64_t>(wanted, 1 << 20)))) + 1, kSlabsPerSide);
     }
   }
   const int d0 = (std::max(width, height) + 1) / 2 + 1;
@@ -683,6 +702,22 @@ bool spiral_next(DigRoute& r, CellPos& cell) {
     if (++r.spiral_legs_done % 2 == 0) ++r.spiral_leg;
   }
   return true;
+}
+
+int computer_spiral_search(CellPos& pos, int player, int count, int (*test)(int player, CellPos cell)) {
+  DigRoute walk{};
+  spiral_start(walk, pos, count);
+  CellPos cell;
+  int walked = 0;
+  while (spiral_next(walk, cell)) {
+    ++walked;
+    if (!cell_inside_border(cell)) continue;
+    const int answer = test(player, cell);
+    if (answer == 0) continue;
+    pos = cell;
+    return answer == -1 ? -walked : walked;
+  }
+  return count;
 }
 
 // ---- creatures

@@ -92,6 +92,13 @@ bool slab_is_enemy_of(int player, int sx, int sy);
 void spiral_start(DigRoute& r, CellPos centre, int count);
 // The spiral's current cell, then one step on; false when all cells are visited.
 bool spiral_next(DigRoute& r, CellPos& cell);
+// Asks the test of each cell of a square spiral of count cells from pos, passing over cells
+// off the map untested. At the first non-zero answer pos becomes that cell and the number of
+// cells walked is returned (negated for -1); else count.
+int computer_spiral_search(CellPos& pos, int player, int count, int (*test)(int player, CellPos cell));
+// Whether a room of width x height slabs at the slab-centre cell keeps clear of every room
+// the computer has planned.
+bool computer_room_place_clear(Computer& c, CellPos at, int width, int height);
 
 // Slab steps + 1 from the creature's slab to the target's within the limit, 0 when
 // not reached, -1 when the walk round an obstacle fails.

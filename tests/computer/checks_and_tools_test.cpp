@@ -2,6 +2,7 @@
 // limits, the wait for a bridge and room places that keep clear of planned rooms.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "computer/compevnt.h"
 #include "computer/comptask.h"
@@ -116,7 +117,7 @@ TEST_F(ComputerTest, ADigWaitingForABridgeBuildsItAndGoesBackToItsKind) {
   t->kind = CTT_WAIT_FOR_BRIDGE;
   t->return_kind = CTT_DIG_TO_NEUTRAL;
   start_route(t->route, CellPos{6, 3}, CellPos{12, 3});
-  d.room_available[15] = 1;
+  d.room_researchable[15] = d.room_available[15] = 1;
   reinterpret_cast<uint8_t*>(&game.game_config.values[15])[0] = 50;  // a bridge slab costs 50
   d.total_gold = d.reserve_gold = 0;
   c.actions_left = 1;
@@ -295,6 +296,129 @@ TEST_F(ComputerTest, RoomPlacesKeepClearOfPlannedRooms) {
       const int dy = std::abs((planned[i]->place.y >> 8) - (planned[j]->place.y >> 8));
       EXPECT_TRUE(dx >= 12 || dy >= 12) << i << " and " << j;
     }
+}
+
+// A planned place is kept at its slab's corner and a new one at its slab's centre; their
+// squares (larger side x 3 + 3 cells) meet or keep apart by where the rooms really lie.
+TEST_F(ComputerTest, APlannedRoomsSquareIsComparedFromItsSlabsCentre) {
+  struct Case {
+    const char* what;
+    int planned_slab, planned_side, new_slab, new_side;
+    bool clear;
+  } cases[] = {
+      {"9 and 12 cells, centres 9 apart: one column shared", 10, 2, 13, 3, false},
+      {"12 and 12 cells, centres 12 apart: side by side", 14, 3, 10, 3, true},
+      {"9 and 9 cells, centres 9 apart: side by side", 10, 2, 13, 2, true},
+      {"9 and 9 cells, centres 6 apart", 13, 2, 11, 2, false},
+  };
+  for (const Case& k : cases) {
+    gaoler(0);
+    setup_computer_player(0, 0);
+    Computer& c = game.computers[0];
+    ComputerTask* t = create_task(c, false);
+    ASSERT_NE(t, nullptr);
+    t->kind = CTT_DIG_ROOM_PASSAGE;
+    t->flags |= kTaskPlannedRoom;
+    t->width = t->height = static_cast<uint8_t>(k.planned_side);
+    t->place = Coord3d{static_cast<uint16_t>((k.planned_slab * 3) << 8), static_cast<uint16_t>((20 * 3) << 8), 0};
+    const CellPos at{k.new_slab * 3 + 1, 20 * 3 + 1};
+    EXPECT_EQ(computer_room_place_clear(c, at, k.new_side, k.new_side), k.clear) << k.what;
+  }
+}
+
+std::vector<CellPos> spiral_asked;
+CellPos spiral_stop{-1, -1};
+int spiral_answer = 0;
+int spiral_probe(int, CellPos cell) {
+  spiral_asked.push_back(cell);
+  return cell.x == spiral_stop.x && cell.y == spiral_stop.y ? spiral_answer : 0;
+}
+
+// From the map's corner the spiral's cells off the map are walked past, not asked about,
+// and still count among the cells walked.
+TEST_F(ComputerTest, TheSpiralWalksPastCellsOffTheMap) {
+  struct Case {
+    const char* what;
+    CellPos stop;
+    int answer, result;
+    CellPos at;
+  } cases[] = {
+      {"no answer: all nine walked", {-1, -1}, 0, 9, {253, 1}},
+      {"-1 at the eighth cell", {250, 1}, -1, -8, {250, 1}},
+      {"1 at the seventh cell", {250, 4}, 1, 7, {250, 4}},
+  };
+  for (const Case& k : cases) {
+    spiral_asked.clear();
+    spiral_stop = k.stop;
+    spiral_answer = k.answer;
+    CellPos pos{253, 1};
+    EXPECT_EQ(computer_spiral_search(pos, 0, 9, spiral_probe), k.result) << k.what;
+    EXPECT_EQ(pos.x, k.at.x) << k.what;
+    EXPECT_EQ(pos.y, k.at.y) << k.what;
+    for (const CellPos& cell : spiral_asked) EXPECT_TRUE(cell.x >= 0 && cell.y >= 0 && cell.x <= 254 && cell.y <= 254);
+  }
+  spiral_stop = CellPos{-1, -1};
+  spiral_asked.clear();
+  CellPos pos{253, 1};
+  computer_spiral_search(pos, 0, 9, spiral_probe);
+  EXPECT_EQ(spiral_asked.size(), 4u);
+}
+
+// A lair is sized for one and a half times the creature limit however large the limit.
+TEST_F(ComputerTest, ALairIsSizedForTheWholeCreatureLimit) {
+  gaoler(0);
+  std::vector<std::string> rows(60, std::string(60, '_'));
+  for (int y = 29; y <= 31; ++y) rows[y].replace(29, 3, "HHH");
+  map(rows);
+  setup_computer_player(0, 0);
+  Computer& c = game.computers[0];
+  Room* heart = alloc_room();
+  heart->owner = 0;
+  heart->kind = 7;
+  heart->centre_x = heart->centre_y = 91;
+  for (int y = 29; y <= 31; ++y)
+    for (int x = 29; x <= 31; ++x) slab_at(x, y).room = static_cast<uint16_t>(heart->index);
+  game.dungeons[0].first_room_of_kind[7] = heart->index;
+  game.dungeons[0].max_creatures = 200;  // 300 places: 17 x 17 + 1
+  ComputerTask* t = computer_find_room_place(c, kRoomLair, 3, 3, 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->width, 18);
+  EXPECT_EQ(t->height, 18);
+}
+
+// Water ahead stops a route for a bridge only while bridges may be had and are had now.
+TEST_F(ComputerTest, WaterWaitsForABridgeOnlyWhenBridgesCanBeAndAreAvailable) {
+  struct Case {
+    uint8_t researchable, available;
+    bool waits;
+  } cases[] = {{1, 1, true}, {0, 1, false}, {1, 0, false}};
+  for (const Case& k : cases) {
+    gaoler(0);
+    map({"######", "#cc~.#", "######"}, {"", " 00", ""});
+    setup_computer_player(0, 0);
+    Computer& c = game.computers[0];
+    game.dungeons[0].room_researchable[15] = k.researchable;
+    game.dungeons[0].room_available[15] = k.available;
+    DigRoute r{};
+    start_route(r, CellPos{6, 3}, CellPos{12, 3});
+    EXPECT_EQ(computer_process_dig(c, r, true, 0) == kDigBridge, k.waits)
+        << int{k.researchable} << " " << int{k.available};
+  }
+}
+
+// A route stopped by rock whose only way along the wall is over water waits for a bridge
+// there when one can be built, and fails when none can.
+TEST_F(ComputerTest, TheFirstStepAlongAWallOntoWaterWaitsForABridge) {
+  for (const bool bridges : {true, false}) {
+    gaoler(0);
+    map({"######", "#c#_.#", "#~####", "######"}, {"", " 0", "", ""});
+    setup_computer_player(0, 0);
+    Computer& c = game.computers[0];
+    game.dungeons[0].room_researchable[15] = game.dungeons[0].room_available[15] = bridges ? 1 : 0;
+    DigRoute r{};
+    start_route(r, CellPos{4, 4}, CellPos{13, 4});
+    EXPECT_EQ(computer_process_dig(c, r, true, 0), bridges ? kDigBridge : kDigFailed) << bridges;
+  }
 }
 
 }  // namespace

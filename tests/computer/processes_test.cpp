@@ -296,7 +296,7 @@ TEST_F(ComputerTest, DigToGoldAcrossWaterWaitsForABridgeInsteadOfGivingUp) {
   setup_computer_player(0, 0);
   Computer& c = game.computers[0];
   Dungeon& d = game.dungeons[0];
-  d.room_available[15] = 1;  // bridges
+  d.room_researchable[15] = d.room_available[15] = 1;  // bridges
   Room* treasure = alloc_room();
   treasure->owner = 0;
   treasure->kind = 2;
