@@ -256,13 +256,7 @@ TEST_F(ComputerTest, RoomPlacesOverOpenFloorButNotOverBridges) {
     map(rows, owners);
     setup_computer_player(0, 0);
     Computer& c = game.computers[0];
-    Room* heart = alloc_room();
-    heart->owner = 0;
-    heart->kind = 7;
-    heart->centre_x = heart->centre_y = 31;
-    for (int y = 9; y <= 11; ++y)
-      for (int x = 9; x <= 11; ++x) slab_at(x, y).room = static_cast<uint16_t>(heart->index);
-    game.dungeons[0].first_room_of_kind[7] = heart->index;
+    heart_room_around(10, 10);
     EXPECT_EQ(computer_find_room_place(c, 3, 3, 3, 0) != nullptr, k.placed) << k.what;
   }
 }
@@ -276,13 +270,7 @@ TEST_F(ComputerTest, RoomPlacesKeepClearOfPlannedRooms) {
   map(rows);
   setup_computer_player(0, 0);
   Computer& c = game.computers[0];
-  Room* heart = alloc_room();
-  heart->owner = 0;
-  heart->kind = 7;
-  heart->centre_x = heart->centre_y = 46;
-  for (int y = 14; y <= 16; ++y)
-    for (int x = 14; x <= 16; ++x) slab_at(x, y).room = static_cast<uint16_t>(heart->index);
-  game.dungeons[0].first_room_of_kind[7] = heart->index;
+  heart_room_around(15, 15);
   std::vector<ComputerTask*> planned;
   for (int i = 0; i < 4; ++i) {
     ComputerTask* t = computer_find_room_place(c, 3, 3, 3, 0);
@@ -372,13 +360,7 @@ TEST_F(ComputerTest, ALairIsSizedForTheWholeCreatureLimit) {
   map(rows);
   setup_computer_player(0, 0);
   Computer& c = game.computers[0];
-  Room* heart = alloc_room();
-  heart->owner = 0;
-  heart->kind = 7;
-  heart->centre_x = heart->centre_y = 91;
-  for (int y = 29; y <= 31; ++y)
-    for (int x = 29; x <= 31; ++x) slab_at(x, y).room = static_cast<uint16_t>(heart->index);
-  game.dungeons[0].first_room_of_kind[7] = heart->index;
+  heart_room_around(30, 30);
   game.dungeons[0].max_creatures = 200;  // 300 places: 17 x 17 + 1
   ComputerTask* t = computer_find_room_place(c, kRoomLair, 3, 3, 0);
   ASSERT_NE(t, nullptr);

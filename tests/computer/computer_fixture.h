@@ -30,6 +30,18 @@ class ComputerTest : public KernelTest {
     p.kind = kPlayerKindGaoler;
     p.player_number = static_cast<uint8_t>(player);
   }
+  // Player 0's heart room over the 3 x 3 slabs round slab (sx, sy), recorded as its first
+  // room of the kind.
+  static void heart_room_around(int sx, int sy) {
+    Room* heart = alloc_room();
+    heart->owner = 0;
+    heart->kind = 7;
+    heart->centre_x = static_cast<uint8_t>(sx * 3 + 1);
+    heart->centre_y = static_cast<uint8_t>(sy * 3 + 1);
+    for (int y = sy - 1; y <= sy + 1; ++y)
+      for (int x = sx - 1; x <= sx + 1; ++x) slab_at(x, y).room = static_cast<uint16_t>(heart->index);
+    game.dungeons[0].first_room_of_kind[7] = heart->index;
+  }
   static int count_reports(const ErrorCapture& errors, const std::string& text) {
     int n = 0;
     for (const auto& e : errors.all()) n += e.message == text;
