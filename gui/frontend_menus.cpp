@@ -242,9 +242,9 @@ std::vector<ButtonInit> options_rows() {
   ButtonInit g1 = text_button(60, 100, 13, 0, group_draw, nullptr, nullptr, 250, 150);
   g1.index = kIndexIgnoresPointer;
   rows.push_back(g1);
-  rows.push_back(slider(70, 160, &options_sound_volume, 127, gui_click_apply_sound, 0));
+  rows.push_back(slider(70, 160, &options_sound_volume, 127, gui_set_sound_volume, 0));
   rows.back().id = 75;
-  rows.push_back(slider(70, 210, &options_music_volume, 127, gui_click_apply_music, 0));
+  rows.push_back(slider(70, 210, &options_music_volume, 127, gui_set_music_volume, 0));
   ButtonInit g2 = text_button(340, 100, 14, 0, group_draw, nullptr, nullptr, 250, 150);
   g2.index = kIndexIgnoresPointer;
   rows.push_back(g2);

@@ -279,16 +279,22 @@ void draw_caption_plate(int32_t x, int32_t y, int32_t width, const char* text, i
   text_in_box(text, x + 13, y, (width ? width : w) - 26, s ? s->height : 20, kTextCentre);
 }
 
-ErrorBoxShape error_box_shape(int32_t text_width) {
-  if (text_width > 431) return {4, text_width / 324};
-  return {std::clamp(text_width / 108, 2, 4), 1};
-}
-
 void frontend_error_box(const char* text) {
   select_front_font(kFontNormal);
-  const ErrorBoxShape shape = error_box_shape(get_text_width(text));
-  if (shape.lines > 4) report(__LINE__, "Text too long for error box");
-  const int units = shape.units;
+  const int32_t w = get_text_width(text);
+  int units = 0, lines = 1;
+  if (w > 431) {
+    units = 4;
+    // Counted up: a text of 432 to 647 pixels wraps to two lines in the box, not one.
+    lines = w / 324 + 1;
+    if (lines > 4) {
+      report(__LINE__, "Text too long for error box");
+      lines = 4;
+    }
+  } else {
+    // Rounded up: a text a little wider than whole pieces still fits in the box.
+    units = std::clamp((w + 107) / 108, 2, 4);
+  }
   const int32_t width = units * 108 + 18, height = 92;
   const int32_t x = (graphics_window.screen_width - width) / 2, y = (graphics_window.screen_height - height) / 2;
   int rows[3][7];
@@ -305,10 +311,8 @@ void frontend_error_box(const char* text) {
   }
   const uint16_t saved = draw_state.draw_flags;
   draw_state.draw_flags = uint16_t((saved & ~(kTextAlignMask | kTextOneColour)) | kTextCentre);
-  // The window reaches to the box's foot: a text that wraps to more lines than the
-  // box was sized for runs on below rather than being cut.
-  const int32_t top = std::max(0, (height - shape.lines * text_line_height()) / 2);
-  set_text_window(x + 9, y + top, width - 18, height - top);
+  const int32_t text_h = lines * text_line_height();
+  set_text_window(x + 9, y + std::max(0, (height - text_h) / 2), width - 18, text_h + 4);
   draw_text_block(0, 0, text);
   draw_state.draw_flags = saved;
   set_text_window(0, 0, graphics_window.screen_width, graphics_window.screen_height);

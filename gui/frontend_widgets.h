@@ -52,12 +52,6 @@ void draw_scroll_knob(int32_t x, int32_t top, int32_t bar_height, int position, 
 inline int last_first_row(int count) { return count > 1 ? count - 1 : 0; }
 void draw_label_plate(int32_t x, int32_t y);
 void draw_caption_plate(int32_t x, int32_t y, int32_t width, const char* text, int font);
-// The message box: its width in units of 108 pixels and the lines it is centred for,
-// from the text's width in the normal font.
-struct ErrorBoxShape {
-  int units, lines;
-};
-ErrorBoxShape error_box_shape(int32_t text_width);
 void frontend_error_box(const char* text);
 // The glow group of a hovered button: 2, 5, 8, 11, 14, 11, 8, 5 by 100 ms.
 int glow_group(bool hovered, bool enabled, uint32_t hovered_ms);

@@ -366,9 +366,9 @@ std::vector<ButtonInit> sound_rows() {
   rows.push_back(Row(kButtonNormal, 0, 8, 28, 46, 64).hit(10, 28).look(gui_area_panel_sprite, 41));
   rows.push_back(Row(kButtonNormal, 0, 8, 80, 46, 64).hit(10, 80).look(gui_area_panel_sprite, 40));
   rows.push_back(Row(kButtonBar, 0, 66, 58, 190, 32).look(gui_area_bar_frame, 0).tip(340).max(127)
-                     .data(&ingame.edit_sound_volume).left(gui_click_apply_sound));
+                     .data(&ingame.edit_sound_volume).left(gui_set_sound_volume));
   rows.push_back(Row(kButtonBar, 0, 66, 110, 190, 32).look(gui_area_bar_frame, 0).tip(341).max(127)
-                     .data(&ingame.edit_music_volume).left(gui_click_apply_music));
+                     .data(&ingame.edit_music_volume).left(gui_set_music_volume));
   rows.push_back(list_end());
   return rows;
 }

@@ -141,7 +141,7 @@ void gui_cycle_brightness(Button&) {
 
 // --- sound ---------------------------------------------------------------------------------------------
 
-void gui_click_apply_sound(Button& b) {
+void gui_set_sound_volume(Button& b) {
   const int32_t value = b.content ? *static_cast<int32_t*>(b.content) : settings.sound_volume;
   if (b.id == kFrontEndSoundBarId && value != settings.sound_volume) play_non_3d_sample_once(kTestSample);
   settings.sound_volume = uint8_t(value);
@@ -150,7 +150,7 @@ void gui_click_apply_sound(Button& b) {
   SetMusicMasterVolume(settings.sound_volume);
 }
 
-void gui_click_apply_music(Button& b) {
+void gui_set_music_volume(Button& b) {
   const int32_t value = b.content ? *static_cast<int32_t*>(b.content) : settings.music_volume;
   settings.music_volume = uint8_t(value);
   save_settings();

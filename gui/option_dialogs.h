@@ -25,5 +25,5 @@ void gui_cast_hold_audience(Button& b);
 void gui_cast_armageddon(Button& b);
 
 // Dialogs.
-void gui_click_apply_sound(Button& b);
-void gui_click_apply_music(Button& b);
+void gui_set_sound_volume(Button& b);
+void gui_set_music_volume(Button& b);

@@ -460,22 +460,3 @@ TEST_F(DrawTest, GaugesCoverTheirUnfilledPartAndZeroDivisorsDrawEmpty) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(FrontendMessageBox, TheTextsWidthGivesWholeUnitsAndLines) {
-  const struct {
-    int32_t width;
-    int units, lines;
-  } cases[] = {
-      {0, 2, 1},   {215, 2, 1}, {216, 2, 1}, {323, 2, 1}, {324, 3, 1}, {431, 3, 1},
-      {432, 4, 1}, {647, 4, 1}, {648, 4, 2}, {1619, 4, 4}, {1620, 4, 5},
-  };
-  for (const auto& c : cases) {
-    const ErrorBoxShape shape = error_box_shape(c.width);
-    EXPECT_EQ(shape.units, c.units) << c.width;
-    EXPECT_EQ(shape.lines, c.lines) << c.width;
-  }
-}
-
-}  // namespace

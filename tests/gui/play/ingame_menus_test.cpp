@@ -504,7 +504,7 @@ TEST_F(InGameMenus, TheFrontEndSoundBarPlaysATestSample) {
     bar.id = c.id;
     int32_t value = c.value;
     bar.content = &value;
-    gui_click_apply_sound(bar);
+    gui_set_sound_volume(bar);
     EXPECT_EQ(SoundKit::started_count(61), c.plays) << c.id << " " << c.value;
     EXPECT_EQ(settings.sound_volume, c.value) << c.id;
   }
