@@ -90,9 +90,12 @@ Player& local_player_or_first() { return game.players[local_player_number < kPla
 
 // --- attract table and greetings ------------------------------------------------------
 
-constexpr AttractEntry kAttractTable[] = {{kAttractState, kFrontCredits, nullptr},
-                                          {kAttractMovie, 0, "INTROMIX.SMK"},
-                                          {kAttractEnd, 0, nullptr}};
+struct AttractEntry {
+  int32_t kind;  // 0 movie, 1 recording, 2 state, 3 end
+  int32_t state;
+  const char* file;
+};
+constexpr AttractEntry kAttractTable[] = {{2, kFrontCredits, nullptr}, {0, 0, "INTROMIX.SMK"}, {3, 0, nullptr}};
 
 struct DateGreeting {
   uint8_t day, month;
@@ -359,15 +362,8 @@ const StateRow* row_of(int32_t state) {
   return nullptr;
 }
 
-// A front-end fade goes a step every 50 ms, slower than the display's refresh, so the
-// change of screen is seen to happen.
-constexpr uint32_t kFadeStepMs = 50;
-void fade_in_timed_steps(const uint8_t* palette, int steps) {
-  while (KyPaletteFade(palette, steps, 0) < steps) host::sleep_ms(kFadeStepMs);
-}
-
 void fade_to_black() {
-  fade_in_timed_steps(nullptr, 8);
+  KyPaletteFade(nullptr, 8, 1);
   KyScreenClear(0);
 }
 
@@ -510,8 +506,6 @@ void use_plain_file_names() { KySetFileNameHook(nullptr); }
 
 // --- interfaces ------------------------------------------------------------------------------
 
-const AttractEntry* attract_table = kAttractTable;
-
 void ldata_path(char* out, int size, const char* name) { std::snprintf(out, size_t(size), "%s\\LDATA\\%s", install_path, name); }
 
 bool read_ldata(const char* name, std::vector<uint8_t>& out, int32_t limit) {
@@ -600,38 +594,13 @@ int frontend_play_movie(const char* name, int32_t next_state) {
   return 1;
 }
 
-namespace {
-
-int next_attract_position(int position) {
-  return attract_table[position + 1].kind == kAttractEnd ? 0 : position + 1;
-}
-
-// A recording plays back as a packet replay from the start, at its own pace.
-void attract_replay(const char* name) {
-  char path[400];
-  ldata_path(path, sizeof path, name);
-  PacketRecording& rec = game.packet_recording;
-  // A path the name field cannot hold whole would name another file.
-  if (std::strlen(path) >= sizeof rec.file_name || !KyFileExists(path)) return;
-  std::memcpy(rec.file_name, path, std::strlen(path) + 1);
-  rec.load_active = 1;
-  rec.fast_forward_turns = 0;
-  frontend_set_state(kFrontRecorded);
-}
-
-}  // namespace
-
 void frontend_attract_step() {
-  if (game.program_values.no_intro && attract_table[attract_position].kind == kAttractMovie)
-    attract_position = next_attract_position(attract_position);
-  const AttractEntry& e = attract_table[attract_position];
-  switch (e.kind) {
-    case kAttractMovie: frontend_play_movie(e.file, kFrontMainMenu); break;
-    case kAttractRecording: attract_replay(e.file); break;
-    case kAttractState: frontend_set_state(e.state); break;
-    default: break;
-  }
-  attract_position = next_attract_position(attract_position);
+  if (game.program_values.no_intro && kAttractTable[attract_position].kind == 0)
+    attract_position = kAttractTable[attract_position + 1].kind == 3 ? 0 : attract_position + 1;
+  const AttractEntry& e = kAttractTable[attract_position];
+  if (e.kind == 0) frontend_play_movie(e.file, kFrontMainMenu);
+  if (e.kind == 2) frontend_set_state(e.state);
+  attract_position = kAttractTable[attract_position + 1].kind == 3 ? 0 : attract_position + 1;
 }
 
 void frontend_fade_palette(const uint8_t* palette, int steps, int mode) {
@@ -641,7 +610,7 @@ void frontend_fade_palette(const uint8_t* palette, int steps, int mode) {
     KyPaletteFade(palette, steps, mode);
     return;
   }
-  fade_in_timed_steps(palette, steps);
+  KyPaletteFade(palette, steps, 1);
 }
 
 bool frontend_start() {

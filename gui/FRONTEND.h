@@ -75,16 +75,6 @@ void ldata_path(char* out, int size, const char* name);
 // Reads an LDATA file whole (unpacked); false when it is missing, empty, larger than
 // `limit` or short.
 bool read_ldata(const char* name, std::vector<uint8_t>& out, int32_t limit);
-// What the attract mode shows, entry by entry: a movie from LDATA, a recording from
-// LDATA replayed, or a front-end state; the end entry sends it back to the first.
-enum AttractKind : int32_t { kAttractMovie = 0, kAttractRecording = 1, kAttractState = 2, kAttractEnd = 3 };
-struct AttractEntry {
-  int32_t kind;
-  int32_t state;     // kAttractState
-  const char* file;  // kAttractMovie, kAttractRecording
-};
-// The table in use (tests give their own) and the position into it, which survives
-// between visits; and the first-state choice (for tests).
-extern const AttractEntry* attract_table;
+// The attract table's position, and the first-state choice (for tests).
 extern int attract_position;
 int32_t choose_first_state();

@@ -22,7 +22,6 @@
 #include "gui/FRONTTOR.h"
 #include "gui/torture_screen.h"
 #include "gui/mouse_clicks.h"
-#include "host/clock.h"
 #include "host/null/display_null.h"
 #include "host/null/fake_clock.h"
 #include "host/input.h"
@@ -257,22 +256,8 @@ TEST_F(FrontendTest, ANonStateIsRefusedAndTheScreenStays) {
   }
 }
 
-TEST_F(FrontendTest, AChangeOfScreenFadesOutAndInAStepEveryFiftyMilliseconds) {
-  start();
-  frames(2);
-  uint32_t before = host::clock_ms();
-  frontend_set_state(kFrontOptions);
-  EXPECT_EQ(host::clock_ms() - before, 8 * 50u);  // out to black
-  before = host::clock_ms();
-  frames(1);
-  EXPECT_GE(host::clock_ms() - before, 8 * 50u);  // in to the front end's colours
-  EXPECT_LT(host::clock_ms() - before, 8 * 50u + 50);
-}
-
 TEST_F(FrontendTest, IdleThirtySecondsStartsTheAttractDespiteKeys) {
   start();
-  frames(1);  // the main menu fades in
-  draw_state.pointer_x += 1;  // the idle time starts here
   frames(1);
   keyboard_state.key_down[30] = 1;  // a key held does not count as activity
   host::null::fake_clock_advance(30000);
@@ -287,33 +272,6 @@ TEST_F(FrontendTest, IdleThirtySecondsStartsTheAttractDespiteKeys) {
   frames(10);
   EXPECT_GE(host::null::display_vbl_waits() - waits, 10u);
   EXPECT_EQ(frontend_state, kFrontCredits);
-}
-
-TEST_F(FrontendTest, AnAttractRecordingIsReplayedOnlyWhenItsFileIsThere) {
-  start();
-  const AttractEntry recording[] = {{kAttractRecording, 0, "ATTRACT.PKT"}, {kAttractEnd, 0, nullptr}};
-  const AttractEntry* const kept = attract_table;
-  attract_table = recording;
-  attract_position = 0;
-  game.packet_recording.fast_forward_turns = 40;
-  frontend_set_state(kFrontAttract);
-  frontend_attract_step();  // no such file: nothing happens
-  EXPECT_EQ(frontend_state, kFrontAttract);
-  EXPECT_EQ(+game.packet_recording.load_active, 0);
-  EXPECT_EQ(attract_position, 0);
-
-  std::filesystem::create_directories(dir_.path() + "/LDATA");
-  std::ofstream(dir_.path() + "/LDATA/ATTRACT.PKT", std::ios::binary) << "recorded";
-  frontend_attract_step();
-  attract_table = kept;
-  EXPECT_EQ(frontend_state, kFrontRecorded);
-  EXPECT_EQ(+game.packet_recording.load_active, 1);
-  EXPECT_EQ(int32_t{game.packet_recording.fast_forward_turns}, 0);
-  char path[400];
-  ldata_path(path, sizeof path, "ATTRACT.PKT");
-  EXPECT_STREQ(game.packet_recording.file_name, path);
-  game.packet_recording.load_active = 0;
-  frontend_set_state(kFrontMainMenu);
 }
 
 TEST_F(FrontendTest, FirstStateTable) {
