@@ -1,5 +1,6 @@
 // The network settings file's reading: a record it accepts has every text field
-// terminated and its port and speed inside their lists or none.
+// terminated, its port inside the offered list and its speed inside the whole list (ISDN,
+// never offered, is kept), or none.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const char* field : {s.modem_init, s.dial_prefix, s.hang_up, s.answer, s.phone, s.player_name})
     if (std::memchr(field, 0, 20) == nullptr) std::abort();
-  if ((s.port >= kSerialPorts && s.port != kNoSetting) || (s.speed >= kSerialSpeedsOffered && s.speed != kNoSetting))
+  if ((s.port >= kSerialPorts && s.port != kNoSetting) || (s.speed >= kSerialSpeedCount && s.speed != kNoSetting))
     std::abort();
   return 0;
 }
